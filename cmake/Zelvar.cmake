@@ -1,0 +1,48 @@
+# zelvar_folder_library(<target> <folder> [DEPS <targets>...] [NO_PCH])
+# Builds every .cpp of a source folder (except *_main.cpp, which are program entry
+# points) into one static library. A folder with no sources yet gives an INTERFACE
+# library so that the targets that depend on it still configure.
+function(zelvar_folder_library target folder)
+  cmake_parse_arguments(ARG "NO_PCH" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(NOT ARG_NO_PCH)
+      target_precompile_headers(${target} PRIVATE
+        <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget> <QDebug>
+        <string> <vector> <memory> <functional>)
+    endif()
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zelvar_test(<folder> DEPS <targets>...)
+# One GoogleTest program per test folder, run by ctest as one test.
+function(zelvar_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${folder})
+  add_executable(${target} ${sources})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvar_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    ZELVAR_BIN_DIR="${ZELVAR_BIN_DIR}"
+    ZELVAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
+  add_test(NAME ${folder} COMMAND ${target})
+  set_tests_properties(${folder} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8"
+    TIMEOUT 900)
+endfunction()

@@ -1,0 +1,155 @@
+#pragma once
+// The embedded server's SQL engine, as the OCI front (OciApi.cpp) sees it.
+//
+// The front owns the OCI handles, attributes, binds, defines, array fetch, LOB
+// locators and error handles; everything that knows SQL lives behind this
+// interface: storage in SQLite, the Oracle dialect, the data dictionary, users and
+// passwords, PL/SQL blocks, transactions. Texts are UTF-8 throughout.
+//
+// Thread rule: one Session may be used by two threads at once; the engine
+// serializes calls on a session itself. Session::interrupt() may be called from any
+// thread at any time and makes the running call (or the next fetch) fail with
+// ORA-01013.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zelvar::embedded {
+
+// A server error as Oracle reports it.
+struct OraError : std::runtime_error {
+    OraError(int code, const std::string& text, int offset = 0);
+    int code;            // 942 for ORA-00942
+    std::string message; // whole text: "ORA-00942: table or view does not exist"
+    int offset;          // parse error offset (characters from the start of the statement), 0 if none
+};
+
+// Describe codes of select-list columns (OCI_ATTR_DATA_TYPE).
+enum DescribeType : uint16_t {
+    dtVarchar2 = 1,
+    dtNumber = 2,
+    dtLong = 8,
+    dtDate = 12,
+    dtRaw = 23,
+    dtLongRaw = 24,
+    dtChar = 96,
+    dtBinaryFloat = 100,
+    dtBinaryDouble = 101,
+    dtRowid = 104,
+    dtClob = 112,
+    dtBlob = 113,
+    dtTimestamp = 187,
+};
+
+// Where a LOB value lives, so that the front can hand out a locator and write
+// through it (OCILobWrite/Trim). Empty table = a temporary LOB.
+struct LobRef {
+    std::string owner;
+    std::string table;
+    std::string column;
+    int64_t rowid = 0;
+};
+
+// One value crossing the interface.
+//  - NUMBER: Integer when it is integral and fits 64 bits, else Real (or Text
+//    holding the decimal digits when neither is exact).
+//  - VARCHAR2/CHAR/LONG/CLOB/ROWID: Text (UTF-8).
+//  - RAW/LONG RAW/BLOB: Bytes.
+//  - DATE: Text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP: Text "YYYY-MM-DD HH:MM:SS.FFFFFF".
+struct Value {
+    enum Kind : uint8_t { Null, Integer, Real, Text, Bytes } kind = Null;
+    int64_t i = 0;
+    double d = 0;
+    std::string s; // Text or Bytes
+    std::optional<LobRef> lob; // set for CLOB/BLOB columns read from a table
+
+    static Value null() { return {}; }
+    static Value integer(int64_t v) { Value x; x.kind = Integer; x.i = v; return x; }
+    static Value real(double v) { Value x; x.kind = Real; x.d = v; return x; }
+    static Value text(std::string v) { Value x; x.kind = Text; x.s = std::move(v); return x; }
+    static Value bytes(std::string v) { Value x; x.kind = Bytes; x.s = std::move(v); return x; }
+    bool isNull() const { return kind == Null; }
+};
+
+struct ColumnInfo {
+    std::string name;       // as the server names it: alias, column name, or the expression text ("MAX(SID)")
+    uint16_t dataType = dtVarchar2; // DescribeType
+    uint32_t dataSize = 0;  // bytes
+    int16_t precision = 0;
+    int8_t scale = 0;
+    bool nullable = true;
+    uint8_t charsetForm = 1; // 1 implicit, 2 NCHAR
+    uint16_t charSize = 0;   // characters
+};
+
+// Rows of an executed query, read forward only.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    // Fills row with one value per column; false at the end. Throws OraError.
+    virtual bool next(std::vector<Value>& row) = 0;
+};
+
+// A prepared statement of one session.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    // OCI statement type (1 SELECT, 2 UPDATE, 3 DELETE, 4 INSERT, 5 CREATE, 6 DROP, 7 ALTER,
+    // 8 BEGIN, 9 DECLARE, 15 EXPLAIN, 17 ROLLBACK, 21 COMMIT, 0 other), known after prepare.
+    virtual uint16_t statementType() const = 0;
+    // Placeholder names in order of first appearance, upper case, without ':' (":1" gives "1").
+    // Not counting ":=" or text inside literals and comments.
+    virtual const std::vector<std::string>& bindNames() const = 0;
+    // Sets a bind value by name (case-insensitive; reaches every occurrence) or by
+    // 1-based position in bindNames().
+    virtual void bind(const std::string& name, const Value& v) = 0;
+    virtual void bind(int position, const Value& v) = 0;
+    // Select-list description; may be called before execute (describe only).
+    virtual const std::vector<ColumnInfo>& columns() = 0;
+    // Runs the statement. For a query returns the cursor; else nullptr. Throws OraError.
+    // withInfo is set (and info filled) for a success with information, e.g. ORA-24344
+    // when stored-program source was stored but did not compile.
+    virtual std::unique_ptr<Cursor> execute(bool* withInfo = nullptr, OraError* info = nullptr) = 0;
+    // Rows processed by the last execute (DML), or rows fetched so far (query).
+    virtual uint64_t rowCount() const = 0;
+    // Value an anonymous block assigned to an OUT/IN OUT placeholder, by name.
+    virtual Value outValue(const std::string& name) const = 0;
+};
+
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0; // throws OraError
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool transactionInProgress() const = 0;
+    virtual void interrupt() = 0; // from any thread: running call fails with ORA-01013
+    virtual std::string userName() const = 0;
+    // Date/number text as this session's NLS settings give it (for defines as text).
+    virtual std::string toText(const Value& v, uint16_t describeType) const = 0;
+    // LOB access through a locator.
+    virtual std::string lobRead(const LobRef& ref) = 0;
+    virtual void lobWrite(const LobRef& ref, uint64_t offset1, const std::string& data, bool isClob) = 0;
+    virtual void lobTrim(const LobRef& ref, uint64_t newLength, bool isClob) = 0;
+};
+
+// One database (one file set in the data folder).
+class Database {
+public:
+    virtual ~Database() = default;
+    // mode: 0 normal, 2 SYSDBA, 4 SYSOPER (OCI session modes). Throws OraError 1017 etc.
+    virtual std::unique_ptr<Session> logon(const std::string& user, const std::string& password, int mode) = 0;
+    virtual std::string versionText() const = 0; // "Oracle Database 10g Enterprise Edition Release 10.2.0.1.0 - Production"
+    virtual uint32_t versionNumber() const = 0;  // packed as OCIServerRelease gives it
+};
+
+// Opens (and on first use creates and seeds) the database for a server name in the
+// data folder. Empty name or "<LOCAL>" is the default database. The data folder is
+// $ZELVAR_SERVER_DATA when set, else the user's data folder (see the README).
+std::shared_ptr<Database> openDatabase(const std::string& serverName);
+
+} // namespace zelvar::embedded
