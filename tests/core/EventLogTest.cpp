@@ -4,6 +4,7 @@
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
 
+#include "MessageRecorder.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -96,19 +97,14 @@ TEST_F(EventLogTest, LinesFromAnotherThreadArriveOnTheGuiThread)
 
 TEST(UserMessages, CaptionsIconsAndAnswers)
 {
-    QList<MessageRequest> shown;
-    int answer = IDYES;
-    auto previous = setMessageHandler([&](const MessageRequest& r) {
-        shown << r;
-        return answer;
-    });
+    zelvar::test::MessageRecorder messages(IDYES);
+    QList<MessageRequest>& shown = messages.shown;
     ShowMsg("i", 0);
     ShowMsg("e", 1);
     ShowMsg("w", 2);
     EXPECT_EQ(ConfirmYesNo("q"), 6);
-    answer = IDNO;
+    messages.setAnswer(IDNO);
     EXPECT_EQ(ConfirmYesNo("q"), 7);
-    setMessageHandler(previous);
     ASSERT_EQ(shown.size(), 5);
     EXPECT_EQ(shown[0].caption, QStringLiteral("情報"));
     EXPECT_EQ(shown[0].icon(), unsigned(MB_ICONINFORMATION));

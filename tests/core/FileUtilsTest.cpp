@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 
+#include "MessageRecorder.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -10,39 +11,15 @@
 #include <gtest/gtest.h>
 
 using namespace zelvar::platform;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Records every message box and answers with the given button.
-struct MessageRecorder {
-    explicit MessageRecorder(int answer = IDOK)
-    {
-        previous = setMessageHandler([this, answer](const MessageRequest& r) {
-            shown << r;
-            return answer;
-        });
-    }
-    ~MessageRecorder() { setMessageHandler(previous); }
-    QList<MessageRequest> shown;
-    MessageHandler previous;
-};
-
-} // namespace
+using zelvar::test::MessageRecorder;
 
 TEST(FileUtils, BackupNamesUpTo99)
 {
     zelvar::test::TempFolder tmp;
     const QString file = tmp.file("a.sql");
-    writeFile(file, "x");
-    writeFile(file + ".~1~", "1");
-    writeFile(file + ".~2~", "2");
+    ASSERT_TRUE(zelvar::test::writeFile(file, "x"));
+    ASSERT_TRUE(zelvar::test::writeFile(file + ".~1~", "1"));
+    ASSERT_TRUE(zelvar::test::writeFile(file + ".~2~", "2"));
     EXPECT_EQ(GetBackupFileName(file), file + ".~3~");
     EXPECT_TRUE(RenameToBackup(file));
     EXPECT_FALSE(QFile::exists(file));
@@ -50,10 +27,10 @@ TEST(FileUtils, BackupNamesUpTo99)
     EXPECT_FALSE(RenameToBackup(file)); // nothing to move
 
     for (int n = 4; n <= 98; ++n)
-        writeFile(file + QStringLiteral(".~%1~").arg(n), "n");
+        ASSERT_TRUE(zelvar::test::writeFile(file + QStringLiteral(".~%1~").arg(n), "n"));
     EXPECT_EQ(GetBackupFileName(file), file + ".~99~");
-    writeFile(file + ".~99~", "n");
-    writeFile(file, "current");
+    ASSERT_TRUE(zelvar::test::writeFile(file + ".~99~", "n"));
+    ASSERT_TRUE(zelvar::test::writeFile(file, "current"));
     MessageRecorder messages;
     EXPECT_EQ(GetBackupFileName(file), "");
     ASSERT_EQ(messages.shown.size(), 1);
@@ -80,10 +57,12 @@ TEST(FileUtils, Paths)
 TEST(FileUtils, SniffingAndDumping)
 {
     zelvar::test::TempFolder tmp;
-    writeFile(tmp.file("t.txt"), "line\r\n\tTAB\x0c\x1f");
-    writeFile(tmp.file("b.bmp"), QByteArray("BM\x10\x00\x00\x00\x00\x00\x00\x00\x01", 11));
-    writeFile(tmp.file("j.jpg"), QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11));
-    writeFile(tmp.file("o.bin"), QByteArray("\x01\x02", 2));
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("t.txt"), "line\r\n\tTAB\x0c\x1f"));
+    ASSERT_TRUE(
+        zelvar::test::writeFile(tmp.file("b.bmp"), QByteArray("BM\x10\x00\x00\x00\x00\x00\x00\x00\x01", 11)));
+    ASSERT_TRUE(
+        zelvar::test::writeFile(tmp.file("j.jpg"), QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)));
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("o.bin"), QByteArray("\x01\x02", 2)));
     EXPECT_FALSE(IsBinaryFile(tmp.file("t.txt")));
     EXPECT_EQ(GetGraphicFileKind(tmp.file("t.txt")), 3);
     EXPECT_EQ(GetGraphicFileKind(tmp.file("b.bmp")), 2);
@@ -91,7 +70,7 @@ TEST(FileUtils, SniffingAndDumping)
     EXPECT_EQ(GetGraphicFileKind(tmp.file("o.bin")), 0);
     EXPECT_THROW(IsBinaryFile(tmp.file("missing")), EFOpenError);
 
-    writeFile(tmp.file("d"), QByteArray("0123456789ABCDEF\x00\x7f xy", 20));
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("d"), QByteArray("0123456789ABCDEF\x00\x7f xy", 20)));
     QStringList lines;
     HexDumpFile(tmp.file("d"), lines);
     ASSERT_EQ(lines.size(), 2);
@@ -102,7 +81,8 @@ TEST(FileUtils, SniffingAndDumping)
 TEST(FileUtils, TextFilesFoldersAndLists)
 {
     zelvar::test::TempFolder tmp;
-    writeFile(tmp.file("s.txt"), toSjis(QStringLiteral("一行目\r\n二行目\nthird")));
+    ASSERT_TRUE(
+        zelvar::test::writeFile(tmp.file("s.txt"), toSjis(QStringLiteral("一行目\r\n二行目\nthird"))));
     QStringList lines{"old"};
     EXPECT_TRUE(LoadTextFileShared(tmp.file("s.txt"), lines));
     EXPECT_EQ(lines, QStringList({QStringLiteral("一行目"), QStringLiteral("二行目"), "third"}));

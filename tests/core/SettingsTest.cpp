@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 
+#include "MessageRecorder.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -13,22 +14,11 @@
 #include <gtest/gtest.h>
 
 using namespace zelvar::platform;
+using zelvar::test::MessageRecorder;
+using zelvar::test::readFile;
+using zelvar::test::writeFile;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A program folder in a temporary folder, with its own key file for protected values.
 class SettingsTest : public ::testing::Test {
@@ -167,17 +157,12 @@ TEST_F(SettingsTest, CreatesTheDataFolders)
 TEST_F(SettingsTest, FolderThatCannotBeCreatedGivesAMessage)
 {
     // A file in the way of one folder: that one fails, the others are still made.
-    writeBytes(BaseFolder + "DOC", "not a folder");
-    QList<MessageRequest> shown;
-    auto previous = setMessageHandler([&](const MessageRequest& r) {
-        shown << r;
-        return IDOK;
-    });
+    ASSERT_TRUE(writeFile(BaseFolder + "DOC", "not a folder"));
+    MessageRecorder messages;
     EXPECT_FALSE(CreateDataFolders());
-    setMessageHandler(previous);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, QStringLiteral("ディレクトリ ( DOC ) の作成に失敗しました！"));
-    EXPECT_EQ(shown[0].caption, QStringLiteral("エラー"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("ディレクトリ ( DOC ) の作成に失敗しました！"));
+    EXPECT_EQ(messages.shown[0].caption, QStringLiteral("エラー"));
     EXPECT_TRUE(QFileInfo(BaseFolder + "TEMP").isDir());
 }
 
@@ -227,15 +212,15 @@ TEST_F(SettingsTest, MissingFileGivesEveryDefault)
 
 TEST_F(SettingsTest, UnreadableValuesGiveTheirDefaults)
 {
-    writeBytes(ConfigFileName, toSjis(QStringLiteral("[Starting]\r\n"
-                                                     "SingleInstance=2\r\n"
-                                                     "ShowSplashlogo=yes\r\n"
-                                                     "ShutdownTime=１０\r\n"
-                                                     "[Default]\r\n"
-                                                     "FormatDate=\r\n"
-                                                     "HistoryMax=\r\n"
-                                                     "OVIcon=3.5\r\n"
-                                                     "SQLVariable=\r\n")));
+    ASSERT_TRUE(writeFile(ConfigFileName, toSjis(QStringLiteral("[Starting]\r\n"
+                                                                "SingleInstance=2\r\n"
+                                                                "ShowSplashlogo=yes\r\n"
+                                                                "ShutdownTime=１０\r\n"
+                                                                "[Default]\r\n"
+                                                                "FormatDate=\r\n"
+                                                                "HistoryMax=\r\n"
+                                                                "OVIcon=3.5\r\n"
+                                                                "SQLVariable=\r\n"))));
     LoadStartupSettings();
     LoadDefaultSettings();
     EXPECT_TRUE(OptSingleInstance);  // any integer not 0
@@ -252,11 +237,11 @@ TEST_F(SettingsTest, UnreadableValuesGiveTheirDefaults)
 TEST_F(SettingsTest, GarbageFileLoadsDefaultsAndIsKept)
 {
     const QByteArray garbage("\x00\x01\xff\xfe[Default\x00]\r\nHistoryMax\x00=7\r\n\x81\x81\x81", 34);
-    writeBytes(ConfigFileName, garbage);
+    ASSERT_TRUE(writeFile(ConfigFileName, garbage));
     LoadDefaultSettings();
     EXPECT_EQ(OptHistoryMax, 32);
     SaveDefaultSettings();
-    const QByteArray after = readBytes(ConfigFileName);
+    const QByteArray after = readFile(ConfigFileName);
     EXPECT_TRUE(after.startsWith(garbage));
     LoadDefaultSettings();
     EXPECT_EQ(OptHistoryMax, 32);
@@ -264,13 +249,13 @@ TEST_F(SettingsTest, GarbageFileLoadsDefaultsAndIsKept)
 
 TEST_F(SettingsTest, SavedSectionsRoundTripAndKeepUnknownKeys)
 {
-    writeBytes(ConfigFileName, "[Default]\r\nMyOwnKey=keep me\r\n\r\n[Other]\r\nX=1\r\n");
+    ASSERT_TRUE(writeFile(ConfigFileName, "[Default]\r\nMyOwnKey=keep me\r\n\r\n[Other]\r\nX=1\r\n"));
     LoadDefaultSettings();
     OptHistoryMax = 50;
     OptFormatDate = QStringLiteral("yyyy年MM月dd日");
     OptOracleHome = "/opt/oracle";
     SaveDefaultSettings();
-    const QByteArray saved = readBytes(ConfigFileName);
+    const QByteArray saved = readFile(ConfigFileName);
     EXPECT_TRUE(saved.contains("MyOwnKey=keep me\r\n"));
     EXPECT_TRUE(saved.contains(toSjis(QStringLiteral("FormatDate=yyyy年MM月dd日\r\n"))));
     EXPECT_TRUE(saved.endsWith("\r\n[Other]\r\nX=1\r\n"));
@@ -283,7 +268,7 @@ TEST_F(SettingsTest, SavedSectionsRoundTripAndKeepUnknownKeys)
     EXPECT_EQ(OptOracleHome, "/opt/oracle");
     // Saving again with the same values changes no byte.
     SaveDefaultSettings();
-    EXPECT_EQ(readBytes(ConfigFileName), saved);
+    EXPECT_EQ(readFile(ConfigFileName), saved);
     OptHistoryMax = 32;
     OptFormatDate = "yyyy/MM/dd";
     OptOracleHome.clear();
@@ -292,8 +277,9 @@ TEST_F(SettingsTest, SavedSectionsRoundTripAndKeepUnknownKeys)
 TEST_F(SettingsTest, AutoLogonValuesAreShiftedAndThePasswordProtected)
 {
     // The older stored form: every byte raised by one.
-    writeBytes(ConfigFileName, "[Starting]\r\nLoadDatabase=1\r\nLoadUserName=TDPUU\r\nLoadPassword=ujhfs\r\n"
-                               "LoadServerName=psdm\r\n");
+    ASSERT_TRUE(writeFile(ConfigFileName,
+                          "[Starting]\r\nLoadDatabase=1\r\nLoadUserName=TDPUU\r\nLoadPassword=ujhfs\r\n"
+                          "LoadServerName=psdm\r\n"));
     LoadStartupSettings();
     EXPECT_TRUE(OptLoadDatabase);
     EXPECT_EQ(OptLoadUserName, "SCOTT");
@@ -301,7 +287,7 @@ TEST_F(SettingsTest, AutoLogonValuesAreShiftedAndThePasswordProtected)
     EXPECT_EQ(OptLoadServerName, "orcl");
     EXPECT_EQ(OptLoadAuthentMode, "Normal");
     SaveStartupSettings();
-    const QByteArray saved = readBytes(ConfigFileName);
+    const QByteArray saved = readFile(ConfigFileName);
     EXPECT_FALSE(saved.contains("tiger"));
     EXPECT_FALSE(saved.contains("ujhfs"));
     EXPECT_TRUE(saved.contains("LoadUserName=TDPUU\r\n"));
@@ -329,8 +315,9 @@ TEST_F(SettingsTest, AutoLogonValuesAreShiftedAndThePasswordProtected)
 
 TEST_F(SettingsTest, NumberedItems)
 {
-    writeBytes(ConfigFileName, "[TextSearch]\r\nFile0=a\r\nFile1=b\r\nFolder0=f\r\nFileX=c\r\nFile2=z\r\n"
-                               "[Words]\r\nWord0=0\r\nWord1=1\r\nWord2=2\r\nWord3=3\r\nWord4=4\r\n");
+    ASSERT_TRUE(writeFile(ConfigFileName,
+                          "[TextSearch]\r\nFile0=a\r\nFile1=b\r\nFolder0=f\r\nFileX=c\r\nFile2=z\r\n"
+                          "[Words]\r\nWord0=0\r\nWord1=1\r\nWord2=2\r\nWord3=3\r\nWord4=4\r\n"));
     ConfigIni = OpenConfigIni();
     QStringList keys, items;
     ConfigIni->ReadSection("TextSearch", keys);

@@ -36,11 +36,7 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
-    QByteArray config()
-    {
-        QFile f(tmp.file("prog/TELO.CFG"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray config() { return zelvar::test::readFile(tmp.file("prog/TELO.CFG")); }
 
     zelvar::test::TempFolder tmp;
     QString program;
@@ -68,10 +64,7 @@ TEST_F(Telo32Start, FirstStartCreatesFoldersAndSettings)
 TEST_F(Telo32Start, GarbageSettingsFileIsKept)
 {
     const QByteArray garbage("\x00\xff garbage\r\n[Default]\r\nHistoryMax=\x81\x81zz\r\n", 38);
-    QFile f(tmp.file("prog/TELO.CFG"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(garbage);
-    f.close();
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("prog/TELO.CFG"), garbage));
     ASSERT_EQ(run(), 0);
     const QByteArray cfg = config();
     EXPECT_TRUE(cfg.startsWith("\x00\xff garbage\r\n[Default]\r\n")) << cfg.toHex().toStdString();
