@@ -20,13 +20,13 @@ enum KeywordFlag {
     kAndOr = 16,
 };
 
-const QHash<QByteArray, int>& keywordFlags()
+const zelvar::components::WordTable& keywordFlags()
 {
-    static const QHash<QByteArray, int> flags = [] {
-        QHash<QByteArray, int> h;
-        auto add = [&h](std::initializer_list<const char*> words, int flag) {
+    static const zelvar::components::WordTable flags = [] {
+        zelvar::components::WordTable t;
+        auto add = [&t](std::initializer_list<const char*> words, int flag) {
             for (const char* w : words)
-                h[QByteArray(w)] |= flag;
+                t.insert(QByteArray(w), flag);
         };
         add({"SELECT", "INSERT", "/", "FROM", "WHERE", "ORDER", "GROUP", "HAVING", "INNER", "ON", "UNION",
              "VALUES", "SET"},
@@ -37,7 +37,7 @@ const QHash<QByteArray, int>& keywordFlags()
         add({"SELECT", "INTO", "VALUES", "UPDATE", "DELETE", "SET", "FROM", "WHERE", "BY"}, kPushClause);
         add({"SELECT", "SET", "FROM", "WHERE", "BY"}, kNewLineAfter);
         add({"AND", "OR"}, kAndOr);
-        return h;
+        return t;
     }();
     return flags;
 }
@@ -105,32 +105,25 @@ void TFormater::setFunctions(const QStringList& Value)
 {
     FFunctions = Value;
     FFunctionSet.clear();
-    FMaxFunctionLength = 0;
-    for (const QString& f : FFunctions) {
-        const QByteArray u = upperSjis(toSjis(f));
-        FFunctionSet.insert(u);
-        FMaxFunctionLength = std::max(FMaxFunctionLength, int(u.size()));
-    }
+    FFunctionSet.insertAll(FFunctions);
 }
 
 void TFormater::setReserveWords(const QStringList& Value)
 {
     FReserveWords = Value;
     FReserveSet.clear();
-    for (const QString& w : FReserveWords)
-        FReserveSet.insert(upperSjis(toSjis(w)));
+    FReserveSet.insertAll(FReserveWords);
 }
 
 QByteArray TFormater::applyCase(const QByteArray& Token) const
 {
-    if (FKeywordCase == kcNone || (FReserveSet.isEmpty() && FFunctionSet.isEmpty())) return Token;
-    const QByteArray upper = upperSjis(Token);
-    if (!FReserveSet.contains(upper) && !FFunctionSet.contains(upper)) return Token;
+    if (FKeywordCase == kcNone || (!FReserveSet.contains(Token) && !FFunctionSet.contains(Token)))
+        return Token;
     switch (FKeywordCase) {
     case kcLowerCase:
         return lowerSjis(Token);
     case kcUpperCase:
-        return upper;
+        return upperSjis(Token);
     case kcInitCase:
         return toSjis(properCase(fromSjis(Token)));
     default:
@@ -184,11 +177,10 @@ QByteArray TFormater::NextToken()
     if (!FFunctionSet.isEmpty()) {
         // A function name followed at once by "(" takes its whole call as one token.
         qsizetype j = start;
-        while (j < size && j - start <= FMaxFunctionLength && t[j] != ' ' && t[j] != '\r' && t[j] != '\n' &&
-               t[j] != '(' && t[j] != '.')
+        while (j < size && j - start <= FFunctionSet.maxLength() && t[j] != ' ' && t[j] != '\r' &&
+               t[j] != '\n' && t[j] != '(' && t[j] != '.')
             ++j;
-        if (j < size && t[j] == '(' && j > start &&
-            FFunctionSet.contains(upperSjis(FText.mid(start, j - start)))) {
+        if (j < size && t[j] == '(' && j > start && FFunctionSet.contains(t + start, j - start)) {
             int depth = 0;
             for (qsizetype k = j; k < size; ++k) {
                 if (t[k] == '(') {
@@ -247,12 +239,11 @@ void TFormater::PopIndent(int Kind)
 
 void TFormater::EmitToken(const QByteArray& Token)
 {
-    const QByteArray upper = upperSjis(Token);
-    const int flags = keywordFlags().value(upper, 0);
+    const int flags = keywordFlags().find(Token);
     const bool andOr = flags & kAndOr;
 
-    if ((flags & kNewLineBefore) || (FReturnBeforeAnd && andOr) || upper == "(" || upper == ")" ||
-        (FReturnBeforeComma && upper == ","))
+    if ((flags & kNewLineBefore) || (FReturnBeforeAnd && andOr) || Token == "(" || Token == ")" ||
+        (FReturnBeforeComma && Token == ","))
         NewLine();
     if (flags & kPopClause)
         PopIndent(1);
@@ -269,11 +260,11 @@ void TFormater::EmitToken(const QByteArray& Token)
 
     if (flags & kPushClause)
         PushIndent(1);
-    else if (upper == "(")
+    else if (Token == "(")
         PushIndent(2);
 
-    if ((flags & kNewLineAfter) || (!FReturnBeforeAnd && andOr) || upper == "(" ||
-        (!FReturnBeforeComma && upper == ",") || Token.endsWith("*/") || Token.contains("--"))
+    if ((flags & kNewLineAfter) || (!FReturnBeforeAnd && andOr) || Token == "(" ||
+        (!FReturnBeforeComma && Token == ",") || Token.endsWith("*/") || Token.contains("--"))
         NewLine();
     FPrevToken = Token;
 }
