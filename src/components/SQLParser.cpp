@@ -50,27 +50,29 @@ bool TSQLParser::isSeparator(unsigned char C) const
     return C == 9 || C == 10 || C == 13 || C == ' ' || C == ',' || C == ';';
 }
 
+// A character of a new special-character or string-delimiter set must not be a
+// separator, occur in the other set, or occur in a statement delimiter.
+void TSQLParser::checkCharacters(const QByteArray& Bytes, const QByteArray& Other, const char* Message) const
+{
+    for (char c : Bytes) {
+        bool bad = isSeparator(static_cast<unsigned char>(c)) || Other.contains(c);
+        for (const QString& d : FStatementDelimiters)
+            bad = bad || toSjis(d).contains(c);
+        if (bad) throw ESQLParserError(Message);
+    }
+}
+
 void TSQLParser::setSpecialCharacters(const QString& Value)
 {
     const QByteArray bytes = toSjis(Value);
-    for (char c : bytes) {
-        bool bad = isSeparator(static_cast<unsigned char>(c)) || FStringDelimiters.contains(c);
-        for (const QString& d : FStatementDelimiters)
-            bad = bad || toSjis(d).contains(c);
-        if (bad) throw ESQLParserError("Illegal special character.");
-    }
+    checkCharacters(bytes, FStringDelimiters, "Illegal special character.");
     FSpecialCharacters = bytes;
 }
 
 void TSQLParser::setStringDelimiters(const QString& Value)
 {
     const QByteArray bytes = toSjis(Value);
-    for (char c : bytes) {
-        bool bad = isSeparator(static_cast<unsigned char>(c)) || FSpecialCharacters.contains(c);
-        for (const QString& d : FStatementDelimiters)
-            bad = bad || toSjis(d).contains(c);
-        if (bad) throw ESQLParserError("Illegal String delimiter.");
-    }
+    checkCharacters(bytes, FSpecialCharacters, "Illegal String delimiter.");
     FStringDelimiters = bytes;
 }
 

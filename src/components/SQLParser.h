@@ -94,6 +94,7 @@ private:
     void readToken(qsizetype& Start);
     bool isSeparator(unsigned char C) const;
     void checkText() const;
+    void checkCharacters(const QByteArray& Bytes, const QByteArray& Other, const char* Message) const;
     bool inTable(const zelvar::components::WordTable& Table) const;
     qsizetype tokenSize() const { return FTokenOwned ? FToken.size() : FTokenLen; }
 
