@@ -170,12 +170,12 @@ QString schemaGroupKey()
 
 void LoadDeskTopSettings()
 {
-    zelvar::core::withConfigIni([](TCustomIniFile& ini) { deskTopKeys().load(ini); });
+    zelvar::core::loadSection(deskTopKeys);
 }
 
 void SaveDeskTopSettings()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { deskTopKeys().save(ini); });
+    zelvar::core::saveSection(deskTopKeys);
 }
 
 void LoadTreeSettings()
@@ -221,20 +221,20 @@ void UpdateObjectTypeFlags()
 
 void LoadCompareColors()
 {
-    zelvar::core::withConfigIni([](TCustomIniFile& ini) { compareKeys().load(ini); });
+    zelvar::core::loadSection(compareKeys);
 }
 
 void SaveCompareColors()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { compareKeys().save(ini); });
+    zelvar::core::saveSection(compareKeys);
 }
 
 void LoadNetworkSettings()
 {
-    zelvar::core::withConfigIni([](TCustomIniFile& ini) { networkKeys().load(ini); });
+    zelvar::core::loadSection(networkKeys);
 }
 
 void SaveNetworkSettings()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { networkKeys().save(ini); });
+    zelvar::core::saveSection(networkKeys);
 }

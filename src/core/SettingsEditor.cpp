@@ -197,40 +197,40 @@ void SaveEditorSettings()
 
 void LoadFormatterSettings()
 {
-    zelvar::core::withConfigIni([](TCustomIniFile& ini) { formatterKeys().load(ini); });
+    zelvar::core::loadSection(formatterKeys);
 }
 
 void SaveFormatterSettings()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { formatterKeys().save(ini); });
+    zelvar::core::saveSection(formatterKeys);
 }
 
 void LoadComplementSettings()
 {
-    zelvar::core::withConfigIni([](TCustomIniFile& ini) { complementKeys().load(ini); });
+    zelvar::core::loadSection(complementKeys);
 }
 
 void SaveComplementSettings()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { complementKeys().save(ini); });
+    zelvar::core::saveSection(complementKeys);
 }
 
 void LoadButtonSettings()
 {
-    zelvar::core::withConfigIni([](TCustomIniFile& ini) { buttonKeys().load(ini); });
+    zelvar::core::loadSection(buttonKeys);
 }
 
 void SaveButtonSettings()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { buttonKeys().save(ini); });
+    zelvar::core::saveSection(buttonKeys);
 }
 
 void LoadBuilderSettings()
 {
-    zelvar::core::withConfigIni([](TCustomIniFile& ini) { builderKeys().load(ini); });
+    zelvar::core::loadSection(builderKeys);
 }
 
 void SaveBuilderSettings()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { builderKeys().save(ini); });
+    zelvar::core::saveSection(builderKeys);
 }

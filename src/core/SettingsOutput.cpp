@@ -159,12 +159,12 @@ int pitchOf(const zelvar::core::FontSpec& f)
 
 void LoadFolderSettings()
 {
-    zelvar::core::withConfigIni([](TCustomIniFile& ini) { folderKeys().load(ini); });
+    zelvar::core::loadSection(folderKeys);
 }
 
 void SaveFolderSettings()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { folderKeys().save(ini); });
+    zelvar::core::saveSection(folderKeys);
 }
 
 void LoadDefOutputSettings()
@@ -178,7 +178,7 @@ void LoadDefOutputSettings()
 
 void SaveDefOutputSettings()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { defOutputKeys().save(ini); });
+    zelvar::core::saveSection(defOutputKeys);
 }
 
 void LoadDataSheetSettings()

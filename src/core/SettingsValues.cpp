@@ -166,7 +166,7 @@ void writeColor(TCustomIniFile& ini, const QString& section, const QString& key,
 
 namespace {
 
-void runWithSlot(std::unique_ptr<TIniFile> ini, const std::function<void(TCustomIniFile&)>& fn)
+void runWithSlot(std::unique_ptr<TCustomIniFile> ini, const std::function<void(TCustomIniFile&)>& fn)
 {
     ConfigIni = std::move(ini);
     struct Release {
@@ -261,6 +261,16 @@ void SectionKeys::save(TCustomIniFile& ini) const
 {
     for (const Key& k : keys_)
         k.save(ini, section_, k.name);
+}
+
+void loadSection(SectionKeys (*keys)())
+{
+    withConfigIni([keys](TCustomIniFile& ini) { keys().load(ini); });
+}
+
+void saveSection(SectionKeys (*keys)())
+{
+    writeConfigIni([keys](TCustomIniFile& ini) { keys().save(ini); });
 }
 
 } // namespace zelvar::core

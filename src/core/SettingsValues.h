@@ -111,4 +111,9 @@ private:
     std::vector<Key> keys_;
 };
 
+// A section's loader and saver under the ConfigIni discipline; keys builds the
+// section's key table.
+void loadSection(SectionKeys (*keys)());
+void saveSection(SectionKeys (*keys)());
+
 } // namespace zelvar::core

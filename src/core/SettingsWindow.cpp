@@ -138,7 +138,7 @@ void LoadPrinterSettings()
 
 void SavePrinterSettings()
 {
-    zelvar::core::writeConfigIni([](TCustomIniFile& ini) { printerKeys().save(ini); });
+    zelvar::core::saveSection(printerKeys);
 }
 
 void RestorePrinterSetup(TRegManager& regManager, QObject* printerSetup)
