@@ -40,7 +40,7 @@ TEST_F(SettingsOutputTest, ExportFileNamesAreCompleted)
             EXPECT_TRUE(messages.isEmpty());
         } else {
             ASSERT_EQ(messages.size(), 1);
-            EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": 拡張子 (.txt) が不正です！")));
+            EXPECT_EQ(messages[0], QStringLiteral("エラー: 拡張子 (.txt) が不正です！"));
         }
     }
 }
