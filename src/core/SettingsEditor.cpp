@@ -1,6 +1,7 @@
 #include "SettingsEditor.h"
 
 #include "core/Settings.h"
+#include "core/ShellHooks.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 
@@ -176,11 +177,10 @@ void LoadEditorSettings()
 {
     auto* target = zelvar::core::editorTarget();
     zelvar::core::withConfigIni([target](TCustomIniFile& ini) {
-        if (!target) return;
-        if (ini.SectionExists(kEditor))
+        if (!ini.SectionExists(kEditor))
+            zelvar::core::mainForm().SetDefaultEditorProperties();
+        else if (target)
             target->readEditorProperties(ini, kEditor, kProperty); // a bad stream leaves them as they were
-        else
-            target->setDefaultEditorProperties();
     });
     if (readKeywordFile(BaseFolder + QStringLiteral("TELO.KWF"), ReservedWords) && target)
         target->setReservedWords(ReservedWords);

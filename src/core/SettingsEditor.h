@@ -78,7 +78,8 @@ namespace zelvar::core {
 
 // What the editor settings need of the main window's shared editor components;
 // the shell installs it. Without it [Editor] is left alone and the keywords stay
-// in ReservedWords only.
+// in ReservedWords only. The defaults for a file without [Editor] come from the
+// main window hooks (SetDefaultEditorProperties).
 class EditorSettingsTarget {
 public:
     virtual ~EditorSettingsTarget() = default;
@@ -86,8 +87,6 @@ public:
     // when the stored stream cannot be read (the properties then keep what they had).
     virtual bool readEditorProperties(TCustomIniFile& ini, const QString& section, const QString& ident) = 0;
     virtual void writeEditorProperties(TCustomIniFile& ini, const QString& section, const QString& ident) = 0;
-    // The program's default editor properties.
-    virtual void setDefaultEditorProperties() = 0;
     // Gives the keywords to the editor properties, the SQL tokenizer and the formatter.
     virtual void setReservedWords(const QStringList& words) = 0;
 };

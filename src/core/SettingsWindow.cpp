@@ -3,10 +3,12 @@
 #include "core/RegManager.h"
 #include "core/Settings.h"
 #include "core/SettingsValues.h"
+#include "core/ShellHooks.h"
 #include "platform/IniFile.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -95,15 +97,10 @@ SectionKeys printerKeys()
     return k;
 }
 
-struct PrinterSetupTargets {
-    TRegManager* manager = nullptr;
-    QObject* component = nullptr;
-};
-
-PrinterSetupTargets& printerSetupTargets()
+QPointer<QObject>& printerSetupComponent()
 {
-    static PrinterSetupTargets targets;
-    return targets;
+    static QPointer<QObject> component;
+    return component;
 }
 
 } // namespace
@@ -150,15 +147,15 @@ void RestorePrinterSetup(TRegManager& regManager, QObject* printerSetup)
 
 void RestorePrinterSetup()
 {
-    const auto& t = printerSetupTargets();
-    if (t.manager) RestorePrinterSetup(*t.manager, t.component);
+    if (TRegManager* manager = zelvar::core::mainForm().RegManager())
+        RestorePrinterSetup(*manager, printerSetupComponent());
 }
 
 namespace zelvar::core {
 
-void setPrinterSetupTargets(TRegManager* regManager, QObject* printerSetup)
+void setPrinterSetupComponent(QObject* printerSetup)
 {
-    printerSetupTargets() = {regManager, printerSetup};
+    printerSetupComponent() = printerSetup;
 }
 
 } // namespace zelvar::core

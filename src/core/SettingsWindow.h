@@ -32,8 +32,8 @@ void SaveWindowPlacement();
 void LoadPrinterSettings();
 void SavePrinterSettings();
 // Restores the page set-up component from [PrinterSetup] through the manager's
-// item "PrinterSetup" (the main window's manager and page set-up component, as
-// installed by setPrinterSetupTargets).
+// item "PrinterSetup" (the main window's property store from the main window hooks
+// and the page set-up component installed by setPrinterSetupComponent).
 void RestorePrinterSetup();
 void RestorePrinterSetup(TRegManager& regManager, QObject* printerSetup);
 
@@ -41,8 +41,8 @@ namespace zelvar::core {
 
 // The program's printer: the one chosen by [Printer].
 QPrinter& programPrinter();
-// The main window installs its property store and page set-up component.
-void setPrinterSetupTargets(TRegManager* regManager, QObject* printerSetup);
+// The main window installs its page set-up component.
+void setPrinterSetupComponent(QObject* printerSetup);
 // The installed printers, in the platform's order; replaceable for tests.
 void setPrinterListProvider(std::function<QStringList()> provider);
 

@@ -2,6 +2,7 @@
 
 #include "core/RegManager.h"
 #include "core/SettingsWindow.h"
+#include "core/ShellHooks.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -145,8 +146,18 @@ TEST_F(RegManagerTest, ComponentsRoundTripAndSurviveDamage)
     setup.landscape = true;
     filer()->WriteComponent(&setup);
 
+    // The main window's store and page set-up component, as the shell installs them.
+    struct MainForm : zelvar::core::MainFormHooks {
+        TRegManager* store = nullptr;
+        TRegManager* RegManager() override { return store; }
+    } mainForm;
+    mainForm.store = &manager;
+    manager.IniFileName.clear(); // set from ConfigFileName on restoring
     PageSetup restored;
-    RestorePrinterSetup(manager, &restored);
+    zelvar::core::setMainForm(&mainForm);
+    zelvar::core::setPrinterSetupComponent(&restored);
+    RestorePrinterSetup();
+    zelvar::core::setMainForm(nullptr);
     EXPECT_EQ(restored.marginLeft, 25);
     EXPECT_EQ(restored.marginTop, 10);
     EXPECT_EQ(restored.header, QStringLiteral("見出し"));

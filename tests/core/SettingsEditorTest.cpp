@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "core/SettingsEditor.h"
+#include "core/ShellHooks.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -18,7 +19,6 @@ public:
         calls.append(QStringLiteral("write ") + section + QLatin1Char('/') + ident);
         ini.WriteString(section, ident + QStringLiteral("_c"), QStringLiteral("0"));
     }
-    void setDefaultEditorProperties() override { calls.append(QStringLiteral("defaults")); }
     void setReservedWords(const QStringList& words) override
     {
         calls.append(QStringLiteral("words"));
@@ -28,16 +28,28 @@ public:
     QStringList words;
 };
 
+// The main window's part: the default editor properties.
+class FakeMainForm : public zelvar::core::MainFormHooks {
+public:
+    explicit FakeMainForm(QStringList& calls) : calls_(calls) {}
+    void SetDefaultEditorProperties() override { calls_.append(QStringLiteral("defaults")); }
+
+private:
+    QStringList& calls_;
+};
+
 class SettingsEditorTest : public zelvar::test::SettingsFixture {
 protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
         zelvar::core::setEditorSettingsTarget(&target);
+        zelvar::core::setMainForm(&mainForm);
         ReservedWords.clear();
     }
     void TearDown() override
     {
+        zelvar::core::setMainForm(nullptr);
         zelvar::core::setEditorSettingsTarget(nullptr);
         SettingsFixture::TearDown();
     }
@@ -48,6 +60,7 @@ protected:
         f.write(bytes);
     }
     FakeEditorTarget target;
+    FakeMainForm mainForm{target.calls};
 };
 
 } // namespace
