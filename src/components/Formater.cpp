@@ -1,6 +1,7 @@
 #include "Formater.h"
 
 #include "SjisBytes.h"
+#include "core/StrUtils.h"
 
 #include <algorithm>
 
@@ -67,23 +68,6 @@ bool isWholeNumber(const QByteArray& s)
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// First letter of every word upper case, the rest lower case; any character that is
-// not a letter or digit is copied and starts a new word.
-QString properCase(const QString& text)
-{
-    QString out = text;
-    bool wordStart = true;
-    for (QChar& ch : out) {
-        if (!ch.isLetterOrNumber()) {
-            wordStart = true;
-            continue;
-        }
-        ch = wordStart ? ch.toUpper() : ch.toLower();
-        wordStart = false;
-    }
-    return out;
-}
-
 } // namespace
 
 TFormater::TFormater(QObject* Owner) : QObject(Owner) {}
@@ -125,7 +109,7 @@ QByteArray TFormater::applyCase(const QByteArray& Token) const
     case kcUpperCase:
         return upperSjis(Token);
     case kcInitCase:
-        return toSjis(properCase(fromSjis(Token)));
+        return toSjis(ToProperCase(fromSjis(Token)));
     default:
         return Token;
     }
