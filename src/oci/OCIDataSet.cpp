@@ -142,7 +142,11 @@ QString tableOfSelect(const QString& sql)
                                      QStringLiteral("GROUP"),  QStringLiteral("FOR"),
                                      QStringLiteral("HAVING"), QStringLiteral("CONNECT"),
                                      QStringLiteral("START"),  QStringLiteral("UNION"),
-                                     QStringLiteral("MINUS"),  QStringLiteral("INTERSECT")};
+                                     QStringLiteral("MINUS"),  QStringLiteral("INTERSECT"),
+                                     QStringLiteral("JOIN"),   QStringLiteral("INNER"),
+                                     QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),
+                                     QStringLiteral("FULL"),   QStringLiteral("CROSS"),
+                                     QStringLiteral("NATURAL")};
     int next = from + 2;
     if (next < tokens.size() && !ends.contains(tokens[next].toUpper()) &&
         tokens[next] != QLatin1String(",") && tokens[next] != QLatin1String(";") &&

@@ -19,7 +19,6 @@ class TOCIDataSet;
 enum TOCIAuthentMode { amDefault, amSysDba, amSysOper };
 enum TOCILoginField { lfService = 1, lfUser = 2, lfPassword = 4 };
 enum TOCIInitMode { dmThreaded = 1 };
-enum TCursor { crDefault = 0, crHourGlass = -11, crSQLWait = -17 };
 
 // Date and string conversions of the session, taken over by its queries.
 struct TOCIDataFormat {
@@ -80,7 +79,7 @@ public:
     int LoginFields = lfService;
     int InitModes = dmThreaded;
     TOCIDataFormat DefaultDataFormat;
-    int WaitCursor = crDefault;
+    int WaitCursor = 0; // the screen cursor while a call runs (0 = default)
     bool ShowWaitForm = false;
 
     // Client set-up, given before the first connect.

@@ -2,6 +2,7 @@
 
 #include "oci/DataSet.h"
 #include "oci/OCIErrors.h"
+#include "platform/Format.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -366,7 +367,6 @@ QString qtPattern(const QString& format)
 QMutex formatsMutex;
 QString dateFormatSetting = QStringLiteral("yyyy/mm/dd");
 QString timeFormatSetting = QStringLiteral("hh:nn:ss");
-std::function<QString(const QString&, double)> floatFormatter;
 } // namespace
 
 double dateToDateTime(const char* d)
@@ -489,12 +489,6 @@ QString fieldTimeFormat()
 {
     QMutexLocker lock(&formatsMutex);
     return timeFormatSetting;
-}
-
-void setFloatFormatter(std::function<QString(const QString&, double)> formatter)
-{
-    QMutexLocker lock(&formatsMutex);
-    floatFormatter = std::move(formatter);
 }
 
 QString normalizeNumberText(const QString& text)
@@ -826,14 +820,7 @@ QString TField::DisplayText() const
     }
     if (!DisplayFormat.isEmpty() && !IsNull()) {
         if (storage_ == Storage::Date) return formatDateTime(DisplayFormat, AsDateTime());
-        if (isNumberType(type_)) {
-            std::function<QString(const QString&, double)> formatter;
-            {
-                QMutexLocker lock(&zelvar::oci::formatsMutex);
-                formatter = zelvar::oci::floatFormatter;
-            }
-            if (formatter) return formatter(DisplayFormat, AsFloat());
-        }
+        if (isNumberType(type_)) return FormatFloat(DisplayFormat, AsFloat());
     }
     return AsString();
 }

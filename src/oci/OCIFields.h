@@ -168,9 +168,6 @@ bool parseDateTime(const QString& text, const QString& format, double* value);
 void setFieldDateTimeFormats(const QString& dateFormat, const QString& timeFormat);
 QString fieldDateFormat();
 QString fieldTimeFormat();
-// Formats a number with a display format ("#,##0.00"); installed by the layers that
-// own the format language. Without it the display format is ignored.
-void setFloatFormatter(std::function<QString(const QString& format, double value)> formatter);
 
 // Normalizes a number text of the server (".5" -> "0.5").
 QString normalizeNumberText(const QString& text);
