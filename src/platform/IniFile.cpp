@@ -3,7 +3,12 @@
 #include "TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace zelvar::platform {
 namespace {
@@ -294,14 +299,34 @@ void TCustomIniFile::loadFromDisk() const
     doc_.parse(f.readAll());
 }
 
-void TCustomIniFile::saveToDisk() const
+void TCustomIniFile::saveToDisk(bool sync) const
 {
-    QSaveFile f(fileName_);
-    f.setDirectWriteFallback(true);
     const QByteArray bytes = doc_.serialize();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    auto fail = [this](const QString& why) {
         throw EIniFileError(
-            QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName_, f.errorString()).toStdString());
+            QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName_, why).toStdString());
+    };
+    // A new file beside the old one, renamed over it: a failed write never leaves
+    // half a file behind.
+    const QFileInfo target(fileName_);
+    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                       QStringLiteral(".XXXXXX"));
+    if (tmp.open()) {
+        if (tmp.write(bytes) != bytes.size() || !tmp.flush()) fail(tmp.errorString());
+        if (sync) ::fsync(tmp.handle());
+        if (target.exists()) tmp.setPermissions(QFile::permissions(fileName_));
+        tmp.close();
+        if (::rename(QFile::encodeName(tmp.fileName()).constData(),
+                     QFile::encodeName(fileName_).constData()) != 0)
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+        tmp.setAutoRemove(false);
+        return;
+    }
+    // A folder that takes no new files: write the file in place.
+    QFile f(fileName_);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        fail(f.errorString());
+    if (sync) ::fsync(f.handle());
 }
 
 QString TCustomIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const
@@ -389,7 +414,14 @@ void TIniFile::beforeAccess() const
 
 void TIniFile::afterChange()
 {
-    saveToDisk();
+    saveToDisk(false);
+}
+
+void TIniFile::UpdateFile()
+{
+    // Every change is already in the file; make sure it has reached the disk.
+    QFile f(FileName());
+    if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
 }
 
 TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName)
@@ -399,6 +431,6 @@ TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName)
 
 void TMemIniFile::UpdateFile()
 {
-    saveToDisk();
+    saveToDisk(true);
     modified_ = false;
 }

@@ -91,7 +91,7 @@ public:
     bool ValueExists(const QString& section, const QString& ident) const;
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& ident);
-    // Writes pending changes to disk (TMemIniFile); TIniFile has none.
+    // Writes pending changes (TMemIniFile) and flushes the file to the disk.
     virtual void UpdateFile() = 0;
 
 protected:
@@ -99,7 +99,7 @@ protected:
     virtual void beforeAccess() const {}
     virtual void afterChange() {}
     void loadFromDisk() const;
-    void saveToDisk() const;
+    void saveToDisk(bool sync) const;
 
     mutable zelvar::platform::IniDocument doc_;
 
@@ -111,7 +111,7 @@ private:
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const QString& fileName);
-    void UpdateFile() override {}
+    void UpdateFile() override;
 
 protected:
     void beforeAccess() const override;

@@ -9,22 +9,10 @@
 
 using zelvar::platform::fromSjis;
 using zelvar::platform::toSjis;
+using zelvar::test::readFile;
+using zelvar::test::writeFile;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A settings file as the program and a user's editor leave it: Shift-JIS text,
 // CR LF, a comment, keys the program does not know, an empty value.
@@ -51,7 +39,7 @@ TEST(IniFile, ConfigFileRoundTripsByteExactly)
 {
     zelvar::test::TempFolder tmp;
     const QString path = tmp.file("TELO.CFG");
-    writeBytes(path, sampleConfig());
+    ASSERT_TRUE(writeFile(path, sampleConfig()));
     {
         TMemIniFile ini(path);
         // Writing values that are already there changes nothing.
@@ -59,20 +47,20 @@ TEST(IniFile, ConfigFileRoundTripsByteExactly)
         ini.WriteString("Custom", "Word0", QStringLiteral("表示"));
         ini.UpdateFile();
     }
-    EXPECT_EQ(readBytes(path), sampleConfig());
+    EXPECT_EQ(readFile(path), sampleConfig());
     {
         TIniFile ini(path);
         ini.WriteBool("Starting", "SingleInstance", true);
         ini.WriteString("Default", "FormatDate", "yyyy/MM/dd");
     }
-    EXPECT_EQ(readBytes(path), sampleConfig());
+    EXPECT_EQ(readFile(path), sampleConfig());
 }
 
 TEST(IniFile, ReadsWithProfileSemantics)
 {
     zelvar::test::TempFolder tmp;
     const QString path = tmp.file("TELO.CFG");
-    writeBytes(path, sampleConfig());
+    ASSERT_TRUE(writeFile(path, sampleConfig()));
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("STARTING", "unknownkey", "x"), QStringLiteral("何か"));
     EXPECT_EQ(ini.ReadString("Default", "Title", ""), "A=B");          // after the first "="
@@ -127,7 +115,7 @@ TEST(IniFile, WritesKeepOrderAndPlaceNewKeysInTheirSection)
 {
     zelvar::test::TempFolder tmp;
     const QString path = tmp.file("TELO.CFG");
-    writeBytes(path, sampleConfig());
+    ASSERT_TRUE(writeFile(path, sampleConfig()));
     {
         TIniFile ini(path);
         ini.WriteString("Starting", "LoadUserName", "SCOTT");
@@ -150,7 +138,7 @@ TEST(IniFile, WritesKeepOrderAndPlaceNewKeysInTheirSection)
                                             "\r\n"
                                             "[NewSection]\r\n"
                                             "A=値\r\n");
-    EXPECT_EQ(fromSjis(readBytes(path)), expected);
+    EXPECT_EQ(fromSjis(readFile(path)), expected);
 }
 
 TEST(IniFile, MemIniFileWritesOnlyOnUpdateAndIniFileAtOnce)
@@ -162,16 +150,16 @@ TEST(IniFile, MemIniFileWritesOnlyOnUpdateAndIniFileAtOnce)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(mem.Modified());
     mem.UpdateFile();
-    EXPECT_EQ(readBytes(path), QByteArray("[A]\r\nK=1\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("[A]\r\nK=1\r\n"));
 
     TIniFile direct(path);
     direct.WriteString("A", "K", "2");
-    EXPECT_EQ(readBytes(path), QByteArray("[A]\r\nK=2\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("[A]\r\nK=2\r\n"));
     // TIniFile sees changes made by others at once.
-    writeBytes(path, "[A]\nK=3");
+    ASSERT_TRUE(writeFile(path, "[A]\nK=3"));
     EXPECT_EQ(direct.ReadString("A", "K", ""), "3");
     direct.WriteString("A", "L", "4");
-    EXPECT_EQ(readBytes(path), QByteArray("[A]\nK=3\r\nL=4\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("[A]\nK=3\r\nL=4\r\n"));
 }
 
 TEST(IniFile, GarbageAndBinaryBytesAreKept)
@@ -181,13 +169,13 @@ TEST(IniFile, GarbageAndBinaryBytesAreKept)
     QByteArray garbage("\x00\xff\xfe garbage\r\n[Default\r\n=novalue\r\nHistoryMax=\x81\r\nplain line\r\n",
                        59);
     garbage += QByteArray("\x80\x81\x00\x01[x", 6);
-    writeBytes(path, garbage);
+    ASSERT_TRUE(writeFile(path, garbage));
     {
         TIniFile ini(path);
         EXPECT_EQ(ini.ReadInteger("Default", "HistoryMax", 32), 32);
         ini.WriteInteger("Other", "K", 1);
     }
-    QByteArray after = readBytes(path);
+    QByteArray after = readFile(path);
     EXPECT_TRUE(after.startsWith(garbage)) << after.toHex().toStdString();
     EXPECT_TRUE(after.endsWith("\r\n[Other]\r\nK=1\r\n"));
 }
