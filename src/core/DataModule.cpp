@@ -63,6 +63,22 @@ void connectWithLogon(TOCIDatabase* db)
     db->Open();
 }
 
+// The server's trace folder for the [TrcDir] default; unchanged on a database error.
+bool readUserDumpDest(QString& folder)
+{
+    if (!dmMain || !dmMain->DB->Connected()) return false;
+    try {
+        std::unique_ptr<TOCIQuery> q = dmMain->CreateQuery();
+        q->SQL.Add(QStringLiteral("/* Zelvar */ SELECT VALUE FROM V$PARAMETER WHERE NAME='user_dump_dest'"));
+        q->Open();
+        if (!q->IsEmpty()) folder = q->Fields(0)->AsString();
+        return true;
+    } catch (const EDatabaseError& e) {
+        WriteEventLog(2, QStringLiteral("ﾄﾚｰｽ･ﾌｧｲﾙ格納ﾌｫﾙﾀﾞ取得(SELECT)"), e.Message());
+        return false;
+    }
+}
+
 } // namespace
 
 // --- module -----------------------------------------------------------------------------
@@ -86,22 +102,25 @@ TdmMain::TdmMain(QObject* owner) : QObject(owner)
     HookConnectEvents();
     DB->OnError = [this](TOCIDatabase* sender, const EDatabaseError& e) { DBError(sender, e); };
     dmMain = this;
+    zelvar::core::setUserDumpDestReader(readUserDumpDest);
     DataModuleCreate();
 }
 
 TdmMain::~TdmMain()
 {
     // The queries go before the sessions they use.
-    for (TOCIQuery* q : {DicQuery, AnaQuery1, AnaQuery2, AnaQuery3, AnaQuery4, AnaQuery5, AnaQuery6, ObjQuery,
-                         PlugInQuery})
+    for (TOCIQuery* q :
+         {DicQuery, AnaQuery1, AnaQuery2, AnaQuery3, AnaQuery4, AnaQuery5, AnaQuery6, ObjQuery, PlugInQuery})
         delete q;
     DB->AfterConnect = nullptr;
     DB->AfterDisconnect = nullptr;
     DB->OnError = nullptr;
     delete DB;
     delete SDB;
-    if (dmMain == this)
+    if (dmMain == this) {
         dmMain = nullptr;
+        zelvar::core::setUserDumpDestReader(nullptr);
+    }
 }
 
 void TdmMain::DataModuleCreate()
@@ -111,7 +130,8 @@ void TdmMain::DataModuleCreate()
         DB->InstantClient = OptInstantClient;
     }
     if (OptInstantClient) {
-        TnsNamesPath = QDir(QDir::fromNativeSeparators(OptOracleHome)).filePath(QStringLiteral("tnsnames.ora"));
+        TnsNamesPath =
+            QDir(QDir::fromNativeSeparators(OptOracleHome)).filePath(QStringLiteral("tnsnames.ora"));
         SetOracleEnvironment(OptOracleHome);
     } else if (TnsNamesPath.isEmpty()) {
         try {
@@ -216,14 +236,12 @@ void TdmMain::DBAfterConnect(TOCIDatabase*)
     Server10OrLater = IsVersion10OrLater(ServerVersion);
     Server11OrLater = IsVersion11OrLater(ServerVersion);
     IsDbaUser = false;
-    if (CanReadDbaViews())
-        IsDbaUser = UserHasRole(CurrentUser, QStringLiteral("DBA"));
+    if (CanReadDbaViews()) IsDbaUser = UserHasRole(CurrentUser, QStringLiteral("DBA"));
     zelvar::core::mainForm().ShowDbaMenus(IsDbaUser);
     NotifyActionsConnectionChange();
     NotifyPlugInsConnectionChange();
     StartupLogonSource = 0;
-    if (OptShowBookmark)
-        zelvar::core::mainForm().LoadBookmarks();
+    if (OptShowBookmark) zelvar::core::mainForm().LoadBookmarks();
 }
 
 void TdmMain::DBAfterDisConnect(TOCIDatabase*)
@@ -231,18 +249,19 @@ void TdmMain::DBAfterDisConnect(TOCIDatabase*)
     zelvar::core::mainForm().ShowDbaMenus(false);
     NotifyActionsConnectionChange();
     NotifyPlugInsConnectionChange();
-    if (OptShowBookmark)
-        zelvar::core::mainForm().SaveBookmarks();
+    if (OptShowBookmark) zelvar::core::mainForm().SaveBookmarks();
 }
 
-void TdmMain::DBError(TOCIDatabase*, const EDatabaseError& error) { FLastErrorText = error.Message(); }
+void TdmMain::DBError(TOCIDatabase*, const EDatabaseError& error)
+{
+    FLastErrorText = error.Message();
+}
 
 // --- version and environment ----------------------------------------------------------------
 
 QString GetOracleVersion()
 {
-    if (!dmMain)
-        return {};
+    if (!dmMain) return {};
     try {
         std::unique_ptr<TOCIQuery> q = dmMain->CreateQuery();
         q->SQL.Add(QStringLiteral("SELECT MAX(VERSION) \"Ver\""));
@@ -256,10 +275,22 @@ QString GetOracleVersion()
     }
 }
 
-bool IsVersion9OrLater(const QString& version) { return majorVersion(version) > 8; }
-bool IsVersion10OrLater(const QString& version) { return majorVersion(version) > 9; }
-bool IsVersion11OrLater(const QString& version) { return majorVersion(version) > 10; }
-bool IsVersion12OrLater(const QString& version) { return majorVersion(version) > 11; }
+bool IsVersion9OrLater(const QString& version)
+{
+    return majorVersion(version) > 8;
+}
+bool IsVersion10OrLater(const QString& version)
+{
+    return majorVersion(version) > 9;
+}
+bool IsVersion11OrLater(const QString& version)
+{
+    return majorVersion(version) > 10;
+}
+bool IsVersion12OrLater(const QString& version)
+{
+    return majorVersion(version) > 11;
+}
 
 void SetOracleEnvironment(const QString& oracleHome)
 {
@@ -273,10 +304,8 @@ void SetOracleEnvironment(const QString& oracleHome)
 TOCIAuthentMode AuthentModeOf(const QString& connectMode)
 {
     const QString mode = connectMode.trimmed().toUpper();
-    if (mode == QLatin1String("SYSDBA"))
-        return amSysDba;
-    if (mode == QLatin1String("SYSOPER"))
-        return amSysOper;
+    if (mode == QLatin1String("SYSDBA")) return amSysDba;
+    if (mode == QLatin1String("SYSOPER")) return amSysOper;
     return amDefault;
 }
 
@@ -284,16 +313,15 @@ void ReadTnsNames(const QString& fileName, QStringList& aliases)
 {
     aliases.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.readAll();
     const QString text = QString::fromLatin1(bytes);
     bool comment = false, quote = false;
     int depth = 0;
     const int n = text.size();
     auto aliasChar = [](QChar c) {
-        return c.isLetterOrNumber() || c == QLatin1Char('#') || c == QLatin1Char('$') || c == QLatin1Char('-') ||
-               c == QLatin1Char('.') || c == QLatin1Char('_');
+        return c.isLetterOrNumber() || c == QLatin1Char('#') || c == QLatin1Char('$') ||
+               c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('_');
     };
     for (int i = 0; i < n;) {
         const QChar c = text[i];
@@ -309,7 +337,8 @@ void ReadTnsNames(const QString& fileName, QStringList& aliases)
             ++depth;
         } else if (c == QLatin1Char(')')) {
             if (--depth < 0)
-                throw EDatabaseError(QStringLiteral("Too many close braces in names file after alias (NOE105/DB)"));
+                throw EDatabaseError(
+                    QStringLiteral("Too many close braces in names file after alias (NOE105/DB)"));
         } else if (depth == 0 && c.isLetterOrNumber()) {
             int j = i;
             while (j < n && aliasChar(text[j]))
@@ -328,15 +357,12 @@ namespace {
 bool connectDB(bool raiseCount)
 {
     TdmMain* dm = dmMain;
-    if (!dm)
-        return false;
-    if (raiseCount)
-        ++dm->FConnectCount;
+    if (!dm) return false;
+    if (raiseCount) ++dm->FConnectCount;
     BeginWaitCursor(zelvar::platform::crHourGlass);
     try {
         dm->DB->Close();
-        if (raiseCount)
-            dm->DB->SetDatabaseName(dm->DB->DatabaseName() + QString::number(dm->FConnectCount));
+        if (raiseCount) dm->DB->SetDatabaseName(dm->DB->DatabaseName() + QString::number(dm->FConnectCount));
         connectWithLogon(dm->DB);
     } catch (const std::exception& e) {
         EndWaitCursor();
@@ -352,8 +378,7 @@ bool connectDB(bool raiseCount)
 
 bool ConnectDatabase()
 {
-    if (!connectDB(true))
-        return false;
+    if (!connectDB(true)) return false;
     const QString name = dmMain->DB->DatabaseName();
     dmMain->ObjQuery->SetDatabaseName(name);
     dmMain->DicQuery->SetDatabaseName(name);
@@ -363,14 +388,12 @@ bool ConnectDatabase()
 
 bool TestConnection()
 {
-    if (!dmMain)
-        return false;
+    if (!dmMain) return false;
     TOCIDatabase* db = dmMain->DB;
     db->AfterConnect = nullptr;
     db->AfterDisconnect = nullptr;
     const bool ok = connectDB(false);
-    if (ok)
-        ShowMsg(QStringLiteral("接続に成功しました！"), 0);
+    if (ok) ShowMsg(QStringLiteral("接続に成功しました！"), 0);
     try {
         db->Close();
     } catch (const EDatabaseError&) {

@@ -3,8 +3,8 @@
 // template SDB and the shared queries; what happens after a connect and a disconnect;
 // the database client set-up at start; and the shell's connect services.
 
-#include "oci/OCIDatabase.h"
 #include "oci/OCIDataSet.h"
+#include "oci/OCIDatabase.h"
 
 #include <QObject>
 #include <QString>

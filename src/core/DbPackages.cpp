@@ -6,8 +6,7 @@ namespace {
 TOCIQuery* block(TOCIQuery* q, std::initializer_list<const char*> lines,
                  std::initializer_list<std::tuple<const char*, TParamType, TFieldType, int>> params)
 {
-    if (!q->SQL.Text().isEmpty())
-        return q;
+    if (!q->SQL.Text().isEmpty()) return q;
     q->SQL.BeginUpdate();
     for (const char* line : lines)
         q->SQL.Add(QString::fromUtf8(line));
@@ -23,7 +22,10 @@ TOCIQuery* block(TOCIQuery* q, std::initializer_list<const char*> lines,
 
 // --- DBMS_OUTPUT ----------------------------------------------------------------------------
 
-TOCISysDbmsOutput::TOCISysDbmsOutput(QObject* owner) : TOCICustomPackage(owner) { SetSlotCount(11); }
+TOCISysDbmsOutput::TOCISysDbmsOutput(QObject* owner) : TOCICustomPackage(owner)
+{
+    SetSlotCount(11);
+}
 
 void TOCISysDbmsOutput::Disable()
 {
@@ -50,20 +52,22 @@ void TOCISysDbmsOutput::GetLine(QString& line, double& status)
 
 // --- DBMS_SQL ------------------------------------------------------------------------------
 
-TOCISysDbmsSql::TOCISysDbmsSql(QObject* owner) : TOCICustomPackage(owner) { SetSlotCount(123); }
+TOCISysDbmsSql::TOCISysDbmsSql(QObject* owner) : TOCICustomPackage(owner)
+{
+    SetSlotCount(123);
+}
 
 double TOCISysDbmsSql::GetParseErrorPos(const QString& statement, double languageFlag)
 {
     TOCIQuery* q = Slot(98);
     const bool first = q->SQL.Text().isEmpty();
     block(q,
-          {"declare", "  l_theCursor integer default dbms_sql.open_cursor;", "  l_status    integer default -1 ;",
-           "begin", "  dbms_sql.parse(l_theCursor, :1 , :2);", "exception", "  when others then",
-           "    l_status := dbms_sql.last_error_position;", "  dbms_sql.close_cursor( l_theCursor );",
-           "  :3 := l_status;", "end;"},
+          {"declare", "  l_theCursor integer default dbms_sql.open_cursor;",
+           "  l_status    integer default -1 ;", "begin", "  dbms_sql.parse(l_theCursor, :1 , :2);",
+           "exception", "  when others then", "    l_status := dbms_sql.last_error_position;",
+           "  dbms_sql.close_cursor( l_theCursor );", "  :3 := l_status;", "end;"},
           {{"1", ptInput, ftString, 0}, {"2", ptInput, ftFloat, 0}, {"3", ptOutput, ftFloat, 0}});
-    if (first)
-        q->ParamByName(QStringLiteral("1"))->Size = static_cast<int>(statement.size());
+    if (first) q->ParamByName(QStringLiteral("1"))->Size = static_cast<int>(statement.size());
     q->ParamByName(QStringLiteral("1"))->SetAsString(statement);
     q->ParamByName(QStringLiteral("2"))->SetAsFloat(languageFlag);
     q->ExecSQL();
@@ -74,13 +78,16 @@ double TOCISysDbmsSql::GetParseErrorPos(const QString& statement, double languag
 
 // --- DBMS_SPACE -------------------------------------------------------------------------------
 
-TOCISysDbmsSpace::TOCISysDbmsSpace(QObject* owner) : TOCICustomPackage(owner) { SetSlotCount(2); }
+TOCISysDbmsSpace::TOCISysDbmsSpace(QObject* owner) : TOCICustomPackage(owner)
+{
+    SetSlotCount(2);
+}
 
 void TOCISysDbmsSpace::UnusedSpace(const QString& segmentOwner, const QString& segmentName,
-                                   const QString& segmentType, const QString& partitionName, double& totalBlocks,
-                                   double& totalBytes, double& unusedBlocks, double& unusedBytes,
-                                   double& lastUsedExtentFileId, double& lastUsedExtentBlockId,
-                                   double& lastUsedBlock)
+                                   const QString& segmentType, const QString& partitionName,
+                                   double& totalBlocks, double& totalBytes, double& unusedBlocks,
+                                   double& unusedBytes, double& lastUsedExtentFileId,
+                                   double& lastUsedExtentBlockId, double& lastUsedBlock)
 {
     TOCIQuery* q =
         block(Slot(1),
@@ -117,7 +124,10 @@ void TOCISysDbmsSpace::UnusedSpace(const QString& segmentOwner, const QString& s
 
 // --- DBMS_SHARED_POOL ----------------------------------------------------------------------------
 
-TOCISysDbmsSharedPool::TOCISysDbmsSharedPool(QObject* owner) : TOCICustomPackage(owner) { SetSlotCount(4); }
+TOCISysDbmsSharedPool::TOCISysDbmsSharedPool(QObject* owner) : TOCICustomPackage(owner)
+{
+    SetSlotCount(4);
+}
 
 void TOCISysDbmsSharedPool::Keep(const QString& name, const QString& flag)
 {

@@ -25,9 +25,9 @@ class TOCISysDbmsSpace : public TOCICustomPackage {
 public:
     explicit TOCISysDbmsSpace(QObject* owner = nullptr);
     void UnusedSpace(const QString& segmentOwner, const QString& segmentName, const QString& segmentType,
-                     const QString& partitionName, double& totalBlocks, double& totalBytes, double& unusedBlocks,
-                     double& unusedBytes, double& lastUsedExtentFileId, double& lastUsedExtentBlockId,
-                     double& lastUsedBlock);
+                     const QString& partitionName, double& totalBlocks, double& totalBytes,
+                     double& unusedBlocks, double& unusedBytes, double& lastUsedExtentFileId,
+                     double& lastUsedExtentBlockId, double& lastUsedBlock);
 };
 
 class TOCISysDbmsSharedPool : public TOCICustomPackage {

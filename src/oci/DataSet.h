@@ -135,7 +135,8 @@ public:
     void SetCell(TField* field, const zelvar::oci::Cell& value);
     // Rows fetched from the server since the data set was opened.
     int64_t RowsFetched() const { return rowsFetched_; }
-    size_t StoreBytes() const { return store_.bytesUsed(); }
+    // Bytes the fetched records take: their store and the record index.
+    size_t MemoryUsed() const { return store_.bytesUsed() + records_.capacity() * sizeof(Record); }
 
 protected:
     // Opens the result and describes its fields (through AddField); the first

@@ -13,13 +13,16 @@ TEST(Fields, OracleTypesMapToFixedFieldTypes)
         int precision, scale, form;
         TFieldType expected;
     } cases[] = {
-        {otVarchar2, 0, 0, 1, ftString},   {otVarchar2, 0, 0, 2, ftWideString}, {otChar, 0, 0, 1, ftFixedChar},
-        {otNumber, 0, 0, 1, ftFloat},      {otNumber, 0, -127, 1, ftFloat},     {otNumber, 4, 0, 1, ftSmallint},
-        {otNumber, 9, 0, 1, ftInteger},    {otNumber, 10, 0, 1, ftFloat},       {otNumber, 8, 2, 1, ftFloat},
-        {otDate, 0, 0, 1, ftDateTime},     {otTimestamp, 0, 0, 1, ftTimeStamp}, {otTimestampTz, 0, 0, 1, ftTimeStamp},
-        {otLong, 0, 0, 1, ftMemo},         {otLongRaw, 0, 0, 1, ftBlob},        {otRaw, 0, 0, 1, ftVarBytes},
-        {otClob, 0, 0, 1, ftOraClob},      {otClob, 0, 0, 2, ftOraClob},        {otBlob, 0, 0, 1, ftOraBlob},
-        {otRowid, 0, 0, 1, ftString},      {otBinaryDouble, 0, 0, 1, ftFloat},
+        {otVarchar2, 0, 0, 1, ftString},     {otVarchar2, 0, 0, 2, ftWideString},
+        {otChar, 0, 0, 1, ftFixedChar},      {otNumber, 0, 0, 1, ftFloat},
+        {otNumber, 0, -127, 1, ftFloat},     {otNumber, 4, 0, 1, ftSmallint},
+        {otNumber, 9, 0, 1, ftInteger},      {otNumber, 10, 0, 1, ftFloat},
+        {otNumber, 8, 2, 1, ftFloat},        {otDate, 0, 0, 1, ftDateTime},
+        {otTimestamp, 0, 0, 1, ftTimeStamp}, {otTimestampTz, 0, 0, 1, ftTimeStamp},
+        {otLong, 0, 0, 1, ftMemo},           {otLongRaw, 0, 0, 1, ftBlob},
+        {otRaw, 0, 0, 1, ftVarBytes},        {otClob, 0, 0, 1, ftOraClob},
+        {otClob, 0, 0, 2, ftOraClob},        {otBlob, 0, 0, 1, ftOraBlob},
+        {otRowid, 0, 0, 1, ftString},        {otBinaryDouble, 0, 0, 1, ftFloat},
     };
     for (const Case& c : cases) {
         ColumnDescription d;
@@ -58,14 +61,17 @@ TEST(Fields, DatesRoundTripThroughOracleForm)
 {
     double v = 0;
     ASSERT_TRUE(parseDateTime(QStringLiteral("2026/12/14 08:30:05"), QString(), &v));
-    EXPECT_EQ(formatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), v), QStringLiteral("2026/12/14 08:30:05"));
+    EXPECT_EQ(formatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), v),
+              QStringLiteral("2026/12/14 08:30:05"));
     const QByteArray d = dateTimeToDate(v);
     ASSERT_EQ(d.size(), 7);
     EXPECT_EQ(static_cast<unsigned char>(d[0]), 120); // century 20 + 100
     EXPECT_EQ(static_cast<unsigned char>(d[1]), 126); // year 26 + 100
     EXPECT_DOUBLE_EQ(dateToDateTime(d.constData()), v);
-    ASSERT_TRUE(parseDateTime(QStringLiteral("14.12.2026 08:30:05"), QStringLiteral("dd.mm.yyyy hh:nn:ss"), &v));
-    EXPECT_EQ(formatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), v), QStringLiteral("14.12.2026 08:30:05"));
+    ASSERT_TRUE(
+        parseDateTime(QStringLiteral("14.12.2026 08:30:05"), QStringLiteral("dd.mm.yyyy hh:nn:ss"), &v));
+    EXPECT_EQ(formatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), v),
+              QStringLiteral("14.12.2026 08:30:05"));
     EXPECT_DOUBLE_EQ(std::floor(v), 46370.0);
     EXPECT_FALSE(parseDateTime(QStringLiteral("not a date"), QString(), &v));
     EXPECT_EQ(normalizeNumberText(QStringLiteral(".5")), QStringLiteral("0.5"));

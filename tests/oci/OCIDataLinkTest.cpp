@@ -33,7 +33,8 @@ TEST(OCIDataLink, GridWindowFollowsTheCursorAndFetchesOnlyWhatItShows)
     exec(db.get(), QStringLiteral("CREATE TABLE LNK_T (N NUMBER(9), S VARCHAR2(10))"));
     exec(db.get(), QStringLiteral("INSERT INTO LNK_T VALUES (1, 'a')"));
     for (int i = 0; i < 9; ++i)
-        exec(db.get(), QStringLiteral("INSERT INTO LNK_T SELECT N + (SELECT MAX(N) FROM LNK_T), S FROM LNK_T"));
+        exec(db.get(),
+             QStringLiteral("INSERT INTO LNK_T SELECT N + (SELECT MAX(N) FROM LNK_T), S FROM LNK_T"));
     db->Commit(); // 512 rows
 
     auto q = queryOn(db.get(), QStringLiteral("SELECT ROWID, N, S FROM LNK_T ORDER BY N"));

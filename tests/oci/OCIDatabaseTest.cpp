@@ -153,7 +153,8 @@ TEST(OCIDatabase, TwoThreadsReadOnOneSessionAtOnce)
     exec(db.get(), QStringLiteral("CREATE TABLE THR_T (N NUMBER, S VARCHAR2(20))"));
     exec(db.get(), QStringLiteral("INSERT INTO THR_T VALUES (1, 'row')"));
     for (int i = 0; i < 11; ++i)
-        exec(db.get(), QStringLiteral("INSERT INTO THR_T SELECT N + (SELECT MAX(N) FROM THR_T), S FROM THR_T"));
+        exec(db.get(),
+             QStringLiteral("INSERT INTO THR_T SELECT N + (SELECT MAX(N) FROM THR_T), S FROM THR_T"));
     db->Commit();
     auto reader = [&](int64_t* sum, int* rows) {
         auto q = queryOn(db.get(), QStringLiteral("SELECT N, S FROM THR_T ORDER BY N"));

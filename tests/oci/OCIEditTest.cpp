@@ -14,8 +14,9 @@ protected:
     {
         db = openSession(QStringLiteral("EDIT"));
         execQuietly(db.get(), QStringLiteral("DROP TABLE ED_T"));
-        exec(db.get(), QStringLiteral("CREATE TABLE ED_T (ID NUMBER(5) PRIMARY KEY, NAME VARCHAR2(20) NOT NULL, "
-                                      "D DATE)"));
+        exec(db.get(),
+             QStringLiteral("CREATE TABLE ED_T (ID NUMBER(5) PRIMARY KEY, NAME VARCHAR2(20) NOT NULL, "
+                            "D DATE)"));
         for (int i = 1; i <= 5; ++i)
             exec(db.get(), QStringLiteral("INSERT INTO ED_T VALUES (%1, 'n%1', NULL)").arg(i));
         db->Commit();
@@ -23,7 +24,8 @@ protected:
     QStringList names(const QString& where = QString())
     {
         auto other = openSession(QStringLiteral("EDIT_VIEW"));
-        auto q = queryOn(other.get(), QStringLiteral("SELECT NAME FROM SYSTEM.ED_T %1 ORDER BY ID").arg(where));
+        auto q =
+            queryOn(other.get(), QStringLiteral("SELECT NAME FROM SYSTEM.ED_T %1 ORDER BY ID").arg(where));
         QStringList out;
         for (q->Open(); !q->Eof(); q->Next())
             out << q->Fields(0)->AsString();
@@ -164,7 +166,9 @@ TEST_F(OCIEditTest, UpdateErrorsCanSkipOrFailTheWholeApply)
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(q->UpdatesPending());
     EXPECT_EQ(ownNames().first(), QStringLiteral("n1")); // the first change was undone too
-    q->OnUpdateError = [&](TDataSet*, const EDatabaseError&, TUpdateKind, TUpdateAction& action) { action = uaSkip; };
+    q->OnUpdateError = [&](TDataSet*, const EDatabaseError&, TUpdateKind, TUpdateAction& action) {
+        action = uaSkip;
+    };
     q->ApplyUpdates();
     EXPECT_FALSE(q->UpdatesPending());
     EXPECT_EQ(ownNames(), (QStringList{"first", "n2", "n3", "n4", "n5"}));
@@ -177,7 +181,8 @@ TEST_F(OCIEditTest, UpdateObjectWritesWithEveryColumnInTheCondition)
     TOCIUpdateSQL update;
     q->Open();
     update.GenerateFor(q.get(), QStringLiteral("ED_T"));
-    EXPECT_TRUE(update.ModifySQL.Text().contains(QStringLiteral("(D = :OLD_D OR (D IS NULL AND :OLD_D IS NULL))")));
+    EXPECT_TRUE(
+        update.ModifySQL.Text().contains(QStringLiteral("(D = :OLD_D OR (D IS NULL AND :OLD_D IS NULL))")));
     q->UpdateObject = &update;
     q->Edit();
     q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("via update object"));

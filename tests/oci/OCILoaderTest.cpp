@@ -68,6 +68,7 @@ TEST(OCILoader, TnsNamesPathOfAClientHome)
 {
     qunsetenv("TNS_ADMIN");
     EXPECT_EQ(tnsNamesPathOf(QStringLiteral("/opt/ic"), true), QStringLiteral("/opt/ic/tnsnames.ora"));
-    EXPECT_EQ(tnsNamesPathOf(QStringLiteral("/opt/db"), false), QStringLiteral("/opt/db/network/admin/tnsnames.ora"));
+    EXPECT_EQ(tnsNamesPathOf(QStringLiteral("/opt/db"), false),
+              QStringLiteral("/opt/db/network/admin/tnsnames.ora"));
     EXPECT_EQ(tnsNamesPathOf(QString(), false), QString());
 }

@@ -14,9 +14,10 @@ protected:
     {
         db_ = openSession(QStringLiteral("QRY")).release();
         execQuietly(db_, QStringLiteral("DROP TABLE QT_ALL"));
-        exec(db_, QStringLiteral("CREATE TABLE QT_ALL (ID NUMBER(5) NOT NULL, NAME VARCHAR2(30), CODE CHAR(5), "
-                                 "AMOUNT NUMBER(10,2), BIG NUMBER(12), F NUMBER, D DATE, R RAW(16), "
-                                 "C CLOB, B BLOB)"));
+        exec(db_,
+             QStringLiteral("CREATE TABLE QT_ALL (ID NUMBER(5) NOT NULL, NAME VARCHAR2(30), CODE CHAR(5), "
+                            "AMOUNT NUMBER(10,2), BIG NUMBER(12), F NUMBER, D DATE, R RAW(16), "
+                            "C CLOB, B BLOB)"));
         execQuietly(db_, QStringLiteral("DROP TABLE QT_ROWS"));
         exec(db_, QStringLiteral("CREATE TABLE QT_ROWS (N NUMBER(9), S VARCHAR2(10))"));
         auto ins = queryOn(db_, QStringLiteral("INSERT INTO QT_ROWS VALUES (:N, :S)"));
@@ -68,8 +69,8 @@ TEST_F(OCIQueryTest, FieldTypesValuesAndNulls)
                                          "FROM QT_ALL ORDER BY ID"));
     q->Open();
     ASSERT_EQ(q->FieldCount(), 11);
-    const TFieldType types[] = {ftSmallint, ftString, ftFixedChar, ftFloat,   ftFloat,  ftFloat,
-                                ftDateTime, ftVarBytes, ftOraClob, ftOraBlob, ftString};
+    const TFieldType types[] = {ftSmallint, ftString,   ftFixedChar, ftFloat,   ftFloat, ftFloat,
+                                ftDateTime, ftVarBytes, ftOraClob,   ftOraBlob, ftString};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(q->Fields(i)->DataType(), types[i]) << q->Fields(i)->FieldName().toStdString();
     EXPECT_EQ(q->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("日本語の名前"));
@@ -140,7 +141,7 @@ TEST_F(OCIQueryTest, NavigationFetchesOnDemandByRowset)
     EXPECT_TRUE(q->BookmarkValid(mark));
     q->GotoBookmark(mark);
     EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("r151"));
-    EXPECT_LT(q->CompareBookmarks(mark, q->GetBookmark()) , 1);
+    EXPECT_LT(q->CompareBookmarks(mark, q->GetBookmark()), 1);
     q->Prior();
     EXPECT_EQ(q->RecNo(), 150);
     q->First();
@@ -269,8 +270,7 @@ TEST_F(OCIQueryTest, LongColumnsReadInFull)
 {
     auto q = queryOn(db_, QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE VIEW_NAME = 'ALL_TABLES'"));
     q->Open();
-    if (q->IsEmpty())
-        GTEST_SKIP() << "no view text in this dictionary";
+    if (q->IsEmpty()) GTEST_SKIP() << "no view text in this dictionary";
     EXPECT_EQ(q->Fields(0)->DataType(), ftMemo);
     EXPECT_FALSE(q->Fields(0)->AsString().isEmpty());
 }

@@ -2,8 +2,8 @@
 // Shared set-up of the tests that talk to the embedded server: a private data folder
 // for the server, the program folder of this build, and the demo logons.
 
-#include "oci/OCIDatabase.h"
 #include "oci/OCIDataSet.h"
+#include "oci/OCIDatabase.h"
 #include "oci/OCILoader.h"
 
 #include <QDir>
@@ -19,8 +19,14 @@ struct DemoLogon {
 };
 
 // A DBA of the demo database, and an application schema owner without DBA rights.
-inline DemoLogon dbaLogon() { return {QStringLiteral("SYSTEM"), QStringLiteral("MANAGER")}; }
-inline DemoLogon appLogon() { return {QStringLiteral("SCOTT"), QStringLiteral("TIGER")}; }
+inline DemoLogon dbaLogon()
+{
+    return {QStringLiteral("SYSTEM"), QStringLiteral("MANAGER")};
+}
+inline DemoLogon appLogon()
+{
+    return {QStringLiteral("SCOTT"), QStringLiteral("TIGER")};
+}
 
 // Points the embedded server at a fresh data folder for the whole test program.
 inline void preparePackEnvironment()
@@ -56,7 +62,10 @@ inline std::unique_ptr<TOCIQuery> queryOn(TOCIDatabase* db, const QString& sql)
     return q;
 }
 
-inline void exec(TOCIDatabase* db, const QString& sql) { db->ExecSQL(sql); }
+inline void exec(TOCIDatabase* db, const QString& sql)
+{
+    db->ExecSQL(sql);
+}
 
 // Runs a statement and ignores a server error (for DROP before CREATE).
 inline void execQuietly(TOCIDatabase* db, const QString& sql)

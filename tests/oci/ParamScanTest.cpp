@@ -37,7 +37,8 @@ TEST(ParamScan, MacrosExpandOnlyWhenGivenAValue)
     TOCIMacros macros;
     macros.Rebuild(scanMacroNames(sql, QLatin1Char('&')));
     macros.MacroByName(QStringLiteral("tab"))->SetAsString(QStringLiteral("EMP"));
-    EXPECT_EQ(expandMacros(sql, QLatin1Char('&'), macros), QStringLiteral("SELECT * FROM EMP WHERE X = '&LIT' AND Y = &COND"));
+    EXPECT_EQ(expandMacros(sql, QLatin1Char('&'), macros),
+              QStringLiteral("SELECT * FROM EMP WHERE X = '&LIT' AND Y = &COND"));
     EXPECT_TRUE(scanMacroNames(sql, QChar()).isEmpty());
 }
 
