@@ -30,6 +30,10 @@ protected:
     void SetUp() override
     {
         preparePackEnvironment();
+        if (!serverAvailable() &&
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) !=
+                "VersionTextsGiveTheFlags")
+            GTEST_SKIP() << "the embedded server library is not built";
         savedBase_ = BaseFolder;
         savedConfig_ = ConfigFileName;
         BaseFolder = folder.path() + QStringLiteral("/");

@@ -7,6 +7,7 @@ using namespace zelvar::test;
 
 TEST(DbPackages, DbmsOutputLinesComeBackInOrder)
 {
+    REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("PKG_OUT"));
     TOCISysDbmsOutput output;
     output.SetDatabaseName(db->DatabaseName());
@@ -39,6 +40,7 @@ TEST(DbPackages, DbmsOutputLinesComeBackInOrder)
 
 TEST(DbPackages, ParseErrorPositionCountsFromZero)
 {
+    REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("PKG_SQL"));
     TOCISysDbmsSql sql;
     sql.SetDatabaseName(db->DatabaseName());
@@ -48,6 +50,7 @@ TEST(DbPackages, ParseErrorPositionCountsFromZero)
 
 TEST(DbPackages, SpaceAndSharedPoolCallsRun)
 {
+    REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("PKG_SPACE"));
     execQuietly(db.get(), QStringLiteral("DROP TABLE PKG_SPACE_T"));
     exec(db.get(), QStringLiteral("CREATE TABLE PKG_SPACE_T (N NUMBER)"));

@@ -28,6 +28,7 @@ protected:
 
 TEST(OCIDataLink, GridWindowFollowsTheCursorAndFetchesOnlyWhatItShows)
 {
+    REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("LINK"));
     execQuietly(db.get(), QStringLiteral("DROP TABLE LNK_T"));
     exec(db.get(), QStringLiteral("CREATE TABLE LNK_T (N NUMBER(9), S VARCHAR2(10))"));

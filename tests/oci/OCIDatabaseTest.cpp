@@ -19,6 +19,7 @@ int countOf(TOCIDatabase* db, const QString& sql)
 
 TEST(OCIDatabase, ConnectRunsAfterConnectInsideAndDisconnectNotifies)
 {
+    REQUIRE_SERVER();
     preparePackEnvironment();
     TOCIDatabase db;
     db.SetDatabaseName(QStringLiteral("EVENTS"));
@@ -48,6 +49,7 @@ TEST(OCIDatabase, ConnectRunsAfterConnectInsideAndDisconnectNotifies)
 
 TEST(OCIDatabase, FailedLogonRaisesTheServerErrorThroughOnError)
 {
+    REQUIRE_SERVER();
     preparePackEnvironment();
     TOCIDatabase db;
     db.UserName = dbaLogon().user;
@@ -67,6 +69,7 @@ TEST(OCIDatabase, FailedLogonRaisesTheServerErrorThroughOnError)
 
 TEST(OCIDatabase, SessionsAreFoundByNameAndRenamedOnlyWhileClosed)
 {
+    REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("RENAME"));
     EXPECT_EQ(TOCIDatabase::FindDatabase(QStringLiteral("rename")), db.get());
     EXPECT_THROW(db->SetDatabaseName(QStringLiteral("RENAME1")), EDatabaseError);
@@ -87,6 +90,7 @@ TEST(OCIDatabase, SessionsAreFoundByNameAndRenamedOnlyWhileClosed)
 
 TEST(OCIDatabase, NestedTransactionsUseSavepoints)
 {
+    REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("TX"));
     execQuietly(db.get(), QStringLiteral("DROP TABLE TX_T"));
     exec(db.get(), QStringLiteral("CREATE TABLE TX_T (N NUMBER)"));
@@ -117,6 +121,7 @@ TEST(OCIDatabase, NestedTransactionsUseSavepoints)
 
 TEST(OCIDatabase, BreakCancelsTheRunningStatementWith1013)
 {
+    REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("BRK"));
     execQuietly(db.get(), QStringLiteral("DROP TABLE BRK_T"));
     exec(db.get(), QStringLiteral("CREATE TABLE BRK_T (N NUMBER)"));
@@ -148,6 +153,7 @@ TEST(OCIDatabase, BreakCancelsTheRunningStatementWith1013)
 
 TEST(OCIDatabase, TwoThreadsReadOnOneSessionAtOnce)
 {
+    REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("THREADS"));
     execQuietly(db.get(), QStringLiteral("DROP TABLE THR_T"));
     exec(db.get(), QStringLiteral("CREATE TABLE THR_T (N NUMBER, S VARCHAR2(20))"));

@@ -12,6 +12,7 @@ class OCIEditTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        REQUIRE_SERVER();
         db = openSession(QStringLiteral("EDIT"));
         execQuietly(db.get(), QStringLiteral("DROP TABLE ED_T"));
         exec(db.get(),

@@ -55,6 +55,7 @@ TEST(OCILoader, ABrokenLibraryIsReportedWithItsPath)
 
 TEST(OCILoader, EmbeddedServerLoadsFromTheProgramFolder)
 {
+    REQUIRE_SERVER();
     zelvar::test::preparePackEnvironment();
     QString error;
     auto client = OciClient::load(QString(), &error);

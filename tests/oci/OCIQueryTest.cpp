@@ -10,8 +10,10 @@ namespace {
 
 class OCIQueryTest : public ::testing::Test {
 protected:
+    void SetUp() override { REQUIRE_SERVER(); }
     static void SetUpTestSuite()
     {
+        if (!serverAvailable()) return;
         db_ = openSession(QStringLiteral("QRY")).release();
         execQuietly(db_, QStringLiteral("DROP TABLE QT_ALL"));
         exec(db_,

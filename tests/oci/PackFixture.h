@@ -42,6 +42,18 @@ inline void preparePackEnvironment()
     (void)data;
 }
 
+// Whether the embedded server library of this build answers the OCI calls.
+inline bool serverAvailable()
+{
+    preparePackEnvironment();
+    QString error;
+    return zelvar::oci::OciClient::load(QString(), &error) != nullptr;
+}
+
+// Skips a test that needs the embedded server when this build has none.
+#define REQUIRE_SERVER()                                                                                     \
+    if (!zelvar::test::serverAvailable()) GTEST_SKIP() << "the embedded server library is not built"
+
 inline std::unique_ptr<TOCIDatabase> openSession(const QString& name, const DemoLogon& logon = dbaLogon())
 {
     preparePackEnvironment();
