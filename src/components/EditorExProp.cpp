@@ -296,13 +296,12 @@ void TEditorExProp::Assign(const QObject* Source)
 
 void TEditorExProp::AssignTo(QObject* Dest) const
 {
-    TEditorProp::AssignTo(Dest);
     if (auto* prop = qobject_cast<TEditorExProp*>(Dest)) {
-        prop->FExMarks.Assign(FExMarks);
-        prop->FFindString = FFindString;
-        prop->FExSearchOptions = FExSearchOptions;
-        prop->FVerticalLines.Assign(FVerticalLines);
-    } else if (auto* editor = qobject_cast<TEditorEx*>(Dest)) {
+        prop->Assign(this);
+        return;
+    }
+    TEditorProp::AssignTo(Dest);
+    if (auto* editor = qobject_cast<TEditorEx*>(Dest)) {
         editor->setExMarks(FExMarks);
         editor->setFindString(FFindString);
         editor->setExSearchOptions(FExSearchOptions);

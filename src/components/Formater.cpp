@@ -1,6 +1,7 @@
 #include "Formater.h"
 
 #include "SjisBytes.h"
+#include "core/StrUtils.h"
 
 #include <algorithm>
 
@@ -20,13 +21,13 @@ enum KeywordFlag {
     kAndOr = 16,
 };
 
-const QHash<QByteArray, int>& keywordFlags()
+const zelvar::components::WordTable& keywordFlags()
 {
-    static const QHash<QByteArray, int> flags = [] {
-        QHash<QByteArray, int> h;
-        auto add = [&h](std::initializer_list<const char*> words, int flag) {
+    static const zelvar::components::WordTable flags = [] {
+        zelvar::components::WordTable t;
+        auto add = [&t](std::initializer_list<const char*> words, int flag) {
             for (const char* w : words)
-                h[QByteArray(w)] |= flag;
+                t.insert(QByteArray(w), flag);
         };
         add({"SELECT", "INSERT", "/", "FROM", "WHERE", "ORDER", "GROUP", "HAVING", "INNER", "ON", "UNION",
              "VALUES", "SET"},
@@ -37,7 +38,7 @@ const QHash<QByteArray, int>& keywordFlags()
         add({"SELECT", "INTO", "VALUES", "UPDATE", "DELETE", "SET", "FROM", "WHERE", "BY"}, kPushClause);
         add({"SELECT", "SET", "FROM", "WHERE", "BY"}, kNewLineAfter);
         add({"AND", "OR"}, kAndOr);
-        return h;
+        return t;
     }();
     return flags;
 }
@@ -67,23 +68,6 @@ bool isWholeNumber(const QByteArray& s)
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// First letter of every word upper case, the rest lower case; any character that is
-// not a letter or digit is copied and starts a new word.
-QString properCase(const QString& text)
-{
-    QString out = text;
-    bool wordStart = true;
-    for (QChar& ch : out) {
-        if (!ch.isLetterOrNumber()) {
-            wordStart = true;
-            continue;
-        }
-        ch = wordStart ? ch.toUpper() : ch.toLower();
-        wordStart = false;
-    }
-    return out;
-}
-
 } // namespace
 
 TFormater::TFormater(QObject* Owner) : QObject(Owner) {}
@@ -105,34 +89,27 @@ void TFormater::setFunctions(const QStringList& Value)
 {
     FFunctions = Value;
     FFunctionSet.clear();
-    FMaxFunctionLength = 0;
-    for (const QString& f : FFunctions) {
-        const QByteArray u = upperSjis(toSjis(f));
-        FFunctionSet.insert(u);
-        FMaxFunctionLength = std::max(FMaxFunctionLength, int(u.size()));
-    }
+    FFunctionSet.insertAll(FFunctions);
 }
 
 void TFormater::setReserveWords(const QStringList& Value)
 {
     FReserveWords = Value;
     FReserveSet.clear();
-    for (const QString& w : FReserveWords)
-        FReserveSet.insert(upperSjis(toSjis(w)));
+    FReserveSet.insertAll(FReserveWords);
 }
 
 QByteArray TFormater::applyCase(const QByteArray& Token) const
 {
-    if (FKeywordCase == kcNone || (FReserveSet.isEmpty() && FFunctionSet.isEmpty())) return Token;
-    const QByteArray upper = upperSjis(Token);
-    if (!FReserveSet.contains(upper) && !FFunctionSet.contains(upper)) return Token;
+    if (FKeywordCase == kcNone || (!FReserveSet.contains(Token) && !FFunctionSet.contains(Token)))
+        return Token;
     switch (FKeywordCase) {
     case kcLowerCase:
         return lowerSjis(Token);
     case kcUpperCase:
-        return upper;
+        return upperSjis(Token);
     case kcInitCase:
-        return toSjis(properCase(fromSjis(Token)));
+        return toSjis(ToProperCase(fromSjis(Token)));
     default:
         return Token;
     }
@@ -184,11 +161,10 @@ QByteArray TFormater::NextToken()
     if (!FFunctionSet.isEmpty()) {
         // A function name followed at once by "(" takes its whole call as one token.
         qsizetype j = start;
-        while (j < size && j - start <= FMaxFunctionLength && t[j] != ' ' && t[j] != '\r' && t[j] != '\n' &&
-               t[j] != '(' && t[j] != '.')
+        while (j < size && j - start <= FFunctionSet.maxLength() && t[j] != ' ' && t[j] != '\r' &&
+               t[j] != '\n' && t[j] != '(' && t[j] != '.')
             ++j;
-        if (j < size && t[j] == '(' && j > start &&
-            FFunctionSet.contains(upperSjis(FText.mid(start, j - start)))) {
+        if (j < size && t[j] == '(' && j > start && FFunctionSet.contains(t + start, j - start)) {
             int depth = 0;
             for (qsizetype k = j; k < size; ++k) {
                 if (t[k] == '(') {
@@ -247,12 +223,11 @@ void TFormater::PopIndent(int Kind)
 
 void TFormater::EmitToken(const QByteArray& Token)
 {
-    const QByteArray upper = upperSjis(Token);
-    const int flags = keywordFlags().value(upper, 0);
+    const int flags = keywordFlags().find(Token);
     const bool andOr = flags & kAndOr;
 
-    if ((flags & kNewLineBefore) || (FReturnBeforeAnd && andOr) || upper == "(" || upper == ")" ||
-        (FReturnBeforeComma && upper == ","))
+    if ((flags & kNewLineBefore) || (FReturnBeforeAnd && andOr) || Token == "(" || Token == ")" ||
+        (FReturnBeforeComma && Token == ","))
         NewLine();
     if (flags & kPopClause)
         PopIndent(1);
@@ -269,11 +244,11 @@ void TFormater::EmitToken(const QByteArray& Token)
 
     if (flags & kPushClause)
         PushIndent(1);
-    else if (upper == "(")
+    else if (Token == "(")
         PushIndent(2);
 
-    if ((flags & kNewLineAfter) || (!FReturnBeforeAnd && andOr) || upper == "(" ||
-        (!FReturnBeforeComma && upper == ",") || Token.endsWith("*/") || Token.contains("--"))
+    if ((flags & kNewLineAfter) || (!FReturnBeforeAnd && andOr) || Token == "(" ||
+        (!FReturnBeforeComma && Token == ",") || Token.endsWith("*/") || Token.contains("--"))
         NewLine();
     FPrevToken = Token;
 }

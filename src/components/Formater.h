@@ -3,10 +3,10 @@
 // clause and bracket levels, optionally changing the case of keywords. The text is
 // scanned as CP932 bytes.
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QStringList>
+
+#include "WordTable.h"
 
 #include <vector>
 
@@ -67,9 +67,8 @@ private:
     bool FReturnBeforeAnd = true;
     bool FReturnBeforeComma = false;
     QStringList FSQL;
-    QSet<QByteArray> FFunctionSet;
-    QSet<QByteArray> FReserveSet;
-    int FMaxFunctionLength = 0;
+    zelvar::components::WordTable FFunctionSet;
+    zelvar::components::WordTable FReserveSet;
 
     // Working state of one run.
     QByteArray FText;

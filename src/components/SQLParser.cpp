@@ -15,7 +15,6 @@ bool isBlankOrControl(unsigned char c)
 
 using zelvar::components::fromSjis;
 using zelvar::components::toSjis;
-using zelvar::components::upperSjis;
 
 TSQLParser::TSQLParser(QObject* Owner) : QObject(Owner)
 {
@@ -25,29 +24,25 @@ TSQLParser::TSQLParser(QObject* Owner) : QObject(Owner)
 
 TSQLParser::~TSQLParser() = default;
 
-void TSQLParser::rebuildWordSet(const QStringList& Words, QSet<QByteArray>& Set)
-{
-    Set.clear();
-    for (const QString& w : Words)
-        Set.insert(upperSjis(toSjis(w)));
-}
-
 void TSQLParser::setFunctions(const QStringList& Value)
 {
     FFunctions = Value;
-    rebuildWordSet(FFunctions, FFunctionSet);
+    FFunctionSet.clear();
+    FFunctionSet.insertAll(FFunctions);
 }
 
 void TSQLParser::setReserveWords(const QStringList& Value)
 {
     FReserveWords = Value;
-    rebuildWordSet(FReserveWords, FReserveSet);
+    FReserveSet.clear();
+    FReserveSet.insertAll(FReserveWords);
 }
 
 void TSQLParser::setStatementDelimiters(const QStringList& Value)
 {
     FStatementDelimiters = Value;
-    rebuildWordSet(FStatementDelimiters, FStatementSet);
+    FStatementSet.clear();
+    FStatementSet.insertAll(FStatementDelimiters);
 }
 
 bool TSQLParser::isSeparator(unsigned char C) const
@@ -55,27 +50,29 @@ bool TSQLParser::isSeparator(unsigned char C) const
     return C == 9 || C == 10 || C == 13 || C == ' ' || C == ',' || C == ';';
 }
 
+// A character of a new special-character or string-delimiter set must not be a
+// separator, occur in the other set, or occur in a statement delimiter.
+void TSQLParser::checkCharacters(const QByteArray& Bytes, const QByteArray& Other, const char* Message) const
+{
+    for (char c : Bytes) {
+        bool bad = isSeparator(static_cast<unsigned char>(c)) || Other.contains(c);
+        for (const QString& d : FStatementDelimiters)
+            bad = bad || toSjis(d).contains(c);
+        if (bad) throw ESQLParserError(Message);
+    }
+}
+
 void TSQLParser::setSpecialCharacters(const QString& Value)
 {
     const QByteArray bytes = toSjis(Value);
-    for (char c : bytes) {
-        bool bad = isSeparator(static_cast<unsigned char>(c)) || FStringDelimiters.contains(c);
-        for (const QString& d : FStatementDelimiters)
-            bad = bad || toSjis(d).contains(c);
-        if (bad) throw ESQLParserError("Illegal special character.");
-    }
+    checkCharacters(bytes, FStringDelimiters, "Illegal special character.");
     FSpecialCharacters = bytes;
 }
 
 void TSQLParser::setStringDelimiters(const QString& Value)
 {
     const QByteArray bytes = toSjis(Value);
-    for (char c : bytes) {
-        bool bad = isSeparator(static_cast<unsigned char>(c)) || FSpecialCharacters.contains(c);
-        for (const QString& d : FStatementDelimiters)
-            bad = bad || toSjis(d).contains(c);
-        if (bad) throw ESQLParserError("Illegal String delimiter.");
-    }
+    checkCharacters(bytes, FSpecialCharacters, "Illegal String delimiter.");
     FStringDelimiters = bytes;
 }
 
@@ -98,10 +95,19 @@ void TSQLParser::setTextToParseBytes(const QByteArray& Value)
     InitParse();
 }
 
+const QByteArray& TSQLParser::TokenBytes() const
+{
+    if (!FTokenOwned && !FTokenBytesValid) {
+        FToken = FText.mid(FTokenStart, FTokenLen);
+        FTokenBytesValid = true;
+    }
+    return FToken;
+}
+
 QString TSQLParser::Token() const
 {
     if (!FTokenTextValid) {
-        FTokenText = fromSjis(FToken);
+        FTokenText = fromSjis(TokenBytes());
         FTokenTextValid = true;
     }
     return FTokenText;
@@ -116,7 +122,10 @@ void TSQLParser::InitParse()
 {
     checkText();
     FPos = 0;
-    FToken.clear();
+    FTokenStart = 0;
+    FTokenLen = 0;
+    FTokenOwned = false;
+    FTokenBytesValid = false;
     FTokenTextValid = false;
     FTokenType = ttString;
     FInString = false;
@@ -135,55 +144,60 @@ void TSQLParser::First()
     Next();
 }
 
-bool TSQLParser::inSet(const QSet<QByteArray>& Set) const
+bool TSQLParser::inTable(const zelvar::components::WordTable& Table) const
 {
-    if (Set.isEmpty()) return false;
-    FUpperBuffer = upperSjis(FToken);
-    return Set.contains(FUpperBuffer);
+    if (Table.isEmpty()) return false;
+    if (FTokenOwned) return Table.contains(FToken);
+    return Table.contains(FText.constData() + FTokenStart, FTokenLen);
 }
 
 void TSQLParser::Next()
 {
     if (FEOF) return;
     checkText();
-    FToken.clear();
+    FTokenOwned = false;
+    FTokenBytesValid = false;
     FTokenTextValid = false;
     const qsizetype size = FText.size();
     qsizetype start = FPos;
+    FTokenStart = start;
+    FTokenLen = 0;
     if (FPos >= size) {
         FEOF = true;
     } else {
         const auto c = static_cast<unsigned char>(FText[FPos]);
         if (isSeparator(c) && !FInString && !FInComment) {
             ++FPos;
-            FToken = FText.mid(start, 1);
+            FTokenLen = 1;
             FTokenType = ttDelimiter;
         } else {
             readToken(start);
         }
     }
 
-    if (inSet(FFunctionSet)) FTokenType = ttFunction;
-    if (inSet(FReserveSet)) FTokenType = ttReserveWord;
+    if (inTable(FFunctionSet)) FTokenType = ttFunction;
+    if (inTable(FReserveSet)) FTokenType = ttReserveWord;
     DoChangeToken();
     DoHitToken(int(start));
 
     if (FTokenType == ttString && FRemoveStrDelimiter && !FStringDelimiters.isEmpty()) {
+        const QByteArray token = TokenBytes();
         QByteArray stripped;
-        stripped.reserve(FToken.size());
-        for (char c : std::as_const(FToken)) {
+        stripped.reserve(token.size());
+        for (char c : token) {
             if (FStringDelimiters.contains(c))
                 FDelimiter = c;
             else
                 stripped.append(c);
         }
         FToken = stripped;
+        FTokenOwned = true;
         FTokenTextValid = false;
     } else if (FTokenType == ttSymbol) {
         ++FSymbolCount;
     }
 
-    if (!FInString && inSet(FStatementSet)) {
+    if (!FInString && inTable(FStatementSet)) {
         if (FCountFromStatement) FSymbolCount = 0;
         DoStatementDelimiter();
         FTokenType = ttStatementDelimiter;
@@ -320,7 +334,8 @@ void TSQLParser::readToken(qsizetype& Start)
         }
         if (addOrdinary()) break;
     }
-    FToken = FText.mid(Start, end - Start);
+    FTokenStart = Start;
+    FTokenLen = end - Start;
 }
 
 void TSQLParser::DoChangeToken()
@@ -336,7 +351,7 @@ void TSQLParser::DoHitToken(int StartPosition)
 void TSQLParser::DoStatementDelimiter()
 {
     if (!OnStatementDelimiter) return;
-    qsizetype stop = FPos - FToken.size();
+    qsizetype stop = FPos - tokenSize();
     if (stop < FStatementStart) stop = FStatementStart;
     const char* p = FText.constData() + FStatementStart;
     qsizetype n = stop - FStatementStart;

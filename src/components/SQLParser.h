@@ -4,9 +4,10 @@
 // bytes; a double-byte character passes as two ordinary bytes.
 #include <QByteArray>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include "WordTable.h"
 
 #include <functional>
 #include <stdexcept>
@@ -71,7 +72,8 @@ public:
 
     // Public read-only state.
     QString Token() const;
-    const QByteArray& TokenBytes() const { return FToken; }
+    // The current token as CP932 bytes.
+    const QByteArray& TokenBytes() const;
     TTokenType TokenType() const { return FTokenType; }
     // The end of the text has been reached (named Eof: EOF is a C library macro).
     bool Eof() const { return FEOF; }
@@ -92,8 +94,9 @@ private:
     void readToken(qsizetype& Start);
     bool isSeparator(unsigned char C) const;
     void checkText() const;
-    void rebuildWordSet(const QStringList& Words, QSet<QByteArray>& Set);
-    bool inSet(const QSet<QByteArray>& Set) const;
+    void checkCharacters(const QByteArray& Bytes, const QByteArray& Other, const char* Message) const;
+    bool inTable(const zelvar::components::WordTable& Table) const;
+    qsizetype tokenSize() const { return FTokenOwned ? FToken.size() : FTokenLen; }
 
     bool FCountFromStatement = true;
     bool FIsEOFStmtDelimiter = false;
@@ -101,16 +104,22 @@ private:
     QStringList FFunctions;
     QStringList FReserveWords;
     QStringList FStatementDelimiters;
-    QSet<QByteArray> FFunctionSet;
-    QSet<QByteArray> FReserveSet;
-    QSet<QByteArray> FStatementSet;
+    zelvar::components::WordTable FFunctionSet;
+    zelvar::components::WordTable FReserveSet;
+    zelvar::components::WordTable FStatementSet;
     QByteArray FSpecialCharacters;
     QByteArray FStringDelimiters;
 
     bool FHasText = false;
     QByteArray FText;
     qsizetype FPos = 0;
-    QByteArray FToken;
+    // The token is the text from FTokenStart, FTokenLen bytes long, unless it was
+    // changed (delimiters removed) and is held in FToken.
+    qsizetype FTokenStart = 0;
+    qsizetype FTokenLen = 0;
+    bool FTokenOwned = false;
+    mutable QByteArray FToken;
+    mutable bool FTokenBytesValid = false;
     mutable QString FTokenText;
     mutable bool FTokenTextValid = false;
     TTokenType FTokenType = ttString;
@@ -122,5 +131,4 @@ private:
     bool FInComment = false;
     int FCommentKind = 0; // 1 "/*", 2 "//", 4 "--"
     qsizetype FStatementStart = 0;
-    mutable QByteArray FUpperBuffer;
 };

@@ -1,10 +1,10 @@
 #include "ScriptSplitter.h"
 
+#include "StrUtils.h"
+
 namespace zelvar::core {
 
 namespace {
-
-const QChar kFullWidthBlank(0x3000);
 
 const QStringList& blockPrefixes()
 {
@@ -24,22 +24,11 @@ const QStringList& blockPrefixes()
     return prefixes;
 }
 
-bool isAnyBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == kFullWidthBlank;
-}
-
-// The words of the line (runs of characters other than the half-width blank) joined
-// by one blank, upper-cased, trimmed of half-width and full-width blanks.
+// The words of the line joined by one blank, upper-cased, trimmed of half-width and
+// full-width blanks.
 QString prepareLine(const QString& line)
 {
-    QString words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')).toUpper();
-    qsizetype b = 0, e = words.size();
-    while (b < e && isAnyBlank(words[b]))
-        ++b;
-    while (e > b && isAnyBlank(words[e - 1]))
-        --e;
-    return words.mid(b, e - b);
+    return TrimSpaces(CollapseSpaces(line, 1).toUpper());
 }
 
 ObjectTypeCodeReader& typeCodeReader()
@@ -163,10 +152,7 @@ bool IsCommentOnly(const QString& Text)
     // A final line break ends the last line and starts none.
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     for (const QString& line : std::as_const(lines)) {
-        qsizetype e = line.size();
-        while (e > 0 && isAnyBlank(line[e - 1]))
-            --e;
-        if (!line.left(e).startsWith(QLatin1String("--"))) return false;
+        if (!TrimRightSpaces(line).startsWith(QLatin1String("--"))) return false;
     }
     return true;
 }

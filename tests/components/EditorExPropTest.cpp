@@ -1,9 +1,9 @@
 #include "components/EditorEx.h"
+#include "components/EditorSettingsBinding.h"
+#include "components/Formater.h"
+#include "components/SQLParser.h"
 #include "platform/IniFile.h"
 #include "support/TestSupport.h"
-
-#include <QDataStream>
-#include <QMetaProperty>
 
 #include <gtest/gtest.h>
 
@@ -41,37 +41,6 @@ void expectSame(const TEditorExProp& a, const TEditorExProp& b)
     EXPECT_EQ(a.FindString(), b.FindString());
     EXPECT_EQ(a.ExSearchOptions(), b.ExSearchOptions());
     EXPECT_TRUE(a.VerticalLines() == b.VerticalLines());
-}
-
-// The component stream under an ident of an INI section: the stored properties in
-// a data stream, written as lines of 64 hexadecimal digits (ident_c, ident_dN).
-void writeToIni(const QObject& o, TCustomIniFile& ini, const QString& section, const QString& ident)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    const QMetaObject* meta = o.metaObject();
-    QVariantMap values;
-    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
-        values.insert(meta->property(i).name(), meta->property(i).read(&o));
-    out << values;
-    const QString hex = QString::fromLatin1(bytes.toHex()).toUpper();
-    const int count = int((hex.size() + 63) / 64);
-    ini.WriteInteger(section, ident + "_c", count);
-    for (int n = 0; n < count; ++n)
-        ini.WriteString(section, ident + "_d" + QString::number(n), hex.mid(n * 64, 64));
-}
-
-void readFromIni(QObject& o, const TCustomIniFile& ini, const QString& section, const QString& ident)
-{
-    QByteArray hex;
-    const int count = ini.ReadInteger(section, ident + "_c", 0);
-    for (int n = 0; n < count; ++n)
-        hex += ini.ReadString(section, ident + "_d" + QString::number(n), "").toLatin1();
-    QDataStream in(QByteArray::fromHex(hex));
-    QVariantMap values;
-    in >> values;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        o.setProperty(it.key().toLatin1().constData(), it.value());
 }
 
 } // namespace
@@ -133,16 +102,44 @@ TEST(EditorExPropTest, RoundTripThroughIni)
     zelvar::test::TempFolder dir;
     TEditorExProp saved;
     fillNonDefault(saved);
+    zelvar::components::EditorSettingsBinding out(saved, nullptr, nullptr);
     {
         TIniFile ini(dir.file("TELO.CFG"));
-        writeToIni(saved, ini, "Editor", "Property");
+        ini.WriteString("Editor", "Property_d999", "stale");
+        ini.WriteInteger("Editor", "Property_c", 1000);
+        out.writeEditorProperties(ini, "Editor", "Property");
     }
     TIniFile ini(dir.file("TELO.CFG"));
-    EXPECT_GT(ini.ReadInteger("Editor", "Property_c", 0), 1);
+    const int count = ini.ReadInteger("Editor", "Property_c", 0);
+    EXPECT_GT(count, 1);
     EXPECT_EQ(ini.ReadString("Editor", "Property_d0", "").size(), 64);
+    EXPECT_FALSE(ini.ValueExists("Editor", "Property_d999"));
     TEditorExProp loaded;
-    readFromIni(loaded, ini, "Editor", "Property");
+    zelvar::components::EditorSettingsBinding in(loaded, nullptr, nullptr);
+    ASSERT_TRUE(in.readEditorProperties(ini, "Editor", "Property"));
     expectSame(loaded, saved);
+
+    // A damaged stream leaves the settings as they were.
+    ini.WriteString("Editor", "Property_d0", QString(64, 'Z'));
+    TEditorExProp untouched;
+    const TEditorSettings before = untouched.Settings();
+    zelvar::components::EditorSettingsBinding bad(untouched, nullptr, nullptr);
+    EXPECT_FALSE(bad.readEditorProperties(ini, "Editor", "Property"));
+    EXPECT_TRUE(untouched.Settings() == before);
+    EXPECT_FALSE(bad.readEditorProperties(ini, "Nothing", "Property"));
+}
+
+TEST(EditorExPropTest, ReservedWordsReachAllThree)
+{
+    TEditorExProp prop;
+    TSQLParser parser;
+    TFormater formater;
+    zelvar::components::EditorSettingsBinding binding(prop, &parser, &formater);
+    const QStringList words = {"SELECT", "", "from"};
+    binding.setReservedWords(words);
+    EXPECT_EQ(prop.ReserveWords(), words);
+    EXPECT_EQ(parser.ReserveWords(), words);
+    EXPECT_EQ(formater.ReserveWords(), words);
 }
 
 TEST(EditorExPropTest, MarksNotifyOnce)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <Qsci/qscilexersql.h>
 
 #include <gtest/gtest.h>
 
@@ -277,4 +278,31 @@ TEST(EditorExTest, MacrosRecordAndReplay)
     ASSERT_TRUE(other.SetMacroText(saved));
     other.PlayMacro();
     EXPECT_EQ(other.text(), "xy\n");
+}
+
+TEST(EditorExTest, ReplaceMatchesAndColouring)
+{
+    Shown s;
+    s.setText("abc xabc\nlast");
+    s.editor.setFindString("ABC");
+    TReplaceInfo info;
+    info.Row = 0;
+    info.Replacement = QString::fromUtf8("表");
+    EXPECT_EQ(s.editor.ReplaceMatches(info), 2);
+    EXPECT_EQ(info.ResultText, QString::fromUtf8("表 x表"));
+    EXPECT_FALSE(info.PastLineEnd);
+    s.editor.setExSearchOptions(soRegexp);
+    s.editor.setFindString("c\\r\\n");
+    EXPECT_EQ(s.editor.ReplaceMatches(info), 1);
+    EXPECT_EQ(info.ResultText, QString::fromUtf8("abc xab表"));
+    EXPECT_TRUE(info.PastLineEnd);
+
+    // Reserved words of the settings are coloured as keywords.
+    TEditorSettings st = s.editor.Settings();
+    st.ReserveWords = QStringList{"SELECT"};
+    s.editor.setSettings(st);
+    s.setText("select x");
+    s.editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    EXPECT_EQ(s.editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0), QsciLexerSQL::Keyword);
+    EXPECT_NE(s.editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 7), QsciLexerSQL::Keyword);
 }
