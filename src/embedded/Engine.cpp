@@ -676,6 +676,7 @@ private:
             p->target = tr.lookup(tokens_[i + 1].is(".") ? &tokens_[i].text : nullptr,
                                   tokens_[i + 1].is(".") ? tokens_[i + 2].text : tokens_[i].text);
         }
+        if (std::getenv("ZELVAR_SERVER_TRACE")) std::fprintf(stderr, "sql: %s\n", p->sqliteSql.c_str());
         prepareSqlite(*p, tr);
         prepared_ = p;
     }
