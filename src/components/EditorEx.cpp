@@ -178,6 +178,23 @@ void TEditorEx::layoutRuler()
     const int fw = frameWidth();
     FRuler->setGeometry(fw, fw, width() - 2 * fw, h);
     FRuler->setVisible(show);
+    applyWrapWidth();
+}
+
+// Word wrap breaks rows at WrapByte columns: the right margin takes the width beyond
+// that column, so a wider window still wraps there and a narrower one at its edge.
+void TEditorEx::applyWrapWidth()
+{
+    const TEditorWrapOption& w = FSettings.WrapOption;
+    int right = 1;
+    if (w.WordWrap && w.WrapByte > 0) {
+        const int cw = std::max<int>(1, int(SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "9")));
+        int margins = int(sci(SCI_GETMARGINLEFT));
+        for (int m = 0; m < 5; ++m)
+            margins += int(sci(SCI_GETMARGINWIDTHN, m));
+        right = std::max(1, viewport()->width() - margins - w.WrapByte * cw);
+    }
+    if (right != int(sci(SCI_GETMARGINRIGHT))) sci(SCI_SETMARGINRIGHT, 0, right);
 }
 
 void TEditorEx::resizeEvent(QResizeEvent* e)

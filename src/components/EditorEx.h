@@ -151,6 +151,7 @@ private:
     void showParenPair();
     void updateLineBackground(int Line, int CaretLine);
     void layoutRuler();
+    void applyWrapWidth();
     long sci(unsigned int msg, unsigned long w = 0, long l = 0) const;
 
     TEditorSettings FSettings;
