@@ -32,6 +32,21 @@ long rgb(const QColor& c)
     return long(c.red()) | (long(c.green()) << 8) | (long(c.blue()) << 16);
 }
 
+// Folds similar Japanese characters onto one: full-width letters and digits to
+// ASCII, katakana to hiragana. One character stays one character.
+QString fuzzyFold(const QString& text)
+{
+    QString out = text;
+    for (QChar& ch : out) {
+        const char16_t c = ch.unicode();
+        if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
+            ch = QChar(char16_t(c - 0xFEE0));
+        else if (c >= 0x30A1 && c <= 0x30F6)
+            ch = QChar(char16_t(c - 0x60));
+    }
+    return out;
+}
+
 // The double-byte codes of the full-width symbols that count as separators.
 const QSet<int>& fullWidthSymbols()
 {
@@ -207,8 +222,7 @@ void TEditorEx::setFindString(const QString& Value)
 {
     if (Value == FFindString) return;
     FFindString = Value;
-    // "$" also matches before the CR LF that ends a middle line.
-    FMatcher.setPattern(QStringLiteral("(*ANYCRLF)") + FFindString);
+    updateMatcher();
     marksChanged();
 }
 
@@ -217,9 +231,17 @@ void TEditorEx::setExSearchOptions(TExSearchOptions Value)
     const TExSearchOptions stored = zelvar::components::normalizeSearchOptions(Value);
     if (stored == FExSearchOptions) return;
     FExSearchOptions = stored;
-    FMatcher.setPatternOptions((stored & soMatchCase) ? QRegularExpression::NoPatternOption
-                                                      : QRegularExpression::CaseInsensitiveOption);
+    updateMatcher();
     marksChanged();
+}
+
+void TEditorEx::updateMatcher()
+{
+    // "$" also matches before the CR LF that ends a middle line.
+    const QString pattern = (FExSearchOptions & soFuzzy) ? fuzzyFold(FFindString) : FFindString;
+    FMatcher.setPattern(QStringLiteral("(*ANYCRLF)") + pattern);
+    FMatcher.setPatternOptions((FExSearchOptions & soMatchCase) ? QRegularExpression::NoPatternOption
+                                                                : QRegularExpression::CaseInsensitiveOption);
 }
 
 void TEditorEx::marksChanged()
@@ -364,16 +386,18 @@ int TEditorEx::FindMatches(int Line)
         if (!FMatcher.isValid()) return 0;
         QString subject = text;
         if (Line < lines() - 1) subject += QLatin1String("\r\n");
+        // Fuzzy matching compares folded texts; folding keeps every index in place.
+        const QString folded = (FExSearchOptions & soFuzzy) ? fuzzyFold(subject) : subject;
         qsizetype pos = 0;
         while (pos <= subject.size()) {
-            const QRegularExpressionMatch m = FMatcher.match(subject, pos);
+            const QRegularExpressionMatch m = FMatcher.match(folded, pos);
             if (!m.hasMatch()) break;
             if (m.capturedLength() == 0) {
                 pos = m.capturedStart() + 1;
                 if (pos < subject.size() && subject[pos].isLowSurrogate()) ++pos;
                 continue;
             }
-            const QString found = m.captured();
+            const QString found = subject.mid(m.capturedStart(), m.capturedLength());
             FMatches.append(
                 TSearchInfo{int(zelvar::platform::sjisLength(subject.left(m.capturedStart()))) + 1,
                             int(zelvar::platform::sjisLength(found)), found});

@@ -147,6 +147,7 @@ private:
     void applySettings();
     void applyMarkStyles();
     void marksChanged();
+    void updateMatcher();
     void caretMoved();
     void showParenPair();
     void updateLineBackground(int Line, int CaretLine);

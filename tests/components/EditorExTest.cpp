@@ -93,6 +93,17 @@ TEST(EditorExTest, FindHits)
     s.editor.setFindString("x*");
     EXPECT_EQ(s.editor.FindMatches(0), 2); // empty matches are skipped
 
+    // Fuzzy matching folds katakana onto hiragana and full-width letters onto ASCII.
+    s.setText(QString::fromUtf8("カナａｂ かな"));
+    s.editor.setFindString(QString::fromUtf8("かなab"));
+    s.editor.setExSearchOptions(soRegexp | soFuzzy);
+    ASSERT_EQ(s.editor.FindMatches(0), 1);
+    EXPECT_EQ(s.editor.Matches()[0].Text, QString::fromUtf8("カナａｂ"));
+    s.editor.setFindString(QString::fromUtf8("かな"));
+    EXPECT_EQ(s.editor.FindMatches(0), 2);
+    s.editor.setExSearchOptions(soRegexp);
+    EXPECT_EQ(s.editor.FindMatches(0), 1);
+
     // Positions count CP932 bytes; whole words use the character classes.
     s.setText(QString::fromUtf8("表ａｂｃ abc ａｂｃ"));
     s.editor.setExSearchOptions(soWholeWord);
