@@ -821,7 +821,10 @@ void TEditorEx::keyPressEvent(QKeyEvent* e)
             return;
         }
     }
-    if (e->key() == Qt::Key_Escape || (e->key() == Qt::Key_BracketRight && mods == Qt::ControlModifier)) {
+    // Esc still closes an open completion list or call tip first.
+    const bool popupOpen = isListActive() || sci(SCI_CALLTIPACTIVE);
+    if ((e->key() == Qt::Key_Escape && !popupOpen) ||
+        (e->key() == Qt::Key_BracketRight && mods == Qt::ControlModifier)) {
         JumpToBracket();
         return;
     }
