@@ -491,15 +491,14 @@ void TEditorEx::UpdateMarks()
             for (size_t b = 0; b < size_t(map.bytes.size()); ++b) {
                 if (!map.first[b]) continue;
                 const QChar c = map.text[map.byteChar[b]];
+                // The character's cells: one byte for a blank or TAB, two for "　".
                 const int start = map.byteDoc[b];
-                const int end =
-                    map.byteDoc[b + (map.bytes[qsizetype(b)] == ' ' || c == QLatin1Char('\t') ? 1 : 2)];
                 if (c == QChar(0x3000) && dbSpace)
-                    fill(IndDBSpace, start, end);
+                    fill(IndDBSpace, start, map.byteDoc[b + 2]);
                 else if (c == QLatin1Char(' ') && space)
-                    fill(IndSpace, start, end);
+                    fill(IndSpace, start, map.byteDoc[b + 1]);
                 else if (c == QLatin1Char('\t') && tab)
-                    fill(IndTab, start, end);
+                    fill(IndTab, start, map.byteDoc[b + 1]);
             }
         }
         if (find && FindMatches(line) > 0) {
