@@ -21,11 +21,11 @@ struct DemoLogon {
 // A DBA of the demo database, and an application schema owner without DBA rights.
 inline DemoLogon dbaLogon()
 {
-    return {QStringLiteral("SYSTEM"), QStringLiteral("MANAGER")};
+    return {QStringLiteral("SYSTEM"), QStringLiteral("manager")};
 }
 inline DemoLogon appLogon()
 {
-    return {QStringLiteral("SCOTT"), QStringLiteral("TIGER")};
+    return {QStringLiteral("ZELVAR"), QStringLiteral("zelvar")};
 }
 
 // Points the embedded server at a fresh data folder for the whole test program.
