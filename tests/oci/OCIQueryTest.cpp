@@ -88,6 +88,7 @@ TEST_F(OCIQueryTest, FieldTypesValuesAndNulls)
     EXPECT_EQ(q->FieldByName(QStringLiteral("R"))->GetData(), QByteArray::fromHex("030000FF10"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("C"))->AsString(), longText);
     EXPECT_EQ(q->FieldByName(QStringLiteral("C"))->DisplayText(), QStringLiteral("(MEMO)"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("C"))->CreateBlobStream()->readAll(), longText.toUtf8());
     EXPECT_EQ(q->FieldByName(QStringLiteral("B"))->AsBytes(), QByteArray("\x01\x02\x00\x03", 4));
     EXPECT_EQ(q->FieldByName(QStringLiteral("ROWID"))->AsString().size(), 18);
     auto agg = queryOn(db_, QStringLiteral("SELECT MAX(ID) FROM QT_ALL"));
