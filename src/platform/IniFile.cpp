@@ -151,7 +151,8 @@ QString IniDocument::value(const QString& section, const QString& key) const
 {
     qsizetype i = findKey(findSection(section), key);
     if (i < 0) return QString();
-    QString v = lines_[i].text.mid(lines_[i].valuePos);
+    // Blanks around the value are not part of it, as a hand-edited "key = value" means.
+    QString v = trimIni(QStringView(lines_[i].text).mid(lines_[i].valuePos));
     if (v.isNull()) v = QStringLiteral(""); // present but empty: not the same as absent
     return v;
 }
@@ -183,7 +184,7 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
     qsizetype i = findKey(h, k);
     if (i >= 0) {
         Line& l = lines_[i];
-        if (l.text.mid(l.valuePos) == v) return false;
+        if (trimIni(QStringView(l.text).mid(l.valuePos)) == v) return false;
         l.text = l.text.left(l.valuePos) + v;
         return true;
     }

@@ -4,7 +4,8 @@
 // - Section and key names are matched without regard to case; the first section
 //   and the first key of a name count.
 // - A key line is "key=value": the key is the text before the first "=" with
-//   surrounding blanks removed, the value is the text after the first "=" as is.
+//   surrounding blanks removed, the value is the text after the first "=" with
+//   surrounding blanks removed.
 // - Lines the program does not know (comments, unknown keys, garbage) are kept,
 //   in their place, with their line ends: a file read and written back unchanged
 //   keeps its bytes. New lines end with CR LF.

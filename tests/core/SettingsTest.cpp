@@ -210,6 +210,35 @@ TEST_F(SettingsTest, MissingFileGivesEveryDefault)
     EXPECT_EQ(OptLogSwitchDays, 4);
 }
 
+TEST_F(SettingsTest, DefaultsAreWrittenInTheirForms)
+{
+    LoadStartupSettings();
+    LoadDefaultSettings();
+    LoadViewOptions();
+    SaveStartupSettings();
+    SaveDefaultSettings();
+    SaveViewOptions();
+    const QByteArray expected =
+        "[Starting]\r\nSingleInstance=1\r\nSaveDatabaseForm=1\r\nShowSplashlogo=0\r\n"
+        "ExeStartup=0\r\nClipboardViewer=0\r\nAutoLock=0\r\nShutdownTime=10\r\n"
+        "LoadDatabase=0\r\nLoadUserName=\r\nLoadPassword=\r\nLoadServerName=\r\n"
+        "LoadAuthentMode=Opsnbm\r\nLoadReadOnly=0\r\n"
+        "[Default]\r\nExclusionBackground=1\r\nExclusionInactive=0\r\nFilterType1=1\r\n"
+        "FilterType2=1\r\nOVIcon=4\r\nMacroFolder=" +
+        (BaseFolder + "MACRO").toUtf8() +
+        "\r\nDropError=0\r\nSQLVariable=wSQL\r\nHistoryMax=32\r\nSelSQLExecute=0\r\n"
+        "BuffSize=20000\r\nLogOffType=0\r\nShowInvalid=0\r\nAlwaysNewest=1\r\n"
+        "MultiSession=0\r\nMakeBuckup=1\r\nUseRecyclebin=1\r\nCheckRecyclebin=1\r\n"
+        "TreeShow=1\r\nOracleHome=\r\nInstantClient=0\r\nExplanTable=PLAN_TABLE\r\n"
+        "StatementId=ZTELO\r\nFormatDate=yyyy/MM/dd\r\nFormatTime=HH:mm:ss\r\n"
+        "NlsDateFormat=0\r\nTimeStampFormat=1\r\nShowGridLines=0\r\nRowSel=1\r\n"
+        "DBTreeWidth=230\r\nTeloWindowWidth=320\r\nColumnWidth1=140\r\nColumnWidth2=140\r\n"
+        "ColumnWidth3=140\r\nColumnWidth4=140\r\nHistoryType=1\r\nTeloPage=1\r\n"
+        "SmallLetter=1\r\nResultShow=1\r\nUsesNamingRule=1\r\nDetails=1\r\nSize=1\r\n"
+        "LogSwitchDays=4\r\n";
+    EXPECT_EQ(readFile(ConfigFileName), expected);
+}
+
 TEST_F(SettingsTest, UnreadableValuesGiveTheirDefaults)
 {
     ASSERT_TRUE(writeFile(ConfigFileName, toSjis(QStringLiteral("[Starting]\r\n"

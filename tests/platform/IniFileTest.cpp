@@ -52,6 +52,7 @@ TEST(IniFile, ConfigFileRoundTripsByteExactly)
         TIniFile ini(path);
         ini.WriteBool("Starting", "SingleInstance", true);
         ini.WriteString("Default", "FormatDate", "yyyy/MM/dd");
+        ini.WriteString("Default", "SQLVariable", "wSQL");
     }
     EXPECT_EQ(readFile(path), sampleConfig());
 }
@@ -64,7 +65,7 @@ TEST(IniFile, ReadsWithProfileSemantics)
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("STARTING", "unknownkey", "x"), QStringLiteral("何か"));
     EXPECT_EQ(ini.ReadString("Default", "Title", ""), "A=B");          // after the first "="
-    EXPECT_EQ(ini.ReadString("Default", "SQLVariable", ""), " wSQL "); // key trimmed, value as is
+    EXPECT_EQ(ini.ReadString("Default", "SQLVariable", ""), "wSQL"); // blanks around key and value
     // Present with an empty value versus absent.
     EXPECT_TRUE(ini.ValueExists("Starting", "LoadUserName"));
     EXPECT_EQ(ini.ReadString("Starting", "LoadUserName", "def"), "");
