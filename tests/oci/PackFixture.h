@@ -74,6 +74,26 @@ inline std::unique_ptr<TOCIQuery> queryOn(TOCIDatabase* db, const QString& sql)
     return q;
 }
 
+// The server's error for a statement it cannot run, or empty when it runs.
+inline QString serverRefuses(TOCIDatabase* db, const QString& sql)
+{
+    auto q = queryOn(db, sql);
+    auto onError = db->OnError;
+    db->OnError = nullptr;
+    QString error;
+    try {
+        q->Prepare();
+        if (q->StatementType() == 1)
+            q->Open();
+        else
+            q->ExecSQL();
+    } catch (const EDatabaseError& e) {
+        error = e.Message();
+    }
+    db->OnError = onError;
+    return error;
+}
+
 inline void exec(TOCIDatabase* db, const QString& sql)
 {
     db->ExecSQL(sql);
