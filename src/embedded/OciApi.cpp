@@ -270,7 +270,6 @@ void makeEmptyLob(LobHandle& lob)
     lob.temporary = false;
     lob.ref.reset();
     lob.data.clear();
-    lob.stale = false;
     lob.reading = lob.writing = false;
     lob.pendingTail.clear();
 }
@@ -644,13 +643,10 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
 }
 
 // ---- LOBs --------------------------------------------------------------------------------
-const std::string& lobContent(LobHandle& lob, const SvcHandle* svc)
+const std::string& lobContent(LobHandle& lob, const SvcHandle*)
 {
-    if (!lob.initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
-    if (lob.stale && lob.ref) {
-        lob.data = sessionOf(svc)->lobRead(*lob.ref);
-        lob.stale = false;
-    }
+    if (!lob.initialized)
+        throw CallError(22275, "ORA-22275: invalid LOB locator specified");
     return lob.data;
 }
 
@@ -689,7 +685,7 @@ sword readPiece(LobHandle& lob, const SvcHandle* svc, bool start, uint64_t offse
     if (n == 0 && avail > 0) throw badLobArgument(); // the buffer cannot hold a single character
     std::memcpy(buf, data.data() + lob.readPos, n);
     bytesOut = n;
-    charsOut = lob.isClob ? utf8Length(data.substr(lob.readPos, n)) : n;
+    charsOut = lob.isClob ? utf8Length(std::string_view(data).substr(lob.readPos, n)) : n;
     lob.readPos += n;
     if (lob.readPos < lob.readEnd) return OCI_NEED_DATA;
     lob.reading = false;
@@ -739,12 +735,10 @@ sword writePiece(LobHandle& lob, const SvcHandle* svc, uint64_t offset1, const c
     }
     const uint64_t chars = lob.isClob ? utf8Length(data) : data.size();
     if (!data.empty()) {
-        if (lob.ref && !lob.temporary) {
+        // a locator of a table's LOB writes through to the row and keeps its copy in step
+        if (lob.ref && !lob.temporary)
             sessionOf(svc)->lobWrite(*lob.ref, lob.writeOffset, data, lob.isClob);
-            lob.stale = true;
-        } else {
-            spliceLob(lob.data, lob.isClob, lob.writeOffset, data);
-        }
+        spliceLob(lob.data, lob.isClob, lob.writeOffset, data);
     }
     lob.writeOffset += chars;
     bytesOut = data.size();
@@ -778,12 +772,9 @@ sword trimLob(LobCall& c, uint64_t newLength)
         if (newLength > lobLength(lob))
             throw CallError(22926,
                             "ORA-22926: specified trim length is greater than current LOB value's length");
-        if (lob.ref && !lob.temporary) {
+        if (lob.ref && !lob.temporary)
             sessionOf(c.svc)->lobTrim(*lob.ref, newLength, lob.isClob);
-            lob.stale = true;
-        } else {
-            lob.data.resize(lob.isClob ? utf8ByteIndex(lob.data, newLength) : static_cast<size_t>(newLength));
-        }
+        lob.data.resize(lob.isClob ? utf8ByteIndex(lob.data, newLength) : static_cast<size_t>(newLength));
         lob.reading = lob.writing = false;
         return OCI_SUCCESS;
     });

@@ -182,7 +182,7 @@ inline bool isContinuation(unsigned char c)
 
 } // namespace
 
-size_t utf8Length(const std::string& s)
+size_t utf8Length(std::string_view s)
 {
     size_t n = 0;
     for (unsigned char c : s)
@@ -702,7 +702,6 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
         lob->ref = v.lob;
         lob->temporary = !v.lob.has_value();
         lob->data = v.s;
-        lob->stale = false;
         lob->reading = lob->writing = false;
         lob->pendingTail.clear();
         b.setLengthAt(i, sizeof(void*));
@@ -866,10 +865,6 @@ Value readBind(const BindHandle& bind, ub4 i, Session* session)
         std::memcpy(&p, src, sizeof p);
         auto* lob = findAs<LobHandle>(p, OCI_DTYPE_LOB);
         if (!lob || !lob->initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
-        if (lob->stale && lob->ref && session) {
-            lob->data = session->lobRead(*lob->ref);
-            lob->stale = false;
-        }
         Value v = b.dty == SQLT_CLOB ? Value::text(lob->data) : Value::bytes(lob->data);
         v.lob = lob->ref ? *lob->ref : LobRef{};
         return v;

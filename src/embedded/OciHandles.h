@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -501,7 +502,6 @@ struct LobHandle : Handle {
     bool open = false;
     std::optional<LobRef> ref; // set for a LOB stored in a table
     std::string data;          // content (UTF-8 for a CLOB)
-    bool stale = false;        // written through the engine: read again before use
     // a read or write in pieces
     bool reading = false;
     size_t readPos = 0, readEnd = 0;
@@ -532,7 +532,7 @@ size_t textToNumber(const std::string& decimal,
                     unsigned char* out21); // returns bytes used; throws OraError 1722
 
 // UTF-8 helpers: characters in a text, byte index of a 0-based character index.
-size_t utf8Length(const std::string& s);
+size_t utf8Length(std::string_view s);
 size_t utf8ByteIndex(const std::string& s, uint64_t charIndex, size_t from = 0);
 // The longest prefix of s[from, from+maxBytes) that ends on a character boundary.
 size_t utf8Fit(const std::string& s, size_t from, size_t maxBytes);

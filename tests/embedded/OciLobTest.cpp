@@ -10,6 +10,8 @@ protected:
     void SetUp() override
     {
         OciTest::SetUp();
+        if (HasFatalFailure())
+            return;
         exec("DROP TABLE OCI_LOBS");
         run("CREATE TABLE OCI_LOBS (ID NUMBER PRIMARY KEY, C CLOB, B BLOB)");
         run("INSERT INTO OCI_LOBS VALUES (1, EMPTY_CLOB(), EMPTY_BLOB())");
