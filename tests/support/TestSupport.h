@@ -9,6 +9,11 @@ namespace zelvar::test {
 // the side files live there.
 QString binDir();
 
+// The bytes of a file (empty when it cannot be read).
+QByteArray readFile(const QString& path);
+// Writes the bytes to a file, replacing it; false when it cannot be written.
+bool writeFile(const QString& path, const QByteArray& bytes);
+
 // A fresh temporary folder, removed when the object goes.
 class TempFolder {
 public:

@@ -1,0 +1,100 @@
+#include "EventLog.h"
+
+#include "Settings.h"
+#include "StrUtils.h"
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/Screen.h"
+#include "platform/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QThread>
+#include <stdexcept>
+
+using namespace zelvar::platform;
+
+QStringList EventLogLines;
+int SavedScreenCursor = crDefault;
+
+namespace {
+
+QString eventLogFileName()
+{
+    return BaseFolder + QStringLiteral("TELO.EVT");
+}
+
+} // namespace
+
+void WriteEventLog(int kind, const QString& tag, const QString& message)
+{
+    // The date format is read at each call, so a changed option takes effect at once.
+    const QString line = FormatDateTime(OptFormatDate + u' ' + OptFormatTime, Now()) + u'\t' +
+                         QString::number(kind) + u'\t' + tag + u'\t' + tag + u'\t' +
+                         RemoveLineBreaks(message);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(
+            app, [line] { EventLogLines.prepend(line); }, Qt::QueuedConnection);
+    else
+        EventLogLines.prepend(line);
+}
+
+void LoadEventLog()
+{
+    QFile f(eventLogFileName());
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return;
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = fromSjis(f.readAll()).split(lineEnd);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    EventLogLines = lines;
+}
+
+void SaveEventLog()
+{
+    QByteArray bytes;
+    const qsizetype n = qMin<qsizetype>(EventLogLines.size(), EventLogMaxLines);
+    for (qsizetype i = 0; i < n; ++i) {
+        bytes += toSjis(EventLogLines[i]);
+        bytes += "\r\n";
+    }
+    QSaveFile f(eventLogFileName());
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw std::runtime_error(QStringLiteral("ファイル %1 に書き込めません: %2")
+                                     .arg(eventLogFileName(), f.errorString())
+                                     .toStdString());
+}
+
+void ShowMsg(const QString& text, int kind)
+{
+    switch (kind) {
+    case 1:
+        messageBox(text, QStringLiteral("エラー"), MB_OK | MB_ICONERROR);
+        break;
+    case 2:
+        messageBox(text, QStringLiteral("警告"), MB_OK | MB_ICONWARNING);
+        break;
+    default:
+        messageBox(text, QStringLiteral("情報"), MB_OK | MB_ICONINFORMATION);
+        break;
+    }
+}
+
+int ConfirmYesNo(const QString& text)
+{
+    return messageBox(text, QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION) == IDYES ? IDYES : IDNO;
+}
+
+void BeginWaitCursor(int cursor)
+{
+    SavedScreenCursor = screenCursor();
+    setScreenCursor(cursor);
+}
+
+void EndWaitCursor()
+{
+    setScreenCursor(SavedScreenCursor);
+}

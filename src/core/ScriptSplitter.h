@@ -1,0 +1,45 @@
+#pragma once
+// Cuts a script into the statements that are sent to the database one at a time,
+// by the rules of the database's command-line tool scripts: a line holding only "/"
+// ends a statement, a ";" at the end of a line ends a plain SQL statement, a PL/SQL
+// block runs on to a "/" line, and a line beginning with REM is a remark.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+struct TScriptStatement {
+    QStringList Lines; // the statement's lines as typed (REM becomes "--", the ending ";" goes)
+    bool IsBlock = false;
+};
+
+using TScriptStatementList = std::vector<TScriptStatement>;
+
+// Empties Statements and fills it with the statements of Lines. An empty line list
+// yields no statements.
+void SplitScript(const QStringList& Lines, TScriptStatementList& Statements);
+
+// Every line of the text begins with "--" (a text without lines counts as true).
+bool IsCommentOnly(const QString& Text);
+
+// The upper-cased text contains one of SELECT, UPDATE, DELETE, INSERT, CREATE, DROP, ALTER.
+bool ContainsSqlVerb(const QString& Text);
+
+// "ALL_..." or "USER_..." names (owner "SYS" unless given before a ".") that the
+// dictionary knows as views.
+bool IsDictionaryViewName(const QString& Name);
+
+namespace zelvar::core {
+
+// The dictionary lookup behind IsDictionaryViewName: the object-type code of an
+// owner and name (2 = view). The data module installs it; without it no name counts.
+using ObjectTypeCodeReader = std::function<int(const QString& Owner, const QString& Name)>;
+void setObjectTypeCodeReader(ObjectTypeCodeReader Reader);
+
+// The steps of the splitter, open for tests.
+bool FindCommentMarker(const QString& Line, QString& Marker);
+bool GetBlockKeyword(const QString& Line, QString& Keyword);
+bool IsBlockPrefix(const QString& Text);
+
+} // namespace zelvar::core

@@ -1,0 +1,64 @@
+#pragma once
+// One OCI statement of a session: prepare, bind parameters, execute, describe,
+// define and fetch by rowset. Every call takes the session's lock.
+
+#include "oci/OCIApi.h"
+#include "oci/OCIFields.h"
+
+#include <QString>
+#include <vector>
+
+class TOCIDatabase;
+class TOCIParams;
+class TOCIParam;
+
+namespace zelvar::oci {
+
+class Statement {
+public:
+    explicit Statement(TOCIDatabase* db);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    TOCIDatabase* database() const { return db_; }
+    void prepare(const QString& sql);
+    bool prepared() const { return stmt_ != nullptr; }
+    ub2 type() const { return type_; }
+    // Binds every parameter by name (each reaches all occurrences of its name).
+    void bind(const TOCIParams& params);
+    // Runs the statement: a query is opened for fetching, any other statement runs once.
+    void execute();
+    // Copies the values the statement assigned to output parameters back.
+    void readOutputs(const TOCIParams& params);
+    uint64_t rowCount() const;
+    // Select-list description (after execute).
+    std::vector<ColumnDescription> describe();
+    // Sets up the rowset buffers for the described columns.
+    void define(const std::vector<ColumnDescription>& columns, int rowsetSize, const std::vector<bool>& trim);
+    // Fetches the next rowset; returns its rows (0 at the end).
+    int fetch();
+    // A value of the last rowset; LOB contents are read when asked for.
+    CellRef cell(int row, int column);
+    // Frees the rowset buffers (the statement stays prepared).
+    void closeCursor();
+    void release();
+
+private:
+    struct BindBuffer;
+    struct DefineBuffer;
+    void freeDefines();
+    void check(sword rc);
+
+    TOCIDatabase* db_;
+    OCIError* err_ = nullptr;
+    OCIStmt* stmt_ = nullptr;
+    ub2 type_ = 0;
+    std::vector<BindBuffer> binds_;
+    std::vector<DefineBuffer> defines_;
+    int rowset_ = 0;
+    bool atEnd_ = false;
+    uint64_t fetchedBefore_ = 0;
+};
+
+} // namespace zelvar::oci

@@ -1,0 +1,242 @@
+#include "DataProtection.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelvar::platform {
+
+namespace {
+
+const QString kMarker = QStringLiteral("*ZDP1*");
+constexpr auto kBase64Options = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+std::mutex& lock()
+{
+    static std::mutex m;
+    return m;
+}
+
+QString& overridePath()
+{
+    static QString p;
+    return p;
+}
+
+QString& errorText()
+{
+    static QString e;
+    return e;
+}
+
+bool sodiumReady()
+{
+    static const bool ok = sodium_init() >= 0;
+    return ok;
+}
+
+QString defaultKeyPath()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Zelvar/telo.key");
+}
+
+QString currentKeyPath()
+{
+    return overridePath().isEmpty() ? defaultKeyPath() : overridePath();
+}
+
+QString systemError(const char* what, const QString& path)
+{
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromLatin1(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Reads an existing key file. Gives an empty array when there is none (errno ENOENT)
+// and sets the error text on any other failure.
+QByteArray readKey(const QString& path, bool* missing)
+{
+    *missing = false;
+    const QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            *missing = true;
+        else
+            errorText() = systemError("cannot open key file", path);
+        return {};
+    }
+    struct stat st {};
+    QByteArray key;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == crypto_secretbox_KEYBYTES) {
+        // The key is the user's alone: take back any rights that others were given.
+        if ((st.st_mode & 077) != 0) ::fchmod(fd, S_IRUSR | S_IWUSR);
+        key.resize(crypto_secretbox_KEYBYTES);
+        ssize_t got = ::read(fd, key.data(), key.size());
+        if (got != key.size()) {
+            errorText() = systemError("cannot read key file", path);
+            key.clear();
+        }
+    } else {
+        errorText() = QStringLiteral("key file is not usable: %1").arg(path);
+    }
+    ::close(fd);
+    return key;
+}
+
+// Creates a new key file with a fresh random key, mode 0600. The file is written
+// under a temporary name and linked into place, so a second process racing us
+// either sees no file or a whole one.
+QByteArray createKey(const QString& path)
+{
+    const QFileInfo info(path);
+    QDir dir = info.absoluteDir();
+    if (!dir.exists()) {
+        if (!dir.mkpath(QStringLiteral(".")))
+            errorText() = QStringLiteral("cannot create the folder of the key file: %1").arg(dir.path());
+        else
+            ::chmod(QFile::encodeName(dir.path()).constData(), S_IRWXU);
+    }
+    QByteArray key(crypto_secretbox_KEYBYTES, '\0');
+    randombytes_buf(key.data(), key.size());
+
+    const QString tmp = path + QStringLiteral(".%1.tmp").arg(::getpid());
+    const QByteArray nativeTmp = QFile::encodeName(tmp);
+    int fd = ::open(nativeTmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        errorText() = systemError("cannot create key file", path);
+        return {};
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR); // independent of the umask
+    const bool written = ::write(fd, key.constData(), key.size()) == key.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        errorText() = systemError("cannot write key file", path);
+        ::unlink(nativeTmp.constData());
+        return {};
+    }
+    const int linked = ::link(nativeTmp.constData(), QFile::encodeName(path).constData());
+    const int linkErrno = errno;
+    ::unlink(nativeTmp.constData());
+    if (linked != 0) {
+        if (linkErrno == EEXIST) { // another process was first: use its key
+            bool missing = false;
+            return readKey(path, &missing);
+        }
+        errno = linkErrno;
+        errorText() = systemError("cannot create key file", path);
+        return {};
+    }
+    return key;
+}
+
+QByteArray loadKey(bool create)
+{
+    const QString path = currentKeyPath();
+    bool missing = false;
+    QByteArray key = readKey(path, &missing);
+    if (key.isEmpty() && missing) {
+        if (create)
+            key = createKey(path);
+        else
+            errorText() = QStringLiteral("no key file: %1").arg(path);
+    }
+    return key;
+}
+
+} // namespace
+
+QString DataProtection::keyFilePath()
+{
+    std::lock_guard g(lock());
+    return currentKeyPath();
+}
+
+void DataProtection::setKeyFilePath(const QString& path)
+{
+    std::lock_guard g(lock());
+    overridePath() = path;
+}
+
+bool DataProtection::isProtected(const QString& text)
+{
+    return text.startsWith(kMarker);
+}
+
+std::optional<QString> DataProtection::protect(const QString& plain)
+{
+    if (plain.isEmpty()) return QString();
+    std::lock_guard g(lock());
+    if (!sodiumReady()) {
+        errorText() = QStringLiteral("the crypto library cannot start");
+        return std::nullopt;
+    }
+    QByteArray key = loadKey(true);
+    if (key.isEmpty()) return std::nullopt;
+    const QByteArray message = plain.toUtf8();
+    QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(box.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(message.constData()), message.size(), nonce,
+                          reinterpret_cast<const unsigned char*>(key.constData()));
+    sodium_memzero(key.data(), key.size());
+    return kMarker + QString::fromLatin1(box.toBase64(kBase64Options));
+}
+
+std::optional<QString> DataProtection::unprotect(const QString& text)
+{
+    if (text.isEmpty()) return QString();
+    std::lock_guard g(lock());
+    if (!text.startsWith(kMarker)) {
+        errorText() = QStringLiteral("the value is not in the protected form");
+        return std::nullopt;
+    }
+    if (!sodiumReady()) {
+        errorText() = QStringLiteral("the crypto library cannot start");
+        return std::nullopt;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.mid(kMarker.size()).toLatin1(), kBase64Options | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) {
+        errorText() = QStringLiteral("the protected value is damaged");
+        return std::nullopt;
+    }
+    QByteArray key = loadKey(false);
+    if (key.isEmpty()) return std::nullopt;
+    const QByteArray& box = decoded.decoded;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+    const auto sealedSize = box.size() - crypto_secretbox_NONCEBYTES;
+    QByteArray message(sealedSize - crypto_secretbox_MACBYTES, '\0');
+    const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
+                                              nonce + crypto_secretbox_NONCEBYTES, sealedSize, nonce,
+                                              reinterpret_cast<const unsigned char*>(key.constData()));
+    sodium_memzero(key.data(), key.size());
+    if (rc != 0) {
+        errorText() = QStringLiteral("the protected value was sealed under another key or is damaged");
+        return std::nullopt;
+    }
+    QString plain = QString::fromUtf8(message);
+    sodium_memzero(message.data(), message.size());
+    return plain;
+}
+
+QString DataProtection::lastError()
+{
+    std::lock_guard g(lock());
+    return errorText();
+}
+
+} // namespace zelvar::platform

@@ -1,0 +1,41 @@
+#pragma once
+// Per-user protection of secrets kept in settings files (saved passwords, saved
+// connection entries). A secret is sealed with libsodium's secretbox under a key that
+// lives in a file of the user's own (mode 0600) in the user's config folder, so a
+// settings file copied to another user or machine does not reveal it.
+//
+// The protected form is a single line of text: the marker "*ZDP1*" followed by the
+// URL-safe base64 (no padding) of nonce + sealed bytes. Readers tell it apart from
+// older stored forms by the marker.
+#include <QString>
+#include <optional>
+
+namespace zelvar::platform {
+
+class DataProtection {
+public:
+    // The key file in use: the one set by setKeyFilePath, else
+    // <user config folder>/Zelvar/telo.key.
+    static QString keyFilePath();
+    // Points the protection at another key file (tests, or a portable set-up);
+    // an empty text returns to the default location.
+    static void setKeyFilePath(const QString& path);
+
+    // True when the text is in the protected form (starts with the marker).
+    static bool isProtected(const QString& text);
+
+    // Seals a text. The empty text gives the empty text. Creates the key file on
+    // first use. Gives nothing when no key can be had (the key file cannot be
+    // created or read); callers then store nothing rather than the clear text.
+    static std::optional<QString> protect(const QString& plain);
+
+    // Opens a protected text. The empty text gives the empty text. Gives nothing
+    // when the text is not in the protected form, is damaged, or was sealed under
+    // another key. Never creates a key file.
+    static std::optional<QString> unprotect(const QString& text);
+
+    // The last failure in plain words (no secret in it), for the caller's log.
+    static QString lastError();
+};
+
+} // namespace zelvar::platform

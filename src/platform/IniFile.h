@@ -1,0 +1,139 @@
+#pragma once
+// INI files with Windows profile semantics over Shift-JIS text.
+//
+// - Section and key names are matched without regard to case; the first section
+//   and the first key of a name count.
+// - A key line is "key=value": the key is the text before the first "=" with
+//   surrounding blanks removed, the value is the text after the first "=" with
+//   surrounding blanks removed.
+// - Lines the program does not know (comments, unknown keys, garbage) are kept,
+//   in their place, with their line ends: a file read and written back unchanged
+//   keeps its bytes. New lines end with CR LF.
+//
+// TIniFile reads the file on every call and writes it on every change;
+// TMemIniFile reads it once and writes it on UpdateFile. A failed write raises
+// EIniFileError; a missing or unreadable file reads as empty.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+
+namespace zelvar::platform {
+
+// The parsed lines of one INI file.
+class IniDocument {
+public:
+    void parse(const QByteArray& bytes);
+    QByteArray serialize() const;
+    void clear();
+
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    // Value of the key; null QString when the key is absent.
+    QString value(const QString& section, const QString& key) const;
+    // Returns true when the document changed.
+    bool setValue(const QString& section, const QString& key, const QString& value);
+    bool eraseSection(const QString& section);
+    bool deleteKey(const QString& section, const QString& key);
+    QStringList sectionNames() const;
+    QStringList keyNames(const QString& section) const;
+    QStringList sectionValues(const QString& section) const; // "key=value" lines
+
+private:
+    enum class Kind { Other, Section, Key };
+    struct Line {
+        QString text;   // the line without its end
+        QByteArray eol; // "\r\n", "\n", "\r" or empty (last line without an end)
+        Kind kind = Kind::Other;
+        QString name; // section name or key name (trimmed)
+        qsizetype valuePos = 0;
+    };
+    static void classify(Line& line);
+    qsizetype findSection(const QString& section) const; // index of the header line, -1
+    qsizetype sectionEnd(qsizetype header) const;        // index after the section's last line
+    qsizetype findKey(qsizetype header, const QString& key) const;
+
+    std::vector<Line> lines_;
+};
+
+class EIniFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace zelvar::platform
+
+// The common reading and writing interface of both INI classes.
+class TCustomIniFile {
+public:
+    explicit TCustomIniFile(const QString& fileName);
+    virtual ~TCustomIniFile();
+    TCustomIniFile(const TCustomIniFile&) = delete;
+    TCustomIniFile& operator=(const TCustomIniFile&) = delete;
+
+    const QString& FileName() const { return fileName_; }
+
+    QString ReadString(const QString& section, const QString& ident, const QString& def) const;
+    void WriteString(const QString& section, const QString& ident, const QString& value);
+    // Decimal (or "$"/"0x" hexadecimal) 32-bit integer; anything else gives def.
+    int ReadInteger(const QString& section, const QString& ident, int def) const;
+    void WriteInteger(const QString& section, const QString& ident, int value);
+    // Any integer, not 0 is true; anything else gives def. Written "1" or "0".
+    bool ReadBool(const QString& section, const QString& ident, bool def) const;
+    void WriteBool(const QString& section, const QString& ident, bool value);
+
+    // Key names of the section, in file order.
+    void ReadSection(const QString& section, QStringList& strings) const;
+    // Section names, in file order.
+    void ReadSections(QStringList& strings) const;
+    // "key=value" lines of the section.
+    void ReadSectionValues(const QString& section, QStringList& strings) const;
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& ident) const;
+    void EraseSection(const QString& section);
+    void DeleteKey(const QString& section, const QString& ident);
+    // Writes pending changes (TMemIniFile) and flushes the file to the disk.
+    virtual void UpdateFile() = 0;
+
+protected:
+    // Called before every read (TIniFile reloads the file) and after every change.
+    virtual void beforeAccess() const {}
+    virtual void afterChange() {}
+    void loadFromDisk() const;
+    void saveToDisk(bool sync) const;
+
+    mutable zelvar::platform::IniDocument doc_;
+
+private:
+    QString fileName_;
+};
+
+// Reads the file on every call and writes it after every change.
+class TIniFile : public TCustomIniFile {
+public:
+    explicit TIniFile(const QString& fileName);
+    void UpdateFile() override;
+
+protected:
+    void beforeAccess() const override;
+    void afterChange() override;
+};
+
+// Keeps the file in memory; changes reach the disk on UpdateFile.
+class TMemIniFile : public TCustomIniFile {
+public:
+    explicit TMemIniFile(const QString& fileName);
+    void UpdateFile() override;
+    // Whether changes are waiting for UpdateFile.
+    bool Modified() const { return modified_; }
+
+protected:
+    void afterChange() override { modified_ = true; }
+
+private:
+    bool modified_ = false;
+};
+
+// Parses a 32-bit integer the way the INI readers do: optional blanks, a sign,
+// decimal digits, or "$" / "0x" and hexadecimal digits.
+bool parseIniInteger(const QString& text, int& value);

@@ -1,0 +1,142 @@
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace zelvar::platform {
+namespace {
+
+MessageHandler& handlerSlot()
+{
+    static MessageHandler handler;
+    return handler;
+}
+
+QList<int> answersOf(unsigned buttons)
+{
+    switch (buttons) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
+    }
+}
+
+QMessageBox::ButtonRole roleOf(int answer)
+{
+    switch (answer) {
+    case IDOK:
+        return QMessageBox::AcceptRole;
+    case IDYES:
+        return QMessageBox::YesRole;
+    case IDNO:
+        return QMessageBox::NoRole;
+    case IDCANCEL:
+        return QMessageBox::RejectRole;
+    default:
+        return QMessageBox::ActionRole;
+    }
+}
+
+} // namespace
+
+int MessageRequest::escapeAnswer() const
+{
+    const QList<int> answers = answersOf(buttons());
+    if (answers.contains(IDCANCEL)) return IDCANCEL;
+    if (answers.contains(IDNO)) return IDNO;
+    if (answers.contains(IDIGNORE)) return IDIGNORE;
+    return answers.last();
+}
+
+QString buttonText(int answer)
+{
+    switch (answer) {
+    case IDOK:
+        return QStringLiteral("OK");
+    case IDCANCEL:
+        return QStringLiteral("キャンセル");
+    case IDABORT:
+        return QStringLiteral("中止(&A)");
+    case IDRETRY:
+        return QStringLiteral("再試行(&R)");
+    case IDIGNORE:
+        return QStringLiteral("無視(&I)");
+    case IDYES:
+        return QStringLiteral("はい(&Y)");
+    case IDNO:
+        return QStringLiteral("いいえ(&N)");
+    default:
+        return QString();
+    }
+}
+
+MessageHandler setMessageHandler(MessageHandler handler)
+{
+    MessageHandler previous = std::move(handlerSlot());
+    handlerSlot() = std::move(handler);
+    return previous;
+}
+
+int messageBox(const QString& text, const QString& caption, unsigned flags, QWidget* owner)
+{
+    MessageRequest request{text, caption, flags, owner};
+    if (handlerSlot()) return handlerSlot()(request);
+    return showQMessageBox(request);
+}
+
+int showQMessageBox(const MessageRequest& request)
+{
+    QWidget* owner = request.owner ? request.owner : QApplication::activeWindow();
+    QMessageBox box(owner);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowTitle(request.caption);
+    QString text = request.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    switch (request.icon()) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    const QList<int> answers = answersOf(request.buttons());
+    QList<QPushButton*> buttons;
+    for (int answer : answers) {
+        QPushButton* b = box.addButton(buttonText(answer), roleOf(answer));
+        b->setProperty("answer", answer);
+        buttons << b;
+    }
+    int def = 0;
+    if (request.flags & MB_DEFBUTTON2) def = 1;
+    if (request.flags & MB_DEFBUTTON3) def = 2;
+    box.setDefaultButton(buttons.value(def, buttons.first()));
+    const int escape = request.escapeAnswer();
+    for (QPushButton* b : buttons)
+        if (b->property("answer").toInt() == escape) box.setEscapeButton(b);
+    box.exec();
+    auto* clicked = qobject_cast<QPushButton*>(box.clickedButton());
+    return clicked ? clicked->property("answer").toInt() : escape;
+}
+
+} // namespace zelvar::platform

@@ -1,0 +1,24 @@
+#pragma once
+// The program-wide screen cursor: one cursor number for the whole application,
+// shown over every window while it is not the default.
+namespace zelvar::platform {
+
+// The platform's cursor numbers the program uses.
+enum : int {
+    crDefault = 0,
+    crArrow = -2,
+    crCross = -3,
+    crIBeam = -4,
+    crHourGlass = -11,
+    crDrag = -12,
+    crNoDrop = -13,
+    crHandPoint = -21,
+    crSQLWait = -17,
+    crAppStart = -19,
+};
+
+int screenCursor();
+// Sets the cursor; crDefault lets every window show its own cursor again.
+void setScreenCursor(int cursor);
+
+} // namespace zelvar::platform

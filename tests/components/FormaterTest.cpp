@@ -1,0 +1,142 @@
+#include "components/Formater.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList format(TFormater& f, const QString& text)
+{
+    f.setSQL(text.split('\n'));
+    f.FormatSQL();
+    return f.FormatedSQL();
+}
+
+QString pad(int n)
+{
+    return QString(n, ' ');
+}
+
+} // namespace
+
+TEST(FormaterTest, DefaultLayout)
+{
+    TFormater f;
+    EXPECT_EQ(f.Version(), "Formater v1.2.1");
+    const QString e = pad(8);
+    EXPECT_EQ(
+        format(f, "select a, b from t where x = 1 and y = 2"),
+        (QStringList{"select", e + "a,", e + "b", "from", e + "t", "where", e + "x = 1", e + "and y = 2"}));
+    // Source line breaks and spacing are dropped.
+    EXPECT_EQ(format(f, "select\ta,\n   b\r\nfrom t"),
+              (QStringList{"select", e + "a,", e + "b", "from", e + "t"}));
+}
+
+TEST(FormaterTest, SettingsAndClamps)
+{
+    TFormater f;
+    const std::vector<std::pair<int, int>> field = {{3, 2}, {9, 8}, {1, 2}, {5, 4}, {6, 6}, {-4, 2}};
+    for (auto [in, out] : field) {
+        f.setFieldIndentCount(in);
+        EXPECT_EQ(f.FieldIndentCount(), out) << in;
+    }
+    f.setKakkoIndentCount(9);
+    EXPECT_EQ(f.KakkoIndentCount(), 1);
+    f.setKakkoIndentCount(-1);
+    EXPECT_EQ(f.KakkoIndentCount(), 1);
+    f.setKakkoIndentCount(0);
+    EXPECT_EQ(f.KakkoIndentCount(), 0);
+
+    f.setFieldIndentCount(4);
+    f.setIndentChar(icTab);
+    f.setReturnBeforeAnd(false);
+    f.setReturnBeforeComma(true);
+    EXPECT_EQ(format(f, "select a, b from t where x = 1 and y = 2"),
+              (QStringList{"select", "\t\t\t\ta", "\t\t\t\t, b", "from", "\t\t\t\tt", "where",
+                           "\t\t\t\tx = 1 and", "\t\t\t\ty = 2"}));
+}
+
+TEST(FormaterTest, TokenJoiningAndSpacing)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const std::vector<Case> cases = {
+        {"x count(*)", "x count(*)"},
+        {"x count (*)", "x count(*)"},
+        {"a<>b", "a <> b"},
+        {"a != b", "a != b"},
+        {"x>=1", "x >= 1"},
+        {"x = -1", "x = -1"},
+        {"a - 1", "a -1"},
+        {"a||b", "a||b"},
+        {"a | | b", "a || b"},
+        {"a && b", "a && b"},
+        {"s.t.u", "s.t.u"},
+        {":x := 1", ":x := 1"},
+        {"x in (1)", "x in(1)"},
+        {"x IN (1)", "x IN (1)"},
+        {"'it''s' x", "'it''s' x"},
+        {"　 x", "x"},
+    };
+    TFormater f;
+    f.setFunctions({"COUNT"});
+    for (const Case& c : cases)
+        EXPECT_EQ(format(f, QString::fromUtf8(c.in)).value(0), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(FormaterTest, KeywordCase)
+{
+    TFormater f;
+    f.setReserveWords({"values", "insert", "into", "select", "from"});
+    f.setFunctions({"nvl"});
+    f.setKeywordCase(kcUpperCase);
+    EXPECT_EQ(format(f, "insert into t values (1)"), (QStringList{"INSERT INTO t", "VALUES(1)"}));
+    f.setKeywordCase(kcInitCase);
+    EXPECT_EQ(format(f, "SELECT nvl(A, 1), NVL from T").value(0), "Select");
+    EXPECT_EQ(format(f, "SELECT nvl(A, 1), NVL from T").value(1), pad(8) + "nvl(A, 1),");
+    EXPECT_EQ(format(f, "SELECT nvl(A, 1), NVL from T").value(2), pad(8) + "Nvl");
+    f.setKeywordCase(kcLowerCase);
+    EXPECT_EQ(format(f, "SELECT X FROM T"), (QStringList{"select", pad(8) + "X", "from", pad(8) + "T"}));
+}
+
+TEST(FormaterTest, CommentsAndSubqueries)
+{
+    TFormater f;
+    f.setFieldIndentCount(4);
+    EXPECT_EQ(format(f, "select a -- note\nfrom t /* c */ where x = 'a--b' and y = 1"),
+              (QStringList{"select", "    a", "-- note", "from", "    t", "/* c */", "where",
+                           "    x = 'a--b'", "    and y = 1"}));
+    EXPECT_EQ(format(f, "select * from t where a in (select b from u) order by a"),
+              (QStringList{"select", "    *", "from", "    t", "where", "    a in", "    (", "     select",
+                           "         b", "     from", "         u", "    )", "order by", "    a"}));
+    EXPECT_EQ(format(f, "x / y"), (QStringList{"x", "/ y"}));
+}
+
+TEST(FormaterTest, EmptyInputsAndDeepNesting)
+{
+    TFormater f;
+    EXPECT_TRUE(format(f, "   ").isEmpty());
+    format(f, "select 1");
+    f.setSQL({});
+    f.FormatSQL();
+    EXPECT_TRUE(f.FormatedSQL().isEmpty()); // no stale result from the previous run
+
+    // 200 nested brackets: the indentation stops growing at the deepest level and
+    // the closing brackets still come back out.
+    QString text = "select ";
+    for (int i = 0; i < 200; ++i)
+        text += "(a + ";
+    text += "1";
+    for (int i = 0; i < 200; ++i)
+        text += ")";
+    text += " from dual";
+    const QStringList out = format(f, text);
+    int maxIndent = 0;
+    for (const QString& line : out)
+        maxIndent = std::max<int>(maxIndent, line.size() - line.trimmed().size());
+    EXPECT_LE(maxIndent, 8 * TFormater::MaxIndentLevels);
+    EXPECT_EQ(out.last(), pad(8) + "dual");
+    EXPECT_EQ(out.count(")"), 0);
+    EXPECT_EQ(out.filter(")").size(), 200);
+}

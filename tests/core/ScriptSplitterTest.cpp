@@ -1,0 +1,121 @@
+#include "core/ScriptSplitter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Expected {
+    QStringList lines;
+    bool block;
+};
+
+void expectSplit(const QStringList& script, const std::vector<Expected>& expected)
+{
+    TScriptStatementList statements;
+    statements.push_back({{"stale"}, true}); // emptied first
+    SplitScript(script, statements);
+    ASSERT_EQ(statements.size(), expected.size()) << script.join("|").toStdString();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(statements[i].Lines, expected[i].lines) << i << ": " << script.join("|").toStdString();
+        EXPECT_EQ(statements[i].IsBlock, expected[i].block) << i << ": " << script.join("|").toStdString();
+    }
+}
+
+} // namespace
+
+TEST(ScriptSplitterTest, PlainStatements)
+{
+    expectSplit({"select 1 from dual;"}, {{{"select 1 from dual"}, false}});
+    expectSplit({"select 1 from dual;", "select 2 from dual"},
+                {{{"select 1 from dual"}, false}, {{"select 2 from dual"}, false}});
+    expectSplit({"select 1", "from dual", ";"}, {{{"select 1", "from dual", ""}, false}});
+    expectSplit({"select 1 from dual; -- note", "select 2 from dual;"},
+                {{{"select 1 from dual; -- note", "select 2 from dual"}, false}});
+    expectSplit({" /", "x;"}, {{{" /", "x"}, false}});
+    expectSplit({}, {});
+}
+
+TEST(ScriptSplitterTest, Blocks)
+{
+    const QStringList procedure = {"create or replace procedure p is", "  x number;", "begin", "  null;",
+                                   "end;"};
+    expectSplit(procedure + QStringList{"/", "select * from dual;"},
+                {{procedure, true}, {{"select * from dual"}, false}});
+    // Upper case, doubled blanks, indentation: the same split.
+    for (const QString& header :
+         {QString("CREATE OR REPLACE PROCEDURE P IS"), QString("create  or replace   procedure p is"),
+          QString("   create or replace procedure p is")}) {
+        QStringList p = procedure;
+        p[0] = header;
+        expectSplit(p + QStringList{"/", "select 1 from dual;"},
+                    {{p, true}, {{"select 1 from dual"}, false}});
+    }
+    expectSplit({"begin", "  null;", "end;"}, {{{"begin", "  null;", "end;"}, true}});
+    // A trigger becomes a block at its BEGIN line; the header lines before it end nothing.
+    expectSplit(
+        {"create trigger t before insert on x", "for each row", "begin", "  null;", "end;", "/"},
+        {{{"create trigger t before insert on x", "for each row", "begin", "  null;", "end;"}, true}});
+}
+
+TEST(ScriptSplitterTest, CommentsAndRemarks)
+{
+    expectSplit({"/* header", "comment; */", "select 1 from dual;"},
+                {{{"/* header", "comment; */", "select 1 from dual"}, false}});
+    expectSplit({"-- list users;", "select * from all_users;"},
+                {{{"-- list users;", "select * from all_users"}, false}});
+    expectSplit({"rem list users", "select 1 from dual;"},
+                {{{"-- list users", "select 1 from dual"}, false}});
+    expectSplit({"  REM x;"}, {{{"  -- x"}, false}});
+    expectSplit({"select 'lorem ipsum' from dual;"}, {{{"select 'lorem ipsum' from dual"}, false}});
+}
+
+TEST(ScriptSplitterTest, BlankLinesAndSlash)
+{
+    expectSplit({"", "/", "select 1 from dual;"}, {{{"", "select 1 from dual"}, false}});
+    expectSplit({"   ", "/", "select 1 from dual;"}, {{{"   "}, false}, {{"select 1 from dual"}, false}});
+}
+
+TEST(ScriptSplitterTest, Helpers)
+{
+    using namespace zelvar::core;
+    QString m;
+    EXPECT_FALSE(FindCommentMarker("a /* b */ c", m));
+    EXPECT_TRUE(FindCommentMarker("a /* b", m));
+    EXPECT_EQ(m, "/*");
+    EXPECT_TRUE(FindCommentMarker("b */", m));
+    EXPECT_EQ(m, "*/");
+    EXPECT_TRUE(FindCommentMarker("x -- y", m));
+    EXPECT_EQ(m, "-- ");
+    QString k;
+    EXPECT_TRUE(GetBlockKeyword("select begin_date from t", k));
+    EXPECT_EQ(k, "BEGIN");
+    EXPECT_TRUE(GetBlockKeyword(QString::fromUtf8("　end　"), k));
+    EXPECT_EQ(k, "END");
+    EXPECT_TRUE(GetBlockKeyword("{", k));
+    EXPECT_EQ(k, "CREATE");
+    EXPECT_FALSE(GetBlockKeyword("select 1", k));
+
+    EXPECT_TRUE(IsCommentOnly("-- a\r\n-- b"));
+    EXPECT_FALSE(IsCommentOnly("  -- a"));
+    EXPECT_FALSE(IsCommentOnly("-- a\r\n\r\n"));
+    EXPECT_TRUE(IsCommentOnly(""));
+    EXPECT_FALSE(ContainsSqlVerb(""));
+    EXPECT_TRUE(ContainsSqlVerb("the SELECTED one"));
+    EXPECT_FALSE(ContainsSqlVerb("grant x to y"));
+}
+
+TEST(ScriptSplitterTest, DictionaryViewNames)
+{
+    using namespace zelvar::core;
+    QStringList asked;
+    setObjectTypeCodeReader([&](const QString& owner, const QString& name) {
+        asked << owner + "." + name;
+        return name.compare("all_tables", Qt::CaseInsensitive) == 0 ? 2 : 255;
+    });
+    EXPECT_TRUE(IsDictionaryViewName("all_tables"));
+    EXPECT_FALSE(IsDictionaryViewName("SCOTT.EMP"));
+    EXPECT_FALSE(IsDictionaryViewName("user_nothing"));
+    EXPECT_EQ(asked, (QStringList{"SYS.all_tables", "SYS.user_nothing"}));
+    setObjectTypeCodeReader({});
+    EXPECT_FALSE(IsDictionaryViewName("all_tables"));
+}

@@ -1,0 +1,184 @@
+// Sessions against the embedded server: connect, names, errors, transactions,
+// break and two threads on one session.
+#include "PackFixture.h"
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace zelvar::test;
+
+namespace {
+int countOf(TOCIDatabase* db, const QString& sql)
+{
+    auto q = queryOn(db, sql);
+    q->Open();
+    return q->Fields(0)->AsInteger();
+}
+} // namespace
+
+TEST(OCIDatabase, ConnectRunsAfterConnectInsideAndDisconnectNotifies)
+{
+    REQUIRE_SERVER();
+    preparePackEnvironment();
+    TOCIDatabase db;
+    db.SetDatabaseName(QStringLiteral("EVENTS"));
+    db.UserName = dbaLogon().user;
+    db.Password = dbaLogon().password;
+    QStringList log;
+    db.AfterConnect = [&](TOCIDatabase* sender) {
+        log << QStringLiteral("connect");
+        EXPECT_TRUE(sender->Connected());
+        log << QString::number(countOf(sender, QStringLiteral("SELECT COUNT(*) FROM DUAL")));
+    };
+    db.AfterDisconnect = [&](TOCIDatabase* sender) {
+        EXPECT_FALSE(sender->Connected());
+        log << QStringLiteral("disconnect");
+    };
+    db.SetConnected(true);
+    EXPECT_TRUE(db.Connected());
+    EXPECT_FALSE(db.ServerVersionText().isEmpty());
+    db.Open(); // already open: no second event
+    db.SetConnected(false);
+    db.Close();
+    EXPECT_EQ(log, (QStringList{"connect", "1", "disconnect"}));
+    db.AfterConnect = nullptr; // detached handlers are not called
+    db.Open();
+    EXPECT_EQ(log.size(), 3);
+}
+
+TEST(OCIDatabase, FailedLogonRaisesTheServerErrorThroughOnError)
+{
+    REQUIRE_SERVER();
+    preparePackEnvironment();
+    TOCIDatabase db;
+    db.UserName = dbaLogon().user;
+    db.Password = QStringLiteral("wrong-password");
+    QString seen;
+    db.OnError = [&](TOCIDatabase*, const EDatabaseError& e) { seen = e.Message(); };
+    try {
+        db.Open();
+        FAIL() << "logon with a wrong password succeeded";
+    } catch (const EOCINativeError& e) {
+        EXPECT_EQ(e.ErrorCode(), 1017);
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("ORA-01017"))) << e.Message().toStdString();
+        EXPECT_EQ(seen, e.Message());
+    }
+    EXPECT_FALSE(db.Connected());
+}
+
+TEST(OCIDatabase, SessionsAreFoundByNameAndRenamedOnlyWhileClosed)
+{
+    REQUIRE_SERVER();
+    auto db = openSession(QStringLiteral("RENAME"));
+    EXPECT_EQ(TOCIDatabase::FindDatabase(QStringLiteral("rename")), db.get());
+    EXPECT_THROW(db->SetDatabaseName(QStringLiteral("RENAME1")), EDatabaseError);
+    TOCIDatabase other;
+    EXPECT_THROW(other.SetDatabaseName(QStringLiteral("Rename")), EDatabaseError);
+    auto q = queryOn(db.get(), QStringLiteral("SELECT 1 X FROM DUAL"));
+    q->Open();
+    db->Close();
+    EXPECT_FALSE(q->Active()); // closed with its session
+    db->SetDatabaseName(QStringLiteral("RENAME1"));
+    EXPECT_EQ(TOCIDatabase::FindDatabase(QStringLiteral("RENAME")), nullptr);
+    db->Open();
+    EXPECT_THROW(q->Open(), EDatabaseError); // its session's name is gone
+    q->SetDatabaseName(QStringLiteral("RENAME1"));
+    q->Open();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("x"))->AsInteger(), 1);
+}
+
+TEST(OCIDatabase, NestedTransactionsUseSavepoints)
+{
+    REQUIRE_SERVER();
+    auto db = openSession(QStringLiteral("TX"));
+    execQuietly(db.get(), QStringLiteral("DROP TABLE TX_T"));
+    exec(db.get(), QStringLiteral("CREATE TABLE TX_T (N NUMBER)"));
+    auto& tm = db->TransactionManager();
+    EXPECT_FALSE(tm.InTransaction());
+    tm.StartTransaction();
+    EXPECT_TRUE(tm.InTransaction());
+    exec(db.get(), QStringLiteral("INSERT INTO TX_T VALUES (1)"));
+    tm.StartTransaction(); // SAVEPOINT NCSYS_1
+    EXPECT_EQ(tm.SavepointLevel(), 1);
+    exec(db.get(), QStringLiteral("INSERT INTO TX_T VALUES (2)"));
+    tm.StartTransaction(); // SAVEPOINT NCSYS_2
+    exec(db.get(), QStringLiteral("INSERT INTO TX_T VALUES (3)"));
+    tm.Rollback(); // to NCSYS_2
+    EXPECT_EQ(countOf(db.get(), QStringLiteral("SELECT COUNT(*) FROM TX_T")), 2);
+    tm.Commit(); // forgets NCSYS_1 only
+    EXPECT_TRUE(tm.InTransaction());
+    auto other = openSession(QStringLiteral("TX_OTHER"));
+    EXPECT_EQ(countOf(other.get(), QStringLiteral("SELECT COUNT(*) FROM SYSTEM.TX_T")), 0);
+    tm.Commit();
+    EXPECT_FALSE(tm.InTransaction());
+    EXPECT_EQ(countOf(other.get(), QStringLiteral("SELECT COUNT(*) FROM SYSTEM.TX_T")), 2);
+    exec(db.get(), QStringLiteral("INSERT INTO TX_T VALUES (4)"));
+    EXPECT_TRUE(tm.InTransaction()); // a changing statement opened one
+    tm.Rollback();
+    EXPECT_EQ(countOf(db.get(), QStringLiteral("SELECT COUNT(*) FROM TX_T")), 2);
+}
+
+TEST(OCIDatabase, BreakCancelsTheRunningStatementWith1013)
+{
+    REQUIRE_SERVER();
+    auto db = openSession(QStringLiteral("BRK"));
+    execQuietly(db.get(), QStringLiteral("DROP TABLE BRK_T"));
+    exec(db.get(), QStringLiteral("CREATE TABLE BRK_T (N NUMBER)"));
+    exec(db.get(), QStringLiteral("INSERT INTO BRK_T VALUES (1)"));
+    for (int i = 0; i < 11; ++i)
+        exec(db.get(), QStringLiteral("INSERT INTO BRK_T SELECT N + 1 FROM BRK_T"));
+    db->Commit();
+    // 2048 x 2048 x 2048 rows to count: far longer than the test waits.
+    auto q = queryOn(db.get(), QStringLiteral("SELECT COUNT(*) FROM BRK_T A, BRK_T B, BRK_T C"));
+    std::atomic<bool> done{false};
+    std::thread breaker([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            db->Break();
+        }
+    });
+    int code = 0;
+    try {
+        q->Open();
+    } catch (const EOCINativeError& e) {
+        code = e.ErrorCode();
+    }
+    done = true;
+    breaker.join();
+    EXPECT_EQ(code, 1013);
+    // The session goes on working.
+    EXPECT_EQ(countOf(db.get(), QStringLiteral("SELECT COUNT(*) FROM DUAL")), 1);
+}
+
+TEST(OCIDatabase, TwoThreadsReadOnOneSessionAtOnce)
+{
+    REQUIRE_SERVER();
+    auto db = openSession(QStringLiteral("THREADS"));
+    execQuietly(db.get(), QStringLiteral("DROP TABLE THR_T"));
+    exec(db.get(), QStringLiteral("CREATE TABLE THR_T (N NUMBER, S VARCHAR2(20))"));
+    exec(db.get(), QStringLiteral("INSERT INTO THR_T VALUES (1, 'row')"));
+    for (int i = 0; i < 11; ++i)
+        exec(db.get(),
+             QStringLiteral("INSERT INTO THR_T SELECT N + (SELECT MAX(N) FROM THR_T), S FROM THR_T"));
+    db->Commit();
+    auto reader = [&](int64_t* sum, int* rows) {
+        auto q = queryOn(db.get(), QStringLiteral("SELECT N, S FROM THR_T ORDER BY N"));
+        q->FetchParams.RowsetSize = 7;
+        q->Open();
+        while (!q->Eof()) {
+            *sum += q->Fields(0)->AsInteger();
+            ++*rows;
+            q->Next();
+        }
+    };
+    int64_t sumA = 0, sumB = 0;
+    int rowsA = 0, rowsB = 0;
+    std::thread other([&] { reader(&sumA, &rowsA); });
+    reader(&sumB, &rowsB);
+    other.join();
+    EXPECT_EQ(rowsA, 2048);
+    EXPECT_EQ(rowsB, 2048);
+    EXPECT_EQ(sumA, 2048LL * 2049 / 2);
+    EXPECT_EQ(sumB, sumA);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Shared set-up of the tests that talk to the embedded server: a private data folder
+// for the server, the program folder of this build, and the demo logons.
+
+#include "oci/OCIDataSet.h"
+#include "oci/OCIDatabase.h"
+#include "oci/OCILoader.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zelvar::test {
+
+struct DemoLogon {
+    QString user;
+    QString password;
+};
+
+// A DBA of the demo database, and an application schema owner without DBA rights.
+inline DemoLogon dbaLogon()
+{
+    return {QStringLiteral("SYSTEM"), QStringLiteral("MANAGER")};
+}
+inline DemoLogon appLogon()
+{
+    return {QStringLiteral("SCOTT"), QStringLiteral("TIGER")};
+}
+
+// Points the embedded server at a fresh data folder for the whole test program.
+inline void preparePackEnvironment()
+{
+    static QTemporaryDir* data = [] {
+        auto* dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zelvar-pack-XXXXXX"));
+        qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(dir->path()));
+        qunsetenv("ORACLE_HOME");
+        qunsetenv("TNS_ADMIN");
+        zelvar::oci::setProgramFolder(QStringLiteral(ZELVAR_BIN_DIR));
+        return dir;
+    }();
+    (void)data;
+}
+
+// Whether the embedded server library of this build answers the OCI calls.
+inline bool serverAvailable()
+{
+    preparePackEnvironment();
+    QString error;
+    return zelvar::oci::OciClient::load(QString(), &error) != nullptr;
+}
+
+// Skips a test that needs the embedded server when this build has none.
+#define REQUIRE_SERVER()                                                                                     \
+    if (!zelvar::test::serverAvailable()) GTEST_SKIP() << "the embedded server library is not built"
+
+inline std::unique_ptr<TOCIDatabase> openSession(const QString& name, const DemoLogon& logon = dbaLogon())
+{
+    preparePackEnvironment();
+    auto db = std::make_unique<TOCIDatabase>();
+    db->SetDatabaseName(name);
+    db->UserName = logon.user;
+    db->Password = logon.password;
+    db->LoginPrompt = false;
+    db->Open();
+    return db;
+}
+
+inline std::unique_ptr<TOCIQuery> queryOn(TOCIDatabase* db, const QString& sql)
+{
+    auto q = std::make_unique<TOCIQuery>();
+    q->SetDatabaseName(db->DatabaseName());
+    q->SQL.SetText(sql);
+    return q;
+}
+
+inline void exec(TOCIDatabase* db, const QString& sql)
+{
+    db->ExecSQL(sql);
+}
+
+// Runs a statement and ignores a server error (for DROP before CREATE).
+inline void execQuietly(TOCIDatabase* db, const QString& sql)
+{
+    auto onError = db->OnError;
+    db->OnError = nullptr;
+    try {
+        db->ExecSQL(sql);
+    } catch (const EDatabaseError&) {
+    }
+    db->OnError = onError;
+}
+
+} // namespace zelvar::test

@@ -1,0 +1,82 @@
+#include "platform/DataProtection.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using zelvar::platform::DataProtection;
+
+namespace {
+
+class DataProtectionTest : public ::testing::Test {
+protected:
+    void SetUp() override { DataProtection::setKeyFilePath(folder.file(QStringLiteral("keys/telo.key"))); }
+    void TearDown() override { DataProtection::setKeyFilePath(QString()); }
+    zelvar::test::TempFolder folder;
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st.st_mode & 0777;
+}
+
+} // namespace
+
+TEST_F(DataProtectionTest, RoundTripsTextsAndCreatesPrivateKeyFile)
+{
+    const mode_t old = ::umask(0); // a lax umask must not leak into the key file
+    const auto sealed = DataProtection::protect(QStringLiteral("tiger/パスワード@ORCL"));
+    ::umask(old);
+    ASSERT_TRUE(sealed);
+    EXPECT_TRUE(DataProtection::isProtected(*sealed));
+    EXPECT_FALSE(sealed->contains(QStringLiteral("tiger")));
+    EXPECT_FALSE(sealed->contains(QLatin1Char('\n')));
+    EXPECT_EQ(modeOf(DataProtection::keyFilePath()), 0600u);
+    EXPECT_EQ(DataProtection::unprotect(*sealed), QStringLiteral("tiger/パスワード@ORCL"));
+    // A fresh nonce each time: equal secrets do not give equal stored texts.
+    EXPECT_NE(*DataProtection::protect(QStringLiteral("x")), *DataProtection::protect(QStringLiteral("x")));
+}
+
+TEST_F(DataProtectionTest, EmptyStaysEmptyWithoutAKey)
+{
+    EXPECT_EQ(DataProtection::protect(QString()), QString());
+    EXPECT_EQ(DataProtection::unprotect(QString()), QString());
+    EXPECT_FALSE(QFile::exists(DataProtection::keyFilePath()));
+}
+
+TEST_F(DataProtectionTest, AnotherUsersKeyCannotOpen)
+{
+    const auto sealed = DataProtection::protect(QStringLiteral("secret"));
+    ASSERT_TRUE(sealed);
+    DataProtection::setKeyFilePath(folder.file(QStringLiteral("other/telo.key")));
+    EXPECT_FALSE(DataProtection::unprotect(*sealed)); // no key there at all
+    EXPECT_FALSE(QFile::exists(DataProtection::keyFilePath()));
+    ASSERT_TRUE(DataProtection::protect(QStringLiteral("mine"))); // that user gets a key of their own
+    EXPECT_FALSE(DataProtection::unprotect(*sealed));
+    EXPECT_FALSE(DataProtection::lastError().contains(QStringLiteral("secret")));
+}
+
+TEST_F(DataProtectionTest, RefusesDamagedAndForeignTexts)
+{
+    const QString sealed = *DataProtection::protect(QStringLiteral("secret"));
+    QString flipped = sealed;
+    flipped[flipped.size() - 2] =
+        flipped[flipped.size() - 2] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    for (const QString& bad :
+         {flipped, sealed.left(12), QStringLiteral("*ZDP1*!!!"), QStringLiteral("uJhfs")})
+        EXPECT_FALSE(DataProtection::unprotect(bad)) << bad.toStdString();
+    EXPECT_FALSE(DataProtection::isProtected(QStringLiteral("uJhfs")));
+}
+
+TEST_F(DataProtectionTest, TakesBackRightsOthersWereGiven)
+{
+    ASSERT_TRUE(DataProtection::protect(QStringLiteral("a")));
+    ::chmod(QFile::encodeName(DataProtection::keyFilePath()).constData(), 0644);
+    const auto sealed = DataProtection::protect(QStringLiteral("b"));
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(modeOf(DataProtection::keyFilePath()), 0600u);
+}

@@ -1,0 +1,93 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zelvar::platform;
+
+namespace {
+
+// Runs action on the message box once it is shown.
+void whenBoxShown(std::function<void(QMessageBox*)> action)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                action(box);
+                return;
+            }
+        }
+    });
+    timer->start(10);
+}
+
+void pressEscape(QWidget* w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+QStringList buttonTexts(QMessageBox* box)
+{
+    QStringList out;
+    for (QAbstractButton* b : box->buttons())
+        out << b->text();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(MessageBox, HandlerAnswersInPlaceOfTheDialog)
+{
+    MessageRequest seen;
+    MessageHandler previous = setMessageHandler([&](const MessageRequest& r) {
+        seen = r;
+        return IDNO;
+    });
+    EXPECT_EQ(messageBox("text", QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(seen.caption, QStringLiteral("確認"));
+    EXPECT_EQ(seen.buttons(), MB_YESNO);
+    EXPECT_EQ(seen.icon(), MB_ICONQUESTION);
+    setMessageHandler(previous);
+}
+
+TEST(MessageBox, YesNoBoxEscapeAnswersNo)
+{
+    QStringList texts;
+    QString title;
+    whenBoxShown([&](QMessageBox* box) {
+        texts = buttonTexts(box);
+        title = box->windowTitle();
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("はい(&Y)"));
+        pressEscape(box);
+    });
+    int answer = showQMessageBox(
+        {QStringLiteral("よろしいですか？"), QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION});
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(title, QStringLiteral("確認"));
+    EXPECT_EQ(texts, QStringList({QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
+}
+
+TEST(MessageBox, ClickedButtonIsTheAnswer)
+{
+    whenBoxShown([](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("はい(&Y)")) b->click();
+    });
+    EXPECT_EQ(showQMessageBox({"q", "c", MB_YESNOCANCEL}), IDYES);
+    whenBoxShown([](QMessageBox* box) {
+        EXPECT_EQ(box->text(), "line1\nline2");
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        pressEscape(box);
+    });
+    EXPECT_EQ(showQMessageBox({"line1\r\nline2", "c", MB_OK | MB_ICONWARNING}), IDOK);
+}
