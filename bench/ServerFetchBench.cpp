@@ -29,16 +29,14 @@ OCISvcCtx* svc = nullptr;
 {
     sb4 code = 0;
     OraText buf[1024] = {0};
-    if (err)
-        OCIErrorGet(err, 1, nullptr, &code, buf, sizeof buf, OCI_HTYPE_ERROR);
+    if (err) OCIErrorGet(err, 1, nullptr, &code, buf, sizeof buf, OCI_HTYPE_ERROR);
     std::fprintf(stderr, "%s failed: %s\n", what.c_str(), reinterpret_cast<char*>(buf));
     std::exit(1);
 }
 
 void check(sword rc, const std::string& what)
 {
-    if (rc != OCI_SUCCESS)
-        die(what);
+    if (rc != OCI_SUCCESS) die(what);
 }
 
 std::string envOr(const char* name, const char* fallback)
@@ -49,7 +47,8 @@ std::string envOr(const char* name, const char* fallback)
 
 void logon()
 {
-    check(OCIEnvNlsCreate(&env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 873, 873), "env");
+    check(OCIEnvNlsCreate(&env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 873, 873),
+          "env");
     OCIHandleAlloc(env, reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr);
     const std::string user = envOr("ZELVAR_BENCH_USER", "ZELVAR");
     const std::string password = envOr("ZELVAR_BENCH_PASSWORD", "zelvar");
@@ -84,17 +83,22 @@ void fill(int rows)
     std::vector<char> code(kBatch * 20), name(kBatch * 40), created(kBatch * 20), note(kBatch * 40);
     std::vector<ub2> codeLen(kBatch), nameLen(kBatch), createdLen(kBatch), noteLen(kBatch);
     OCIBind* b[8] = {};
-    OCIBindByPos(ins, &b[0], err, 1, id.data(), sizeof(int), SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, 0);
-    OCIBindByPos(ins, &b[1], err, 2, qty.data(), sizeof(int), SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, 0);
-    OCIBindByPos(ins, &b[2], err, 3, price.data(), sizeof(double), SQLT_FLT, nullptr, nullptr, nullptr, 0, nullptr,
+    OCIBindByPos(ins, &b[0], err, 1, id.data(), sizeof(int), SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr,
                  0);
-    OCIBindByPos(ins, &b[3], err, 4, code.data(), 20, SQLT_CHR, nullptr, codeLen.data(), nullptr, 0, nullptr, 0);
-    OCIBindByPos(ins, &b[4], err, 5, name.data(), 40, SQLT_CHR, nullptr, nameLen.data(), nullptr, 0, nullptr, 0);
-    OCIBindByPos(ins, &b[5], err, 6, created.data(), 20, SQLT_CHR, nullptr, createdLen.data(), nullptr, 0, nullptr,
+    OCIBindByPos(ins, &b[1], err, 2, qty.data(), sizeof(int), SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr,
                  0);
-    OCIBindByPos(ins, &b[6], err, 7, ratio.data(), sizeof(double), SQLT_FLT, nullptr, nullptr, nullptr, 0, nullptr,
+    OCIBindByPos(ins, &b[2], err, 3, price.data(), sizeof(double), SQLT_FLT, nullptr, nullptr, nullptr, 0,
+                 nullptr, 0);
+    OCIBindByPos(ins, &b[3], err, 4, code.data(), 20, SQLT_CHR, nullptr, codeLen.data(), nullptr, 0, nullptr,
                  0);
-    OCIBindByPos(ins, &b[7], err, 8, note.data(), 40, SQLT_CHR, nullptr, noteLen.data(), nullptr, 0, nullptr, 0);
+    OCIBindByPos(ins, &b[4], err, 5, name.data(), 40, SQLT_CHR, nullptr, nameLen.data(), nullptr, 0, nullptr,
+                 0);
+    OCIBindByPos(ins, &b[5], err, 6, created.data(), 20, SQLT_CHR, nullptr, createdLen.data(), nullptr, 0,
+                 nullptr, 0);
+    OCIBindByPos(ins, &b[6], err, 7, ratio.data(), sizeof(double), SQLT_FLT, nullptr, nullptr, nullptr, 0,
+                 nullptr, 0);
+    OCIBindByPos(ins, &b[7], err, 8, note.data(), 40, SQLT_CHR, nullptr, noteLen.data(), nullptr, 0, nullptr,
+                 0);
     for (int done = 0; done < rows;) {
         const int n = std::min(kBatch, rows - done);
         for (int i = 0; i < n; ++i) {
@@ -105,8 +109,8 @@ void fill(int rows)
             ratio[i] = r / 7.0;
             codeLen[i] = static_cast<ub2>(std::snprintf(&code[i * 20], 20, "C%08d", r));
             nameLen[i] = static_cast<ub2>(std::snprintf(&name[i * 40], 40, "商品 %d", r));
-            createdLen[i] = static_cast<ub2>(std::snprintf(&created[i * 20], 20, "2024-%02d-%02d 12:00:00",
-                                                           r % 12 + 1, r % 28 + 1));
+            createdLen[i] = static_cast<ub2>(
+                std::snprintf(&created[i * 20], 20, "2024-%02d-%02d 12:00:00", r % 12 + 1, r % 28 + 1));
             noteLen[i] = static_cast<ub2>(std::snprintf(&note[i * 40], 40, "note for row %d", r));
         }
         check(OCIStmtExecute(svc, ins, err, n, 0, nullptr, nullptr, 0), "insert");
@@ -128,18 +132,19 @@ long fetchAll()
     OCIDefine* d[8] = {};
     OCIDefineByPos(st, &d[0], err, 1, id.data(), sizeof(int), SQLT_INT, &ind[0], nullptr, nullptr, 0);
     OCIDefineByPos(st, &d[1], err, 2, qty.data(), sizeof(int), SQLT_INT, &ind[kRows], nullptr, nullptr, 0);
-    OCIDefineByPos(st, &d[2], err, 3, price.data(), sizeof(double), SQLT_FLT, &ind[kRows * 2], nullptr, nullptr, 0);
+    OCIDefineByPos(st, &d[2], err, 3, price.data(), sizeof(double), SQLT_FLT, &ind[kRows * 2], nullptr,
+                   nullptr, 0);
     OCIDefineByPos(st, &d[3], err, 4, code.data(), 21, SQLT_STR, &ind[kRows * 3], nullptr, nullptr, 0);
     OCIDefineByPos(st, &d[4], err, 5, name.data(), 61, SQLT_STR, &ind[kRows * 4], nullptr, nullptr, 0);
     OCIDefineByPos(st, &d[5], err, 6, created.data(), 31, SQLT_STR, &ind[kRows * 5], nullptr, nullptr, 0);
-    OCIDefineByPos(st, &d[6], err, 7, ratio.data(), sizeof(double), SQLT_FLT, &ind[kRows * 6], nullptr, nullptr, 0);
+    OCIDefineByPos(st, &d[6], err, 7, ratio.data(), sizeof(double), SQLT_FLT, &ind[kRows * 6], nullptr,
+                   nullptr, 0);
     OCIDefineByPos(st, &d[7], err, 8, note.data(), 41, SQLT_STR, &ind[kRows * 7], nullptr, nullptr, 0);
     long total = 0;
     sword rc;
     do {
         rc = OCIStmtFetch2(st, err, kRows, OCI_FETCH_NEXT, 0, 0);
-        if (rc != OCI_SUCCESS && rc != OCI_NO_DATA)
-            die("fetch");
+        if (rc != OCI_SUCCESS && rc != OCI_NO_DATA) die("fetch");
         ub4 got = 0;
         OCIAttrGet(st, OCI_HTYPE_STMT, &got, nullptr, OCI_ATTR_ROWS_FETCHED, err);
         total += got;
@@ -152,8 +157,7 @@ long fetchAll()
 bool findTable(const std::filesystem::path& folder, std::string& file, std::string& table)
 {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file())
-            continue;
+        if (!entry.is_regular_file()) continue;
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
@@ -168,8 +172,7 @@ bool findTable(const std::filesystem::path& folder, std::string& file, std::stri
             sqlite3_finalize(st);
         }
         sqlite3_close(db);
-        if (!file.empty())
-            return true;
+        if (!file.empty()) return true;
     }
     return false;
 }
@@ -193,8 +196,7 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     char pattern[] = "/tmp/zelvar-bench-XXXXXX";
     const char* folder = mkdtemp(pattern);
-    if (!folder)
-        return 1;
+    if (!folder) return 1;
     setenv("ZELVAR_SERVER_DATA", folder, 1);
     logon();
     std::printf("filling %d rows x 8 columns ...\n", rows);
@@ -213,8 +215,7 @@ int main(int argc, char** argv)
     }
     const std::string command = "sqlite3 '" + file + "' 'SELECT * FROM \"" + table + "\"' > /dev/null";
     const double cli = bestOf3([&] {
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "sqlite3 failed: %s\n", command.c_str());
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed: %s\n", command.c_str());
     });
     std::printf("OCI array fetch : %8.3f s\n", oci);
     std::printf("sqlite3 CLI     : %8.3f s\n", cli);

@@ -645,8 +645,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
 // ---- LOBs --------------------------------------------------------------------------------
 const std::string& lobContent(LobHandle& lob, const SvcHandle*)
 {
-    if (!lob.initialized)
-        throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+    if (!lob.initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
     return lob.data;
 }
 
@@ -736,8 +735,7 @@ sword writePiece(LobHandle& lob, const SvcHandle* svc, uint64_t offset1, const c
     const uint64_t chars = lob.isClob ? utf8Length(data) : data.size();
     if (!data.empty()) {
         // a locator of a table's LOB writes through to the row and keeps its copy in step
-        if (lob.ref && !lob.temporary)
-            sessionOf(svc)->lobWrite(*lob.ref, lob.writeOffset, data, lob.isClob);
+        if (lob.ref && !lob.temporary) sessionOf(svc)->lobWrite(*lob.ref, lob.writeOffset, data, lob.isClob);
         spliceLob(lob.data, lob.isClob, lob.writeOffset, data);
     }
     lob.writeOffset += chars;
@@ -772,8 +770,7 @@ sword trimLob(LobCall& c, uint64_t newLength)
         if (newLength > lobLength(lob))
             throw CallError(22926,
                             "ORA-22926: specified trim length is greater than current LOB value's length");
-        if (lob.ref && !lob.temporary)
-            sessionOf(c.svc)->lobTrim(*lob.ref, newLength, lob.isClob);
+        if (lob.ref && !lob.temporary) sessionOf(c.svc)->lobTrim(*lob.ref, newLength, lob.isClob);
         lob.data.resize(lob.isClob ? utf8ByteIndex(lob.data, newLength) : static_cast<size_t>(newLength));
         lob.reading = lob.writing = false;
         return OCI_SUCCESS;
@@ -1181,7 +1178,10 @@ sword OCIReset(void* hndlp, OCIError* errhp)
     auto* svc = findAs<SvcHandle>(hndlp, OCI_HTYPE_SVCCTX);
     ErrorHandle* eh = errorOf(errhp);
     if (!svc || !eh) return OCI_INVALID_HANDLE;
-    return OCI_SUCCESS;
+    return guarded(&eh->errors, [&]() -> sword {
+        sessionOf(svc)->clearInterrupt();
+        return OCI_SUCCESS;
+    });
 }
 
 sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4)

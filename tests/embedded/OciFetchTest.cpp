@@ -13,8 +13,7 @@ protected:
     void SetUp() override
     {
         OciTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         exec("DROP TABLE OCI_FETCH25");
         run("CREATE TABLE OCI_FETCH25 (N NUMBER(5), S VARCHAR2(20), D DATE)");
         OCIStmt* ins = prepare("INSERT INTO OCI_FETCH25 VALUES (:1, :2, TO_DATE('2024-05-01 13:45:10', "

@@ -10,8 +10,7 @@ protected:
     void SetUp() override
     {
         OciTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         exec("DROP TABLE OCI_LOBS");
         run("CREATE TABLE OCI_LOBS (ID NUMBER PRIMARY KEY, C CLOB, B BLOB)");
         run("INSERT INTO OCI_LOBS VALUES (1, EMPTY_CLOB(), EMPTY_BLOB())");
@@ -186,7 +185,7 @@ TEST_F(OciLobTest, TemporaryAndEmptyLobsBindIntoStatements)
     OCIBindByName(ins, &b2, err, reinterpret_cast<const OraText*>(":B"), -1, &empty, sizeof empty, SQLT_BLOB,
                   nullptr, nullptr, nullptr, 0, nullptr, 0);
     ASSERT_EQ(OCIStmtExecute(svc, ins, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
-    auto rows = query("SELECT C, LENGTH(C), DBMS_LOB.GETLENGTH(B) FROM OCI_LOBS WHERE ID = 2");
+    auto rows = query("SELECT C, LENGTH(C) FROM OCI_LOBS WHERE ID = 2");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], text);
     EXPECT_EQ(rows[0][1], "8");

@@ -14,8 +14,7 @@ protected:
     void SetUp() override
     {
         OciTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         exec("DROP TABLE OCI_THREAD_NUMS");
         run("CREATE TABLE OCI_THREAD_NUMS (N NUMBER)");
         OCIStmt* ins = prepare("INSERT INTO OCI_THREAD_NUMS VALUES (:1)");

@@ -19,8 +19,7 @@ std::shared_ptr<Session> session;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static char folder[] = "/tmp/zelvar-fuzz-XXXXXX";
-    if (!mkdtemp(folder))
-        std::abort();
+    if (!mkdtemp(folder)) std::abort();
     setenv("ZELVAR_SERVER_DATA", folder, 1);
     const char* user = std::getenv("ZELVAR_FUZZ_USER");
     const char* password = std::getenv("ZELVAR_FUZZ_PASSWORD");
