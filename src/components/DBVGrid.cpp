@@ -642,17 +642,9 @@ void TCustomVDBGrid::syncCurrentCell()
     const int current = vertical_ ? col_ : row_;
     if (!switchingMode_ && current == target) return;
     switchingMode_ = false;
-    const int cols = vertical_ ? colCount_ : colCount_, rows = rowCount_;
-    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < cols && y < rows; };
-    int nc = vertical_ ? target : c, nr = vertical_ ? r : target;
-    if (!inside(nc, nr)) {
-        nc = vertical_ ? target - titleOffset_ : c - titleOffset_;
-        nr = vertical_ ? r : target;
-    }
-    if (!inside(nc, nr)) {
-        nc = std::clamp(nc, std::min(gridFixedCols_, cols - 1), cols - 1);
-        nr = std::clamp(nr, std::min(fixedRows_, rows - 1), rows - 1);
-    }
+    // While the shape is still changing the target may lie outside: keep it inside.
+    const int nc = std::clamp(vertical_ ? target : c, std::min(gridFixedCols_, colCount_ - 1), colCount_ - 1);
+    const int nr = std::clamp(vertical_ ? r : target, std::min(fixedRows_, rowCount_ - 1), rowCount_ - 1);
     moveColRow(nc, nr);
 }
 
@@ -740,6 +732,12 @@ void TCustomVDBGrid::recordBarAction(int action)
 void TCustomVDBGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    viewportResized();
+}
+
+// The screen holds another number of records: the record axis follows.
+void TCustomVDBGrid::viewportResized()
+{
     if (updateLock_ == 0) {
         syncRecordCount();
         syncScrollBar();
@@ -771,7 +769,7 @@ QWidget* TCustomVDBGrid::ViewPort() const
 
 void TCustomVDBGrid::SetFixedCols(int value)
 {
-    value = std::max(value, indicatorOffset_ > 0 || options_.Contains(dgIndicator) ? 1 : 0);
+    value = std::max(value, options_.Contains(dgIndicator) ? 1 : 0);
     if (value == fixedCols_) return;
     TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
     if (ds && ds->Active()) {

@@ -9,6 +9,7 @@
 #include "oci/OCIDataLink.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QRect>
 #include <QStringList>
@@ -415,6 +416,9 @@ public:
     // The inner view that shows the cells (its viewport holds the data cells).
     QWidget* ViewPort() const;
     zelvar::components::DBVGridView* View() const { return view_; }
+    // The indicator pictures: 0 arrow, 1 pencil, 2 star, 3 ring, 4 outlined arrow,
+    // 5 down arrow, 6 outlined down arrow.
+    static QImage IndicatorImage(int index);
     // Number of the active record's line remembered at the last indicator drawing.
     int IndicatorLine() const { return indicatorLine_; }
 
@@ -484,6 +488,7 @@ private:
     void viewMousePress(int aCol, int aRow, Qt::MouseButton button);
     bool viewKey(int key);
     void placeRecordBar();
+    void viewportResized();
     void applyHeaderModes();
     void pushSizes();
     QSize viewportSize() const;

@@ -103,6 +103,12 @@ std::vector<QPixmap> TCustomVDBGrid::makeIndicatorImages()
     return images;
 }
 
+QImage TCustomVDBGrid::IndicatorImage(int index)
+{
+    static const std::vector<QPixmap> images = makeIndicatorImages();
+    return images.at(index).toImage();
+}
+
 // --- cell painting -------------------------------------------------------------------------------------
 
 void TCustomVDBGrid::PaintCell(QPainter* painter, int aCol, int aRow, const QRect& rect)
