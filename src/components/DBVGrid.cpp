@@ -24,13 +24,11 @@ const QEvent::Type kDeferLayoutEvent = static_cast<QEvent::Type>(QEvent::User + 
 constexpr int kMaxMapSize = 256;
 
 // Runs a routine when the scope ends, also when an exception leaves it.
-template <typename F>
-struct Finally {
+template <typename F> struct Finally {
     F f;
     ~Finally() { f(); }
 };
-template <typename F>
-Finally(F) -> Finally<F>;
+template <typename F> Finally(F) -> Finally<F>;
 
 } // namespace
 
@@ -41,8 +39,8 @@ TCustomVDBGrid::TCustomVDBGrid(QWidget* parent) : QWidget(parent)
     dataLink_ = std::make_unique<TGridDataLink>(this);
     columns_ = std::make_unique<TDBGridColumns>(this);
     bookmarks_ = std::make_unique<TBookmarkList>(this);
-    options_ = {dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines,
-                dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit};
+    options_ = {dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
     if (QLocale::system().language() == QLocale::Korean) options_.Include(dgAlwaysShowEditor);
     indicators_ = makeIndicatorImages();
     titleFont_ = font();
@@ -69,6 +67,9 @@ TCustomVDBGrid::~TCustomVDBGrid()
 {
     destroying_ = true;
     dataLink_->SetDataSource(nullptr);
+    // The view asks the columns for its headers while it goes: it goes first.
+    delete view_;
+    view_ = nullptr;
 }
 
 // --- data source and selection ------------------------------------------------------------------------
@@ -708,11 +709,20 @@ void TCustomVDBGrid::recordBarAction(int action)
                 ds->SetRecNo(position);
         } else {
             switch (position) {
-            case 0: ds->First(); break;
-            case 1: ds->MoveBy(-page); break;
-            case 3: ds->MoveBy(page); break;
-            case 4: ds->Last(); break;
-            default: break;
+            case 0:
+                ds->First();
+                break;
+            case 1:
+                ds->MoveBy(-page);
+                break;
+            case 3:
+                ds->MoveBy(page);
+                break;
+            case 4:
+                ds->Last();
+                break;
+            default:
+                break;
             }
         }
         break;
@@ -851,7 +861,8 @@ void TCustomVDBGrid::TopLeftChanged()
     if (options_.Contains(dgTitles) && dataLink_->Active()) view_->horizontalHeader()->viewport()->update();
 }
 
-// --- the mouse and keys of the view ---------------------------------------------------------------------------
+// --- the mouse and keys of the view
+// ---------------------------------------------------------------------------
 
 void TCustomVDBGrid::viewMousePress(int aCol, int aRow, Qt::MouseButton button)
 {
@@ -1012,7 +1023,8 @@ void TGridDataLink::UpdateData()
     inUpdateData_ = false;
 }
 
-// --- TBookmarkList ------------------------------------------------------------------------------------------
+// --- TBookmarkList
+// ------------------------------------------------------------------------------------------
 
 TDataSet* TBookmarkList::dataSet() const
 {
@@ -1022,9 +1034,9 @@ TDataSet* TBookmarkList::dataSet() const
 bool TBookmarkList::Find(const TBookmark& bookmark, int& index) const
 {
     TDataSet* ds = dataSet();
-    auto it = std::lower_bound(items_.begin(), items_.end(), bookmark, [ds](const TBookmark& a, const TBookmark& b) {
-        return ds ? ds->CompareBookmarks(a, b) < 0 : a < b;
-    });
+    auto it = std::lower_bound(
+        items_.begin(), items_.end(), bookmark,
+        [ds](const TBookmark& a, const TBookmark& b) { return ds ? ds->CompareBookmarks(a, b) < 0 : a < b; });
     index = static_cast<int>(it - items_.begin());
     return it != items_.end() && *it == bookmark;
 }

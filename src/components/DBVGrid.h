@@ -283,8 +283,8 @@ private:
 
 } // namespace DBVGrid
 
-using TDrawDataCellEvent = std::function<void(QObject* sender, const QRect& rect, TField* field,
-                                              DBVGrid::TGridDrawState state)>;
+using TDrawDataCellEvent =
+    std::function<void(QObject* sender, const QRect& rect, TField* field, DBVGrid::TGridDrawState state)>;
 using TDrawColumnCellEvent = std::function<void(QObject* sender, const QRect& rect, int dataCol,
                                                 DBVGrid::TColumn* column, DBVGrid::TGridDrawState state)>;
 using THomeClickEvent = std::function<void(QObject* sender)>;

@@ -73,7 +73,7 @@ std::vector<QPixmap> TCustomVDBGrid::makeIndicatorImages()
     const QPolygon rightArrow{{4, 1}, {4, 10}, {9, 5}};
     const QPolygon downArrow{{1, 4}, {10, 4}, {5, 9}};
     image([&](QPainter& p) { p.drawPolygon(rightArrow); }); // arrow
-    image([](QPainter& p) {                                   // pencil
+    image([](QPainter& p) {                                 // pencil
         p.setBrush(Qt::NoBrush);
         p.drawLine(2, 9, 9, 2);
         p.drawLine(3, 10, 10, 3);
@@ -96,7 +96,7 @@ std::vector<QPixmap> TCustomVDBGrid::makeIndicatorImages()
         p.drawPolygon(rightArrow);
     });
     image([&](QPainter& p) { p.drawPolygon(downArrow); }); // down arrow
-    image([&](QPainter& p) {                                // outlined down arrow
+    image([&](QPainter& p) {                               // outlined down arrow
         p.setBrush(Qt::NoBrush);
         p.drawPolygon(downArrow);
     });
@@ -188,8 +188,8 @@ void TCustomVDBGrid::DrawCell(int aCol, int aRow, QRect rect, TGridDrawState sta
             DrawColumnCell(rect, dataCol, column, state);
         }
         if (DefaultDrawing && !fixed && recordRow >= 0 && (state & gdSelected) &&
-            (options_.Contains(dgAlwaysShowSelection) || view_->hasFocus()) && !options_.Contains(dgRowSelect) &&
-            updateLock_ == 0) {
+            (options_.Contains(dgAlwaysShowSelection) || view_->hasFocus()) &&
+            !options_.Contains(dgRowSelect) && updateLock_ == 0) {
             QPen pen(canvas_.FontColor, 1, Qt::DotLine);
             canvas_.Painter->setPen(pen);
             canvas_.Painter->setBrush(Qt::NoBrush);
@@ -215,7 +215,8 @@ void TCustomVDBGrid::drawIndicator(QRect rect, int recordRow, int offset)
     if (!ds || recordRow >= dataLink_->RecordCount()) return;
     const int active = dataLink_->ActiveRecord();
     bool multiSelected = false;
-    if (options_.Contains(dgMultiSelect) && recordRow == active) multiSelected = bookmarks_->CurrentRowSelected();
+    if (options_.Contains(dgMultiSelect) && recordRow == active)
+        multiSelected = bookmarks_->CurrentRowSelected();
     if (recordRow != active && !multiSelected) return;
     int image = vertical_ ? 5 : 0;
     if (ds->State() == dsEdit)
@@ -418,6 +419,7 @@ void TCustomVDBGrid::drawTextCell(const QRect& rect, TField* field)
 
 QString TCustomVDBGrid::cellText(int aCol, int aRow) const
 {
+    if (destroying_) return {};
     const int recordRow = (vertical_ ? aCol : aRow) - titleOffset_;
     const int dataCol = (vertical_ ? aRow : aCol) - indicatorOffset_;
     if (dataCol < 0 || dataCol >= columns_->Count()) return {};

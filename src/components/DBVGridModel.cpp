@@ -28,7 +28,8 @@ int DBVGridModel::columnCount(const QModelIndex& parent) const
 QVariant DBVGridModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return grid_->cellText(index.column() + grid_->view_->headerCols(), index.row() + grid_->view_->headerRows());
+    return grid_->cellText(index.column() + grid_->view_->headerCols(),
+                           index.row() + grid_->view_->headerRows());
 }
 
 QVariant DBVGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -83,14 +84,17 @@ void DBVGridHeader::paintSection(QPainter* painter, const QRect& rect, int logic
 
 // --- delegate ------------------------------------------------------------------------------
 
-DBVGridDelegate::DBVGridDelegate(TCustomVDBGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid)
+DBVGridDelegate::DBVGridDelegate(TCustomVDBGrid* grid, QObject* parent)
+    : QStyledItemDelegate(parent), grid_(grid)
 {
 }
 
-void DBVGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void DBVGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const
 {
     auto* view = grid_->View();
-    grid_->PaintCell(painter, index.column() + view->headerCols(), index.row() + view->headerRows(), option.rect);
+    grid_->PaintCell(painter, index.column() + view->headerCols(), index.row() + view->headerRows(),
+                     option.rect);
 }
 
 // --- view ----------------------------------------------------------------------------------

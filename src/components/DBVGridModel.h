@@ -43,7 +43,8 @@ private:
 class DBVGridDelegate : public QStyledItemDelegate {
 public:
     DBVGridDelegate(TCustomVDBGrid* grid, QObject* parent);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     TCustomVDBGrid* grid_;

@@ -52,7 +52,8 @@ protected:
             const Row& row = Rows[next_++];
             for (size_t i = 0; i < cells.size(); ++i) {
                 const auto& v = row[i];
-                cells[i] = v ? oci::CellRef{v->constData(), static_cast<int>(v->size()), false} : oci::CellRef{};
+                cells[i] =
+                    v ? oci::CellRef{v->constData(), static_cast<int>(v->size()), false} : oci::CellRef{};
             }
             AppendRecord(cells.data());
             ++n;
@@ -70,7 +71,8 @@ private:
 inline std::unique_ptr<MemDataSet> numberedRows(int n)
 {
     auto ds = std::make_unique<MemDataSet>();
-    ds->Columns = {column(QStringLiteral("N"), oci::otNumber, 22, 9), column(QStringLiteral("S"), oci::otVarchar2)};
+    ds->Columns = {column(QStringLiteral("N"), oci::otNumber, 22, 9),
+                   column(QStringLiteral("S"), oci::otVarchar2)};
     for (int i = 1; i <= n; ++i)
         ds->Rows.push_back({QByteArray::number(i), QByteArray("s") + QByteArray::number(i)});
     return ds;
@@ -89,10 +91,7 @@ struct GridFixture {
         grid->show();
         settle();
     }
-    ~GridFixture()
-    {
-        grid.reset();
-    }
+    ~GridFixture() { grid.reset(); }
     void settle() const
     {
         for (int i = 0; i < 3; ++i)
@@ -119,6 +118,7 @@ struct PaintRecord {
     };
     std::vector<Text> texts;
     std::vector<Fill> fills;
+    std::vector<QRect> outlines; // rectangles drawn without a brush
     std::vector<Pixmap> pixmaps;
 
     // The texts written inside a rectangle.
@@ -155,12 +155,19 @@ public:
     void drawRects(const QRectF* rects, int count) override
     {
         for (int i = 0; i < count; ++i)
-            record_->fills.push_back({transform_.mapRect(rects[i]).toRect(), brush_.color()});
+            add(transform_.mapRect(rects[i]).toRect());
     }
     void drawRects(const QRect* rects, int count) override
     {
         for (int i = 0; i < count; ++i)
-            record_->fills.push_back({transform_.mapRect(rects[i]), brush_.color()});
+            add(transform_.mapRect(rects[i]));
+    }
+    void add(const QRect& r)
+    {
+        if (brush_.style() == Qt::NoBrush)
+            record_->outlines.push_back(r);
+        else
+            record_->fills.push_back({r, brush_.color()});
     }
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
@@ -194,16 +201,23 @@ protected:
     int metric(PaintDeviceMetric m) const override
     {
         switch (m) {
-        case PdmWidth: return size_.width();
-        case PdmHeight: return size_.height();
-        case PdmDepth: return 32;
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDepth:
+            return 32;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-        default: return 1;
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 1;
         }
     }
 
