@@ -71,7 +71,7 @@ TEST_F(OCIQueryTest, FieldTypesValuesAndNulls)
                                          "FROM QT_ALL ORDER BY ID"));
     q->Open();
     ASSERT_EQ(q->FieldCount(), 11);
-    const TFieldType types[] = {ftInteger, ftString,   ftFixedChar, ftFloat,   ftFloat, ftFloat,
+    const TFieldType types[] = {ftInteger,  ftString,   ftFixedChar, ftFloat,   ftFloat, ftFloat,
                                 ftDateTime, ftVarBytes, ftOraClob,   ftOraBlob, ftString};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(q->Fields(i)->DataType(), types[i]) << q->Fields(i)->FieldName().toStdString();
