@@ -15,7 +15,8 @@ QMap<int, QCursor>& cursorTable()
 
 bool isFixedNumber(int number)
 {
-    return (number >= crDBVArrowRight && number <= crDBVCross) || (number >= crMacroRec && number <= crLinkTo);
+    return (number >= crDBVArrowRight && number <= crDBVCross) ||
+           (number >= crMacroRec && number <= crLinkTo);
 }
 
 // A 32 by 32 cursor: the arrow with a small sign drawn at its lower right.
@@ -129,9 +130,10 @@ int allocateCursorNumber()
 void registerMainCursors()
 {
     registerCursor(crMacroRec, arrowWithSign(drawMacroSign));
-    EditorLeftMarginCursor = allocateCursorNumber();
+    // Registered again, the editor cursors keep the numbers they were given.
+    if (EditorLeftMarginCursor == 0) EditorLeftMarginCursor = allocateCursorNumber();
     registerCursor(EditorLeftMarginCursor, rightArrow());
-    EditorDragCopyCursor = allocateCursorNumber();
+    if (EditorDragCopyCursor == 0) EditorDragCopyCursor = allocateCursorNumber();
     registerCursor(EditorDragCopyCursor, arrowWithSign(drawCopySign));
     registerCursor(crTableSingle, arrowWithSign(drawSingleSign));
     registerCursor(crTableMulti, arrowWithSign(drawMultiSign));

@@ -48,8 +48,7 @@ namespace {
 
 using zelvar::shell::mainWindowHooks;
 
-template <typename Hook, typename... Args>
-void callHook(const Hook& hook, Args&&... args)
+template <typename Hook, typename... Args> void callHook(const Hook& hook, Args&&... args)
 {
     if (hook) hook(std::forward<Args>(args)...);
 }
@@ -82,6 +81,12 @@ void MdiClient::paintEvent(QPaintEvent* event)
     QMdiArea::paintEvent(event);
     QPainter painter(viewport());
     form_->FormPaint(painter, viewport()->rect());
+}
+
+void MdiClient::resizeEvent(QResizeEvent* event)
+{
+    QMdiArea::resizeEvent(event);
+    form_->FormResize();
 }
 
 } // namespace zelvar::shell
@@ -160,7 +165,13 @@ void TfrmMain::buildForm()
     SQLParser->setSpecialCharacters(QStringLiteral(":=(.)"));
     RegManagerComponent = new TRegManager(this);
     RegManagerComponent->setObjectName(QStringLiteral("RegManager"));
-    FEditorBinding = std::make_unique<zelvar::components::EditorSettingsBinding>(*EditorProp, SQLParser, Formater);
+    RegManagerComponent->RegType = rtIni;
+    TRegItem* printerSetup = RegManagerComponent->RegItems().Add();
+    printerSetup->Name = QStringLiteral("PrinterSetup");
+    printerSetup->Section = QStringLiteral("PrinterSetup");
+    printerSetup->Ident = QStringLiteral("1");
+    FEditorBinding =
+        std::make_unique<zelvar::components::EditorSettingsBinding>(*EditorProp, SQLParser, Formater);
     zelvar::core::setEditorSettingsTarget(FEditorBinding.get());
 }
 
@@ -235,7 +246,8 @@ void TfrmMain::ApplyDesktopLook()
         FWallpaperLoaded = false;
         FWallpaper = QPixmap();
         const QString extension = QFileInfo(OptBmpFile).suffix().toUpper();
-        if (QFileInfo(OptBmpFile).isFile() && (extension == QLatin1String("JPG") || extension == QLatin1String("BMP"))) {
+        if (QFileInfo(OptBmpFile).isFile() &&
+            (extension == QLatin1String("JPG") || extension == QLatin1String("BMP"))) {
             QImageReader reader(OptBmpFile, extension == QLatin1String("JPG") ? "jpeg" : "bmp");
             const QImage image = reader.read();
             FWallpaperLoaded = !image.isNull();
@@ -253,9 +265,9 @@ void TfrmMain::PlaceLogo()
 {
     imgLogo->hide();
     // In the main window's co-ordinates: 256 pixels left of its right edge, just
-    // above the status bar.
+    // above the status bar, which lies right under the MDI area.
     const int left = width() - 256;
-    const int statusTop = StatusBar->isVisible() ? StatusBar->y() : height();
+    const int statusTop = ClientArea->geometry().bottom() + 1;
     const int top = statusTop - imgLogo->height() - 9;
     imgLogo->move(ClientArea->viewport()->mapFrom(this, QPoint(left, top)));
     imgLogo->lower();
@@ -327,7 +339,9 @@ void TfrmMain::BringToFront()
 void TfrmMain::FormCloseQuery(bool& canClose)
 {
     if (FExportRunning) {
-        ShowMsg(QStringLiteral("エクスポートを実行中です！\r\nエクスポートがすべて完了するまで、しばらくお待ち下さい。"), 1);
+        ShowMsg(QStringLiteral(
+                    "エクスポートを実行中です！\r\nエクスポートがすべて完了するまで、しばらくお待ち下さい。"),
+                1);
         canClose = false;
     }
 }
@@ -351,7 +365,9 @@ bool TfrmMain::closeMdiChildren()
 
 void TfrmMain::FormClose()
 {
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, this, [] {
+        if (zelvar::shell::applicationEnd()) zelvar::shell::applicationEnd()();
+    });
 }
 
 void TfrmMain::fExitClick()

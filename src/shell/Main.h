@@ -38,6 +38,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The window's bars are laid out by now: the logo is placed again.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TfrmMain* form_;

@@ -38,6 +38,10 @@ struct MainWindowHooks {
     std::function<QWidget*()> objectBrowser;
 };
 
+// Ends the application once the main window has closed: quits the event loop
+// unless replaced (tests replace it).
+std::function<void()>& applicationEnd();
+
 // The installed parts; units and tests fill them before the main window is created.
 MainWindowHooks& mainWindowHooks();
 

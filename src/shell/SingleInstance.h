@@ -16,7 +16,8 @@ class SingleInstance : public QObject {
 public:
     // The lock file and the socket live in the temporary folder, named after the
     // name and the user.
-    explicit SingleInstance(const QString& name = QStringLiteral("PLUMEX_Zelvaro"), QObject* parent = nullptr);
+    explicit SingleInstance(const QString& name = QStringLiteral("PLUMEX_Zelvaro"),
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Takes the lock; false when another copy holds it (or it cannot be taken).

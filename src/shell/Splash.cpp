@@ -128,6 +128,5 @@ void TfrmOpen::showEvent(QShowEvent* event)
 void TfrmOpen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && frmOpen == this)
-        FormDeactivate();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && frmOpen == this) FormDeactivate();
 }

@@ -1,6 +1,6 @@
 // Entry point of Telo32, the main program.
-#include "shell/Startup.h"
 #include "shell/Main.h"
+#include "shell/Startup.h"
 
 #include "platform/MessageBox.h"
 
