@@ -32,6 +32,21 @@ long rgb(const QColor& c)
     return long(c.red()) | (long(c.green()) << 8) | (long(c.blue()) << 16);
 }
 
+// Folds similar Japanese characters onto one: full-width letters and digits to
+// ASCII, katakana to hiragana. One character stays one character.
+QString fuzzyFold(const QString& text)
+{
+    QString out = text;
+    for (QChar& ch : out) {
+        const char16_t c = ch.unicode();
+        if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
+            ch = QChar(char16_t(c - 0xFEE0));
+        else if (c >= 0x30A1 && c <= 0x30F6)
+            ch = QChar(char16_t(c - 0x60));
+    }
+    return out;
+}
+
 // The double-byte codes of the full-width symbols that count as separators.
 const QSet<int>& fullWidthSymbols()
 {
@@ -178,6 +193,23 @@ void TEditorEx::layoutRuler()
     const int fw = frameWidth();
     FRuler->setGeometry(fw, fw, width() - 2 * fw, h);
     FRuler->setVisible(show);
+    applyWrapWidth();
+}
+
+// Word wrap breaks rows at WrapByte columns: the right margin takes the width beyond
+// that column, so a wider window still wraps there and a narrower one at its edge.
+void TEditorEx::applyWrapWidth()
+{
+    const TEditorWrapOption& w = FSettings.WrapOption;
+    int right = 1;
+    if (w.WordWrap && w.WrapByte > 0) {
+        const int cw = std::max<int>(1, int(SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "9")));
+        int margins = int(sci(SCI_GETMARGINLEFT));
+        for (int m = 0; m < 5; ++m)
+            margins += int(sci(SCI_GETMARGINWIDTHN, m));
+        right = std::max(1, viewport()->width() - margins - w.WrapByte * cw);
+    }
+    if (right != int(sci(SCI_GETMARGINRIGHT))) sci(SCI_SETMARGINRIGHT, 0, right);
 }
 
 void TEditorEx::resizeEvent(QResizeEvent* e)
@@ -190,8 +222,7 @@ void TEditorEx::setFindString(const QString& Value)
 {
     if (Value == FFindString) return;
     FFindString = Value;
-    // "$" also matches before the CR LF that ends a middle line.
-    FMatcher.setPattern(QStringLiteral("(*ANYCRLF)") + FFindString);
+    updateMatcher();
     marksChanged();
 }
 
@@ -200,9 +231,17 @@ void TEditorEx::setExSearchOptions(TExSearchOptions Value)
     const TExSearchOptions stored = zelvar::components::normalizeSearchOptions(Value);
     if (stored == FExSearchOptions) return;
     FExSearchOptions = stored;
-    FMatcher.setPatternOptions((stored & soMatchCase) ? QRegularExpression::NoPatternOption
-                                                      : QRegularExpression::CaseInsensitiveOption);
+    updateMatcher();
     marksChanged();
+}
+
+void TEditorEx::updateMatcher()
+{
+    // "$" also matches before the CR LF that ends a middle line.
+    const QString pattern = (FExSearchOptions & soFuzzy) ? fuzzyFold(FFindString) : FFindString;
+    FMatcher.setPattern(QStringLiteral("(*ANYCRLF)") + pattern);
+    FMatcher.setPatternOptions((FExSearchOptions & soMatchCase) ? QRegularExpression::NoPatternOption
+                                                                : QRegularExpression::CaseInsensitiveOption);
 }
 
 void TEditorEx::marksChanged()
@@ -347,16 +386,18 @@ int TEditorEx::FindMatches(int Line)
         if (!FMatcher.isValid()) return 0;
         QString subject = text;
         if (Line < lines() - 1) subject += QLatin1String("\r\n");
+        // Fuzzy matching compares folded texts; folding keeps every index in place.
+        const QString folded = (FExSearchOptions & soFuzzy) ? fuzzyFold(subject) : subject;
         qsizetype pos = 0;
         while (pos <= subject.size()) {
-            const QRegularExpressionMatch m = FMatcher.match(subject, pos);
+            const QRegularExpressionMatch m = FMatcher.match(folded, pos);
             if (!m.hasMatch()) break;
             if (m.capturedLength() == 0) {
                 pos = m.capturedStart() + 1;
                 if (pos < subject.size() && subject[pos].isLowSurrogate()) ++pos;
                 continue;
             }
-            const QString found = m.captured();
+            const QString found = subject.mid(m.capturedStart(), m.capturedLength());
             FMatches.append(
                 TSearchInfo{int(zelvar::platform::sjisLength(subject.left(m.capturedStart()))) + 1,
                             int(zelvar::platform::sjisLength(found)), found});
@@ -450,15 +491,14 @@ void TEditorEx::UpdateMarks()
             for (size_t b = 0; b < size_t(map.bytes.size()); ++b) {
                 if (!map.first[b]) continue;
                 const QChar c = map.text[map.byteChar[b]];
+                // The character's cells: one byte for a blank or TAB, two for "　".
                 const int start = map.byteDoc[b];
-                const int end =
-                    map.byteDoc[b + (map.bytes[qsizetype(b)] == ' ' || c == QLatin1Char('\t') ? 1 : 2)];
                 if (c == QChar(0x3000) && dbSpace)
-                    fill(IndDBSpace, start, end);
+                    fill(IndDBSpace, start, map.byteDoc[b + 2]);
                 else if (c == QLatin1Char(' ') && space)
-                    fill(IndSpace, start, end);
+                    fill(IndSpace, start, map.byteDoc[b + 1]);
                 else if (c == QLatin1Char('\t') && tab)
-                    fill(IndTab, start, end);
+                    fill(IndTab, start, map.byteDoc[b + 1]);
             }
         }
         if (find && FindMatches(line) > 0) {
@@ -780,7 +820,10 @@ void TEditorEx::keyPressEvent(QKeyEvent* e)
             return;
         }
     }
-    if (e->key() == Qt::Key_Escape || (e->key() == Qt::Key_BracketRight && mods == Qt::ControlModifier)) {
+    // Esc still closes an open completion list or call tip first.
+    const bool popupOpen = isListActive() || sci(SCI_CALLTIPACTIVE);
+    if ((e->key() == Qt::Key_Escape && !popupOpen) ||
+        (e->key() == Qt::Key_BracketRight && mods == Qt::ControlModifier)) {
         JumpToBracket();
         return;
     }

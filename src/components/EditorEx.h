@@ -147,10 +147,12 @@ private:
     void applySettings();
     void applyMarkStyles();
     void marksChanged();
+    void updateMatcher();
     void caretMoved();
     void showParenPair();
     void updateLineBackground(int Line, int CaretLine);
     void layoutRuler();
+    void applyWrapWidth();
     long sci(unsigned int msg, unsigned long w = 0, long l = 0) const;
 
     TEditorSettings FSettings;

@@ -2,6 +2,9 @@
 
 #include "EditorEx.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -329,6 +332,12 @@ void applyDefaultEditorProperties(TEditorExProp& prop, const QFont& font, const 
     s.Leftbar = TEditorLeftbar{};
     s.Ruler = TEditorRuler{};
     s.View = TEditorView{};
+    // Text on the window colour, the selection in the highlight colours.
+    const QPalette palette = QGuiApplication::palette();
+    s.View.Color = palette.color(QPalette::Base);
+    s.View.FontColor = palette.color(QPalette::Text);
+    s.View.Select =
+        TFountainColor{palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight), 0};
     s.WrapOption = TEditorWrapOption{true, 200};
     s.Font = font;
     s.ReserveWords = reservedWords;

@@ -93,6 +93,17 @@ TEST(EditorExTest, FindHits)
     s.editor.setFindString("x*");
     EXPECT_EQ(s.editor.FindMatches(0), 2); // empty matches are skipped
 
+    // Fuzzy matching folds katakana onto hiragana and full-width letters onto ASCII.
+    s.setText(QString::fromUtf8("カナａｂ かな"));
+    s.editor.setFindString(QString::fromUtf8("かなab"));
+    s.editor.setExSearchOptions(soRegexp | soFuzzy);
+    ASSERT_EQ(s.editor.FindMatches(0), 1);
+    EXPECT_EQ(s.editor.Matches()[0].Text, QString::fromUtf8("カナａｂ"));
+    s.editor.setFindString(QString::fromUtf8("かな"));
+    EXPECT_EQ(s.editor.FindMatches(0), 2);
+    s.editor.setExSearchOptions(soRegexp);
+    EXPECT_EQ(s.editor.FindMatches(0), 1);
+
     // Positions count CP932 bytes; whole words use the character classes.
     s.setText(QString::fromUtf8("表ａｂｃ abc ａｂｃ"));
     s.editor.setExSearchOptions(soWholeWord);
@@ -305,4 +316,27 @@ TEST(EditorExTest, ReplaceMatchesAndColouring)
     s.editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
     EXPECT_EQ(s.editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0), QsciLexerSQL::Keyword);
     EXPECT_NE(s.editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 7), QsciLexerSQL::Keyword);
+}
+
+TEST(EditorExTest, WordWrapAtTheByteColumn)
+{
+    Shown s;
+    TEditorSettings st = s.editor.Settings();
+    st.WrapOption = TEditorWrapOption{true, 20};
+    s.editor.setSettings(st);
+    s.setText(QString(50, 'x') + "\nshort");
+    QApplication::processEvents();
+    EXPECT_GT(s.editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINRIGHT), 1);
+    EXPECT_GE(s.editor.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 0), 3);
+    EXPECT_EQ(s.editor.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 1), 1);
+    // Screen rows of the wrapped first line: 0 .. last; the second line follows.
+    const int last = s.editor.LastRowOfLine(1);
+    EXPECT_GE(last, 2);
+    EXPECT_EQ(s.editor.FirstRowOfLine(last), 0);
+    EXPECT_EQ(s.editor.FirstRowOfLine(last + 1), last + 1);
+    EXPECT_EQ(s.editor.LastRowOfLine(last + 1), last + 1);
+    EXPECT_EQ(s.editor.FirstRowOfLine(100), 100); // outside the rows: unchanged
+    st.WrapOption.WordWrap = false;
+    s.editor.setSettings(st);
+    EXPECT_EQ(s.editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINRIGHT), 1);
 }

@@ -1,9 +1,11 @@
 #include "SettingsFixture.h"
 
 #include "core/RegManager.h"
+
 #include "core/SettingsWindow.h"
 #include "core/ShellHooks.h"
 #include "platform/IniFile.h"
+#include <QSettings>
 
 namespace {
 
@@ -172,6 +174,28 @@ TEST_F(RegManagerTest, ComponentsRoundTripAndSurviveDamage)
     writeConfig({"[PrinterSetup]", "1_c=0"});
     RestorePrinterSetup(manager, &untouched);
     EXPECT_EQ(untouched.marginLeft, 3);
+}
+
+TEST_F(RegManagerTest, RegistryStoreKeepsValuesPerUser)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.file(QStringLiteral("user")));
+    manager.RegType = rtReg;
+    manager.RegDir = QStringLiteral("Software\\Zelvar");
+    filer()->WriteString(QStringLiteral("値"));
+    EXPECT_EQ(filer()->ReadString(), QStringLiteral("値"));
+    filer()->WriteStream(QByteArray("\x01\x02\xFF", 3));
+    QByteArray back;
+    filer()->ReadStream(back);
+    EXPECT_EQ(back, QByteArray("\x01\x02\xFF", 3));
+    filer()->DeleteValue(QStringLiteral("PrinterSetup"), QStringLiteral("1"));
+    EXPECT_EQ(filer()->ReadValue(QStringLiteral("PrinterSetup"), QStringLiteral("1"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    EXPECT_FALSE(QFile::exists(ConfigFileName));
+
+    manager.RegDir.clear();
+    EXPECT_EQ(filer()->ReadString(), QString());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("can not create Registry object.")));
 }
 
 #include "RegManagerTest.moc"

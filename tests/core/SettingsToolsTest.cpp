@@ -1,6 +1,10 @@
 #include "SettingsFixture.h"
 
+#include "core/DataModule.h"
 #include "core/SettingsTools.h"
+#include "oci/PackFixture.h"
+
+using namespace zelvar::test;
 
 namespace {
 
@@ -72,24 +76,26 @@ TEST_F(SettingsToolsTest, UtilityPathsAreFilledFromTheClientHome)
                        "Ping=/sbin/myping\r\nSQLLoader=/opt/instantclient/sqlldr\r\n")));
 }
 
-TEST_F(SettingsToolsTest, TraceFolder)
+TEST_F(SettingsToolsTest, TraceFolderDefaultsToTheServersFolder)
 {
-    zelvar::core::setUserDumpDestReader([](QString& folder) {
-        folder = QStringLiteral("/u01/trace");
-        return true;
-    });
     QFile::remove(ConfigFileName);
-    LoadTraceFolder();
-    EXPECT_EQ(OptTraceFolder, QStringLiteral("/u01/trace/"));
-    SaveTraceFolder(QString());
-    EXPECT_FALSE(QFile::exists(ConfigFileName));
-    EXPECT_EQ(OptTraceFolder, QStringLiteral("/u01/trace/"));
-    SaveTraceFolder(QStringLiteral("/data/trc/"));
-    EXPECT_EQ(OptTraceFolder, QStringLiteral("/data/trc/"));
-    zelvar::core::setUserDumpDestReader(nullptr);
-    LoadTraceFolder();
-    EXPECT_EQ(OptTraceFolder, QStringLiteral("/data/trc/"));
-    QFile::remove(ConfigFileName);
-    LoadTraceFolder();
+    LoadTraceFolder(); // no session: empty
     EXPECT_EQ(OptTraceFolder, QString());
+
+    preparePackEnvironment();
+    if (!serverAvailable()) GTEST_SKIP() << "the embedded server library is not built";
+    CurrentUser = dbaLogon().user;
+    CurrentPassword = dbaLogon().password;
+    CurrentServer.clear();
+    CurrentConnectMode = QStringLiteral("Normal");
+    TdmMain dm;
+    ASSERT_TRUE(ConnectDatabase()) << messages.join(QLatin1Char('\n')).toStdString();
+    LoadTraceFolder();
+    EXPECT_EQ(OptTraceFolder, QStringLiteral("/u01/app/oracle/admin/zelvar/udump/"));
+
+    SaveTraceFolder(QString()); // an empty folder changes nothing
+    EXPECT_FALSE(QFile::exists(ConfigFileName));
+    SaveTraceFolder(QStringLiteral("/data/trc/"));
+    LoadTraceFolder();
+    EXPECT_EQ(OptTraceFolder, QStringLiteral("/data/trc/"));
 }

@@ -1,0 +1,1338 @@
+// Databases, sessions, statements and cursors of the embedded server.
+
+#include "EngineInternal.h"
+#include "PasswordHash.h"
+#include "SqlTokenizer.h"
+#include "Translator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zelvar::embedded {
+
+OraError::OraError(int c, const std::string& text, int off)
+    : std::runtime_error(text), code(c), message(text), offset(off)
+{
+}
+
+std::string nowText()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm lt{};
+    localtime_r(&now, &lt);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &lt);
+    return buf;
+}
+
+// ---------------------------------------------------------------- SQLite helpers
+
+void bindValue(sqlite3_stmt* st, int index, const Value& v)
+{
+    switch (v.kind) {
+    case Value::Null:
+        sqlite3_bind_null(st, index);
+        break;
+    case Value::Integer:
+        sqlite3_bind_int64(st, index, v.i);
+        break;
+    case Value::Real:
+        sqlite3_bind_double(st, index, v.d);
+        break;
+    case Value::Text:
+        if (v.s.empty())
+            sqlite3_bind_null(st, index);
+        else
+            sqlite3_bind_text(st, index, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+        break;
+    case Value::Bytes:
+        if (v.s.empty())
+            sqlite3_bind_null(st, index);
+        else
+            sqlite3_bind_blob(st, index, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+Value columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return Value::integer(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT:
+        return Value::real(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return Value::text(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                       size_t(sqlite3_column_bytes(st, i))));
+    case SQLITE_BLOB:
+        return Value::bytes(std::string(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                        size_t(sqlite3_column_bytes(st, i))));
+    default:
+        return {};
+    }
+}
+
+std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
+{
+    auto st = s.prepareRaw(sql);
+    for (size_t k = 0; k < args.size(); ++k)
+        bindValue(st->stmt, int(k + 1), args[k]);
+    std::vector<Row> rows;
+    for (;;) {
+        int rc = sqlite3_step(st->stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) s.fail(rc);
+        Row r;
+        int n = sqlite3_column_count(st->stmt);
+        for (int i = 0; i < n; ++i)
+            r.v.push_back(columnValue(st->stmt, i));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
+{
+    auto st = s.prepareRaw(sql);
+    for (size_t k = 0; k < args.size(); ++k)
+        bindValue(st->stmt, int(k + 1), args[k]);
+    int rc = sqlite3_step(st->stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) s.fail(rc);
+}
+
+// ---------------------------------------------------------------- SessionCore
+
+SessionCore::~SessionCore()
+{
+    if (db) sqlite3_close_v2(db);
+}
+
+void SessionCore::exec(const std::string& sql)
+{
+    if (std::getenv("ZELVAR_SERVER_TRACE")) std::fprintf(stderr, "exec: %.300s\n", sql.c_str());
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    if (err) sqlite3_free(err);
+    if (rc != SQLITE_OK) fail(rc);
+}
+
+std::unique_ptr<SqliteStmt> SessionCore::prepareRaw(const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        fail(rc);
+    }
+    return std::make_unique<SqliteStmt>(st);
+}
+
+void SessionCore::checkInterrupt()
+{
+    if (interrupted.exchange(false))
+        throw OraError(1013, "ORA-01013: user requested cancel of current operation");
+}
+
+void SessionCore::beginWrite(bool nowait)
+{
+    if (inTransaction()) {
+        if (!nowait) return;
+        // already holding the write lock when a change was made; BEGIN IMMEDIATE not needed
+        return;
+    }
+    sqlite3_busy_timeout(db, nowait ? 0 : 10000);
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw OraError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    if (rc != SQLITE_OK) fail(rc);
+}
+
+void SessionCore::commit()
+{
+    if (inTransaction()) exec("COMMIT");
+}
+
+void SessionCore::rollback()
+{
+    if (inTransaction()) exec("ROLLBACK");
+}
+
+void SessionCore::fail(int rc, const std::string&)
+{
+    std::string msg = sqlite3_errmsg(db);
+    if (std::getenv("ZELVAR_SERVER_TRACE")) std::fprintf(stderr, "sqlite: %s\n", msg.c_str());
+    throw mapSqliteError(*this, rc, msg, nullptr, nullptr, 0, nullptr);
+}
+
+namespace {
+
+std::string lastPart(const std::string& s)
+{
+    size_t p = s.rfind('.');
+    return p == std::string::npos ? s : s.substr(p + 1);
+}
+
+int findTokenOffset(const std::vector<Token>* tokens, const std::string* sql, const std::string& name)
+{
+    if (!tokens || !sql) return 0;
+    std::string up = upperAscii(name);
+    for (const Token& t : *tokens)
+        if ((t.kind == Token::Ident && t.text == up) || (t.kind == Token::Quoted && t.text == name))
+            return charOffset(*sql, t.pos);
+    return 0;
+}
+
+} // namespace
+
+OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const std::vector<Token>* tokens,
+                        const std::string* sql, int stmtType, const ObjectRef* target)
+{
+    int primary = rc & 0xff;
+    if (primary == SQLITE_INTERRUPT || s.interrupted.exchange(false))
+        return OraError(1013, "ORA-01013: user requested cancel of current operation");
+    if (msg.rfind("ORA-", 0) == 0) {
+        int code = std::atoi(msg.c_str() + 4);
+        return OraError(code, msg);
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return OraError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    auto after = [&](const char* prefix) -> std::string {
+        size_t p = msg.find(prefix);
+        return p == std::string::npos ? std::string() : msg.substr(p + std::strlen(prefix));
+    };
+    if (msg.rfind("no such column: ", 0) == 0) {
+        std::string col = after("no such column: ");
+        std::string shown = upperAscii(col);
+        // quoted as Oracle does: "A"."B"
+        std::string text;
+        size_t p = 0;
+        while (p <= col.size()) {
+            size_t d = col.find('.', p);
+            if (d == std::string::npos) d = col.size();
+            text += (text.empty() ? "" : ".") + ("\"" + col.substr(p, d - p) + "\"");
+            p = d + 1;
+        }
+        return OraError(904, "ORA-00904: " + text + ": invalid identifier",
+                        findTokenOffset(tokens, sql, lastPart(col)));
+    }
+    if (msg.rfind("no such function: ", 0) == 0) {
+        std::string fn = upperAscii(after("no such function: "));
+        return OraError(904, "ORA-00904: \"" + fn + "\": invalid identifier",
+                        findTokenOffset(tokens, sql, fn));
+    }
+    if (msg.rfind("wrong number of arguments to function ", 0) == 0) {
+        std::string fn = after("wrong number of arguments to function ");
+        fn = upperAscii(fn.substr(0, fn.find('(')));
+        return OraError(909, "ORA-00909: invalid number of arguments", findTokenOffset(tokens, sql, fn));
+    }
+    if (msg.rfind("no such table: ", 0) == 0) return OraError(942, "ORA-00942: table or view does not exist");
+    if (msg.find("UNIQUE constraint failed: ") != std::string::npos) {
+        std::string cols = after("UNIQUE constraint failed: ");
+        std::string name;
+        if (target) {
+            auto rows = queryRows(
+                s,
+                "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 "
+                "AND C.CONSTRAINT_TYPE IN ('P','U') AND (SELECT group_concat(COLUMN_NAME, ',') FROM "
+                "(SELECT COLUMN_NAME FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND "
+                "K.CONSTRAINT_NAME=C.CONSTRAINT_NAME ORDER BY POSITION)) = ?3",
+                {Value::text(target->owner), Value::text(target->name), Value::text([&] {
+                     std::string list;
+                     size_t p = 0;
+                     while (p < cols.size()) {
+                         size_t c = cols.find(", ", p);
+                         if (c == std::string::npos) c = cols.size();
+                         list += (list.empty() ? "" : ",") + lastPart(cols.substr(p, c - p));
+                         p = c + 2;
+                     }
+                     return list;
+                 }())});
+            if (!rows.empty())
+                name = target->owner + "." + rows[0].str(0);
+            else {
+                auto idx = queryRows(
+                    s,
+                    "SELECT INDEX_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
+                    "UNIQUENESS='UNIQUE'",
+                    {Value::text(target->owner), Value::text(target->name)});
+                if (!idx.empty()) name = target->owner + "." + idx[0].str(0);
+            }
+        }
+        if (name.empty()) name = cols;
+        return OraError(1, "ORA-00001: unique constraint (" + name + ") violated");
+    }
+    if (msg.find("NOT NULL constraint failed: ") != std::string::npos) {
+        std::string col = after("NOT NULL constraint failed: ");
+        std::string c = lastPart(col);
+        std::string tbl = col.substr(0, col.size() - c.size() - (col.size() > c.size() ? 1 : 0));
+        std::string owner = tbl.substr(0, tbl.find('.'));
+        std::string table = tbl.find('.') == std::string::npos ? tbl : tbl.substr(tbl.find('.') + 1);
+        std::string q = "(\"" + owner + "\".\"" + table + "\".\"" + c + "\")";
+        if (stmtType == 2) return OraError(1407, "ORA-01407: cannot update " + q + " to NULL");
+        return OraError(1400, "ORA-01400: cannot insert NULL into " + q);
+    }
+    if (msg.find("CHECK constraint failed: ") != std::string::npos) {
+        std::string name = after("CHECK constraint failed: ");
+        return OraError(2290, "ORA-02290: check constraint (" + name + ") violated");
+    }
+    if (msg.find("FOREIGN KEY constraint failed") != std::string::npos) {
+        std::string name = "?";
+        if (target) {
+            if (stmtType == 3) {
+                auto rows =
+                    queryRows(s,
+                              "SELECT OWNER, CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE CONSTRAINT_TYPE='R' AND "
+                              "(R_OWNER, R_CONSTRAINT_NAME) IN (SELECT OWNER, CONSTRAINT_NAME FROM "
+                              "\"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2)",
+                              {Value::text(target->owner), Value::text(target->name)});
+                if (!rows.empty()) name = rows[0].str(0) + "." + rows[0].str(1);
+            } else {
+                auto rows =
+                    queryRows(s,
+                              "SELECT CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE CONSTRAINT_TYPE='R' AND "
+                              "OWNER=?1 AND TABLE_NAME=?2",
+                              {Value::text(target->owner), Value::text(target->name)});
+                if (!rows.empty()) name = target->owner + "." + rows[0].str(0);
+                if (rows.empty() && stmtType == 2) {
+                    rows = queryRows(
+                        s,
+                        "SELECT OWNER, CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE CONSTRAINT_TYPE='R' AND "
+                        "(R_OWNER, R_CONSTRAINT_NAME) IN (SELECT OWNER, CONSTRAINT_NAME FROM "
+                        "\"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2)",
+                        {Value::text(target->owner), Value::text(target->name)});
+                    if (!rows.empty())
+                        return OraError(2292, "ORA-02292: integrity constraint (" + rows[0].str(0) + "." +
+                                                  rows[0].str(1) + ") violated - child record found");
+                }
+            }
+        }
+        if (stmtType == 3)
+            return OraError(2292,
+                            "ORA-02292: integrity constraint (" + name + ") violated - child record found");
+        return OraError(2291,
+                        "ORA-02291: integrity constraint (" + name + ") violated - parent key not found");
+    }
+    if (msg.find("misuse of aggregate") != std::string::npos)
+        return OraError(934, "ORA-00934: group function is not allowed here");
+    if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos) {
+        int off = 0;
+        size_t q = msg.find("near \"");
+        if (q != std::string::npos) {
+            std::string w = msg.substr(q + 6);
+            w = w.substr(0, w.find('"'));
+            off = findTokenOffset(tokens, sql, w);
+        }
+        return OraError(933, "ORA-00933: SQL command not properly ended", off);
+    }
+    if (msg.find("ambiguous column name: ") != std::string::npos) {
+        std::string col = after("ambiguous column name: ");
+        return OraError(918, "ORA-00918: column ambiguously defined",
+                        findTokenOffset(tokens, sql, lastPart(col)));
+    }
+    if (msg.find("SELECTs to the left and right of") != std::string::npos)
+        return OraError(1789, "ORA-01789: query block has incorrect number of result columns");
+    if (msg.find("datatype mismatch") != std::string::npos)
+        return OraError(932, "ORA-00932: inconsistent datatypes");
+    if (primary == SQLITE_TOOBIG)
+        return OraError(1489, "ORA-01489: result of string concatenation is too long");
+    if (primary == SQLITE_FULL) return OraError(1653, "ORA-01653: unable to extend table");
+    if (primary == SQLITE_READONLY) return OraError(16000, "ORA-16000: database open for read-only access");
+    return OraError(600, "ORA-00600: internal error code, arguments: [sqlite], [" + msg + "]");
+}
+
+// ---------------------------------------------------------------- Cursor
+
+namespace {
+
+struct Prepared {
+    std::string sqliteSql;
+    std::shared_ptr<SqliteStmt> stmt;
+    std::vector<ColumnInfo> columns;
+    std::vector<TypeHint> hints;
+    bool forUpdate = false, nowait = false;
+    ObjectRef target;
+    uint64_t generation = ~0ull;
+    int lobRowidColumn = -1; // hidden column holding the rowid for LOB locators
+    ObjectRef lobTable;
+    int visible = 0;
+};
+
+class CursorImpl : public Cursor {
+public:
+    CursorImpl(std::shared_ptr<SessionCore> core, std::shared_ptr<Prepared> p,
+               std::shared_ptr<uint64_t> counter, uint64_t run, std::shared_ptr<uint64_t> runNow)
+        : core_(std::move(core)), p_(std::move(p)), counter_(std::move(counter)), run_(run),
+          runNow_(std::move(runNow))
+    {
+    }
+
+    // Steps to the first row (so that errors show at execute and types can be refined).
+    void start()
+    {
+        RunningGuard g(*core_);
+        core_->checkInterrupt();
+        stepOnce();
+    }
+
+    bool next(std::vector<Value>& row) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (*runNow_ != run_ || done_) return false;
+        RunningGuard g(*core_);
+        if (!pending_) {
+            core_->checkInterrupt();
+            stepOnce();
+        }
+        if (done_) return false;
+        pending_ = false;
+        convert(row);
+        ++*counter_;
+        return true;
+    }
+
+private:
+    void stepOnce()
+    {
+        int rc = sqlite3_step(p_->stmt->stmt);
+        if (rc == SQLITE_ROW) {
+            pending_ = true;
+            return;
+        }
+        done_ = true;
+        pending_ = false;
+        if (rc != SQLITE_DONE) {
+            std::string msg = sqlite3_errmsg(core_->db);
+            sqlite3_reset(p_->stmt->stmt);
+            throw mapSqliteError(*core_, rc, msg, nullptr, nullptr, 1, nullptr);
+        }
+    }
+
+    void convert(std::vector<Value>& row)
+    {
+        sqlite3_stmt* st = p_->stmt->stmt;
+        const int n = p_->visible;
+        row.resize(size_t(n));
+        int64_t rowid = p_->lobRowidColumn >= 0 ? sqlite3_column_int64(st, p_->lobRowidColumn) : 0;
+        for (int i = 0; i < n; ++i) {
+            Value& v = row[size_t(i)];
+            const ColumnInfo& c = p_->columns[size_t(i)];
+            v.lob.reset();
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL:
+                v.kind = Value::Null;
+                v.s.clear();
+                break;
+            case SQLITE_INTEGER:
+                if (c.dataType == dtRowid || (c.dataType != dtNumber && c.dataType != dtBinaryDouble &&
+                                              c.dataType != dtBinaryFloat && c.dataType != dtDate)) {
+                    v.kind = Value::Text;
+                    v.s = std::to_string(sqlite3_column_int64(st, i));
+                } else {
+                    v.kind = Value::Integer;
+                    v.i = sqlite3_column_int64(st, i);
+                }
+                break;
+            case SQLITE_FLOAT: {
+                double d = sqlite3_column_double(st, i);
+                if (c.dataType != dtNumber && c.dataType != dtBinaryDouble && c.dataType != dtBinaryFloat) {
+                    v.kind = Value::Text;
+                    v.s = numberText(d);
+                } else if (d == std::floor(d) && std::fabs(d) < 9.2e18 && c.dataType == dtNumber) {
+                    v.kind = Value::Integer;
+                    v.i = int64_t(d);
+                } else {
+                    v.kind = Value::Real;
+                    v.d = d;
+                }
+                break;
+            }
+            case SQLITE_TEXT:
+                v.kind = Value::Text;
+                v.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                           size_t(sqlite3_column_bytes(st, i)));
+                if (c.dataType == dtDate && !looksLikeDate(v.s)) {
+                    DateParts dp;
+                    if (parseDateText(v.s, dp)) v.s = dateText(dp);
+                }
+                break;
+            case SQLITE_BLOB:
+                v.kind = Value::Bytes;
+                v.s.assign(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                           size_t(sqlite3_column_bytes(st, i)));
+                if (c.dataType == dtClob) v.kind = Value::Text;
+                break;
+            }
+            if ((c.dataType == dtClob || c.dataType == dtBlob) && p_->lobRowidColumn >= 0) {
+                if (v.kind == Value::Null) {
+                } else {
+                    LobRef ref;
+                    ref.owner = p_->lobTable.owner;
+                    ref.table = p_->lobTable.name;
+                    ref.column =
+                        sqlite3_column_origin_name(st, i) ? sqlite3_column_origin_name(st, i) : c.name;
+                    ref.rowid = rowid;
+                    v.lob = ref;
+                }
+            }
+        }
+    }
+
+    std::shared_ptr<SessionCore> core_;
+    std::shared_ptr<Prepared> p_;
+    std::shared_ptr<uint64_t> counter_;
+    uint64_t run_;
+    std::shared_ptr<uint64_t> runNow_;
+    bool pending_ = false;
+    bool done_ = false;
+};
+
+// ---------------------------------------------------------------- Statement
+
+enum class Kind { Query, Insert, Update, Delete, Block, Explain, Commit, Rollback, Savepoint, Command };
+
+class StatementImpl : public Statement {
+public:
+    StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
+        : core_(std::move(core)), sql_(std::move(sql))
+    {
+        tokens_ = tokenize(sql_);
+        for (const Token& t : tokens_)
+            if (t.kind == Token::Bind &&
+                std::find(bindNames_.begin(), bindNames_.end(), t.text) == bindNames_.end())
+                bindNames_.push_back(t.text);
+        values_.resize(bindNames_.size());
+        classify();
+    }
+
+    uint16_t statementType() const override { return type_; }
+    const std::vector<std::string>& bindNames() const override { return bindNames_; }
+
+    void bind(const std::string& name, const Value& v) override
+    {
+        std::string n = name;
+        if (!n.empty() && n[0] == ':') n.erase(0, 1);
+        n = upperAscii(n);
+        for (size_t k = 0; k < bindNames_.size(); ++k)
+            if (bindNames_[k] == n) {
+                values_[k] = v;
+                return;
+            }
+        throw OraError(1036, "ORA-01036: illegal variable name/number");
+    }
+
+    void bind(int position, const Value& v) override
+    {
+        if (position < 1 || size_t(position) > values_.size())
+            throw OraError(1036, "ORA-01036: illegal variable name/number");
+        values_[size_t(position - 1)] = v;
+    }
+
+    const std::vector<ColumnInfo>& columns() override
+    {
+        static const std::vector<ColumnInfo> none;
+        if (kind_ != Kind::Query) return none;
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
+        return prepared_->columns;
+    }
+
+    std::unique_ptr<Cursor> execute(bool* withInfo, OraError* info) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        RunningGuard g(*core_);
+        if (withInfo) *withInfo = false;
+        // a break that came while nothing ran does not cancel a new call
+        core_->interrupted = false;
+        ++*runNow_;
+        rows_ = 0;
+        *counter_ = 0;
+        switch (kind_) {
+        case Kind::Query:
+            return runQuery();
+        case Kind::Insert:
+        case Kind::Update:
+        case Kind::Delete:
+            runDml();
+            return nullptr;
+        case Kind::Commit:
+            core_->commit();
+            return nullptr;
+        case Kind::Rollback:
+            runRollback();
+            return nullptr;
+        case Kind::Savepoint: {
+            if (!tokens_[1].isName()) throw OraError(900, "ORA-00900: invalid SQL statement");
+            core_->beginWrite();
+            core_->exec("SAVEPOINT " + quoteIdent(tokens_[1].text));
+            return nullptr;
+        }
+        case Kind::Block:
+            executeBlock(*core_, sql_, tokens_, bindNames_, values_);
+            return nullptr;
+        case Kind::Explain:
+            rows_ = explainPlan(*core_, sql_, tokens_);
+            return nullptr;
+        case Kind::Command:
+            rows_ = executeCommand(*core_, sql_, tokens_, withInfo, info);
+            return nullptr;
+        }
+        return nullptr;
+    }
+
+    uint64_t rowCount() const override { return kind_ == Kind::Query ? *counter_ : rows_; }
+
+    Value outValue(const std::string& name) const override
+    {
+        std::string n = upperAscii(name);
+        if (!n.empty() && n[0] == ':') n.erase(0, 1);
+        for (size_t k = 0; k < bindNames_.size(); ++k)
+            if (bindNames_[k] == n) return values_[k];
+        return {};
+    }
+
+private:
+    void classify()
+    {
+        size_t i = 0;
+        while (tokens_[i].is("("))
+            ++i;
+        const Token& t = tokens_[i];
+        std::string w = t.kind == Token::Ident ? t.text : "";
+        if (w == "SELECT" || w == "WITH") {
+            kind_ = Kind::Query;
+            type_ = 1;
+        } else if (w == "INSERT") {
+            kind_ = Kind::Insert;
+            type_ = 4;
+        } else if (w == "UPDATE") {
+            kind_ = Kind::Update;
+            type_ = 2;
+        } else if (w == "DELETE") {
+            kind_ = Kind::Delete;
+            type_ = 3;
+        } else if (w == "BEGIN" || w == "DECLARE") {
+            kind_ = Kind::Block;
+            type_ = w == "BEGIN" ? 8 : 9;
+        } else if (w == "EXPLAIN") {
+            kind_ = Kind::Explain;
+            type_ = 15;
+        } else if (w == "COMMIT") {
+            kind_ = Kind::Commit;
+            type_ = 21;
+        } else if (w == "ROLLBACK") {
+            kind_ = Kind::Rollback;
+            type_ = 17;
+        } else if (w == "SAVEPOINT") {
+            kind_ = Kind::Savepoint;
+            type_ = 0;
+        } else {
+            kind_ = Kind::Command;
+            type_ = w == "CREATE"  ? 5
+                    : w == "DROP"  ? 6
+                    : w == "ALTER" ? 7
+                    : w == "CALL"  ? 10
+                    : w == "MERGE" ? 16
+                                   : 0;
+        }
+    }
+
+    void translate()
+    {
+        auto p = std::make_shared<Prepared>();
+        p->generation = core_->database->ddlGeneration;
+        Translator tr(*core_, sql_, tokens_, bindNames_);
+        size_t e = tokens_.size() - 1;
+        while (e > 0 && tokens_[e - 1].is(";"))
+            --e;
+        size_t b = 0;
+        switch (kind_) {
+        case Kind::Query:
+            p->sqliteSql = tr.query(b, e, true);
+            p->forUpdate = tr.forUpdate;
+            p->nowait = tr.nowait;
+            break;
+        case Kind::Insert:
+            p->sqliteSql = tr.insert(b, e);
+            break;
+        case Kind::Update:
+            p->sqliteSql = tr.update(b, e);
+            break;
+        case Kind::Delete:
+            p->sqliteSql = tr.remove(b, e);
+            break;
+        default:
+            break;
+        }
+        if (kind_ != Kind::Query) {
+            size_t i = 1;
+            if (tokens_[i].is("INTO") || tokens_[i].is("FROM")) ++i;
+            p->target = tr.lookup(tokens_[i + 1].is(".") ? &tokens_[i].text : nullptr,
+                                  tokens_[i + 1].is(".") ? tokens_[i + 2].text : tokens_[i].text);
+        }
+        if (std::getenv("ZELVAR_SERVER_TRACE")) std::fprintf(stderr, "sql: %s\n", p->sqliteSql.c_str());
+        prepareSqlite(*p, tr);
+        prepared_ = p;
+    }
+
+    void prepareSqlite(Prepared& p, Translator& tr)
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(core_->db, p.sqliteSql.c_str(), int(p.sqliteSql.size()), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = sqlite3_errmsg(core_->db);
+            if (std::getenv("ZELVAR_SERVER_TRACE"))
+                std::fprintf(stderr, "sqlite: %s\n  in: %s\n", msg.c_str(), p.sqliteSql.c_str());
+            sqlite3_finalize(st);
+            throw mapSqliteError(*core_, rc, msg, &tokens_, &sql_, type_, &p.target);
+        }
+        p.stmt = std::make_shared<SqliteStmt>(st);
+        if (kind_ != Kind::Query) return;
+        int n = sqlite3_column_count(st);
+        p.visible = n;
+        // a LOB column read from one table gets a locator: add that table's rowid as a hidden column
+        bool hasLob = false;
+        std::string lobTable;
+        bool oneTable = true;
+        for (int i = 0; i < n; ++i) {
+            const char* decl = sqlite3_column_decltype(st, i);
+            const char* tab = sqlite3_column_table_name(st, i);
+            if (decl && (std::strcmp(decl, "CLOB") == 0 || std::strcmp(decl, "BLOB") == 0 ||
+                         std::strcmp(decl, "NCLOB") == 0)) {
+                hasLob = true;
+                if (tab) {
+                    if (lobTable.empty())
+                        lobTable = tab;
+                    else if (lobTable != tab)
+                        oneTable = false;
+                }
+            }
+        }
+        if (hasLob && oneTable && !lobTable.empty() && p.sqliteSql.rfind("SELECT ", 0) == 0 &&
+            p.sqliteSql.find(" UNION ") == std::string::npos) {
+            // find the FROM alias of that table
+            size_t dot = lobTable.find('.');
+            ObjectRef ref{lobTable.substr(0, dot), lobTable.substr(dot + 1), "TABLE", lobTable};
+            std::string withRowid = "SELECT *, ROWID FROM (SELECT " + p.sqliteSql.substr(7) + ")";
+            // the inner ROWID of a single-table query is reachable when the select is wrapped
+            std::string alt = p.sqliteSql;
+            size_t fromAt = alt.find(" FROM ");
+            if (fromAt != std::string::npos) {
+                std::string candidate =
+                    alt.substr(0, fromAt) + ", " + "ROWID AS \"ZV$ROWID\"" + alt.substr(fromAt);
+                sqlite3_stmt* st2 = nullptr;
+                if (sqlite3_prepare_v2(core_->db, candidate.c_str(), -1, &st2, nullptr) == SQLITE_OK) {
+                    p.stmt = std::make_shared<SqliteStmt>(st2);
+                    st = st2;
+                    p.sqliteSql = candidate;
+                    p.lobRowidColumn = n;
+                    p.lobTable = ref;
+                } else
+                    sqlite3_finalize(st2);
+            }
+            (void)withRowid;
+        }
+        for (int i = 0; i < n; ++i) {
+            const char* decl = sqlite3_column_decltype(st, i);
+            std::string name = sqlite3_column_name(st, i) ? sqlite3_column_name(st, i) : "";
+            ColumnInfo c;
+            TypeHint h = TypeHint::Unknown;
+            auto hit = tr.hints.find(name);
+            if (hit != tr.hints.end()) h = hit->second;
+            if (h == TypeHint::Rowid) {
+                c.dataType = dtRowid;
+                c.dataSize = 18;
+            } else if (decl && *decl) {
+                c = describeDeclType(decl);
+                const char* tab = sqlite3_column_table_name(st, i);
+                const char* col = sqlite3_column_origin_name(st, i);
+                if (tab && col) {
+                    int notNull = 0, pk = 0, autoinc = 0;
+                    const char* dt = nullptr;
+                    const char* coll = nullptr;
+                    if (sqlite3_table_column_metadata(core_->db, nullptr, tab, col, &dt, &coll, &notNull, &pk,
+                                                      &autoinc) == SQLITE_OK)
+                        c.nullable = !notNull;
+                }
+            } else {
+                switch (h) {
+                case TypeHint::Number:
+                    c = describeDeclType("NUMBER");
+                    break;
+                case TypeHint::Date:
+                    c = describeDeclType("DATE");
+                    break;
+                case TypeHint::Timestamp:
+                    c = describeDeclType("TIMESTAMP(6)");
+                    break;
+                case TypeHint::Clob:
+                    c = describeDeclType("CLOB");
+                    break;
+                case TypeHint::Blob:
+                    c = describeDeclType("BLOB");
+                    break;
+                default:
+                    c = describeDeclType("VARCHAR2(4000)");
+                    break;
+                }
+            }
+            c.name = name;
+            p.columns.push_back(c);
+            p.hints.push_back(decl && *decl ? TypeHint::Text : h);
+            if (decl && *decl)
+                p.hints.back() = TypeHint::Text; // known
+            else if (h != TypeHint::Unknown)
+                p.hints.back() = TypeHint::Text;
+            else
+                p.hints.back() = TypeHint::Unknown;
+        }
+    }
+
+    void bindAll(sqlite3_stmt* st)
+    {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        int count = sqlite3_bind_parameter_count(st);
+        for (int k = 1; k <= count && size_t(k) <= values_.size(); ++k)
+            bindValue(st, k, values_[size_t(k - 1)]);
+    }
+
+    std::unique_ptr<Cursor> runQuery()
+    {
+        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
+        auto p = prepared_;
+        if (p->forUpdate) core_->beginWrite(p->nowait);
+        bindAll(p->stmt->stmt);
+        auto cursor = std::make_unique<CursorImpl>(core_, p, counter_, *runNow_, runNow_);
+        cursor->start();
+        // expression columns of unknown type take the type of the first value
+        sqlite3_stmt* st = p->stmt->stmt;
+        if (sqlite3_stmt_busy(st)) {
+            for (size_t i = 0; i < p->columns.size(); ++i) {
+                if (p->hints[i] != TypeHint::Unknown) continue;
+                std::string name = p->columns[i].name;
+                switch (sqlite3_column_type(st, int(i))) {
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT:
+                    p->columns[i] = describeDeclType("NUMBER");
+                    break;
+                case SQLITE_TEXT: {
+                    std::string v(reinterpret_cast<const char*>(sqlite3_column_text(st, int(i))));
+                    DateParts dp;
+                    if (looksLikeDate(v) && parseDateText(v, dp))
+                        p->columns[i] = describeDeclType(dp.timestamp ? "TIMESTAMP(6)" : "DATE");
+                    break;
+                }
+                case SQLITE_BLOB:
+                    p->columns[i] = describeDeclType("RAW(2000)");
+                    break;
+                default:
+                    break;
+                }
+                p->columns[i].name = name;
+            }
+        }
+        return cursor;
+    }
+
+    void runDml()
+    {
+        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
+        auto p = prepared_;
+        core_->beginWrite();
+        sqlite3_stmt* st = p->stmt->stmt;
+        bindAll(st);
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            std::string msg = sqlite3_errmsg(core_->db);
+            sqlite3_reset(st);
+            throw mapSqliteError(*core_, rc, msg, &tokens_, &sql_, type_, &p->target);
+        }
+        rows_ = uint64_t(sqlite3_changes64(core_->db));
+        sqlite3_reset(st);
+    }
+
+    void runRollback()
+    {
+        // ROLLBACK [WORK] [TO [SAVEPOINT] name]
+        size_t i = 1;
+        if (tokens_[i].is("WORK")) ++i;
+        if (tokens_[i].is("TO")) {
+            ++i;
+            if (tokens_[i].is("SAVEPOINT")) ++i;
+            if (!tokens_[i].isName()) throw OraError(900, "ORA-00900: invalid SQL statement");
+            std::string name = tokens_[i].text;
+            int rc = core_->inTransaction()
+                         ? sqlite3_exec(core_->db, ("ROLLBACK TO " + quoteIdent(name)).c_str(), nullptr,
+                                        nullptr, nullptr)
+                         : SQLITE_ERROR;
+            if (rc != SQLITE_OK)
+                throw OraError(1086, "ORA-01086: savepoint '" + name +
+                                         "' never established in this session or is invalid");
+            return;
+        }
+        core_->rollback();
+    }
+
+    std::shared_ptr<SessionCore> core_;
+    std::string sql_;
+    std::vector<Token> tokens_;
+    std::vector<std::string> bindNames_;
+    std::vector<Value> values_;
+    Kind kind_ = Kind::Command;
+    uint16_t type_ = 0;
+    std::shared_ptr<Prepared> prepared_;
+    uint64_t rows_ = 0;
+    std::shared_ptr<uint64_t> counter_ = std::make_shared<uint64_t>(0);
+    std::shared_ptr<uint64_t> runNow_ = std::make_shared<uint64_t>(0);
+};
+
+// ---------------------------------------------------------------- Session
+
+class SessionImpl : public Session {
+public:
+    explicit SessionImpl(std::shared_ptr<SessionCore> core) : core_(std::move(core)) {}
+    ~SessionImpl() override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        try {
+            if (core_->inTransaction()) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            execArgs(*core_, "DELETE FROM \"SYS.SESSION$\" WHERE SID=?1", {Value::integer(core_->sid)});
+        } catch (...) {
+        }
+    }
+
+    std::unique_ptr<Statement> prepare(const std::string& sql) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        return std::make_unique<StatementImpl>(core_, sql);
+    }
+    void commit() override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        core_->commit();
+    }
+    void rollback() override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        core_->rollback();
+    }
+    bool transactionInProgress() const override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        return core_->inTransaction();
+    }
+    void interrupt() override
+    {
+        core_->interrupted = true;
+        sqlite3_interrupt(core_->db);
+    }
+    std::string userName() const override { return core_->user; }
+
+    std::string toText(const Value& v, uint16_t describeType) const override
+    {
+        if (v.kind == Value::Text && (describeType == dtDate || describeType == dtTimestamp)) {
+            DateParts p;
+            if (parseDateText(v.s, p))
+                return formatDate(p,
+                                  describeType == dtDate ? core_->nlsDateFormat : core_->nlsTimestampFormat);
+        }
+        return valueText(v);
+    }
+
+    std::string lobRead(const LobRef& ref) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (ref.table.empty()) return {};
+        auto rows = queryRows(*core_,
+                              "SELECT " + quoteIdent(ref.column) + " FROM " +
+                                  quoteIdent(physName(ref.owner, ref.table)) + " WHERE ROWID=?1",
+                              {Value::integer(ref.rowid)});
+        if (rows.empty()) throw OraError(22922, "ORA-22922: nonexistent LOB value");
+        return rows[0].v[0].s;
+    }
+
+    void lobWrite(const LobRef& ref, uint64_t offset1, const std::string& data, bool isClob) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (ref.table.empty()) throw OraError(22275, "ORA-22275: invalid LOB locator specified");
+        std::string cur = lobRead(ref);
+        size_t off = offset1 > 0 ? size_t(offset1 - 1) : 0;
+        if (isClob) {
+            // offsets of a CLOB count characters
+            size_t byteOff = 0, chars = 0;
+            while (byteOff < cur.size() && chars < off) {
+                unsigned char c = static_cast<unsigned char>(cur[byteOff]);
+                byteOff += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                ++chars;
+            }
+            if (chars < off)
+                cur.append(off - chars, ' ');
+            else
+                off = byteOff;
+            if (chars < off) off = cur.size();
+        } else if (cur.size() < off)
+            cur.append(off - cur.size(), '\0');
+        if (!isClob || off <= cur.size()) {
+            if (off + data.size() > cur.size()) cur.resize(off + data.size());
+            std::memcpy(&cur[off], data.data(), data.size());
+        }
+        storeLob(ref, cur, isClob);
+    }
+
+    void lobTrim(const LobRef& ref, uint64_t newLength, bool isClob) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        std::string cur = lobRead(ref);
+        if (isClob) {
+            size_t byteOff = 0, chars = 0;
+            while (byteOff < cur.size() && chars < newLength) {
+                unsigned char c = static_cast<unsigned char>(cur[byteOff]);
+                byteOff += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                ++chars;
+            }
+            cur.resize(byteOff);
+        } else if (cur.size() > newLength)
+            cur.resize(size_t(newLength));
+        storeLob(ref, cur, isClob);
+    }
+
+private:
+    void storeLob(const LobRef& ref, const std::string& value, bool isClob)
+    {
+        core_->beginWrite();
+        auto st = core_->prepareRaw("UPDATE " + quoteIdent(physName(ref.owner, ref.table)) + " SET " +
+                                    quoteIdent(ref.column) + "=?1 WHERE ROWID=?2");
+        if (isClob)
+            sqlite3_bind_text(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_blob(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st->stmt, 2, ref.rowid);
+        int rc = sqlite3_step(st->stmt);
+        if (rc != SQLITE_DONE) core_->fail(rc);
+    }
+
+    std::shared_ptr<SessionCore> core_;
+};
+
+} // namespace
+
+std::unique_ptr<Statement> prepareOn(SessionCore& s, const std::string& sql)
+{
+    return std::make_unique<StatementImpl>(s.shared_from_this(), sql);
+}
+
+uint64_t runOn(SessionCore& s, const std::string& sql, const std::vector<Value>& binds)
+{
+    auto st = prepareOn(s, sql);
+    for (size_t k = 0; k < binds.size(); ++k)
+        st->bind(int(k + 1), binds[k]);
+    auto cursor = st->execute();
+    if (cursor) {
+        std::vector<Value> row;
+        while (cursor->next(row)) {
+        }
+    }
+    return st->rowCount();
+}
+
+namespace {
+
+std::string dataFolder()
+{
+    if (const char* d = std::getenv("ZELVAR_SERVER_DATA"); d && *d) return d;
+    std::string base;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.local/share";
+    else
+        base = "/tmp";
+    return base + "/Zelvar/server";
+}
+
+void makePath(const std::string& path)
+{
+    std::string cur;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!cur.empty()) ::mkdir(cur.c_str(), 0700);
+        }
+        if (i < path.size()) cur += path[i];
+    }
+}
+
+int configuredVersion(const std::string& folder)
+{
+    std::string v;
+    if (const char* e = std::getenv("ZELVAR_SERVER_VERSION"); e && *e)
+        v = e;
+    else {
+        std::ifstream in(folder + "/version");
+        std::getline(in, v);
+    }
+    int major = std::atoi(v.c_str());
+    if (major == 8 || major == 9 || major == 10 || major == 11) return major;
+    return 10;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Database
+
+DatabaseImpl::DatabaseImpl(std::string f, int m) : file(std::move(f)), major(m) {}
+DatabaseImpl::~DatabaseImpl() = default;
+
+std::string DatabaseImpl::versionDotted() const
+{
+    switch (major) {
+    case 8:
+        return "8.1.7.0.0";
+    case 9:
+        return "9.2.0.1.0";
+    case 11:
+        return "11.2.0.1.0";
+    default:
+        return "10.2.0.1.0";
+    }
+}
+
+std::string DatabaseImpl::versionText() const
+{
+    if (major == 8) return "Oracle8i Enterprise Edition Release " + versionDotted() + " - Production";
+    if (major == 9) return "Oracle9i Enterprise Edition Release " + versionDotted() + " - Production";
+    return "Oracle Database " + std::to_string(major) + "g Enterprise Edition Release " + versionDotted() +
+           " - Production";
+}
+
+uint32_t DatabaseImpl::versionNumber() const
+{
+    int mi = major == 8 ? 1 : major == 9 ? 2 : major == 11 ? 2 : 2;
+    int up = major == 8 ? 7 : 0;
+    return uint32_t(major) << 24 | uint32_t(mi) << 20 | uint32_t(up) << 12 | uint32_t(1) << 8;
+}
+
+sqlite3* DatabaseImpl::openConnection(SessionCore* core)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close_v2(db);
+        throw OraError(12541, "ORA-12541: TNS:no listener (" + file + ": " + msg + ")");
+    }
+    sqlite3_busy_timeout(db, 10000);
+    // double-quoted names are names, never string literals
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                 "PRAGMA case_sensitive_like=ON; PRAGMA legacy_alter_table=ON;",
+                 nullptr, nullptr, nullptr);
+    registerFunctions(db, core);
+    auto self = this;
+    sqlite3_create_function_v2(
+        db, "zv_version", 0, SQLITE_UTF8, self,
+        [](sqlite3_context* c, int, sqlite3_value**) {
+            auto* d = static_cast<DatabaseImpl*>(sqlite3_user_data(c));
+            std::string v = d->versionDotted();
+            sqlite3_result_text(c, v.c_str(), -1, SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "zv_version_major", 0, SQLITE_UTF8, self,
+        [](sqlite3_context* c, int, sqlite3_value**) {
+            sqlite3_result_int(c, static_cast<DatabaseImpl*>(sqlite3_user_data(c))->major);
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "zv_banner", 0, SQLITE_UTF8, self,
+        [](sqlite3_context* c, int, sqlite3_value**) {
+            std::string v = static_cast<DatabaseImpl*>(sqlite3_user_data(c))->versionText();
+            sqlite3_result_text(c, v.c_str(), -1, SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "zv_nls", 2, SQLITE_UTF8, core,
+        [](sqlite3_context* c, int, sqlite3_value** argv) {
+            auto* s = static_cast<SessionCore*>(sqlite3_user_data(c));
+            std::string p = reinterpret_cast<const char*>(
+                sqlite3_value_text(argv[0]) ? sqlite3_value_text(argv[0]) : (const unsigned char*)"");
+            std::string v;
+            if (p == "NLS_DATE_FORMAT")
+                v = s->nlsDateFormat;
+            else if (p == "NLS_TIMESTAMP_FORMAT")
+                v = s->nlsTimestampFormat;
+            else if (auto it = s->nlsOther.find(p); it != s->nlsOther.end())
+                v = it->second;
+            else {
+                sqlite3_result_value(c, argv[1]);
+                return;
+            }
+            sqlite3_result_text(c, v.c_str(), -1, SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
+    return db;
+}
+
+void DatabaseImpl::initialize()
+{
+    auto core = std::make_shared<SessionCore>();
+    core->database = shared_from_this();
+    core->user = "SYS";
+    core->schema = "SYS";
+    core->isDba = true;
+    core->db = openConnection(core.get());
+    auto rows = queryRows(*core, "SELECT 1 FROM sqlite_master WHERE name='SYS.OBJ$'");
+    if (rows.empty()) {
+        core->beginWrite();
+        rows = queryRows(*core, "SELECT 1 FROM sqlite_master WHERE name='SYS.OBJ$'");
+        if (rows.empty()) {
+            try {
+                createCatalog(*core);
+                seedDemo(*core);
+            } catch (...) {
+                core->rollback();
+                throw;
+            }
+        }
+        core->commit();
+    }
+    // sessions of an earlier run are gone
+    if (nextSid == 10) {
+        auto max = queryRows(*core, "SELECT COUNT(*) FROM \"SYS.SESSION$\"");
+        if (!max.empty() && max[0].num(0) > 0) core->exec("DELETE FROM \"SYS.SESSION$\"");
+    }
+}
+
+std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const std::string& password, int mode)
+{
+    auto core = std::make_shared<SessionCore>();
+    core->database = shared_from_this();
+    core->db = openConnection(core.get());
+    std::string user = userIn;
+    if (user.size() >= 2 && user.front() == '"' && user.back() == '"')
+        user = user.substr(1, user.size() - 2);
+    else
+        user = upperAscii(user);
+    if (user.empty()) throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
+    if (password.empty()) throw OraError(1005, "ORA-01005: null password given; logon denied");
+    auto rows = queryRows(*core, "SELECT PASSWORD_HASH, ACCOUNT_STATUS FROM \"SYS.USER$\" WHERE USERNAME=?1",
+                          {Value::text(user)});
+    if (rows.empty() || !verifyPassword(password, rows[0].str(0)))
+        throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
+    std::string status = rows[0].str(1);
+    if (status.find("LOCKED") != std::string::npos) throw OraError(28000, "ORA-28000: the account is locked");
+    if (status.find("EXPIRED") != std::string::npos)
+        throw OraError(28001, "ORA-28001: the password has expired");
+    auto dba = queryRows(
+        *core,
+        "SELECT 1 FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1 AND GRANTED_ROLE='DBA' UNION ALL SELECT 1 "
+        "FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='SYSDBA'",
+        {Value::text(user)});
+    core->isDba = !dba.empty() || user == "SYS";
+    core->user = user;
+    core->schema = user;
+    if (mode & 0x2) { // SYSDBA
+        if (!core->isDba) throw OraError(1031, "ORA-01031: insufficient privileges");
+        core->user = core->schema = "SYS";
+    } else if (mode & 0x4) { // SYSOPER
+        if (!core->isDba) throw OraError(1031, "ORA-01031: insufficient privileges");
+        core->user = core->schema = "PUBLIC";
+    }
+    {
+        std::lock_guard<std::mutex> lock(sessionsMutex);
+        core->sid = nextSid++;
+    }
+    core->serial = (core->sid * 37) % 9973 + 1;
+    const char* os = std::getenv("USER");
+    execArgs(*core,
+             "INSERT OR REPLACE INTO \"SYS.SESSION$\"(SID, \"SERIAL#\", USERNAME, SCHEMANAME, STATUS, "
+             "OSUSER, MACHINE, "
+             "PROGRAM, LOGON_TIME) VALUES(?1, ?2, ?3, ?3, 'ACTIVE', ?4, 'localhost', 'Telo32', ?5)",
+             {Value::integer(core->sid), Value::integer(core->serial), Value::text(core->user),
+              Value::text(os ? os : "user"), Value::text(nowText())});
+    return std::make_unique<SessionImpl>(core);
+}
+
+int64_t DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    std::string key = owner + "." + name;
+    auto it = seqs_.find(key);
+    if (it == seqs_.end()) {
+        auto rows =
+            queryRows(s,
+                      "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, CACHE_SIZE, LAST_NUMBER FROM "
+                      "\"SYS.SEQ$\" WHERE OWNER=?1 AND NAME=?2",
+                      {Value::text(owner), Value::text(name)});
+        if (rows.empty()) throw OraError(2289, "ORA-02289: sequence does not exist");
+        SeqState st;
+        st.minValue = rows[0].num(0);
+        st.maxValue = rows[0].str(1);
+        if (st.maxValue.empty() && rows[0].v[1].kind == Value::Integer)
+            st.maxValue = std::to_string(rows[0].v[1].i);
+        st.increment = rows[0].num(2);
+        if (st.increment == 0) st.increment = 1;
+        st.cycle = rows[0].str(3) == "Y";
+        st.cache = std::max<int64_t>(1, rows[0].num(4));
+        st.next = rows[0].num(5);
+        st.highWater = st.next;
+        it = seqs_.emplace(key, st).first;
+    }
+    SeqState& st = it->second;
+    int64_t v = st.next;
+    double maxV = st.maxValue.empty() ? 1e28 : std::strtod(st.maxValue.c_str(), nullptr);
+    if ((st.increment > 0 && double(v) > maxV) || (st.increment < 0 && v < st.minValue)) {
+        if (!st.cycle)
+            throw OraError(8004, "ORA-08004: sequence " + name +
+                                     ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
+        v = st.increment > 0 ? st.minValue : int64_t(maxV);
+    }
+    st.next = v + st.increment;
+    if ((st.increment > 0 && st.next > st.highWater) || (st.increment < 0 && st.next < st.highWater) ||
+        st.highWater == v) {
+        st.highWater = st.next + st.increment * (st.cache - 1);
+        execArgs(s, "UPDATE \"SYS.SEQ$\" SET LAST_NUMBER=?1 WHERE OWNER=?2 AND NAME=?3",
+                 {Value::integer(st.highWater), Value::text(owner), Value::text(name)});
+    }
+    s.currval[key] = v;
+    return v;
+}
+
+void DatabaseImpl::forgetSequence(const std::string& owner, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    seqs_.erase(owner + "." + name);
+}
+
+std::shared_ptr<Database> openDatabase(const std::string& serverName)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<DatabaseImpl>> open;
+    std::string folder = dataFolder();
+    makePath(folder);
+    std::string name = serverName;
+    if (name.empty() || name == "<LOCAL>") name = "LOCAL";
+    std::string safe;
+    for (char c : upperAscii(name))
+        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+    std::string file = folder + "/" + safe + ".zdb";
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = open.find(file); it != open.end())
+        if (auto db = it->second.lock()) return db;
+    auto db = std::make_shared<DatabaseImpl>(file, configuredVersion(folder));
+    db->initialize();
+    open[file] = db;
+    return db;
+}
+
+} // namespace zelvar::embedded

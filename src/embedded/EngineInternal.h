@@ -1,0 +1,197 @@
+#pragma once
+// Shared pieces of the engine's implementation (not part of the interface the
+// OCI front sees).
+
+#include "Engine.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sqlite3.h>
+
+namespace zelvar::embedded {
+
+class DatabaseImpl;
+
+// A resolved table, view, sequence or other schema object.
+struct ObjectRef {
+    std::string owner;
+    std::string name;
+    std::string type; // TABLE, VIEW, SEQUENCE, ...
+    std::string phys; // SQLite name of the table or view
+};
+
+// A prepared SQLite statement, finalized with its owner.
+struct SqliteStmt {
+    sqlite3_stmt* stmt = nullptr;
+    explicit SqliteStmt(sqlite3_stmt* s = nullptr) : stmt(s) {}
+    ~SqliteStmt() { sqlite3_finalize(stmt); }
+    SqliteStmt(const SqliteStmt&) = delete;
+    SqliteStmt& operator=(const SqliteStmt&) = delete;
+};
+
+// The state of one logged-on session; statements and cursors keep it alive.
+struct SessionCore : std::enable_shared_from_this<SessionCore> {
+    std::shared_ptr<DatabaseImpl> database;
+    sqlite3* db = nullptr;
+    std::recursive_mutex mutex; // serializes calls from several threads
+    std::atomic<bool> interrupted{false};
+    std::atomic<int> running{0};
+    std::string user;   // session user (SYS for SYSDBA)
+    std::string schema; // current schema
+    bool isDba = false;
+    int sid = 0;
+    int serial = 0;
+    std::map<std::string, int64_t> currval; // OWNER.NAME -> last NEXTVAL of this session
+    // DBMS_OUTPUT
+    bool outputEnabled = false;
+    std::vector<std::string> outputLines;
+    std::string outputPartial;
+    // NLS
+    std::string nlsDateFormat = "RR-MM-DD";
+    std::string nlsTimestampFormat = "RR-MM-DD HH24:MI:SSXFF";
+    std::map<std::string, std::string> nlsOther;
+    int lastParseErrorPos = 0;
+    bool batch = false; // seeding: DDL joins the running transaction
+
+    ~SessionCore();
+
+    // Runs SQL without results; throws OraError.
+    void exec(const std::string& sql);
+    // Prepares SQL; throws OraError.
+    std::unique_ptr<SqliteStmt> prepareRaw(const std::string& sql);
+    bool inTransaction() const { return db && !sqlite3_get_autocommit(db); }
+    // Starts the write transaction DML needs; nowait: fail with ORA-00054 at once when locked.
+    void beginWrite(bool nowait = false);
+    void commit();
+    void rollback();
+    void checkInterrupt();
+    // Error from the last failing SQLite call on this connection.
+    [[noreturn]] void fail(int rc, const std::string& context = {});
+};
+
+// Guard for a running call: lets interrupt() know something is running.
+struct RunningGuard {
+    SessionCore& s;
+    explicit RunningGuard(SessionCore& core) : s(core) { ++s.running; }
+    ~RunningGuard() { --s.running; }
+};
+
+// Helpers for one-off catalog queries.
+struct Row {
+    std::vector<Value> v;
+    std::string str(size_t i) const
+    {
+        return i < v.size() && v[i].kind == Value::Text ? v[i].s : std::string();
+    }
+    int64_t num(size_t i) const
+    {
+        if (i >= v.size()) return 0;
+        if (v[i].kind == Value::Integer) return v[i].i;
+        if (v[i].kind == Value::Real) return int64_t(v[i].d);
+        if (v[i].kind == Value::Text) return std::atoll(v[i].s.c_str());
+        return 0;
+    }
+};
+std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args = {});
+void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
+void bindValue(sqlite3_stmt* st, int index, const Value& v);
+Value columnValue(sqlite3_stmt* st, int i);
+
+// Quotes a name for SQLite ("a""b").
+std::string quoteIdent(const std::string& name);
+// Quotes a text as an SQL literal.
+std::string quoteLiteral(const std::string& text);
+// SQLite name of the table/view/index OWNER.NAME.
+inline std::string physName(const std::string& owner, const std::string& name)
+{
+    return owner + "." + name;
+}
+
+// Current date-time as "YYYY-MM-DD HH:MM:SS" (local time).
+std::string nowText();
+
+// The database file set of one server name.
+class DatabaseImpl : public Database, public std::enable_shared_from_this<DatabaseImpl> {
+public:
+    DatabaseImpl(std::string file, int majorVersion);
+    ~DatabaseImpl() override;
+    std::unique_ptr<Session> logon(const std::string& user, const std::string& password, int mode) override;
+    std::string versionText() const override;
+    uint32_t versionNumber() const override;
+
+    std::string file;
+    int major = 10;
+    std::string versionDotted() const; // 10.2.0.1.0
+    std::atomic<uint64_t> ddlGeneration{0};
+    std::mutex sessionsMutex;
+    int nextSid = 10;
+
+    // Opens a connection with the engine's functions and settings.
+    sqlite3* openConnection(SessionCore* core);
+    void initialize(); // create and seed when new
+    // Next value of a sequence (not transactional, as in Oracle).
+    int64_t nextval(SessionCore& s, const std::string& owner, const std::string& name);
+    void forgetSequence(const std::string& owner, const std::string& name);
+
+private:
+    struct SeqState {
+        int64_t next = 1, increment = 1, minValue = 1, highWater = 0, cache = 20;
+        std::string maxValue;
+        bool cycle = false;
+    };
+    std::mutex seqMutex_;
+    std::map<std::string, SeqState> seqs_;
+};
+
+void registerFunctions(sqlite3* db, SessionCore* core);
+void createCatalog(SessionCore& s);
+void seedDemo(SessionCore& s);
+// Prepares a statement on a session as a client would (used by the seed and PL/SQL blocks).
+std::unique_ptr<Statement> prepareOn(SessionCore& s, const std::string& sql);
+// Runs a whole statement, fetching and discarding any rows; returns rows processed.
+uint64_t runOn(SessionCore& s, const std::string& sql, const std::vector<Value>& binds = {});
+
+} // namespace zelvar::embedded
+
+namespace zelvar::embedded {
+
+// Date values travel as "YYYY-MM-DD HH:MM:SS" (DATE) or with ".FFFFFF" (TIMESTAMP).
+struct DateParts {
+    int y = 0, mo = 1, d = 1, h = 0, mi = 0, s = 0;
+    int64_t nanos = 0;
+    bool timestamp = false;
+};
+bool parseDateText(const std::string& text, DateParts& p);
+bool looksLikeDate(const std::string& text);
+std::string dateText(const DateParts& p);
+// Formats by an Oracle date format ("YYYY/MM/DD HH24:MI:SS", "RR-MM-DD", ...).
+std::string formatDate(const DateParts& p, const std::string& fmt);
+// Parses by an Oracle date format; throws OraError (ORA-01861 ...).
+DateParts parseDate(const std::string& text, const std::string& fmt);
+// Oracle's text of a number: no trailing zeros, ".5" for 0.5.
+std::string numberText(double v);
+std::string valueText(const Value& v);
+
+} // namespace zelvar::embedded
+
+namespace zelvar::embedded {
+
+struct Token;
+
+// Maps a SQLite failure to the Oracle error a client expects. tokens/sql locate
+// names for the error offset; stmtType picks INSERT/UPDATE/DELETE wording.
+OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const std::vector<Token>* tokens,
+                        const std::string* sql, int stmtType, const ObjectRef* target);
+
+// DDL and other commands that are no query and no DML. Returns rows processed.
+uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+                        bool* withInfo, OraError* info);
+// An anonymous PL/SQL block; values are the bind values by bindNames position (OUT values written back).
+void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+                  const std::vector<std::string>& bindNames, std::vector<Value>& values);
+// EXPLAIN PLAN [SET STATEMENT_ID = '..'] [INTO table] FOR statement
+uint64_t explainPlan(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens);
+
+} // namespace zelvar::embedded

@@ -1,0 +1,176 @@
+#include "PasswordHash.h"
+
+#include <array>
+#include <cstring>
+#include <random>
+
+namespace zelvar::embedded {
+namespace {
+
+constexpr uint32_t K[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+inline uint32_t rotr(uint32_t x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
+
+void compress(std::array<uint32_t, 8>& h, const unsigned char* block)
+{
+    uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+        w[i] = uint32_t(block[i * 4]) << 24 | uint32_t(block[i * 4 + 1]) << 16 |
+               uint32_t(block[i * 4 + 2]) << 8 | uint32_t(block[i * 4 + 3]);
+    for (int i = 16; i < 64; ++i) {
+        uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+    for (int i = 0; i < 64; ++i) {
+        uint32_t t1 = hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
+        uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        hh = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+    h[5] += f;
+    h[6] += g;
+    h[7] += hh;
+}
+
+std::string hmac(const std::string& key, const std::string& msg)
+{
+    std::string k = key.size() > 64 ? sha256(key) : key;
+    k.resize(64, '\0');
+    std::string ipad(64, '\0'), opad(64, '\0');
+    for (int i = 0; i < 64; ++i) {
+        ipad[i] = char(k[i] ^ 0x36);
+        opad[i] = char(k[i] ^ 0x5c);
+    }
+    return sha256(opad + sha256(ipad + msg));
+}
+
+std::string fromHex(const std::string& hex)
+{
+    std::string out;
+    auto nib = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        int hi = nib(hex[i]), lo = nib(hex[i + 1]);
+        if (hi < 0 || lo < 0) return {};
+        out.push_back(char(hi * 16 + lo));
+    }
+    return out;
+}
+
+} // namespace
+
+std::string sha256(const std::string& data)
+{
+    std::array<uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    size_t n = data.size();
+    size_t full = n / 64;
+    for (size_t i = 0; i < full; ++i)
+        compress(h, reinterpret_cast<const unsigned char*>(data.data()) + i * 64);
+    unsigned char tail[128] = {};
+    size_t rest = n - full * 64;
+    std::memcpy(tail, data.data() + full * 64, rest);
+    tail[rest] = 0x80;
+    size_t tailLen = rest + 1 + 8 <= 64 ? 64 : 128;
+    uint64_t bits = uint64_t(n) * 8;
+    for (int i = 0; i < 8; ++i)
+        tail[tailLen - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+    compress(h, tail);
+    if (tailLen == 128) compress(h, tail + 64);
+    std::string out(32, '\0');
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[i * 4 + j] = char(h[i] >> (24 - 8 * j));
+    return out;
+}
+
+std::string pbkdf2Sha256(const std::string& password, const std::string& salt, uint32_t iterations)
+{
+    std::string u = hmac(password, salt + std::string("\0\0\0\1", 4));
+    std::string result = u;
+    for (uint32_t i = 1; i < iterations; ++i) {
+        u = hmac(password, u);
+        for (size_t j = 0; j < result.size(); ++j)
+            result[j] = char(result[j] ^ u[j]);
+    }
+    return result;
+}
+
+std::string toHex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+std::string makePasswordHash(const std::string& password)
+{
+    std::random_device rd;
+    std::string salt(16, '\0');
+    for (auto& c : salt)
+        c = char(rd() & 0xff);
+    const uint32_t iterations = 4096;
+    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + toHex(salt) + "$" +
+           toHex(pbkdf2Sha256(password, salt, iterations));
+}
+
+bool verifyPassword(const std::string& password, const std::string& stored)
+{
+    const std::string prefix = "pbkdf2-sha256$";
+    if (stored.compare(0, prefix.size(), prefix) != 0) return false;
+    size_t a = prefix.size();
+    size_t b = stored.find('$', a);
+    if (b == std::string::npos) return false;
+    size_t c = stored.find('$', b + 1);
+    if (c == std::string::npos) return false;
+    uint32_t iterations = 0;
+    try {
+        iterations = uint32_t(std::stoul(stored.substr(a, b - a)));
+    } catch (...) {
+        return false;
+    }
+    if (iterations == 0 || iterations > 10000000) return false;
+    std::string salt = fromHex(stored.substr(b + 1, c - b - 1));
+    std::string expect = fromHex(stored.substr(c + 1));
+    std::string got = pbkdf2Sha256(password, salt, iterations);
+    if (got.size() != expect.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        diff |= static_cast<unsigned char>(got[i] ^ expect[i]);
+    return diff == 0;
+}
+
+} // namespace zelvar::embedded

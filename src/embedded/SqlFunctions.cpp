@@ -1,0 +1,1402 @@
+// The Oracle functions and operators the translated statements call, registered
+// on every connection of the engine.
+
+#include "EngineInternal.h"
+#include "SqlTokenizer.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+namespace zelvar::embedded {
+
+// ---------------------------------------------------------------- dates
+
+namespace {
+
+int64_t daysFromCivil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yy + (m <= 2));
+}
+
+bool leap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+int monthDays(int y, int m)
+{
+    static const int md[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leap(y) ? 29 : md[m - 1];
+}
+
+// Days since 1970-01-01 with the time as fraction.
+double toDays(const DateParts& p)
+{
+    return double(daysFromCivil(p.y, unsigned(p.mo), unsigned(p.d))) +
+           (p.h * 3600 + p.mi * 60 + p.s) / 86400.0 + double(p.nanos) / 86400e9;
+}
+
+DateParts fromDays(double days)
+{
+    DateParts p;
+    double whole = std::floor(days);
+    int64_t secs = int64_t(std::llround((days - whole) * 86400.0));
+    int64_t dn = int64_t(whole);
+    if (secs >= 86400) {
+        secs -= 86400;
+        ++dn;
+    }
+    civilFromDays(dn, p.y, p.mo, p.d);
+    p.h = int(secs / 3600);
+    p.mi = int(secs / 60 % 60);
+    p.s = int(secs % 60);
+    return p;
+}
+
+const char* monthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                            "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* dayNames[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+
+std::string pad(long v, int width)
+{
+    std::string s = std::to_string(v < 0 ? -v : v);
+    while (int(s.size()) < width)
+        s.insert(s.begin(), '0');
+    return v < 0 ? "-" + s : s;
+}
+
+// Applies the letter case of the format element to a name (MON, Mon, mon).
+std::string caseLike(const std::string& element, std::string name)
+{
+    if (element.size() >= 2 && std::islower(static_cast<unsigned char>(element[1]))) {
+        for (size_t i = 1; i < name.size(); ++i)
+            name[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+        if (std::islower(static_cast<unsigned char>(element[0])))
+            name[0] = char(std::tolower(static_cast<unsigned char>(name[0])));
+    }
+    return name;
+}
+
+bool startsWithCI(const std::string& s, size_t i, const char* w)
+{
+    size_t n = std::strlen(w);
+    if (i + n > s.size()) return false;
+    for (size_t k = 0; k < n; ++k)
+        if (std::toupper(static_cast<unsigned char>(s[i + k])) != w[k]) return false;
+    return true;
+}
+
+} // namespace
+
+bool parseDateText(const std::string& t, DateParts& p)
+{
+    auto dig = [&](size_t i, size_t n, int& out) {
+        if (i + n > t.size()) return false;
+        int v = 0;
+        for (size_t k = 0; k < n; ++k) {
+            char c = t[i + k];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-') return false;
+    if (!dig(0, 4, p.y) || !dig(5, 2, p.mo) || !dig(8, 2, p.d)) return false;
+    p.h = p.mi = p.s = 0;
+    p.nanos = 0;
+    p.timestamp = false;
+    if (t.size() == 10) return true;
+    if (t.size() < 19 || (t[10] != ' ' && t[10] != 'T') || t[13] != ':' || t[16] != ':') return false;
+    if (!dig(11, 2, p.h) || !dig(14, 2, p.mi) || !dig(17, 2, p.s)) return false;
+    if (t.size() > 19) {
+        if (t[19] != '.') return false;
+        int64_t n = 0;
+        size_t k = 20, digits = 0;
+        for (; k < t.size() && digits < 9; ++k, ++digits) {
+            if (t[k] < '0' || t[k] > '9') return false;
+            n = n * 10 + (t[k] - '0');
+        }
+        if (k != t.size()) return false;
+        for (; digits < 9; ++digits)
+            n *= 10;
+        p.nanos = n;
+        p.timestamp = true;
+    }
+    return p.mo >= 1 && p.mo <= 12 && p.d >= 1 && p.d <= 31;
+}
+
+bool looksLikeDate(const std::string& t)
+{
+    return t.size() >= 19 && t.size() <= 29 && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' &&
+           t[16] == ':';
+}
+
+std::string dateText(const DateParts& p)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.y, p.mo, p.d, p.h, p.mi, p.s);
+    std::string out = buf;
+    if (p.timestamp) {
+        std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(p.nanos / 1000));
+        out += buf;
+    }
+    return out;
+}
+
+std::string formatDate(const DateParts& p, const std::string& fmt)
+{
+    std::string out;
+    bool fm = false;
+    size_t i = 0;
+    int64_t dn = daysFromCivil(p.y, unsigned(p.mo), unsigned(p.d));
+    int dow = int(((dn % 7) + 11) % 7); // 0 = Sunday (1970-01-01 was a Thursday)
+    auto num = [&](long v, int width) { out += fm ? std::to_string(v) : pad(v, width); };
+    while (i < fmt.size()) {
+        char c = fmt[i];
+        if (c == '"') {
+            size_t e = fmt.find('"', i + 1);
+            if (e == std::string::npos) e = fmt.size();
+            out += fmt.substr(i + 1, e - i - 1);
+            i = e + 1;
+            continue;
+        }
+        auto take = [&](const char* w) {
+            if (!startsWithCI(fmt, i, w)) return false;
+            i += std::strlen(w);
+            return true;
+        };
+        std::string el = fmt.substr(i, 9);
+        if (take("FM"))
+            fm = !fm;
+        else if (take("SYYYY") || take("YYYY") || take("RRRR"))
+            num(p.y, 4);
+        else if (take("YYY"))
+            num(p.y % 1000, 3);
+        else if (take("YY") || take("RR"))
+            num(p.y % 100, 2);
+        else if (take("Y,YYY"))
+            out += std::to_string(p.y / 1000) + "," + pad(p.y % 1000, 3);
+        else if (take("MONTH")) {
+            std::string n = caseLike(el, monthNames[p.mo - 1]);
+            if (!fm) n.resize(9, ' ');
+            out += n;
+        } else if (take("MON"))
+            out += caseLike(el, std::string(monthNames[p.mo - 1]).substr(0, 3));
+        else if (take("MM"))
+            num(p.mo, 2);
+        else if (take("MI"))
+            num(p.mi, 2);
+        else if (take("DDD"))
+            num(dn - daysFromCivil(p.y, 1, 1) + 1, 3);
+        else if (take("DD"))
+            num(p.d, 2);
+        else if (take("DAY")) {
+            std::string n = caseLike(el, dayNames[dow]);
+            if (!fm) n.resize(9, ' ');
+            out += n;
+        } else if (take("DY"))
+            out += caseLike(el, std::string(dayNames[dow]).substr(0, 3));
+        else if (take("D"))
+            out += std::to_string(dow + 1);
+        else if (take("HH24"))
+            num(p.h, 2);
+        else if (take("HH12") || take("HH"))
+            num(p.h % 12 == 0 ? 12 : p.h % 12, 2);
+        else if (take("NN"))
+            num(p.mi, 2); // minutes in the Delphi-style masks the program writes
+        else if (take("SSSSS"))
+            num(p.h * 3600 + p.mi * 60 + p.s, 5);
+        else if (take("SS"))
+            num(p.s, 2);
+        else if (take("FF")) {
+            int digits = 6;
+            if (i < fmt.size() && fmt[i] >= '1' && fmt[i] <= '9') digits = fmt[i++] - '0';
+            std::string f = pad(long(p.nanos), 9).substr(0, size_t(digits));
+            out += f;
+        } else if (take("AM") || take("PM"))
+            out += p.h < 12 ? "AM" : "PM";
+        else if (take("A.M.") || take("P.M."))
+            out += p.h < 12 ? "A.M." : "P.M.";
+        else if (take("TZH"))
+            out += "+09";
+        else if (take("TZM"))
+            out += "00";
+        else if (take("TZR"))
+            out += "+09:00";
+        else if (take("X"))
+            out += '.';
+        else if (take("Q"))
+            out += std::to_string((p.mo - 1) / 3 + 1);
+        else if (take("WW"))
+            num((dn - daysFromCivil(p.y, 1, 1)) / 7 + 1, 2);
+        else if (take("W"))
+            out += std::to_string((p.d - 1) / 7 + 1);
+        else if (take("J"))
+            out += std::to_string(dn + 2440588);
+        else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+DateParts parseDate(const std::string& text, const std::string& fmt)
+{
+    DateParts p;
+    {
+        DateParts c;
+        if (parseDateText(text, c)) return c;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm lt{};
+    localtime_r(&now, &lt);
+    p.y = lt.tm_year + 1900;
+    p.mo = lt.tm_mon + 1;
+    p.d = 1;
+    bool pm = false, hasAmPm = false;
+    size_t i = 0, j = 0;
+    auto bad = [&]() -> DateParts {
+        throw OraError(1861, "ORA-01861: literal does not match format string");
+    };
+    auto skipSpace = [&]() {
+        while (j < text.size() && text[j] == ' ')
+            ++j;
+    };
+    auto readNum = [&](int maxDigits) {
+        skipSpace();
+        int v = 0, n = 0;
+        bool neg = false;
+        if (j < text.size() && text[j] == '-' && maxDigits >= 4) {
+            neg = true;
+            ++j;
+        }
+        while (j < text.size() && n < maxDigits && text[j] >= '0' && text[j] <= '9') {
+            v = v * 10 + (text[j++] - '0');
+            ++n;
+        }
+        if (n == 0) bad();
+        return neg ? -v : v;
+    };
+    while (i < fmt.size()) {
+        auto take = [&](const char* w) {
+            if (!startsWithCI(fmt, i, w)) return false;
+            i += std::strlen(w);
+            return true;
+        };
+        if (take("FM") || take("FX")) continue;
+        if (fmt[i] == '"') {
+            size_t e = fmt.find('"', i + 1);
+            if (e == std::string::npos) e = fmt.size();
+            j += e - i - 1;
+            i = e + 1;
+            continue;
+        }
+        if (take("SYYYY") || take("YYYY") || take("RRRR")) {
+            size_t start = j;
+            p.y = readNum(4);
+            if (j - start <= 2) p.y += p.y < 50 ? 2000 : 1900;
+        } else if (take("YY") || take("RR")) {
+            int v = readNum(2);
+            p.y = v < 50 ? 2000 + v : 1900 + v;
+        } else if (take("MONTH") || take("MON")) {
+            skipSpace();
+            int found = 0;
+            for (int m = 0; m < 12 && !found; ++m) {
+                std::string full = monthNames[m];
+                if (startsWithCI(text, j, full.c_str())) {
+                    found = m + 1;
+                    j += full.size();
+                } else if (startsWithCI(text, j, full.substr(0, 3).c_str())) {
+                    found = m + 1;
+                    j += 3;
+                }
+            }
+            if (!found) throw OraError(1843, "ORA-01843: not a valid month");
+            p.mo = found;
+        } else if (take("MM"))
+            p.mo = readNum(2);
+        else if (take("MI") || take("NN"))
+            p.mi = readNum(2);
+        else if (take("DD"))
+            p.d = readNum(2);
+        else if (take("HH24"))
+            p.h = readNum(2);
+        else if (take("HH12") || take("HH"))
+            p.h = readNum(2);
+        else if (take("SSSSS")) {
+            int v = readNum(5);
+            p.h = v / 3600;
+            p.mi = v / 60 % 60;
+            p.s = v % 60;
+        } else if (take("SS"))
+            p.s = readNum(2);
+        else if (take("FF")) {
+            if (i < fmt.size() && fmt[i] >= '1' && fmt[i] <= '9') ++i;
+            int64_t n = 0;
+            int digits = 0;
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9' && digits < 9) {
+                n = n * 10 + (text[j++] - '0');
+                ++digits;
+            }
+            for (; digits < 9; ++digits)
+                n *= 10;
+            p.nanos = n;
+            p.timestamp = true;
+        } else if (take("AM") || take("PM") || take("A.M.") || take("P.M.")) {
+            skipSpace();
+            hasAmPm = true;
+            if (startsWithCI(text, j, "PM") || startsWithCI(text, j, "P.M.")) pm = true;
+            j += startsWithCI(text, j, "A.M.") || startsWithCI(text, j, "P.M.") ? 4 : 2;
+        } else if (take("X")) {
+            if (j < text.size() && text[j] == '.') ++j;
+        } else if (take("DY") || take("DAY")) {
+            while (j < text.size() && std::isalpha(static_cast<unsigned char>(text[j])))
+                ++j;
+        } else if (take("TZH") || take("TZM") || take("TZR")) {
+            while (j < text.size() && text[j] != ' ')
+                ++j;
+        } else {
+            char c = fmt[i++];
+            if (j < text.size() && (text[j] == c || (!std::isalnum(static_cast<unsigned char>(text[j])) &&
+                                                     !std::isalnum(static_cast<unsigned char>(c)))))
+                ++j;
+            else if (c != ' ')
+                bad();
+        }
+    }
+    skipSpace();
+    if (j < text.size()) bad();
+    if (hasAmPm) {
+        if (p.h == 12) p.h = 0;
+        if (pm) p.h += 12;
+    }
+    if (p.mo < 1 || p.mo > 12) throw OraError(1843, "ORA-01843: not a valid month");
+    if (p.d < 1 || p.d > monthDays(p.y, p.mo))
+        throw OraError(1847, "ORA-01847: day of month must be between 1 and last day of month");
+    if (p.h > 23) throw OraError(1850, "ORA-01850: hour must be between 0 and 23");
+    if (p.mi > 59) throw OraError(1851, "ORA-01851: minutes must be between 0 and 59");
+    if (p.s > 59) throw OraError(1852, "ORA-01852: seconds must be between 0 and 59");
+    return p;
+}
+
+std::string numberText(double v)
+{
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "~" : "-~";
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    std::string s = buf;
+    if (s.find('e') != std::string::npos) {
+        // Oracle writes 1E+20 style
+        size_t e = s.find('e');
+        std::string mant = s.substr(0, e), ex = s.substr(e + 1);
+        int exv = std::atoi(ex.c_str());
+        return mant + "E" + (exv < 0 ? "-" : "+") + pad(std::abs(exv), 2);
+    }
+    if (s.rfind("0.", 0) == 0)
+        s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0)
+        s.erase(1, 1);
+    return s;
+}
+
+std::string valueText(const Value& v)
+{
+    switch (v.kind) {
+    case Value::Integer:
+        return std::to_string(v.i);
+    case Value::Real:
+        return numberText(v.d);
+    case Value::Text:
+        return v.s;
+    case Value::Bytes: {
+        static const char* hex = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : v.s) {
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        return out;
+    }
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------- SQL functions
+
+namespace {
+
+SessionCore* core(sqlite3_context* ctx)
+{
+    return static_cast<SessionCore*>(sqlite3_user_data(ctx));
+}
+
+std::string argText(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return numberText(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB: {
+        Value b = Value::bytes(
+            std::string(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v))));
+        return valueText(b);
+    }
+    default:
+        return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                           size_t(sqlite3_value_bytes(v)));
+    }
+}
+
+bool isNull(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+// Numeric value of an argument; false when the text is no number.
+bool argNumber(sqlite3_value* v, double& d, bool& isInt, int64_t& i)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        i = sqlite3_value_int64(v);
+        d = double(i);
+        isInt = true;
+        return true;
+    case SQLITE_FLOAT:
+        d = sqlite3_value_double(v);
+        isInt = false;
+        return true;
+    case SQLITE_TEXT: {
+        std::string s = argText(v);
+        size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+        if (a == std::string::npos) return false;
+        s = s.substr(a, b - a + 1);
+        char* end = nullptr;
+        errno = 0;
+        long long ll = std::strtoll(s.c_str(), &end, 10);
+        if (end && *end == '\0' && errno == 0) {
+            i = ll;
+            d = double(ll);
+            isInt = true;
+            return true;
+        }
+        d = std::strtod(s.c_str(), &end);
+        if (!end || *end != '\0') return false;
+        isInt = false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void resultNumber(sqlite3_context* ctx, double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 9.2e18)
+        sqlite3_result_int64(ctx, int64_t(d));
+    else
+        sqlite3_result_double(ctx, d);
+}
+
+void resultText(sqlite3_context* ctx, const std::string& s)
+{
+    if (s.empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+void invalidNumber(sqlite3_context* ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+}
+
+bool argDate(sqlite3_value* v, DateParts& p)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    return parseDateText(argText(v), p);
+}
+
+void resultDate(sqlite3_context* ctx, const DateParts& p)
+{
+    resultText(ctx, dateText(p));
+}
+
+#define FN(name) void name(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+
+FN(fnArith)
+{
+    const char op = *static_cast<const char*>(sqlite3_user_data(ctx));
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    DateParts da, db;
+    bool aDate = argDate(argv[0], da), bDate = argDate(argv[1], db);
+    double x = 0, y = 0;
+    bool xi = false, yi = false;
+    int64_t ix = 0, iy = 0;
+    if (aDate || bDate) {
+        if (aDate && bDate) {
+            if (op != '-') {
+                sqlite3_result_error(ctx, "ORA-00975: date + date not allowed", -1);
+                return;
+            }
+            sqlite3_result_double(ctx, toDays(da) - toDays(db));
+            return;
+        }
+        if (!argNumber(aDate ? argv[1] : argv[0], y, yi, iy)) return invalidNumber(ctx);
+        if (bDate && op == '-') {
+            sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
+            return;
+        }
+        DateParts base = aDate ? da : db;
+        DateParts r = fromDays(toDays(base) + (op == '+' ? y : -y));
+        resultDate(ctx, r);
+        return;
+    }
+    if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy)) return invalidNumber(ctx);
+    if (xi && yi) {
+        int64_t r;
+        bool overflow = op == '+' ? __builtin_add_overflow(ix, iy, &r) : __builtin_sub_overflow(ix, iy, &r);
+        if (!overflow) {
+            sqlite3_result_int64(ctx, r);
+            return;
+        }
+    }
+    double r = op == '+' ? x + y : x - y;
+    sqlite3_result_double(ctx, r);
+}
+
+FN(fnDiv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    double x, y;
+    bool xi, yi;
+    int64_t ix, iy;
+    if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy)) return invalidNumber(ctx);
+    if (y == 0) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+    if (xi && yi && iy != 0 && ix % iy == 0) return sqlite3_result_int64(ctx, ix / iy);
+    sqlite3_result_double(ctx, x / y);
+}
+
+FN(fnConcat)
+{
+    std::string out;
+    bool any = false;
+    for (int k = 0; k < argc; ++k) {
+        if (isNull(argv[k])) continue;
+        any = true;
+        out += argText(argv[k]);
+    }
+    if (!any || out.empty())
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, out);
+}
+
+FN(fnNvl)
+{
+    sqlite3_result_value(ctx, isNull(argv[0]) && argc > 1 ? argv[1] : argv[0]);
+}
+FN(fnNvl2)
+{
+    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+int compareValues(sqlite3_value* a, sqlite3_value* b)
+{
+    double x, y;
+    bool xi, yi;
+    int64_t ix, iy;
+    bool an = sqlite3_value_type(a) == SQLITE_INTEGER || sqlite3_value_type(a) == SQLITE_FLOAT;
+    bool bn = sqlite3_value_type(b) == SQLITE_INTEGER || sqlite3_value_type(b) == SQLITE_FLOAT;
+    if ((an || bn) && argNumber(a, x, xi, ix) && argNumber(b, y, yi, iy)) return x < y ? -1 : x > y ? 1 : 0;
+    std::string s = argText(a), t = argText(b);
+    return s.compare(t) < 0 ? -1 : s == t ? 0 : 1;
+}
+
+FN(fnDecode)
+{
+    int k = 1;
+    for (; k + 1 < argc; k += 2) {
+        bool match =
+            isNull(argv[0]) ? isNull(argv[k]) : !isNull(argv[k]) && compareValues(argv[0], argv[k]) == 0;
+        if (match) return sqlite3_result_value(ctx, argv[k + 1]);
+    }
+    if (k < argc) return sqlite3_result_value(ctx, argv[k]);
+    sqlite3_result_null(ctx);
+}
+
+FN(fnGreatest)
+{
+    const bool greatest = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'G';
+    int best = 0;
+    for (int k = 0; k < argc; ++k)
+        if (isNull(argv[k])) return sqlite3_result_null(ctx);
+    for (int k = 1; k < argc; ++k) {
+        int c = compareValues(argv[k], argv[best]);
+        if (greatest ? c > 0 : c < 0) best = k;
+    }
+    sqlite3_result_value(ctx, argv[best]);
+}
+
+FN(fnSysdate)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm lt{};
+    localtime_r(&now, &lt);
+    DateParts p;
+    p.y = lt.tm_year + 1900;
+    p.mo = lt.tm_mon + 1;
+    p.d = lt.tm_mday;
+    p.h = lt.tm_hour;
+    p.mi = lt.tm_min;
+    p.s = lt.tm_sec;
+    resultDate(ctx, p);
+}
+
+FN(fnSystimestamp)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm lt{};
+    localtime_r(&ts.tv_sec, &lt);
+    DateParts p;
+    p.y = lt.tm_year + 1900;
+    p.mo = lt.tm_mon + 1;
+    p.d = lt.tm_mday;
+    p.h = lt.tm_hour;
+    p.mi = lt.tm_min;
+    p.s = lt.tm_sec;
+    p.nanos = ts.tv_nsec;
+    p.timestamp = true;
+    resultDate(ctx, p);
+}
+
+FN(fnUser)
+{
+    resultText(ctx, core(ctx)->user);
+}
+FN(fnUid)
+{
+    sqlite3_result_int(ctx, core(ctx)->sid);
+}
+FN(fnSid)
+{
+    sqlite3_result_int(ctx, core(ctx)->sid);
+}
+
+FN(fnToChar)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    SessionCore* s = core(ctx);
+    DateParts p;
+    if (argDate(argv[0], p)) {
+        std::string fmt = argc > 1 && !isNull(argv[1])
+                              ? argText(argv[1])
+                              : (p.timestamp ? s->nlsTimestampFormat : s->nlsDateFormat);
+        return resultText(ctx, formatDate(p, fmt));
+    }
+    if (argc < 2 || isNull(argv[1])) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+        return resultText(ctx, argText(argv[0]));
+    }
+    double d;
+    bool isInt;
+    int64_t iv;
+    if (!argNumber(argv[0], d, isInt, iv)) return invalidNumber(ctx);
+    std::string fmt = upperAscii(argText(argv[1]));
+    bool fm = false;
+    if (fmt.rfind("FM", 0) == 0) {
+        fm = true;
+        fmt.erase(0, 2);
+    }
+    bool dollar = false;
+    if (!fmt.empty() && fmt[0] == '$') {
+        dollar = true;
+        fmt.erase(0, 1);
+    }
+    size_t dot = fmt.find_first_of(".D");
+    int decimals = dot == std::string::npos ? 0 : int(fmt.size() - dot - 1);
+    std::string intFmt = dot == std::string::npos ? fmt : fmt.substr(0, dot);
+    double av = std::fabs(d);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, av);
+    std::string digits = buf;
+    std::string ip = digits.substr(0, digits.find('.'));
+    std::string fp = decimals > 0 ? digits.substr(digits.find('.') + 1) : "";
+    // integer part into the format from the right
+    int slots = 0;
+    size_t firstZero = intFmt.size();
+    for (size_t k = 0; k < intFmt.size(); ++k)
+        if (intFmt[k] == '9' || intFmt[k] == '0') {
+            ++slots;
+            if (intFmt[k] == '0' && firstZero == intFmt.size()) firstZero = k;
+        }
+    if (ip == "0") ip.clear();
+    if (int(ip.size()) > slots) {
+        std::string hashes(fmt.size() + 1 + (fm ? 0 : 0), '#');
+        return resultText(ctx, hashes);
+    }
+    std::string out;
+    int pos = int(ip.size()) - 1;
+    for (size_t k = intFmt.size(); k-- > 0;) {
+        char c = intFmt[k];
+        if (c == '9' || c == '0') {
+            if (pos >= 0)
+                out.insert(out.begin(), ip[size_t(pos--)]);
+            else if (k >= firstZero)
+                out.insert(out.begin(), '0');
+            else if (!fm)
+                out.insert(out.begin(), ' ');
+        } else if (c == ',' || c == 'G') {
+            if (pos >= 0 || k > firstZero)
+                out.insert(out.begin(), ',');
+            else if (!fm)
+                out.insert(out.begin(), ' ');
+        }
+    }
+    if (decimals > 0) {
+        if (fm) {
+            // fill mode drops trailing zeros where the format has 9, not 0
+            std::string decFmt = fmt.substr(dot + 1);
+            while (!fp.empty() && fp.back() == '0' && decFmt.size() >= fp.size() && decFmt[fp.size() - 1] == '9')
+                fp.pop_back();
+        }
+        out += "." + fp;
+    }
+    if (out.empty() || out.find_first_not_of(' ') == std::string::npos) out += "0";
+    if (dollar) {
+        size_t first = out.find_first_not_of(' ');
+        out.insert(first == std::string::npos ? 0 : first, "$");
+    }
+    // sign position
+    size_t first = out.find_first_not_of(' ');
+    if (d < 0)
+        out.insert(first == std::string::npos ? 0 : first, "-");
+    else if (!fm)
+        out.insert(out.begin(), ' ');
+    if (fm) {
+        size_t a = out.find_first_not_of(' ');
+        out = a == std::string::npos ? out : out.substr(a);
+    }
+    resultText(ctx, out);
+}
+
+FN(fnToDate)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    SessionCore* s = core(ctx);
+    std::string fmt = argc > 1 && !isNull(argv[1]) ? argText(argv[1]) : s->nlsDateFormat;
+    try {
+        DateParts p = parseDate(argText(argv[0]), fmt);
+        p.timestamp = p.timestamp && argc > 2;
+        resultDate(ctx, p);
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnToTimestamp)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    SessionCore* s = core(ctx);
+    std::string fmt = argc > 1 && !isNull(argv[1]) ? argText(argv[1]) : s->nlsTimestampFormat;
+    try {
+        DateParts p = parseDate(argText(argv[0]), fmt);
+        p.timestamp = true;
+        resultDate(ctx, p);
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnDateLiteral)
+{
+    std::string v = argText(argv[0]);
+    try {
+        DateParts p = parseDate(v, "YYYY-MM-DD HH24:MI:SS");
+        resultDate(ctx, p);
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnTimestampLiteral)
+{
+    std::string v = argText(argv[0]);
+    DateParts p;
+    if (!parseDateText(v, p))
+        return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
+    p.timestamp = true;
+    resultDate(ctx, p);
+}
+
+FN(fnToNumber)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return sqlite3_result_value(ctx, argv[0]);
+    std::string s = argText(argv[0]), clean;
+    for (char c : s)
+        if (c != ',' && c != '$' && c != ' ') clean += c;
+    char* end = nullptr;
+    double d = std::strtod(clean.c_str(), &end);
+    if (clean.empty() || !end || *end) return invalidNumber(ctx);
+    resultNumber(ctx, d);
+}
+
+// UTF-8 helpers: characters as byte ranges
+std::vector<std::string> chars(const std::string& s)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+FN(fnPad)
+{
+    const bool left = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'L';
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    double nd;
+    bool ni;
+    int64_t n;
+    if (!argNumber(argv[1], nd, ni, n)) return invalidNumber(ctx);
+    n = int64_t(nd);
+    if (n <= 0) return sqlite3_result_null(ctx);
+    auto s = chars(argText(argv[0]));
+    std::vector<std::string> p = argc > 2 ? chars(argText(argv[2])) : std::vector<std::string>{" "};
+    if (argc > 2 && isNull(argv[2])) return sqlite3_result_null(ctx);
+    if (int64_t(s.size()) >= n) {
+        s.resize(size_t(n));
+        std::string out;
+        for (auto& c : s)
+            out += c;
+        return resultText(ctx, out);
+    }
+    std::string fill;
+    for (int64_t k = 0; k < n - int64_t(s.size()); ++k)
+        fill += p[size_t(k) % p.size()];
+    std::string body;
+    for (auto& c : s)
+        body += c;
+    resultText(ctx, left ? fill + body : body + fill);
+}
+
+FN(fnSubstr)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    auto s = chars(argText(argv[0]));
+    double pd, ld = 0;
+    bool b;
+    int64_t i;
+    if (!argNumber(argv[1], pd, b, i)) return invalidNumber(ctx);
+    int64_t pos = int64_t(pd);
+    int64_t len = int64_t(s.size());
+    if (argc > 2) {
+        if (isNull(argv[2])) return sqlite3_result_null(ctx);
+        if (!argNumber(argv[2], ld, b, i)) return invalidNumber(ctx);
+        len = int64_t(ld);
+        if (len < 1) return sqlite3_result_null(ctx);
+    }
+    int64_t n = int64_t(s.size());
+    if (pos == 0) pos = 1;
+    if (pos < 0) pos = n + pos + 1;
+    if (pos < 1 || pos > n) return sqlite3_result_null(ctx);
+    std::string out;
+    for (int64_t k = pos - 1; k < n && k < pos - 1 + len; ++k)
+        out += s[size_t(k)];
+    resultText(ctx, out);
+}
+
+FN(fnInstr)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    auto s = chars(argText(argv[0]));
+    auto sub = chars(argText(argv[1]));
+    int64_t pos = 1, occ = 1;
+    double d;
+    bool b;
+    int64_t i;
+    if (argc > 2) {
+        if (!argNumber(argv[2], d, b, i)) return invalidNumber(ctx);
+        pos = int64_t(d);
+    }
+    if (argc > 3) {
+        if (!argNumber(argv[3], d, b, i)) return invalidNumber(ctx);
+        occ = int64_t(d);
+        if (occ < 1) return sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+    }
+    int64_t n = int64_t(s.size()), m = int64_t(sub.size());
+    if (pos == 0 || m == 0) return sqlite3_result_int(ctx, 0);
+    auto at = [&](int64_t k) {
+        if (k < 0 || k + m > n) return false;
+        for (int64_t x = 0; x < m; ++x)
+            if (s[size_t(k + x)] != sub[size_t(x)]) return false;
+        return true;
+    };
+    int64_t found = 0;
+    if (pos > 0) {
+        for (int64_t k = pos - 1; k < n; ++k)
+            if (at(k) && ++found == occ) return sqlite3_result_int64(ctx, k + 1);
+    } else {
+        for (int64_t k = n + pos; k >= 0; --k)
+            if (at(k) && ++found == occ) return sqlite3_result_int64(ctx, k + 1);
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+FN(fnReplace)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string s = argText(argv[0]);
+    if (isNull(argv[1])) return resultText(ctx, s);
+    std::string from = argText(argv[1]);
+    std::string to = argc > 2 ? argText(argv[2]) : "";
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (s.compare(i, from.size(), from) == 0) {
+            out += to;
+            i += from.size();
+        } else
+            out += s[i++];
+    }
+    resultText(ctx, out);
+}
+
+FN(fnTranslate)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
+    auto s = chars(argText(argv[0]));
+    auto from = chars(argText(argv[1]));
+    auto to = chars(argText(argv[2]));
+    std::string out;
+    for (auto& c : s) {
+        size_t k = 0;
+        for (; k < from.size(); ++k)
+            if (from[k] == c) break;
+        if (k == from.size())
+            out += c;
+        else if (k < to.size())
+            out += to[k];
+    }
+    resultText(ctx, out);
+}
+
+FN(fnInitcap)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string s = argText(argv[0]);
+    bool start = true;
+    for (auto& c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u)) {
+            c = char(start ? std::toupper(u) : std::tolower(u));
+            start = false;
+        } else if (u < 0x80)
+            start = true;
+    }
+    resultText(ctx, s);
+}
+
+double roundHalfAway(double x)
+{
+    return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
+
+FN(fnRoundTrunc)
+{
+    const bool round = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'R';
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (argDate(argv[0], p)) {
+        std::string fmt = argc > 1 ? upperAscii(argText(argv[1])) : "DD";
+        if (round && (fmt == "DD" || fmt == "DDD" || fmt == "J") && p.h >= 12)
+            p = fromDays(std::floor(toDays(p)) + 1);
+        p.timestamp = false;
+        p.nanos = 0;
+        if (fmt == "YYYY" || fmt == "YEAR" || fmt == "YY" || fmt == "Y" || fmt == "RRRR") {
+            p.mo = 1;
+            p.d = 1;
+            p.h = p.mi = p.s = 0;
+        } else if (fmt == "MM" || fmt == "MON" || fmt == "MONTH") {
+            p.d = 1;
+            p.h = p.mi = p.s = 0;
+        } else if (fmt == "HH" || fmt == "HH24") {
+            p.mi = p.s = 0;
+        } else if (fmt == "MI") {
+            p.s = 0;
+        } else if (fmt == "Q") {
+            p.mo = (p.mo - 1) / 3 * 3 + 1;
+            p.d = 1;
+            p.h = p.mi = p.s = 0;
+        } else {
+            p.h = p.mi = p.s = 0;
+        }
+        return resultDate(ctx, p);
+    }
+    double x, dd = 0;
+    bool b;
+    int64_t i;
+    if (!argNumber(argv[0], x, b, i)) return invalidNumber(ctx);
+    if (argc > 1) {
+        if (isNull(argv[1])) return sqlite3_result_null(ctx);
+        if (!argNumber(argv[1], dd, b, i)) return invalidNumber(ctx);
+    }
+    int digits = int(dd);
+    double scale = std::pow(10.0, digits);
+    double v = x * scale;
+    // guard against representation error (2.675 * 100 = 267.49999...)
+    double nudged = v + (v >= 0 ? 1e-9 : -1e-9) * std::max(1.0, std::fabs(v));
+    v = round ? roundHalfAway(nudged)
+              : std::trunc(v + (v >= 0 ? 1e-12 : -1e-12) * std::max(1.0, std::fabs(v)));
+    resultNumber(ctx, v / scale);
+}
+
+FN(fnCeilFloor)
+{
+    const bool ceil = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'C';
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    double x;
+    bool b;
+    int64_t i;
+    if (!argNumber(argv[0], x, b, i)) return invalidNumber(ctx);
+    resultNumber(ctx, ceil ? std::ceil(x) : std::floor(x));
+}
+
+FN(fnMod)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    double x, y;
+    bool xi, yi;
+    int64_t ix, iy;
+    if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy)) return invalidNumber(ctx);
+    if (y == 0) return sqlite3_result_value(ctx, argv[0]);
+    if (xi && yi) return sqlite3_result_int64(ctx, ix % iy);
+    resultNumber(ctx, std::fmod(x, y));
+}
+
+FN(fnChr)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    int64_t c = sqlite3_value_int64(argv[0]);
+    std::string out;
+    if (c < 0x80)
+        out += char(c);
+    else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | ((c >> 12) & 0x0F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    if (c == 0) return sqlite3_result_text(ctx, "\0", 1, SQLITE_TRANSIENT);
+    resultText(ctx, out);
+}
+
+FN(fnAscii)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string s = argText(argv[0]);
+    if (s.empty()) return sqlite3_result_null(ctx);
+    unsigned char c = static_cast<unsigned char>(s[0]);
+    sqlite3_result_int(ctx, c);
+}
+
+FN(fnLengthb)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+}
+
+FN(fnAddMonths)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!argDate(argv[0], p))
+        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+    int64_t n = sqlite3_value_int64(argv[1]);
+    bool lastDay = p.d == monthDays(p.y, p.mo);
+    int64_t m = int64_t(p.y) * 12 + (p.mo - 1) + n;
+    p.y = int(m / 12);
+    p.mo = int(m % 12) + 1;
+    if (lastDay || p.d > monthDays(p.y, p.mo)) p.d = monthDays(p.y, p.mo);
+    resultDate(ctx, p);
+}
+
+FN(fnMonthsBetween)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    DateParts a, b;
+    if (!argDate(argv[0], a) || !argDate(argv[1], b))
+        return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
+    double months = (a.y - b.y) * 12 + (a.mo - b.mo);
+    bool bothLast = a.d == monthDays(a.y, a.mo) && b.d == monthDays(b.y, b.mo);
+    if (a.d != b.d && !bothLast)
+        months += ((a.d - b.d) + (a.h - b.h) / 24.0 + (a.mi - b.mi) / 1440.0 + (a.s - b.s) / 86400.0) / 31.0;
+    resultNumber(ctx, months);
+}
+
+FN(fnLastDay)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!argDate(argv[0], p))
+        return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
+    p.d = monthDays(p.y, p.mo);
+    resultDate(ctx, p);
+}
+
+FN(fnToDateAny)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (argDate(argv[0], p)) return resultDate(ctx, p);
+    try {
+        resultDate(ctx, parseDate(argText(argv[0]), core(ctx)->nlsDateFormat));
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnExtract)
+{
+    if (isNull(argv[1])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!argDate(argv[1], p))
+        return sqlite3_result_error(ctx, "ORA-30076: invalid extract field for extract source", -1);
+    std::string f = argText(argv[0]);
+    if (f == "YEAR") return sqlite3_result_int(ctx, p.y);
+    if (f == "MONTH") return sqlite3_result_int(ctx, p.mo);
+    if (f == "DAY") return sqlite3_result_int(ctx, p.d);
+    if (f == "HOUR") return sqlite3_result_int(ctx, p.h);
+    if (f == "MINUTE") return sqlite3_result_int(ctx, p.mi);
+    if (f == "SECOND") return resultNumber(ctx, p.s + p.nanos / 1e9);
+    sqlite3_result_error(ctx, "ORA-30076: invalid extract field for extract source", -1);
+}
+
+FN(fnEmptyClob)
+{
+    sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+}
+FN(fnEmptyBlob)
+{
+    sqlite3_result_zeroblob(ctx, 0);
+}
+
+FN(fnUserenv)
+{
+    SessionCore* s = core(ctx);
+    std::string k = upperAscii(argText(argv[argc - 1]));
+    if (argc == 2 && upperAscii(argText(argv[0])) != "USERENV") return sqlite3_result_null(ctx);
+    if (k == "SESSION_USER" || k == "CURRENT_USER") return resultText(ctx, s->user);
+    if (k == "CURRENT_SCHEMA") return resultText(ctx, s->schema);
+    if (k == "SID" || k == "SESSIONID") return sqlite3_result_int(ctx, s->sid);
+    if (k == "LANGUAGE") return resultText(ctx, "JAPANESE_JAPAN.AL32UTF8");
+    if (k == "LANG") return resultText(ctx, "JA");
+    if (k == "TERMINAL" || k == "HOST") return resultText(ctx, "localhost");
+    if (k == "DB_NAME" || k == "INSTANCE_NAME") return resultText(ctx, "ZELVAR");
+    if (k == "ISDBA") return resultText(ctx, s->isDba ? "TRUE" : "FALSE");
+    sqlite3_result_null(ctx);
+}
+
+FN(fnHexToRaw)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string h = argText(argv[0]), out;
+    auto nib = [](char c) { return c <= '9' ? c - '0' : (c & ~0x20) - 'A' + 10; };
+    if (h.size() % 2) h.insert(h.begin(), '0');
+    for (size_t i = 0; i + 1 < h.size(); i += 2) {
+        if (!std::isxdigit(static_cast<unsigned char>(h[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(h[i + 1])))
+            return sqlite3_result_error(ctx, "ORA-01465: invalid hex number", -1);
+        out += char(nib(h[i]) * 16 + nib(h[i + 1]));
+    }
+    sqlite3_result_blob(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+FN(fnRawToHex)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Value b = Value::bytes(std::string(static_cast<const char*>(sqlite3_value_blob(argv[0])),
+                                       size_t(sqlite3_value_bytes(argv[0]))));
+    resultText(ctx, valueText(b));
+}
+
+FN(fnBitand)
+{
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) & sqlite3_value_int64(argv[1]));
+}
+
+FN(fnNextval)
+{
+    SessionCore* s = core(ctx);
+    try {
+        sqlite3_result_int64(ctx, s->database->nextval(*s, argText(argv[0]), argText(argv[1])));
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnCurrval)
+{
+    SessionCore* s = core(ctx);
+    auto it = s->currval.find(argText(argv[0]) + "." + argText(argv[1]));
+    if (it == s->currval.end())
+        return sqlite3_result_error(
+            ctx,
+            ("ORA-08002: sequence " + argText(argv[1]) + ".CURRVAL is not yet defined in this session")
+                .c_str(),
+            -1);
+    sqlite3_result_int64(ctx, it->second);
+}
+
+// STDDEV / VARIANCE (sample)
+struct VarAgg {
+    int64_t n;
+    double mean, m2;
+};
+void varStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return;
+    auto* a = static_cast<VarAgg*>(sqlite3_aggregate_context(ctx, sizeof(VarAgg)));
+    double x = sqlite3_value_double(argv[0]);
+    a->n++;
+    double d = x - a->mean;
+    a->mean += d / double(a->n);
+    a->m2 += d * (x - a->mean);
+}
+void varFinal(sqlite3_context* ctx)
+{
+    auto* a = static_cast<VarAgg*>(sqlite3_aggregate_context(ctx, 0));
+    const bool sd = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'S';
+    if (!a || a->n == 0) return sqlite3_result_null(ctx);
+    double v = a->n > 1 ? a->m2 / double(a->n - 1) : 0;
+    resultNumber(ctx, sd ? std::sqrt(v) : v);
+}
+
+} // namespace
+
+void registerFunctions(sqlite3* db, SessionCore* s)
+{
+    struct F {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        const char* tag;
+        bool deterministic;
+    };
+    static const char plus = '+', minus = '-';
+    const F fns[] = {
+        {"zv_add", 2, fnArith, &plus, true},
+        {"zv_sub", 2, fnArith, &minus, true},
+        {"zv_div", 2, fnDiv, nullptr, true},
+        {"zv_concat", -1, fnConcat, nullptr, true},
+        {"zv_nvl", 2, fnNvl, nullptr, true},
+        {"zv_nvl", 1, fnNvl, nullptr, true},
+        {"nvl2", 3, fnNvl2, nullptr, true},
+        {"decode", -1, fnDecode, nullptr, true},
+        {"zv_greatest", -1, fnGreatest, "G", true},
+        {"zv_least", -1, fnGreatest, "L", true},
+        {"zv_sysdate", 0, fnSysdate, nullptr, false},
+        {"zv_systimestamp", 0, fnSystimestamp, nullptr, false},
+        {"zv_user", 0, fnUser, nullptr, false},
+        {"zv_uid", 0, fnUid, nullptr, false},
+        {"zv_sid", 0, fnSid, nullptr, false},
+        {"to_char", 1, fnToChar, nullptr, false},
+        {"to_char", 2, fnToChar, nullptr, false},
+        {"to_char", 3, fnToChar, nullptr, false},
+        {"to_date", 1, fnToDate, nullptr, false},
+        {"to_date", 2, fnToDate, nullptr, false},
+        {"to_date", 3, fnToDate, nullptr, false},
+        {"to_timestamp", 1, fnToTimestamp, nullptr, false},
+        {"to_timestamp", 2, fnToTimestamp, nullptr, false},
+        {"zv_date_literal", 1, fnDateLiteral, nullptr, true},
+        {"zv_timestamp_literal", 1, fnTimestampLiteral, nullptr, true},
+        {"zv_to_date", 1, fnToDateAny, nullptr, false},
+        {"to_number", 1, fnToNumber, nullptr, true},
+        {"to_number", 2, fnToNumber, nullptr, true},
+        {"rpad", 2, fnPad, "R", true},
+        {"rpad", 3, fnPad, "R", true},
+        {"lpad", 2, fnPad, "L", true},
+        {"lpad", 3, fnPad, "L", true},
+        {"zv_substr", 2, fnSubstr, nullptr, true},
+        {"zv_substr", 3, fnSubstr, nullptr, true},
+        {"zv_instr", 2, fnInstr, nullptr, true},
+        {"zv_instr", 3, fnInstr, nullptr, true},
+        {"zv_instr", 4, fnInstr, nullptr, true},
+        {"zv_replace", 2, fnReplace, nullptr, true},
+        {"zv_replace", 3, fnReplace, nullptr, true},
+        {"translate", 3, fnTranslate, nullptr, true},
+        {"initcap", 1, fnInitcap, nullptr, true},
+        {"zv_round", 1, fnRoundTrunc, "R", true},
+        {"zv_round", 2, fnRoundTrunc, "R", true},
+        {"zv_trunc", 1, fnRoundTrunc, "T", true},
+        {"zv_trunc", 2, fnRoundTrunc, "T", true},
+        {"zv_ceil", 1, fnCeilFloor, "C", true},
+        {"zv_floor", 1, fnCeilFloor, "F", true},
+        {"zv_mod", 2, fnMod, nullptr, true},
+        {"zv_chr", 1, fnChr, nullptr, true},
+        {"zv_ascii", 1, fnAscii, nullptr, true},
+        {"zv_lengthb", 1, fnLengthb, nullptr, true},
+        {"vsize", 1, fnLengthb, nullptr, true},
+        {"add_months", 2, fnAddMonths, nullptr, true},
+        {"months_between", 2, fnMonthsBetween, nullptr, true},
+        {"last_day", 1, fnLastDay, nullptr, true},
+        {"zv_extract", 2, fnExtract, nullptr, true},
+        {"empty_clob", 0, fnEmptyClob, nullptr, true},
+        {"empty_blob", 0, fnEmptyBlob, nullptr, true},
+        {"userenv", 1, fnUserenv, nullptr, false},
+        {"sys_context", 2, fnUserenv, nullptr, false},
+        {"hextoraw", 1, fnHexToRaw, nullptr, true},
+        {"rawtohex", 1, fnRawToHex, nullptr, true},
+        {"bitand", 2, fnBitand, nullptr, true},
+        {"zv_nextval", 2, fnNextval, nullptr, false},
+        {"zv_currval", 2, fnCurrval, nullptr, false},
+    };
+    for (const F& f : fns) {
+        void* data = f.tag ? const_cast<char*>(f.tag) : static_cast<void*>(s);
+        int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        sqlite3_create_function_v2(db, f.name, f.args, flags, data, f.fn, nullptr, nullptr, nullptr);
+    }
+    sqlite3_create_function_v2(db, "stddev", 1, SQLITE_UTF8, const_cast<char*>("S"), nullptr, varStep,
+                               varFinal, nullptr);
+    sqlite3_create_function_v2(db, "variance", 1, SQLITE_UTF8, const_cast<char*>("V"), nullptr, varStep,
+                               varFinal, nullptr);
+}
+
+} // namespace zelvar::embedded

@@ -1,0 +1,223 @@
+#include "SqlTokenizer.h"
+
+#include "Engine.h"
+
+namespace zelvar::embedded {
+
+std::string upperAscii(std::string s)
+{
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+int charOffset(const std::string& text, size_t bytePos)
+{
+    int n = 0;
+    for (size_t i = 0; i < bytePos && i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+namespace {
+
+bool identStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+bool identPart(unsigned char c)
+{
+    return identStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
+}
+bool digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::vector<Token> tokenize(const std::string& sql)
+{
+    std::vector<Token> out;
+    size_t i = 0, n = sql.size();
+    bool space = false;
+    while (i < n) {
+        char c = sql[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            ++i;
+            space = true;
+            continue;
+        }
+        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                ++i;
+            space = true;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            size_t e = sql.find("*/", i + 2);
+            i = e == std::string::npos ? n : e + 2;
+            space = true;
+            continue;
+        }
+        Token t;
+        t.pos = i;
+        t.spaceBefore = space;
+        space = false;
+        unsigned char uc = static_cast<unsigned char>(c);
+        // N'..' national literals and q'[..]' alternative quoting
+        if ((c == 'N' || c == 'n') && i + 1 < n && sql[i + 1] == '\'') {
+            ++i;
+            c = '\'';
+        } else if ((c == 'q' || c == 'Q') && i + 2 < n && sql[i + 1] == '\'') {
+            char open = sql[i + 2];
+            char close = open == '[' ? ']' : open == '(' ? ')' : open == '{' ? '}' : open == '<' ? '>' : open;
+            size_t j = i + 3;
+            while (j + 1 < n && !(sql[j] == close && sql[j + 1] == '\''))
+                ++j;
+            if (j + 1 >= n)
+                throw OraError(1756, "ORA-01756: quoted string not properly terminated",
+                               charOffset(sql, t.pos));
+            t.kind = Token::String;
+            t.text = sql.substr(i + 3, j - i - 3);
+            i = j + 2;
+            t.raw = sql.substr(t.pos, i - t.pos);
+            out.push_back(std::move(t));
+            continue;
+        }
+        if (c == '\'') {
+            std::string v;
+            size_t j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    throw OraError(1756, "ORA-01756: quoted string not properly terminated",
+                                   charOffset(sql, t.pos));
+                if (sql[j] == '\'') {
+                    if (j + 1 < n && sql[j + 1] == '\'') {
+                        v.push_back('\'');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                v.push_back(sql[j++]);
+            }
+            t.kind = Token::String;
+            t.text = std::move(v);
+            i = j + 1;
+        } else if (c == '"') {
+            std::string v;
+            size_t j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    throw OraError(1740, "ORA-01740: missing double quote in identifier",
+                                   charOffset(sql, t.pos));
+                if (sql[j] == '"') {
+                    if (j + 1 < n && sql[j + 1] == '"') {
+                        v.push_back('"');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                v.push_back(sql[j++]);
+            }
+            if (v.empty())
+                throw OraError(1741, "ORA-01741: illegal zero-length identifier", charOffset(sql, t.pos));
+            t.kind = Token::Quoted;
+            t.text = std::move(v);
+            i = j + 1;
+        } else if (identStart(uc)) {
+            size_t j = i;
+            while (j < n && identPart(static_cast<unsigned char>(sql[j])))
+                ++j;
+            t.kind = Token::Ident;
+            t.text = upperAscii(sql.substr(i, j - i));
+            i = j;
+        } else if (digit(c) || (c == '.' && i + 1 < n && digit(sql[i + 1]))) {
+            size_t j = i;
+            while (j < n && digit(sql[j]))
+                ++j;
+            if (j < n && sql[j] == '.' && !(j + 1 < n && sql[j + 1] == '.')) {
+                ++j;
+                while (j < n && digit(sql[j]))
+                    ++j;
+            }
+            if (j < n && (sql[j] == 'e' || sql[j] == 'E')) {
+                size_t k = j + 1;
+                if (k < n && (sql[k] == '+' || sql[k] == '-')) ++k;
+                if (k < n && digit(sql[k])) {
+                    j = k;
+                    while (j < n && digit(sql[j]))
+                        ++j;
+                }
+            }
+            t.kind = Token::Number;
+            t.text = sql.substr(i, j - i);
+            i = j;
+        } else if (c == ':' && i + 1 < n &&
+                   (identPart(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '"')) {
+            size_t j = i + 1;
+            t.kind = Token::Bind;
+            if (sql[j] == '"') {
+                size_t e = sql.find('"', j + 1);
+                if (e == std::string::npos)
+                    throw OraError(1740, "ORA-01740: missing double quote in identifier",
+                                   charOffset(sql, t.pos));
+                t.text = sql.substr(j + 1, e - j - 1);
+                i = e + 1;
+            } else {
+                while (j < n && identPart(static_cast<unsigned char>(sql[j])))
+                    ++j;
+                t.text = upperAscii(sql.substr(i + 1, j - i - 1));
+                i = j;
+            }
+        } else {
+            static const char* ops[] = {
+                "(+)", "||", ":=", "=>", "<>", "!=", "^=", "~=", "<=", ">=", "..", "**"};
+            t.kind = Token::Op;
+            bool found = false;
+            for (const char* op : ops) {
+                size_t len = std::char_traits<char>::length(op);
+                if (sql.compare(i, len, op) == 0) {
+                    t.text = op;
+                    i += len;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                // "( + )" with blanks inside is still the outer-join marker
+                if (c == '(') {
+                    size_t j = i + 1;
+                    while (j < n && (sql[j] == ' ' || sql[j] == '\t'))
+                        ++j;
+                    if (j < n && sql[j] == '+') {
+                        size_t k = j + 1;
+                        while (k < n && (sql[k] == ' ' || sql[k] == '\t'))
+                            ++k;
+                        if (k < n && sql[k] == ')') {
+                            t.text = "(+)";
+                            i = k + 1;
+                            found = true;
+                        }
+                    }
+                }
+                if (!found) {
+                    t.text = std::string(1, c);
+                    ++i;
+                }
+            }
+            if (t.text == "~=" || t.text == "^=") t.text = "!=";
+        }
+        t.raw = sql.substr(t.pos, i - t.pos);
+        out.push_back(std::move(t));
+    }
+    Token end;
+    end.kind = Token::End;
+    end.pos = n;
+    out.push_back(end);
+    return out;
+}
+
+} // namespace zelvar::embedded

@@ -1,0 +1,30 @@
+#pragma once
+// Splits an Oracle statement into tokens, remembering where each one stands in
+// the text so that errors can name the offset.
+
+#include <string>
+#include <vector>
+
+namespace zelvar::embedded {
+
+struct Token {
+    enum Kind { Ident, Quoted, String, Number, Bind, Op, End } kind = End;
+    std::string text; // Ident: upper case; Quoted/String: the value without quotes; Bind: name (upper case)
+    std::string raw;  // the characters as written
+    size_t pos = 0;   // byte offset in the statement
+    bool spaceBefore = false;
+
+    bool is(const char* word) const { return (kind == Ident || kind == Op) && text == word; }
+    bool isName() const { return kind == Ident || kind == Quoted; }
+};
+
+// Throws OraError for an unterminated literal or quoted name.
+std::vector<Token> tokenize(const std::string& sql);
+
+// Upper-cases ASCII letters only.
+std::string upperAscii(std::string s);
+
+// Character offset (UTF-8 characters) of a byte offset.
+int charOffset(const std::string& text, size_t bytePos);
+
+} // namespace zelvar::embedded

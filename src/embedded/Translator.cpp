@@ -1,0 +1,1301 @@
+#include "Translator.h"
+
+#include <algorithm>
+
+namespace zelvar::embedded {
+
+namespace {
+
+const std::set<std::string>& keywords()
+{
+    static const std::set<std::string> k = {
+        "SELECT",  "FROM",     "WHERE",  "AND",     "OR",      "NOT",       "IS",    "NULL",      "LIKE",
+        "ESCAPE",  "IN",       "EXISTS", "BETWEEN", "CASE",    "WHEN",      "THEN",  "ELSE",      "END",
+        "AS",      "DISTINCT", "ALL",    "ANY",     "SOME",    "ON",        "JOIN",  "LEFT",      "RIGHT",
+        "FULL",    "OUTER",    "INNER",  "CROSS",   "NATURAL", "USING",     "UNION", "INTERSECT", "MINUS",
+        "BY",      "ASC",      "DESC",   "NULLS",   "OVER",    "PARTITION", "ORDER", "GROUP",     "HAVING",
+        "CONNECT", "START",    "PRIOR",  "FOR",     "UNIQUE",  "WITH",      "INTO",  "VALUES",    "SET"};
+    return k;
+}
+
+const std::set<std::string>& windowWords()
+{
+    static const std::set<std::string> k = {"ROWS",      "RANGE",   "UNBOUNDED", "PRECEDING",
+                                            "FOLLOWING", "CURRENT", "ROW"};
+    return k;
+}
+
+bool isArithOp(const Token& tk)
+{
+    return tk.kind == Token::Op &&
+           (tk.text == "+" || tk.text == "-" || tk.text == "*" || tk.text == "/" || tk.text == "||");
+}
+
+} // namespace
+
+std::string quoteIdent(const std::string& name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string quoteLiteral(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+Translator::Translator(SessionCore& session, const std::string& text, const std::vector<Token>& tokens,
+                       const std::vector<std::string>& names)
+    : t(tokens), sql(text), s(session), bindNames(names)
+{
+    match_.assign(t.size(), 0);
+    std::vector<size_t> stack;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].kind != Token::Op) continue;
+        if (t[i].text == "(")
+            stack.push_back(i);
+        else if (t[i].text == ")") {
+            if (stack.empty()) error(907, "ORA-00907: missing right parenthesis", i);
+            match_[stack.back()] = i;
+            match_[i] = stack.back();
+            stack.pop_back();
+        }
+    }
+    if (!stack.empty()) error(907, "ORA-00907: missing right parenthesis", t.size() - 1);
+}
+
+void Translator::error(int code, const std::string& text, size_t i) const
+{
+    size_t pos = i < t.size() ? t[i].pos : sql.size();
+    throw OraError(code, text, charOffset(sql, pos));
+}
+
+std::string Translator::nameOf(size_t i) const
+{
+    return t[i].text;
+}
+
+size_t Translator::findTop(size_t b, size_t e, const char* word) const
+{
+    for (size_t i = b; i < e; ++i) {
+        if (t[i].kind == Token::Op && t[i].text == "(") {
+            i = match_[i];
+            continue;
+        }
+        if (t[i].is(word)) return i;
+    }
+    return e;
+}
+
+std::vector<std::pair<size_t, size_t>> Translator::splitTop(size_t b, size_t e, const char* sep) const
+{
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t start = b;
+    for (size_t i = b; i < e; ++i) {
+        if (t[i].kind == Token::Op && t[i].text == "(") {
+            i = match_[i];
+            continue;
+        }
+        if (t[i].is(sep)) {
+            out.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    out.emplace_back(start, e);
+    return out;
+}
+
+// Top-level AND terms, keeping the AND of BETWEEN x AND y inside its term.
+std::vector<std::pair<size_t, size_t>> Translator::splitConjuncts(size_t b, size_t e) const
+{
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t start = b;
+    int between = 0;
+    int caseDepth = 0;
+    for (size_t i = b; i < e; ++i) {
+        if (t[i].kind == Token::Op && t[i].text == "(") {
+            i = match_[i];
+            continue;
+        }
+        if (t[i].is("CASE"))
+            ++caseDepth;
+        else if (t[i].is("END") && caseDepth > 0)
+            --caseDepth;
+        else if (t[i].is("BETWEEN"))
+            ++between;
+        else if (t[i].is("AND") && caseDepth == 0) {
+            if (between > 0) {
+                --between;
+                continue;
+            }
+            out.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    out.emplace_back(start, e);
+    return out;
+}
+
+bool Translator::isKeyword(size_t i) const
+{
+    const Token& tk = t[i];
+    if (tk.kind != Token::Ident) return false;
+    if (keywords().count(tk.text)) return true;
+    if (inWindow_ && windowWords().count(tk.text)) return true;
+    if ((tk.text == "FIRST" || tk.text == "LAST") && i > 0 && t[i - 1].is("NULLS")) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- names
+
+ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn)
+{
+    std::string o = owner ? *owner : s.schema;
+    std::string name = nameIn;
+    bool allowPublic = !owner || *owner == "SYS";
+    const char* typeSql = "SELECT TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE NOT IN "
+                          "('INDEX','PACKAGE BODY','TYPE BODY','TRIGGER','LOB') ORDER BY TYPE";
+    for (int depth = 0; depth < 10; ++depth) {
+        auto rows = queryRows(s, typeSql, {Value::text(o), Value::text(name)});
+        if (rows.empty() && allowPublic) {
+            rows = queryRows(s, "SELECT 'SYNONYM' FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?1",
+                             {Value::text(name)});
+            if (!rows.empty()) o = "PUBLIC";
+        }
+        allowPublic = false;
+        if (rows.empty()) return {};
+        std::string type = rows[0].str(0);
+        if (type != "SYNONYM") return {o, name, type, physName(o, name)};
+        auto syn = queryRows(s,
+                             "SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM \"SYS.SYN$\" WHERE OWNER=?1 AND "
+                             "SYNONYM_NAME=?2",
+                             {Value::text(o), Value::text(name)});
+        if (syn.empty()) return {};
+        if (!syn[0].str(2).empty()) return {o, name, "DBLINK", ""};
+        o = syn[0].str(0);
+        name = syn[0].str(1);
+    }
+    throw OraError(1775, "ORA-01775: looping chain of synonyms");
+}
+
+ObjectRef Translator::resolveName(const std::string* owner, const std::string& name, size_t ti,
+                                  const char* privilege)
+{
+    ObjectRef r = lookup(owner, name);
+    if (r.type.empty()) error(942, "ORA-00942: table or view does not exist", ti);
+    if (r.type == "DBLINK")
+        error(2019, "ORA-02019: connection description for remote database not found", ti);
+    if (r.owner == "SYS" && !s.isDba &&
+        (r.name.rfind("DBA_", 0) == 0 || r.name.rfind("V_$", 0) == 0 || r.name.rfind("GV_$", 0) == 0 ||
+         r.name.rfind("V$", 0) == 0))
+        error(1031, "ORA-01031: insufficient privileges", ti);
+    if (privilege && r.owner != s.user && r.owner != "SYS" && r.owner != "PUBLIC" && !s.isDba) {
+        auto rows = queryRows(
+            s,
+            "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND GRANTEE IN "
+            "(?3,'PUBLIC') AND PRIVILEGE=?4",
+            {Value::text(r.owner), Value::text(r.name), Value::text(s.user), Value::text(privilege)});
+        if (rows.empty()) {
+            if (std::string(privilege) == "SELECT") error(942, "ORA-00942: table or view does not exist", ti);
+            error(1031, "ORA-01031: insufficient privileges", ti);
+        }
+    }
+    return r;
+}
+
+ObjectRef Translator::resolveAt(size_t& i, const char* privilege)
+{
+    if (!t[i].isName()) error(903, "ORA-00903: invalid table name", i);
+    size_t first = i;
+    std::string a = nameOf(i++);
+    if (t[i].is(".") && t[i + 1].isName()) {
+        std::string b = nameOf(i + 1);
+        i += 2;
+        if (t[i].is("@")) error(2019, "ORA-02019: connection description for remote database not found", i);
+        return resolveName(&a, b, first, privilege);
+    }
+    if (t[i].is("@")) error(2019, "ORA-02019: connection description for remote database not found", i);
+    return resolveName(nullptr, a, first, privilege);
+}
+
+// ---------------------------------------------------------------- queries
+
+std::string Translator::query(size_t b, size_t e, bool top)
+{
+    std::string out;
+    ctes_.emplace_back();
+    if (t[b].is("WITH")) {
+        out += "WITH ";
+        size_t i = b + 1;
+        for (;;) {
+            if (!t[i].isName()) error(928, "ORA-00928: missing SELECT keyword", i);
+            std::string name = nameOf(i);
+            ctes_.back().insert(name);
+            out += quoteIdent(name);
+            ++i;
+            if (t[i].is("(")) { // column list
+                out += "(";
+                size_t m = match_[i];
+                for (size_t k = i + 1; k < m; ++k)
+                    out += t[k].isName() ? quoteIdent(nameOf(k)) : t[k].text;
+                out += ")";
+                i = m + 1;
+            }
+            if (!t[i].is("AS")) error(905, "ORA-00905: missing keyword", i);
+            ++i;
+            if (!t[i].is("(")) error(906, "ORA-00906: missing left parenthesis", i);
+            size_t m = match_[i];
+            out += " AS (" + query(i + 1, m, false) + ")";
+            i = m + 1;
+            if (t[i].is(",")) {
+                out += ", ";
+                ++i;
+                continue;
+            }
+            break;
+        }
+        out += " ";
+        b = i;
+    }
+    // FOR UPDATE at the end
+    if (top) {
+        size_t f = findTop(b, e, "FOR");
+        if (f < e && t[f + 1].is("UPDATE")) {
+            forUpdate = true;
+            for (size_t k = f + 2; k < e; ++k)
+                if (t[k].is("NOWAIT")) nowait = true;
+            e = f;
+        }
+    }
+    // set operators split the query into branches; ORDER BY after the last one orders them all
+    std::vector<std::pair<size_t, size_t>> branches;
+    std::vector<std::string> ops;
+    size_t start = b;
+    for (size_t i = b; i < e; ++i) {
+        if (t[i].is("(")) {
+            i = match_[i];
+            continue;
+        }
+        if (t[i].is("UNION") || t[i].is("INTERSECT") || t[i].is("MINUS")) {
+            branches.emplace_back(start, i);
+            std::string op = t[i].text == "MINUS" ? "EXCEPT" : t[i].text;
+            if (t[i + 1].is("ALL")) {
+                op += " ALL";
+                ++i;
+            }
+            ops.push_back(op);
+            start = i + 1;
+        }
+    }
+    branches.emplace_back(start, e);
+    size_t orderAt = findTop(branches.back().first, branches.back().second, "ORDER");
+    size_t lastEnd = branches.back().second;
+    bool compound = branches.size() > 1;
+    // the ORDER BY of a compound query orders the whole; a single SELECT keeps its own
+    if (compound && orderAt < lastEnd && t[orderAt + 1].is("BY")) branches.back().second = orderAt;
+    else orderAt = lastEnd;
+
+    for (size_t k = 0; k < branches.size(); ++k) {
+        auto [bb, be] = branches[k];
+        if (k > 0) out += " " + ops[k - 1] + " ";
+        std::string limit;
+        bool paren = t[bb].is("(") && match_[bb] == be - 1;
+        std::string core;
+        if (paren)
+            core = query(bb + 1, be - 1, false);
+        else {
+            if (!t[bb].is("SELECT")) error(928, "ORA-00928: missing SELECT keyword", bb);
+            core = selectCore(bb, be, top && k == 0, &limit);
+        }
+        if (!limit.empty()) {
+            if (compound)
+                core = "SELECT * FROM (" + core + " LIMIT " + limit + ")";
+            else
+                core += " LIMIT " + limit;
+        } else if (paren && compound)
+            core = "SELECT * FROM (" + core + ")";
+        out += core;
+    }
+    if (orderAt < lastEnd) {
+        if (compound) {
+            out = "SELECT * FROM (" + out + ")";
+        }
+        out += " ORDER BY " + orderBy(orderAt + 2, lastEnd);
+    }
+    ctes_.pop_back();
+    return out;
+}
+
+std::string Translator::orderBy(size_t b, size_t e)
+{
+    std::string out;
+    for (auto [ib, ie] : splitTop(b, e, ",")) {
+        if (!out.empty()) out += ", ";
+        size_t x = ie;
+        bool desc = false, hasNulls = false;
+        // trailing ASC/DESC/NULLS FIRST|LAST
+        for (size_t k = ib; k < ie; ++k) {
+            if (t[k].is("(")) {
+                k = match_[k];
+                continue;
+            }
+            if (t[k].is("ASC") || t[k].is("DESC") || t[k].is("NULLS")) {
+                x = std::min(x, k);
+                if (t[k].is("DESC")) desc = true;
+                if (t[k].is("NULLS")) hasNulls = true;
+            }
+        }
+        out += expr(ib, x);
+        for (size_t k = x; k < ie; ++k)
+            out += " " + t[k].text;
+        if (!hasNulls) out += desc ? " NULLS FIRST" : " NULLS LAST";
+    }
+    return out;
+}
+
+std::string Translator::rownumLimit(size_t b, size_t e)
+{
+    // ROWNUM <op> X or X <op> ROWNUM
+    size_t opAt = b + 1;
+    bool rownumLeft = t[b].is("ROWNUM");
+    std::string op = t[opAt].text;
+    size_t xb = rownumLeft ? b + 2 : b, xe = rownumLeft ? e : e - 2;
+    if (!rownumLeft) {
+        opAt = e - 2;
+        op = t[opAt].text;
+        if (op == "<")
+            op = ">";
+        else if (op == ">")
+            op = "<";
+        else if (op == "<=")
+            op = ">=";
+        else if (op == ">=")
+            op = "<=";
+    }
+    std::string x = expr(xb, xe);
+    usesRownumLimit = true;
+    if (op == "<=") return "(" + x + ")";
+    if (op == "<") return "((" + x + ") - 1)";
+    if (op == "=") return "(CASE WHEN (" + x + ") = 1 THEN 1 ELSE 0 END)";
+    if (op == ">") return "(CASE WHEN (" + x + ") < 1 THEN -1 ELSE 0 END)";
+    if (op == ">=") return "(CASE WHEN (" + x + ") <= 1 THEN -1 ELSE 0 END)";
+    error(3001, "ORA-03001: unimplemented feature: this use of ROWNUM", b);
+}
+
+std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* limitOut)
+{
+    // clause positions
+    size_t fromAt = findTop(b, e, "FROM");
+    size_t whereAt = findTop(b, e, "WHERE");
+    size_t groupAt = findTop(b, e, "GROUP");
+    size_t havingAt = findTop(b, e, "HAVING");
+    size_t connectAt = findTop(b, e, "CONNECT");
+    size_t startAt = findTop(b, e, "START");
+    if (connectAt < e || (startAt < e && t[startAt + 1].is("WITH")))
+        error(3001, "ORA-03001: unimplemented feature: CONNECT BY", std::min(connectAt, startAt));
+    size_t orderAt = findTop(b, e, "ORDER");
+    auto endOf = [&](size_t from) {
+        size_t r = e;
+        for (size_t x : {fromAt, whereAt, groupAt, havingAt, orderAt})
+            if (x > from && x < r) r = x;
+        return r;
+    };
+    if (fromAt == e) error(923, "ORA-00923: FROM keyword not found where expected", e);
+    Scope scope;
+    scopes_.push_back(&scope);
+    struct Pop {
+        std::vector<Scope*>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{scopes_};
+
+    // FROM first: the select list and the conditions refer to its aliases
+    std::vector<std::pair<size_t, size_t>> conj;
+    std::vector<std::string> dummy;
+    std::string from;
+    {
+        size_t fe = endOf(fromAt);
+        // outer-join conditions of WHERE
+        std::vector<std::pair<size_t, size_t>> whereConj;
+        if (whereAt < e) whereConj = splitConjuncts(whereAt + 1, endOf(whereAt));
+        std::vector<std::pair<size_t, size_t>> outerConds;
+        std::vector<std::string> outerAliases;
+        std::vector<std::pair<size_t, size_t>> rest;
+        std::string limit;
+        // gather FROM items first (without emitting joins for outer tables)
+        from = fromClause(fromAt + 1, fe, scope, outerConds, outerAliases);
+        for (auto c : whereConj) {
+            bool plus = false;
+            for (size_t k = c.first; k < c.second; ++k)
+                if (t[k].is("(+)")) plus = true;
+            if (plus) {
+                outerConds.push_back(c);
+                outerAliases.push_back(outerAliasOf(c.first, c.second, scope));
+                continue;
+            }
+            if (c.second - c.first >= 3 && (t[c.first].is("ROWNUM") || t[c.second - 1].is("ROWNUM"))) {
+                std::string l = rownumLimit(c.first, c.second);
+                limit = limit.empty() ? l : "MIN(" + limit + ", " + l + ")";
+                continue;
+            }
+            rest.push_back(c);
+        }
+        if (!outerConds.empty()) {
+            // rebuild FROM: inner tables, then each outer table LEFT JOINed on its conditions
+            for (const auto& item : scope.items)
+                if (item.alias.empty())
+                    error(25156, "ORA-25156: old style outer join (+) cannot be used with ANSI joins",
+                          fromAt);
+            std::vector<bool> isOuter(scope.items.size(), false);
+            for (const auto& a : outerAliases)
+                for (size_t k = 0; k < scope.items.size(); ++k)
+                    if (scope.items[k].alias == a) isOuter[k] = true;
+            std::string f;
+            for (size_t k = 0; k < scope.items.size(); ++k) {
+                if (isOuter[k]) continue;
+                if (!f.empty()) f += ", ";
+                f += scope.items[k].text + " AS " + quoteIdent(scope.items[k].alias);
+            }
+            if (f.empty()) error(1416, "ORA-01416: two tables cannot be outer-joined to each other", fromAt);
+            for (size_t k = 0; k < scope.items.size(); ++k) {
+                if (!isOuter[k]) continue;
+                std::string on;
+                for (size_t c = 0; c < outerConds.size(); ++c) {
+                    if (outerAliases[c] != scope.items[k].alias) continue;
+                    if (!on.empty()) on += " AND ";
+                    allowOuterMarker_ = true;
+                    on += "(" + expr(outerConds[c].first, outerConds[c].second) + ")";
+                    allowOuterMarker_ = false;
+                }
+                f += " LEFT JOIN " + scope.items[k].text + " AS " + quoteIdent(scope.items[k].alias) +
+                     " ON " + on;
+            }
+            from = f;
+        }
+        conj = rest;
+        if (limitOut) *limitOut = limit;
+    }
+
+    std::string out = "SELECT ";
+    size_t listBegin = b + 1;
+    if (t[listBegin].is("DISTINCT") || t[listBegin].is("UNIQUE")) {
+        out += "DISTINCT ";
+        ++listBegin;
+    } else if (t[listBegin].is("ALL"))
+        ++listBegin;
+    out += selectList(listBegin, fromAt, top);
+    std::string where;
+    for (auto c : conj) {
+        if (!where.empty()) where += " AND ";
+        where += "(" + expr(c.first, c.second) + ")";
+    }
+    // ROWNUM counts rows before grouping and sorting: on one table, limit them first
+    bool distinct = t[b + 1].is("DISTINCT") || t[b + 1].is("UNIQUE");
+    if (limitOut && !limitOut->empty() && scope.items.size() == 1 && !scope.items[0].alias.empty() &&
+        (groupAt < e || orderAt < e || distinct || hasAggregate(b + 1, fromAt))) {
+        // rows in stored order, as Oracle numbers them
+        std::string order = scope.items[0].ref.type == "TABLE" ? " ORDER BY ROWID" : "";
+        from = "(SELECT * FROM " + from + (where.empty() ? "" : " WHERE " + where) + order + " LIMIT " + *limitOut + ") AS " +
+               quoteIdent(scope.items[0].alias);
+        where.clear();
+        limitOut->clear();
+    }
+    out += " FROM " + from;
+    if (!where.empty()) out += " WHERE " + where;
+    if (groupAt < e) {
+        if (!t[groupAt + 1].is("BY")) error(924, "ORA-00924: missing BY keyword", groupAt + 1);
+        out += " GROUP BY " + expr(groupAt + 2, endOf(groupAt));
+    }
+    if (havingAt < e) out += " HAVING " + expr(havingAt + 1, endOf(havingAt));
+    if (orderAt < e) {
+        if (!t[orderAt + 1].is("BY")) error(924, "ORA-00924: missing BY keyword", orderAt + 1);
+        out += " ORDER BY " + orderBy(orderAt + 2, endOf(orderAt));
+    }
+    return out;
+}
+
+bool Translator::hasAggregate(size_t b, size_t e) const
+{
+    static const std::set<std::string> aggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE"};
+    for (size_t k = b; k + 1 < e; ++k)
+        if (t[k].kind == Token::Ident && aggregates.count(t[k].text) && t[k + 1].is("(")) return true;
+    return false;
+}
+
+std::string Translator::outerAliasOf(size_t b, size_t e, const Scope& scope)
+{
+    std::string alias;
+    for (size_t k = b; k < e; ++k) {
+        if (!t[k].is("(+)")) continue;
+        std::string a;
+        if (k >= 3 && t[k - 2].is(".") && t[k - 3].isName()) {
+            a = nameOf(k - 3);
+            // OWNER.TABLE.COLUMN(+): the table part is the alias
+        } else if (k >= 1 && t[k - 1].isName()) {
+            std::string col = nameOf(k - 1);
+            for (const auto& item : scope.items) {
+                if (item.ref.type.empty()) continue;
+                auto rows = queryRows(
+                    s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                    {Value::text(item.ref.owner), Value::text(item.ref.name), Value::text(col)});
+                if (!rows.empty()) {
+                    a = item.alias;
+                    break;
+                }
+            }
+            if (a.empty()) error(904, "ORA-00904: \"" + col + "\": invalid identifier", k - 1);
+        } else
+            error(936, "ORA-00936: missing expression", k);
+        if (!alias.empty() && alias != a)
+            error(1468, "ORA-01468: a predicate may reference only one outer-joined table", k);
+        alias = a;
+    }
+    bool known = false;
+    for (const auto& item : scope.items)
+        if (item.alias == alias) known = true;
+    if (!known) error(904, "ORA-00904: \"" + alias + "\": invalid identifier", b);
+    return alias;
+}
+
+std::string Translator::fromClause(size_t b, size_t e, Scope& scope, std::vector<std::pair<size_t, size_t>>&,
+                                   std::vector<std::string>&)
+{
+    std::string out;
+    size_t i = b;
+    bool first = true;
+    while (i < e) {
+        if (!first) {
+            if (t[i].is(",")) {
+                out += ", ";
+                ++i;
+            } else {
+                // ANSI join
+                std::string join;
+                while (i < e && !t[i].is("JOIN")) {
+                    if (!(t[i].is("LEFT") || t[i].is("RIGHT") || t[i].is("FULL") || t[i].is("OUTER") ||
+                          t[i].is("INNER") || t[i].is("CROSS") || t[i].is("NATURAL")))
+                        error(933, "ORA-00933: SQL command not properly ended", i);
+                    join += t[i].text + " ";
+                    ++i;
+                }
+                if (i >= e) error(933, "ORA-00933: SQL command not properly ended", i);
+                ++i;
+                out += " " + join + "JOIN ";
+                size_t before = scope.items.size();
+                out += tableRef(i, e, scope);
+                for (size_t k = before; k < scope.items.size(); ++k)
+                    scope.items[k].alias.insert(0, ""); // joined items keep their aliases
+                if (i < e && t[i].is("ON")) {
+                    size_t ce = i + 1;
+                    while (ce < e && !t[ce].is(",") && !t[ce].is("JOIN") && !t[ce].is("LEFT") &&
+                           !t[ce].is("RIGHT") && !t[ce].is("FULL") && !t[ce].is("INNER") &&
+                           !t[ce].is("CROSS") && !t[ce].is("NATURAL")) {
+                        if (t[ce].is("(")) ce = match_[ce];
+                        ++ce;
+                    }
+                    out += " ON " + expr(i + 1, ce);
+                    i = ce;
+                } else if (i < e && t[i].is("USING")) {
+                    size_t m = match_[i + 1];
+                    out += " USING (" + expr(i + 2, m) + ")";
+                    i = m + 1;
+                }
+                continue;
+            }
+        }
+        first = false;
+        out += tableRef(i, e, scope);
+    }
+    // items separated only by commas can be rebuilt for (+) joins
+    return out;
+}
+
+std::string Translator::tableRef(size_t& i, size_t e, Scope& scope)
+{
+    FromItem item;
+    item.b = i;
+    if (t[i].is("(")) {
+        size_t m = match_[i];
+        if (t[i + 1].is("SELECT") || t[i + 1].is("WITH"))
+            item.text = "(" + query(i + 1, m, false) + ")";
+        else {
+            // parenthesized join
+            size_t j = i + 1;
+            std::string inner = tableRef(j, m, scope);
+            item.text = "(" + inner + ")";
+        }
+        i = m + 1;
+    } else {
+        size_t at = i;
+        std::string name = nameOf(i);
+        bool cte = false;
+        if (t[i].isName() && !t[i + 1].is("."))
+            for (const auto& c : ctes_)
+                if (c.count(name)) cte = true;
+        if (cte) {
+            item.text = quoteIdent(name);
+            item.alias = name;
+            ++i;
+        } else {
+            item.ref = resolveAt(i, "SELECT");
+            if (item.ref.type != "TABLE" && item.ref.type != "VIEW")
+                error(942, "ORA-00942: table or view does not exist", at);
+            item.text = quoteIdent(item.ref.phys);
+            item.alias = item.ref.name;
+        }
+    }
+    if (i < e && t[i].is("AS")) ++i;
+    if (i < e && (t[i].kind == Token::Quoted || (t[i].kind == Token::Ident && !isKeyword(i)))) {
+        item.alias = nameOf(i);
+        ++i;
+    }
+    item.e = i;
+    std::string out = item.text;
+    if (!item.alias.empty()) out += " AS " + quoteIdent(item.alias);
+    scope.items.push_back(item);
+    return out;
+}
+
+std::string Translator::itemName(size_t b, size_t e) const
+{
+    // a plain column reference is named after the column
+    if (e - b == 1 && t[b].isName()) return nameOf(b);
+    bool chainOnly = true;
+    for (size_t k = b; k < e; ++k) {
+        bool nameTok = t[k].isName();
+        bool dot = t[k].is(".");
+        if ((k - b) % 2 == 0 ? !nameTok : !dot) chainOnly = false;
+    }
+    if (chainOnly && (e - b) % 2 == 1) return nameOf(e - 1);
+    std::string out;
+    for (size_t k = b; k < e; ++k) {
+        if (t[k].kind == Token::Ident)
+            out += t[k].text;
+        else
+            out += t[k].raw;
+    }
+    if (out.size() > 30 && false) out.resize(30);
+    return out;
+}
+
+TypeHint Translator::hintOf(size_t b, size_t e) const
+{
+    if (e - b == 1) {
+        const Token& tk = t[b];
+        if (tk.kind == Token::String) return TypeHint::Text;
+        if (tk.kind == Token::Number) return TypeHint::Number;
+        if (tk.is("SYSDATE")) return TypeHint::Date;
+        if (tk.is("SYSTIMESTAMP")) return TypeHint::Timestamp;
+        if (tk.is("ROWNUM")) return TypeHint::Number;
+        if (tk.is("ROWID")) return TypeHint::Rowid;
+        if (tk.is("USER")) return TypeHint::Text;
+        return TypeHint::Unknown;
+    }
+    if (e - b == 3 && t[b + 1].is(".") && t[b + 2].is("ROWID")) return TypeHint::Rowid;
+    // concatenation anywhere at top level gives text
+    for (size_t k = b; k < e; ++k) {
+        if (t[k].is("(")) {
+            k = match_[k];
+            continue;
+        }
+        if (t[k].is("||")) return TypeHint::Text;
+    }
+    if (t[b].kind == Token::Ident && t[b + 1].is("(") && match_[b + 1] == e - 1) {
+        static const std::set<std::string> text = {"TO_CHAR",   "RPAD",     "LPAD",  "SUBSTR", "UPPER",
+                                                   "LOWER",     "TRIM",     "LTRIM", "RTRIM",  "REPLACE",
+                                                   "TRANSLATE", "INITCAP",  "CHR",   "CONCAT", "SYS_CONTEXT",
+                                                   "USERENV",   "RAWTOHEX", "DUMP",  "SUBSTRB"};
+        static const std::set<std::string> num = {
+            "COUNT",      "SUM",   "AVG",        "LENGTH",         "LENGTHB", "INSTR", "MOD",    "ABS",
+            "CEIL",       "FLOOR", "TO_NUMBER",  "SIGN",           "POWER",   "SQRT",  "STDDEV", "VARIANCE",
+            "ROW_NUMBER", "RANK",  "DENSE_RANK", "MONTHS_BETWEEN", "ASCII",   "VSIZE", "BITAND"};
+        static const std::set<std::string> date = {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"};
+        const std::string& f = t[b].text;
+        if (text.count(f)) return TypeHint::Text;
+        if (num.count(f)) return TypeHint::Number;
+        if (date.count(f)) return TypeHint::Date;
+        if (f == "TO_TIMESTAMP") return TypeHint::Timestamp;
+        if (f == "EMPTY_CLOB" || f == "TO_CLOB") return TypeHint::Clob;
+        if (f == "EMPTY_BLOB") return TypeHint::Blob;
+    }
+    return TypeHint::Unknown;
+}
+
+std::string Translator::selectList(size_t b, size_t e, bool top)
+{
+    std::string out;
+    for (auto [ib, ie] : splitTop(b, e, ",")) {
+        if (ib >= ie) error(936, "ORA-00936: missing expression", ib);
+        if (!out.empty()) out += ", ";
+        // * and X.*
+        if (ie - ib == 1 && t[ib].is("*")) {
+            out += "*";
+            continue;
+        }
+        if (t[ie - 1].is("*") && ie - ib >= 3 && t[ie - 2].is(".")) {
+            out += quoteIdent(nameOf(ie - 3)) + ".*";
+            continue;
+        }
+        size_t xe = ie;
+        std::string alias;
+        if (ie - ib >= 2 && t[ie - 1].isName() && !(t[ie - 1].kind == Token::Ident && isKeyword(ie - 1))) {
+            const Token& prev = t[ie - 2];
+            if (prev.is("AS")) {
+                alias = nameOf(ie - 1);
+                xe = ie - 2;
+            } else if (prev.isName() || prev.kind == Token::String || prev.kind == Token::Number ||
+                       prev.kind == Token::Bind || prev.is(")")) {
+                if (!(prev.kind == Token::Ident && isKeyword(ie - 2) && !prev.is("END") &&
+                      !prev.is("NULL"))) {
+                    alias = nameOf(ie - 1);
+                    xe = ie - 1;
+                }
+            }
+        }
+        if (xe <= ib) error(936, "ORA-00936: missing expression", ib);
+        std::string name = alias.empty() ? itemName(ib, xe) : alias;
+        if (xe - ib == 1 && t[ib].is("ROWID")) {
+            out += "ROWID AS \"ROWID\"";
+            if (top) hints["ROWID"] = TypeHint::Rowid;
+            continue;
+        }
+        out += expr(ib, xe) + " AS " + quoteIdent(name);
+        if (top) hints[name] = hintOf(ib, xe);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- expressions
+
+bool Translator::operandStarts(size_t i, size_t e) const
+{
+    if (i >= e) return false;
+    const Token& tk = t[i];
+    switch (tk.kind) {
+    case Token::Quoted:
+    case Token::String:
+    case Token::Number:
+    case Token::Bind:
+        return true;
+    case Token::Ident:
+        if (tk.text == "CASE" || tk.text == "NULL") return true;
+        return !isKeyword(i);
+    case Token::Op:
+        if (tk.text == "(") return true;
+        if (tk.text == "-" || tk.text == "+") return operandStarts(i + 1, e);
+        return false;
+    default:
+        return false;
+    }
+}
+
+std::string Translator::expr(size_t b, size_t e)
+{
+    std::string out;
+    size_t i = b;
+    while (i < e) {
+        if (operandStarts(i, e)) {
+            if (!out.empty() && out.back() != ' ' && out.back() != '(') out += ' ';
+            out += chain(i, e);
+            continue;
+        }
+        const Token& tk = t[i];
+        if (!out.empty() && out.back() != ' ' && out.back() != '(') out += ' ';
+        if (tk.kind == Token::Op) {
+            if (tk.text == "(+)") {
+                if (!allowOuterMarker_) error(1416, "ORA-01416: two tables cannot be outer-joined to each other", i);
+                ++i;
+                continue;
+            }
+            if (tk.text == ":=" || tk.text == ";" || tk.text == "@" || tk.text == "=>")
+                error(933, "ORA-00933: SQL command not properly ended", i);
+            if (tk.text == ")") error(933, "ORA-00933: SQL command not properly ended", i);
+            out += tk.text;
+        } else if (tk.kind == Token::Ident) {
+            if (tk.text == "MINUS")
+                out += "EXCEPT";
+            else if (tk.text == "PRIOR" || tk.text == "CONNECT")
+                error(3001, "ORA-03001: unimplemented feature: CONNECT BY", i);
+            else if (tk.text == "ANY" || tk.text == "SOME")
+                error(3001, "ORA-03001: unimplemented feature: " + tk.text + " comparison", i);
+            else if (tk.text == "ALL" && i > b && t[i - 1].kind == Token::Op)
+                error(3001, "ORA-03001: unimplemented feature: ALL comparison", i);
+            else if (tk.text == "SELECT" || tk.text == "FROM" || tk.text == "INTO")
+                error(tk.text == "FROM" ? 923 : 936,
+                      tk.text == "FROM" ? "ORA-00923: FROM keyword not found where expected"
+                                        : "ORA-00936: missing expression",
+                      i);
+            else
+                out += tk.text;
+        } else if (tk.kind == Token::End)
+            break;
+        else
+            out += tk.raw;
+        ++i;
+    }
+    return out;
+}
+
+std::string Translator::chain(size_t& i, size_t e)
+{
+    struct Item {
+        std::string op;
+        std::string text;
+    };
+    std::vector<Item> items;
+    items.push_back({"", operand(i, e)});
+    while (i < e && isArithOp(t[i]) && operandStarts(i + 1, e)) {
+        std::string op = t[i].text;
+        ++i;
+        items.push_back({op, operand(i, e)});
+    }
+    if (items.size() == 1) return items[0].text;
+    // multiplicative first
+    std::vector<Item> terms;
+    for (auto& it : items) {
+        if (it.op == "*" || it.op == "/") {
+            std::string& left = terms.back().text;
+            left =
+                it.op == "*" ? "(" + left + " * " + it.text + ")" : "zv_div(" + left + ", " + it.text + ")";
+        } else
+            terms.push_back(it);
+    }
+    std::string acc = terms[0].text;
+    for (size_t k = 1; k < terms.size(); ++k) {
+        const std::string& op = terms[k].op;
+        const char* fn = op == "+" ? "zv_add(" : op == "-" ? "zv_sub(" : "zv_concat(";
+        acc = fn + acc + ", " + terms[k].text + ")";
+    }
+    return acc;
+}
+
+std::string Translator::operand(size_t& i, size_t e)
+{
+    if (t[i].is("-")) {
+        ++i;
+        return "(- " + operand(i, e) + ")";
+    }
+    if (t[i].is("+")) {
+        ++i;
+        return operand(i, e);
+    }
+    return atom(i, e);
+}
+
+std::string Translator::atom(size_t& i, size_t e)
+{
+    const Token& tk = t[i];
+    if (tk.is("(")) {
+        size_t m = match_[i];
+        std::string inner;
+        if (t[i + 1].is("SELECT") || t[i + 1].is("WITH"))
+            inner = query(i + 1, m, false);
+        else
+            inner = expr(i + 1, m);
+        i = m + 1;
+        return "(" + inner + ")";
+    }
+    switch (tk.kind) {
+    case Token::String:
+        ++i;
+        return tk.text.empty() ? "NULL" : quoteLiteral(tk.text);
+    case Token::Number:
+        ++i;
+        return tk.text;
+    case Token::Bind: {
+        ++i;
+        auto it = std::find(bindNames.begin(), bindNames.end(), tk.text);
+        return "?" + std::to_string(it - bindNames.begin() + 1);
+    }
+    default:
+        break;
+    }
+    if (tk.is("CASE")) {
+        int depth = 0;
+        size_t k = i;
+        for (; k < e; ++k) {
+            if (t[k].is("(")) {
+                k = match_[k];
+                continue;
+            }
+            if (t[k].is("CASE"))
+                ++depth;
+            else if (t[k].is("END") && --depth == 0)
+                break;
+        }
+        if (k >= e) error(905, "ORA-00905: missing keyword", i);
+        std::string inner = expr(i + 1, k);
+        i = k + 1;
+        return "CASE " + inner + " END";
+    }
+    if (tk.kind == Token::Ident) {
+        // typed literals
+        if ((tk.text == "DATE" || tk.text == "TIMESTAMP") && t[i + 1].kind == Token::String) {
+            std::string v = t[i + 1].text;
+            i += 2;
+            return std::string(tk.text == "DATE" ? "zv_date_literal(" : "zv_timestamp_literal(") +
+                   quoteLiteral(v) + ")";
+        }
+        if (tk.text == "NULL") {
+            ++i;
+            return "NULL";
+        }
+        if (tk.text == "INTERVAL") error(3001, "ORA-03001: unimplemented feature: INTERVAL", i);
+    }
+    // name chain
+    std::vector<size_t> parts;
+    parts.push_back(i++);
+    while (i + 1 < e + 1 && t[i].is(".") && (t[i + 1].isName() || t[i + 1].is("*"))) {
+        parts.push_back(i + 1);
+        i += 2;
+        if (t[parts.back()].is("*")) break;
+    }
+    if (t[parts.back()].is("*")) {
+        std::string q;
+        for (size_t k = parts.size() >= 3 ? parts.size() - 2 : 0; k + 1 < parts.size(); ++k)
+            q += quoteIdent(nameOf(parts[k])) + ".";
+        return q + "*";
+    }
+    if (i < e && t[i].is("(") && t[parts.back()].kind == Token::Ident) return functionCall(parts, i, e);
+    return nameRef(parts);
+}
+
+std::string Translator::nameRef(const std::vector<size_t>& parts)
+{
+    const Token& last = t[parts.back()];
+    if (last.kind == Token::Ident && (last.text == "NEXTVAL" || last.text == "CURRVAL") &&
+        parts.size() >= 2) {
+        ObjectRef seq;
+        if (parts.size() == 3) {
+            std::string o = nameOf(parts[0]);
+            seq = resolveName(&o, nameOf(parts[1]), parts[0], nullptr);
+        } else
+            seq = resolveName(nullptr, nameOf(parts[0]), parts[0], nullptr);
+        if (seq.type != "SEQUENCE") error(2289, "ORA-02289: sequence does not exist", parts[0]);
+        return std::string(last.text == "NEXTVAL" ? "zv_nextval(" : "zv_currval(") + quoteLiteral(seq.owner) +
+               ", " + quoteLiteral(seq.name) + ")";
+    }
+    if (parts.size() == 1 && last.kind == Token::Ident) {
+        const std::string& w = last.text;
+        if (w == "SYSDATE" || w == "CURRENT_DATE") return "zv_sysdate()";
+        if (w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP" || w == "LOCALTIMESTAMP")
+            return "zv_systimestamp()";
+        if (w == "USER") return "zv_user()";
+        if (w == "UID") return "zv_uid()";
+        if (w == "ROWNUM") return "row_number() OVER ()";
+        if (w == "ROWID") return "ROWID";
+        if (w == "LEVEL") error(3001, "ORA-03001: unimplemented feature: LEVEL", parts[0]);
+        if (w == "TRUE") return "1";
+        if (w == "FALSE") return "0";
+    }
+    std::string out;
+    size_t from = parts.size() >= 3 ? parts.size() - 2 : 0;
+    for (size_t k = from; k < parts.size(); ++k) {
+        if (!out.empty()) out += ".";
+        const Token& p = t[parts[k]];
+        if (k == parts.size() - 1 && p.kind == Token::Ident && p.text == "ROWID")
+            out += "ROWID";
+        else
+            out += quoteIdent(nameOf(parts[k]));
+    }
+    return out;
+}
+
+std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i, size_t e)
+{
+    size_t open = i;
+    size_t close = match_[open];
+    const std::string& fn = t[parts.back()].text;
+    if (parts.size() > 1) {
+        std::string full;
+        for (size_t p : parts)
+            full += (full.empty() ? "" : ".") + nameOf(p);
+        error(904, "ORA-00904: \"" + full + "\": invalid identifier", parts[0]);
+    }
+    std::string args;
+    i = close + 1;
+    if (fn == "CAST") {
+        size_t as = findTop(open + 1, close, "AS");
+        if (as == close) error(905, "ORA-00905: missing keyword", close);
+        std::string type = t[as + 1].text;
+        std::string target = "TEXT";
+        if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" || type == "DECIMAL")
+            target = "NUMERIC";
+        if (type == "DATE" || type == "TIMESTAMP") return "zv_to_date(" + expr(open + 1, as) + ")";
+        return "CAST(" + expr(open + 1, as) + " AS " + target + ")";
+    }
+    if (fn == "EXTRACT") {
+        size_t from = findTop(open + 1, close, "FROM");
+        if (from == close) error(905, "ORA-00905: missing keyword", close);
+        return "zv_extract(" + quoteLiteral(t[open + 1].text) + ", " + expr(from + 1, close) + ")";
+    }
+    if (fn == "TRIM") {
+        size_t from = findTop(open + 1, close, "FROM");
+        if (from < close) {
+            size_t k = open + 1;
+            std::string mode = "BOTH";
+            if (t[k].is("LEADING") || t[k].is("TRAILING") || t[k].is("BOTH")) mode = t[k++].text;
+            std::string set = k < from ? expr(k, from) : "' '";
+            std::string src = expr(from + 1, close);
+            const char* f = mode == "LEADING" ? "ltrim(" : mode == "TRAILING" ? "rtrim(" : "trim(";
+            return f + src + ", " + set + ")";
+        }
+    }
+    std::string name = fn;
+    static const std::map<std::string, std::string> rename = {
+        {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},    {"ROUND", "zv_round"},
+        {"SUBSTR", "zv_substr"},     {"SUBSTRB", "zv_substr"}, {"INSTR", "zv_instr"},
+        {"REPLACE", "zv_replace"},   {"CEIL", "zv_ceil"},      {"FLOOR", "zv_floor"},
+        {"LENGTHB", "zv_lengthb"},   {"CONCAT", "zv_concat"},  {"MOD", "zv_mod"},
+        {"GREATEST", "zv_greatest"}, {"LEAST", "zv_least"},    {"CHR", "zv_chr"},
+        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_nvl"}};
+    auto r = rename.find(fn);
+    if (r != rename.end()) name = r->second;
+    if (fn == "COUNT" || fn == "SUM" || fn == "AVG" || fn == "MIN" || fn == "MAX") {
+        args = expr(open + 1, close);
+    } else if (t[open + 1].is("SELECT")) {
+        args = query(open + 1, close, false);
+    } else
+        args = expr(open + 1, close);
+    std::string out = name + "(" + args + ")";
+    if (i < e && t[i].is("OVER")) {
+        if (!t[i + 1].is("(")) error(906, "ORA-00906: missing left parenthesis", i + 1);
+        size_t m = match_[i + 1];
+        bool saved = inWindow_;
+        inWindow_ = true;
+        std::string spec;
+        size_t ob = findTop(i + 2, m, "ORDER");
+        if (ob < m)
+            spec = expr(i + 2, ob) + " ORDER BY " + orderBy(ob + 2, m);
+        else
+            spec = expr(i + 2, m);
+        inWindow_ = saved;
+        out += " OVER (" + spec + ")";
+        i = m + 1;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- DML
+
+std::string Translator::insert(size_t b, size_t e)
+{
+    size_t i = b + 1;
+    if (!t[i].is("INTO")) error(925, "ORA-00925: missing INTO keyword", i);
+    ++i;
+    size_t at = i;
+    ObjectRef ref = resolveAt(i, "INSERT");
+    if (ref.type != "TABLE" && ref.type != "VIEW") error(942, "ORA-00942: table or view does not exist", at);
+    Scope scope;
+    FromItem item;
+    item.ref = ref;
+    item.alias = ref.name;
+    std::string out = "INSERT INTO " + quoteIdent(ref.phys);
+    if (t[i].kind == Token::Ident && !t[i].is("VALUES") && !t[i].is("SELECT") && !t[i].is("WITH")) {
+        item.alias = nameOf(i);
+        ++i;
+    }
+    out += " AS " + quoteIdent(item.alias);
+    scope.items.push_back(item);
+    scopes_.push_back(&scope);
+    struct Pop {
+        std::vector<Scope*>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{scopes_};
+    if (t[i].is("(") && !t[i + 1].is("SELECT")) {
+        size_t m = match_[i];
+        std::string cols;
+        for (auto [cb, ce] : splitTop(i + 1, m, ",")) {
+            if (ce - cb < 1) error(917, "ORA-00917: missing comma", cb);
+            if (!cols.empty()) cols += ", ";
+            cols += quoteIdent(nameOf(ce - 1));
+        }
+        out += " (" + cols + ")";
+        i = m + 1;
+    }
+    if (t[i].is("VALUES")) {
+        if (!t[i + 1].is("(")) error(906, "ORA-00906: missing left parenthesis", i + 1);
+        size_t m = match_[i + 1];
+        out += " VALUES (" + expr(i + 2, m) + ")";
+        i = m + 1;
+        if (i < e && t[i].is("RETURNING")) error(3001, "ORA-03001: unimplemented feature: RETURNING", i);
+        if (i < e) error(933, "ORA-00933: SQL command not properly ended", i);
+    } else if (t[i].is("SELECT") || t[i].is("WITH") || t[i].is("(")) {
+        out += " " + query(i, e, false);
+    } else
+        error(926, "ORA-00926: missing VALUES keyword", i);
+    return out;
+}
+
+std::string Translator::update(size_t b, size_t e)
+{
+    size_t i = b + 1;
+    size_t at = i;
+    ObjectRef ref = resolveAt(i, "UPDATE");
+    if (ref.type != "TABLE" && ref.type != "VIEW") error(942, "ORA-00942: table or view does not exist", at);
+    Scope scope;
+    FromItem item;
+    item.ref = ref;
+    item.alias = ref.name;
+    if (t[i].isName() && !t[i].is("SET")) {
+        item.alias = nameOf(i);
+        ++i;
+    }
+    scope.items.push_back(item);
+    scopes_.push_back(&scope);
+    struct Pop {
+        std::vector<Scope*>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{scopes_};
+    if (!t[i].is("SET")) error(971, "ORA-00971: missing SET keyword", i);
+    ++i;
+    size_t whereAt = findTop(i, e, "WHERE");
+    std::string out = "UPDATE " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias) + " SET ";
+    std::string sets;
+    for (auto [sb, se] : splitTop(i, whereAt, ",")) {
+        size_t eq = sb;
+        while (eq < se && !t[eq].is("=")) {
+            if (t[eq].is("(")) eq = match_[eq];
+            ++eq;
+        }
+        if (eq >= se) error(927, "ORA-00927: missing equal sign", sb);
+        if (!sets.empty()) sets += ", ";
+        if (t[sb].is("(")) {
+            std::string cols;
+            for (auto [cb, ce] : splitTop(sb + 1, match_[sb], ","))
+                cols += (cols.empty() ? "" : ", ") + quoteIdent(nameOf(ce - 1));
+            sets += "(" + cols + ") = " + expr(eq + 1, se);
+        } else
+            sets += quoteIdent(nameOf(eq - 1)) + " = " + expr(eq + 1, se);
+    }
+    out += sets;
+    if (whereAt < e) {
+        size_t we = e;
+        size_t ret = findTop(whereAt, e, "RETURNING");
+        if (ret < e) error(3001, "ORA-03001: unimplemented feature: RETURNING", ret);
+        out += " WHERE " + expr(whereAt + 1, we);
+    }
+    return out;
+}
+
+std::string Translator::remove(size_t b, size_t e)
+{
+    size_t i = b + 1;
+    if (t[i].is("FROM")) ++i;
+    size_t at = i;
+    ObjectRef ref = resolveAt(i, "DELETE");
+    if (ref.type != "TABLE" && ref.type != "VIEW") error(942, "ORA-00942: table or view does not exist", at);
+    Scope scope;
+    FromItem item;
+    item.ref = ref;
+    item.alias = ref.name;
+    if (t[i].isName() && !t[i].is("WHERE")) {
+        item.alias = nameOf(i);
+        ++i;
+    }
+    scope.items.push_back(item);
+    scopes_.push_back(&scope);
+    struct Pop {
+        std::vector<Scope*>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{scopes_};
+    std::string out = "DELETE FROM " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias);
+    if (t[i].is("WHERE"))
+        out += " WHERE " + expr(i + 1, e);
+    else if (i < e)
+        error(933, "ORA-00933: SQL command not properly ended", i);
+    return out;
+}
+
+// ---------------------------------------------------------------- describe
+
+ColumnInfo describeDeclType(const std::string& declIn)
+{
+    ColumnInfo c;
+    std::string decl = upperAscii(declIn);
+    std::string base = decl.substr(0, decl.find('('));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    int a = 0, b = 0;
+    bool hasA = false, hasB = false;
+    size_t p = decl.find('(');
+    if (p != std::string::npos) {
+        a = std::atoi(decl.c_str() + p + 1);
+        hasA = true;
+        size_t comma = decl.find(',', p);
+        if (comma != std::string::npos) {
+            b = std::atoi(decl.c_str() + comma + 1);
+            hasB = true;
+        }
+    }
+    if (base == "VARCHAR2" || base == "VARCHAR" || base == "NVARCHAR2") {
+        c.dataType = dtVarchar2;
+        c.charSize = uint16_t(hasA ? a : 4000);
+        c.dataSize = c.charSize;
+        if (base == "NVARCHAR2") c.charsetForm = 2;
+    } else if (base == "CHAR" || base == "NCHAR") {
+        c.dataType = dtChar;
+        c.charSize = uint16_t(hasA ? a : 1);
+        c.dataSize = c.charSize;
+        if (base == "NCHAR") c.charsetForm = 2;
+    } else if (base == "NUMBER" || base == "NUMERIC" || base == "DECIMAL") {
+        c.dataType = dtNumber;
+        c.dataSize = 22;
+        c.precision = int16_t(hasA ? a : 0);
+        c.scale = int8_t(hasB ? b : 0);
+    } else if (base == "INTEGER" || base == "INT" || base == "SMALLINT") {
+        c.dataType = dtNumber;
+        c.dataSize = 22;
+        c.precision = 38;
+    } else if (base == "FLOAT") {
+        c.dataType = dtNumber;
+        c.dataSize = 22;
+        c.precision = int16_t(hasA ? a : 126);
+        c.scale = -127;
+    } else if (base == "DATE") {
+        c.dataType = dtDate;
+        c.dataSize = 7;
+    } else if (base.rfind("TIMESTAMP", 0) == 0) {
+        c.dataType = dtTimestamp;
+        c.dataSize = 11;
+        c.scale = int8_t(hasA ? a : 6);
+    } else if (base == "LONGTEXT" || base == "LONG") {
+        c.dataType = dtLong;
+        c.dataSize = 0;
+    } else if (base == "LONG RAW") {
+        c.dataType = dtLongRaw;
+    } else if (base == "RAW") {
+        c.dataType = dtRaw;
+        c.dataSize = uint32_t(hasA ? a : 2000);
+    } else if (base == "CLOB" || base == "NCLOB") {
+        c.dataType = dtClob;
+        c.dataSize = 4000;
+    } else if (base == "BLOB") {
+        c.dataType = dtBlob;
+        c.dataSize = 4000;
+    } else if (base == "ROWID" || base == "UROWID") {
+        c.dataType = dtRowid;
+        c.dataSize = 18;
+    } else if (base == "BINARY_FLOAT") {
+        c.dataType = dtBinaryFloat;
+        c.dataSize = 4;
+    } else if (base == "BINARY_DOUBLE") {
+        c.dataType = dtBinaryDouble;
+        c.dataSize = 8;
+    } else {
+        c.dataType = dtVarchar2;
+        c.dataSize = 4000;
+        c.charSize = 4000;
+    }
+    return c;
+}
+
+} // namespace zelvar::embedded

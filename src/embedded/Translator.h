@@ -1,0 +1,95 @@
+#pragma once
+// Translates Oracle SQL into SQLite SQL over the token list of a statement:
+// names resolved to the server's tables, Oracle functions and operators mapped,
+// (+) outer joins turned into LEFT JOINs, ROWNUM limits into LIMIT, binds into
+// numbered SQLite parameters.
+
+#include "EngineInternal.h"
+#include "SqlTokenizer.h"
+
+namespace zelvar::embedded {
+
+// What the describe of an expression column should say when SQLite knows no type.
+enum class TypeHint : uint8_t { Unknown, Text, Number, Date, Timestamp, Rowid, Clob, Blob };
+
+class Translator {
+public:
+    Translator(SessionCore& session, const std::string& sql, const std::vector<Token>& tokens,
+               const std::vector<std::string>& bindNames);
+
+    // A whole query (SELECT/WITH ... [UNION ...] [ORDER BY] [FOR UPDATE]) in tokens [b, e).
+    std::string query(size_t b, size_t e, bool top = true);
+    // An expression (or a comma list of expressions) in tokens [b, e).
+    std::string expr(size_t b, size_t e);
+    std::string insert(size_t b, size_t e);
+    std::string update(size_t b, size_t e);
+    std::string remove(size_t b, size_t e);
+
+    // Reads a possibly owner-qualified object name at i (advancing i) and resolves it.
+    ObjectRef resolveAt(size_t& i, const char* privilege);
+    // Resolves OWNER.NAME / NAME the way a statement of this session does; throws ORA-00942.
+    ObjectRef resolveName(const std::string* owner, const std::string& name, size_t tokenIndex,
+                          const char* privilege);
+    // Finds an object without failing (empty type when there is none). Follows synonyms.
+    ObjectRef lookup(const std::string* owner, const std::string& name);
+
+    [[noreturn]] void error(int code, const std::string& text, size_t tokenIndex) const;
+    size_t matching(size_t i) const { return match_[i]; }
+    // Index of the first top-level token in [b, e) that is the word, or e.
+    size_t findTop(size_t b, size_t e, const char* word) const;
+    std::string nameOf(size_t i) const; // identifier value (upper for plain names)
+
+    const std::vector<Token>& t;
+    const std::string& sql;
+    SessionCore& s;
+    std::vector<std::string> bindNames;
+
+    // Results for the top-level query.
+    std::map<std::string, TypeHint> hints; // by output column name
+    bool forUpdate = false;
+    bool nowait = false;
+    bool usesRownumLimit = false;
+
+private:
+    struct FromItem {
+        std::string alias;
+        ObjectRef ref;       // empty type for inline views
+        size_t b = 0, e = 0; // token range of the item
+        std::string text;    // SQLite text of the item (without alias)
+    };
+    struct Scope {
+        std::vector<FromItem> items;
+    };
+    std::vector<Scope*> scopes_;
+    std::vector<size_t> match_;
+    std::vector<std::set<std::string>> ctes_;
+    bool inWindow_ = false;
+    bool allowOuterMarker_ = false;
+
+    std::string selectCore(size_t b, size_t e, bool top, std::string* limitOut);
+    std::string selectList(size_t b, size_t e, bool top);
+    std::string fromClause(size_t b, size_t e, Scope& scope,
+                           std::vector<std::pair<size_t, size_t>>& outerConds,
+                           std::vector<std::string>& outerAliases);
+    std::string tableRef(size_t& i, size_t e, Scope& scope);
+    std::string orderBy(size_t b, size_t e);
+    std::string chain(size_t& i, size_t e);
+    std::string operand(size_t& i, size_t e);
+    std::string atom(size_t& i, size_t e);
+    std::string functionCall(const std::vector<size_t>& parts, size_t& i, size_t e);
+    std::string nameRef(const std::vector<size_t>& parts);
+    bool isKeyword(size_t i) const;
+    bool operandStarts(size_t i, size_t e) const;
+    std::vector<std::pair<size_t, size_t>> splitTop(size_t b, size_t e, const char* sep) const;
+    std::vector<std::pair<size_t, size_t>> splitConjuncts(size_t b, size_t e) const;
+    std::string itemName(size_t b, size_t e) const;
+    TypeHint hintOf(size_t b, size_t e) const;
+    std::string outerAliasOf(size_t b, size_t e, const Scope& scope);
+    std::string rownumLimit(size_t b, size_t e);
+    bool hasAggregate(size_t b, size_t e) const;
+};
+
+// Oracle column type text -> describe information.
+ColumnInfo describeDeclType(const std::string& decl);
+
+} // namespace zelvar::embedded

@@ -1,0 +1,81 @@
+// Logon, plain statements, statement types and transactions of the engine.
+
+#include "EngineTestSupport.h"
+
+#include <thread>
+
+using namespace zelvar::embedded;
+using zelvar::test::Rows;
+
+class EngineBasics : public zelvar::test::EngineFixture {};
+
+TEST_F(EngineBasics, LogonChecksPasswordAndMode)
+{
+    EXPECT_EQ(app->userName(), "ZELVAR");
+    try {
+        logon("zelvar", "wrong");
+        FAIL();
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 1017);
+        EXPECT_EQ(e.message, "ORA-01017: invalid username/password; logon denied");
+    }
+    EXPECT_THROW(logon("nobody", "x"), OraError);
+    try {
+        logon("zelvar", "zelvar", 2);
+        FAIL();
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 1031);
+    }
+    auto sys = logon("system", "manager", 2);
+    EXPECT_EQ(sys->userName(), "SYS");
+}
+
+TEST_F(EngineBasics, SelectFromDemoTables)
+{
+    EXPECT_EQ(query("SELECT DUMMY FROM DUAL"), (Rows{{"X"}}));
+    EXPECT_EQ(
+        query("select ename, sal from emp where deptno = :d order by sal desc, ename", {Value::integer(10)}),
+        (Rows{{"KING", "5000"}, {"CLARK", "2450"}, {"MILLER", "1300"}}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM EMP"), (Rows{{"14"}}));
+}
+
+TEST_F(EngineBasics, StatementTypesAreKnownAfterPrepare)
+{
+    struct Case {
+        const char* sql;
+        uint16_t type;
+    } cases[] = {{"SELECT 1 FROM DUAL", 1},
+                 {"/* Zelvar */ SELECT 1 FROM DUAL", 1},
+                 {"UPDATE EMP SET SAL = 1", 2},
+                 {"DELETE FROM EMP", 3},
+                 {"INSERT INTO DEPT VALUES (1, 'A', 'B')", 4},
+                 {"CREATE TABLE T (A NUMBER)", 5},
+                 {"DROP TABLE T", 6},
+                 {"ALTER TABLE T ADD (B NUMBER)", 7},
+                 {"BEGIN NULL; END;", 8},
+                 {"DECLARE X NUMBER; BEGIN NULL; END;", 9},
+                 {"COMMIT", 21},
+                 {"ROLLBACK", 17},
+                 {"TRUNCATE TABLE EMP", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(app->prepare(c.sql)->statementType(), c.type) << c.sql;
+}
+
+TEST_F(EngineBasics, DmlDdlAndTransactions)
+{
+    exec("CREATE TABLE T1 (ID NUMBER(5) PRIMARY KEY, NAME VARCHAR2(20) NOT NULL, D DATE DEFAULT SYSDATE)");
+    EXPECT_EQ(exec("INSERT INTO T1 (ID, NAME) VALUES (:1, :2)", {Value::integer(1), Value::text("一")}), 1u);
+    EXPECT_TRUE(app->transactionInProgress());
+    app->commit();
+    EXPECT_FALSE(app->transactionInProgress());
+    exec("INSERT INTO T1 (ID, NAME) VALUES (2, 'two')");
+    exec("SAVEPOINT S1");
+    exec("INSERT INTO T1 (ID, NAME) VALUES (3, 'three')");
+    exec("ROLLBACK TO SAVEPOINT S1");
+    EXPECT_EQ(query("SELECT ID, NAME FROM T1 ORDER BY ID"), (Rows{{"1", "一"}, {"2", "two"}}));
+    app->rollback();
+    EXPECT_EQ(query("SELECT ID FROM T1"), (Rows{{"1"}}));
+    EXPECT_EQ(exec("UPDATE T1 SET NAME = 'uno' WHERE ID = 1"), 1u);
+    EXPECT_EQ(exec("DELETE FROM T1"), 1u);
+    EXPECT_EQ(errorOf("ROLLBACK TO SAVEPOINT NOPE").code, 1086);
+}
