@@ -69,34 +69,31 @@ bool TOCITransactionManager::InTransaction() const
 
 void TOCITransactionManager::Commit()
 {
-    auto lock = db_->Lock();
-    if (level_ > 0) {
-        --level_;
-        return;
-    }
-    started_ = false;
-    db_->dirty_ = false;
-    if (!db_->Connected()) return;
-    try {
-        db_->Check(db_->Api().TransCommit(db_->svc_, db_->err_, OCI_DEFAULT), db_->err_);
-    } catch (const EOCINativeError& e) {
-        if (!isLostSessionError(e.ErrorCode())) throw;
-    }
+    finish(true);
 }
 
 void TOCITransactionManager::Rollback()
 {
+    finish(false);
+}
+
+void TOCITransactionManager::finish(bool commit)
+{
     auto lock = db_->Lock();
     if (level_ > 0) {
-        db_->ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT NCSYS_%1").arg(level_));
+        // A savepoint level: a commit just forgets it.
+        if (!commit) db_->ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT NCSYS_%1").arg(level_));
         --level_;
         return;
     }
     started_ = false;
     db_->dirty_ = false;
     if (!db_->Connected()) return;
+    const OciFunctions& f = db_->Api();
     try {
-        db_->Check(db_->Api().TransRollback(db_->svc_, db_->err_, OCI_DEFAULT), db_->err_);
+        db_->Check(commit ? f.TransCommit(db_->svc_, db_->err_, OCI_DEFAULT)
+                          : f.TransRollback(db_->svc_, db_->err_, OCI_DEFAULT),
+                   db_->err_);
     } catch (const EOCINativeError& e) {
         if (!isLostSessionError(e.ErrorCode())) throw;
     }
@@ -262,8 +259,13 @@ void TOCIDatabase::connectSession()
                                               : OCI_DEFAULT;
         sword rc = f.SessionBegin(svc_, err_, sess_, OCI_CRED_RDBMS, mode);
         if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
-            f.ServerDetach(srv_, err_, OCI_DEFAULT);
-            Check(rc, err_);
+            // The error is read before the detach overwrites it.
+            try {
+                Check(rc, err_);
+            } catch (...) {
+                f.ServerDetach(srv_, err_, OCI_DEFAULT);
+                throw;
+            }
         }
         Check(f.AttrSet(svc_, OCI_HTYPE_SVCCTX, sess_, 0, OCI_ATTR_SESSION, err_), err_);
     } catch (...) {
