@@ -132,8 +132,9 @@ TEST_F(DictionaryReadersServer, TypeLookupsAndExistenceChecks)
 
     // The splitter's dictionary-view test asks the same reader.
     zelvar::core::setObjectTypeCodeReader(GetObjectTypeCode);
-    EXPECT_TRUE(IsDictionaryViewName(QStringLiteral("all_tables")));
-    EXPECT_TRUE(IsDictionaryViewName(QStringLiteral("SYS.USER_TABLES")));
+    EXPECT_TRUE(IsDictionaryViewName(QStringLiteral("ALL_TABLES")));
+    EXPECT_TRUE(IsDictionaryViewName(QStringLiteral("sys.USER_TABLES")));
+    EXPECT_FALSE(IsDictionaryViewName(QStringLiteral("SYS.DBA_TABLES")));
     EXPECT_FALSE(IsDictionaryViewName(QStringLiteral("ALL_NOTHING")));
 
     execQuietly(dm->DB, QStringLiteral("DROP INDEX EMP_UPPER_NAME"));

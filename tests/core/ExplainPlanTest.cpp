@@ -185,12 +185,10 @@ protected:
     {
         SessionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        explainTable_ = OptExplainTable;
-    }
-    void TearDown() override
-    {
-        OptExplainTable = explainTable_;
-        SessionFixture::TearDown();
+        createPlanTable(QStringLiteral("PLAN_TABLE"));
+        if (serverLacks(QStringLiteral(
+                "EXPLAIN PLAN SET STATEMENT_ID='PROBE' INTO PLAN_TABLE FOR SELECT * FROM DUAL")))
+            GTEST_SKIP() << "the embedded server does not run EXPLAIN PLAN yet (ORA-03001)";
     }
     // Makes a plan table of the given name in the login schema.
     void createPlanTable(const QString& name)
@@ -214,9 +212,6 @@ protected:
         q->Open();
         return q->FieldByName(QStringLiteral("C"))->AsInteger();
     }
-
-private:
-    QString explainTable_;
 };
 
 const QStringList kJoin = {QStringLiteral("select e.ename, d.dname"), QStringLiteral("  from emp e, dept d"),
@@ -226,7 +221,6 @@ const QStringList kJoin = {QStringLiteral("select e.ename, d.dname"), QStringLit
 
 TEST_F(ExplainPlanServer, PlanRowsComeOrderedById)
 {
-    createPlanTable(QStringLiteral("PLAN_TABLE"));
     QList<TExplainRow> rows;
     ASSERT_TRUE(GetExplainPlan(kJoin, QStringLiteral("PLAN_TABLE"), QStringLiteral("ZTELO"), rows))
         << newestEvent().value(4).toStdString();
@@ -252,7 +246,6 @@ TEST_F(ExplainPlanServer, PlanRowsComeOrderedById)
 
 TEST_F(ExplainPlanServer, AStatementWithABindIsRefused)
 {
-    createPlanTable(QStringLiteral("PLAN_TABLE"));
     QList<TExplainRow> rows;
     ASSERT_TRUE(GetExplainPlan(kJoin, QStringLiteral("PLAN_TABLE"), QStringLiteral("ZTELO"), rows));
     ASSERT_GT(planRows(QStringLiteral("PLAN_TABLE"), QStringLiteral("ZTELO")), 0);

@@ -41,6 +41,18 @@ protected:
     static QString owner() { return appLogon().user.toUpper(); }
     // Runs a statement on the session, failing the test on a database error.
     void sql(const QString& text) { dm->DB->ExecSQL(text); }
+    // Whether the server refuses the statement as a feature it does not have yet
+    // (ORA-03001); other outcomes are left to the test.
+    bool serverLacks(const QString& text)
+    {
+        try {
+            dm->DB->ExecSQL(text);
+        } catch (const EOCINativeError& e) {
+            return e.ErrorCode() == 3001;
+        } catch (const EDatabaseError&) {
+        }
+        return false;
+    }
     // The fields of the newest event line: date time, kind, tag, tag, message.
     QStringList newestEvent() const
     {
