@@ -19,49 +19,57 @@ bool isFixedNumber(int number)
            (number >= crMacroRec && number <= crLinkTo);
 }
 
-// A 32 by 32 cursor: the arrow with a small sign drawn at its lower right.
-QCursor arrowWithSign(void (*drawSign)(QPainter&))
+// A 32 by 32 cursor: a black arrow with a white edge, and a small sign (black on
+// white unless the sign chooses otherwise) drawn beside it.
+QCursor drawnCursor(const QPolygon& arrow, QPoint hotSpot, void (*drawSign)(QPainter&))
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QPolygon arrow({QPoint(0, 0), QPoint(0, 15), QPoint(4, 11), QPoint(7, 17), QPoint(9, 16),
-                          QPoint(6, 10), QPoint(11, 10)});
     p.setPen(Qt::white);
     p.setBrush(Qt::black);
     p.drawPolygon(arrow);
-    drawSign(p);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    if (drawSign) drawSign(p);
     p.end();
-    return QCursor(pixmap, 0, 0);
+    return QCursor(pixmap, hotSpot.x(), hotSpot.y());
+}
+
+QCursor arrowWithSign(void (*drawSign)(QPainter&))
+{
+    static const QPolygon arrow({QPoint(0, 0), QPoint(0, 15), QPoint(4, 11), QPoint(7, 17), QPoint(9, 16),
+                                 QPoint(6, 10), QPoint(11, 10)});
+    return drawnCursor(arrow, QPoint(0, 0), drawSign);
+}
+
+// The editor's left-margin cursor: the arrow pointing up and to the right.
+QCursor rightArrow()
+{
+    static const QPolygon arrow({QPoint(15, 0), QPoint(15, 15), QPoint(11, 11), QPoint(8, 17), QPoint(6, 16),
+                                 QPoint(9, 10), QPoint(4, 10)});
+    return drawnCursor(arrow, QPoint(15, 0), nullptr);
 }
 
 void drawMacroSign(QPainter& p)
 {
-    p.setPen(Qt::black);
     p.setBrush(Qt::red);
     p.drawEllipse(QRect(14, 14, 9, 9));
 }
 
 void drawSingleSign(QPainter& p)
 {
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
     p.drawRect(QRect(12, 16, 12, 9));
 }
 
 void drawMultiSign(QPainter& p)
 {
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
     p.drawRect(QRect(15, 13, 12, 9));
     p.drawRect(QRect(12, 16, 12, 9));
 }
 
 void drawTableSign(QPainter& p)
 {
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
     p.drawRect(QRect(12, 14, 15, 12));
     p.drawLine(12, 18, 27, 18);
     p.drawLine(19, 14, 19, 26);
@@ -77,26 +85,9 @@ void drawLinkSign(QPainter& p)
 
 void drawCopySign(QPainter& p)
 {
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
     p.drawRect(QRect(13, 15, 10, 10));
     p.drawLine(18, 17, 18, 23);
     p.drawLine(15, 20, 21, 20);
-}
-
-// The editor's left-margin cursor: an arrow pointing up and to the right.
-QCursor rightArrow()
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    const QPolygon arrow({QPoint(15, 0), QPoint(15, 15), QPoint(11, 11), QPoint(8, 17), QPoint(6, 16),
-                          QPoint(9, 10), QPoint(4, 10)});
-    p.setPen(Qt::white);
-    p.setBrush(Qt::black);
-    p.drawPolygon(arrow);
-    p.end();
-    return QCursor(pixmap, 15, 0);
 }
 
 } // namespace
