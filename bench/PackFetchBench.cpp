@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     TOCIDatabase db;
     db.SetDatabaseName(QStringLiteral("BENCH"));
     db.UserName = QStringLiteral("SYSTEM");
-    db.Password = QStringLiteral("MANAGER");
+    db.Password = QStringLiteral("manager");
     try {
         db.Open();
         QElapsedTimer setup;

@@ -2132,7 +2132,8 @@ void comment(Cmd& c)
     c.expect("IS");
     if (c.t[c.i].kind != Token::String) c.error(1780, "ORA-01780: string literal required", c.i);
     std::string text = c.t[c.i].text;
-    execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.COM$\" VALUES(?1,?2,?3,?4)",
+    // a table comment is the row with an empty column name
+    execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.COM$\" VALUES(?1,?2,coalesce(?3,''),?4)",
              {Value::text(r.owner), Value::text(r.name), Value::text(col),
               text.empty() ? Value() : Value::text(text)});
 }

@@ -549,7 +549,8 @@ public:
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
         RunningGuard g(*core_);
         if (withInfo) *withInfo = false;
-        core_->checkInterrupt();
+        // a break that came while nothing ran does not cancel a new call
+        core_->interrupted = false;
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
@@ -676,6 +677,7 @@ private:
             p->target = tr.lookup(tokens_[i + 1].is(".") ? &tokens_[i].text : nullptr,
                                   tokens_[i + 1].is(".") ? tokens_[i + 2].text : tokens_[i].text);
         }
+        if (std::getenv("ZELVAR_SERVER_TRACE")) std::fprintf(stderr, "sql: %s\n", p->sqliteSql.c_str());
         prepareSqlite(*p, tr);
         prepared_ = p;
     }
@@ -1128,6 +1130,9 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
         throw OraError(12541, "ORA-12541: TNS:no listener (" + file + ": " + msg + ")");
     }
     sqlite3_busy_timeout(db, 10000);
+    // double-quoted names are names, never string literals
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_exec(db,
                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
                  "PRAGMA case_sensitive_like=ON; PRAGMA legacy_alter_table=ON;",

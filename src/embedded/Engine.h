@@ -135,6 +135,18 @@ public:
     virtual std::string lobRead(const LobRef& ref) = 0;
     virtual void lobWrite(const LobRef& ref, uint64_t offset1, const std::string& data, bool isClob) = 0;
     virtual void lobTrim(const LobRef& ref, uint64_t newLength, bool isClob) = 0;
+    // Forgets a break that has not yet cancelled a call (OCIReset). The default runs a
+    // trivial query, which consumes a pending interrupt.
+    virtual void clearInterrupt()
+    {
+        try {
+            if (auto cursor = prepare("SELECT 1 FROM DUAL")->execute()) {
+                std::vector<Value> row;
+                cursor->next(row);
+            }
+        } catch (const OraError&) {
+        }
+    }
 };
 
 // One database (one file set in the data folder).

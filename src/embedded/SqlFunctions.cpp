@@ -786,7 +786,9 @@ FN(fnToChar)
     }
     if (decimals > 0) {
         if (fm) {
-            while (!fp.empty() && fp.back() == '0')
+            // fill mode drops trailing zeros where the format has 9, not 0
+            std::string decFmt = fmt.substr(dot + 1);
+            while (!fp.empty() && fp.back() == '0' && decFmt.size() >= fp.size() && decFmt[fp.size() - 1] == '9')
                 fp.pop_back();
         }
         out += "." + fp;

@@ -299,12 +299,11 @@ std::string Translator::query(size_t b, size_t e, bool top)
     branches.emplace_back(start, e);
     size_t orderAt = findTop(branches.back().first, branches.back().second, "ORDER");
     size_t lastEnd = branches.back().second;
-    if (orderAt < lastEnd && t[orderAt + 1].is("BY"))
-        branches.back().second = orderAt;
-    else
-        orderAt = lastEnd;
-
     bool compound = branches.size() > 1;
+    // the ORDER BY of a compound query orders the whole; a single SELECT keeps its own
+    if (compound && orderAt < lastEnd && t[orderAt + 1].is("BY")) branches.back().second = orderAt;
+    else orderAt = lastEnd;
+
     for (size_t k = 0; k < branches.size(); ++k) {
         auto [bb, be] = branches[k];
         if (k > 0) out += " " + ops[k - 1] + " ";
@@ -331,11 +330,6 @@ std::string Translator::query(size_t b, size_t e, bool top)
             out = "SELECT * FROM (" + out + ")";
         }
         out += " ORDER BY " + orderBy(orderAt + 2, lastEnd);
-        // a ROWNUM limit with ORDER BY on the same level: Oracle limits first, then sorts
-        if (!compound && out.find(" LIMIT ") != std::string::npos && usesRownumLimit) {
-            size_t l = out.rfind(" LIMIT ", out.find(" ORDER BY "));
-            (void)l;
-        }
     }
     ctes_.pop_back();
     return out;
@@ -477,7 +471,9 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
                 for (size_t c = 0; c < outerConds.size(); ++c) {
                     if (outerAliases[c] != scope.items[k].alias) continue;
                     if (!on.empty()) on += " AND ";
+                    allowOuterMarker_ = true;
                     on += "(" + expr(outerConds[c].first, outerConds[c].second) + ")";
+                    allowOuterMarker_ = false;
                 }
                 f += " LEFT JOIN " + scope.items[k].text + " AS " + quoteIdent(scope.items[k].alias) +
                      " ON " + on;
@@ -496,15 +492,24 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
     } else if (t[listBegin].is("ALL"))
         ++listBegin;
     out += selectList(listBegin, fromAt, top);
-    out += " FROM " + from;
-    if (!conj.empty()) {
-        std::string w;
-        for (auto c : conj) {
-            if (!w.empty()) w += " AND ";
-            w += "(" + expr(c.first, c.second) + ")";
-        }
-        out += " WHERE " + w;
+    std::string where;
+    for (auto c : conj) {
+        if (!where.empty()) where += " AND ";
+        where += "(" + expr(c.first, c.second) + ")";
     }
+    // ROWNUM counts rows before grouping and sorting: on one table, limit them first
+    bool distinct = t[b + 1].is("DISTINCT") || t[b + 1].is("UNIQUE");
+    if (limitOut && !limitOut->empty() && scope.items.size() == 1 && !scope.items[0].alias.empty() &&
+        (groupAt < e || orderAt < e || distinct || hasAggregate(b + 1, fromAt))) {
+        // rows in stored order, as Oracle numbers them
+        std::string order = scope.items[0].ref.type == "TABLE" ? " ORDER BY ROWID" : "";
+        from = "(SELECT * FROM " + from + (where.empty() ? "" : " WHERE " + where) + order + " LIMIT " + *limitOut + ") AS " +
+               quoteIdent(scope.items[0].alias);
+        where.clear();
+        limitOut->clear();
+    }
+    out += " FROM " + from;
+    if (!where.empty()) out += " WHERE " + where;
     if (groupAt < e) {
         if (!t[groupAt + 1].is("BY")) error(924, "ORA-00924: missing BY keyword", groupAt + 1);
         out += " GROUP BY " + expr(groupAt + 2, endOf(groupAt));
@@ -515,6 +520,14 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         out += " ORDER BY " + orderBy(orderAt + 2, endOf(orderAt));
     }
     return out;
+}
+
+bool Translator::hasAggregate(size_t b, size_t e) const
+{
+    static const std::set<std::string> aggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE"};
+    for (size_t k = b; k + 1 < e; ++k)
+        if (t[k].kind == Token::Ident && aggregates.count(t[k].text) && t[k + 1].is("(")) return true;
+    return false;
 }
 
 std::string Translator::outerAliasOf(size_t b, size_t e, const Scope& scope)
@@ -797,8 +810,11 @@ std::string Translator::expr(size_t b, size_t e)
         const Token& tk = t[i];
         if (!out.empty() && out.back() != ' ' && out.back() != '(') out += ' ';
         if (tk.kind == Token::Op) {
-            if (tk.text == "(+)")
-                error(1416, "ORA-01416: two tables cannot be outer-joined to each other", i);
+            if (tk.text == "(+)") {
+                if (!allowOuterMarker_) error(1416, "ORA-01416: two tables cannot be outer-joined to each other", i);
+                ++i;
+                continue;
+            }
             if (tk.text == ":=" || tk.text == ";" || tk.text == "@" || tk.text == "=>")
                 error(933, "ORA-00933: SQL command not properly ended", i);
             if (tk.text == ")") error(933, "ORA-00933: SQL command not properly ended", i);

@@ -64,6 +64,7 @@ private:
     std::vector<size_t> match_;
     std::vector<std::set<std::string>> ctes_;
     bool inWindow_ = false;
+    bool allowOuterMarker_ = false;
 
     std::string selectCore(size_t b, size_t e, bool top, std::string* limitOut);
     std::string selectList(size_t b, size_t e, bool top);
@@ -85,6 +86,7 @@ private:
     TypeHint hintOf(size_t b, size_t e) const;
     std::string outerAliasOf(size_t b, size_t e, const Scope& scope);
     std::string rownumLimit(size_t b, size_t e);
+    bool hasAggregate(size_t b, size_t e) const;
 };
 
 // Oracle column type text -> describe information.

@@ -262,8 +262,13 @@ void TOCIDatabase::connectSession()
                                               : OCI_DEFAULT;
         sword rc = f.SessionBegin(svc_, err_, sess_, OCI_CRED_RDBMS, mode);
         if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
-            f.ServerDetach(srv_, err_, OCI_DEFAULT);
-            Check(rc, err_);
+            // The error is read before the detach overwrites it.
+            try {
+                Check(rc, err_);
+            } catch (...) {
+                f.ServerDetach(srv_, err_, OCI_DEFAULT);
+                throw;
+            }
         }
         Check(f.AttrSet(svc_, OCI_HTYPE_SVCCTX, sess_, 0, OCI_ATTR_SESSION, err_), err_);
     } catch (...) {

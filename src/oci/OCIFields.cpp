@@ -4,6 +4,7 @@
 #include "oci/OCIErrors.h"
 #include "platform/Format.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -842,6 +843,14 @@ QByteArray TField::GetData() const
         return prefixed + bytes;
     }
     return bytes;
+}
+
+std::unique_ptr<QIODevice> TField::CreateBlobStream() const
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(AsBytes());
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
 }
 
 void TField::assign(const Cell& cell)

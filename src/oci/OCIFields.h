@@ -13,6 +13,7 @@
 #include <vector>
 
 class TDataSet;
+class QIODevice;
 
 // Ordinals are those of the platform's field type list (42 entries).
 enum TFieldType {
@@ -229,6 +230,8 @@ public:
     QString EditText() const;
     // The value as it sits in a record buffer; ftVarBytes carries a 2-byte length first.
     QByteArray GetData() const;
+    // A read-only stream over the whole value (UTF-8 for memo and CLOB fields).
+    std::unique_ptr<QIODevice> CreateBlobStream() const;
 
     // Changing the value (the data set must be in edit or insert state)
     void SetAsString(const QString& value);

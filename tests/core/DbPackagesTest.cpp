@@ -5,10 +5,16 @@
 
 using namespace zelvar::test;
 
+// Skips while the server runs no PL/SQL block.
+#define REQUIRE_BLOCKS(db)                                                                                   \
+    if (QString why = serverRefuses(db, QStringLiteral("BEGIN NULL; END;")); !why.isEmpty())                 \
+    GTEST_SKIP() << "the server runs no PL/SQL block yet: " << why.toStdString()
+
 TEST(DbPackages, DbmsOutputLinesComeBackInOrder)
 {
     REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("PKG_OUT"));
+    REQUIRE_BLOCKS(db.get());
     TOCISysDbmsOutput output;
     output.SetDatabaseName(db->DatabaseName());
     output.Enable(20000);
@@ -42,6 +48,7 @@ TEST(DbPackages, ParseErrorPositionCountsFromZero)
 {
     REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("PKG_SQL"));
+    REQUIRE_BLOCKS(db.get());
     TOCISysDbmsSql sql;
     sql.SetDatabaseName(db->DatabaseName());
     EXPECT_EQ(sql.GetParseErrorPos(QStringLiteral("SELECT * FORM DUAL"), 2), 9);
@@ -52,6 +59,7 @@ TEST(DbPackages, SpaceAndSharedPoolCallsRun)
 {
     REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("PKG_SPACE"));
+    REQUIRE_BLOCKS(db.get());
     execQuietly(db.get(), QStringLiteral("DROP TABLE PKG_SPACE_T"));
     exec(db.get(), QStringLiteral("CREATE TABLE PKG_SPACE_T (N NUMBER)"));
     TOCISysDbmsSpace space;

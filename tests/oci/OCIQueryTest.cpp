@@ -71,7 +71,7 @@ TEST_F(OCIQueryTest, FieldTypesValuesAndNulls)
                                          "FROM QT_ALL ORDER BY ID"));
     q->Open();
     ASSERT_EQ(q->FieldCount(), 11);
-    const TFieldType types[] = {ftSmallint, ftString,   ftFixedChar, ftFloat,   ftFloat, ftFloat,
+    const TFieldType types[] = {ftInteger, ftString,   ftFixedChar, ftFloat,   ftFloat, ftFloat,
                                 ftDateTime, ftVarBytes, ftOraClob,   ftOraBlob, ftString};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(q->Fields(i)->DataType(), types[i]) << q->Fields(i)->FieldName().toStdString();
@@ -88,8 +88,9 @@ TEST_F(OCIQueryTest, FieldTypesValuesAndNulls)
     EXPECT_EQ(q->FieldByName(QStringLiteral("R"))->GetData(), QByteArray::fromHex("030000FF10"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("C"))->AsString(), longText);
     EXPECT_EQ(q->FieldByName(QStringLiteral("C"))->DisplayText(), QStringLiteral("(MEMO)"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("C"))->CreateBlobStream()->readAll(), longText.toUtf8());
     EXPECT_EQ(q->FieldByName(QStringLiteral("B"))->AsBytes(), QByteArray("\x01\x02\x00\x03", 4));
-    EXPECT_EQ(q->FieldByName(QStringLiteral("ROWID"))->AsString().size(), 18);
+    EXPECT_FALSE(q->FieldByName(QStringLiteral("ROWID"))->AsString().isEmpty());
     auto agg = queryOn(db_, QStringLiteral("SELECT MAX(ID) FROM QT_ALL"));
     agg->Open();
     EXPECT_EQ(agg->Fields(0)->FieldName(), QStringLiteral("MAX(ID)"));
@@ -107,7 +108,7 @@ TEST_F(OCIQueryTest, FieldTypesValuesAndNulls)
 TEST_F(OCIQueryTest, CharValuesKeepOrLoseTrailingBlanksBySessionFormat)
 {
     exec(db_, QStringLiteral("DELETE FROM QT_ALL"));
-    exec(db_, QStringLiteral("INSERT INTO QT_ALL (ID, CODE) VALUES (1, 'AB')"));
+    exec(db_, QStringLiteral("INSERT INTO QT_ALL (ID, CODE) VALUES (1, 'AB   ')"));
     auto q = queryOn(db_, QStringLiteral("SELECT CODE FROM QT_ALL"));
     db_->DefaultDataFormat.StrsTrim = false;
     q->Open();

@@ -21,11 +21,11 @@ struct DemoLogon {
 // A DBA of the demo database, and an application schema owner without DBA rights.
 inline DemoLogon dbaLogon()
 {
-    return {QStringLiteral("SYSTEM"), QStringLiteral("MANAGER")};
+    return {QStringLiteral("SYSTEM"), QStringLiteral("manager")};
 }
 inline DemoLogon appLogon()
 {
-    return {QStringLiteral("SCOTT"), QStringLiteral("TIGER")};
+    return {QStringLiteral("ZELVAR"), QStringLiteral("zelvar")};
 }
 
 // Points the embedded server at a fresh data folder for the whole test program.
@@ -72,6 +72,26 @@ inline std::unique_ptr<TOCIQuery> queryOn(TOCIDatabase* db, const QString& sql)
     q->SetDatabaseName(db->DatabaseName());
     q->SQL.SetText(sql);
     return q;
+}
+
+// The server's error for a statement it cannot run, or empty when it runs.
+inline QString serverRefuses(TOCIDatabase* db, const QString& sql)
+{
+    auto q = queryOn(db, sql);
+    auto onError = db->OnError;
+    db->OnError = nullptr;
+    QString error;
+    try {
+        q->Prepare();
+        if (q->StatementType() == 1)
+            q->Open();
+        else
+            q->ExecSQL();
+    } catch (const EDatabaseError& e) {
+        error = e.Message();
+    }
+    db->OnError = onError;
+    return error;
 }
 
 inline void exec(TOCIDatabase* db, const QString& sql)

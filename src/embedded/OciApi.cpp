@@ -1,0 +1,1650 @@
+// The OCI C functions of the embedded server. Each one checks its handles against
+// the registry, turns every exception into an error record on the error handle,
+// and hands SQL work to the engine behind Engine.h.
+
+#include "embedded/OciHandles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+using namespace zelvar::embedded;
+
+namespace {
+
+// ---- error reporting ---------------------------------------------------------------------
+sword fail(ErrorSink* sink, int code, const std::string& text)
+{
+    if (sink) sink->set(code, text);
+    return OCI_ERROR;
+}
+
+template <class F> sword guarded(ErrorSink* sink, F&& f) noexcept
+{
+    try {
+        return f();
+    } catch (const OraError& e) {
+        return fail(sink, e.code, e.message);
+    } catch (const CallError& e) {
+        return fail(sink, e.code, e.message);
+    } catch (const std::bad_alloc&) {
+        return fail(sink, 4030, "ORA-04030: out of process memory");
+    } catch (const std::exception& e) {
+        return fail(sink, 600, std::string("ORA-00600: internal error code, arguments: [") + e.what() + "]");
+    } catch (...) {
+        return fail(sink, 600, "ORA-00600: internal error code, arguments: []");
+    }
+}
+
+ErrorHandle* errorOf(OCIError* errhp)
+{
+    auto* eh = findAs<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
+    if (eh) eh->errors.clear();
+    return eh;
+}
+
+CallError notConnected()
+{
+    return CallError(3114, "ORA-03114: not connected to ORACLE");
+}
+
+CallError badLobArgument()
+{
+    return CallError(24801, "ORA-24801: illegal parameter value in OCI lob function");
+}
+
+std::shared_ptr<Session> sessionOf(const SvcHandle* svc)
+{
+    auto* sh = svc ? findAs<SessionHandle>(svc->session, OCI_HTYPE_SESSION) : nullptr;
+    if (!sh || !sh->session) throw notConnected();
+    return sh->session;
+}
+
+ServerHandle* serverOf(void* hndlp, ub4 type)
+{
+    if (type == OCI_HTYPE_SERVER) return findAs<ServerHandle>(hndlp, OCI_HTYPE_SERVER);
+    if (type == OCI_HTYPE_SVCCTX) {
+        auto* svc = findAs<SvcHandle>(hndlp, OCI_HTYPE_SVCCTX);
+        return svc ? findAs<ServerHandle>(svc->server, OCI_HTYPE_SERVER) : nullptr;
+    }
+    return nullptr;
+}
+
+void copyText(const std::string& text, OraText* buf, ub4 size)
+{
+    if (!buf || size == 0) return;
+    size_t n = utf8Fit(text, 0, size - 1);
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+}
+
+std::string textArg(const OraText* p, int64_t len)
+{
+    if (!p) return {};
+    if (len < 0) return std::string(reinterpret_cast<const char*>(p));
+    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(len));
+}
+
+// ---- attributes -------------------------------------------------------------------------
+template <class T> sword put(void* attr, ub4* sizep, T v)
+{
+    if (!attr) return OCI_ERROR;
+    std::memcpy(attr, &v, sizeof v);
+    if (sizep) *sizep = sizeof v;
+    return OCI_SUCCESS;
+}
+
+sword putText(void* attr, ub4* sizep, const std::string& s)
+{
+    if (!attr) return OCI_ERROR;
+    *static_cast<const OraText**>(attr) = reinterpret_cast<const OraText*>(s.c_str());
+    if (sizep) *sizep = static_cast<ub4>(s.size());
+    return OCI_SUCCESS;
+}
+
+template <class T> T get(const void* attr)
+{
+    T v{};
+    if (attr) std::memcpy(&v, attr, sizeof v);
+    return v;
+}
+
+CallError badAttribute()
+{
+    return CallError(24315, "ORA-24315: illegal attribute type");
+}
+
+sword attrGetParam(const ParamHandle& p, void* attr, ub4* sizep, ub4 id)
+{
+    const ColumnInfo& c = p.column;
+    static const std::string empty;
+    switch (id) {
+    case OCI_ATTR_DATA_SIZE:
+        return put<ub2>(attr, sizep, static_cast<ub2>(std::min<uint32_t>(c.dataSize, 0xFFFF)));
+    case OCI_ATTR_DATA_TYPE:
+        return put<ub2>(attr, sizep, c.dataType);
+    case OCI_ATTR_DISP_SIZE:
+        return put<ub2>(attr, sizep,
+                        static_cast<ub2>(std::min<uint32_t>(c.charSize ? c.charSize : c.dataSize, 0xFFFF)));
+    case OCI_ATTR_NAME:
+        return putText(attr, sizep, c.name);
+    case OCI_ATTR_PRECISION:
+        return put<sb2>(attr, sizep, c.precision);
+    case OCI_ATTR_SCALE:
+        return put<sb1>(attr, sizep, c.scale);
+    case OCI_ATTR_IS_NULL:
+        return put<ub1>(attr, sizep, c.nullable ? 1 : 0);
+    case OCI_ATTR_TYPE_NAME:
+    case OCI_ATTR_SCHEMA_NAME:
+        return putText(attr, sizep, empty);
+    case OCI_ATTR_CHARSET_ID:
+        return put<ub2>(attr, sizep, p.env ? p.env->charset : ub2(873));
+    case OCI_ATTR_CHARSET_FORM:
+        return put<ub1>(attr, sizep, c.charsetForm);
+    case OCI_ATTR_CHAR_USED:
+        return put<ub1>(attr, sizep, 0);
+    case OCI_ATTR_CHAR_SIZE:
+        return put<ub2>(attr, sizep, c.charSize);
+    case OCI_ATTR_COL_PROPERTIES:
+        return put<oraub8>(attr, sizep, 0);
+    default:
+        throw badAttribute();
+    }
+}
+
+sword attrGetStmt(StmtHandle& s, void* attr, ub4* sizep, ub4 id)
+{
+    switch (id) {
+    case OCI_ATTR_STMT_TYPE:
+        return put<ub2>(attr, sizep, s.stmtType);
+    case OCI_ATTR_ROW_COUNT:
+        return put<ub4>(attr, sizep, static_cast<ub4>(s.rowCount));
+    case OCI_ATTR_UB8_ROW_COUNT:
+        return put<oraub8>(attr, sizep, s.rowCount);
+    case OCI_ATTR_ROWS_FETCHED:
+        return put<ub4>(attr, sizep, s.rowsFetched);
+    case OCI_ATTR_CURRENT_POSITION:
+        return put<ub4>(attr, sizep, static_cast<ub4>(s.rowCount));
+    case OCI_ATTR_PARAM_COUNT:
+        return put<ub4>(attr, sizep, s.described ? static_cast<ub4>(s.columns.size()) : 0);
+    case OCI_ATTR_PARSE_ERROR_OFFSET:
+        return put<ub2>(attr, sizep, s.parseErrorOffset);
+    case OCI_ATTR_STATEMENT:
+        return putText(attr, sizep, s.sql);
+    case OCI_ATTR_PREFETCH_ROWS:
+        return put<ub4>(attr, sizep, s.prefetchRows);
+    case OCI_ATTR_PREFETCH_MEMORY:
+        return put<ub4>(attr, sizep, s.prefetchMemory);
+    case OCI_ATTR_BIND_COUNT:
+        return put<ub4>(attr, sizep, s.prepared ? static_cast<ub4>(s.prepared->bindNames().size()) : 0);
+    case OCI_ATTR_SQLFNCODE:
+        return put<ub2>(attr, sizep, s.stmtType);
+    case OCI_ATTR_NUM_DML_ERRORS:
+        return put<ub4>(attr, sizep, 0);
+    case OCI_ATTR_ENV:
+        return put<void*>(attr, sizep, s.env);
+    default:
+        throw badAttribute();
+    }
+}
+
+sword attrGet(Handle& h, void* attr, ub4* sizep, ub4 id)
+{
+    switch (h.type) {
+    case OCI_HTYPE_ENV: {
+        auto& env = static_cast<EnvHandle&>(h);
+        if (id == OCI_ATTR_CHARSET_ID) return put<ub2>(attr, sizep, env.charset);
+        if (id == OCI_ATTR_NCHARSET_ID) return put<ub2>(attr, sizep, env.ncharset);
+        break;
+    }
+    case OCI_HTYPE_SVCCTX: {
+        auto& svc = static_cast<SvcHandle&>(h);
+        switch (id) {
+        case OCI_ATTR_SERVER:
+            return put<void*>(attr, sizep, svc.server);
+        case OCI_ATTR_SESSION:
+            return put<void*>(attr, sizep, svc.session);
+        case OCI_ATTR_ENV:
+            return put<void*>(attr, sizep, svc.env);
+        case OCI_ATTR_TRANS:
+            return put<void*>(attr, sizep, nullptr);
+        case OCI_ATTR_STMTCACHESIZE:
+            return put<ub4>(attr, sizep, svc.stmtCacheSize);
+        case OCI_ATTR_CALL_TIMEOUT:
+            return put<ub4>(attr, sizep, svc.callTimeout);
+        }
+        break;
+    }
+    case OCI_HTYPE_STMT: {
+        auto& s = static_cast<StmtHandle&>(h);
+        std::lock_guard lock(s.mutex);
+        return attrGetStmt(s, attr, sizep, id);
+    }
+    case OCI_HTYPE_SERVER: {
+        auto& srv = static_cast<ServerHandle&>(h);
+        switch (id) {
+        case OCI_ATTR_SERVER_STATUS:
+            return put<ub4>(attr, sizep, srv.db ? 1 : 0);
+        case OCI_ATTR_ENV:
+            return put<void*>(attr, sizep, srv.env);
+        case OCI_ATTR_DBNAME:
+        case OCI_ATTR_INSTNAME:
+        case OCI_ATTR_SERVICENAME:
+            return putText(attr, sizep, srv.name);
+        }
+        break;
+    }
+    case OCI_HTYPE_SESSION: {
+        auto& ses = static_cast<SessionHandle&>(h);
+        switch (id) {
+        case OCI_ATTR_TRANSACTION_IN_PROGRESS:
+            return put<int>(attr, sizep, ses.session && ses.session->transactionInProgress() ? 1 : 0);
+        case OCI_ATTR_USERNAME:
+            return putText(attr, sizep, ses.user);
+        case OCI_ATTR_CLIENT_IDENTIFIER:
+            return putText(attr, sizep, ses.clientIdentifier);
+        case OCI_ATTR_MODULE:
+            return putText(attr, sizep, ses.module);
+        case OCI_ATTR_ACTION:
+            return putText(attr, sizep, ses.action);
+        case OCI_ATTR_CLIENT_INFO:
+            return putText(attr, sizep, ses.clientInfo);
+        }
+        break;
+    }
+    case OCI_DTYPE_PARAM:
+        return attrGetParam(static_cast<ParamHandle&>(h), attr, sizep, id);
+    case OCI_HTYPE_BIND:
+    case OCI_HTYPE_DEFINE:
+        if (id == OCI_ATTR_CHARSET_ID) return put<ub2>(attr, sizep, h.env ? h.env->charset : ub2(873));
+        if (id == OCI_ATTR_CHARSET_FORM) return put<ub1>(attr, sizep, 1);
+        break;
+    }
+    throw badAttribute();
+}
+
+void makeEmptyLob(LobHandle& lob)
+{
+    lob.initialized = true;
+    lob.temporary = false;
+    lob.ref.reset();
+    lob.data.clear();
+    lob.reading = lob.writing = false;
+    lob.pendingTail.clear();
+}
+
+sword attrSet(Handle& h, void* attr, ub4 size, ub4 id)
+{
+    switch (h.type) {
+    case OCI_HTYPE_SVCCTX: {
+        auto& svc = static_cast<SvcHandle&>(h);
+        switch (id) {
+        case OCI_ATTR_SERVER:
+            if (attr && !findAs<ServerHandle>(attr, OCI_HTYPE_SERVER)) return OCI_INVALID_HANDLE;
+            svc.server = attr;
+            return OCI_SUCCESS;
+        case OCI_ATTR_SESSION:
+            if (attr && !findAs<SessionHandle>(attr, OCI_HTYPE_SESSION)) return OCI_INVALID_HANDLE;
+            svc.session = attr;
+            return OCI_SUCCESS;
+        case OCI_ATTR_TRANS:
+            return OCI_SUCCESS;
+        case OCI_ATTR_STMTCACHESIZE:
+            svc.stmtCacheSize = get<ub4>(attr);
+            return OCI_SUCCESS;
+        case OCI_ATTR_CALL_TIMEOUT:
+            svc.callTimeout = get<ub4>(attr);
+            return OCI_SUCCESS;
+        }
+        break;
+    }
+    case OCI_HTYPE_SESSION: {
+        auto& ses = static_cast<SessionHandle&>(h);
+        std::string text = textArg(static_cast<const OraText*>(attr), attr ? size : 0);
+        switch (id) {
+        case OCI_ATTR_USERNAME:
+            ses.user = text;
+            return OCI_SUCCESS;
+        case OCI_ATTR_PASSWORD:
+            std::fill(ses.password.begin(), ses.password.end(), '\0');
+            ses.password = text;
+            std::fill(text.begin(), text.end(), '\0');
+            return OCI_SUCCESS;
+        case OCI_ATTR_CLIENT_IDENTIFIER:
+            ses.clientIdentifier = text;
+            return OCI_SUCCESS;
+        case OCI_ATTR_MODULE:
+            ses.module = text;
+            return OCI_SUCCESS;
+        case OCI_ATTR_ACTION:
+            ses.action = text;
+            return OCI_SUCCESS;
+        case OCI_ATTR_CLIENT_INFO:
+            ses.clientInfo = text;
+            return OCI_SUCCESS;
+        }
+        break;
+    }
+    case OCI_HTYPE_STMT: {
+        auto& s = static_cast<StmtHandle&>(h);
+        std::lock_guard lock(s.mutex);
+        if (id == OCI_ATTR_PREFETCH_ROWS) {
+            s.prefetchRows = get<ub4>(attr);
+            return OCI_SUCCESS;
+        }
+        if (id == OCI_ATTR_PREFETCH_MEMORY) {
+            s.prefetchMemory = get<ub4>(attr);
+            return OCI_SUCCESS;
+        }
+        break;
+    }
+    case OCI_HTYPE_BIND:
+    case OCI_HTYPE_DEFINE:
+        // texts cross in the environment's character set; nothing to keep
+        if (id == OCI_ATTR_CHARSET_ID || id == OCI_ATTR_CHARSET_FORM || id == OCI_ATTR_MAXDATA_SIZE)
+            return OCI_SUCCESS;
+        break;
+    case OCI_DTYPE_LOB:
+        if (id == OCI_ATTR_LOBEMPTY) {
+            makeEmptyLob(static_cast<LobHandle&>(h));
+            return OCI_SUCCESS;
+        }
+        break;
+    }
+    throw badAttribute();
+}
+
+// ---- statements ------------------------------------------------------------------------
+bool isSupportedDty(ub2 dty)
+{
+    switch (dty) {
+    case SQLT_CHR:
+    case SQLT_NUM:
+    case SQLT_INT:
+    case SQLT_FLT:
+    case SQLT_STR:
+    case SQLT_VNU:
+    case SQLT_LNG:
+    case SQLT_VCS:
+    case SQLT_RID:
+    case SQLT_DAT:
+    case SQLT_VBI:
+    case SQLT_BFLOAT:
+    case SQLT_BDOUBLE:
+    case SQLT_BIN:
+    case SQLT_LBI:
+    case SQLT_UIN:
+    case SQLT_LVC:
+    case SQLT_LVB:
+    case SQLT_AFC:
+    case SQLT_AVC:
+    case SQLT_IBFLOAT:
+    case SQLT_IBDOUBLE:
+    case SQLT_RDD:
+    case SQLT_CLOB:
+    case SQLT_BLOB:
+    case SQLT_ODT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CallError unsupportedType()
+{
+    return CallError(3115, "ORA-03115: unsupported network datatype or representation");
+}
+
+CallError notExecuted()
+{
+    return CallError(24338, "ORA-24338: statement handle not executed");
+}
+
+std::string placeholderName(const OraText* p, sb4 len)
+{
+    std::string name = textArg(p, len);
+    size_t b = name.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    name = name.substr(b);
+    if (!name.empty() && name[0] == ':') name.erase(0, 1);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') return name.substr(1, name.size() - 2);
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+void prepareText(StmtHandle& s, const OraText* text, ub4 len)
+{
+    s.reset();
+    s.sql = textArg(text, text ? len : 0);
+    s.stmtType = scanStatementType(s.sql);
+}
+
+sword bindImpl(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, const std::string& name, ub4 position,
+               void* valuep, int64_t valueSz, ub2 dty, void* indp, ub2* alen2, ub4* alen4, ub2* rcodep,
+               ub4 maxarr, ub4* curelep, ub4 mode)
+{
+    auto* s = findAs<StmtHandle>(stmtp, OCI_HTYPE_STMT);
+    auto* eh = errorOf(errhp);
+    if (!s || !eh || !bindp) return OCI_INVALID_HANDLE;
+    std::lock_guard lock(s->mutex);
+    return guarded(&eh->errors, [&]() -> sword {
+        if (name.empty() && position == 0) throw CallError(1036, "ORA-01036: illegal variable name/number");
+        if (!isSupportedDty(dty) || (mode & OCI_DATA_AT_EXEC)) throw unsupportedType();
+        BindHandle* b = nullptr;
+        for (auto& existing : s->binds)
+            if (name.empty() ? existing->position == position : existing->name == name) b = existing.get();
+        if (!b) {
+            auto fresh = std::make_unique<BindHandle>(s->env, s);
+            registerOwned(fresh.get());
+            b = fresh.get();
+            s->binds.push_back(std::move(fresh));
+        }
+        b->name = name;
+        b->position = name.empty() ? position : 0;
+        b->buf = UserBuffer{};
+        b->buf.value = static_cast<char*>(valuep);
+        b->buf.valueSize = valueSz;
+        b->buf.dty = dty;
+        b->buf.ind = static_cast<sb2*>(indp);
+        b->buf.len2 = alen2;
+        b->buf.len4 = alen4;
+        b->buf.rcode = rcodep;
+        b->buf.setLayout();
+        b->maxArray = maxarr;
+        b->curElements = curelep;
+        b->mode = mode;
+        *bindp = reinterpret_cast<OCIBind*>(b);
+        return OCI_SUCCESS;
+    });
+}
+
+sword defineImpl(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 position, void* valuep,
+                 int64_t valueSz, ub2 dty, void* indp, ub2* rlen2, ub4* rlen4, ub2* rcodep, ub4 mode)
+{
+    auto* s = findAs<StmtHandle>(stmtp, OCI_HTYPE_STMT);
+    auto* eh = errorOf(errhp);
+    if (!s || !eh || !defnp) return OCI_INVALID_HANDLE;
+    std::lock_guard lock(s->mutex);
+    return guarded(&eh->errors, [&]() -> sword {
+        if (position == 0) throw CallError(1007, "ORA-01007: variable not in select list");
+        if (!isSupportedDty(dty) || (mode & OCI_DYNAMIC_FETCH)) throw unsupportedType();
+        DefineHandle* d = nullptr;
+        for (auto& existing : s->defines)
+            if (existing->position == position) d = existing.get();
+        if (!d) {
+            auto fresh = std::make_unique<DefineHandle>(s->env, s);
+            registerOwned(fresh.get());
+            d = fresh.get();
+            s->defines.push_back(std::move(fresh));
+        }
+        d->position = position;
+        d->buf = UserBuffer{};
+        d->buf.value = static_cast<char*>(valuep);
+        d->buf.valueSize = valueSz;
+        d->buf.dty = dty;
+        d->buf.ind = static_cast<sb2*>(indp);
+        d->buf.len2 = rlen2;
+        d->buf.len4 = rlen4;
+        d->buf.rcode = rcodep;
+        d->buf.setLayout();
+        d->mode = mode;
+        *defnp = reinterpret_cast<OCIDefine*>(d);
+        return OCI_SUCCESS;
+    });
+}
+
+void applyBinds(StmtHandle& s, ub4 row, Session* session)
+{
+    Statement& st = *s.prepared;
+    for (const auto& b : s.binds) {
+        Value v = readBind(*b, row, session);
+        if (!b->name.empty())
+            st.bind(b->name, v);
+        else
+            st.bind(static_cast<int>(b->position), v);
+    }
+}
+
+// After a PL/SQL block: the values the block left in its placeholders.
+void returnOutBinds(StmtHandle& s, Session* session)
+{
+    Statement& st = *s.prepared;
+    const auto& names = st.bindNames();
+    for (const auto& b : s.binds) {
+        const ub2 dty = b->buf.dty;
+        if (dty == SQLT_CLOB || dty == SQLT_BLOB || dty == SQLT_RDD || !b->buf.value) continue;
+        std::string name = b->name;
+        if (name.empty()) {
+            if (b->position == 0 || b->position > names.size()) continue;
+            name = names[b->position - 1];
+        }
+        Value v = st.outValue(name);
+        uint16_t type = v.kind == Value::Integer || v.kind == Value::Real ? dtNumber : dtVarchar2;
+        writeValue(b->buf, 0, v, type, session);
+    }
+}
+
+sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
+{
+    if (!s.described || !s.prepared) throw notExecuted();
+    if (!s.cursor || s.endOfFetch) {
+        s.rowsFetched = 0;
+        return OCI_NO_DATA;
+    }
+    if (nrows == 0) { // cancels the cursor
+        s.cursor.reset();
+        s.endOfFetch = true;
+        s.rowsFetched = 0;
+        return OCI_SUCCESS;
+    }
+    const size_t ncol = s.columns.size();
+    for (const auto& d : s.defines)
+        if (d->position > ncol) throw CallError(1007, "ORA-01007: variable not in select list");
+    Session* session = s.session.get();
+    bool truncated = false, nullWithoutIndicator = false;
+    ub4 got = 0;
+    try {
+        for (; got < nrows; ++got) {
+            if (!s.cursor->next(s.row)) {
+                s.endOfFetch = true;
+                s.cursor.reset();
+                break;
+            }
+            for (const auto& d : s.defines) {
+                const size_t c = d->position - 1;
+                static const Value null;
+                const Value& v = c < s.row.size() ? s.row[c] : null;
+                ub2 code = writeValue(d->buf, got, v, s.columns[c].dataType, session);
+                if (code == 1406)
+                    truncated = true;
+                else if (code == 1405 && !d->buf.ind)
+                    nullWithoutIndicator = true;
+            }
+        }
+    } catch (...) {
+        s.rowsFetched = got;
+        s.rowCount += got;
+        throw;
+    }
+    s.rowsFetched = got;
+    s.rowCount += got;
+    if (nullWithoutIndicator) throw CallError(1405, "ORA-01405: fetched column value is NULL");
+    if (truncated) eh.errors.set(24345, "ORA-24345: A Truncation or null fetch error occurred");
+    if (got < nrows) return OCI_NO_DATA;
+    return truncated ? OCI_SUCCESS_WITH_INFO : OCI_SUCCESS;
+}
+
+sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters, ub4 rowoff, ub4 mode)
+{
+    std::shared_ptr<Session> session = sessionOf(&svc);
+    s.cursor.reset();
+    s.params.clear();
+    s.endOfFetch = false;
+    s.rowsFetched = 0;
+    s.rowCount = 0;
+    s.parseErrorOffset = 0;
+    if (s.sql.empty()) throw CallError(24337, "ORA-24337: statement handle not prepared");
+    uint64_t total = 0;
+    try {
+        if (!s.prepared || s.session != session) {
+            s.prepared.reset();
+            s.described = false;
+            s.session = session;
+            s.prepared = session->prepare(s.sql);
+        }
+        Statement& st = *s.prepared;
+        if (mode & OCI_DESCRIBE_ONLY) {
+            s.columns = st.columns();
+            s.described = true;
+            return OCI_SUCCESS;
+        }
+        const ub2 kind = st.statementType();
+        const bool query = kind == 1;
+        if (!query && iters == 0) throw CallError(24333, "ORA-24333: zero iteration count");
+        const ub4 rounds = query ? 1 : iters;
+        bool anyInfo = false;
+        OraError info(0, "");
+        for (ub4 r = 0; r < rounds; ++r) {
+            applyBinds(s, rowoff + r, session.get());
+            bool withInfo = false;
+            std::unique_ptr<Cursor> cursor = st.execute(&withInfo, &info);
+            anyInfo = anyInfo || withInfo;
+            if (cursor)
+                s.cursor = std::move(cursor);
+            else
+                total += st.rowCount();
+        }
+        if (s.cursor) {
+            s.columns = st.columns();
+            s.described = true;
+            s.row.resize(s.columns.size());
+        } else {
+            s.rowCount = total;
+        }
+        if (kind == 8 || kind == 9) returnOutBinds(s, session.get());
+        if (mode & OCI_COMMIT_ON_SUCCESS) session->commit();
+        sword rc = OCI_SUCCESS;
+        if (anyInfo) {
+            eh.errors.set(info.code, info.message);
+            rc = OCI_SUCCESS_WITH_INFO;
+        }
+        if (s.cursor && iters > 0) {
+            sword f = fetchRows(s, eh, iters);
+            if (f != OCI_SUCCESS) return f;
+        }
+        return rc;
+    } catch (const OraError& e) {
+        s.parseErrorOffset = static_cast<ub2>(std::clamp(e.offset, 0, 0xFFFF));
+        s.rowCount = total;
+        throw;
+    }
+}
+
+// ---- LOBs --------------------------------------------------------------------------------
+const std::string& lobContent(LobHandle& lob, const SvcHandle*)
+{
+    if (!lob.initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+    return lob.data;
+}
+
+uint64_t lobLength(const LobHandle& lob)
+{
+    return lob.isClob ? utf8Length(lob.data) : lob.data.size();
+}
+
+// One piece of a read. amount: characters (CLOB) or bytes (BLOB), 0 = to the end.
+sword readPiece(LobHandle& lob, const SvcHandle* svc, bool start, uint64_t offset1, uint64_t amount,
+                char* buf, uint64_t bufl, uint64_t& bytesOut, uint64_t& charsOut)
+{
+    const std::string& data = lobContent(lob, svc);
+    bytesOut = charsOut = 0;
+    if (start) {
+        if (offset1 == 0) throw badLobArgument();
+        if (offset1 - 1 >= lobLength(lob)) {
+            lob.reading = false;
+            return OCI_NO_DATA;
+        }
+        size_t from = lob.isClob ? utf8ByteIndex(data, offset1 - 1) : static_cast<size_t>(offset1 - 1);
+        size_t to = data.size();
+        if (amount)
+            to = lob.isClob ? utf8ByteIndex(data, amount, from)
+                            : std::min<uint64_t>(from + amount, data.size());
+        lob.readPos = from;
+        lob.readEnd = to;
+        lob.reading = true;
+    } else if (!lob.reading) {
+        return OCI_NO_DATA;
+    }
+    if (!buf) throw badLobArgument();
+    const size_t avail = lob.readEnd - lob.readPos;
+    const size_t room = static_cast<size_t>(std::min<uint64_t>(avail, bufl));
+    const size_t n = lob.isClob ? utf8Fit(data, lob.readPos, room) : room;
+    if (n == 0 && avail > 0) throw badLobArgument(); // the buffer cannot hold a single character
+    std::memcpy(buf, data.data() + lob.readPos, n);
+    bytesOut = n;
+    charsOut = lob.isClob ? utf8Length(std::string_view(data).substr(lob.readPos, n)) : n;
+    lob.readPos += n;
+    if (lob.readPos < lob.readEnd) return OCI_NEED_DATA;
+    lob.reading = false;
+    return OCI_SUCCESS;
+}
+
+void spliceLob(std::string& s, bool clob, uint64_t offset1, const std::string& piece)
+{
+    const uint64_t len = clob ? utf8Length(s) : s.size();
+    if (offset1 - 1 > len) s.append(static_cast<size_t>(offset1 - 1 - len), clob ? ' ' : '\0');
+    const size_t from = clob ? utf8ByteIndex(s, offset1 - 1) : static_cast<size_t>(offset1 - 1);
+    const uint64_t n = clob ? utf8Length(piece) : piece.size();
+    const size_t to = clob ? utf8ByteIndex(s, n, from) : std::min<uint64_t>(from + n, s.size());
+    s.replace(from, to - from, piece);
+}
+
+// One piece of a write at offset1 (0 = append after the end).
+sword writePiece(LobHandle& lob, const SvcHandle* svc, uint64_t offset1, const char* buf, uint64_t len,
+                 ub1 piece, uint64_t& bytesOut, uint64_t& charsOut)
+{
+    lobContent(lob, svc);
+    if (piece == OCI_ONE_PIECE || piece == OCI_FIRST_PIECE) {
+        lob.writeOffset = offset1 ? offset1 : lobLength(lob) + 1;
+        lob.writing = piece == OCI_FIRST_PIECE;
+        lob.pendingTail.clear();
+    } else if (!lob.writing || (piece != OCI_NEXT_PIECE && piece != OCI_LAST_PIECE)) {
+        throw badLobArgument();
+    }
+    if (len && !buf) throw badLobArgument();
+    std::string data = lob.pendingTail + std::string(buf ? buf : "", static_cast<size_t>(len));
+    lob.pendingTail.clear();
+    const bool more = piece == OCI_FIRST_PIECE || piece == OCI_NEXT_PIECE;
+    if (lob.isClob && more) {
+        // an incomplete character at the end waits for the next piece
+        size_t lead = data.size();
+        while (lead > 0 && data.size() - lead < 4 &&
+               (static_cast<unsigned char>(data[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0) {
+            const unsigned char c = static_cast<unsigned char>(data[lead - 1]);
+            const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (data.size() - (lead - 1) < need) {
+                lob.pendingTail = data.substr(lead - 1);
+                data.resize(lead - 1);
+            }
+        }
+    }
+    const uint64_t chars = lob.isClob ? utf8Length(data) : data.size();
+    if (!data.empty()) {
+        // a locator of a table's LOB writes through to the row and keeps its copy in step
+        if (lob.ref && !lob.temporary) sessionOf(svc)->lobWrite(*lob.ref, lob.writeOffset, data, lob.isClob);
+        spliceLob(lob.data, lob.isClob, lob.writeOffset, data);
+    }
+    lob.writeOffset += chars;
+    bytesOut = data.size();
+    charsOut = chars;
+    if (more) return OCI_NEED_DATA;
+    lob.writing = false;
+    return OCI_SUCCESS;
+}
+
+struct LobCall {
+    ErrorHandle* eh = nullptr;
+    SvcHandle* svc = nullptr;
+    LobHandle* lob = nullptr;
+    bool ok() const { return eh && svc && lob; }
+};
+
+LobCall lobCall(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp)
+{
+    LobCall c;
+    c.eh = errorOf(errhp);
+    c.svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    c.lob = findAs<LobHandle>(locp, OCI_DTYPE_LOB);
+    return c;
+}
+
+sword trimLob(LobCall& c, uint64_t newLength)
+{
+    return guarded(&c.eh->errors, [&]() -> sword {
+        LobHandle& lob = *c.lob;
+        lobContent(lob, c.svc);
+        if (newLength > lobLength(lob))
+            throw CallError(22926,
+                            "ORA-22926: specified trim length is greater than current LOB value's length");
+        if (lob.ref && !lob.temporary) sessionOf(c.svc)->lobTrim(*lob.ref, newLength, lob.isClob);
+        lob.data.resize(lob.isClob ? utf8ByteIndex(lob.data, newLength) : static_cast<size_t>(newLength));
+        lob.reading = lob.writing = false;
+        return OCI_SUCCESS;
+    });
+}
+
+// Reads with a callback: every piece goes to cbfp until the end or until it stops.
+template <class Callback>
+sword readWithCallback(LobCall& c, uint64_t offset1, uint64_t amount, char* buf, uint64_t bufl, Callback cb,
+                       uint64_t& totalBytes, uint64_t& totalChars)
+{
+    totalBytes = totalChars = 0;
+    bool first = true;
+    for (;;) {
+        uint64_t b = 0, ch = 0;
+        sword rc = readPiece(*c.lob, c.svc, first, offset1, amount, buf, bufl, b, ch);
+        if (rc == OCI_NO_DATA) return first ? OCI_NO_DATA : OCI_SUCCESS;
+        totalBytes += b;
+        totalChars += ch;
+        ub1 piece = rc == OCI_NEED_DATA ? (first ? OCI_FIRST_PIECE : OCI_NEXT_PIECE)
+                                        : (first ? OCI_ONE_PIECE : OCI_LAST_PIECE);
+        sb4 answer = cb(buf, b, piece);
+        if (rc == OCI_SUCCESS) return OCI_SUCCESS;
+        if (answer != OCI_CONTINUE) {
+            c.lob->reading = false;
+            throw CallError(24343, "ORA-24343: user defined callback error");
+        }
+        first = false;
+    }
+}
+
+} // namespace
+
+// =========================================================================================
+// Environment, handles, errors, attributes
+// =========================================================================================
+extern "C" {
+
+void OCIClientVersion(sword* major, sword* minor, sword* update, sword* patch, sword* portUpdate)
+{
+    if (major) *major = 10;
+    if (minor) *minor = 2;
+    if (update) *update = 0;
+    if (patch) *patch = 1;
+    if (portUpdate) *portUpdate = 0;
+}
+
+sword OCIEnvNlsCreate(OCIEnv** envhpp, ub4 mode, void*, void* (*)(void*, size_t),
+                      void* (*)(void*, void*, size_t), void (*)(void*, void*), size_t xtramemSz,
+                      void** usrmempp, ub2 charset, ub2 ncharset)
+{
+    if (!envhpp) return OCI_INVALID_HANDLE;
+    try {
+        auto env = std::make_unique<EnvHandle>();
+        env->mode = mode;
+        if (charset) env->charset = charset;
+        if (ncharset) env->ncharset = ncharset;
+        if (xtramemSz) {
+            env->userMemory.resize(xtramemSz);
+            if (usrmempp) *usrmempp = env->userMemory.data();
+        }
+        if (env->charset != 873) {
+            *envhpp = nullptr;
+            return OCI_ERROR; // texts cross as UTF-8 only
+        }
+        registerOwned(env.get());
+        *envhpp = reinterpret_cast<OCIEnv*>(env.release());
+        return OCI_SUCCESS;
+    } catch (...) {
+        *envhpp = nullptr;
+        return OCI_ERROR;
+    }
+}
+
+sword OCIEnvCreate(OCIEnv** envhpp, ub4 mode, void* ctxp, void* (*malocfp)(void*, size_t),
+                   void* (*ralocfp)(void*, void*, size_t), void (*mfreefp)(void*, void*), size_t xtramemSz,
+                   void** usrmempp)
+{
+    return OCIEnvNlsCreate(envhpp, mode, ctxp, malocfp, ralocfp, mfreefp, xtramemSz, usrmempp, 873, 873);
+}
+
+sword OCIHandleAlloc(const void* parenth, void** hndlpp, ub4 type, size_t xtramemSz, void** usrmempp)
+{
+    Handle* parent = findHandle(parenth, 0);
+    if (!parent || !hndlpp) return OCI_INVALID_HANDLE;
+    EnvHandle* env = parent->type == OCI_HTYPE_ENV ? static_cast<EnvHandle*>(parent) : parent->env;
+    if (!env) return OCI_INVALID_HANDLE;
+    try {
+        Handle* h = nullptr;
+        switch (type) {
+        case OCI_HTYPE_ERROR:
+            h = env->create<ErrorHandle>(env);
+            break;
+        case OCI_HTYPE_SVCCTX:
+            h = env->create<SvcHandle>(env);
+            break;
+        case OCI_HTYPE_STMT:
+            h = env->create<StmtHandle>(env);
+            break;
+        case OCI_HTYPE_SERVER:
+            h = env->create<ServerHandle>(env);
+            break;
+        case OCI_HTYPE_SESSION:
+            h = env->create<SessionHandle>(env);
+            break;
+        case OCI_HTYPE_TRANS:
+            h = env->create<PlainHandle>(OCI_HTYPE_TRANS, env);
+            break;
+        default:
+            return OCI_INVALID_HANDLE;
+        }
+        if (xtramemSz) {
+            h->userMemory.resize(xtramemSz);
+            if (usrmempp) *usrmempp = h->userMemory.data();
+        }
+        *hndlpp = h;
+        return OCI_SUCCESS;
+    } catch (...) {
+        return OCI_ERROR;
+    }
+}
+
+sword OCIHandleFree(void* hndlp, ub4 type)
+{
+    Handle* h = findHandle(hndlp, type);
+    if (!h) return OCI_INVALID_HANDLE;
+    switch (type) {
+    case OCI_HTYPE_ENV:
+        delete static_cast<EnvHandle*>(h);
+        return OCI_SUCCESS;
+    case OCI_HTYPE_BIND:
+    case OCI_HTYPE_DEFINE:
+        return OCI_SUCCESS; // they go with their statement
+    default:
+        h->env->release(h);
+        return OCI_SUCCESS;
+    }
+}
+
+sword OCIDescriptorAlloc(const void* parenth, void** descpp, ub4 type, size_t xtramemSz, void** usrmempp)
+{
+    Handle* parent = findHandle(parenth, 0);
+    if (!parent || !descpp) return OCI_INVALID_HANDLE;
+    EnvHandle* env = parent->type == OCI_HTYPE_ENV ? static_cast<EnvHandle*>(parent) : parent->env;
+    if (!env) return OCI_INVALID_HANDLE;
+    try {
+        Handle* h = nullptr;
+        if (type == OCI_DTYPE_LOB)
+            h = env->create<LobHandle>(env);
+        else if (type == OCI_DTYPE_ROWID)
+            h = env->create<RowidHandle>(env);
+        else
+            return OCI_INVALID_HANDLE;
+        if (xtramemSz) {
+            h->userMemory.resize(xtramemSz);
+            if (usrmempp) *usrmempp = h->userMemory.data();
+        }
+        *descpp = h;
+        return OCI_SUCCESS;
+    } catch (...) {
+        return OCI_ERROR;
+    }
+}
+
+sword OCIDescriptorFree(void* descp, ub4 type)
+{
+    if (type == OCI_DTYPE_PARAM || type == OCI_HTYPE_DESCRIBE) {
+        auto* p = findAs<ParamHandle>(descp, OCI_DTYPE_PARAM);
+        if (!p) return OCI_INVALID_HANDLE;
+        StmtHandle* s = p->stmt;
+        std::lock_guard lock(s->mutex);
+        auto it =
+            std::find_if(s->params.begin(), s->params.end(), [p](const auto& x) { return x.get() == p; });
+        if (it != s->params.end()) s->params.erase(it);
+        return OCI_SUCCESS;
+    }
+    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_ROWID) return OCI_INVALID_HANDLE;
+    Handle* h = findHandle(descp, type);
+    if (!h) return OCI_INVALID_HANDLE;
+    h->env->release(h);
+    return OCI_SUCCESS;
+}
+
+sword OCIErrorGet(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* errcodep, OraText* bufp, ub4 bufsiz,
+                  ub4 type)
+{
+    const ErrorSink* sink = nullptr;
+    if (type == OCI_HTYPE_ERROR) {
+        if (auto* eh = findAs<ErrorHandle>(hndlp, OCI_HTYPE_ERROR)) sink = &eh->errors;
+    } else if (type == OCI_HTYPE_ENV) {
+        if (auto* env = findAs<EnvHandle>(hndlp, OCI_HTYPE_ENV)) sink = &env->errors;
+    }
+    if (!sink) return OCI_INVALID_HANDLE;
+    ErrorRecord r;
+    if (!sink->get(recordno, r)) return OCI_NO_DATA;
+    if (errcodep) *errcodep = r.code;
+    if (sqlstate) sqlstate[0] = '\0';
+    copyText(r.text, bufp, bufsiz);
+    return OCI_SUCCESS;
+}
+
+sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* sizep, ub4 attrtype,
+                 OCIError* errhp)
+{
+    Handle* h = findHandle(trgthndlp, trghndltyp);
+    if (!h) return OCI_INVALID_HANDLE;
+    ErrorHandle* eh = errorOf(errhp);
+    return guarded(eh ? &eh->errors : nullptr, [&] { return attrGet(*h, attributep, sizep, attrtype); });
+}
+
+sword OCIAttrSet(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, ub4 attrtype, OCIError* errhp)
+{
+    Handle* h = findHandle(trgthndlp, trghndltyp);
+    if (!h) return OCI_INVALID_HANDLE;
+    ErrorHandle* eh = errorOf(errhp);
+    return guarded(eh ? &eh->errors : nullptr, [&] { return attrSet(*h, attributep, size, attrtype); });
+}
+
+sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp, ub4 pos)
+{
+    auto* s = htype == OCI_HTYPE_STMT ? findAs<StmtHandle>(hndlp, OCI_HTYPE_STMT) : nullptr;
+    ErrorHandle* eh = errorOf(errhp);
+    if (!s || !eh || !parmdpp) return OCI_INVALID_HANDLE;
+    std::lock_guard lock(s->mutex);
+    return guarded(&eh->errors, [&]() -> sword {
+        if (!s->described) throw notExecuted();
+        if (pos == 0 || pos > s->columns.size())
+            throw CallError(24334, "ORA-24334: no descriptor for this position");
+        auto p = std::make_unique<ParamHandle>(s->env, s, s->columns[pos - 1]);
+        registerOwned(p.get());
+        *parmdpp = p.get();
+        s->params.push_back(std::move(p));
+        return OCI_SUCCESS;
+    });
+}
+
+// =========================================================================================
+// Connections
+// =========================================================================================
+sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const OraText* dblink, sb4 dblinkLen, ub4)
+{
+    auto* srv = findAs<ServerHandle>(srvhp, OCI_HTYPE_SERVER);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!srv || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        std::string name = textArg(dblink, dblink ? dblinkLen : 0);
+        srv->db = openDatabase(name);
+        if (!srv->db)
+            throw CallError(12154, "ORA-12154: TNS:could not resolve the connect identifier specified");
+        srv->name = name;
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCIServerDetach(OCIServer* srvhp, OCIError* errhp, ub4)
+{
+    auto* srv = findAs<ServerHandle>(srvhp, OCI_HTYPE_SERVER);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!srv || !eh) return OCI_INVALID_HANDLE;
+    srv->db.reset();
+    return OCI_SUCCESS;
+}
+
+sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 credt, ub4 mode)
+{
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    auto* ses = findAs<SessionHandle>(usrhp, OCI_HTYPE_SESSION);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !ses || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        auto* srv = findAs<ServerHandle>(svc->server, OCI_HTYPE_SERVER);
+        if (!srv || !srv->db)
+            throw CallError(24327, "ORA-24327: need explicit attach before authenticating a user");
+        if (credt == OCI_CRED_EXT)
+            throw CallError(1017, "ORA-01017: invalid username/password; logon denied");
+        const int connectMode = static_cast<int>(mode & (OCI_SYSDBA | OCI_SYSOPER));
+        std::shared_ptr<Session> session = srv->db->logon(ses->user, ses->password, connectMode);
+        ses->db = srv->db;
+        ses->session = std::move(session);
+        svc->session = ses;
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCISessionEnd(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4)
+{
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !eh) return OCI_INVALID_HANDLE;
+    auto* ses = findAs<SessionHandle>(usrhp ? static_cast<void*>(usrhp) : svc->session, OCI_HTYPE_SESSION);
+    if (!ses) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        ses->session.reset();
+        ses->db.reset();
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILogon2(OCIEnv* envhp, OCIError* errhp, OCISvcCtx** svchp, const OraText* username, ub4 unameLen,
+                const OraText* password, ub4 passwdLen, const OraText* dbname, ub4 dbnameLen, ub4)
+{
+    auto* env = findAs<EnvHandle>(envhp, OCI_HTYPE_ENV);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!env || !eh || !svchp) return OCI_INVALID_HANDLE;
+    SvcHandle* svc = nullptr;
+    ServerHandle* srv = nullptr;
+    SessionHandle* ses = nullptr;
+    sword rc = guarded(&eh->errors, [&]() -> sword {
+        svc = env->create<SvcHandle>(env);
+        srv = env->create<ServerHandle>(env);
+        ses = env->create<SessionHandle>(env);
+        svc->fromLogon = true;
+        svc->server = srv;
+        svc->session = ses;
+        std::string name = textArg(dbname, dbname ? dbnameLen : 0);
+        srv->db = openDatabase(name);
+        if (!srv->db)
+            throw CallError(12154, "ORA-12154: TNS:could not resolve the connect identifier specified");
+        srv->name = name;
+        ses->user = textArg(username, username ? unameLen : 0);
+        std::string secret = textArg(password, password ? passwdLen : 0);
+        ses->session = srv->db->logon(ses->user, secret, 0);
+        std::fill(secret.begin(), secret.end(), '\0');
+        ses->db = srv->db;
+        return OCI_SUCCESS;
+    });
+    if (rc != OCI_SUCCESS) {
+        for (Handle* h : {static_cast<Handle*>(ses), static_cast<Handle*>(srv), static_cast<Handle*>(svc)})
+            if (h) env->release(h);
+        *svchp = nullptr;
+        return rc;
+    }
+    *svchp = reinterpret_cast<OCISvcCtx*>(svc);
+    return OCI_SUCCESS;
+}
+
+sword OCILogon(OCIEnv* envhp, OCIError* errhp, OCISvcCtx** svchp, const OraText* username, ub4 unameLen,
+               const OraText* password, ub4 passwdLen, const OraText* dbname, ub4 dbnameLen)
+{
+    return OCILogon2(envhp, errhp, svchp, username, unameLen, password, passwdLen, dbname, dbnameLen, 0);
+}
+
+sword OCILogoff(OCISvcCtx* svchp, OCIError* errhp)
+{
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !eh || !svc->fromLogon) return OCI_INVALID_HANDLE;
+    EnvHandle* env = svc->env;
+    if (Handle* ses = findHandle(svc->session, OCI_HTYPE_SESSION)) env->release(ses);
+    if (Handle* srv = findHandle(svc->server, OCI_HTYPE_SERVER)) env->release(srv);
+    env->release(svc);
+    return OCI_SUCCESS;
+}
+
+sword OCIServerVersion(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz, ub1 hndltype)
+{
+    ServerHandle* srv = serverOf(hndlp, hndltype);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!srv || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        if (!srv->db) throw notConnected();
+        copyText(srv->db->versionText(), bufp, bufsz);
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCIServerRelease(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz, ub1 hndltype, ub4* version)
+{
+    ServerHandle* srv = serverOf(hndlp, hndltype);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!srv || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        if (!srv->db) throw notConnected();
+        copyText(srv->db->versionText(), bufp, bufsz);
+        if (version) *version = srv->db->versionNumber();
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCIPing(OCISvcCtx* svchp, OCIError* errhp, ub4)
+{
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        sessionOf(svc);
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCIBreak(void* hndlp, OCIError* errhp)
+{
+    // Called from another thread while a call runs: touches no statement lock.
+    auto* svc = findAs<SvcHandle>(hndlp, OCI_HTYPE_SVCCTX);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        sessionOf(svc)->interrupt();
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCIReset(void* hndlp, OCIError* errhp)
+{
+    auto* svc = findAs<SvcHandle>(hndlp, OCI_HTYPE_SVCCTX);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        sessionOf(svc)->clearInterrupt();
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4)
+{
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        sessionOf(svc)->commit();
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCITransRollback(OCISvcCtx* svchp, OCIError* errhp, ub4)
+{
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        sessionOf(svc)->rollback();
+        return OCI_SUCCESS;
+    });
+}
+
+// =========================================================================================
+// Statements
+// =========================================================================================
+sword OCIStmtPrepare(OCIStmt* stmtp, OCIError* errhp, const OraText* stmt, ub4 stmtLen, ub4, ub4)
+{
+    auto* s = findAs<StmtHandle>(stmtp, OCI_HTYPE_STMT);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!s || !eh) return OCI_INVALID_HANDLE;
+    std::lock_guard lock(s->mutex);
+    return guarded(&eh->errors, [&]() -> sword {
+        prepareText(*s, stmt, stmtLen);
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCIStmtPrepare2(OCISvcCtx* svchp, OCIStmt** stmtp, OCIError* errhp, const OraText* stmt, ub4 stmtLen,
+                      const OraText*, ub4, ub4, ub4)
+{
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !eh || !stmtp) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        auto* s = svc->env->create<StmtHandle>(svc->env);
+        s->fromPrepare2 = true;
+        prepareText(*s, stmt, stmtLen);
+        *stmtp = reinterpret_cast<OCIStmt*>(s);
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCIStmtRelease(OCIStmt* stmtp, OCIError* errhp, const OraText*, ub4, ub4)
+{
+    auto* s = findAs<StmtHandle>(stmtp, OCI_HTYPE_STMT);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!s || !eh) return OCI_INVALID_HANDLE;
+    s->env->release(s);
+    return OCI_SUCCESS;
+}
+
+sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, const OraText* placeholder,
+                    sb4 placehLen, void* valuep, sb4 valueSz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep,
+                    ub4 maxarrLen, ub4* curelep, ub4 mode)
+{
+    return bindImpl(stmtp, bindp, errhp, placeholderName(placeholder, placehLen), 0, valuep, valueSz, dty,
+                    indp, alenp, nullptr, rcodep, maxarrLen, curelep, mode);
+}
+
+sword OCIBindByName2(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, const OraText* placeholder,
+                     sb4 placehLen, void* valuep, orasb8 valueSz, ub2 dty, void* indp, ub4* alenp,
+                     ub2* rcodep, ub4 maxarrLen, ub4* curelep, ub4 mode)
+{
+    return bindImpl(stmtp, bindp, errhp, placeholderName(placeholder, placehLen), 0, valuep, valueSz, dty,
+                    indp, nullptr, alenp, rcodep, maxarrLen, curelep, mode);
+}
+
+sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, ub4 position, void* valuep, sb4 valueSz,
+                   ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4 maxarrLen, ub4* curelep, ub4 mode)
+{
+    return bindImpl(stmtp, bindp, errhp, {}, position, valuep, valueSz, dty, indp, alenp, nullptr, rcodep,
+                    maxarrLen, curelep, mode);
+}
+
+sword OCIBindByPos2(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, ub4 position, void* valuep,
+                    orasb8 valueSz, ub2 dty, void* indp, ub4* alenp, ub2* rcodep, ub4 maxarrLen, ub4* curelep,
+                    ub4 mode)
+{
+    return bindImpl(stmtp, bindp, errhp, {}, position, valuep, valueSz, dty, indp, nullptr, alenp, rcodep,
+                    maxarrLen, curelep, mode);
+}
+
+sword OCIBindArrayOfStruct(OCIBind* bindp, OCIError* errhp, ub4 pvskip, ub4 indskip, ub4 alskip, ub4 rcskip)
+{
+    auto* b = findAs<BindHandle>(bindp, OCI_HTYPE_BIND);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!b || !eh) return OCI_INVALID_HANDLE;
+    std::lock_guard lock(b->stmt->mutex);
+    b->buf.valueSkip = pvskip;
+    b->buf.indSkip = indskip;
+    b->buf.lenSkip = alskip;
+    b->buf.rcodeSkip = rcskip;
+    return OCI_SUCCESS;
+}
+
+sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 position, void* valuep,
+                     sb4 valueSz, ub2 dty, void* indp, ub2* rlenp, ub2* rcodep, ub4 mode)
+{
+    return defineImpl(stmtp, defnp, errhp, position, valuep, valueSz, dty, indp, rlenp, nullptr, rcodep,
+                      mode);
+}
+
+sword OCIDefineByPos2(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 position, void* valuep,
+                      orasb8 valueSz, ub2 dty, void* indp, ub4* rlenp, ub2* rcodep, ub4 mode)
+{
+    return defineImpl(stmtp, defnp, errhp, position, valuep, valueSz, dty, indp, nullptr, rlenp, rcodep,
+                      mode);
+}
+
+sword OCIDefineArrayOfStruct(OCIDefine* defnp, OCIError* errhp, ub4 pvskip, ub4 indskip, ub4 rlskip,
+                             ub4 rcskip)
+{
+    auto* d = findAs<DefineHandle>(defnp, OCI_HTYPE_DEFINE);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!d || !eh) return OCI_INVALID_HANDLE;
+    std::lock_guard lock(d->stmt->mutex);
+    d->buf.valueSkip = pvskip;
+    d->buf.indSkip = indskip;
+    d->buf.lenSkip = rlskip;
+    d->buf.rcodeSkip = rcskip;
+    return OCI_SUCCESS;
+}
+
+sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters, ub4 rowoff,
+                     const OCISnapshot*, OCISnapshot*, ub4 mode)
+{
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    auto* s = findAs<StmtHandle>(stmtp, OCI_HTYPE_STMT);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !s || !eh) return OCI_INVALID_HANDLE;
+    std::lock_guard lock(s->mutex);
+    return guarded(&eh->errors, [&] { return executeStatement(*svc, *s, *eh, iters, rowoff, mode); });
+}
+
+sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation, sb4, ub4)
+{
+    auto* s = findAs<StmtHandle>(stmtp, OCI_HTYPE_STMT);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!s || !eh) return OCI_INVALID_HANDLE;
+    std::lock_guard lock(s->mutex);
+    return guarded(&eh->errors, [&]() -> sword {
+        const bool next = orientation == OCI_DEFAULT || orientation == OCI_FETCH_NEXT ||
+                          (orientation == OCI_FETCH_FIRST && s->rowCount == 0);
+        if (!next)
+            throw CallError(24391, "ORA-24391: invalid fetch operation (the cursor reads forward only)");
+        return fetchRows(*s, *eh, nrows);
+    });
+}
+
+sword OCIStmtFetch(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation, ub4 mode)
+{
+    return OCIStmtFetch2(stmtp, errhp, nrows, orientation, 0, mode);
+}
+
+sword OCIRowidToChar(OCIRowid* rowidDesc, OraText* outbfp, ub2* outbflp, OCIError* errhp)
+{
+    auto* r = findAs<RowidHandle>(rowidDesc, OCI_DTYPE_ROWID);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!r || !eh || !outbflp) return OCI_INVALID_HANDLE;
+    const size_t room = *outbflp;
+    *outbflp = static_cast<ub2>(r->text.size());
+    if (!outbfp || room < r->text.size())
+        return fail(&eh->errors, 1406, "ORA-01406: fetched column value was truncated");
+    std::memcpy(outbfp, r->text.data(), r->text.size());
+    if (room > r->text.size()) outbfp[r->text.size()] = '\0';
+    return OCI_SUCCESS;
+}
+
+// =========================================================================================
+// LOBs
+// =========================================================================================
+sword OCILobGetLength2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* lenp)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok() || !lenp) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        lobContent(*c.lob, c.svc);
+        *lenp = lobLength(*c.lob);
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobGetLength(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* lenp)
+{
+    oraub8 n = 0;
+    if (!lenp) return OCI_INVALID_HANDLE;
+    sword rc = OCILobGetLength2(svchp, errhp, locp, &n);
+    *lenp = static_cast<ub4>(n);
+    return rc;
+}
+
+sword OCILobRead(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp,
+                 ub4 bufl, void* ctxp, OCICallbackLobRead cbfp, ub2, ub1)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok() || !amtp) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        char* buf = static_cast<char*>(bufp);
+        uint64_t bytes = 0, chars = 0;
+        sword rc;
+        if (cbfp) {
+            auto cb = [&](const char* b, uint64_t n, ub1 piece) {
+                return cbfp(ctxp, b, static_cast<ub4>(n), piece);
+            };
+            rc = readWithCallback(c, offset, *amtp, buf, bufl, cb, bytes, chars);
+        } else {
+            rc = readPiece(*c.lob, c.svc, !c.lob->reading, offset, *amtp, buf, bufl, bytes, chars);
+        }
+        *amtp = static_cast<ub4>(bytes);
+        return rc;
+    });
+}
+
+sword OCILobRead2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byteAmtp, oraub8* charAmtp,
+                  oraub8 offset, void* bufp, oraub8 bufl, ub1 piece, void* ctxp, OCICallbackLobRead2 cbfp,
+                  ub2, ub1)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        char* buf = static_cast<char*>(bufp);
+        const bool clob = c.lob->isClob;
+        uint64_t amount = clob ? (charAmtp ? *charAmtp : 0) : (byteAmtp ? *byteAmtp : 0);
+        if (clob && amount == 0 && byteAmtp && *byteAmtp)
+            amount = *byteAmtp; // a byte amount on a CLOB reads at most that many characters
+        uint64_t bytes = 0, chars = 0;
+        sword rc;
+        if (cbfp) {
+            auto cb = [&](const char* b, uint64_t n, ub1 p) { return cbfp(ctxp, b, n, p, nullptr, nullptr); };
+            rc = readWithCallback(c, offset, amount, buf, bufl, cb, bytes, chars);
+        } else {
+            const bool start = piece == OCI_ONE_PIECE || piece == OCI_FIRST_PIECE || !c.lob->reading;
+            rc = readPiece(*c.lob, c.svc, start, offset, amount, buf, bufl, bytes, chars);
+            if (piece == OCI_ONE_PIECE && rc == OCI_NEED_DATA) {
+                c.lob->reading = false;
+                rc = OCI_SUCCESS;
+            }
+        }
+        if (byteAmtp) *byteAmtp = bytes;
+        if (charAmtp) *charAmtp = chars;
+        return rc;
+    });
+}
+
+sword OCILobWrite2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byteAmtp, oraub8* charAmtp,
+                   oraub8 offset, void* bufp, oraub8 buflen, ub1 piece, void* ctxp, OCICallbackLobWrite2 cbfp,
+                   ub2, ub1)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        if (offset == 0) throw badLobArgument();
+        uint64_t bytes = 0, chars = 0, totalBytes = 0, totalChars = 0;
+        const char* buf = static_cast<const char*>(bufp);
+        sword rc =
+            writePiece(*c.lob, c.svc, offset, buf, buflen, cbfp ? ub1(OCI_FIRST_PIECE) : piece, bytes, chars);
+        totalBytes += bytes;
+        totalChars += chars;
+        while (cbfp && rc == OCI_NEED_DATA) {
+            oraub8 len = buflen;
+            ub1 next = OCI_NEXT_PIECE;
+            if (cbfp(ctxp, bufp, &len, &next, nullptr, nullptr) != OCI_CONTINUE) {
+                c.lob->writing = false;
+                throw CallError(24343, "ORA-24343: user defined callback error");
+            }
+            rc = writePiece(*c.lob, c.svc, 0, buf, len,
+                            next == OCI_LAST_PIECE ? OCI_LAST_PIECE : OCI_NEXT_PIECE, bytes, chars);
+            totalBytes += bytes;
+            totalChars += chars;
+        }
+        if (byteAmtp) *byteAmtp = totalBytes;
+        if (charAmtp) *charAmtp = totalChars;
+        return rc;
+    });
+}
+
+sword OCILobWrite(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp,
+                  ub4 buflen, ub1 piece, void* ctxp, OCICallbackLobWrite cbfp, ub2, ub1)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        if (offset == 0) throw badLobArgument();
+        uint64_t bytes = 0, chars = 0, total = 0;
+        const char* buf = static_cast<const char*>(bufp);
+        sword rc =
+            writePiece(*c.lob, c.svc, offset, buf, buflen, cbfp ? ub1(OCI_FIRST_PIECE) : piece, bytes, chars);
+        total += bytes;
+        while (cbfp && rc == OCI_NEED_DATA) {
+            ub4 len = buflen;
+            ub1 next = OCI_NEXT_PIECE;
+            if (cbfp(ctxp, bufp, &len, &next) != OCI_CONTINUE) {
+                c.lob->writing = false;
+                throw CallError(24343, "ORA-24343: user defined callback error");
+            }
+            rc = writePiece(*c.lob, c.svc, 0, buf, len,
+                            next == OCI_LAST_PIECE ? OCI_LAST_PIECE : OCI_NEXT_PIECE, bytes, chars);
+            total += bytes;
+        }
+        if (amtp) *amtp = static_cast<ub4>(total);
+        return rc;
+    });
+}
+
+sword OCILobWriteAppend2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byteAmtp,
+                         oraub8* charAmtp, void* bufp, oraub8 bufl, ub1 piece, void* ctxp,
+                         OCICallbackLobWrite2 cbfp, ub2, ub1)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        uint64_t bytes = 0, chars = 0, totalBytes = 0, totalChars = 0;
+        const char* buf = static_cast<const char*>(bufp);
+        sword rc = writePiece(*c.lob, c.svc, 0, buf, bufl, cbfp ? ub1(OCI_FIRST_PIECE) : piece, bytes, chars);
+        totalBytes += bytes;
+        totalChars += chars;
+        while (cbfp && rc == OCI_NEED_DATA) {
+            oraub8 len = bufl;
+            ub1 next = OCI_NEXT_PIECE;
+            if (cbfp(ctxp, bufp, &len, &next, nullptr, nullptr) != OCI_CONTINUE) {
+                c.lob->writing = false;
+                throw CallError(24343, "ORA-24343: user defined callback error");
+            }
+            rc = writePiece(*c.lob, c.svc, 0, buf, len,
+                            next == OCI_LAST_PIECE ? OCI_LAST_PIECE : OCI_NEXT_PIECE, bytes, chars);
+            totalBytes += bytes;
+            totalChars += chars;
+        }
+        if (byteAmtp) *byteAmtp = totalBytes;
+        if (charAmtp) *charAmtp = totalChars;
+        return rc;
+    });
+}
+
+sword OCILobWriteAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp, void* bufp,
+                        ub4 bufl, ub1 piece, void* ctxp, OCICallbackLobWrite cbfp, ub2, ub1)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        uint64_t bytes = 0, chars = 0, total = 0;
+        const char* buf = static_cast<const char*>(bufp);
+        sword rc = writePiece(*c.lob, c.svc, 0, buf, bufl, cbfp ? ub1(OCI_FIRST_PIECE) : piece, bytes, chars);
+        total += bytes;
+        while (cbfp && rc == OCI_NEED_DATA) {
+            ub4 len = bufl;
+            ub1 next = OCI_NEXT_PIECE;
+            if (cbfp(ctxp, bufp, &len, &next) != OCI_CONTINUE) {
+                c.lob->writing = false;
+                throw CallError(24343, "ORA-24343: user defined callback error");
+            }
+            rc = writePiece(*c.lob, c.svc, 0, buf, len,
+                            next == OCI_LAST_PIECE ? OCI_LAST_PIECE : OCI_NEXT_PIECE, bytes, chars);
+            total += bytes;
+        }
+        if (amtp) *amtp = static_cast<ub4>(total);
+        return rc;
+    });
+}
+
+sword OCILobAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* dstLocp, OCILobLocator* srcLocp)
+{
+    LobCall c = lobCall(svchp, errhp, dstLocp);
+    auto* src = findAs<LobHandle>(srcLocp, OCI_DTYPE_LOB);
+    if (!c.ok() || !src) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        std::string data = lobContent(*src, c.svc);
+        uint64_t bytes = 0, chars = 0;
+        return writePiece(*c.lob, c.svc, 0, data.data(), data.size(), OCI_ONE_PIECE, bytes, chars);
+    });
+}
+
+sword OCILobTrim2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8 newlen)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return trimLob(c, newlen);
+}
+
+sword OCILobTrim(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4 newlen)
+{
+    return OCILobTrim2(svchp, errhp, locp, newlen);
+}
+
+sword OCILobOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub1 mode)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        if (!c.lob->initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+        if (mode != OCI_LOB_READONLY && mode != OCI_LOB_READWRITE) throw badLobArgument();
+        if (c.lob->open) throw CallError(22293, "ORA-22293: LOB already opened in the same transaction");
+        c.lob->open = true;
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobClose(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        if (!c.lob->open)
+            throw CallError(22289, "ORA-22289: cannot perform operation on an unopened file or LOB");
+        c.lob->open = false;
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobIsOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, int* flag)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok() || !flag) return OCI_INVALID_HANDLE;
+    *flag = c.lob->open ? 1 : 0;
+    return OCI_SUCCESS;
+}
+
+sword OCILobCreateTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub2, ub1, ub1 lobtype,
+                            int, ub2)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        if (lobtype != OCI_TEMP_CLOB && lobtype != OCI_TEMP_BLOB) throw badLobArgument();
+        makeEmptyLob(*c.lob);
+        c.lob->temporary = true;
+        c.lob->isClob = lobtype == OCI_TEMP_CLOB;
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobFreeTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword {
+        if (!c.lob->temporary) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+        makeEmptyLob(*c.lob);
+        c.lob->initialized = false;
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobIsTemporary(OCIEnv* envhp, OCIError* errhp, OCILobLocator* locp, int* isTemporary)
+{
+    auto* env = findAs<EnvHandle>(envhp, OCI_HTYPE_ENV);
+    auto* lob = findAs<LobHandle>(locp, OCI_DTYPE_LOB);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!env || !lob || !eh || !isTemporary) return OCI_INVALID_HANDLE;
+    *isTemporary = lob->temporary ? 1 : 0;
+    return OCI_SUCCESS;
+}
+
+} // extern "C"

@@ -1,0 +1,916 @@
+#include "embedded/OciHandles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace zelvar::embedded {
+
+// ---- registry of live handles -------------------------------------------------------
+namespace {
+
+std::mutex& registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<const void*, ub4>& registry()
+{
+    static std::unordered_map<const void*, ub4> r;
+    return r;
+}
+
+void registerHandle(const Handle* h)
+{
+    std::lock_guard lock(registryMutex());
+    registry()[h] = h->type;
+}
+
+} // namespace
+
+Handle* findHandle(const void* p, ub4 type)
+{
+    if (!p) return nullptr;
+    std::lock_guard lock(registryMutex());
+    auto it = registry().find(p);
+    if (it == registry().end()) return nullptr;
+    if (type == 0) // any type
+        return static_cast<Handle*>(const_cast<void*>(p));
+    // Select-list parameters are read with the describe handle type as well.
+    const bool match = it->second == type || (type == OCI_HTYPE_DESCRIBE && it->second == OCI_DTYPE_PARAM);
+    return match ? static_cast<Handle*>(const_cast<void*>(p)) : nullptr;
+}
+
+Handle::~Handle()
+{
+    std::lock_guard lock(registryMutex());
+    registry().erase(this);
+}
+
+void EnvHandle::adopt(std::unique_ptr<Handle> child)
+{
+    registerHandle(child.get());
+    std::lock_guard lock(mutex_);
+    Handle* raw = child.get();
+    children_.emplace(raw, std::move(child));
+}
+
+void EnvHandle::release(Handle* child)
+{
+    std::unique_ptr<Handle> doomed;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = children_.find(child);
+        if (it == children_.end()) return;
+        doomed = std::move(it->second);
+        children_.erase(it);
+    }
+}
+
+EnvHandle::~EnvHandle()
+{
+    // Statements first: their engine statements go before the sessions they hang on.
+    std::unordered_map<Handle*, std::unique_ptr<Handle>> all;
+    {
+        std::lock_guard lock(mutex_);
+        all.swap(children_);
+    }
+    for (auto& [raw, h] : all)
+        if (raw->type == OCI_HTYPE_STMT) h.reset();
+    all.clear();
+}
+
+void registerOwned(const Handle* h)
+{
+    registerHandle(h);
+}
+
+SessionHandle::~SessionHandle()
+{
+    std::fill(password.begin(), password.end(), '\0');
+}
+
+StmtHandle::~StmtHandle()
+{
+    reset();
+}
+
+void StmtHandle::reset()
+{
+    cursor.reset();
+    prepared.reset();
+    session.reset();
+    binds.clear();
+    defines.clear();
+    params.clear();
+    columns.clear();
+    row.clear();
+    described = false;
+    endOfFetch = false;
+    rowCount = 0;
+    rowsFetched = 0;
+    parseErrorOffset = 0;
+    stmtType = 0;
+    sql.clear();
+}
+
+// ---- error records --------------------------------------------------------------------
+void ErrorSink::set(int code, const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    records_.assign(1, ErrorRecord{code, text});
+}
+
+void ErrorSink::clear()
+{
+    std::lock_guard lock(mutex_);
+    records_.clear();
+}
+
+bool ErrorSink::get(ub4 recordNo, ErrorRecord& out) const
+{
+    std::lock_guard lock(mutex_);
+    if (recordNo < 1 || recordNo > records_.size()) return false;
+    out = records_[recordNo - 1];
+    return true;
+}
+
+// ---- caller buffers ---------------------------------------------------------------------
+namespace {
+
+bool isPointerType(ub2 dty)
+{
+    return dty == SQLT_CLOB || dty == SQLT_BLOB || dty == SQLT_RDD;
+}
+
+} // namespace
+
+void UserBuffer::setLayout()
+{
+    valueSkip = isPointerType(dty) ? sizeof(void*) : static_cast<ub4>(std::max<int64_t>(valueSize, 0));
+    lenSkip = len4 ? sizeof(ub4) : sizeof(ub2);
+}
+
+uint32_t UserBuffer::lengthAt(ub4 i) const
+{
+    if (len4) return *reinterpret_cast<ub4*>(reinterpret_cast<char*>(len4) + i * lenSkip);
+    if (len2) return *reinterpret_cast<ub2*>(reinterpret_cast<char*>(len2) + i * lenSkip);
+    return static_cast<uint32_t>(std::max<int64_t>(valueSize, 0));
+}
+
+void UserBuffer::setLengthAt(ub4 i, uint32_t n) const
+{
+    if (len4)
+        *reinterpret_cast<ub4*>(reinterpret_cast<char*>(len4) + i * lenSkip) = n;
+    else if (len2)
+        *reinterpret_cast<ub2*>(reinterpret_cast<char*>(len2) + i * lenSkip) =
+            static_cast<ub2>(std::min<uint32_t>(n, 0xFFFF));
+}
+
+// ---- UTF-8 ---------------------------------------------------------------------------------
+namespace {
+
+inline bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+} // namespace
+
+size_t utf8Length(std::string_view s)
+{
+    size_t n = 0;
+    for (unsigned char c : s)
+        n += !isContinuation(c);
+    return n;
+}
+
+size_t utf8ByteIndex(const std::string& s, uint64_t charIndex, size_t from)
+{
+    size_t i = from;
+    while (i < s.size() && charIndex > 0) {
+        ++i;
+        while (i < s.size() && isContinuation(static_cast<unsigned char>(s[i])))
+            ++i;
+        --charIndex;
+    }
+    return i;
+}
+
+size_t utf8Fit(const std::string& s, size_t from, size_t maxBytes)
+{
+    size_t end = std::min(s.size(), from + maxBytes);
+    if (end == s.size()) return end - from;
+    while (end > from && isContinuation(static_cast<unsigned char>(s[end])))
+        --end;
+    return end - from;
+}
+
+// ---- Oracle NUMBER ----------------------------------------------------------------------
+std::string numberToText(const unsigned char* p, size_t len)
+{
+    if (len == 0) throw CallError(3115, "ORA-03115: unsupported network datatype or representation");
+    if (p[0] == 0x80) return "0";
+    const bool positive = (p[0] & 0x80) != 0;
+    const int exp100 = positive ? p[0] - 193 : 62 - p[0];
+    std::string digits;
+    for (size_t k = 1; k < len && k <= 20; ++k) {
+        int m = positive ? p[k] - 1 : 101 - p[k];
+        if (!positive && p[k] == 102) break;
+        if (m < 0 || m > 99)
+            throw CallError(3115, "ORA-03115: unsupported network datatype or representation");
+        digits += char('0' + m / 10);
+        digits += char('0' + m % 10);
+    }
+    if (digits.empty()) return "0";
+    // value = 0.<digits> x 10^(2*(exp100+1))
+    long pointPos = 2L * (exp100 + 1);
+    std::string intPart, fracPart;
+    if (pointPos <= 0) {
+        fracPart = std::string(static_cast<size_t>(-pointPos), '0') + digits;
+    } else if (static_cast<size_t>(pointPos) >= digits.size()) {
+        intPart = digits + std::string(static_cast<size_t>(pointPos) - digits.size(), '0');
+    } else {
+        intPart = digits.substr(0, static_cast<size_t>(pointPos));
+        fracPart = digits.substr(static_cast<size_t>(pointPos));
+    }
+    size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    while (!fracPart.empty() && fracPart.back() == '0')
+        fracPart.pop_back();
+    std::string out = positive ? "" : "-";
+    out += intPart;
+    if (!fracPart.empty()) out += "." + fracPart;
+    return out;
+}
+
+size_t textToNumber(const std::string& text, unsigned char* out)
+{
+    auto invalid = [] { return CallError(1722, "ORA-01722: invalid number"); };
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    std::string digits;
+    long pointPos = 0; // decimal digits before the point, counted over the kept digits
+    bool seenPoint = false, any = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (digits.empty() && c == '0') {
+                if (seenPoint) --pointPos;
+                continue;
+            }
+            digits += c;
+            if (!seenPoint) ++pointPos;
+        } else if (c == '.' && !seenPoint) {
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!any) throw invalid();
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        long e = 0;
+        auto r =
+            std::from_chars(text.data() + i + 1 + (text[i + 1] == '+' ? 1 : 0), text.data() + text.size(), e);
+        if (r.ec != std::errc()) throw invalid();
+        pointPos += e;
+        i = r.ptr - text.data();
+    }
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    if (i != text.size()) throw invalid();
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    if (digits.empty()) {
+        out[0] = 0x80;
+        return 1;
+    }
+    if (pointPos % 2 != 0) {
+        digits.insert(digits.begin(), '0');
+        ++pointPos;
+    }
+    if (digits.size() % 2) digits += '0';
+    std::vector<int> groups;
+    for (size_t k = 0; k < digits.size(); k += 2)
+        groups.push_back((digits[k] - '0') * 10 + (digits[k + 1] - '0'));
+    int exp100 = static_cast<int>(pointPos / 2 - 1);
+    if (groups.size() > 20) {
+        bool carry = groups[20] >= 50;
+        groups.resize(20);
+        for (size_t k = groups.size(); carry && k-- > 0;) {
+            if (++groups[k] == 100)
+                groups[k] = 0;
+            else
+                carry = false;
+        }
+        if (carry) {
+            groups.insert(groups.begin(), 1);
+            groups.pop_back();
+            ++exp100;
+        }
+        while (!groups.empty() && groups.back() == 0)
+            groups.pop_back();
+    }
+    if (exp100 > 62) throw CallError(1426, "ORA-01426: numeric overflow");
+    if (exp100 < -65) {
+        out[0] = 0x80;
+        return 1;
+    }
+    size_t n = 0;
+    if (!negative) {
+        out[n++] = static_cast<unsigned char>(193 + exp100);
+        for (int g : groups)
+            out[n++] = static_cast<unsigned char>(g + 1);
+    } else {
+        out[n++] = static_cast<unsigned char>(62 - exp100);
+        for (int g : groups)
+            out[n++] = static_cast<unsigned char>(101 - g);
+        if (groups.size() < 20) out[n++] = 102;
+    }
+    return n;
+}
+
+// ---- value conversions --------------------------------------------------------------------
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+std::string toHex(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
+bool isDateType(uint16_t t)
+{
+    return t == dtDate || t == dtTimestamp;
+}
+
+// The value as the text a character define receives.
+std::string_view asText(const Value& v, uint16_t describeType, Session* session, std::string& scratch)
+{
+    switch (v.kind) {
+    case Value::Text:
+        if (session && (isDateType(describeType) || describeType == dtNumber)) {
+            scratch = session->toText(v, describeType);
+            return scratch;
+        }
+        return v.s;
+    case Value::Integer: {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v.i);
+        scratch.assign(buf, r.ptr);
+        return scratch;
+    }
+    case Value::Real:
+        if (session) {
+            scratch = session->toText(v, dtNumber);
+        } else {
+            char buf[40];
+            auto r = std::to_chars(buf, buf + sizeof buf, v.d);
+            scratch.assign(buf, r.ptr);
+        }
+        return scratch;
+    case Value::Bytes:
+        scratch = toHex(v.s);
+        return scratch;
+    case Value::Null:
+        break;
+    }
+    scratch.clear();
+    return scratch;
+}
+
+// Decimal text of a numeric value (for the NUMBER forms).
+std::string asDecimal(const Value& v, uint16_t describeType)
+{
+    switch (v.kind) {
+    case Value::Integer:
+        return std::to_string(v.i);
+    case Value::Real: {
+        if (!std::isfinite(v.d)) throw CallError(1426, "ORA-01426: numeric overflow");
+        char buf[40];
+        auto r = std::to_chars(buf, buf + sizeof buf, v.d);
+        return std::string(buf, r.ptr);
+    }
+    case Value::Text:
+        if (isDateType(describeType))
+            throw CallError(932, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+        return v.s;
+    default:
+        throw CallError(932, "ORA-00932: inconsistent datatypes: expected NUMBER got BINARY");
+    }
+}
+
+double asDouble(const Value& v, uint16_t describeType)
+{
+    if (v.kind == Value::Integer) return static_cast<double>(v.i);
+    if (v.kind == Value::Real) return v.d;
+    std::string s = asDecimal(v, describeType);
+    const char* b = s.data();
+    const char* e = b + s.size();
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && e[-1] == ' ')
+        --e;
+    if (b < e && *b == '+') ++b;
+    double d = 0;
+    auto r = std::from_chars(b, e, d);
+    if (r.ec != std::errc() || r.ptr != e) throw CallError(1722, "ORA-01722: invalid number");
+    return d;
+}
+
+CallError overflow()
+{
+    return CallError(1455, "ORA-01455: converting column overflows integer datatype");
+}
+
+// Integer value of a numeric value, rounded to the nearest whole number.
+int64_t asInt(const Value& v, uint16_t describeType)
+{
+    if (v.kind == Value::Integer) return v.i;
+    if (v.kind == Value::Text) {
+        int64_t n = 0;
+        const char* b = v.s.data();
+        const char* e = b + v.s.size();
+        auto r = std::from_chars(b, e, n);
+        if (r.ec == std::errc() && r.ptr == e) return n;
+    }
+    double d = std::round(asDouble(v, describeType));
+    if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)) throw overflow();
+    return static_cast<int64_t>(d);
+}
+
+struct DateParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+DateParts parseDate(const Value& v)
+{
+    DateParts d;
+    if (v.kind != Value::Text || std::sscanf(v.s.c_str(), "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day,
+                                             &d.hour, &d.minute, &d.second) < 3)
+        throw CallError(1861, "ORA-01861: literal does not match format string");
+    return d;
+}
+
+std::string dateText(int year, int month, int day, int hour, int minute, int second)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    return buf;
+}
+
+void setIndicatorTruncated(sb2* ind, size_t fullLength)
+{
+    if (ind) *ind = fullLength > 32767 ? -2 : static_cast<sb2>(fullLength);
+}
+
+// Copies bytes into a character or raw buffer in the layout of its dty.
+ub2 putBytes(const UserBuffer& b, ub4 i, std::string_view data, bool isText)
+{
+    char* dst = b.valueAt(i);
+    sb2* ind = b.indAt(i);
+    int64_t cap = b.valueSize;
+    size_t prefix = 0;
+    bool terminate = false, pad = false;
+    switch (b.dty) {
+    case SQLT_STR:
+    case SQLT_AVC:
+        terminate = true;
+        cap -= 1;
+        break;
+    case SQLT_AFC:
+        pad = true;
+        break;
+    case SQLT_VCS:
+    case SQLT_VBI:
+        prefix = 2;
+        break;
+    case SQLT_LVC:
+    case SQLT_LVB:
+        prefix = 4;
+        break;
+    default:
+        break;
+    }
+    cap -= static_cast<int64_t>(prefix);
+    if (cap < 0) cap = 0;
+    size_t n = std::min<size_t>(data.size(), static_cast<size_t>(cap));
+    if (isText && n < data.size()) {
+        // never cut a character in two
+        while (n > 0 && isContinuation(static_cast<unsigned char>(data[n])))
+            --n;
+    }
+    if (dst) {
+        std::memcpy(dst + prefix, data.data(), n);
+        if (prefix == 2) {
+            ub2 len = static_cast<ub2>(n);
+            std::memcpy(dst, &len, 2);
+        } else if (prefix == 4) {
+            sb4 len = static_cast<sb4>(n);
+            std::memcpy(dst, &len, 4);
+        }
+        if (terminate && b.valueSize > 0) dst[n] = '\0';
+        if (pad && n < static_cast<size_t>(cap)) std::memset(dst + n, ' ', static_cast<size_t>(cap) - n);
+    }
+    b.setLengthAt(i, static_cast<uint32_t>(pad && n == data.size() ? static_cast<size_t>(cap) : n + prefix));
+    if (n < data.size()) {
+        setIndicatorTruncated(ind, data.size());
+        return 1406;
+    }
+    return 0;
+}
+
+template <class T> void store(char* dst, T v)
+{
+    std::memcpy(dst, &v, sizeof v);
+}
+
+CallError badSize()
+{
+    return CallError(3115, "ORA-03115: unsupported network datatype or representation");
+}
+
+} // namespace
+
+ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType, Session* session)
+{
+    sb2* ind = b.indAt(i);
+    ub2* rc = b.rcodeAt(i);
+    ub2 code = 0;
+    char* dst = b.valueAt(i);
+    if (v.isNull()) {
+        if (ind) *ind = -1;
+        b.setLengthAt(i, 0);
+        if (rc) *rc = 1405;
+        return 1405;
+    }
+    if (ind) *ind = 0;
+    switch (b.dty) {
+    case SQLT_CHR:
+    case SQLT_LNG:
+    case SQLT_STR:
+    case SQLT_AVC:
+    case SQLT_AFC:
+    case SQLT_VCS:
+    case SQLT_LVC:
+    case SQLT_RID: {
+        std::string scratch;
+        code = putBytes(b, i, asText(v, describeType, session, scratch), true);
+        break;
+    }
+    case SQLT_BIN:
+    case SQLT_LBI:
+    case SQLT_VBI:
+    case SQLT_LVB: {
+        if (v.kind == Value::Text || v.kind == Value::Bytes) {
+            code = putBytes(b, i, v.s, false);
+        } else {
+            std::string scratch;
+            code = putBytes(b, i, asText(v, describeType, session, scratch), false);
+        }
+        break;
+    }
+    case SQLT_INT: {
+        int64_t n = asInt(v, describeType);
+        switch (b.valueSize) {
+        case 1:
+            if (n < INT8_MIN || n > INT8_MAX) throw overflow();
+            store<int8_t>(dst, static_cast<int8_t>(n));
+            break;
+        case 2:
+            if (n < INT16_MIN || n > INT16_MAX) throw overflow();
+            store<int16_t>(dst, static_cast<int16_t>(n));
+            break;
+        case 4:
+            if (n < INT32_MIN || n > INT32_MAX) throw overflow();
+            store<int32_t>(dst, static_cast<int32_t>(n));
+            break;
+        case 8:
+            store<int64_t>(dst, n);
+            break;
+        default:
+            throw badSize();
+        }
+        b.setLengthAt(i, static_cast<uint32_t>(b.valueSize));
+        break;
+    }
+    case SQLT_UIN: {
+        int64_t n = asInt(v, describeType);
+        if (n < 0) throw overflow();
+        switch (b.valueSize) {
+        case 1:
+            if (n > UINT8_MAX) throw overflow();
+            store<uint8_t>(dst, static_cast<uint8_t>(n));
+            break;
+        case 2:
+            if (n > UINT16_MAX) throw overflow();
+            store<uint16_t>(dst, static_cast<uint16_t>(n));
+            break;
+        case 4:
+            if (n > static_cast<int64_t>(UINT32_MAX)) throw overflow();
+            store<uint32_t>(dst, static_cast<uint32_t>(n));
+            break;
+        case 8:
+            store<uint64_t>(dst, static_cast<uint64_t>(n));
+            break;
+        default:
+            throw badSize();
+        }
+        b.setLengthAt(i, static_cast<uint32_t>(b.valueSize));
+        break;
+    }
+    case SQLT_FLT:
+    case SQLT_BFLOAT:
+    case SQLT_BDOUBLE:
+    case SQLT_IBFLOAT:
+    case SQLT_IBDOUBLE: {
+        double d = asDouble(v, describeType);
+        if (b.valueSize == 4)
+            store<float>(dst, static_cast<float>(d));
+        else if (b.valueSize == 8)
+            store<double>(dst, d);
+        else
+            throw badSize();
+        b.setLengthAt(i, static_cast<uint32_t>(b.valueSize));
+        break;
+    }
+    case SQLT_NUM:
+    case SQLT_VNU: {
+        unsigned char num[22];
+        size_t n = textToNumber(asDecimal(v, describeType), num);
+        const bool vnu = b.dty == SQLT_VNU;
+        if (b.valueSize < static_cast<int64_t>(n + (vnu ? 1 : 0))) throw badSize();
+        if (vnu) {
+            dst[0] = static_cast<char>(n);
+            std::memcpy(dst + 1, num, n);
+        } else {
+            std::memcpy(dst, num, n);
+        }
+        b.setLengthAt(i, static_cast<uint32_t>(vnu ? 22 : n));
+        break;
+    }
+    case SQLT_DAT: {
+        if (b.valueSize < 7) throw badSize();
+        DateParts d = parseDate(v);
+        unsigned char* p = reinterpret_cast<unsigned char*>(dst);
+        p[0] = static_cast<unsigned char>(d.year / 100 + 100);
+        p[1] = static_cast<unsigned char>(d.year % 100 + 100);
+        p[2] = static_cast<unsigned char>(d.month);
+        p[3] = static_cast<unsigned char>(d.day);
+        p[4] = static_cast<unsigned char>(d.hour + 1);
+        p[5] = static_cast<unsigned char>(d.minute + 1);
+        p[6] = static_cast<unsigned char>(d.second + 1);
+        b.setLengthAt(i, 7);
+        break;
+    }
+    case SQLT_ODT: {
+        if (b.valueSize < 8) throw badSize();
+        DateParts d = parseDate(v);
+        store<int16_t>(dst, static_cast<int16_t>(d.year));
+        dst[2] = static_cast<char>(d.month);
+        dst[3] = static_cast<char>(d.day);
+        dst[4] = static_cast<char>(d.hour);
+        dst[5] = static_cast<char>(d.minute);
+        dst[6] = static_cast<char>(d.second);
+        b.setLengthAt(i, 8);
+        break;
+    }
+    case SQLT_CLOB:
+    case SQLT_BLOB: {
+        void* p = nullptr;
+        std::memcpy(&p, dst, sizeof p);
+        auto* lob = findAs<LobHandle>(p, OCI_DTYPE_LOB);
+        if (!lob) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+        lob->initialized = true;
+        lob->isClob = b.dty == SQLT_CLOB;
+        lob->ref = v.lob;
+        lob->temporary = !v.lob.has_value();
+        lob->data = v.s;
+        lob->reading = lob->writing = false;
+        lob->pendingTail.clear();
+        b.setLengthAt(i, sizeof(void*));
+        break;
+    }
+    case SQLT_RDD: {
+        void* p = nullptr;
+        std::memcpy(&p, dst, sizeof p);
+        auto* rowid = findAs<RowidHandle>(p, OCI_DTYPE_ROWID);
+        if (!rowid) throw CallError(1410, "ORA-01410: invalid ROWID");
+        std::string scratch;
+        rowid->text = std::string(asText(v, describeType, session, scratch));
+        b.setLengthAt(i, sizeof(void*));
+        break;
+    }
+    default:
+        throw badSize();
+    }
+    if (rc) *rc = code;
+    return code;
+}
+
+Value readBind(const BindHandle& bind, ub4 i, Session* session)
+{
+    const UserBuffer& b = bind.buf;
+    sb2* ind = b.indAt(i);
+    if (ind && *ind == -1) return Value::null();
+    const char* src = b.valueAt(i);
+    if (!src) return Value::null();
+    auto textOrNull = [](const char* p, size_t n) {
+        return n ? Value::text(std::string(p, n)) : Value::null();
+    };
+    auto bytesOrNull = [](const char* p, size_t n) {
+        return n ? Value::bytes(std::string(p, n)) : Value::null();
+    };
+    switch (b.dty) {
+    case SQLT_CHR:
+    case SQLT_LNG:
+    case SQLT_AFC:
+    case SQLT_RID:
+        return textOrNull(src, std::min<uint64_t>(b.lengthAt(i), std::max<int64_t>(b.valueSize, 0)));
+    case SQLT_STR:
+    case SQLT_AVC:
+        return textOrNull(src, b.valueSize > 0 ? strnlen(src, static_cast<size_t>(b.valueSize))
+                                               : std::strlen(src));
+    case SQLT_VCS:
+    case SQLT_VBI: {
+        ub2 n = 0;
+        std::memcpy(&n, src, 2);
+        if (b.valueSize > 0) n = static_cast<ub2>(std::min<int64_t>(n, b.valueSize - 2));
+        return b.dty == SQLT_VCS ? textOrNull(src + 2, n) : bytesOrNull(src + 2, n);
+    }
+    case SQLT_LVC:
+    case SQLT_LVB: {
+        sb4 n = 0;
+        std::memcpy(&n, src, 4);
+        n = std::max<sb4>(0, n);
+        if (b.valueSize > 0) n = static_cast<sb4>(std::min<int64_t>(n, b.valueSize - 4));
+        return b.dty == SQLT_LVC ? textOrNull(src + 4, static_cast<size_t>(n))
+                                 : bytesOrNull(src + 4, static_cast<size_t>(n));
+    }
+    case SQLT_BIN:
+    case SQLT_LBI:
+        return bytesOrNull(src, std::min<uint64_t>(b.lengthAt(i), std::max<int64_t>(b.valueSize, 0)));
+    case SQLT_INT:
+        switch (b.valueSize) {
+        case 1:
+            return Value::integer(*reinterpret_cast<const int8_t*>(src));
+        case 2: {
+            int16_t v;
+            std::memcpy(&v, src, 2);
+            return Value::integer(v);
+        }
+        case 4: {
+            int32_t v;
+            std::memcpy(&v, src, 4);
+            return Value::integer(v);
+        }
+        case 8: {
+            int64_t v;
+            std::memcpy(&v, src, 8);
+            return Value::integer(v);
+        }
+        default:
+            throw badSize();
+        }
+    case SQLT_UIN:
+        switch (b.valueSize) {
+        case 1:
+            return Value::integer(*reinterpret_cast<const uint8_t*>(src));
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, src, 2);
+            return Value::integer(v);
+        }
+        case 4: {
+            uint32_t v;
+            std::memcpy(&v, src, 4);
+            return Value::integer(v);
+        }
+        case 8: {
+            uint64_t v;
+            std::memcpy(&v, src, 8);
+            return v > static_cast<uint64_t>(INT64_MAX) ? Value::real(static_cast<double>(v))
+                                                        : Value::integer(static_cast<int64_t>(v));
+        }
+        default:
+            throw badSize();
+        }
+    case SQLT_FLT:
+    case SQLT_BFLOAT:
+    case SQLT_BDOUBLE:
+    case SQLT_IBFLOAT:
+    case SQLT_IBDOUBLE:
+        if (b.valueSize == 4) {
+            float f;
+            std::memcpy(&f, src, 4);
+            return Value::real(f);
+        }
+        if (b.valueSize == 8) {
+            double d;
+            std::memcpy(&d, src, 8);
+            return Value::real(d);
+        }
+        throw badSize();
+    case SQLT_NUM:
+    case SQLT_VNU: {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
+        size_t n;
+        if (b.dty == SQLT_VNU) {
+            n = p[0];
+            ++p;
+        } else {
+            n = b.hasLength() ? b.lengthAt(i) : static_cast<size_t>(std::max<int64_t>(b.valueSize, 0));
+        }
+        n = std::min<size_t>(n, 21);
+        std::string text = numberToText(p, n);
+        if (text.find('.') == std::string::npos) {
+            int64_t v = 0;
+            auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return Value::integer(v);
+        }
+        double d = 0;
+        std::from_chars(text.data(), text.data() + text.size(), d);
+        return Value::real(d);
+    }
+    case SQLT_DAT: {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
+        return Value::text(
+            dateText((p[0] - 100) * 100 + (p[1] - 100), p[2], p[3], p[4] - 1, p[5] - 1, p[6] - 1));
+    }
+    case SQLT_ODT: {
+        int16_t year;
+        std::memcpy(&year, src, 2);
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
+        return Value::text(dateText(year, p[2], p[3], p[4], p[5], p[6]));
+    }
+    case SQLT_CLOB:
+    case SQLT_BLOB: {
+        void* p = nullptr;
+        std::memcpy(&p, src, sizeof p);
+        auto* lob = findAs<LobHandle>(p, OCI_DTYPE_LOB);
+        if (!lob || !lob->initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+        Value v = b.dty == SQLT_CLOB ? Value::text(lob->data) : Value::bytes(lob->data);
+        v.lob = lob->ref ? *lob->ref : LobRef{};
+        return v;
+    }
+    case SQLT_RDD: {
+        void* p = nullptr;
+        std::memcpy(&p, src, sizeof p);
+        auto* rowid = findAs<RowidHandle>(p, OCI_DTYPE_ROWID);
+        if (!rowid) throw CallError(1410, "ORA-01410: invalid ROWID");
+        return textOrNull(rowid->text.data(), rowid->text.size());
+    }
+    default:
+        throw badSize();
+    }
+}
+
+// ---- statement type --------------------------------------------------------------------
+ub2 scanStatementType(const std::string& sql)
+{
+    size_t i = 0;
+    const size_t n = sql.size();
+    while (i < n) {
+        char c = sql[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(') {
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            size_t end = sql.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while (i < n && std::isalpha(static_cast<unsigned char>(sql[i])))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+    static const std::pair<const char*, ub2> kinds[] = {
+        {"SELECT", 1}, {"WITH", 1},     {"UPDATE", 2}, {"DELETE", 3},    {"INSERT", 4},
+        {"CREATE", 5}, {"DROP", 6},     {"ALTER", 7},  {"BEGIN", 8},     {"DECLARE", 9},
+        {"CALL", 10},  {"EXPLAIN", 15}, {"MERGE", 16}, {"ROLLBACK", 17}, {"COMMIT", 21},
+    };
+    for (const auto& [name, kind] : kinds)
+        if (word == name) return kind;
+    return 0;
+}
+
+} // namespace zelvar::embedded

@@ -1,0 +1,543 @@
+#pragma once
+// The OCI front of the embedded server: the C function set the database pack
+// calls (declared here in our own words), and the handles behind it.
+//
+// Every handle the library gives out is registered; each exported function looks
+// its arguments up in the registry before touching them, so a stale, freed or
+// wrong-typed handle gives OCI_INVALID_HANDLE instead of a crash.
+
+#include "embedded/Engine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// ---- C types -------------------------------------------------------------------
+typedef unsigned char ub1;
+typedef signed char sb1;
+typedef unsigned short ub2;
+typedef short sb2;
+typedef unsigned int ub4;
+typedef int sb4;
+typedef uint64_t oraub8;
+typedef int64_t orasb8;
+typedef int sword;
+typedef unsigned char OraText;
+
+struct OCIEnv;
+struct OCIError;
+struct OCIServer;
+struct OCISvcCtx;
+struct OCISession;
+struct OCIStmt;
+struct OCIBind;
+struct OCIDefine;
+struct OCIParam;
+struct OCILobLocator;
+struct OCIRowid;
+struct OCISnapshot;
+
+typedef sb4 (*OCICallbackLobRead)(void* ctxp, const void* bufp, ub4 len, ub1 piece);
+typedef sb4 (*OCICallbackLobRead2)(void* ctxp, const void* bufp, oraub8 len, ub1 piece, void** changedbufpp,
+                                   oraub8* changedlenp);
+typedef sb4 (*OCICallbackLobWrite)(void* ctxp, void* bufp, ub4* lenp, ub1* piece);
+typedef sb4 (*OCICallbackLobWrite2)(void* ctxp, void* bufp, oraub8* lenp, ub1* piece, void** changedbufpp,
+                                    oraub8* changedlenp);
+
+// ---- constants -----------------------------------------------------------------
+enum : sword {
+    OCI_SUCCESS = 0,
+    OCI_SUCCESS_WITH_INFO = 1,
+    OCI_NEED_DATA = 99,
+    OCI_NO_DATA = 100,
+    OCI_ERROR = -1,
+    OCI_INVALID_HANDLE = -2,
+    OCI_CONTINUE = -24200,
+};
+
+enum : ub4 {
+    OCI_HTYPE_ENV = 1,
+    OCI_HTYPE_ERROR = 2,
+    OCI_HTYPE_SVCCTX = 3,
+    OCI_HTYPE_STMT = 4,
+    OCI_HTYPE_BIND = 5,
+    OCI_HTYPE_DEFINE = 6,
+    OCI_HTYPE_DESCRIBE = 7,
+    OCI_HTYPE_SERVER = 8,
+    OCI_HTYPE_SESSION = 9,
+    OCI_HTYPE_TRANS = 10,
+    OCI_DTYPE_LOB = 50,
+    OCI_DTYPE_PARAM = 53,
+    OCI_DTYPE_ROWID = 54,
+};
+
+enum : ub4 {
+    OCI_DEFAULT = 0,
+    OCI_THREADED = 0x1,
+    OCI_NTV_SYNTAX = 1,
+    OCI_DESCRIBE_ONLY = 0x10,
+    OCI_COMMIT_ON_SUCCESS = 0x20,
+    OCI_FETCH_NEXT = 0x02,
+    OCI_FETCH_FIRST = 0x04,
+    OCI_CRED_RDBMS = 1,
+    OCI_CRED_EXT = 2,
+    OCI_SYSDBA = 0x2,
+    OCI_SYSOPER = 0x4,
+    OCI_DATA_AT_EXEC = 0x2,
+    OCI_DYNAMIC_FETCH = 0x2,
+};
+
+enum : ub1 {
+    OCI_ONE_PIECE = 0,
+    OCI_FIRST_PIECE = 1,
+    OCI_NEXT_PIECE = 2,
+    OCI_LAST_PIECE = 3,
+    OCI_LOB_READONLY = 1,
+    OCI_LOB_READWRITE = 2,
+    OCI_TEMP_BLOB = 1,
+    OCI_TEMP_CLOB = 2,
+};
+
+enum : ub4 {
+    OCI_ATTR_DATA_SIZE = 1,
+    OCI_ATTR_DATA_TYPE = 2,
+    OCI_ATTR_DISP_SIZE = 3,
+    OCI_ATTR_NAME = 4,
+    OCI_ATTR_PRECISION = 5,
+    OCI_ATTR_ENV = 5,
+    OCI_ATTR_SCALE = 6,
+    OCI_ATTR_SERVER = 6,
+    OCI_ATTR_IS_NULL = 7,
+    OCI_ATTR_SESSION = 7,
+    OCI_ATTR_TYPE_NAME = 8,
+    OCI_ATTR_TRANS = 8,
+    OCI_ATTR_SCHEMA_NAME = 9,
+    OCI_ATTR_ROW_COUNT = 9,
+    OCI_ATTR_SQLFNCODE = 10,
+    OCI_ATTR_PREFETCH_ROWS = 11,
+    OCI_ATTR_PREFETCH_MEMORY = 13,
+    OCI_ATTR_PARAM_COUNT = 18,
+    OCI_ATTR_USERNAME = 22,
+    OCI_ATTR_PASSWORD = 23,
+    OCI_ATTR_STMT_TYPE = 24,
+    OCI_ATTR_CHARSET_ID = 31,
+    OCI_ATTR_CHARSET_FORM = 32,
+    OCI_ATTR_MAXDATA_SIZE = 33,
+    OCI_ATTR_LOBEMPTY = 45,
+    OCI_ATTR_NUM_DML_ERRORS = 73,
+    OCI_ATTR_COL_PROPERTIES = 104,
+    OCI_ATTR_PARSE_ERROR_OFFSET = 129,
+    OCI_ATTR_SERVER_STATUS = 143,
+    OCI_ATTR_STATEMENT = 144,
+    OCI_ATTR_CURRENT_POSITION = 164,
+    OCI_ATTR_STMTCACHESIZE = 176,
+    OCI_ATTR_BIND_COUNT = 190,
+    OCI_ATTR_ROWS_FETCHED = 197,
+    OCI_ATTR_NCHARSET_ID = 262,
+    OCI_ATTR_CLIENT_IDENTIFIER = 278,
+    OCI_ATTR_CHAR_USED = 285,
+    OCI_ATTR_CHAR_SIZE = 286,
+    OCI_ATTR_MODULE = 366,
+    OCI_ATTR_ACTION = 367,
+    OCI_ATTR_CLIENT_INFO = 368,
+    OCI_ATTR_DBNAME = 391,
+    OCI_ATTR_INSTNAME = 392,
+    OCI_ATTR_SERVICENAME = 393,
+    OCI_ATTR_UB8_ROW_COUNT = 457,
+    OCI_ATTR_TRANSACTION_IN_PROGRESS = 484,
+    OCI_ATTR_CALL_TIMEOUT = 531,
+};
+
+// External data types of binds and defines.
+enum : ub2 {
+    SQLT_CHR = 1,
+    SQLT_NUM = 2,
+    SQLT_INT = 3,
+    SQLT_FLT = 4,
+    SQLT_STR = 5,
+    SQLT_VNU = 6,
+    SQLT_LNG = 8,
+    SQLT_VCS = 9,
+    SQLT_RID = 11,
+    SQLT_DAT = 12,
+    SQLT_VBI = 15,
+    SQLT_BFLOAT = 21,
+    SQLT_BDOUBLE = 22,
+    SQLT_BIN = 23,
+    SQLT_LBI = 24,
+    SQLT_UIN = 68,
+    SQLT_LVC = 94,
+    SQLT_LVB = 95,
+    SQLT_AFC = 96,
+    SQLT_AVC = 97,
+    SQLT_IBFLOAT = 100,
+    SQLT_IBDOUBLE = 101,
+    SQLT_RDD = 104,
+    SQLT_CLOB = 112,
+    SQLT_BLOB = 113,
+    SQLT_ODT = 156,
+};
+
+// ---- the exported functions ------------------------------------------------------
+#define ZELVAR_OCI_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+ZELVAR_OCI_EXPORT void OCIClientVersion(sword* major, sword* minor, sword* update, sword* patch,
+                                        sword* portUpdate);
+ZELVAR_OCI_EXPORT sword OCIEnvCreate(OCIEnv** envhpp, ub4 mode, void* ctxp, void* (*malocfp)(void*, size_t),
+                                     void* (*ralocfp)(void*, void*, size_t), void (*mfreefp)(void*, void*),
+                                     size_t xtramemSz, void** usrmempp);
+ZELVAR_OCI_EXPORT sword OCIEnvNlsCreate(OCIEnv** envhpp, ub4 mode, void* ctxp,
+                                        void* (*malocfp)(void*, size_t),
+                                        void* (*ralocfp)(void*, void*, size_t), void (*mfreefp)(void*, void*),
+                                        size_t xtramemSz, void** usrmempp, ub2 charset, ub2 ncharset);
+ZELVAR_OCI_EXPORT sword OCIHandleAlloc(const void* parenth, void** hndlpp, ub4 type, size_t xtramemSz,
+                                       void** usrmempp);
+ZELVAR_OCI_EXPORT sword OCIHandleFree(void* hndlp, ub4 type);
+ZELVAR_OCI_EXPORT sword OCIDescriptorAlloc(const void* parenth, void** descpp, ub4 type, size_t xtramemSz,
+                                           void** usrmempp);
+ZELVAR_OCI_EXPORT sword OCIDescriptorFree(void* descp, ub4 type);
+ZELVAR_OCI_EXPORT sword OCIErrorGet(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* errcodep,
+                                    OraText* bufp, ub4 bufsiz, ub4 type);
+ZELVAR_OCI_EXPORT sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* sizep,
+                                   ub4 attrtype, OCIError* errhp);
+ZELVAR_OCI_EXPORT sword OCIAttrSet(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, ub4 attrtype,
+                                   OCIError* errhp);
+ZELVAR_OCI_EXPORT sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp, ub4 pos);
+
+ZELVAR_OCI_EXPORT sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const OraText* dblink,
+                                        sb4 dblinkLen, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIServerDetach(OCIServer* srvhp, OCIError* errhp, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 credt,
+                                        ub4 mode);
+ZELVAR_OCI_EXPORT sword OCISessionEnd(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCILogon(OCIEnv* envhp, OCIError* errhp, OCISvcCtx** svchp, const OraText* username,
+                                 ub4 unameLen, const OraText* password, ub4 passwdLen, const OraText* dbname,
+                                 ub4 dbnameLen);
+ZELVAR_OCI_EXPORT sword OCILogon2(OCIEnv* envhp, OCIError* errhp, OCISvcCtx** svchp, const OraText* username,
+                                  ub4 unameLen, const OraText* password, ub4 passwdLen, const OraText* dbname,
+                                  ub4 dbnameLen, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCILogoff(OCISvcCtx* svchp, OCIError* errhp);
+ZELVAR_OCI_EXPORT sword OCIServerVersion(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz,
+                                         ub1 hndltype);
+ZELVAR_OCI_EXPORT sword OCIServerRelease(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz, ub1 hndltype,
+                                         ub4* version);
+ZELVAR_OCI_EXPORT sword OCIPing(OCISvcCtx* svchp, OCIError* errhp, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIBreak(void* hndlp, OCIError* errhp);
+ZELVAR_OCI_EXPORT sword OCIReset(void* hndlp, OCIError* errhp);
+ZELVAR_OCI_EXPORT sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4 flags);
+ZELVAR_OCI_EXPORT sword OCITransRollback(OCISvcCtx* svchp, OCIError* errhp, ub4 flags);
+
+ZELVAR_OCI_EXPORT sword OCIStmtPrepare(OCIStmt* stmtp, OCIError* errhp, const OraText* stmt, ub4 stmtLen,
+                                       ub4 language, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIStmtPrepare2(OCISvcCtx* svchp, OCIStmt** stmtp, OCIError* errhp,
+                                        const OraText* stmt, ub4 stmtLen, const OraText* key, ub4 keyLen,
+                                        ub4 language, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIStmtRelease(OCIStmt* stmtp, OCIError* errhp, const OraText* key, ub4 keyLen,
+                                       ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp,
+                                      const OraText* placeholder, sb4 placehLen, void* valuep, sb4 valueSz,
+                                      ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4 maxarrLen,
+                                      ub4* curelep, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, ub4 position,
+                                     void* valuep, sb4 valueSz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep,
+                                     ub4 maxarrLen, ub4* curelep, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIBindByName2(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp,
+                                       const OraText* placeholder, sb4 placehLen, void* valuep,
+                                       orasb8 valueSz, ub2 dty, void* indp, ub4* alenp, ub2* rcodep,
+                                       ub4 maxarrLen, ub4* curelep, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIBindByPos2(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, ub4 position,
+                                      void* valuep, orasb8 valueSz, ub2 dty, void* indp, ub4* alenp,
+                                      ub2* rcodep, ub4 maxarrLen, ub4* curelep, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIBindArrayOfStruct(OCIBind* bindp, OCIError* errhp, ub4 pvskip, ub4 indskip,
+                                             ub4 alskip, ub4 rcskip);
+ZELVAR_OCI_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 position,
+                                       void* valuep, sb4 valueSz, ub2 dty, void* indp, ub2* rlenp,
+                                       ub2* rcodep, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIDefineByPos2(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 position,
+                                        void* valuep, orasb8 valueSz, ub2 dty, void* indp, ub4* rlenp,
+                                        ub2* rcodep, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIDefineArrayOfStruct(OCIDefine* defnp, OCIError* errhp, ub4 pvskip, ub4 indskip,
+                                               ub4 rlskip, ub4 rcskip);
+ZELVAR_OCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters,
+                                       ub4 rowoff, const OCISnapshot* snapIn, OCISnapshot* snapOut, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIStmtFetch(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation,
+                                      sb4 fetchOffset, ub4 mode);
+ZELVAR_OCI_EXPORT sword OCIRowidToChar(OCIRowid* rowidDesc, OraText* outbfp, ub2* outbflp, OCIError* errhp);
+
+ZELVAR_OCI_EXPORT sword OCILobGetLength(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* lenp);
+ZELVAR_OCI_EXPORT sword OCILobGetLength2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp,
+                                         oraub8* lenp);
+ZELVAR_OCI_EXPORT sword OCILobRead(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp,
+                                   ub4 offset, void* bufp, ub4 bufl, void* ctxp, OCICallbackLobRead cbfp,
+                                   ub2 csid, ub1 csfrm);
+ZELVAR_OCI_EXPORT sword OCILobRead2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byteAmtp,
+                                    oraub8* charAmtp, oraub8 offset, void* bufp, oraub8 bufl, ub1 piece,
+                                    void* ctxp, OCICallbackLobRead2 cbfp, ub2 csid, ub1 csfrm);
+ZELVAR_OCI_EXPORT sword OCILobWrite(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp,
+                                    ub4 offset, void* bufp, ub4 buflen, ub1 piece, void* ctxp,
+                                    OCICallbackLobWrite cbfp, ub2 csid, ub1 csfrm);
+ZELVAR_OCI_EXPORT sword OCILobWrite2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byteAmtp,
+                                     oraub8* charAmtp, oraub8 offset, void* bufp, oraub8 buflen, ub1 piece,
+                                     void* ctxp, OCICallbackLobWrite2 cbfp, ub2 csid, ub1 csfrm);
+ZELVAR_OCI_EXPORT sword OCILobWriteAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp,
+                                          void* bufp, ub4 bufl, ub1 piece, void* ctxp,
+                                          OCICallbackLobWrite cbfp, ub2 csid, ub1 csfrm);
+ZELVAR_OCI_EXPORT sword OCILobWriteAppend2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp,
+                                           oraub8* byteAmtp, oraub8* charAmtp, void* bufp, oraub8 bufl,
+                                           ub1 piece, void* ctxp, OCICallbackLobWrite2 cbfp, ub2 csid,
+                                           ub1 csfrm);
+ZELVAR_OCI_EXPORT sword OCILobAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* dstLocp,
+                                     OCILobLocator* srcLocp);
+ZELVAR_OCI_EXPORT sword OCILobTrim(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4 newlen);
+ZELVAR_OCI_EXPORT sword OCILobTrim2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8 newlen);
+ZELVAR_OCI_EXPORT sword OCILobOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub1 mode);
+ZELVAR_OCI_EXPORT sword OCILobClose(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp);
+ZELVAR_OCI_EXPORT sword OCILobIsOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, int* flag);
+ZELVAR_OCI_EXPORT sword OCILobCreateTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp,
+                                              ub2 csid, ub1 csfrm, ub1 lobtype, int cache, ub2 duration);
+ZELVAR_OCI_EXPORT sword OCILobFreeTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp);
+ZELVAR_OCI_EXPORT sword OCILobIsTemporary(OCIEnv* envhp, OCIError* errhp, OCILobLocator* locp,
+                                          int* isTemporary);
+}
+
+namespace zelvar::embedded {
+
+struct EnvHandle;
+
+// Base of every handle and descriptor: its type and the environment that owns it.
+struct Handle {
+    Handle(ub4 type, EnvHandle* env) : type(type), env(env) {}
+    virtual ~Handle();
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    ub4 type;
+    EnvHandle* env;
+    std::vector<char> userMemory; // the xtramem_sz block of OCIHandleAlloc
+};
+
+// An error the front reports itself (the engine reports through OraError).
+struct CallError {
+    CallError(int code, std::string message) : code(code), message(std::move(message)) {}
+    int code;
+    std::string message; // "ORA-nnnnn: text"
+};
+
+// Makes a handle that a statement owns (bind, define, parameter) known to the registry.
+void registerOwned(const Handle* h);
+
+// Looks a pointer up among the live handles; null unless it is one of the given type.
+Handle* findHandle(const void* p, ub4 type);
+template <class T> T* findAs(const void* p, ub4 type)
+{
+    return static_cast<T*>(findHandle(p, type));
+}
+
+struct ErrorRecord {
+    int code = 0;
+    std::string text;
+};
+
+// Error records of one call; both the error and the environment handle hold them.
+struct ErrorSink {
+    void set(int code, const std::string& text);
+    void clear();
+    bool get(ub4 recordNo, ErrorRecord& out) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<ErrorRecord> records_;
+};
+
+struct EnvHandle : Handle {
+    EnvHandle() : Handle(OCI_HTYPE_ENV, nullptr) {}
+    ~EnvHandle() override;
+    template <class T, class... A> T* create(A&&... args)
+    {
+        auto h = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = h.get();
+        adopt(std::move(h));
+        return raw;
+    }
+    void adopt(std::unique_ptr<Handle> child);
+    void release(Handle* child); // destroys the child
+
+    ub4 mode = 0;
+    ub2 charset = 873;
+    ub2 ncharset = 873;
+    ErrorSink errors;
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<Handle*, std::unique_ptr<Handle>> children_;
+};
+
+struct ErrorHandle : Handle {
+    explicit ErrorHandle(EnvHandle* env) : Handle(OCI_HTYPE_ERROR, env) {}
+    ErrorSink errors;
+};
+
+struct ServerHandle : Handle {
+    explicit ServerHandle(EnvHandle* env) : Handle(OCI_HTYPE_SERVER, env) {}
+    std::shared_ptr<Database> db;
+    std::string name;
+};
+
+struct SessionHandle : Handle {
+    explicit SessionHandle(EnvHandle* env) : Handle(OCI_HTYPE_SESSION, env) {}
+    ~SessionHandle() override;
+    std::string user;
+    std::string password;
+    std::string module, action, clientInfo, clientIdentifier;
+    std::shared_ptr<Database> db;
+    std::shared_ptr<Session> session;
+};
+
+struct SvcHandle : Handle {
+    explicit SvcHandle(EnvHandle* env) : Handle(OCI_HTYPE_SVCCTX, env) {}
+    void* server = nullptr;  // OCIServer* as set through OCI_ATTR_SERVER
+    void* session = nullptr; // OCISession* as set through OCI_ATTR_SESSION
+    bool fromLogon = false;  // server and session were made by OCILogon and go with OCILogoff
+    ub4 stmtCacheSize = 0;
+    ub4 callTimeout = 0;
+};
+
+// Where the values of a bind or define live in the caller's memory.
+struct UserBuffer {
+    char* value = nullptr;
+    int64_t valueSize = 0;
+    ub2 dty = 0;
+    sb2* ind = nullptr;
+    ub2* len2 = nullptr;
+    ub4* len4 = nullptr;
+    ub2* rcode = nullptr;
+    ub4 valueSkip = 0;
+    ub4 indSkip = sizeof(sb2);
+    ub4 lenSkip = 0;
+    ub4 rcodeSkip = sizeof(ub2);
+
+    void setLayout(); // default skips for the dty and length width
+    char* valueAt(ub4 i) const { return value + static_cast<size_t>(i) * valueSkip; }
+    sb2* indAt(ub4 i) const
+    {
+        return ind ? reinterpret_cast<sb2*>(reinterpret_cast<char*>(ind) + i * indSkip) : nullptr;
+    }
+    ub2* rcodeAt(ub4 i) const
+    {
+        return rcode ? reinterpret_cast<ub2*>(reinterpret_cast<char*>(rcode) + i * rcodeSkip) : nullptr;
+    }
+    bool hasLength() const { return len2 || len4; }
+    uint32_t lengthAt(ub4 i) const;
+    void setLengthAt(ub4 i, uint32_t n) const;
+};
+
+struct StmtHandle;
+
+struct BindHandle : Handle {
+    BindHandle(EnvHandle* env, StmtHandle* stmt) : Handle(OCI_HTYPE_BIND, env), stmt(stmt) {}
+    StmtHandle* stmt;
+    std::string name; // upper case without ':'; empty when bound by position
+    ub4 position = 0;
+    UserBuffer buf;
+    ub4 maxArray = 0;
+    ub4* curElements = nullptr;
+    ub4 mode = 0;
+};
+
+struct DefineHandle : Handle {
+    DefineHandle(EnvHandle* env, StmtHandle* stmt) : Handle(OCI_HTYPE_DEFINE, env), stmt(stmt) {}
+    StmtHandle* stmt;
+    ub4 position = 0;
+    UserBuffer buf;
+    ub4 mode = 0;
+};
+
+struct ParamHandle : Handle {
+    ParamHandle(EnvHandle* env, StmtHandle* stmt, ColumnInfo column)
+        : Handle(OCI_DTYPE_PARAM, env), stmt(stmt), column(std::move(column))
+    {
+    }
+    StmtHandle* stmt;
+    ColumnInfo column;
+};
+
+struct StmtHandle : Handle {
+    explicit StmtHandle(EnvHandle* env) : Handle(OCI_HTYPE_STMT, env) {}
+    ~StmtHandle() override;
+    void reset(); // forget the prepared text and everything hanging on it
+
+    std::mutex mutex; // one call at a time on this statement
+    std::string sql;
+    ub2 stmtType = 0;
+    std::shared_ptr<Session> session; // the session `prepared` belongs to
+    std::unique_ptr<Statement> prepared;
+    std::unique_ptr<Cursor> cursor;
+    std::vector<ColumnInfo> columns;
+    bool described = false;
+    bool endOfFetch = false;
+    std::vector<std::unique_ptr<BindHandle>> binds;
+    std::vector<std::unique_ptr<DefineHandle>> defines;
+    std::vector<std::unique_ptr<ParamHandle>> params;
+    std::vector<Value> row;
+    uint64_t rowCount = 0;
+    ub4 rowsFetched = 0;
+    ub4 prefetchRows = 1;
+    ub4 prefetchMemory = 0;
+    ub2 parseErrorOffset = 0;
+    bool fromPrepare2 = false;
+};
+
+struct LobHandle : Handle {
+    explicit LobHandle(EnvHandle* env) : Handle(OCI_DTYPE_LOB, env) {}
+    bool initialized = false;
+    bool isClob = true;
+    bool temporary = false;
+    bool open = false;
+    std::optional<LobRef> ref; // set for a LOB stored in a table
+    std::string data;          // content (UTF-8 for a CLOB)
+    // a read or write in pieces
+    bool reading = false;
+    size_t readPos = 0, readEnd = 0;
+    bool writing = false;
+    uint64_t writeOffset = 0; // next 1-based character/byte position of a piecewise write
+    std::string pendingTail;  // incomplete UTF-8 sequence carried to the next piece
+};
+
+struct RowidHandle : Handle {
+    explicit RowidHandle(EnvHandle* env) : Handle(OCI_DTYPE_ROWID, env) {}
+    std::string text;
+};
+
+// A handle of a type we accept but keep nothing for (transaction, describe).
+struct PlainHandle : Handle {
+    PlainHandle(ub4 type, EnvHandle* env) : Handle(type, env) {}
+};
+
+// ---- conversions between caller buffers and engine values --------------------------
+// Reads element i of a bind into a value. Throws OraError.
+Value readBind(const BindHandle& bind, ub4 i, Session* session);
+// Writes a value into element i; returns the column return code (0, 1405, 1406). Throws OraError.
+ub2 writeValue(const UserBuffer& buf, ub4 i, const Value& v, uint16_t describeType, Session* session);
+
+// Oracle NUMBER (the 21-byte internal form without length byte) to and from decimal text.
+std::string numberToText(const unsigned char* p, size_t len);
+size_t textToNumber(const std::string& decimal,
+                    unsigned char* out21); // returns bytes used; throws OraError 1722
+
+// UTF-8 helpers: characters in a text, byte index of a 0-based character index.
+size_t utf8Length(std::string_view s);
+size_t utf8ByteIndex(const std::string& s, uint64_t charIndex, size_t from = 0);
+// The longest prefix of s[from, from+maxBytes) that ends on a character boundary.
+size_t utf8Fit(const std::string& s, size_t from, size_t maxBytes);
+
+// The statement type as the first keyword gives it (known before the server sees it).
+ub2 scanStatementType(const std::string& sql);
+
+} // namespace zelvar::embedded

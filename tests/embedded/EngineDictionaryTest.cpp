@@ -1,0 +1,78 @@
+// The dictionary statements the program sends, run unchanged against the demo data.
+
+#include "EngineTestSupport.h"
+
+using namespace zelvar::embedded;
+using zelvar::test::Rows;
+
+class EngineDictionary : public zelvar::test::EngineFixture {};
+
+TEST_F(EngineDictionary, VersionAndRoleProbes)
+{
+    EXPECT_EQ(query("SELECT MAX(VERSION) \"Ver\"\r\nFROM PRODUCT_COMPONENT_VERSION\r\nWHERE UPPER(PRODUCT) LIKE "
+                    "'%ORACLE%'"),
+              (Rows{{"10.2.0.1.0"}}));
+    auto st = app->prepare("SELECT MAX(VERSION) \"Ver\" FROM PRODUCT_COMPONENT_VERSION");
+    EXPECT_EQ(st->columns().at(0).name, "Ver");
+    auto dba = logon("SYSTEM", "manager");
+    const std::string role = "/* Zelvar */ SELECT\r\n  COUNT(*) CNT\r\nFROM\r\n  SYS.DBA_ROLES R,\r\n  SYS.DBA_ROLE_PRIVS "
+                             "P\r\nWHERE\r\n  P.GRANTEE = :USERNAME AND\r\n  P.GRANTED_ROLE = :ROLE AND\r\n  R.ROLE = "
+                             "P.GRANTED_ROLE(+)";
+    EXPECT_EQ(query(*dba, role, {Value::text("SYSTEM"), Value::text("DBA")}), (Rows{{"1"}}));
+    EXPECT_EQ(query(*dba, role, {Value::text("system"), Value::text("DBA")}), (Rows{{"0"}}));
+    for (const char* v : {"DBA_SYS_PRIVS", "DBA_ROLES", "DBA_ROLE_PRIVS"}) {
+        std::string sql = std::string("/* Zelvar */ SELECT * FROM SYS.") + v;
+        EXPECT_FALSE(query(*dba, sql).empty()) << v;
+        auto e = errorOf(sql);
+        EXPECT_EQ(e.code, 1031) << v;
+        EXPECT_EQ(e.offset, 27) << v;
+    }
+}
+
+TEST_F(EngineDictionary, ObjectReaders)
+{
+    EXPECT_EQ(query("/* Zelvar */ SELECT A.OBJECT_NAME,A.OWNER,A.OBJECT_TYPE,\r\nA.STATUS,A.CREATED,A.LAST_DDL_TIME,"
+                    "B.COMMENTS\r\nFROM SYS.ALL_OBJECTS A, SYS.ALL_TAB_COMMENTS B\r\nWHERE A.OWNER=:OWNER AND "
+                    "A.OBJECT_NAME=:OBJECT AND\r\n A.OWNER=B.OWNER AND A.OBJECT_NAME=B.TABLE_NAME",
+                    {Value::text("ZELVAR"), Value::text("EMP")})
+                  .at(0)
+                  .at(6),
+              "社員");
+    Rows cols = query("/* Zelvar */ SELECT A.COLUMN_ID,A.COLUMN_NAME,A.DATA_TYPE,A.DATA_LENGTH,\r\nA.DATA_PRECISION,"
+                      "A.DATA_SCALE,A.NULLABLE,A.DATA_DEFAULT,B.COMMENTS\r\nFROM SYS.ALL_TAB_COLUMNS "
+                      "A,SYS.ALL_COL_COMMENTS B\r\nWHERE A.OWNER=:OWNER AND A.TABLE_NAME=:OBJECT_NAME AND\r\nA.OWNER="
+                      "B.OWNER AND A.TABLE_NAME=B.TABLE_NAME AND A.COLUMN_NAME=B.COLUMN_NAME\r\nORDER BY A.COLUMN_ID",
+                      {Value::text("ZELVAR"), Value::text("EMP")});
+    ASSERT_EQ(cols.size(), 8u);
+    EXPECT_EQ(cols[0], (std::vector<std::string>{"1", "EMPNO", "NUMBER", "22", "4", "0", "N", "<null>", "社員番号"}));
+    EXPECT_EQ(cols[5], (std::vector<std::string>{"6", "SAL", "NUMBER", "22", "7", "2", "Y", "<null>", "<null>"}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT TABLE_NAME,COMMENTS\r\nFROM SYS.ALL_TAB_COMMENTS\r\nWHERE OWNER=:OWNER AND "
+                    "TABLE_NAME=:OBJECT",
+                    {Value::text("ZELVAR"), Value::text("DEPT")}),
+              (Rows{{"DEPT", "部署"}}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT COLUMN_NAME,COMMENTS\r\nFROM SYS.ALL_COL_COMMENTS\r\nWHERE OWNER=:OWNER AND "
+                    "TABLE_NAME=:OBJECT AND COLUMN_NAME=:COLUMN_NAME",
+                    {Value::text("ZELVAR"), Value::text("DEPT"), Value::text("DNAME")}),
+              (Rows{{"DNAME", "部署名"}}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT OWNER,OBJECT_NAME,OBJECT_TYPE\r\nFROM SYS.ALL_OBJECTS WHERE OWNER=:OWNER AND "
+                    "OBJECT_NAME=:OBJECT_NAME",
+                    {Value::text("ZELVAR"), Value::text("DEPT")}),
+              (Rows{{"ZELVAR", "DEPT", "TABLE"}}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT OBJECT_TYPE\r\nFROM SYS.ALL_OBJECTS\r\nWHERE OWNER=:1 AND OBJECT_NAME=:2",
+                    {Value::text("ZELVAR"), Value::text("PK_EMP")}),
+              (Rows{{"INDEX"}}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT COUNT(*) EXIST\r\nFROM USER_OBJECTS WHERE OBJECT_NAME=:OBJECT",
+                    {Value::text("EMP")}),
+              (Rows{{"1"}}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT COUNT(TABLE_NAME) EXIST FROM DICTIONARY WHERE TABLE_NAME=:TABNAME",
+                    {Value::text("ALL_OBJECTS")}),
+              (Rows{{"1"}}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT COUNT(*) REC\r\nFROM SYS.ALL_IND_EXPRESSIONS\r\nWHERE INDEX_OWNER = "
+                    ":INDEX_OWNER\r\nAND INDEX_NAME = :INDEX_NAME",
+                    {Value::text("ZELVAR"), Value::text("PK_EMP")}),
+              (Rows{{"0"}}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT SEQUENCE, LINE, POSITION, TEXT FROM SYS.ALL_ERRORS\r\nWHERE OWNER=:OWNER AND "
+                    "NAME=:NAME AND TYPE=:TYPE",
+                    {Value::text("ZELVAR"), Value::text("X"), Value::text("PROCEDURE")}),
+              (Rows{}));
+}

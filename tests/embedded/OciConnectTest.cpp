@@ -1,0 +1,133 @@
+// Logon, server version, transactions state and handle misuse through the OCI functions.
+
+#include "OciTestFixture.h"
+
+namespace zelvar::test {
+namespace {
+
+using OciConnectTest = OciTest;
+
+TEST_F(OciConnectTest, ReportsServerVersionTextAndNumber)
+{
+    OraText buf[512] = {0};
+    ASSERT_EQ(OCIServerVersion(svc, err, buf, sizeof buf, OCI_HTYPE_SVCCTX), OCI_SUCCESS);
+    EXPECT_NE(std::string(reinterpret_cast<char*>(buf)).find("Release 10.2"), std::string::npos) << buf;
+    ub4 version = 0;
+    ASSERT_EQ(OCIServerRelease(svc, err, buf, sizeof buf, OCI_HTYPE_SVCCTX, &version), OCI_SUCCESS);
+    EXPECT_EQ(version >> 24, 10u);
+    // a buffer too small still gets a terminated prefix
+    OraText tiny[8];
+    ASSERT_EQ(OCIServerVersion(svc, err, tiny, sizeof tiny, OCI_HTYPE_SVCCTX), OCI_SUCCESS);
+    EXPECT_EQ(std::strlen(reinterpret_cast<char*>(tiny)), 7u);
+    EXPECT_EQ(OCIPing(svc, err, OCI_DEFAULT), OCI_SUCCESS);
+}
+
+TEST_F(OciConnectTest, WrongPasswordFailsWith1017)
+{
+    OCISvcCtx* other = nullptr;
+    ASSERT_EQ(connect(kAppUser, "not-the-password", other, OCI_DEFAULT), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 1017);
+    EXPECT_EQ(errorText().rfind("ORA-01017", 0), 0u) << errorText();
+    // the failed service context has no session
+    EXPECT_EQ(OCIPing(other, err, OCI_DEFAULT), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 3114);
+}
+
+TEST_F(OciConnectTest, UserNameIsCaseInsensitiveAndDbaCanUseSysdba)
+{
+    OCISvcCtx* dba = nullptr;
+    ASSERT_EQ(connect(std::string(kDbaUser), kDbaPassword, dba, OCI_SYSDBA), OCI_SUCCESS) << errorText();
+    OCISvcCtx* lower = nullptr;
+    std::string name = kAppUser;
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_EQ(connect(name, kAppPassword, lower, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    EXPECT_EQ(scalar("SELECT USER FROM DUAL"), kAppUser);
+}
+
+TEST_F(OciConnectTest, LogonAndLogoffInOneCall)
+{
+    OCISvcCtx* quick = nullptr;
+    std::string user = kAppUser, password = kAppPassword;
+    ASSERT_EQ(OCILogon2(env, err, &quick, reinterpret_cast<const OraText*>(user.data()), user.size(),
+                        reinterpret_cast<const OraText*>(password.data()), password.size(), nullptr, 0, 0),
+              OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(query("SELECT 1 FROM DUAL", quick).size(), 1u);
+    EXPECT_EQ(OCILogoff(quick, err), OCI_SUCCESS);
+    EXPECT_EQ(OCIPing(quick, err, OCI_DEFAULT), OCI_INVALID_HANDLE);
+
+    OCISvcCtx* denied = nullptr;
+    EXPECT_EQ(OCILogon(env, err, &denied, reinterpret_cast<const OraText*>(user.data()), user.size(),
+                       reinterpret_cast<const OraText*>("x"), 1, nullptr, 0),
+              OCI_ERROR);
+    EXPECT_EQ(errorCode(), 1017);
+    EXPECT_EQ(denied, nullptr);
+}
+
+TEST_F(OciConnectTest, TransactionInProgressFollowsDmlAndCommit)
+{
+    exec("DROP TABLE OCI_TX_STATE");
+    run("CREATE TABLE OCI_TX_STATE (N NUMBER)");
+    void* ses = nullptr;
+    ASSERT_EQ(OCIAttrGet(svc, OCI_HTYPE_SVCCTX, &ses, nullptr, OCI_ATTR_SESSION, err), OCI_SUCCESS);
+    auto inProgress = [&] {
+        int flag = -1;
+        EXPECT_EQ(OCIAttrGet(ses, OCI_HTYPE_SESSION, &flag, nullptr, OCI_ATTR_TRANSACTION_IN_PROGRESS, err),
+                  OCI_SUCCESS);
+        return flag;
+    };
+    EXPECT_EQ(inProgress(), 0);
+    run("INSERT INTO OCI_TX_STATE VALUES (1)");
+    EXPECT_EQ(inProgress(), 1);
+    ASSERT_EQ(OCITransCommit(svc, err, OCI_DEFAULT), OCI_SUCCESS);
+    EXPECT_EQ(inProgress(), 0);
+    run("INSERT INTO OCI_TX_STATE VALUES (2)");
+    ASSERT_EQ(OCITransRollback(svc, err, OCI_DEFAULT), OCI_SUCCESS);
+    EXPECT_EQ(inProgress(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OCI_TX_STATE"), "1");
+}
+
+TEST_F(OciConnectTest, MisusedHandlesAreRejectedWithoutCrashing)
+{
+    OCIStmt* st = prepare("SELECT 1 FROM DUAL");
+    // wrong type, null, and a pointer that is no handle at all
+    EXPECT_EQ(OCIStmtExecute(svc, reinterpret_cast<OCIStmt*>(err), err, 0, 0, nullptr, nullptr, 0),
+              OCI_INVALID_HANDLE);
+    EXPECT_EQ(OCIStmtExecute(svc, st, nullptr, 0, 0, nullptr, nullptr, 0), OCI_INVALID_HANDLE);
+    int notAHandle = 42;
+    EXPECT_EQ(OCIStmtFetch2(reinterpret_cast<OCIStmt*>(&notAHandle), err, 1, OCI_FETCH_NEXT, 0, 0),
+              OCI_INVALID_HANDLE);
+    EXPECT_EQ(OCIAttrGet(st, OCI_HTYPE_SVCCTX, nullptr, nullptr, OCI_ATTR_SERVER, err), OCI_INVALID_HANDLE);
+    // a freed handle
+    ASSERT_EQ(OCIHandleFree(st, OCI_HTYPE_STMT), OCI_SUCCESS);
+    EXPECT_EQ(OCIStmtExecute(svc, st, err, 0, 0, nullptr, nullptr, 0), OCI_INVALID_HANDLE);
+    EXPECT_EQ(OCIHandleFree(st, OCI_HTYPE_STMT), OCI_INVALID_HANDLE);
+    // an unknown attribute is an error, not a crash
+    OCIStmt* other = prepare("SELECT 1 FROM DUAL");
+    ub4 value = 0;
+    EXPECT_EQ(OCIAttrGet(other, OCI_HTYPE_STMT, &value, nullptr, 9999, err), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 24315);
+    // fetching before executing
+    EXPECT_EQ(OCIStmtFetch2(other, err, 1, OCI_FETCH_NEXT, 0, 0), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 24338);
+    // no error record left over after a successful call
+    sb4 code = 0;
+    EXPECT_EQ(OCIPing(svc, err, OCI_DEFAULT), OCI_SUCCESS);
+    EXPECT_EQ(OCIErrorGet(err, 1, nullptr, &code, nullptr, 0, OCI_HTYPE_ERROR), OCI_NO_DATA);
+}
+
+TEST_F(OciConnectTest, FreeingTheEnvironmentFreesEverythingUnderIt)
+{
+    OCIStmt* st = prepare("SELECT 1 FROM DUAL");
+    ASSERT_EQ(OCIStmtExecute(svc, st, err, 0, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS);
+    void* lob = nullptr;
+    ASSERT_EQ(OCIDescriptorAlloc(env, &lob, OCI_DTYPE_LOB, 0, nullptr), OCI_SUCCESS);
+    ASSERT_EQ(OCIHandleFree(env, OCI_HTYPE_ENV), OCI_SUCCESS);
+    EXPECT_EQ(OCIStmtFetch2(st, err, 1, OCI_FETCH_NEXT, 0, 0), OCI_INVALID_HANDLE);
+    EXPECT_EQ(OCIDescriptorFree(lob, OCI_DTYPE_LOB), OCI_INVALID_HANDLE);
+    env = nullptr;
+}
+
+} // namespace
+} // namespace zelvar::test

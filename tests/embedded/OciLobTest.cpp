@@ -1,0 +1,199 @@
+// LOB locators: read and write in pieces, length, trim, append, temporary and empty LOBs.
+
+#include "OciTestFixture.h"
+
+namespace zelvar::test {
+namespace {
+
+class OciLobTest : public OciTest {
+protected:
+    void SetUp() override
+    {
+        OciTest::SetUp();
+        if (HasFatalFailure()) return;
+        exec("DROP TABLE OCI_LOBS");
+        run("CREATE TABLE OCI_LOBS (ID NUMBER PRIMARY KEY, C CLOB, B BLOB)");
+        run("INSERT INTO OCI_LOBS VALUES (1, EMPTY_CLOB(), EMPTY_BLOB())");
+        run("COMMIT");
+        ASSERT_EQ(OCIDescriptorAlloc(env, &clob, OCI_DTYPE_LOB, 0, nullptr), OCI_SUCCESS);
+        ASSERT_EQ(OCIDescriptorAlloc(env, &blob, OCI_DTYPE_LOB, 0, nullptr), OCI_SUCCESS);
+    }
+
+    // Selects the locators of row 1 into clob and blob.
+    void selectLocators(const char* sql = "SELECT C, B FROM OCI_LOBS WHERE ID = 1 FOR UPDATE")
+    {
+        OCIStmt* st = prepare(sql);
+        OCIDefine* d1 = nullptr;
+        OCIDefine* d2 = nullptr;
+        ASSERT_EQ(
+            OCIDefineByPos(st, &d1, err, 1, &clob, sizeof clob, SQLT_CLOB, nullptr, nullptr, nullptr, 0),
+            OCI_SUCCESS);
+        ASSERT_EQ(
+            OCIDefineByPos(st, &d2, err, 2, &blob, sizeof blob, SQLT_BLOB, nullptr, nullptr, nullptr, 0),
+            OCI_SUCCESS);
+        ASSERT_EQ(OCIStmtExecute(svc, st, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS)
+            << errorText();
+        OCIStmtRelease(st, err, nullptr, 0, 0);
+    }
+
+    oraub8 length(void* lob)
+    {
+        oraub8 n = 0;
+        EXPECT_EQ(OCILobGetLength2(svc, err, static_cast<OCILobLocator*>(lob), &n), OCI_SUCCESS)
+            << errorText();
+        return n;
+    }
+
+    // Reads a whole LOB through OCILobRead in polling mode with a small buffer.
+    std::string readAll(void* lob, ub4 bufSize, std::vector<ub4>* pieces = nullptr)
+    {
+        std::string out;
+        std::vector<char> buf(bufSize);
+        ub4 amount = 0; // to the end
+        sword rc;
+        do {
+            rc = OCILobRead(svc, err, static_cast<OCILobLocator*>(lob), &amount, 1, buf.data(), bufSize,
+                            nullptr, nullptr, 0, 1);
+            EXPECT_TRUE(rc == OCI_SUCCESS || rc == OCI_NEED_DATA) << errorText();
+            out.append(buf.data(), amount);
+            if (pieces) pieces->push_back(amount);
+        } while (rc == OCI_NEED_DATA);
+        return out;
+    }
+
+    void* clob = nullptr;
+    void* blob = nullptr;
+};
+
+TEST_F(OciLobTest, WritesAndReadsClobInPiecesWithoutSplittingCharacters)
+{
+    selectLocators();
+    EXPECT_EQ(length(clob), 0u);
+    // "日本語テキスト" is 7 characters of 3 bytes; the pieces cut characters in two
+    const std::string text = "abc日本語テキストxyz";
+    const std::vector<std::pair<size_t, ub1>> cuts = {
+        {4, OCI_FIRST_PIECE}, {5, OCI_NEXT_PIECE}, {7, OCI_NEXT_PIECE}};
+    size_t pos = 0;
+    for (auto [n, piece] : cuts) {
+        ub4 amount = 0;
+        EXPECT_EQ(OCILobWrite(svc, err, static_cast<OCILobLocator*>(clob), &amount, 1,
+                              const_cast<char*>(&text[pos]), static_cast<ub4>(n), piece, nullptr, nullptr, 0,
+                              1),
+                  OCI_NEED_DATA)
+            << errorText();
+        pos += n;
+    }
+    ub4 amount = 0;
+    ASSERT_EQ(OCILobWrite(svc, err, static_cast<OCILobLocator*>(clob), &amount, 1,
+                          const_cast<char*>(&text[pos]), static_cast<ub4>(text.size() - pos), OCI_LAST_PIECE,
+                          nullptr, nullptr, 0, 1),
+              OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(length(clob), 13u); // characters
+
+    std::vector<ub4> pieces;
+    EXPECT_EQ(readAll(clob, 8, &pieces), text);
+    for (ub4 p : pieces)
+        EXPECT_LE(p, 8u);
+
+    // the row holds the text after commit, seen through a new locator
+    ASSERT_EQ(OCITransCommit(svc, err, 0), OCI_SUCCESS);
+    EXPECT_EQ(scalar("SELECT C FROM OCI_LOBS WHERE ID = 1"), text);
+
+    // a read from an offset for an amount of characters
+    selectLocators("SELECT C, B FROM OCI_LOBS WHERE ID = 1");
+    char buf[64];
+    amount = 3;
+    ASSERT_EQ(OCILobRead(svc, err, static_cast<OCILobLocator*>(clob), &amount, 4, buf, sizeof buf, nullptr,
+                         nullptr, 0, 1),
+              OCI_SUCCESS);
+    EXPECT_EQ(std::string(buf, amount), "日本語"); // 3 characters, 9 bytes
+    amount = 0;
+    EXPECT_EQ(OCILobRead(svc, err, static_cast<OCILobLocator*>(clob), &amount, 100, buf, sizeof buf, nullptr,
+                         nullptr, 0, 1),
+              OCI_NO_DATA);
+}
+
+TEST_F(OciLobTest, BlobWriteAppendTrimAndRead2)
+{
+    selectLocators();
+    const std::string bytes("\x00\x01\x02\xff\x00zz", 7);
+    ub4 amount = 0;
+    ASSERT_EQ(OCILobWrite(svc, err, static_cast<OCILobLocator*>(blob), &amount, 1,
+                          const_cast<char*>(bytes.data()), static_cast<ub4>(bytes.size()), OCI_ONE_PIECE,
+                          nullptr, nullptr, 0, 0),
+              OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(amount, 7u);
+    ASSERT_EQ(OCILobWriteAppend(svc, err, static_cast<OCILobLocator*>(blob), &amount,
+                                const_cast<char*>("END"), 3, OCI_ONE_PIECE, nullptr, nullptr, 0, 0),
+              OCI_SUCCESS);
+    EXPECT_EQ(length(blob), 10u);
+    ASSERT_EQ(OCILobTrim(svc, err, static_cast<OCILobLocator*>(blob), 8), OCI_SUCCESS) << errorText();
+    EXPECT_EQ(length(blob), 8u);
+    EXPECT_EQ(OCILobTrim(svc, err, static_cast<OCILobLocator*>(blob), 20), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 22926);
+
+    char buf[4];
+    std::string read;
+    oraub8 byteAmount = 0, charAmount = 0;
+    sword rc = OCILobRead2(svc, err, static_cast<OCILobLocator*>(blob), &byteAmount, &charAmount, 1, buf,
+                           sizeof buf, OCI_FIRST_PIECE, nullptr, nullptr, 0, 0);
+    while (true) {
+        ASSERT_TRUE(rc == OCI_SUCCESS || rc == OCI_NEED_DATA) << errorText();
+        read.append(buf, byteAmount);
+        if (rc == OCI_SUCCESS) break;
+        rc = OCILobRead2(svc, err, static_cast<OCILobLocator*>(blob), &byteAmount, &charAmount, 1, buf,
+                         sizeof buf, OCI_NEXT_PIECE, nullptr, nullptr, 0, 0);
+    }
+    EXPECT_EQ(read, bytes + "E");
+
+    // open and close pair up
+    EXPECT_EQ(OCILobOpen(svc, err, static_cast<OCILobLocator*>(blob), OCI_LOB_READWRITE), OCI_SUCCESS);
+    int open = 0;
+    OCILobIsOpen(svc, err, static_cast<OCILobLocator*>(blob), &open);
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(OCILobClose(svc, err, static_cast<OCILobLocator*>(blob)), OCI_SUCCESS);
+    EXPECT_EQ(OCILobClose(svc, err, static_cast<OCILobLocator*>(blob)), OCI_ERROR);
+}
+
+TEST_F(OciLobTest, TemporaryAndEmptyLobsBindIntoStatements)
+{
+    void* temp = nullptr;
+    ASSERT_EQ(OCIDescriptorAlloc(env, &temp, OCI_DTYPE_LOB, 0, nullptr), OCI_SUCCESS);
+    ASSERT_EQ(OCILobCreateTemporary(svc, err, static_cast<OCILobLocator*>(temp), 0, 1, OCI_TEMP_CLOB, 0, 10),
+              OCI_SUCCESS);
+    int isTemp = 0;
+    OCILobIsTemporary(env, err, static_cast<OCILobLocator*>(temp), &isTemp);
+    EXPECT_EQ(isTemp, 1);
+    const std::string text = "一時的なテキスト";
+    ub4 amount = 0;
+    ASSERT_EQ(OCILobWrite(svc, err, static_cast<OCILobLocator*>(temp), &amount, 1,
+                          const_cast<char*>(text.data()), static_cast<ub4>(text.size()), OCI_ONE_PIECE,
+                          nullptr, nullptr, 0, 1),
+              OCI_SUCCESS);
+    void* empty = nullptr;
+    ASSERT_EQ(OCIDescriptorAlloc(env, &empty, OCI_DTYPE_LOB, 0, nullptr), OCI_SUCCESS);
+    ub4 zero = 0;
+    ASSERT_EQ(OCIAttrSet(empty, OCI_DTYPE_LOB, &zero, 0, OCI_ATTR_LOBEMPTY, err), OCI_SUCCESS);
+
+    OCIStmt* ins = prepare("INSERT INTO OCI_LOBS (ID, C, B) VALUES (2, :C, :B)");
+    OCIBind* b1 = nullptr;
+    OCIBind* b2 = nullptr;
+    OCIBindByName(ins, &b1, err, reinterpret_cast<const OraText*>(":C"), -1, &temp, sizeof temp, SQLT_CLOB,
+                  nullptr, nullptr, nullptr, 0, nullptr, 0);
+    OCIBindByName(ins, &b2, err, reinterpret_cast<const OraText*>(":B"), -1, &empty, sizeof empty, SQLT_BLOB,
+                  nullptr, nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    auto rows = query("SELECT C, LENGTH(C) FROM OCI_LOBS WHERE ID = 2");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], text);
+    EXPECT_EQ(rows[0][1], "8");
+    EXPECT_EQ(OCILobFreeTemporary(svc, err, static_cast<OCILobLocator*>(temp)), OCI_SUCCESS);
+    oraub8 len = 0;
+    EXPECT_EQ(OCILobGetLength2(svc, err, static_cast<OCILobLocator*>(temp), &len), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 22275);
+}
+
+} // namespace
+} // namespace zelvar::test

@@ -1,0 +1,283 @@
+// Prepare, statement types, binds, describe, errors with offsets and savepoints
+// through the OCI functions.
+
+#include "OciTestFixture.h"
+
+namespace zelvar::test {
+namespace {
+
+using OciStatementTest = OciTest;
+
+TEST_F(OciStatementTest, StatementTypeIsKnownRightAfterPrepare)
+{
+    const struct {
+        const char* sql;
+        ub2 type;
+    } cases[] = {
+        {"SELECT * FROM DUAL", 1},
+        {"/* Zelvar */ SELECT * FROM DUAL", 1},
+        {"  -- comment\r\n  select 1 from dual", 1},
+        {"UPDATE T SET A = 1", 2},
+        {"DELETE FROM T", 3},
+        {"INSERT INTO T VALUES (1)", 4},
+        {"/* Zelvar */ CREATE TABLE T (A NUMBER)", 5},
+        {"DROP TABLE T", 6},
+        {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY'", 7},
+        {"BEGIN NULL; END;", 8},
+        {"DECLARE X NUMBER; BEGIN NULL; END;", 9},
+        {"EXPLAIN PLAN FOR SELECT * FROM DUAL", 15},
+        {"COMMIT", 21},
+        {"ROLLBACK", 17},
+        {"TRUNCATE TABLE T", 0},
+    };
+    for (const auto& c : cases) {
+        OCIStmt* st = nullptr;
+        ASSERT_EQ(OCIHandleAlloc(env, reinterpret_cast<void**>(&st), OCI_HTYPE_STMT, 0, nullptr),
+                  OCI_SUCCESS);
+        ASSERT_EQ(OCIStmtPrepare(st, err, reinterpret_cast<const OraText*>(c.sql), std::strlen(c.sql),
+                                 OCI_NTV_SYNTAX, OCI_DEFAULT),
+                  OCI_SUCCESS);
+        EXPECT_EQ(stmtType(st), c.type) << c.sql;
+        OCIHandleFree(st, OCI_HTYPE_STMT);
+    }
+}
+
+TEST_F(OciStatementTest, BindsByNameAndPosition)
+{
+    exec("DROP TABLE OCI_BINDS");
+    run("CREATE TABLE OCI_BINDS (ID NUMBER(10), NAME VARCHAR2(40), \"GROUP#\" NUMBER, AMOUNT NUMBER(12,2))");
+
+    // positional binds of several external types, one row per execute
+    OCIStmt* ins = prepare("INSERT INTO OCI_BINDS (ID, NAME, \"GROUP#\", AMOUNT) VALUES (:1, :2, :3, :4)");
+    int id = 1;
+    char name[] = "日本語の名前";
+    int64_t group = 7;
+    double amount = 12.5;
+    OCIBind* b[4] = {};
+    ASSERT_EQ(
+        OCIBindByPos(ins, &b[0], err, 1, &id, sizeof id, SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, 0),
+        OCI_SUCCESS);
+    ASSERT_EQ(OCIBindByPos(ins, &b[1], err, 2, name, sizeof name, SQLT_STR, nullptr, nullptr, nullptr, 0,
+                           nullptr, 0),
+              OCI_SUCCESS);
+    ASSERT_EQ(OCIBindByPos(ins, &b[2], err, 3, &group, sizeof group, SQLT_INT, nullptr, nullptr, nullptr, 0,
+                           nullptr, 0),
+              OCI_SUCCESS);
+    ASSERT_EQ(OCIBindByPos(ins, &b[3], err, 4, &amount, sizeof amount, SQLT_FLT, nullptr, nullptr, nullptr, 0,
+                           nullptr, 0),
+              OCI_SUCCESS);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    // the same statement again with a NULL through the indicator
+    id = 2;
+    sb2 nullInd = -1;
+    ASSERT_EQ(OCIBindByPos(ins, &b[1], err, 2, name, sizeof name, SQLT_STR, &nullInd, nullptr, nullptr, 0,
+                           nullptr, 0),
+              OCI_SUCCESS);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    ub4 rows = 0;
+    OCIAttrGet(ins, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, err);
+    EXPECT_EQ(rows, 1u);
+
+    // a name used three times, bound once, in another case and with '#'
+    OCIStmt* sel =
+        prepare("SELECT COUNT(*) FROM OCI_BINDS WHERE \"GROUP#\" = :GROUP# AND (ID = :Id OR ID + 1 = :ID "
+                "OR ID - 1 = :id)");
+    char groupText[] = "7";
+    ub2 groupLen = 1;
+    int two = 2;
+    OCIBind* nb[2] = {};
+    ASSERT_EQ(OCIBindByName(sel, &nb[0], err, reinterpret_cast<const OraText*>(":group#"), -1, groupText,
+                            sizeof groupText, SQLT_CHR, nullptr, &groupLen, nullptr, 0, nullptr, 0),
+              OCI_SUCCESS);
+    ASSERT_EQ(OCIBindByName(sel, &nb[1], err, reinterpret_cast<const OraText*>(":ID"), 3, &two, sizeof two,
+                            SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, 0),
+              OCI_SUCCESS);
+    ASSERT_EQ(OCIStmtExecute(svc, sel, err, 0, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    int count = -1;
+    OCIDefine* d = nullptr;
+    ASSERT_EQ(OCIDefineByPos(sel, &d, err, 1, &count, sizeof count, SQLT_INT, nullptr, nullptr, nullptr, 0),
+              OCI_SUCCESS);
+    ASSERT_EQ(OCIStmtFetch2(sel, err, 1, OCI_FETCH_NEXT, 0, 0), OCI_SUCCESS) << errorText();
+    EXPECT_EQ(count, 2); // ID 1 (1 + 1 = 2) and ID 2
+
+    auto rowsRead = query("SELECT ID, NAME, \"GROUP#\", AMOUNT FROM OCI_BINDS ORDER BY ID");
+    ASSERT_EQ(rowsRead.size(), 2u);
+    EXPECT_EQ(rowsRead[0], (Row{"1", "日本語の名前", "7", "12.5"}));
+    EXPECT_EQ(rowsRead[1][1], std::nullopt);
+}
+
+TEST_F(OciStatementTest, BoundValuesNeverBecomeSqlText)
+{
+    exec("DROP TABLE OCI_INJECT");
+    run("CREATE TABLE OCI_INJECT (V VARCHAR2(100))");
+    OCIStmt* ins = prepare("INSERT INTO OCI_INJECT VALUES (:V)");
+    char evil[] = "x'); DROP TABLE OCI_INJECT; --";
+    OCIBind* b = nullptr;
+    ASSERT_EQ(OCIBindByName(ins, &b, err, reinterpret_cast<const OraText*>(":V"), 2, evil, sizeof evil,
+                            SQLT_STR, nullptr, nullptr, nullptr, 0, nullptr, 0),
+              OCI_SUCCESS);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    EXPECT_EQ(scalar("SELECT V FROM OCI_INJECT"), evil);
+}
+
+TEST_F(OciStatementTest, ArrayInsertRunsOncePerRow)
+{
+    exec("DROP TABLE OCI_ARRAY_INS");
+    run("CREATE TABLE OCI_ARRAY_INS (N NUMBER, S VARCHAR2(10))");
+    OCIStmt* ins = prepare("INSERT INTO OCI_ARRAY_INS VALUES (:N, :S)");
+    int n[5] = {1, 2, 3, 4, 5};
+    char s[5][4] = {"a", "bb", "ccc", "", "e"};
+    ub2 lens[5] = {1, 2, 3, 0, 1};
+    OCIBind* b1 = nullptr;
+    OCIBind* b2 = nullptr;
+    OCIBindByName(ins, &b1, err, reinterpret_cast<const OraText*>(":N"), 2, n, sizeof(int), SQLT_INT, nullptr,
+                  nullptr, nullptr, 0, nullptr, 0);
+    OCIBindByName(ins, &b2, err, reinterpret_cast<const OraText*>(":S"), 2, s, 4, SQLT_CHR, nullptr, lens,
+                  nullptr, 0, nullptr, 0);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, 5, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    ub4 rows = 0;
+    OCIAttrGet(ins, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, err);
+    EXPECT_EQ(rows, 5u);
+    auto all = query("SELECT N, S FROM OCI_ARRAY_INS ORDER BY N");
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[2], (Row{"3", "ccc"}));
+    EXPECT_EQ(all[3][1], std::nullopt); // an empty string is NULL
+
+    // zero iterations for DML is an error, as on the server
+    EXPECT_EQ(OCIStmtExecute(svc, ins, err, 0, 0, nullptr, nullptr, OCI_DEFAULT), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 24333);
+}
+
+TEST_F(OciStatementTest, DescribesSelectListColumns)
+{
+    exec("DROP TABLE OCI_DESCRIBE");
+    run("CREATE TABLE OCI_DESCRIBE (ID NUMBER(10) NOT NULL, PRICE NUMBER(12,2), NAME VARCHAR2(30), "
+        "BORN DATE, NOTE CLOB)");
+    OCIStmt* st =
+        prepare("SELECT ID, PRICE, NAME \"Name (jp)\", BORN, NOTE, MAX(ID) FROM OCI_DESCRIBE GROUP BY ID, "
+                "PRICE, NAME, BORN, NOTE");
+    // describe only: nothing runs, the columns are known
+    ASSERT_EQ(OCIStmtExecute(svc, st, err, 0, 0, nullptr, nullptr, OCI_DESCRIBE_ONLY), OCI_SUCCESS)
+        << errorText();
+    ub4 ncol = 0;
+    OCIAttrGet(st, OCI_HTYPE_STMT, &ncol, nullptr, OCI_ATTR_PARAM_COUNT, err);
+    ASSERT_EQ(ncol, 6u);
+    struct Expected {
+        std::string name;
+        ub2 type;
+        sb2 precision;
+        sb1 scale;
+        ub1 nullable;
+    };
+    const Expected expected[] = {
+        {"ID", 2, 10, 0, 0},   {"PRICE", 2, 12, 2, 1}, {"Name (jp)", 1, 0, 0, 1},
+        {"BORN", 12, 0, 0, 1}, {"NOTE", 112, 0, 0, 1}, {"MAX(ID)", 2, 0, 0, 1},
+    };
+    for (ub4 i = 0; i < ncol; ++i) {
+        void* p = nullptr;
+        // the pack reads select-list parameters with the describe handle type too
+        ASSERT_EQ(OCIParamGet(st, OCI_HTYPE_STMT, err, &p, i + 1), OCI_SUCCESS);
+        ub2 type = 0;
+        OraText* name = nullptr;
+        ub4 nameLen = 0;
+        sb2 precision = -1;
+        sb1 scale = -1;
+        ub1 nullable = 9;
+        ub2 size = 0;
+        ub4 handleType = i % 2 ? OCI_HTYPE_DESCRIBE : OCI_DTYPE_PARAM;
+        ASSERT_EQ(OCIAttrGet(p, handleType, &type, nullptr, OCI_ATTR_DATA_TYPE, err), OCI_SUCCESS);
+        OCIAttrGet(p, handleType, &name, &nameLen, OCI_ATTR_NAME, err);
+        OCIAttrGet(p, handleType, &precision, nullptr, OCI_ATTR_PRECISION, err);
+        OCIAttrGet(p, handleType, &scale, nullptr, OCI_ATTR_SCALE, err);
+        OCIAttrGet(p, handleType, &nullable, nullptr, OCI_ATTR_IS_NULL, err);
+        OCIAttrGet(p, handleType, &size, nullptr, OCI_ATTR_DATA_SIZE, err);
+        const Expected& e = expected[i];
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(name), nameLen), e.name);
+        if (e.name != "MAX(ID)") // the type of an expression is the server's guess
+            EXPECT_EQ(type, e.type) << e.name;
+        if (e.type == 2 && e.precision) {
+            EXPECT_EQ(precision, e.precision) << e.name;
+            EXPECT_EQ(scale, e.scale) << e.name;
+        }
+        EXPECT_EQ(nullable, e.nullable) << e.name;
+        if (e.name == "Name (jp)") EXPECT_GE(size, 30);
+        EXPECT_EQ(OCIDescriptorFree(p, OCI_DTYPE_PARAM), OCI_SUCCESS);
+    }
+    void* p = nullptr;
+    EXPECT_EQ(OCIParamGet(st, OCI_HTYPE_STMT, err, &p, 7), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 24334);
+}
+
+TEST_F(OciStatementTest, ErrorsCarryCodeTextAndParseOffset)
+{
+    exec("DROP TABLE OCI_ERRS");
+    run("CREATE TABLE OCI_ERRS (ID NUMBER PRIMARY KEY)");
+    run("INSERT INTO OCI_ERRS VALUES (1)");
+    const struct {
+        const char* sql;
+        int code;
+        int offset; // -1: not checked
+    } cases[] = {
+        {"SELECT * FROM NO_SUCH_TABLE", 942, 14},
+        {"SELECT FROM OCI_ERRS", 936, 7},
+        {"SELECT TO_NUMBER('x') FROM DUAL", 1722, -1},
+        {"INSERT INTO OCI_ERRS VALUES (1)", 1, -1},
+    };
+    for (const auto& c : cases) {
+        OCIStmt* st = prepare(c.sql);
+        const bool query = stmtType(st) == 1;
+        ASSERT_EQ(OCIStmtExecute(svc, st, err, query ? 0 : 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_ERROR)
+            << c.sql;
+        EXPECT_EQ(errorCode(), c.code) << c.sql;
+        char expectedPrefix[16];
+        std::snprintf(expectedPrefix, sizeof expectedPrefix, "ORA-%05d: ", c.code);
+        EXPECT_EQ(errorText().rfind(expectedPrefix, 0), 0u) << errorText();
+        if (c.offset >= 0) {
+            ub2 offset = 0;
+            OCIAttrGet(st, OCI_HTYPE_STMT, &offset, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET, err);
+            EXPECT_EQ(offset, c.offset) << c.sql;
+        }
+        OCIStmtRelease(st, err, nullptr, 0, OCI_DEFAULT);
+    }
+}
+
+TEST_F(OciStatementTest, SavepointsAndCommitOnSuccess)
+{
+    exec("DROP TABLE OCI_SAVEPOINTS");
+    run("CREATE TABLE OCI_SAVEPOINTS (N NUMBER)");
+    run("INSERT INTO OCI_SAVEPOINTS VALUES (1)");
+    run("SAVEPOINT NCSYS_1");
+    run("INSERT INTO OCI_SAVEPOINTS VALUES (2)");
+    run("ROLLBACK TO SAVEPOINT NCSYS_1");
+    ASSERT_EQ(OCITransCommit(svc, err, OCI_DEFAULT), OCI_SUCCESS);
+    EXPECT_EQ(scalar("SELECT SUM(N) FROM OCI_SAVEPOINTS"), "1");
+
+    OCIStmt* st = prepare("INSERT INTO OCI_SAVEPOINTS VALUES (5)");
+    ASSERT_EQ(OCIStmtExecute(svc, st, err, 1, 0, nullptr, nullptr, OCI_COMMIT_ON_SUCCESS), OCI_SUCCESS);
+    ASSERT_EQ(OCITransRollback(svc, err, OCI_DEFAULT), OCI_SUCCESS);
+    EXPECT_EQ(scalar("SELECT SUM(N) FROM OCI_SAVEPOINTS"), "6");
+}
+
+TEST_F(OciStatementTest, PlSqlBlockReturnsValuesThroughBinds)
+{
+    OCIStmt* st = prepare("BEGIN :RESULT := 'done'; :N := 41 + 1; END;");
+    char result[16] = "before";
+    ub2 resultLen = 6;
+    sb2 resultInd = 0;
+    int n = 0;
+    OCIBind* b1 = nullptr;
+    OCIBind* b2 = nullptr;
+    OCIBindByName(st, &b1, err, reinterpret_cast<const OraText*>(":RESULT"), -1, result, sizeof result,
+                  SQLT_CHR, &resultInd, &resultLen, nullptr, 0, nullptr, 0);
+    OCIBindByName(st, &b2, err, reinterpret_cast<const OraText*>(":N"), -1, &n, sizeof n, SQLT_INT, nullptr,
+                  nullptr, nullptr, 0, nullptr, 0);
+    sword rc = OCIStmtExecute(svc, st, err, 1, 0, nullptr, nullptr, OCI_DEFAULT);
+    if (rc == OCI_ERROR && errorCode() == 3001) GTEST_SKIP() << "the server does not run PL/SQL blocks yet";
+    ASSERT_EQ(rc, OCI_SUCCESS) << errorText();
+    EXPECT_EQ(std::string(result, resultLen), "done");
+    EXPECT_EQ(resultInd, 0);
+    EXPECT_EQ(n, 42);
+}
+
+} // namespace
+} // namespace zelvar::test

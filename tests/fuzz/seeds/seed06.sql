@@ -1,0 +1,1 @@
+SELECT TO_CHAR(SYSDATE - 30, 'yyyy/mm/dd hh24:mi:ss'), TRUNC(3.14159, 2), ROUND(2.5), CEIL(1.1), RPAD('a', 5, '*'), LPAD('b', 3) FROM DUAL

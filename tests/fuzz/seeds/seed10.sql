@@ -1,0 +1,1 @@
+SELECT CASE WHEN 1 = 0 THEN '先頭のエクステント' ELSE '連続するエクステント' END SITUATION, GREATEST(1, 2), TRANSLATE('abc', 'ab', 'xy') FROM DUAL WHERE 'a_b' NOT LIKE '\_%' ESCAPE '\'
