@@ -42,26 +42,6 @@ bool isRowOutputType(TFieldType type)
     }
 }
 
-QString csvItem(const QString& text)
-{
-    bool quote = false;
-    for (QChar c : text)
-        if (c == u',' || c == u'"') {
-            quote = true;
-            break;
-        }
-    if (!quote) return text;
-    QString out;
-    out.reserve(text.size() + 4);
-    out += u'"';
-    for (QChar c : text) {
-        if (c == u'"') out += u'"';
-        out += c;
-    }
-    out += u'"';
-    return out;
-}
-
 namespace {
 
 QString escapeMarkup(const QString& text, bool apostrophe)
@@ -144,6 +124,12 @@ void OutputFile::writeLine(const QString& line)
     if (buffer_.size() >= kFlushSize) flush();
 }
 
+void OutputFile::endLine()
+{
+    buffer_ += kCrLf;
+    if (buffer_.size() >= kFlushSize) flush();
+}
+
 void OutputFile::writeLines(const QStringList& lines)
 {
     for (const QString& line : lines)
@@ -167,7 +153,7 @@ void OutputFile::flush()
     if (buffer_.isEmpty()) return;
     ensureOpen();
     const QByteArray bytes = toSjis(buffer_);
-    buffer_.clear();
+    buffer_.resize(0); // keeps the capacity for the next lines
     if (file_.write(bytes) != bytes.size())
         throw EFCreateError(QStringLiteral("ファイル %1 に書き込めません。%2")
                                 .arg(file_.fileName(), file_.errorString())
@@ -274,58 +260,111 @@ OutputRun::~OutputRun()
 
 namespace {
 
-void appendItem(QString& line, const QString& item, const LineOptions& options, bool& first)
+bool isPlainAscii(const zelvar::oci::CellRef& raw)
 {
-    if (options.trailingDelimiter) {
-        line += item;
-        line += options.delimiter;
-        return;
-    }
-    if (!first) line += options.delimiter;
-    line += item;
+    if (raw.null) return true;
+    if (raw.size > 0 && (raw.data[0] == '.' || (raw.data[0] == '-' && raw.size > 1 && raw.data[1] == '.')))
+        return false;
+    for (int i = 0; i < raw.size; ++i)
+        if (static_cast<unsigned char>(raw.data[i]) >= 0x80) return false;
+    return true;
+}
+
+bool needsQuotes(QStringView item)
+{
+    for (QChar c : item)
+        if (c == u',' || c == u'"') return true;
+    return false;
+}
+bool needsQuotes(QLatin1StringView item)
+{
+    for (char c : item)
+        if (c == ',' || c == '"') return true;
+    return false;
+}
+
+// Appends an item: joined by the delimiter, or followed by it.
+template <class View>
+void appendItem(QString& out, View item, const LineOptions& options, bool& first, bool csv)
+{
+    if (!options.trailingDelimiter && !first) out += options.delimiter;
     first = false;
+    if (csv && needsQuotes(item)) {
+        out += u'"';
+        for (auto ch : item) {
+            const QChar c(ch);
+            if (c == u'"') out += u'"';
+            out += c;
+        }
+        out += u'"';
+    } else {
+        out += item;
+    }
+    if (options.trailingDelimiter) out += options.delimiter;
 }
 
 } // namespace
+
+QString csvItem(const QString& text)
+{
+    QString out;
+    bool first = true;
+    LineOptions options;
+    appendItem(out, QStringView(text), options, first, true);
+    return out;
+}
 
 QString delimitedHeader(const std::vector<TField*>& fields, const LineOptions& options, bool csv)
 {
     QString line;
     bool first = true;
-    if (options.addRecNo) appendItem(line, kRecNo, options, first);
+    if (options.addRecNo) appendItem(line, QStringView(kRecNo), options, first, csv);
     for (TField* field : fields) {
         QString caption = field->DisplayLabel();
         if (options.useCaptions && !options.captions.isEmpty() && field->Index() < options.captions.size())
             caption = options.captions.at(field->Index());
-        appendItem(line, csv ? csvItem(caption) : caption, options, first);
+        appendItem(line, QStringView(caption), options, first, csv);
     }
     return line;
 }
 
-QString delimitedRow(const std::vector<TField*>& fields, int recNo, const LineOptions& options, bool csv)
+void appendDelimitedRow(QString& out, const std::vector<TField*>& fields, int recNo,
+                        const LineOptions& options, bool csv)
 {
-    QString line;
     bool first = true;
-    if (options.addRecNo) appendItem(line, QString::number(recNo), options, first);
+    if (options.addRecNo) {
+        const QString number = QString::number(recNo);
+        appendItem(out, QStringView(number), options, first, csv);
+    }
     for (TField* field : fields) {
         if (!isRowOutputType(field->DataType())) continue;
+        // Plain ASCII texts (most values) go in without a conversion; the rest, and
+        // number texts that the field normalizes (".5"), through the field's text.
+        const zelvar::oci::CellRef raw = field->Raw();
+        if (field->StorageKind() == zelvar::oci::Storage::Text && isPlainAscii(raw)) {
+            appendItem(out, QLatin1StringView(raw.data, raw.size), options, first, csv);
+            continue;
+        }
         const QString text = field->AsString();
-        appendItem(line, csv ? csvItem(text) : text, options, first);
+        appendItem(out, QStringView(text), options, first, csv);
     }
-    return line;
 }
 
-int writeDelimited(RecordWalk& walk, const LineOptions& options, bool csv, bool headerWanted,
-                   const std::function<void(const QString&)>& sink)
+int writeDelimited(RecordWalk& walk, const LineOptions& options, bool csv, bool headerWanted, QString& out,
+                   const std::function<void()>& lineEnded)
 {
     if (headerWanted) {
         const QString header = delimitedHeader(walk.fields, options, csv);
-        if (!header.isEmpty()) sink(header);
+        if (!header.isEmpty()) {
+            out += header;
+            lineEnded();
+        }
     }
     int count = 0;
     while (walk.next()) {
         ++count;
-        sink(delimitedRow(walk.fields, count, options, csv));
+        appendDelimitedRow(out, walk.fields, count, options, csv);
+        lineEnded();
     }
     return count;
 }

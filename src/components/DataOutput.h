@@ -48,6 +48,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void writeLine(const QString& line);
+    // The text of the line being made; endLine ends it.
+    QString& buffer() { return buffer_; }
+    void endLine();
     void writeLines(const QStringList& lines);
     // Writes what is buffered and closes the file.
     void close();
@@ -124,14 +127,15 @@ struct LineOptions {
 
 // The header line of the delimited outputs ("REC_NO" and every field's caption).
 QString delimitedHeader(const std::vector<TField*>& fields, const LineOptions& options, bool csv);
-// A row of the current record: the record number and the fields of the output
-// types; CSV quotes each item.
-QString delimitedRow(const std::vector<TField*>& fields, int recNo, const LineOptions& options, bool csv);
+// Appends the row of the current record to out: the record number and the fields
+// of the output types; CSV quotes each item.
+void appendDelimitedRow(QString& out, const std::vector<TField*>& fields, int recNo,
+                        const LineOptions& options, bool csv);
 
-// Writes the rows of the walk (and the header when headerWanted and it is not
-// empty) through sink; returns the count of records.
-int writeDelimited(RecordWalk& walk, const LineOptions& options, bool csv, bool headerWanted,
-                   const std::function<void(const QString&)>& sink);
+// Appends the lines of the walk's records (after the header when headerWanted and it
+// is not empty) to out, calling lineEnded after each; returns the count of records.
+int writeDelimited(RecordWalk& walk, const LineOptions& options, bool csv, bool headerWanted, QString& out,
+                   const std::function<void()>& lineEnded);
 
 // The HTML page and the two XML documents of the records of the walk (visible
 // fields only); count receives the number of records.

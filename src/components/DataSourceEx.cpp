@@ -78,10 +78,8 @@ int TDataSourceEx::SaveToClipboard()
     {
         OutputRun run(ds, dataOut_->BookMarked);
         RecordWalk walk(ds);
-        count = writeDelimited(walk, options, false, options.addItemName, [&text](const QString& line) {
-            text += line;
-            text += QStringLiteral("\r\n");
-        });
+        count = writeDelimited(walk, options, false, options.addItemName, text,
+                               [&text] { text += QStringLiteral("\r\n"); });
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
             clipboard->clear();
             clipboard->setText(text);
@@ -107,8 +105,8 @@ int TDataSourceEx::saveDelimited(bool csv)
         OutputRun run(ds, dataOut_->BookMarked);
         OutputFile file(FileName, Mode == mdAppend);
         RecordWalk walk(ds);
-        count = writeDelimited(walk, options, csv, options.addItemName && Mode == mdCopy,
-                               [&file](const QString& line) { file.writeLine(line); });
+        count = writeDelimited(walk, options, csv, options.addItemName && Mode == mdCopy, file.buffer(),
+                               [&file] { file.endLine(); });
         file.close();
         reportCount(count, kFile);
     }
@@ -209,10 +207,8 @@ int TDataSourceEx::SaveToExcel()
         OutputRun run(ds, dataOut_->BookMarked);
         RecordWalk walk(ds);
         QString text;
-        count = writeDelimited(walk, options, false, options.addItemName, [&text](const QString& line) {
-            text += line;
-            text += QStringLiteral("\r\n");
-        });
+        count = writeDelimited(walk, options, false, options.addItemName, text,
+                               [&text] { text += QStringLiteral("\r\n"); });
         pasteIntoWorkbook(FileName, dataOut_->SheetName, QFileInfo::exists(FileName), text);
         reportCount(count, QStringLiteral("Excel"));
     }

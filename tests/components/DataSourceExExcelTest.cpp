@@ -32,7 +32,8 @@ protected:
             Worksheet* sheet = i == 0 ? book->ActiveSheet() : book->AddWorksheet();
             sheet->SetName(sheets[i]);
             for (int r = 1; r <= 9; ++r)
-                for (int c = 1; c <= 7; ++c) sheet->SetCell(r, c, QStringLiteral("keep"));
+                for (int c = 1; c <= 7; ++c)
+                    sheet->SetCell(r, c, QStringLiteral("keep"));
         }
         book->SaveAs(source_->FileName);
     }
@@ -78,7 +79,7 @@ TEST_F(DataSourceExExcelTest, ExistingSheetIsOverwrittenFromA1)
     EXPECT_EQ(sheet->Cell(1, 5), QVariant(QStringLiteral("2020/01/31 00:00:00")));
     EXPECT_FALSE(sheet->Cell(1, 6).isValid()); // the empty item after the last delimiter
     EXPECT_EQ(sheet->Cell(1, 7), QVariant(QStringLiteral("keep")));
-    EXPECT_EQ(sheet->Cell(9, 1), QVariant(QStringLiteral("keep")));  // below the block
+    EXPECT_EQ(sheet->Cell(9, 1), QVariant(QStringLiteral("keep"))); // below the block
     EXPECT_EQ(book->Worksheets(QStringLiteral("他"))->Cell(1, 1), QVariant(QStringLiteral("keep")));
 }
 
@@ -94,7 +95,8 @@ TEST_F(DataSourceExExcelTest, MissingSheetIsAddedAndNamed)
     makeWorkbook({QStringLiteral("sheet1")});
     source_->DataOut()->SheetName = QStringLiteral("Sheet1");
     EXPECT_EQ(source_->SaveToExcel(), 4);
-    EXPECT_EQ(*source_->GetExcelSheetNames(), (QStringList{QStringLiteral("Sheet2"), QStringLiteral("sheet1")}));
+    EXPECT_EQ(*source_->GetExcelSheetNames(),
+              (QStringList{QStringLiteral("Sheet2"), QStringLiteral("sheet1")}));
 }
 
 TEST_F(DataSourceExExcelTest, BackupMakesANewWorkbook)

@@ -109,7 +109,8 @@ TEST(SpreadsheetTest, LibreOfficeReadsTheWorkbook)
                      dir.path(), path});
     ASSERT_TRUE(p.waitForFinished(180000));
     const QString csv = QString::fromUtf8(readFile(dir.file(QStringLiteral("calc.csv"))));
-    EXPECT_EQ(csv.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("ID,NAME"), QStringLiteral("1,日本語"), QStringLiteral("2.5,\"a,b\"")}))
+    EXPECT_EQ(
+        csv.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts),
+        (QStringList{QStringLiteral("ID,NAME"), QStringLiteral("1,日本語"), QStringLiteral("2.5,\"a,b\"")}))
         << p.readAllStandardError().toStdString();
 }
