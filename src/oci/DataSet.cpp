@@ -273,36 +273,22 @@ int TDataSet::MoveBy(int distance)
 {
     checkBrowse();
     fire(BeforeScroll);
-    int moved = 0;
+    int target = cur_ + distance;
     if (distance > 0) {
+        const int total = EnsureFetched(target);
         bof_ = false;
-        int target = cur_ + distance;
-        int total = EnsureFetched(target);
-        if (target >= total) {
-            target = total - 1;
-            eof_ = true;
-        } else {
-            eof_ = false;
-        }
-        moved = target - cur_;
-        if (moved != 0) {
-            cur_ = active_ = target;
-            notifyLinks(deDataSetScroll, nullptr);
-        }
+        eof_ = target >= total;
+        if (eof_) target = total - 1;
     } else if (distance < 0) {
         eof_ = false;
-        int target = cur_ + distance;
-        if (target < 0) {
-            target = records_.empty() ? -1 : 0;
-            bof_ = true;
-        } else {
-            bof_ = false;
-        }
-        moved = target - cur_;
-        if (moved != 0) {
-            cur_ = active_ = target;
-            notifyLinks(deDataSetScroll, nullptr);
-        }
+        bof_ = target < 0;
+        if (bof_) target = records_.empty() ? -1 : 0;
+    }
+    const int moved = target - cur_;
+    if (moved != 0) {
+        cur_ = target;
+        active_ = target;
+        notifyLinks(deDataSetScroll, nullptr);
     }
     active_ = cur_;
     fire(AfterScroll);
@@ -475,12 +461,13 @@ void TDataSet::Edit()
     fire(AfterEdit);
 }
 
-void TDataSet::Insert()
+void TDataSet::beginInsert(bool atEnd)
 {
     checkBrowse();
     if (!CanModify()) Fail(QStringLiteral("読み取り専用のデータセットは変更できません。"));
+    if (atEnd) FetchAll();
     fire(BeforeInsert);
-    int pos = std::max(cur_, 0);
+    const int pos = atEnd ? static_cast<int>(records_.size()) : std::max(cur_, 0);
     records_.insert(records_.begin() + pos, Record{nullptr, nextId_++, usInserted});
     cur_ = active_ = pos;
     editBuffer_.assign(fields_.size(), Cell{});
@@ -493,22 +480,14 @@ void TDataSet::Insert()
     fire(AfterInsert);
 }
 
+void TDataSet::Insert()
+{
+    beginInsert(false);
+}
+
 void TDataSet::Append()
 {
-    checkBrowse();
-    if (!CanModify()) Fail(QStringLiteral("読み取り専用のデータセットは変更できません。"));
-    FetchAll();
-    fire(BeforeInsert);
-    records_.push_back(Record{nullptr, nextId_++, usInserted});
-    cur_ = active_ = static_cast<int>(records_.size()) - 1;
-    editBuffer_.assign(fields_.size(), Cell{});
-    state_ = dsInsert;
-    modified_ = false;
-    bof_ = eof_ = false;
-    if (OnNewRecord) OnNewRecord(this);
-    notifyLinks(deUpdateState, nullptr);
-    notifyLinks(deDataSetChange, nullptr);
-    fire(AfterInsert);
+    beginInsert(true);
 }
 
 void TDataSet::recordChange(TUpdateKind kind, uint32_t id, const char* old, const char* now)

@@ -179,6 +179,7 @@ private:
 
     void checkActive() const;
     void checkBrowse();
+    void beginInsert(bool atEnd);
     bool fetchMore();
     void setCurrent(int index, bool notifyScroll);
     void resetCursor();

@@ -138,15 +138,13 @@ QString tableOfSelect(const QString& sql)
         return {};
     const QString table = tokens[from + 1];
     if (table == QLatin1String("'") || !(table[0].isLetter() || table[0] == QLatin1Char('"'))) return {};
-    static const QStringList ends = {QStringLiteral("WHERE"),  QStringLiteral("ORDER"),
-                                     QStringLiteral("GROUP"),  QStringLiteral("FOR"),
-                                     QStringLiteral("HAVING"), QStringLiteral("CONNECT"),
-                                     QStringLiteral("START"),  QStringLiteral("UNION"),
-                                     QStringLiteral("MINUS"),  QStringLiteral("INTERSECT"),
-                                     QStringLiteral("JOIN"),   QStringLiteral("INNER"),
-                                     QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),
-                                     QStringLiteral("FULL"),   QStringLiteral("CROSS"),
-                                     QStringLiteral("NATURAL")};
+    static const QStringList ends = {
+        QStringLiteral("WHERE"),     QStringLiteral("ORDER"),  QStringLiteral("GROUP"),
+        QStringLiteral("FOR"),       QStringLiteral("HAVING"), QStringLiteral("CONNECT"),
+        QStringLiteral("START"),     QStringLiteral("UNION"),  QStringLiteral("MINUS"),
+        QStringLiteral("INTERSECT"), QStringLiteral("JOIN"),   QStringLiteral("INNER"),
+        QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),  QStringLiteral("FULL"),
+        QStringLiteral("CROSS"),     QStringLiteral("NATURAL")};
     int next = from + 2;
     if (next < tokens.size() && !ends.contains(tokens[next].toUpper()) &&
         tokens[next] != QLatin1String(",") && tokens[next] != QLatin1String(";") &&

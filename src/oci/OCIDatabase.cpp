@@ -69,34 +69,31 @@ bool TOCITransactionManager::InTransaction() const
 
 void TOCITransactionManager::Commit()
 {
-    auto lock = db_->Lock();
-    if (level_ > 0) {
-        --level_;
-        return;
-    }
-    started_ = false;
-    db_->dirty_ = false;
-    if (!db_->Connected()) return;
-    try {
-        db_->Check(db_->Api().TransCommit(db_->svc_, db_->err_, OCI_DEFAULT), db_->err_);
-    } catch (const EOCINativeError& e) {
-        if (!isLostSessionError(e.ErrorCode())) throw;
-    }
+    finish(true);
 }
 
 void TOCITransactionManager::Rollback()
 {
+    finish(false);
+}
+
+void TOCITransactionManager::finish(bool commit)
+{
     auto lock = db_->Lock();
     if (level_ > 0) {
-        db_->ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT NCSYS_%1").arg(level_));
+        // A savepoint level: a commit just forgets it.
+        if (!commit) db_->ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT NCSYS_%1").arg(level_));
         --level_;
         return;
     }
     started_ = false;
     db_->dirty_ = false;
     if (!db_->Connected()) return;
+    const OciFunctions& f = db_->Api();
     try {
-        db_->Check(db_->Api().TransRollback(db_->svc_, db_->err_, OCI_DEFAULT), db_->err_);
+        db_->Check(commit ? f.TransCommit(db_->svc_, db_->err_, OCI_DEFAULT)
+                          : f.TransRollback(db_->svc_, db_->err_, OCI_DEFAULT),
+                   db_->err_);
     } catch (const EOCINativeError& e) {
         if (!isLostSessionError(e.ErrorCode())) throw;
     }

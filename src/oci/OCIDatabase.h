@@ -55,6 +55,7 @@ public:
 
 private:
     friend class TOCIDatabase;
+    void finish(bool commit);
     TOCIDatabase* db_;
     bool started_ = false;
     int level_ = 0;
