@@ -30,7 +30,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
