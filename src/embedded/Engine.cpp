@@ -666,6 +666,13 @@ public:
         return {};
     }
 
+    // The SQLite text of a query or DML statement.
+    std::string sqliteText()
+    {
+        check();
+        return prepared_ ? prepared_->sqliteSql : std::string();
+    }
+
     // Translates and prepares without running (queries and DML).
     void check()
     {
@@ -1058,6 +1065,12 @@ private:
 std::unique_ptr<Statement> prepareOn(SessionCore& s, const std::string& sql)
 {
     return std::make_unique<StatementImpl>(s.shared_from_this(), sql);
+}
+
+std::string translatedSql(SessionCore& s, const std::string& sql)
+{
+    StatementImpl st(s.shared_from_this(), sql);
+    return st.sqliteText();
 }
 
 void parseOnly(SessionCore& s, const std::string& sql)

@@ -211,6 +211,10 @@ size_t utf8Advance(const std::string& s, size_t from, uint64_t chars);
 size_t utf8Length(const std::string& s);
 // Translates and prepares a statement without running it (DBMS_SQL.PARSE); throws OraError.
 void parseOnly(SessionCore& s, const std::string& sql);
+// The SQLite text a query or DML statement translates to (empty for other statements).
+std::string translatedSql(SessionCore& s, const std::string& sql);
+// Columns of the plan table (as CREATE TABLE ... (columns)).
+extern const char* const planTableColumns;
 
 // EXPLAIN PLAN [SET STATEMENT_ID = '..'] [INTO table] FOR statement
 uint64_t explainPlan(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens);

@@ -163,7 +163,7 @@ TEST_F(EnginePlsql, StoredSourceWithCompileStatus)
     st->execute(&info, &err);
     EXPECT_TRUE(info);
     EXPECT_EQ(err.code, 24344);
-    EXPECT_EQ(query("SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = 'PROCEDURE' ORDER BY 1"),
+    EXPECT_EQ(query("SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'P\\_%' ESCAPE '\\' ORDER BY 1"),
               (Rows{{"P_BAD", "INVALID"}, {"P_OK", "VALID"}}));
     EXPECT_EQ(query("SELECT LINE, TEXT FROM ALL_SOURCE WHERE NAME = 'P_OK' ORDER BY LINE"),
               (Rows{{"1", "PROCEDURE P_OK (A NUMBER) IS\n"}, {"2", "BEGIN\n"}, {"3", "  NULL;\n"}, {"4", "END;"}}));
