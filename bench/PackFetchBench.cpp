@@ -3,8 +3,8 @@
 //  1. opening the query and reading its first 100 rows fetches only a rowset or two;
 //  2. reading every row through TOCIQuery against the raw OCI array fetch (ratio);
 //  3. the memory the fully fetched result holds against its raw text size (ratio).
-#include "oci/OCIDatabase.h"
 #include "oci/OCIDataSet.h"
+#include "oci/OCIDatabase.h"
 #include "oci/OCILoader.h"
 
 #include <QCoreApplication>
@@ -23,14 +23,17 @@ constexpr int kRows = 1000000;
 
 void createTable(TOCIDatabase* db)
 {
-    db->ExecSQL(QStringLiteral("CREATE TABLE BENCH_T (ID NUMBER, C1 VARCHAR2(20), C2 VARCHAR2(20), C3 NUMBER, "
-                               "C4 VARCHAR2(30), C5 NUMBER, C6 VARCHAR2(10), C7 VARCHAR2(20))"));
-    db->ExecSQL(QStringLiteral("INSERT INTO BENCH_T VALUES (1, 'alpha', 'beta', 3.25, 'some longer text value', "
-                               "42, 'x', 'tail')"));
+    db->ExecSQL(
+        QStringLiteral("CREATE TABLE BENCH_T (ID NUMBER, C1 VARCHAR2(20), C2 VARCHAR2(20), C3 NUMBER, "
+                       "C4 VARCHAR2(30), C5 NUMBER, C6 VARCHAR2(10), C7 VARCHAR2(20))"));
+    db->ExecSQL(
+        QStringLiteral("INSERT INTO BENCH_T VALUES (1, 'alpha', 'beta', 3.25, 'some longer text value', "
+                       "42, 'x', 'tail')"));
     // Doubling up to 2^20 rows, then trimming to exactly one million.
     for (int i = 0; i < 20; ++i)
-        db->ExecSQL(QStringLiteral("INSERT INTO BENCH_T SELECT ID + (SELECT MAX(ID) FROM BENCH_T), C1, C2, C3 + ID, "
-                                   "C4, C5, C6, C7 FROM BENCH_T"));
+        db->ExecSQL(
+            QStringLiteral("INSERT INTO BENCH_T SELECT ID + (SELECT MAX(ID) FROM BENCH_T), C1, C2, C3 + ID, "
+                           "C4, C5, C6, C7 FROM BENCH_T"));
     db->ExecSQL(QStringLiteral("DELETE FROM BENCH_T WHERE ID > %1").arg(kRows));
     db->Commit();
 }
@@ -71,8 +74,7 @@ int64_t rawFetch(TOCIDatabase* db, int64_t* textBytes)
             for (ub4 r = 0; r < n; ++r)
                 bytes += ind[c * kRowset + r] == -1 ? 0 : len[c * kRowset + r];
         rows += n;
-        if (rc == OCI_NO_DATA)
-            break;
+        if (rc == OCI_NO_DATA) break;
         db->Check(rc, err);
     }
     f.HandleFree(stmt, OCI_HTYPE_STMT);
@@ -84,8 +86,7 @@ int64_t rawFetch(TOCIDatabase* db, int64_t* textBytes)
 long residentKiB()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> parts = statm.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
@@ -109,7 +110,8 @@ int main(int argc, char** argv)
         QElapsedTimer setup;
         setup.start();
         createTable(&db);
-        std::printf("table of %d rows x %d columns made in %.1f s\n", kRows, kColumns, setup.elapsed() / 1000.0);
+        std::printf("table of %d rows x %d columns made in %.1f s\n", kRows, kColumns,
+                    setup.elapsed() / 1000.0);
 
         // 1. first rows only
         {
@@ -146,8 +148,10 @@ int main(int argc, char** argv)
         }
         const double packSec = t.nsecsElapsed() / 1e9;
         const long after = residentKiB();
-        std::printf("read all rows: raw OCI %lld rows %.2f s, TOCIQuery %lld rows %.2f s, ratio %.2f (target <= 1.5)\n",
-                    static_cast<long long>(rawRows), rawSec, static_cast<long long>(rows), packSec, packSec / rawSec);
+        std::printf("read all rows: raw OCI %lld rows %.2f s, TOCIQuery %lld rows %.2f s, ratio %.2f (target "
+                    "<= 1.5)\n",
+                    static_cast<long long>(rawRows), rawSec, static_cast<long long>(rows), packSec,
+                    packSec / rawSec);
 
         // 3. memory of the fetched result
         const double held = static_cast<double>(q.MemoryUsed());

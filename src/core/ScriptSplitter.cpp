@@ -1,5 +1,6 @@
 #include "ScriptSplitter.h"
 
+#include "DictionaryReaders.h"
 #include "StrUtils.h"
 
 namespace zelvar::core {
@@ -33,7 +34,7 @@ QString prepareLine(const QString& line)
 
 ObjectTypeCodeReader& typeCodeReader()
 {
-    static ObjectTypeCodeReader reader;
+    static ObjectTypeCodeReader reader = GetObjectTypeCode;
     return reader;
 }
 

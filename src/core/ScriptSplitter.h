@@ -33,7 +33,8 @@ bool IsDictionaryViewName(const QString& Name);
 namespace zelvar::core {
 
 // The dictionary lookup behind IsDictionaryViewName: the object-type code of an
-// owner and name (2 = view). The data module installs it; without it no name counts.
+// owner and name (2 = view). It starts as the dictionary reader GetObjectTypeCode;
+// tests may put another in its place, and an empty one makes no name count.
 using ObjectTypeCodeReader = std::function<int(const QString& Owner, const QString& Name)>;
 void setObjectTypeCodeReader(ObjectTypeCodeReader Reader);
 

@@ -2008,10 +2008,15 @@ void alter(Cmd& c)
             c.expect("SESSION");
             std::string spec = c.t[c.i].text;
             int sid = std::atoi(spec.c_str());
-            if (queryRows(c.s, "SELECT 1 FROM \"SYS.SESSION$\" WHERE SID=?1", {Value::integer(sid)}).empty())
-                c.error(30, "ORA-00030: User session ID does not exist.", c.i);
+            std::lock_guard<std::mutex> lock(c.s.database->sessionsMutex);
+            auto it = c.s.database->sessions.find(sid);
+            if (it == c.s.database->sessions.end()) c.error(30, "ORA-00030: User session ID does not exist.", c.i);
             if (sid == c.s.sid) c.error(27, "ORA-00027: cannot kill current session", c.i);
-            execArgs(c.s, "UPDATE \"SYS.SESSION$\" SET STATUS='KILLED' WHERE SID=?1", {Value::integer(sid)});
+            it->second.status = "KILLED";
+            if (auto victim = it->second.core.lock()) {
+                victim->killed = true;
+                sqlite3_interrupt(victim->db);
+            }
             return;
         }
         if (c.accept("SET")) {

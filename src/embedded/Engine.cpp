@@ -348,6 +348,73 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
     return OraError(600, "ORA-00600: internal error code, arguments: [sqlite], [" + msg + "]");
 }
 
+// ---------------------------------------------------------------- LOBs
+
+size_t utf8Advance(const std::string& s, size_t from, uint64_t chars)
+{
+    size_t p = from;
+    for (uint64_t n = 0; n < chars && p < s.size(); ++n) {
+        unsigned char c = static_cast<unsigned char>(s[p]);
+        p += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    return std::min(p, s.size());
+}
+
+size_t utf8Length(const std::string& s)
+{
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string lobReadCore(SessionCore& s, const LobRef& ref)
+{
+    if (ref.table.empty()) return {};
+    auto rows = queryRows(s, "SELECT " + quoteIdent(ref.column) + " FROM " + quoteIdent(physName(ref.owner, ref.table)) +
+                                 " WHERE ROWID=?1",
+                          {Value::integer(ref.rowid)});
+    if (rows.empty()) throw OraError(22922, "ORA-22922: nonexistent LOB value");
+    return rows[0].v[0].s;
+}
+
+void lobStoreCore(SessionCore& s, const LobRef& ref, const std::string& value, bool isClob)
+{
+    if (ref.table.empty()) throw OraError(22275, "ORA-22275: invalid LOB locator specified");
+    s.beginWrite();
+    auto st = s.prepareRaw("UPDATE " + quoteIdent(physName(ref.owner, ref.table)) + " SET " + quoteIdent(ref.column) +
+                           "=?1 WHERE ROWID=?2");
+    if (isClob) sqlite3_bind_text(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    else sqlite3_bind_blob(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st->stmt, 2, ref.rowid);
+    int rc = sqlite3_step(st->stmt);
+    if (rc != SQLITE_DONE) s.fail(rc);
+}
+
+std::string lobOverwrite(std::string cur, uint64_t offset1, const std::string& data, bool isClob)
+{
+    uint64_t off = offset1 > 0 ? offset1 - 1 : 0;
+    size_t at, end;
+    if (isClob) {
+        // CLOB offsets and amounts count characters; a gap is filled with blanks
+        size_t have = utf8Length(cur);
+        if (have < off) cur.append(size_t(off - have), ' ');
+        at = utf8Advance(cur, 0, off);
+        end = utf8Advance(cur, at, utf8Length(data));
+    } else {
+        if (cur.size() < off) cur.append(size_t(off - cur.size()), '\0');
+        at = size_t(off);
+        end = std::min(cur.size(), at + data.size());
+    }
+    cur.replace(at, end - at, data);
+    return cur;
+}
+
+void lobWriteCore(SessionCore& s, const LobRef& ref, uint64_t offset1, const std::string& data, bool isClob)
+{
+    lobStoreCore(s, ref, lobOverwrite(lobReadCore(s, ref), offset1, data, isClob), isClob);
+}
+
 // ---------------------------------------------------------------- Cursor
 
 namespace {
@@ -551,6 +618,7 @@ public:
         if (withInfo) *withInfo = false;
         // a break that came while nothing ran does not cancel a new call
         core_->interrupted = false;
+        if (core_->killed) throw OraError(28, "ORA-00028: your session has been killed");
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
@@ -596,6 +664,26 @@ public:
         for (size_t k = 0; k < bindNames_.size(); ++k)
             if (bindNames_[k] == n) return values_[k];
         return {};
+    }
+
+    // The SQLite text of a query or DML statement.
+    std::string sqliteText()
+    {
+        check();
+        return prepared_ ? prepared_->sqliteSql : std::string();
+    }
+
+    // Translates and prepares without running (queries and DML).
+    void check()
+    {
+        if (kind_ == Kind::Query || kind_ == Kind::Insert || kind_ == Kind::Update || kind_ == Kind::Delete) translate();
+        else if (kind_ == Kind::Command) {
+            static const std::set<std::string> commands = {"CREATE", "DROP",  "ALTER", "TRUNCATE", "RENAME", "COMMENT",
+                                                           "GRANT",  "REVOKE", "ANALYZE", "PURGE", "AUDIT", "NOAUDIT",
+                                                           "FLASHBACK", "SET", "LOCK", "MERGE", "CALL"};
+            if (tokens_[0].kind != Token::Ident || !commands.count(tokens_[0].text))
+                throw OraError(900, "ORA-00900: invalid SQL statement");
+        }
     }
 
 private:
@@ -904,7 +992,8 @@ public:
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
         try {
             if (core_->inTransaction()) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-            execArgs(*core_, "DELETE FROM \"SYS.SESSION$\" WHERE SID=?1", {Value::integer(core_->sid)});
+            std::lock_guard<std::mutex> guard(core_->database->sessionsMutex);
+            core_->database->sessions.erase(core_->sid);
         } catch (...) {
         }
     }
@@ -950,75 +1039,24 @@ public:
     std::string lobRead(const LobRef& ref) override
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
-        if (ref.table.empty()) return {};
-        auto rows = queryRows(*core_,
-                              "SELECT " + quoteIdent(ref.column) + " FROM " +
-                                  quoteIdent(physName(ref.owner, ref.table)) + " WHERE ROWID=?1",
-                              {Value::integer(ref.rowid)});
-        if (rows.empty()) throw OraError(22922, "ORA-22922: nonexistent LOB value");
-        return rows[0].v[0].s;
+        return lobReadCore(*core_, ref);
     }
 
     void lobWrite(const LobRef& ref, uint64_t offset1, const std::string& data, bool isClob) override
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
-        if (ref.table.empty()) throw OraError(22275, "ORA-22275: invalid LOB locator specified");
-        std::string cur = lobRead(ref);
-        size_t off = offset1 > 0 ? size_t(offset1 - 1) : 0;
-        if (isClob) {
-            // offsets of a CLOB count characters
-            size_t byteOff = 0, chars = 0;
-            while (byteOff < cur.size() && chars < off) {
-                unsigned char c = static_cast<unsigned char>(cur[byteOff]);
-                byteOff += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-                ++chars;
-            }
-            if (chars < off)
-                cur.append(off - chars, ' ');
-            else
-                off = byteOff;
-            if (chars < off) off = cur.size();
-        } else if (cur.size() < off)
-            cur.append(off - cur.size(), '\0');
-        if (!isClob || off <= cur.size()) {
-            if (off + data.size() > cur.size()) cur.resize(off + data.size());
-            std::memcpy(&cur[off], data.data(), data.size());
-        }
-        storeLob(ref, cur, isClob);
+        lobWriteCore(*core_, ref, offset1, data, isClob);
     }
 
     void lobTrim(const LobRef& ref, uint64_t newLength, bool isClob) override
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
-        std::string cur = lobRead(ref);
-        if (isClob) {
-            size_t byteOff = 0, chars = 0;
-            while (byteOff < cur.size() && chars < newLength) {
-                unsigned char c = static_cast<unsigned char>(cur[byteOff]);
-                byteOff += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-                ++chars;
-            }
-            cur.resize(byteOff);
-        } else if (cur.size() > newLength)
-            cur.resize(size_t(newLength));
-        storeLob(ref, cur, isClob);
+        std::string cur = lobReadCore(*core_, ref);
+        cur.resize(isClob ? utf8Advance(cur, 0, newLength) : std::min<size_t>(cur.size(), size_t(newLength)));
+        lobStoreCore(*core_, ref, cur, isClob);
     }
 
 private:
-    void storeLob(const LobRef& ref, const std::string& value, bool isClob)
-    {
-        core_->beginWrite();
-        auto st = core_->prepareRaw("UPDATE " + quoteIdent(physName(ref.owner, ref.table)) + " SET " +
-                                    quoteIdent(ref.column) + "=?1 WHERE ROWID=?2");
-        if (isClob)
-            sqlite3_bind_text(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_blob(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st->stmt, 2, ref.rowid);
-        int rc = sqlite3_step(st->stmt);
-        if (rc != SQLITE_DONE) core_->fail(rc);
-    }
-
     std::shared_ptr<SessionCore> core_;
 };
 
@@ -1027,6 +1065,18 @@ private:
 std::unique_ptr<Statement> prepareOn(SessionCore& s, const std::string& sql)
 {
     return std::make_unique<StatementImpl>(s.shared_from_this(), sql);
+}
+
+std::string translatedSql(SessionCore& s, const std::string& sql)
+{
+    StatementImpl st(s.shared_from_this(), sql);
+    return st.sqliteText();
+}
+
+void parseOnly(SessionCore& s, const std::string& sql)
+{
+    StatementImpl st(s.shared_from_this(), sql);
+    st.check();
 }
 
 uint64_t runOn(SessionCore& s, const std::string& sql, const std::vector<Value>& binds)
@@ -1138,6 +1188,7 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
                  "PRAGMA case_sensitive_like=ON; PRAGMA legacy_alter_table=ON;",
                  nullptr, nullptr, nullptr);
     registerFunctions(db, core);
+    registerSessionTable(db, this);
     auto self = this;
     sqlite3_create_function_v2(
         db, "zv_version", 0, SQLITE_UTF8, self,
@@ -1206,11 +1257,15 @@ void DatabaseImpl::initialize()
         }
         core->commit();
     }
-    // sessions of an earlier run are gone
-    if (nextSid == 10) {
-        auto max = queryRows(*core, "SELECT COUNT(*) FROM \"SYS.SESSION$\"");
-        if (!max.empty() && max[0].num(0) > 0) core->exec("DELETE FROM \"SYS.SESSION$\"");
-    }
+}
+
+std::vector<SessionInfo> DatabaseImpl::sessionList()
+{
+    std::lock_guard<std::mutex> lock(sessionsMutex);
+    std::vector<SessionInfo> out;
+    for (auto& [sid, info] : sessions)
+        out.push_back(info);
+    return out;
 }
 
 std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const std::string& password, int mode)
@@ -1248,18 +1303,21 @@ std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const st
         if (!core->isDba) throw OraError(1031, "ORA-01031: insufficient privileges");
         core->user = core->schema = "PUBLIC";
     }
+    const char* os = std::getenv("USER");
     {
         std::lock_guard<std::mutex> lock(sessionsMutex);
         core->sid = nextSid++;
+        core->serial = (core->sid * 37) % 9973 + 1;
+        SessionInfo info;
+        info.sid = core->sid;
+        info.serial = core->serial;
+        info.user = core->user;
+        info.schema = core->schema;
+        info.osUser = os ? os : "user";
+        info.logonTime = nowText();
+        info.core = core;
+        sessions[core->sid] = info;
     }
-    core->serial = (core->sid * 37) % 9973 + 1;
-    const char* os = std::getenv("USER");
-    execArgs(*core,
-             "INSERT OR REPLACE INTO \"SYS.SESSION$\"(SID, \"SERIAL#\", USERNAME, SCHEMANAME, STATUS, "
-             "OSUSER, MACHINE, "
-             "PROGRAM, LOGON_TIME) VALUES(?1, ?2, ?3, ?3, 'ACTIVE', ?4, 'localhost', 'Telo32', ?5)",
-             {Value::integer(core->sid), Value::integer(core->serial), Value::text(core->user),
-              Value::text(os ? os : "user"), Value::text(nowText())});
     return std::make_unique<SessionImpl>(core);
 }
 

@@ -38,6 +38,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::recursive_mutex mutex; // serializes calls from several threads
     std::atomic<bool> interrupted{false};
     std::atomic<int> running{0};
+    std::atomic<bool> killed{false};
     std::string user;   // session user (SYS for SYSDBA)
     std::string schema; // current schema
     bool isDba = false;
@@ -112,6 +113,13 @@ inline std::string physName(const std::string& owner, const std::string& name)
 // Current date-time as "YYYY-MM-DD HH:MM:SS" (local time).
 std::string nowText();
 
+// One logged-on session as V$SESSION shows it.
+struct SessionInfo {
+    int sid = 0, serial = 0;
+    std::string user, schema, status = "INACTIVE", osUser, program = "Telo32", logonTime, module, action, clientInfo;
+    std::weak_ptr<SessionCore> core;
+};
+
 // The database file set of one server name.
 class DatabaseImpl : public Database, public std::enable_shared_from_this<DatabaseImpl> {
 public:
@@ -131,6 +139,8 @@ public:
     // Opens a connection with the engine's functions and settings.
     sqlite3* openConnection(SessionCore* core);
     void initialize(); // create and seed when new
+    std::map<int, SessionInfo> sessions; // guarded by sessionsMutex
+    std::vector<SessionInfo> sessionList();
     // Next value of a sequence (not transactional, as in Oracle).
     int64_t nextval(SessionCore& s, const std::string& owner, const std::string& name);
     void forgetSequence(const std::string& owner, const std::string& name);
@@ -146,6 +156,7 @@ private:
 };
 
 void registerFunctions(sqlite3* db, SessionCore* core);
+void registerSessionTable(sqlite3* db, DatabaseImpl* database);
 void createCatalog(SessionCore& s);
 void seedDemo(SessionCore& s);
 // Prepares a statement on a session as a client would (used by the seed and PL/SQL blocks).
@@ -191,6 +202,20 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
 // An anonymous PL/SQL block; values are the bind values by bindNames position (OUT values written back).
 void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
                   const std::vector<std::string>& bindNames, std::vector<Value>& values);
+// LOB values through their locators.
+std::string lobReadCore(SessionCore& s, const LobRef& ref);
+void lobStoreCore(SessionCore& s, const LobRef& ref, const std::string& value, bool isClob);
+void lobWriteCore(SessionCore& s, const LobRef& ref, uint64_t offset1, const std::string& data, bool isClob);
+std::string lobOverwrite(std::string current, uint64_t offset1, const std::string& data, bool isClob);
+size_t utf8Advance(const std::string& s, size_t from, uint64_t chars);
+size_t utf8Length(const std::string& s);
+// Translates and prepares a statement without running it (DBMS_SQL.PARSE); throws OraError.
+void parseOnly(SessionCore& s, const std::string& sql);
+// The SQLite text a query or DML statement translates to (empty for other statements).
+std::string translatedSql(SessionCore& s, const std::string& sql);
+// Columns of the plan table (as CREATE TABLE ... (columns)).
+extern const char* const planTableColumns;
+
 // EXPLAIN PLAN [SET STATEMENT_ID = '..'] [INTO table] FOR statement
 uint64_t explainPlan(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens);
 

@@ -595,9 +595,10 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
             s.prepared = session->prepare(s.sql);
         }
         Statement& st = *s.prepared;
-        if (mode & OCI_DESCRIBE_ONLY) {
+        if (mode & (OCI_DESCRIBE_ONLY | OCI_PARSE_ONLY)) {
+            // nothing runs: the text is checked and a query's columns described
             s.columns = st.columns();
-            s.described = true;
+            s.described = st.statementType() == 1;
             return OCI_SUCCESS;
         }
         const ub2 kind = st.statementType();

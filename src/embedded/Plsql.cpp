@@ -1,18 +1,1202 @@
-// Anonymous PL/SQL blocks and EXPLAIN PLAN.
+// Anonymous PL/SQL blocks: declarations, assignments (also to binds), SQL with
+// SELECT ... INTO, IF/LOOP/FOR/WHILE, exception handlers, and the supplied
+// packages the program calls (DBMS_OUTPUT, DBMS_SQL, DBMS_LOB, DBMS_SPACE,
+// DBMS_SHARED_POOL, ...). Expressions are evaluated by the SQL engine.
 
 #include "Translator.h"
 
+#include <chrono>
+#include <thread>
+
 namespace zelvar::embedded {
 
-void executeBlock(SessionCore&, const std::string&, const std::vector<Token>&,
-                  const std::vector<std::string>&, std::vector<Value>&)
+namespace {
+
+using Toks = std::vector<Token>;
+
+// Control flow inside the interpreter.
+struct ExitLoop {};
+struct ReturnFromBlock {};
+
+struct Var {
+    Value v;
+    std::string type; // upper-case base type
+};
+
+class Block {
+public:
+    Block(SessionCore& s, const std::string& sql, const Toks& t, const std::vector<std::string>& bindNames,
+          std::vector<Value>& binds)
+        : s_(s), sql_(sql), t_(t), bindNames_(bindNames), binds_(binds), tr_(s, sql, t, bindNames)
+    {
+    }
+
+    void run()
+    {
+        size_t i = 0;
+        size_t end = t_.size() - 1;
+        while (end > 0 && (t_[end - 1].is(";") || t_[end - 1].is("/")))
+            --end;
+        // the block itself ends with END [label] ;
+        end_ = end;
+        try {
+            block(i);
+        } catch (const ReturnFromBlock&) {
+        }
+        if (i < end_) syntax(i);
+    }
+
+private:
+    // ------------------------------------------------------------ errors
+
+    int lineOf(size_t i) const
+    {
+        int line = 1;
+        size_t pos = i < t_.size() ? t_[i].pos : sql_.size();
+        for (size_t k = 0; k < pos && k < sql_.size(); ++k)
+            if (sql_[k] == '\n') ++line;
+        return line;
+    }
+    int columnOf(size_t i) const
+    {
+        size_t pos = i < t_.size() ? t_[i].pos : sql_.size();
+        size_t start = sql_.rfind('\n', pos == 0 ? 0 : pos - 1);
+        start = start == std::string::npos || pos == 0 ? 0 : start + 1;
+        return charOffset(sql_, pos) - charOffset(sql_, start) + 1;
+    }
+    [[noreturn]] void syntax(size_t i) const
+    {
+        std::string sym = i < t_.size() - 1 ? t_[i].raw : "end-of-file";
+        throw OraError(6550,
+                       "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " + std::to_string(columnOf(i)) +
+                           ":\nPLS-00103: Encountered the symbol \"" + sym + "\"",
+                       charOffset(sql_, i < t_.size() ? t_[i].pos : sql_.size()));
+    }
+    [[noreturn]] void undeclared(size_t i, const std::string& name) const
+    {
+        throw OraError(6550,
+                       "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " + std::to_string(columnOf(i)) +
+                           ":\nPLS-00201: identifier '" + name + "' must be declared",
+                       charOffset(sql_, t_[i].pos));
+    }
+    void expect(size_t& i, const char* w)
+    {
+        if (!t_[i].is(w)) syntax(i);
+        ++i;
+    }
+
+    // ------------------------------------------------------------ variables
+
+    Var* find(const std::string& name)
+    {
+        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+            auto f = it->find(name);
+            if (f != it->end()) return &f->second;
+        }
+        return nullptr;
+    }
+    size_t bindIndex(const std::string& name) const
+    {
+        for (size_t k = 0; k < bindNames_.size(); ++k)
+            if (bindNames_[k] == name) return k;
+        return bindNames_.size();
+    }
+    Value coerce(const Value& v, const std::string& type)
+    {
+        if (v.isNull()) return v;
+        bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" || type == "BINARY_INTEGER" ||
+                       type == "FLOAT" || type == "NATURAL" || type == "POSITIVE" || type == "SIMPLE_INTEGER";
+        if (numeric && v.kind == Value::Text) {
+            char* endp = nullptr;
+            double d = std::strtod(v.s.c_str(), &endp);
+            if (!endp || *endp) throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+            if (d == double(int64_t(d))) return Value::integer(int64_t(d));
+            return Value::real(d);
+        }
+        if (numeric && v.kind == Value::Real && type != "NUMBER" && type != "FLOAT")
+            return Value::integer(int64_t(v.d < 0 ? v.d - 0.5 : v.d + 0.5));
+        if ((type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "CLOB" || type == "LONG") &&
+            (v.kind == Value::Integer || v.kind == Value::Real)) {
+            Value out = Value::text(valueText(v));
+            return out;
+        }
+        return v;
+    }
+    void assign(size_t at, const Token& target, const Value& v)
+    {
+        if (target.kind == Token::Bind) {
+            size_t k = bindIndex(target.text);
+            if (k < binds_.size()) binds_[k] = v;
+            return;
+        }
+        Var* var = find(target.text);
+        if (!var) undeclared(at, target.text);
+        Value keepLob = var->v;
+        var->v = coerce(v, var->type);
+    }
+    Value valueOf(size_t at, const Token& tk)
+    {
+        if (tk.kind == Token::Bind) {
+            size_t k = bindIndex(tk.text);
+            return k < binds_.size() ? binds_[k] : Value();
+        }
+        Var* var = find(tk.text);
+        if (!var) undeclared(at, tk.text);
+        return var->v;
+    }
+
+    // ------------------------------------------------------------ structure
+
+    // Index just past the END [IF|LOOP|CASE] that closes the construct opened at i.
+    size_t closing(size_t i) const
+    {
+        int depth = 0;
+        for (size_t k = i; k < t_.size() - 1; ++k) {
+            const Token& tk = t_[k];
+            if (tk.is("(")) {
+                k = tr_.matching(k);
+                continue;
+            }
+            if (tk.kind != Token::Ident) continue;
+            bool afterEnd = k > 0 && t_[k - 1].is("END");
+            if ((tk.text == "BEGIN" || tk.text == "IF" || tk.text == "LOOP" || tk.text == "CASE") && !afterEnd) ++depth;
+            else if (tk.text == "END") {
+                --depth;
+                if (t_[k + 1].is("IF") || t_[k + 1].is("LOOP") || t_[k + 1].is("CASE")) ++k;
+                if (depth == 0) return k + 1;
+            }
+        }
+        return t_.size() - 1;
+    }
+    // Index of the ';' that ends a simple statement starting at i.
+    size_t semicolon(size_t i) const
+    {
+        for (size_t k = i; k < t_.size() - 1; ++k) {
+            if (t_[k].is("(")) {
+                k = tr_.matching(k);
+                continue;
+            }
+            if (t_[k].is(";")) return k;
+        }
+        syntax(t_.size() - 1);
+    }
+    // Skips one statement at i.
+    void skipStatement(size_t& i) const
+    {
+        const Token& tk = t_[i];
+        if (tk.is("IF") || tk.is("LOOP") || tk.is("BEGIN") || tk.is("CASE")) {
+            i = closing(i);
+        } else if (tk.is("FOR") || tk.is("WHILE")) {
+            size_t k = i;
+            while (k < t_.size() - 1 && !t_[k].is("LOOP"))
+                ++k;
+            i = closing(k);
+        } else if (tk.is("DECLARE")) {
+            size_t k = i;
+            while (k < t_.size() - 1 && !t_[k].is("BEGIN"))
+                ++k;
+            i = closing(k);
+        } else {
+            i = semicolon(i);
+        }
+        while (i < t_.size() - 1 && !t_[i].is(";"))
+            ++i; // label after END
+        if (t_[i].is(";")) ++i;
+    }
+
+    // ------------------------------------------------------------ blocks
+
+    void block(size_t& i)
+    {
+        scopes_.emplace_back();
+        struct Pop {
+            std::vector<std::map<std::string, Var>>& v;
+            ~Pop() { v.pop_back(); }
+        } pop{scopes_};
+        if (t_[i].is("DECLARE")) {
+            ++i;
+            declarations(i);
+        }
+        expect(i, "BEGIN");
+        size_t bodyStart = i;
+        // find EXCEPTION and END of this block
+        size_t k = i, excAt = 0;
+        while (k < t_.size() - 1 && !t_[k].is("END") && !t_[k].is("EXCEPTION"))
+            skipStatement(k);
+        if (t_[k].is("EXCEPTION")) {
+            excAt = k;
+            size_t h = k + 1;
+            while (h < t_.size() - 1 && !t_[h].is("END")) {
+                if (t_[h].is("WHEN")) {
+                    while (h < t_.size() - 1 && !t_[h].is("THEN"))
+                        ++h;
+                    ++h;
+                    continue;
+                }
+                skipStatement(h);
+            }
+            k = h;
+        }
+        if (!t_[k].is("END")) syntax(k);
+        size_t endAt = k;
+        try {
+            i = bodyStart;
+            statements(i, excAt ? excAt : endAt);
+        } catch (const OraError& e) {
+            if (!excAt) throw;
+            if (!handle(excAt + 1, endAt, e)) throw;
+        }
+        i = endAt + 1;
+        if (i < t_.size() - 1 && t_[i].isName()) ++i; // END label
+        if (t_[i].is(";")) ++i;
+    }
+
+    // Runs the handler that matches e; false when none does.
+    bool handle(size_t b, size_t e, const OraError& err)
+    {
+        static const std::map<std::string, int> named = {
+            {"NO_DATA_FOUND", 1403}, {"TOO_MANY_ROWS", 1422}, {"DUP_VAL_ON_INDEX", 1}, {"ZERO_DIVIDE", 1476},
+            {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502}, {"TIMEOUT_ON_RESOURCE", 51}, {"INVALID_CURSOR", 1001},
+            {"LOGIN_DENIED", 1017}, {"CURSOR_ALREADY_OPEN", 6511}};
+        size_t i = b;
+        while (i < e) {
+            if (!t_[i].is("WHEN")) syntax(i);
+            ++i;
+            bool match = false;
+            while (!t_[i].is("THEN")) {
+                if (t_[i].is("OTHERS")) match = true;
+                else if (t_[i].kind == Token::Ident && !t_[i].is("OR")) {
+                    auto n = named.find(t_[i].text);
+                    if (n != named.end() && n->second == err.code) match = true;
+                }
+                ++i;
+                if (i >= e) syntax(i);
+            }
+            ++i;
+            size_t hb = i;
+            while (i < e && !t_[i].is("WHEN"))
+                skipStatement(i);
+            if (match) {
+                int savedCode = sqlCode_;
+                std::string savedMsg = sqlErrm_;
+                sqlCode_ = err.code == 1403 ? 100 : -err.code;
+                sqlErrm_ = err.message;
+                current_ = err;
+                size_t h = hb;
+                try {
+                    statements(h, i);
+                } catch (...) {
+                    sqlCode_ = savedCode;
+                    sqlErrm_ = savedMsg;
+                    throw;
+                }
+                sqlCode_ = savedCode;
+                sqlErrm_ = savedMsg;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void declarations(size_t& i)
+    {
+        while (i < t_.size() - 1 && !t_[i].is("BEGIN")) {
+            if (t_[i].is("PRAGMA") || t_[i].is("CURSOR") || t_[i].is("TYPE") || t_[i].is("SUBTYPE")) {
+                if (t_[i].is("CURSOR"))
+                    throw OraError(3001, "ORA-03001: unimplemented feature: explicit cursors in anonymous blocks",
+                                   charOffset(sql_, t_[i].pos));
+                i = semicolon(i) + 1;
+                continue;
+            }
+            if (t_[i].is("PROCEDURE") || t_[i].is("FUNCTION"))
+                throw OraError(3001, "ORA-03001: unimplemented feature: local subprograms",
+                               charOffset(sql_, t_[i].pos));
+            if (!t_[i].isName()) syntax(i);
+            std::string name = t_[i].text;
+            ++i;
+            if (t_[i].is("CONSTANT")) ++i;
+            if (!t_[i].isName()) syntax(i);
+            Var var;
+            var.type = t_[i].text;
+            // %TYPE / %ROWTYPE and sizes
+            size_t k = i + 1;
+            while (k < t_.size() - 1 && !t_[k].is(";") && !t_[k].is(":=") && !t_[k].is("DEFAULT")) {
+                if (t_[k].is("(")) k = tr_.matching(k);
+                ++k;
+            }
+            if (t_[i + 1].is("%") || (t_[i + 1].is(".") && k > i + 2)) var.type = "ANY";
+            if (var.type == "BOOLEAN") var.type = "NUMBER";
+            i = k;
+            if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
+                size_t e = semicolon(i);
+                var.v = coerce(eval(i + 1, e), var.type);
+                i = e;
+            }
+            if (var.type == "CLOB" && var.v.isNull()) var.v = Value();
+            scopes_.back()[name] = var;
+            expect(i, ";");
+        }
+    }
+
+    void statements(size_t& i, size_t end)
+    {
+        while (i < end) {
+            s_.checkInterrupt();
+            statement(i);
+        }
+    }
+
+    void statement(size_t& i)
+    {
+        const Token& tk = t_[i];
+        size_t at = i;
+        try {
+            if (tk.is("BEGIN") || tk.is("DECLARE")) return block(i);
+            if (tk.is("NULL") && t_[i + 1].is(";")) {
+                i += 2;
+                return;
+            }
+            if (tk.is("IF")) return ifStatement(i);
+            if (tk.is("LOOP") || tk.is("WHILE") || tk.is("FOR")) return loop(i);
+            if (tk.is("EXIT")) {
+                size_t e = semicolon(i);
+                bool leave = true;
+                if (t_[i + 1].is("WHEN")) leave = condition(i + 2, e);
+                i = e + 1;
+                if (leave) throw ExitLoop{};
+                return;
+            }
+            if (tk.is("RETURN")) throw ReturnFromBlock{};
+            if (tk.is("RAISE")) {
+                size_t e = semicolon(i);
+                if (e == i + 1) throw current_;
+                static const std::map<std::string, std::pair<int, const char*>> named = {
+                    {"NO_DATA_FOUND", {1403, "ORA-01403: no data found"}},
+                    {"TOO_MANY_ROWS", {1422, "ORA-01422: exact fetch returns more than requested number of rows"}},
+                    {"ZERO_DIVIDE", {1476, "ORA-01476: divisor is equal to zero"}},
+                    {"VALUE_ERROR", {6502, "ORA-06502: PL/SQL: numeric or value error"}},
+                    {"DUP_VAL_ON_INDEX", {1, "ORA-00001: unique constraint violated"}}};
+                auto n = named.find(t_[i + 1].text);
+                if (n == named.end()) throw OraError(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
+                throw OraError(n->second.first, n->second.second);
+            }
+            if (tk.is("EXECUTE") && t_[i + 1].is("IMMEDIATE")) return executeImmediate(i);
+            if (tk.is("SELECT") || tk.is("INSERT") || tk.is("UPDATE") || tk.is("DELETE") || tk.is("COMMIT") ||
+                tk.is("ROLLBACK") || tk.is("SAVEPOINT") || tk.is("LOCK") || tk.is("MERGE") || tk.is("WITH"))
+                return sqlStatement(i);
+            if (tk.is("CASE")) throw OraError(3001, "ORA-03001: unimplemented feature: CASE statement", charOffset(sql_, tk.pos));
+            // assignment
+            if ((tk.kind == Token::Bind || tk.isName()) && t_[i + 1].is(":=")) {
+                size_t e = semicolon(i);
+                Value v = eval(i + 2, e);
+                assign(i, tk, v);
+                i = e + 1;
+                return;
+            }
+            if (tk.isName()) return call(i);
+            syntax(i);
+        } catch (OraError& e) {
+            // an error of a statement names its line, as the server does
+            if (e.code != 6550 && e.message.find("ORA-06512") == std::string::npos) {
+                std::string msg = e.message + "\nORA-06512: at line " + std::to_string(lineOf(at));
+                OraError wrapped(e.code, msg, e.offset);
+                throw wrapped;
+            }
+            throw;
+        }
+    }
+
+    void ifStatement(size_t& i)
+    {
+        size_t endIf = closing(i);
+        size_t k = i;
+        bool done = false;
+        while (k < endIf) {
+            const Token& tk = t_[k];
+            if (tk.is("IF") || tk.is("ELSIF")) {
+                size_t thenAt = k + 1;
+                while (!t_[thenAt].is("THEN")) {
+                    if (t_[thenAt].is("(")) thenAt = tr_.matching(thenAt);
+                    ++thenAt;
+                    if (thenAt >= endIf) syntax(thenAt);
+                }
+                size_t body = thenAt + 1, b = body;
+                while (b < endIf - 2 && !t_[b].is("ELSIF") && !t_[b].is("ELSE") && !(t_[b].is("END") && t_[b + 1].is("IF")))
+                    skipStatement(b);
+                if (!done && condition(k + 1, thenAt)) {
+                    size_t x = body;
+                    statements(x, b);
+                    done = true;
+                }
+                k = b;
+            } else if (tk.is("ELSE")) {
+                size_t b = k + 1;
+                size_t e = b;
+                while (e < endIf - 2 && !(t_[e].is("END") && t_[e + 1].is("IF")))
+                    skipStatement(e);
+                if (!done) statements(b, e);
+                done = true;
+                k = e;
+            } else
+                break; // END IF
+        }
+        i = endIf;
+        expect(i, ";");
+    }
+
+    void loop(size_t& i)
+    {
+        size_t loopAt = i;
+        while (!t_[loopAt].is("LOOP"))
+            ++loopAt;
+        size_t endLoop = closing(loopAt); // past END LOOP
+        size_t bodyEnd = endLoop - 2;
+        auto body = [&]() {
+            size_t b = loopAt + 1;
+            statements(b, bodyEnd);
+        };
+        try {
+            if (t_[i].is("WHILE")) {
+                while (condition(i + 1, loopAt))
+                    body();
+            } else if (t_[i].is("FOR")) {
+                std::string var = t_[i + 1].text;
+                if (!t_[i + 2].is("IN")) syntax(i + 2);
+                size_t k = i + 3;
+                bool reverse = false;
+                if (t_[k].is("REVERSE")) {
+                    reverse = true;
+                    ++k;
+                }
+                size_t dots = k;
+                while (dots < loopAt && !t_[dots].is(".."))
+                    ++dots;
+                if (dots >= loopAt)
+                    throw OraError(3001, "ORA-03001: unimplemented feature: cursor FOR loops", charOffset(sql_, t_[k].pos));
+                int64_t from = toInt(eval(k, dots)), to = toInt(eval(dots + 1, loopAt));
+                scopes_.emplace_back();
+                struct Pop {
+                    std::vector<std::map<std::string, Var>>& v;
+                    ~Pop() { v.pop_back(); }
+                } pop{scopes_};
+                for (int64_t n = reverse ? to : from; reverse ? n >= from : n <= to; n += reverse ? -1 : 1) {
+                    scopes_.back()[var] = Var{Value::integer(n), "PLS_INTEGER"};
+                    body();
+                }
+            } else {
+                for (;;)
+                    body();
+            }
+        } catch (const ExitLoop&) {
+        }
+        i = endLoop;
+        if (t_[i].isName()) ++i;
+        expect(i, ";");
+    }
+
+    static int64_t toInt(const Value& v)
+    {
+        if (v.kind == Value::Integer) return v.i;
+        if (v.kind == Value::Real) return int64_t(v.d);
+        if (v.kind == Value::Text) return std::atoll(v.s.c_str());
+        throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error");
+    }
+
+    // ------------------------------------------------------------ SQL
+
+    // Oracle SQL text of tokens [b, e) with variables as binds; fills args.
+    std::string sqlText(size_t b, size_t e, std::vector<std::pair<std::string, Value>>& args)
+    {
+        std::string out;
+        size_t last = t_[b].pos;
+        for (size_t k = b; k < e; ++k) {
+            const Token& tk = t_[k];
+            std::string rep;
+            bool replace = false;
+            if (tk.kind == Token::Bind) {
+                rep = ":ZVB_" + tk.text;
+                args.emplace_back("ZVB_" + tk.text, valueOf(k, tk));
+                replace = true;
+            } else if (tk.is("SQL") && t_[k + 1].is("%") && k + 2 < e) {
+                // implicit cursor attributes of the last SQL statement
+                const std::string& attr = t_[k + 2].text;
+                Value v = attr == "ROWCOUNT" ? Value::integer(int64_t(rowCount_))
+                          : attr == "FOUND"  ? Value::integer(rowCount_ > 0)
+                          : attr == "NOTFOUND" ? Value::integer(rowCount_ == 0)
+                                               : Value::integer(0);
+                std::string name = "ZVF_" + std::to_string(args.size());
+                out += sql_.substr(last, tk.pos - last) + ":" + name;
+                args.emplace_back(name, v);
+                k += 2;
+                last = t_[k].pos + t_[k].raw.size();
+                continue;
+            } else if (tk.kind == Token::Ident && !(k > b && t_[k - 1].is(".")) && !t_[k + 1].is(".") &&
+                       !t_[k + 1].is("(")) {
+                if (tk.text == "SQLCODE" || tk.text == "SQLERRM") {
+                    rep = ":ZVV_" + tk.text;
+                    args.emplace_back("ZVV_" + tk.text,
+                                      tk.text == "SQLCODE" ? Value::integer(sqlCode_) : Value::text(sqlErrm_));
+                    replace = true;
+                } else if (Var* v = find(tk.text)) {
+                    rep = ":ZVV_" + tk.text;
+                    args.emplace_back("ZVV_" + tk.text, v->v);
+                    replace = true;
+                }
+            } else if (tk.kind == Token::Ident && t_[k + 1].is(".") && k + 2 < e) {
+                // package functions inside expressions
+                std::string pkg = tk.text, fn = t_[k + 2].text;
+                size_t start = k;
+                if ((pkg == "SYS") && t_[k + 3].is(".")) {
+                    pkg = t_[k + 2].text;
+                    fn = t_[k + 4].text;
+                    k += 2;
+                }
+                size_t after = k + 3;
+                Value v;
+                if (packageFunction(pkg, fn, after, e, v)) {
+                    std::string name = "ZVF_" + std::to_string(args.size());
+                    out += sql_.substr(last, t_[start].pos - last) + ":" + name + " ";
+                    args.emplace_back(name, v);
+                    k = after - 1;
+                    last = t_[after - 1].pos + t_[after - 1].raw.size();
+                    continue;
+                }
+                k = start;
+            }
+            if (replace) {
+                out += sql_.substr(last, tk.pos - last) + rep;
+                last = tk.pos + tk.raw.size();
+            }
+        }
+        size_t endPos = e < t_.size() ? t_[e].pos : sql_.size();
+        if (e > b) endPos = t_[e - 1].pos + t_[e - 1].raw.size();
+        out += sql_.substr(last, endPos > last ? endPos - last : 0);
+        return out;
+    }
+
+    std::unique_ptr<Statement> prepared(const std::string& text, const std::vector<std::pair<std::string, Value>>& args)
+    {
+        auto st = prepareOn(s_, text);
+        for (auto& [name, v] : args)
+            st->bind(name, v);
+        return st;
+    }
+
+    Value eval(size_t b, size_t e)
+    {
+        if (b >= e) syntax(b);
+        if (e - b == 1) {
+            const Token& tk = t_[b];
+            if (tk.kind == Token::Number) {
+                if (tk.text.find_first_of(".eE") == std::string::npos && tk.text.size() < 18)
+                    return Value::integer(std::atoll(tk.text.c_str()));
+                return Value::real(std::strtod(tk.text.c_str(), nullptr));
+            }
+            if (tk.kind == Token::String) return tk.text.empty() ? Value() : Value::text(tk.text);
+            if (tk.kind == Token::Bind) return valueOf(b, tk);
+            if (tk.is("NULL")) return {};
+            if (tk.is("TRUE")) return Value::integer(1);
+            if (tk.is("FALSE")) return Value::integer(0);
+            if (tk.is("SQLCODE")) return Value::integer(sqlCode_);
+            if (tk.is("SQLERRM")) return sqlErrm_.empty() ? Value::text("ORA-0000: normal, successful completion") : Value::text(sqlErrm_);
+            if (tk.isName()) {
+                if (Var* v = find(tk.text)) return v->v;
+            }
+        }
+        // a package function alone
+        if (t_[b].kind == Token::Ident && t_[b + 1].is(".")) {
+            size_t k = b;
+            std::string pkg = t_[k].text, fn = t_[k + 2].text;
+            if (pkg == "SYS" && t_[k + 3].is(".")) {
+                pkg = t_[k + 2].text;
+                fn = t_[k + 4].text;
+                k += 2;
+            }
+            size_t after = k + 3;
+            Value v;
+            if (packageFunction(pkg, fn, after, e, v) && after == e) return v;
+        }
+        std::vector<std::pair<std::string, Value>> args;
+        std::string text = "SELECT " + sqlText(b, e, args) + " FROM DUAL";
+        auto st = prepared(text, args);
+        auto c = st->execute();
+        std::vector<Value> row;
+        if (!c || !c->next(row) || row.empty()) return {};
+        return row[0];
+    }
+
+    bool condition(size_t b, size_t e)
+    {
+        std::vector<std::pair<std::string, Value>> args;
+        // boolean variables hold 1/0
+        if (e - b == 1 && t_[b].isName()) {
+            Value v = eval(b, e);
+            return !v.isNull() && toInt(v) != 0;
+        }
+        if (e - b == 2 && t_[b].is("NOT") && t_[b + 1].isName() && find(t_[b + 1].text)) {
+            Value v = eval(b + 1, e);
+            return v.isNull() || toInt(v) == 0;
+        }
+        std::string text = "SELECT CASE WHEN " + sqlText(b, e, args) + " THEN 1 ELSE 0 END FROM DUAL";
+        auto st = prepared(text, args);
+        auto c = st->execute();
+        std::vector<Value> row;
+        return c && c->next(row) && !row.empty() && row[0].kind == Value::Integer && row[0].i == 1;
+    }
+
+    void sqlStatement(size_t& i)
+    {
+        size_t e = semicolon(i);
+        std::vector<Token> targets;
+        size_t intoAt = 0, fromAt = 0;
+        if (t_[i].is("SELECT") || t_[i].is("WITH")) {
+            intoAt = tr_.findTop(i, e, "INTO");
+            if (intoAt == e) throw OraError(6550, "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
+                                                      std::to_string(columnOf(i)) +
+                                                      ":\nPLS-00428: an INTO clause is expected in this SELECT statement",
+                                            charOffset(sql_, t_[i].pos));
+            fromAt = tr_.findTop(intoAt, e, "FROM");
+            for (size_t k = intoAt + 1; k < fromAt; ++k)
+                if (t_[k].isName() || t_[k].kind == Token::Bind) targets.push_back(t_[k]);
+        }
+        std::vector<std::pair<std::string, Value>> args;
+        std::string text;
+        if (intoAt) text = sqlText(i, intoAt, args) + " " + sqlText(fromAt, e, args);
+        else text = sqlText(i, e, args);
+        auto st = prepared(text, args);
+        auto c = st->execute();
+        if (intoAt) {
+            std::vector<Value> row, extra;
+            if (!c || !c->next(row)) throw OraError(1403, "ORA-01403: no data found");
+            if (c->next(extra))
+                throw OraError(1422, "ORA-01422: exact fetch returns more than requested number of rows");
+            for (size_t k = 0; k < targets.size() && k < row.size(); ++k)
+                assign(i, targets[k], row[k]);
+            rowCount_ = 1;
+        } else {
+            rowCount_ = st->rowCount();
+        }
+        i = e + 1;
+    }
+
+    void executeImmediate(size_t& i)
+    {
+        size_t e = semicolon(i);
+        size_t intoAt = tr_.findTop(i + 2, e, "INTO"), usingAt = tr_.findTop(i + 2, e, "USING");
+        size_t exprEnd = std::min(intoAt, usingAt);
+        Value text = eval(i + 2, exprEnd);
+        std::string sql = valueText(text);
+        while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ' || sql.back() == '\n'))
+            sql.pop_back();
+        auto st = prepareOn(s_, sql);
+        if (usingAt < e) {
+            int pos = 1;
+            size_t start = usingAt + 1;
+            for (size_t k = start; k <= e; ++k) {
+                if (k == e || t_[k].is(",")) {
+                    size_t b = start;
+                    if (t_[b].is("IN")) ++b;
+                    st->bind(pos++, eval(b, k));
+                    start = k + 1;
+                }
+            }
+        }
+        auto c = st->execute();
+        if (intoAt < e) {
+            std::vector<Value> row;
+            if (!c || !c->next(row)) throw OraError(1403, "ORA-01403: no data found");
+            size_t n = 0;
+            for (size_t k = intoAt + 1; k < std::min(usingAt, e); ++k)
+                if (t_[k].isName() || t_[k].kind == Token::Bind) {
+                    if (n < row.size()) assign(k, t_[k], row[n]);
+                    ++n;
+                }
+        }
+        i = e + 1;
+    }
+
+    // ------------------------------------------------------------ packages
+
+    // Arguments of a call: the tokens of each argument.
+    std::vector<std::pair<size_t, size_t>> arguments(size_t open) const
+    {
+        std::vector<std::pair<size_t, size_t>> out;
+        if (!t_[open].is("(")) return out;
+        size_t close = tr_.matching(open);
+        size_t start = open + 1;
+        for (size_t k = open + 1; k <= close; ++k) {
+            if (k < close && t_[k].is("(")) {
+                k = tr_.matching(k);
+                continue;
+            }
+            if (k == close || t_[k].is(",")) {
+                if (k > start) out.emplace_back(start, k);
+                start = k + 1;
+            }
+        }
+        return out;
+    }
+
+    // Functions of the supplied packages used inside expressions; after: in = index past the
+    // function name, out = index past its arguments.
+    bool packageFunction(const std::string& pkg, const std::string& fn, size_t& after, size_t e, Value& out)
+    {
+        (void)e;
+        if (pkg == "DBMS_SQL" && fn == "OPEN_CURSOR") {
+            out = Value::integer(++cursors_);
+            return true;
+        }
+        if (pkg == "DBMS_SQL" && fn == "LAST_ERROR_POSITION") {
+            out = Value::integer(s_.lastParseErrorPos);
+            return true;
+        }
+        if (pkg == "DBMS_UTILITY" && fn == "GET_TIME") {
+            using namespace std::chrono;
+            out = Value::integer(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10);
+            return true;
+        }
+        if (pkg == "DBMS_LOB" && fn == "GETLENGTH") {
+            auto args = arguments(after);
+            if (args.size() != 1) return false;
+            Value v = eval(args[0].first, args[0].second);
+            std::string content = v.lob ? lobReadCore(s_, *v.lob) : v.s;
+            out = v.isNull() && !v.lob ? Value() : Value::integer(int64_t(v.kind == Value::Bytes ? content.size() : utf8Length(content)));
+            after = tr_.matching(after) + 1;
+            return true;
+        }
+        return false;
+    }
+
+    void call(size_t& i)
+    {
+        size_t e = semicolon(i);
+        std::vector<std::string> parts;
+        size_t k = i;
+        parts.push_back(t_[k].text);
+        ++k;
+        while (t_[k].is(".") && t_[k + 1].isName()) {
+            parts.push_back(t_[k + 1].text);
+            k += 2;
+        }
+        if (parts.size() >= 3 && parts[0] == "SYS") parts.erase(parts.begin());
+        size_t open = k;
+        auto args = arguments(open);
+        if (t_[open].is("(")) k = tr_.matching(open) + 1;
+        if (k != e) syntax(k);
+        std::string pkg = parts.size() >= 2 ? parts[parts.size() - 2] : "";
+        std::string fn = parts.back();
+        auto arg = [&](size_t n) { return n < args.size() ? eval(args[n].first, args[n].second) : Value(); };
+        auto target = [&](size_t n) -> const Token& {
+            if (n >= args.size() || args[n].second != args[n].first + 1) syntax(n < args.size() ? args[n].first : open);
+            return t_[args[n].first];
+        };
+        if (pkg == "DBMS_OUTPUT") {
+            if (fn == "ENABLE") {
+                s_.outputEnabled = true;
+            } else if (fn == "DISABLE") {
+                s_.outputEnabled = false;
+                s_.outputLines.clear();
+                s_.outputPartial.clear();
+            } else if (fn == "PUT_LINE" || fn == "PUT") {
+                if (s_.outputEnabled) {
+                    Value v = arg(0);
+                    s_.outputPartial += valueText(v);
+                    if (fn == "PUT_LINE") {
+                        s_.outputLines.push_back(s_.outputPartial);
+                        s_.outputPartial.clear();
+                    }
+                }
+            } else if (fn == "NEW_LINE") {
+                if (s_.outputEnabled) {
+                    s_.outputLines.push_back(s_.outputPartial);
+                    s_.outputPartial.clear();
+                }
+            } else if (fn == "GET_LINE") {
+                if (!s_.outputLines.empty()) {
+                    std::string line = s_.outputLines.front();
+                    s_.outputLines.erase(s_.outputLines.begin());
+                    assign(args[0].first, target(0), line.empty() ? Value() : Value::text(line));
+                    assign(args[1].first, target(1), Value::integer(0));
+                } else {
+                    assign(args[0].first, target(0), Value());
+                    assign(args[1].first, target(1), Value::integer(1));
+                }
+            } else
+                undeclared(i, "DBMS_OUTPUT." + fn);
+        } else if (pkg == "DBMS_SQL") {
+            if (fn == "PARSE") {
+                std::string text = valueText(arg(1));
+                s_.lastParseErrorPos = 0;
+                try {
+                    parseOnly(s_, text);
+                } catch (const OraError& err) {
+                    s_.lastParseErrorPos = err.offset;
+                    throw;
+                }
+            } else if (fn == "CLOSE_CURSOR") {
+                if (!args.empty() && args[0].second == args[0].first + 1 && t_[args[0].first].isName())
+                    assign(args[0].first, t_[args[0].first], Value());
+            } else
+                throw OraError(3001, "ORA-03001: unimplemented feature: DBMS_SQL." + fn, charOffset(sql_, t_[i].pos));
+        } else if (pkg == "DBMS_LOB") {
+            lobCall(fn, args, i);
+        } else if (pkg == "DBMS_SPACE" && fn == "UNUSED_SPACE") {
+            std::string owner = valueText(arg(0)), name = valueText(arg(1)), type = valueText(arg(2));
+            std::string table = name;
+            if (type.rfind("INDEX", 0) == 0) {
+                auto r = queryRows(s_, "SELECT TABLE_NAME FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
+                                   {Value::text(owner), Value::text(name)});
+                if (r.empty()) throw OraError(1418, "ORA-01418: specified index does not exist");
+                table = r[0].str(0);
+            }
+            auto exists = queryRows(s_, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE'",
+                                    {Value::text(owner), Value::text(table)});
+            if (exists.empty()) throw OraError(942, "ORA-00942: table or view does not exist");
+            auto cnt = queryRows(s_, "SELECT COUNT(*) FROM " + quoteIdent(physName(owner, table)));
+            int64_t used = cnt[0].num(0) / 50 + 1;
+            int64_t total = ((used + 3) / 8 + 1) * 8;
+            int64_t unused = total - used;
+            const int64_t block = 8192;
+            Value outs[7] = {Value::integer(total), Value::integer(total * block), Value::integer(unused),
+                             Value::integer(unused * block), Value::integer(4), Value::integer(9), Value::integer(used)};
+            for (size_t n = 0; n < 7; ++n)
+                assign(args[3 + n].first, target(3 + n), outs[n]);
+        } else if (pkg == "DBMS_SHARED_POOL" && (fn == "KEEP" || fn == "UNKEEP")) {
+            // the shared pool is not kept: nothing to pin
+        } else if (pkg == "DBMS_REFRESH" && fn == "DESTROY") {
+            throw OraError(23404, "ORA-23404: refresh group \"" + valueText(arg(0)) + "\" does not exist");
+        } else if (pkg == "DBMS_SYSTEM" && fn == "SET_SQL_TRACE_IN_SESSION") {
+            std::lock_guard<std::mutex> lock(s_.database->sessionsMutex);
+            if (!s_.database->sessions.count(int(toInt(arg(0)))))
+                throw OraError(30, "ORA-00030: User session ID does not exist.");
+        } else if (pkg == "DBMS_STATS" && (fn == "GATHER_TABLE_STATS" || fn == "DELETE_TABLE_STATS")) {
+            runOn(s_, std::string("ANALYZE TABLE ") + quoteIdent(valueText(arg(0))) + "." + quoteIdent(valueText(arg(1))) +
+                          (fn == "GATHER_TABLE_STATS" ? " COMPUTE STATISTICS" : " DELETE STATISTICS"));
+        } else if (pkg == "DBMS_LOCK" && fn == "SLEEP") {
+            double secs = 0;
+            Value v = arg(0);
+            secs = v.kind == Value::Integer ? double(v.i) : v.kind == Value::Real ? v.d : 0;
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(secs * 1000));
+            while (std::chrono::steady_clock::now() < until) {
+                s_.checkInterrupt();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        } else if (pkg.empty() && fn == "RAISE_APPLICATION_ERROR") {
+            int64_t code = toInt(arg(0));
+            if (code > -20000 || code < -20999)
+                throw OraError(21000, "ORA-21000: error number argument to raise_application_error of " +
+                                          std::to_string(code) + " is out of range");
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "ORA-%05lld", static_cast<long long>(-code));
+            throw OraError(int(-code), std::string(buf) + ": " + valueText(arg(1)));
+        } else {
+            std::string full;
+            for (auto& p : parts)
+                full += (full.empty() ? "" : ".") + p;
+            auto stored = queryRows(s_, "SELECT TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE IN "
+                                        "('PROCEDURE','PACKAGE')",
+                                    {Value::text(parts.size() >= 2 ? parts[0] : s_.schema), Value::text(parts.size() >= 2 ? parts[1] : parts[0])});
+            if (!stored.empty())
+                throw OraError(3001, "ORA-03001: unimplemented feature: calling stored program " + full,
+                               charOffset(sql_, t_[i].pos));
+            undeclared(i, full);
+        }
+        i = e + 1;
+    }
+
+    void lobCall(const std::string& fn, const std::vector<std::pair<size_t, size_t>>& args, size_t at)
+    {
+        auto arg = [&](size_t n) { return n < args.size() ? eval(args[n].first, args[n].second) : Value(); };
+        if (args.empty()) syntax(at);
+        const Token& lobTok = t_[args[0].first];
+        Value lob = arg(0);
+        bool isClob = lob.kind != Value::Bytes;
+        auto store = [&](const std::string& content) {
+            if (lob.lob) lobStoreCore(s_, *lob.lob, content, isClob);
+            Value nv = isClob ? Value::text(content) : Value::bytes(content);
+            nv.lob = lob.lob;
+            if (lob.lob || args[0].second == args[0].first + 1) assign(args[0].first, lobTok, nv);
+        };
+        auto current = [&]() { return lob.lob ? lobReadCore(s_, *lob.lob) : lob.s; };
+        auto limit = [&](std::string data, const Value& amount) {
+            if (amount.isNull()) return data;
+            int64_t n = toInt(amount);
+            if (n < 0) throw OraError(21560, "ORA-21560: argument 2 is null, invalid, or out of range");
+            if (isClob) data.resize(utf8Advance(data, 0, uint64_t(n)));
+            else if (data.size() > size_t(n)) data.resize(size_t(n));
+            return data;
+        };
+        if (lob.isNull() && !lob.lob) throw OraError(22275, "ORA-22275: invalid LOB locator specified");
+        if (fn == "WRITEAPPEND") {
+            Value buf = arg(2);
+            std::string data = limit(buf.kind == Value::Bytes || buf.kind == Value::Text ? buf.s : valueText(buf), arg(1));
+            store(current() + data);
+        } else if (fn == "WRITE") {
+            Value buf = arg(3);
+            std::string data = limit(buf.kind == Value::Bytes ? buf.s : valueText(buf), arg(1));
+            store(lobOverwrite(current(), uint64_t(toInt(arg(2))), data, isClob));
+        } else if (fn == "APPEND") {
+            Value src = arg(1);
+            store(current() + (src.lob ? lobReadCore(s_, *src.lob) : src.s));
+        } else if (fn == "TRIM") {
+            std::string cur = current();
+            uint64_t n = uint64_t(toInt(arg(1)));
+            cur.resize(isClob ? utf8Advance(cur, 0, n) : std::min<size_t>(cur.size(), size_t(n)));
+            store(cur);
+        } else if (fn == "ERASE") {
+            std::string cur = current();
+            int64_t amount = toInt(arg(1)), offset = args.size() > 2 ? toInt(arg(2)) : 1;
+            std::string blanks(size_t(std::max<int64_t>(0, amount)), isClob ? ' ' : '\0');
+            store(lobOverwrite(cur, uint64_t(offset), blanks, isClob));
+        } else if (fn == "CREATETEMPORARY" || fn == "OPEN" || fn == "CLOSE" || fn == "FREETEMPORARY") {
+        } else
+            undeclared(at, "DBMS_LOB." + fn);
+    }
+
+    SessionCore& s_;
+    const std::string& sql_;
+    const Toks& t_;
+    const std::vector<std::string>& bindNames_;
+    std::vector<Value>& binds_;
+    Translator tr_;
+    std::vector<std::map<std::string, Var>> scopes_;
+    size_t end_ = 0;
+    int sqlCode_ = 0;
+    std::string sqlErrm_;
+    OraError current_{0, ""};
+    int cursors_ = 0;
+    uint64_t rowCount_ = 0;
+};
+
+} // namespace
+
+void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+                  const std::vector<std::string>& bindNames, std::vector<Value>& values)
 {
-    throw OraError(3001, "ORA-03001: unimplemented feature: PL/SQL block");
+    Block block(s, sql, tokens, bindNames, values);
+    block.run();
 }
 
-uint64_t explainPlan(SessionCore&, const std::string&, const std::vector<Token>&)
+const char* const planTableColumns =
+    "(STATEMENT_ID VARCHAR2(30), PLAN_ID NUMBER, TIMESTAMP DATE, REMARKS VARCHAR2(4000), OPERATION VARCHAR2(30), "
+    "OPTIONS VARCHAR2(255), OBJECT_NODE VARCHAR2(128), OBJECT_OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), "
+    "OBJECT_ALIAS VARCHAR2(65), OBJECT_INSTANCE INTEGER, OBJECT_TYPE VARCHAR2(30), OPTIMIZER VARCHAR2(255), "
+    "SEARCH_COLUMNS NUMBER, ID INTEGER, PARENT_ID INTEGER, DEPTH INTEGER, POSITION INTEGER, COST INTEGER, "
+    "CARDINALITY INTEGER, BYTES INTEGER, OTHER_TAG VARCHAR2(255), PARTITION_START VARCHAR2(255), "
+    "PARTITION_STOP VARCHAR2(255), PARTITION_ID INTEGER, OTHER LONG, DISTRIBUTION VARCHAR2(30), CPU_COST INTEGER, "
+    "IO_COST INTEGER, TEMP_SPACE INTEGER, ACCESS_PREDICATES VARCHAR2(4000), FILTER_PREDICATES VARCHAR2(4000), "
+    "PROJECTION VARCHAR2(4000), TIME INTEGER, QBLOCK_NAME VARCHAR2(30))";
+
+namespace {
+
+struct PlanRow {
+    std::string operation, options, owner, name, type, alias;
+    int parent = -1, depth = 0, position = 1;
+    int64_t cost = 1, cardinality = 1, bytes = 0;
+};
+
+// Splits a SQLite name "OWNER.NAME" into its parts.
+std::pair<std::string, std::string> splitPhys(const std::string& phys)
 {
-    throw OraError(3001, "ORA-03001: unimplemented feature: EXPLAIN PLAN");
+    size_t dot = phys.find('.');
+    if (dot == std::string::npos) return {"", phys};
+    return {phys.substr(0, dot), phys.substr(dot + 1)};
+}
+
+} // namespace
+
+uint64_t explainPlan(SessionCore& s, const std::string& sql, const std::vector<Token>& t)
+{
+    // EXPLAIN PLAN [SET STATEMENT_ID = '..'] [INTO [owner.]table] FOR statement
+    size_t i = 1;
+    auto bad = [&](size_t at) -> OraError {
+        return OraError(905, "ORA-00905: missing keyword", charOffset(sql, at < t.size() ? t[at].pos : sql.size()));
+    };
+    if (!t[i].is("PLAN")) throw bad(i);
+    ++i;
+    Value statementId;
+    if (t[i].is("SET")) {
+        if (!t[i + 1].is("STATEMENT_ID") || !t[i + 2].is("=") || t[i + 3].kind != Token::String) throw bad(i + 1);
+        statementId = t[i + 3].text.empty() ? Value() : Value::text(t[i + 3].text);
+        i += 4;
+    }
+    std::string into = "PLAN_TABLE";
+    if (t[i].is("INTO")) {
+        size_t b = i + 1;
+        i = b + 1;
+        if (t[i].is(".")) i += 2;
+        into.clear();
+        for (size_t k = b; k < i; ++k)
+            into += t[k].kind == Token::Quoted ? quoteIdent(t[k].text) : t[k].raw;
+    }
+    if (!t[i].is("FOR")) throw bad(i);
+    ++i;
+    std::string inner = sql.substr(t[i].pos);
+    while (!inner.empty() && (inner.back() == ';' || inner.back() == ' ' || inner.back() == '\n' || inner.back() == '\r'))
+        inner.pop_back();
+    std::string kind = upperAscii(t[i].text);
+    std::string translated;
+    try {
+        translated = translatedSql(s, inner);
+    } catch (OraError& e) {
+        e.offset += charOffset(sql, t[i].pos);
+        throw;
+    }
+    if (translated.empty()) throw OraError(905, "ORA-00905: missing keyword", charOffset(sql, t[i].pos));
+
+    // aliases of the tables in the translated text: "OWNER.NAME" AS "ALIAS"
+    std::map<std::string, std::string> aliasToPhys;
+    for (size_t p = translated.find("\" AS \""); p != std::string::npos; p = translated.find("\" AS \"", p + 1)) {
+        size_t open = translated.rfind('"', p - 1);
+        size_t close = translated.find('"', p + 6);
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string phys = translated.substr(open + 1, p - open - 1);
+        std::string alias = translated.substr(p + 6, close - p - 6);
+        if (phys.find('.') != std::string::npos) aliasToPhys[alias] = phys;
+    }
+    auto eqp = s.prepareRaw("EXPLAIN QUERY PLAN " + translated);
+    std::vector<std::string> details;
+    while (sqlite3_step(eqp->stmt) == SQLITE_ROW)
+        details.push_back(reinterpret_cast<const char*>(sqlite3_column_text(eqp->stmt, 3)));
+
+    auto countOf = [&](const std::string& phys) -> int64_t {
+        try {
+            return queryRows(s, "SELECT COUNT(*) FROM " + quoteIdent(phys))[0].num(0);
+        } catch (const OraError&) {
+            return 1;
+        }
+    };
+    std::vector<PlanRow> rows;
+    PlanRow top;
+    top.operation = kind + " STATEMENT";
+    rows.push_back(top);
+    int parent = 0;
+    auto add = [&](PlanRow r, int par) {
+        r.parent = par;
+        r.depth = rows[size_t(par)].depth + 1;
+        int pos = 1;
+        for (auto& x : rows)
+            if (x.parent == par) ++pos;
+        r.position = pos;
+        rows.push_back(r);
+        return int(rows.size() - 1);
+    };
+    auto has = [&](const char* what) {
+        for (auto& d : details)
+            if (d.find(what) != std::string::npos) return true;
+        return false;
+    };
+    if (kind == "SELECT" || kind == "WITH") {
+        if (has("FOR ORDER BY")) parent = add({"SORT", "ORDER BY"}, parent);
+        if (has("FOR GROUP BY")) parent = add({"HASH", "GROUP BY"}, parent);
+        else if (has("FOR DISTINCT")) parent = add({"HASH", "UNIQUE"}, parent);
+        else if (translated.find("COUNT(") != std::string::npos || translated.find("SUM(") != std::string::npos ||
+                 translated.find("MAX(") != std::string::npos || translated.find("MIN(") != std::string::npos ||
+                 translated.find("AVG(") != std::string::npos)
+            parent = add({"SORT", "AGGREGATE"}, parent);
+    }
+    std::vector<std::string> accesses;
+    for (auto& d : details)
+        if (d.rfind("SCAN ", 0) == 0 || d.rfind("SEARCH ", 0) == 0) accesses.push_back(d);
+    if (accesses.size() > 1) parent = add({"HASH", "JOIN"}, parent);
+    for (auto& d : accesses) {
+        if (d == "SCAN CONSTANT ROW") {
+            add({"FAST", "DUAL"}, parent);
+            continue;
+        }
+        bool search = d.rfind("SEARCH ", 0) == 0;
+        std::string rest = d.substr(search ? 7 : 5);
+        std::string alias = rest.substr(0, rest.find(' '));
+        std::string phys = aliasToPhys.count(alias) ? aliasToPhys[alias] : alias;
+        auto [owner, name] = splitPhys(phys);
+        int64_t card = countOf(phys);
+        PlanRow table{"TABLE ACCESS", "FULL", owner, name, "TABLE", alias};
+        table.cardinality = std::max<int64_t>(1, card);
+        table.bytes = table.cardinality * 40;
+        table.cost = 2 + card / 100;
+        if (name == "DUAL" && owner == "SYS") {
+            add({"FAST", "DUAL"}, parent);
+            continue;
+        }
+        size_t using_ = rest.find(" USING ");
+        if (using_ == std::string::npos) {
+            add(table, parent);
+            continue;
+        }
+        std::string how = rest.substr(using_ + 7);
+        if (how.rfind("INTEGER PRIMARY KEY", 0) == 0) {
+            table.options = "BY USER ROWID";
+            table.cardinality = 1;
+            add(table, parent);
+            continue;
+        }
+        bool covering = how.rfind("COVERING INDEX ", 0) == 0;
+        std::string idx = how.substr(how.find("INDEX ") + 6);
+        idx = idx.substr(0, idx.find(' '));
+        std::string idxOwner = owner, idxName;
+        bool unique = false;
+        if (idx.rfind("sqlite_autoindex_", 0) == 0) {
+            auto key = queryRows(s, "SELECT INDEX_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
+                                    "UNIQUENESS='UNIQUE' ORDER BY INDEX_NAME",
+                                 {Value::text(owner), Value::text(name)});
+            idxName = key.empty() ? idx : key[0].str(0);
+            unique = true;
+        } else {
+            auto [o, n] = splitPhys(idx);
+            idxOwner = o;
+            idxName = n;
+            auto u = queryRows(s, "SELECT UNIQUENESS FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
+                               {Value::text(o), Value::text(n)});
+            unique = !u.empty() && u[0].str(0) == "UNIQUE";
+        }
+        PlanRow index{"INDEX", search ? (unique && how.find('>') == std::string::npos && how.find('<') == std::string::npos
+                                             ? "UNIQUE SCAN"
+                                             : "RANGE SCAN")
+                                      : (covering ? "FAST FULL SCAN" : "FULL SCAN"),
+                      idxOwner, idxName, unique ? "INDEX (UNIQUE)" : "INDEX", alias};
+        index.cardinality = search ? 1 : table.cardinality;
+        index.cost = 1;
+        if (covering) {
+            add(index, parent);
+        } else {
+            table.options = "BY INDEX ROWID";
+            table.cardinality = index.cardinality;
+            table.bytes = table.cardinality * 40;
+            int at = add(table, parent);
+            add(index, at);
+        }
+    }
+    // costs add up towards the statement
+    for (size_t k = rows.size(); k-- > 1;) {
+        PlanRow& r = rows[k];
+        PlanRow& p = rows[size_t(r.parent)];
+        if (p.operation != "TABLE ACCESS") {
+            p.cost = std::max<int64_t>(p.cost, 0) + r.cost;
+            p.cardinality = std::max(p.cardinality, r.cardinality);
+            p.bytes = std::max(p.bytes, r.bytes);
+        }
+    }
+    if (rows[0].operation == "SELECT STATEMENT" && rows.size() > 1 && rows[1].options == "AGGREGATE") {
+        rows[0].cardinality = rows[1].cardinality = 1;
+    }
+    std::string insert = "INSERT INTO " + into +
+                         " (STATEMENT_ID, TIMESTAMP, OPERATION, OPTIONS, OBJECT_OWNER, OBJECT_NAME, OBJECT_ALIAS, "
+                         "OBJECT_TYPE, OPTIMIZER, ID, PARENT_ID, DEPTH, POSITION, COST, CARDINALITY, BYTES, CPU_COST, "
+                         "IO_COST) VALUES (:1, SYSDATE, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, "
+                         ":16, :17)";
+    uint64_t n = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const PlanRow& r = rows[k];
+        auto text = [](const std::string& v) { return v.empty() ? Value() : Value::text(v); };
+        n += runOn(s, insert,
+                   {statementId, Value::text(r.operation), text(r.options), text(r.owner), text(r.name),
+                    text(r.alias.empty() ? "" : r.alias + "@SEL$1"), text(r.type), k == 0 ? Value::text("ALL_ROWS") : Value(),
+                    Value::integer(int64_t(k)), r.parent < 0 ? Value() : Value::integer(r.parent),
+                    Value::integer(r.depth), Value::integer(k == 0 ? r.cost : r.position), Value::integer(r.cost),
+                    Value::integer(r.cardinality), Value::integer(r.bytes), Value::integer(r.cost * 7000),
+                    Value::integer(r.cost)});
+    }
+    return 0;
 }
 
 } // namespace zelvar::embedded

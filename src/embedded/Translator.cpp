@@ -409,7 +409,23 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
             if (x > from && x < r) r = x;
         return r;
     };
-    if (fromAt == e) error(923, "ORA-00923: FROM keyword not found where expected", e);
+    if (fromAt == e) {
+        // the position is where the select list stops making sense: "SELECT * FORM T" at FORM,
+        // "SELECT A FORM T" at T (FORM read as an alias)
+        auto items = splitTop(b + 1, e, ",");
+        auto [ib, ie] = items.back();
+        size_t stop = ie;
+        for (size_t k = ib; k < ie; ++k)
+            if (t[k].kind == Token::Ident && isKeyword(k) && !t[k].is("CASE") && !t[k].is("NULL") && !t[k].is("END") &&
+                !t[k].is("AS") && !t[k].is("DISTINCT")) {
+                stop = k;
+                break;
+            }
+        size_t at = stop;
+        if (ib < stop && t[ib].is("*")) at = ib + 1;
+        else if (stop - ib >= 2) at = stop - 1;
+        error(923, "ORA-00923: FROM keyword not found where expected", std::min(at, e));
+    }
     Scope scope;
     scopes_.push_back(&scope);
     struct Pop {

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -446,9 +447,29 @@ QString formatDateTime(const QString& format, double value)
     return out;
 }
 
+// Year-first date texts as servers write them: "2026-12-14 08:30:05.123456",
+// "26-12-14 08:30:05,1" (two-digit years within 1950..2049), "2026/12/14".
+bool parseYearFirst(const QString& t, double* value)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{2}|\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ "
+                       "T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d+))?)?)?$"));
+    const QRegularExpressionMatch m = re.match(t);
+    if (!m.hasMatch()) return false;
+    int year = m.captured(1).toInt();
+    if (m.captured(1).size() == 2) year += year < 50 ? 2000 : 1900;
+    const QDate date(year, m.captured(2).toInt(), m.captured(3).toInt());
+    const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), sec = m.captured(6).toInt();
+    const int ms = (m.captured(7) + QStringLiteral("000")).left(3).toInt();
+    if (!date.isValid() || h > 23 || mi > 59 || sec > 59) return false;
+    *value = valueOf(date, h, mi, sec, ms);
+    return true;
+}
+
 bool parseDateTime(const QString& text, const QString& format, double* value)
 {
     const QString t = text.trimmed();
+    if (format.isEmpty() && parseYearFirst(t, value)) return true;
     QStringList patterns;
     if (!format.isEmpty()) patterns << qtPattern(format);
     patterns << qtPattern(fieldDateFormat() + QLatin1Char(' ') + fieldTimeFormat())

@@ -324,9 +324,11 @@ void Statement::define(const std::vector<ColumnDescription>& columns, int rowset
             d.dty = SQLT_CHR;
             d.size = 128;
             break;
+        // Text of a column as UTF-8: a byte of the database character set (a half-width
+        // kana in Shift-JIS) may take three.
         default:
             d.dty = SQLT_CHR;
-            d.size = c.dataSize > 0 ? std::clamp(std::max(c.dataSize * 2, c.charSize * 4), 16, 65535) : 16000;
+            d.size = c.dataSize > 0 ? std::clamp(std::max(c.dataSize * 3, c.charSize * 4), 16, 65535) : 16000;
             break;
         }
         rowBytes += d.size;

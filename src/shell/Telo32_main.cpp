@@ -1,21 +1,15 @@
 // Entry point of Telo32, the main program.
-//
-// Start-up: the program folder and the command-line logon, [Starting], the
-// start-up logon, then the settings sections, the event log and the data folders;
-// at the end the sections written at shutdown and the event log are saved. The
-// main window is not part of the program yet: after preparing its folders and
-// settings the program ends.
-#include "core/EventLog.h"
-#include "core/FileUtils.h"
-#include "core/Settings.h"
-#include "core/ShellHooks.h"
+#include "shell/Main.h"
+#include "shell/Startup.h"
+
 #include "platform/MessageBox.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
-#include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,36 +25,34 @@ void answerMessagesOnStderr()
     });
 }
 
-// Whether the settings file and the data folders can be written in the program folder.
-bool programFolderWritable()
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
 {
-    QTemporaryFile probe(BaseFolder + QStringLiteral("telo-XXXXXX.tmp"));
-    if (!probe.open()) return false;
-    const QFileInfo config(ConfigFileName);
-    return !config.exists() || (config.isFile() && config.isWritable());
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-void startup()
+// A request to end the program (SIGTERM, SIGINT, SIGHUP) closes the main window as
+// its close command does, so that the settings are saved.
+void closeMainWindowOnTermination(QApplication& app)
 {
-    InitStartupPaths();
-    LoadStartupSettings();
-    DocumentsFolder = IncludeBackslash(GetSpecialFolder(CSIDL_PERSONAL)) + QStringLiteral("Zelvar");
-    HelpFileName = BaseFolder + QStringLiteral("TELO32.CHM");
-    ChooseStartupLogon();
-
-    zelvar::core::mainForm().ShowStartupStatus(QStringLiteral("前回の設定情報を読込み中です..."));
-    LoadDefaultSettings();
-    LoadViewOptions();
-    zelvar::core::mainForm().ApplyDateTimeFormats();
-    LoadEventLog();
-    CreateDataFolders();
-}
-
-void shutdown()
-{
-    SaveEventLog();
-    SaveDefaultSettings();
-    SaveViewOptions();
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+        if (frmMain)
+            frmMain->close();
+        else
+            QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
 }
 
 } // namespace
@@ -72,21 +64,6 @@ int main(int argc, char** argv)
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         answerMessagesOnStderr();
-
-    InitStartupPaths();
-    if (!programFolderWritable()) {
-        ShowMsg(QStringLiteral("プログラムフォルダ ( %1 ) に書き込めません。\r\n"
-                               "設定ファイルとデータフォルダを作成できないため、終了します。")
-                    .arg(ProgramFolder),
-                1);
-        return 1;
-    }
-    try {
-        startup();
-        shutdown();
-    } catch (const std::exception& e) {
-        ShowMsg(QString::fromStdString(e.what()), 1);
-        return 1;
-    }
-    return 0;
+    closeMainWindowOnTermination(app);
+    return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }

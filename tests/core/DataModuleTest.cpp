@@ -116,6 +116,27 @@ TEST_F(DataModuleTest, AfterConnectSetsVersionFlagsAndNotifiesInOrder)
     EXPECT_TRUE(IsDbaUser);
 }
 
+TEST_F(DataModuleTest, VersionFlagsFollowTheServersVersion)
+{
+    struct Case {
+        const char* version;
+        const char* server;
+        bool v9, v10, v11;
+    } cases[] = {{"9", "V9DB", true, false, false}, {"11", "V11DB", true, true, true}};
+    for (const Case& c : cases) {
+        qputenv("ZELVAR_SERVER_VERSION", c.version);
+        CurrentServer = QString::fromLatin1(c.server);
+        ASSERT_TRUE(ConnectDatabase());
+        EXPECT_TRUE(ServerVersion.startsWith(QString::fromLatin1(c.version) + QLatin1Char('.')))
+            << ServerVersion.toStdString();
+        EXPECT_EQ(Server9OrLater, c.v9) << c.version;
+        EXPECT_EQ(Server10OrLater, c.v10) << c.version;
+        EXPECT_EQ(Server11OrLater, c.v11) << c.version;
+        dm->DB->Close();
+    }
+    qunsetenv("ZELVAR_SERVER_VERSION");
+}
+
 TEST_F(DataModuleTest, AUserWithoutTheDbaRoleIsNoDba)
 {
     CurrentUser = appLogon().user;
@@ -228,4 +249,30 @@ TEST(DataModuleClient, ATnsNamesFileWithOneCloseTooManyKeepsTheAliasesBefore)
     EXPECT_EQ(aliases, QStringList{"A"});
     ReadTnsNames(folder.file(QStringLiteral("missing.ora")), aliases);
     EXPECT_TRUE(aliases.isEmpty());
+}
+
+TEST(DataModuleClient, WithNoClientLibraryConnectingFailsWithAClearMessage)
+{
+    preparePackEnvironment();
+    TempFolder empty;
+    const QString savedFolder = zelvar::oci::programFolder();
+    zelvar::oci::setProgramFolder(empty.path());
+    OptOracleHome = empty.file(QStringLiteral("client"));
+    OptInstantClient = false;
+    TnsNamesPath.clear();
+    CurrentUser = dbaLogon().user;
+    CurrentPassword = dbaLogon().password;
+    MessageRecorder messages;
+    {
+        TdmMain dm;
+        EXPECT_FALSE(ConnectDatabase());
+        ASSERT_EQ(messages.shown.size(), 1);
+        const QString text = messages.shown.first().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("データベースの接続に失敗しました。\r\n\r\n")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(OptOracleHome + QStringLiteral("/lib/libclntsh.so"))) << text.toStdString();
+        EXPECT_FALSE(dm.DB->Connected());
+    }
+    zelvar::oci::setProgramFolder(savedFolder);
+    OptOracleHome.clear();
 }

@@ -123,7 +123,7 @@ TEST_F(EngineDialect, SequencesSynonymsAndDdl)
     exec("CREATE SEQUENCE SEQ1 START WITH 5 INCREMENT BY 5");
     EXPECT_EQ(query("SELECT SEQ1.NEXTVAL, SEQ1.CURRVAL FROM DUAL"), (Rows{{"5", "5"}}));
     EXPECT_EQ(query("SELECT ZELVAR.SEQ1.NEXTVAL FROM DUAL"), (Rows{{"10"}}));
-    EXPECT_EQ(query("SELECT SEQUENCE_NAME, INCREMENT_BY FROM USER_SEQUENCES"), (Rows{{"SEQ1", "5"}}));
+    EXPECT_EQ(query("SELECT SEQUENCE_NAME, INCREMENT_BY FROM USER_SEQUENCES WHERE SEQUENCE_NAME LIKE 'SEQ%'"), (Rows{{"SEQ1", "5"}}));
     exec("CREATE TABLE T2 (ID NUMBER, TXT VARCHAR2(30))");
     exec("INSERT INTO T2 VALUES (SEQ1.NEXTVAL, 'x')");
     exec("CREATE INDEX T2_IX ON T2 (TXT, ID DESC)");
@@ -161,9 +161,10 @@ TEST_F(EngineDialect, SequencesSynonymsAndDdl)
     exec(*dba, "CREATE USER U1 IDENTIFIED BY pw1");
     exec(*dba, "GRANT CONNECT TO U1");
     auto u1 = logon("u1", "pw1");
-    EXPECT_EQ(errorOf(*u1, "SELECT * FROM ZELVAR.EMP").code, 942);
-    exec("GRANT SELECT ON EMP TO U1");
-    EXPECT_EQ(query(*u1, "SELECT COUNT(*) FROM ZELVAR.EMP"), (Rows{{"14"}}));
+    EXPECT_EQ(errorOf(*u1, "SELECT * FROM ZELVAR.CUSTOMERS").code, 942);
+    EXPECT_EQ(errorOf(*u1, "DELETE FROM ZELVAR.EMP").code, 1031);
+    exec("GRANT SELECT ON CUSTOMERS TO U1");
+    EXPECT_EQ(query(*u1, "SELECT COUNT(*) FROM ZELVAR.CUSTOMERS"), (Rows{{"100"}}));
     exec(*dba, "ALTER USER U1 ACCOUNT LOCK");
     EXPECT_EQ(errorOf(*dba, "DROP USER U1").code, 0);
 }

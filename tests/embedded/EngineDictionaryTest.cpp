@@ -45,7 +45,7 @@ TEST_F(EngineDictionary, ObjectReaders)
                       {Value::text("ZELVAR"), Value::text("EMP")});
     ASSERT_EQ(cols.size(), 8u);
     EXPECT_EQ(cols[0], (std::vector<std::string>{"1", "EMPNO", "NUMBER", "22", "4", "0", "N", "<null>", "社員番号"}));
-    EXPECT_EQ(cols[5], (std::vector<std::string>{"6", "SAL", "NUMBER", "22", "7", "2", "Y", "<null>", "<null>"}));
+    EXPECT_EQ(cols[5], (std::vector<std::string>{"6", "SAL", "NUMBER", "22", "7", "2", "Y", "<null>", "給与"}));
     EXPECT_EQ(query("/* Zelvar */ SELECT TABLE_NAME,COMMENTS\r\nFROM SYS.ALL_TAB_COMMENTS\r\nWHERE OWNER=:OWNER AND "
                     "TABLE_NAME=:OBJECT",
                     {Value::text("ZELVAR"), Value::text("DEPT")}),

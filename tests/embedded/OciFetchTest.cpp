@@ -190,6 +190,69 @@ TEST_F(OciFetchTest, BindsOfNumberAndDateFormsRoundTrip)
     EXPECT_EQ(rows[0], (Row{"-1234.5678", "1999-12-31 23:59:59"}));
 }
 
+TEST_F(OciFetchTest, LongRawAndRowidValuesRoundTrip)
+{
+    exec("DROP TABLE OCI_LONGS");
+    run("CREATE TABLE OCI_LONGS (ID NUMBER, L LONG, R RAW(16), B BLOB)");
+    std::string longText;
+    while (longText.size() < 10000)
+        longText += "長いテキスト ";
+    std::string raw("\x00\x7f\x80\xff", 4);
+    std::string bytes(5000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    OCIStmt* ins = prepare("INSERT INTO OCI_LONGS VALUES (1, :L, :R, :B)");
+    ub2 rawLen = 4, bytesLen = static_cast<ub2>(bytes.size());
+    OCIBind* b[3] = {};
+    OCIBindByName(ins, &b[0], err, reinterpret_cast<const OraText*>(":L"), -1, longText.data(),
+                  static_cast<sb4>(longText.size()), SQLT_LNG, nullptr, nullptr, nullptr, 0, nullptr, 0);
+    OCIBindByName(ins, &b[1], err, reinterpret_cast<const OraText*>(":R"), -1, raw.data(), 16, SQLT_BIN,
+                  nullptr, &rawLen, nullptr, 0, nullptr, 0);
+    OCIBindByName(ins, &b[2], err, reinterpret_cast<const OraText*>(":B"), -1, bytes.data(),
+                  static_cast<sb4>(bytes.size()), SQLT_LBI, nullptr, &bytesLen, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+
+    OCIStmt* sel = prepare("SELECT ROWID, L, R, R, B FROM OCI_LONGS");
+    void* rowid = nullptr;
+    ASSERT_EQ(OCIDescriptorAlloc(env, &rowid, OCI_DTYPE_ROWID, 0, nullptr), OCI_SUCCESS);
+    std::vector<char> lvc(20000 + 4), lvb(8000 + 4);
+    char bin[16], hex[40];
+    ub2 binLen = 0, hexLen = 0;
+    OCIDefine* d[5] = {};
+    OCIDefineByPos(sel, &d[0], err, 1, &rowid, sizeof rowid, SQLT_RDD, nullptr, nullptr, nullptr, 0);
+    OCIDefineByPos(sel, &d[1], err, 2, lvc.data(), static_cast<sb4>(lvc.size()), SQLT_LVC, nullptr, nullptr,
+                   nullptr, 0);
+    OCIDefineByPos(sel, &d[2], err, 3, bin, sizeof bin, SQLT_BIN, nullptr, &binLen, nullptr, 0);
+    OCIDefineByPos(sel, &d[3], err, 4, hex, sizeof hex, SQLT_CHR, nullptr, &hexLen, nullptr, 0);
+    OCIDefineByPos(sel, &d[4], err, 5, lvb.data(), static_cast<sb4>(lvb.size()), SQLT_LVB, nullptr, nullptr,
+                   nullptr, 0);
+    ASSERT_EQ(OCIStmtExecute(svc, sel, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    sb4 n = 0;
+    std::memcpy(&n, lvc.data(), 4);
+    EXPECT_EQ(std::string(lvc.data() + 4, n), longText);
+    EXPECT_EQ(std::string(bin, binLen), raw);
+    EXPECT_EQ(std::string(hex, hexLen), "007F80FF");
+    std::memcpy(&n, lvb.data(), 4);
+    EXPECT_EQ(std::string(lvb.data() + 4, n), bytes);
+
+    // the ROWID as text, and bound back to find the row
+    OraText text[64];
+    ub2 textLen = sizeof text;
+    ASSERT_EQ(OCIRowidToChar(static_cast<OCIRowid*>(rowid), text, &textLen, err), OCI_SUCCESS);
+    EXPECT_GT(textLen, 0);
+    OCIStmt* upd = prepare("UPDATE OCI_LONGS SET ID = 2 WHERE ROWID = :RID");
+    OCIBind* rb = nullptr;
+    OCIBindByName(upd, &rb, err, reinterpret_cast<const OraText*>(":RID"), -1, &rowid, sizeof rowid, SQLT_RDD,
+                  nullptr, nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(OCIStmtExecute(svc, upd, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    ub4 rows = 0;
+    OCIAttrGet(upd, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, err);
+    EXPECT_EQ(rows, 1u);
+    EXPECT_EQ(scalar("SELECT ID FROM OCI_LONGS WHERE ROWID = '" +
+                     std::string(reinterpret_cast<char*>(text), textLen) + "'"),
+              "2");
+}
+
 TEST(OciNumberFormTest, EncodesAndDecodesOracleNumbers)
 {
     const struct {

@@ -208,6 +208,21 @@ TEST_F(OciStatementTest, DescribesSelectListColumns)
     EXPECT_EQ(errorCode(), 24334);
 }
 
+TEST_F(OciStatementTest, ParseOnlyAndDescribeOnlyRunNothing)
+{
+    exec("DROP TABLE OCI_PARSE_ONLY");
+    run("CREATE TABLE OCI_PARSE_ONLY (N NUMBER)");
+    run("INSERT INTO OCI_PARSE_ONLY VALUES (1)");
+    for (ub4 mode : {OCI_PARSE_ONLY, OCI_DESCRIBE_ONLY}) {
+        OCIStmt* del = prepare("DELETE FROM OCI_PARSE_ONLY");
+        EXPECT_EQ(OCIStmtExecute(svc, del, err, 1, 0, nullptr, nullptr, mode), OCI_SUCCESS) << errorText();
+        OCIStmt* bad = prepare("SELECT * FROM NO_SUCH_TABLE_EITHER");
+        EXPECT_EQ(OCIStmtExecute(svc, bad, err, 0, 0, nullptr, nullptr, mode), OCI_ERROR);
+        EXPECT_EQ(errorCode(), 942);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OCI_PARSE_ONLY"), "1");
+}
+
 TEST_F(OciStatementTest, ErrorsCarryCodeTextAndParseOffset)
 {
     exec("DROP TABLE OCI_ERRS");

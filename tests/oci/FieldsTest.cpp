@@ -74,6 +74,15 @@ TEST(Fields, DatesRoundTripThroughOracleForm)
               QStringLiteral("14.12.2026 08:30:05"));
     EXPECT_DOUBLE_EQ(std::floor(v), 46370.0);
     EXPECT_FALSE(parseDateTime(QStringLiteral("not a date"), QString(), &v));
+    // Timestamp texts as the server writes them
+    double ts = 0;
+    ASSERT_TRUE(parseDateTime(QStringLiteral("26-12-14 08:30:05.563962"), QString(), &ts));
+    EXPECT_EQ(formatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss.zzz"), ts),
+              QStringLiteral("2026/12/14 08:30:05.563"));
+    ASSERT_TRUE(parseDateTime(QStringLiteral("1999-01-02 03:04:05.1"), QString(), &ts));
+    EXPECT_EQ(formatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss.zzz"), ts),
+              QStringLiteral("1999/01/02 03:04:05.100"));
+    EXPECT_FALSE(parseDateTime(QStringLiteral("2026-13-01"), QString(), &ts));
     EXPECT_EQ(normalizeNumberText(QStringLiteral(".5")), QStringLiteral("0.5"));
     EXPECT_EQ(normalizeNumberText(QStringLiteral("-.5")), QStringLiteral("-0.5"));
 }

@@ -271,9 +271,15 @@ TEST_F(OCIQueryTest, ServerErrorsCarryCodeMessageAndPosition)
 
 TEST_F(OCIQueryTest, LongColumnsReadInFull)
 {
-    auto q = queryOn(db_, QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE VIEW_NAME = 'ALL_TABLES'"));
+    execQuietly(db_, QStringLiteral("DROP TABLE QT_LONG"));
+    exec(db_, QStringLiteral("CREATE TABLE QT_LONG (ID NUMBER, T LONG)"));
+    const QString text = QString(300000, QLatin1Char('l')) + QStringLiteral("末尾");
+    auto ins = queryOn(db_, QStringLiteral("INSERT INTO QT_LONG VALUES (1, :T)"));
+    ins->ParamByName(QStringLiteral("T"))->SetAsMemo(text);
+    ins->ExecSQL();
+    auto q = queryOn(db_, QStringLiteral("SELECT T FROM QT_LONG"));
     q->Open();
-    if (q->IsEmpty()) GTEST_SKIP() << "no view text in this dictionary";
     EXPECT_EQ(q->Fields(0)->DataType(), ftMemo);
-    EXPECT_FALSE(q->Fields(0)->AsString().isEmpty());
+    EXPECT_EQ(q->Fields(0)->AsString(), text);
+    db_->Rollback();
 }

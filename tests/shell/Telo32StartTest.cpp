@@ -1,13 +1,17 @@
-// Starts the Telo32 program from a copy in a temporary program folder.
-#include "platform/TextCodec.h"
-
+// Starts the Telo32 program from a copy in a temporary program folder and ends it
+// as the system does (SIGTERM), which closes the main window.
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <deque>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -19,45 +23,106 @@ protected:
         if (!QFileInfo::exists(built)) GTEST_SKIP() << "Telo32 is not built";
         program = tmp.file("prog/Telo32");
         QDir().mkpath(tmp.file("prog"));
+        QDir().mkpath(tmp.file("tmp"));
         ASSERT_TRUE(QFile::copy(built, program));
     }
 
-    int run(QString* errors = nullptr)
+    void TearDown() override
     {
-        QProcess p;
+        for (auto& p : running)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+
+    std::unique_ptr<QProcess> start()
+    {
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("HOME", tmp.file("home"));
         env.insert("XDG_CONFIG_HOME", tmp.file("home/.config"));
-        p.setProcessEnvironment(env);
-        p.start(program, {});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        if (errors) *errors = QString::fromUtf8(p.readAllStandardError());
+        env.insert("TMPDIR", tmp.file("tmp")); // the single-instance lock and socket
+        p->setProcessEnvironment(env);
+        p->start(program, {});
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+
+    // Waits until the main window has been created (its data folders exist).
+    static bool waitUntil(const std::function<bool()>& ready, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!ready()) {
+            if (t.elapsed() > ms) return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    bool waitForWindow() const
+    {
+        return waitUntil([this] { return QFileInfo(tmp.file("prog/TEMP")).isDir(); }) && waitUntil([this] {
+                   return !QDir(tmp.file("tmp"))
+                               .entryList({"PLUMEX_Zelvaro-*"}, QDir::System | QDir::Files)
+                               .isEmpty();
+               });
+    }
+
+    static int finish(QProcess& p, bool terminate = true)
+    {
+        if (terminate) ::kill(pid_t(p.processId()), SIGTERM);
+        EXPECT_TRUE(p.waitForFinished(30000));
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // Runs the program until its window exists, then ends it.
+    int runOnce(QString* errors = nullptr)
+    {
+        auto p = start();
+        EXPECT_TRUE(waitUntil([this] { return QFileInfo(tmp.file("prog/TEMP")).isDir(); }));
+        QThread::msleep(300);
+        const int code = finish(*p);
+        if (errors) *errors = QString::fromUtf8(p->readAllStandardError());
+        return code;
     }
 
     QByteArray config() { return zelvar::test::readFile(tmp.file("prog/TELO.CFG")); }
 
+    QStringList sections()
+    {
+        QStringList names;
+        for (const QByteArray& line : config().split('\n'))
+            if (line.startsWith('[')) names << QString::fromLatin1(line.trimmed());
+        return names;
+    }
+
     zelvar::test::TempFolder tmp;
     QString program;
+    std::deque<std::unique_ptr<QProcess>> running; // references stay valid as it grows
 };
 
 } // namespace
 
-TEST_F(Telo32Start, FirstStartCreatesFoldersAndSettings)
+TEST_F(Telo32Start, FirstStartCreatesFoldersAndSavesTheSectionsInOrder)
 {
-    ASSERT_EQ(run(), 0);
+    ASSERT_EQ(runOnce(), 0);
     for (const char* name : {"BOOKMARK", "DATA", "DOC", "FAVORITES", "FILTER", "HISTORY", "MACRO", "SQL",
                              "WINDOW", "PREVIOUS", "TEMP"})
         EXPECT_TRUE(QFileInfo(tmp.file("prog/") + name).isDir()) << name;
+    EXPECT_EQ(sections(), QStringList({"[Window]", "[DatabaseForm]", "[Preview]", "[Printer]", "[Default]",
+                                       "[OraUtility]", "[FilterItems]", "[TeloFilterItems]",
+                                       "[GuidFilterItems]", "[DeskTop]", "[SQLHistory]", "[BLDHistory]"}));
     const QByteArray cfg = config();
-    EXPECT_TRUE(cfg.startsWith("[Default]\r\nExclusionBackground=1\r\n")) << cfg.left(80).toStdString();
-    EXPECT_TRUE(cfg.contains("HistoryMax=32\r\n"));
+    // The offscreen screen is 800 by 800: the first start takes it less 60.
+    EXPECT_TRUE(cfg.startsWith("[Window]\r\nMaximized=0\r\nTop=30\r\nLeft=30\r\nHeight=740\r\nWidth=740\r\n"))
+        << cfg.left(120).toStdString();
     EXPECT_TRUE(cfg.contains("MacroFolder=" + tmp.file("prog/MACRO").toUtf8() + "\r\n"));
-    EXPECT_TRUE(cfg.contains("LogSwitchDays=4\r\n"));
     EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/TELO.EVT")));
-    // A second start keeps the file as it is.
-    ASSERT_EQ(run(), 0);
+    // A second start reads what the first wrote and writes it back unchanged.
+    ASSERT_EQ(runOnce(), 0);
     EXPECT_EQ(config(), cfg);
 }
 
@@ -65,7 +130,7 @@ TEST_F(Telo32Start, GarbageSettingsFileIsKept)
 {
     const QByteArray garbage("\x00\xff garbage\r\n[Default]\r\nHistoryMax=\x81\x81zz\r\n", 38);
     ASSERT_TRUE(zelvar::test::writeFile(tmp.file("prog/TELO.CFG"), garbage));
-    ASSERT_EQ(run(), 0);
+    ASSERT_EQ(runOnce(), 0);
     const QByteArray cfg = config();
     EXPECT_TRUE(cfg.startsWith("\x00\xff garbage\r\n[Default]\r\n")) << cfg.toHex().toStdString();
     // The unreadable value was given its default and written back in its form.
@@ -75,8 +140,36 @@ TEST_F(Telo32Start, GarbageSettingsFileIsKept)
 TEST_F(Telo32Start, ProgramFolderThatCannotBeWrittenGivesAMessage)
 {
     QDir().mkpath(tmp.file("prog/TELO.CFG")); // a folder where the settings file belongs
-    QString errors;
-    EXPECT_EQ(run(&errors), 1);
+    auto p = start();
+    EXPECT_EQ(finish(*p, false), 1);
+    const QString errors = QString::fromUtf8(p->readAllStandardError());
     EXPECT_TRUE(errors.contains(QStringLiteral("書き込めません"))) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tmp.file("prog/BOOKMARK")));
+}
+
+TEST_F(Telo32Start, SecondStartHandsOverToTheFirstAndEnds)
+{
+    auto& first = running.emplace_back(start());
+    ASSERT_TRUE(waitForWindow());
+    const QByteArray before = config();
+    auto second = start();
+    EXPECT_EQ(finish(*second, false), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    // The second copy wrote nothing.
+    EXPECT_EQ(config(), before);
+    EXPECT_EQ(finish(*first), 0);
+    EXPECT_TRUE(config().startsWith("[Window]"));
+}
+
+TEST_F(Telo32Start, WithoutSingleInstanceTwoCopiesRunSideBySide)
+{
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("prog/TELO.CFG"), "[Starting]\r\nSingleInstance=0\r\n"));
+    auto& first = running.emplace_back(start());
+    ASSERT_TRUE(waitUntil([this] { return QFileInfo(tmp.file("prog/TEMP")).isDir(); }));
+    auto& second = running.emplace_back(start());
+    QThread::msleep(1500);
+    EXPECT_EQ(second->state(), QProcess::Running);
+    EXPECT_EQ(finish(*second), 0);
+    EXPECT_EQ(finish(*first), 0);
+    EXPECT_TRUE(config().startsWith("[Starting]\r\nSingleInstance=0\r\n[Window]"));
 }

@@ -1,0 +1,487 @@
+#include "Main.h"
+
+#include "MainHooks.h"
+#include "Splash.h"
+
+#include "components/EditorExProp.h"
+#include "components/EditorSettingsBinding.h"
+#include "components/Formater.h"
+#include "components/SQLParser.h"
+#include "core/DataModule.h"
+#include "core/EventLog.h"
+#include "core/ProgramLists.h"
+#include "core/RegManager.h"
+#include "core/Settings.h"
+#include "core/SettingsConnections.h"
+#include "core/SettingsDesktop.h"
+#include "core/SettingsEditor.h"
+#include "core/SettingsHistory.h"
+#include "core/SettingsOutput.h"
+#include "core/SettingsTools.h"
+#include "core/SettingsValues.h"
+#include "core/SettingsWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <exception>
+
+bool FullColorScreen = true;
+TfrmMain* frmMain = nullptr;
+
+QString MainWindowTitle()
+{
+    return QStringLiteral("Zelvar - ") + ProductEditionName;
+}
+
+namespace {
+
+using zelvar::shell::mainWindowHooks;
+
+template <typename Hook, typename... Args> void callHook(const Hook& hook, Args&&... args)
+{
+    if (hook) hook(std::forward<Args>(args)...);
+}
+
+// Runs one saver; a failure is shown and the savers after it still run, so that one
+// unwritable file costs no other setting.
+void runSaver(void (*saver)())
+{
+    try {
+        saver();
+    } catch (const std::exception& e) {
+        ShowMsg(QString::fromStdString(e.what()), 1);
+    }
+}
+
+const QSize& logoSize()
+{
+    static const QSize size(240, 64);
+    return size;
+}
+
+} // namespace
+
+namespace zelvar::shell {
+
+MdiClient::MdiClient(TfrmMain* form) : QMdiArea(form), form_(form) {}
+
+void MdiClient::paintEvent(QPaintEvent* event)
+{
+    QMdiArea::paintEvent(event);
+    QPainter painter(viewport());
+    form_->FormPaint(painter, viewport()->rect());
+}
+
+void MdiClient::resizeEvent(QResizeEvent* event)
+{
+    QMdiArea::resizeEvent(event);
+    form_->FormResize();
+}
+
+} // namespace zelvar::shell
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    frmMain = this;
+    zelvar::core::setMainForm(this);
+    buildForm();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+    if (frmMain == this) frmMain = nullptr;
+}
+
+void TfrmMain::buildForm()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(MainWindowTitle());
+
+    ClientArea = new zelvar::shell::MdiClient(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(ClientArea);
+
+    MainMenu = menuBar();
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    miFile = MainMenu->addMenu(QStringLiteral("ファイル(&F)"));
+    miFile->setObjectName(QStringLiteral("miFile"));
+    fExit = miFile->addAction(QStringLiteral("終了(&X)"));
+    fExit->setObjectName(QStringLiteral("fExit"));
+    connect(fExit, &QAction::triggered, this, &TfrmMain::fExitClick);
+    miTool = MainMenu->addMenu(QStringLiteral("ツール(&T)"));
+    miTool->setObjectName(QStringLiteral("miTool"));
+    miPlugIn = MainMenu->addMenu(QStringLiteral("プラグイン(&P)"));
+    miPlugIn->setObjectName(QStringLiteral("miPlugIn"));
+    miPlugIn->menuAction()->setVisible(false);
+
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+
+    imgLogo = new QLabel(ClientArea->viewport());
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setPixmap(zelvar::shell::productLogo());
+    imgLogo->resize(logoSize());
+    imgLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    imgLogo->hide();
+
+    // The default fonts of the editors and the data grids.
+    lblDefaultEditor = new QLabel(this);
+    lblDefaultEditor->setObjectName(QStringLiteral("lblDefaultEditor"));
+    QFont editorFont(QStringLiteral("Noto Sans Mono CJK JP"));
+    editorFont.setStyleHint(QFont::TypeWriter);
+    editorFont.setPixelSize(13);
+    lblDefaultEditor->setFont(editorFont);
+    lblDefaultEditor->hide();
+    lblDefaultDataSheet = new QLabel(this);
+    lblDefaultDataSheet->setObjectName(QStringLiteral("lblDefaultDataSheet"));
+    QFont gridFont(QStringLiteral("Noto Sans CJK JP"));
+    gridFont.setPixelSize(12);
+    lblDefaultDataSheet->setFont(gridFont);
+    lblDefaultDataSheet->hide();
+
+    EditorProp = new TEditorExProp(this);
+    EditorProp->setObjectName(QStringLiteral("EditorProp"));
+    Formater = new TFormater(this);
+    Formater->setObjectName(QStringLiteral("Formater"));
+    Formater->setFieldIndentCount(8);
+    Formater->setKakkoIndentCount(8);
+    Formater->setReturnBeforeAnd(true);
+    Formater->setReturnBeforeComma(false);
+    SQLParser = new TSQLParser(this);
+    SQLParser->setObjectName(QStringLiteral("SQLParser"));
+    SQLParser->setSpecialCharacters(QStringLiteral(":=(.)"));
+    RegManagerComponent = new TRegManager(this);
+    RegManagerComponent->setObjectName(QStringLiteral("RegManager"));
+    RegManagerComponent->RegType = rtIni;
+    TRegItem* printerSetup = RegManagerComponent->RegItems().Add();
+    printerSetup->Name = QStringLiteral("PrinterSetup");
+    printerSetup->Section = QStringLiteral("PrinterSetup");
+    printerSetup->Ident = QStringLiteral("1");
+    FEditorBinding =
+        std::make_unique<zelvar::components::EditorSettingsBinding>(*EditorProp, SQLParser, Formater);
+    zelvar::core::setEditorSettingsTarget(FEditorBinding.get());
+}
+
+// --- Creation ------------------------------------------------------------------
+
+void TfrmMain::FormCreate()
+{
+    if (OptClipboardViewer) callHook(mainWindowHooks().joinClipboardChain, *this);
+    FFirstActivate = true;
+    ToolsMenuRebuild = false;
+    FChildCount = 0;
+    FExportRunning = false;
+    FImportRunning = false;
+    FDictionaryReady = false;
+    InitMainWindow();
+    ApplyDesktopLook();
+    LoadEventLog();
+    callHook(mainWindowHooks().setAutoLock, *this, OptAutoLock);
+    callHook(mainWindowHooks().loadPlugIns, *this);
+    callHook(mainWindowHooks().loadActions, *this);
+    placeWindow();
+}
+
+void TfrmMain::InitMainWindow()
+{
+    FToolItemCount = int(miTool->actions().size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) FullColorScreen = screen->depth() > 8;
+    ApplyDateTimeFormats();
+    ShowStartupStatus(QStringLiteral("前回の設定情報を読込み中です..."));
+    LoadWindowPlacement();
+    LoadPrinterSettings();
+    LoadToolItems();
+    callHook(mainWindowHooks().readPlugInList);
+    LoadDefaultSettings();
+    RestorePrinterSetup();
+    LoadViewOptions();
+    LoadEditorSettings();
+    LoadSqlFileHistory();
+    LoadBuilderFileHistory();
+    LoadFolderSettings();
+    LoadDefOutputSettings();
+    LoadFilterItems();
+    LoadTeloFilterItems();
+    LoadGuidFilterItems();
+    LoadDataSheetSettings();
+    LoadDeskTopSettings();
+    LoadCompareColors();
+    LoadOtnSettings();
+    LoadFormatterSettings();
+    LoadComplementSettings();
+    LoadNetworkSettings();
+    // The formats of [Default] are known only now.
+    ApplyDateTimeFormats();
+    ApplyFormatterOptions();
+    CreateDataFolders();
+}
+
+void TfrmMain::placeWindow()
+{
+    QSize screen(1024, 768);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry().size();
+    const int width = MainWindowWidth != 0 ? MainWindowWidth : screen.width() - 60;
+    const int height = MainWindowHeight != 0 ? MainWindowHeight : screen.height() - 60;
+    move(MainWindowLeft, MainWindowTop);
+    resize(width, height);
+    if (MainWindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::ApplyDesktopLook()
+{
+    if (OptShowBmp) {
+        FWallpaperLoaded = false;
+        FWallpaper = QPixmap();
+        const QString extension = QFileInfo(OptBmpFile).suffix().toUpper();
+        if (QFileInfo(OptBmpFile).isFile() &&
+            (extension == QLatin1String("JPG") || extension == QLatin1String("BMP"))) {
+            QImageReader reader(OptBmpFile, extension == QLatin1String("JPG") ? "jpeg" : "bmp");
+            const QImage image = reader.read();
+            FWallpaperLoaded = !image.isNull();
+            if (FWallpaperLoaded) FWallpaper = QPixmap::fromImage(image);
+        }
+    }
+    setWindowTitle(MainWindowTitle());
+    imgLogo->setVisible(OptShowLogo);
+    if (OptShowLogo) PlaceLogo();
+    ClientArea->setBackground(zelvar::core::toQColor(OptDispTopColor));
+    ClientArea->viewport()->update();
+}
+
+void TfrmMain::PlaceLogo()
+{
+    imgLogo->hide();
+    // In the main window's co-ordinates: 256 pixels left of its right edge, just
+    // above the status bar, which lies right under the MDI area.
+    const int left = width() - 256;
+    const int statusTop = ClientArea->geometry().bottom() + 1;
+    const int top = statusTop - imgLogo->height() - 9;
+    imgLogo->move(ClientArea->viewport()->mapFrom(this, QPoint(left, top)));
+    imgLogo->lower();
+    imgLogo->show();
+}
+
+void TfrmMain::FormPaint(QPainter& painter, const QRect& clientRect)
+{
+    if (!OptShowBmp || !FWallpaperLoaded) return;
+    if (OptBmpType == 0) {
+        if (FWallpaper.isNull()) return;
+        const int w = FWallpaper.width();
+        const int h = FWallpaper.height();
+        for (int row = 0; row * h < clientRect.bottom() + 1; ++row)
+            for (int col = 0; col * w < clientRect.right() + 1; ++col)
+                painter.drawPixmap(col * w, row * h, FWallpaper);
+    } else if (OptBmpType == 1) {
+        const int left = qRound(clientRect.width() / 2.0 - FWallpaper.width() / 2.0);
+        const int top = qRound(clientRect.height() / 2.0 - FWallpaper.height() / 2.0);
+        painter.drawPixmap(left, top, FWallpaper);
+    }
+}
+
+void TfrmMain::FormResize()
+{
+    if (OptShowLogo) PlaceLogo();
+}
+
+// --- Showing and activation -------------------------------------------------------
+
+void TfrmMain::FormShow()
+{
+    if (OptAutoUpdate) callHook(mainWindowHooks().autoUpdateCheck, *this);
+    const bool connected = dmMain && dmMain->DB->Connected();
+    if (!connected) {
+        const int plugIns = mainWindowHooks().loadedPlugInCount ? mainWindowHooks().loadedPlugInCount() : 0;
+        miPlugIn->menuAction()->setVisible(plugIns > 0);
+    }
+}
+
+void TfrmMain::FormActivate()
+{
+    if (!FFirstActivate) return;
+    // The main window has the focus: the splash window goes.
+    zelvar::shell::closeSplash();
+    FFirstActivate = false;
+    // The logon may open a modal dialog: it runs once the activation is through.
+    QTimer::singleShot(0, this, [this] {
+        callHook(mainWindowHooks().startupLogon, *this);
+        callHook(mainWindowHooks().activateModules);
+    });
+}
+
+void TfrmMain::FormDeactivate()
+{
+    callHook(mainWindowHooks().deactivateModules);
+}
+
+void TfrmMain::BringToFront()
+{
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+// --- Closing ---------------------------------------------------------------------
+
+void TfrmMain::FormCloseQuery(bool& canClose)
+{
+    if (FExportRunning) {
+        ShowMsg(QStringLiteral(
+                    "エクスポートを実行中です！\r\nエクスポートがすべて完了するまで、しばらくお待ち下さい。"),
+                1);
+        canClose = false;
+    }
+}
+
+bool TfrmMain::closeMdiChildren()
+{
+    QWidget* browser = mainWindowHooks().objectBrowser ? mainWindowHooks().objectBrowser() : nullptr;
+    QMdiSubWindow* browserWindow = nullptr;
+    for (QMdiSubWindow* child : ClientArea->subWindowList()) {
+        if (browser && (child == browser || child->widget() == browser)) {
+            browserWindow = child;
+            continue;
+        }
+        if (!child->close()) return false;
+    }
+    // The object browser last: closing it settles the transaction and ends the session.
+    if (browserWindow && !browserWindow->close()) return false;
+    if (browser && !browserWindow && browser->isVisible() && !browser->close()) return false;
+    return true;
+}
+
+void TfrmMain::FormClose()
+{
+    QTimer::singleShot(0, this, [] {
+        if (zelvar::shell::applicationEnd()) zelvar::shell::applicationEnd()();
+    });
+}
+
+void TfrmMain::fExitClick()
+{
+    close();
+}
+
+// --- Destruction -----------------------------------------------------------------
+
+void TfrmMain::FormDestroy()
+{
+    if (FDestroyed) return;
+    FDestroyed = true;
+    MainWindowMaximized = isMaximized();
+    MainWindowTop = y();
+    MainWindowLeft = x();
+    MainWindowWidth = width();
+    MainWindowHeight = height();
+    // The bookmark bar is not shown.
+    OptBookmarkHeight = 50;
+    OptBookmarkWidth = 50;
+    runSaver(&SaveEventLog);
+    try {
+        callHook(mainWindowHooks().destroyActions);
+        callHook(mainWindowHooks().shutdownPlugIns);
+        if (OptClipboardViewer) callHook(mainWindowHooks().leaveClipboardChain, *this);
+    } catch (const std::exception& e) {
+        ShowMsg(QString::fromStdString(e.what()), 1);
+    }
+    DoneMainWindow();
+    zelvar::core::setEditorSettingsTarget(nullptr);
+    zelvar::core::setMainForm(nullptr);
+}
+
+void TfrmMain::DoneMainWindow()
+{
+    for (auto saver : {&SaveWindowPlacement, &SavePrinterSettings, &SaveDefaultSettings, &SaveOraUtilityPaths,
+                       &SaveViewOptions, &SaveFilterItems, &SaveTeloFilterItems, &SaveGuidFilterItems,
+                       &SaveDeskTopSettings, &SaveSqlFileHistory, &SaveBuilderFileHistory})
+        runSaver(saver);
+    ClearLogonItems();
+    ClearTaskBarList();
+    ClearToolItems();
+    ClearFileExtList();
+    ClearClipboardHistory(ClipboardHistory);
+}
+
+// --- Services for the core ----------------------------------------------------------
+
+void TfrmMain::ShowStartupStatus(const QString& text)
+{
+    zelvar::shell::showStartupStatus(text);
+}
+
+void TfrmMain::SetDefaultEditorProperties()
+{
+    zelvar::components::applyDefaultEditorProperties(*EditorProp, lblDefaultEditor->font(), ReservedWords);
+}
+
+void TfrmMain::ApplyFormatterOptions()
+{
+    Formater->setReturnBeforeAnd(OptReturnBeforeAnd == 0);
+    Formater->setReturnBeforeComma(OptReturnBeforeComma == 0);
+    Formater->setFieldIndentCount(OptFieldIndentCount);
+    Formater->setKakkoIndentCount(OptKakkoIndentCount);
+    if (OptIndentChar == 0 || OptIndentChar == 1) Formater->setIndentChar(TIndentChar(OptIndentChar));
+    if (OptFormatKeywordCase >= 0 && OptFormatKeywordCase <= 3)
+        Formater->setKeywordCase(TKeywordCase(OptFormatKeywordCase));
+}
+
+void TfrmMain::ApplyDateTimeFormats()
+{
+    MainFormHooks::ApplyDateTimeFormats();
+}
+
+int TfrmMain::EditorTabWidth() const
+{
+    return EditorProp->Caret().TabSpaceCount;
+}
+
+// --- Qt events -----------------------------------------------------------------------
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FShown) return;
+    FShown = true;
+    FormShow();
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow())
+        FormActivate();
+    else
+        FormDeactivate();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose || !closeMdiChildren()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}

@@ -1,0 +1,137 @@
+#pragma once
+// TfrmMain: the one MDI parent window of Telo32 and its life cycle: creation
+// (settings sections, data folders, desktop look, event log, idle lock, modules,
+// placement), showing, the first activation, the close query and close, and
+// destruction (placement, event log, modules, settings saved).
+#include "core/ShellHooks.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPixmap>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QStatusBar;
+class TEditorExProp;
+class TFormater;
+class TRegManager;
+class TSQLParser;
+class TfrmMain;
+
+namespace zelvar::components {
+class EditorSettingsBinding;
+}
+
+// True when the screen shows more than 256 colours; windows choose their image sets by it.
+extern bool FullColorScreen;
+
+// The fixed title of the main window: the product name, " - " and the edition name.
+QString MainWindowTitle();
+
+namespace zelvar::shell {
+
+// The MDI client area: paints the background colour and the wallpaper.
+class MdiClient : public QMdiArea {
+public:
+    explicit MdiClient(TfrmMain* form);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The window's bars are laid out by now: the logo is placed again.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TfrmMain* form_;
+};
+
+} // namespace zelvar::shell
+
+class TfrmMain : public QMainWindow, public zelvar::core::MainFormHooks {
+    Q_OBJECT
+public:
+    // Builds the form and runs FormCreate.
+    explicit TfrmMain(QWidget* parent = nullptr);
+    // Runs FormDestroy.
+    ~TfrmMain() override;
+
+    // Form controls.
+    zelvar::shell::MdiClient* ClientArea;
+    QMenuBar* MainMenu;
+    QMenu* miFile;
+    QAction* fExit;
+    QMenu* miTool;
+    QMenu* miPlugIn;
+    QStatusBar* StatusBar;
+    QLabel* imgLogo;
+    QLabel* lblDefaultEditor;
+    QLabel* lblDefaultDataSheet;
+    // Shared components.
+    TEditorExProp* EditorProp;
+    TFormater* Formater;
+    TSQLParser* SQLParser;
+    TRegManager* RegManagerComponent;
+
+    // Event handlers.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormDeactivate();
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+    void FormDestroy();
+    void FormPaint(QPainter& painter, const QRect& clientRect);
+    void FormResize();
+    void fExitClick();
+
+    // The load and save halves of the life cycle.
+    void InitMainWindow();
+    void DoneMainWindow();
+    void ApplyDesktopLook();
+    void PlaceLogo();
+    void SetChildCount(int count) { FChildCount = count; }
+    int ChildCount() const { return FChildCount; }
+    // Brings the window forward for a copy of the program started later.
+    void BringToFront();
+
+    // Background runs: while an export runs the window refuses to close.
+    bool FExportRunning = false;
+    bool FImportRunning = false;
+    bool FDictionaryReady = false;
+    bool IsFirstActivate() const { return FFirstActivate; }
+    bool IsWallpaperLoaded() const { return FWallpaperLoaded; }
+    const QPixmap& Wallpaper() const { return FWallpaper; }
+    int FixedToolItemCount() const { return FToolItemCount; }
+    bool ToolsMenuRebuild = false;
+
+    // zelvar::core::MainFormHooks
+    void ShowStartupStatus(const QString& text) override;
+    void SetDefaultEditorProperties() override;
+    void ApplyFormatterOptions() override;
+    void ApplyDateTimeFormats() override;
+    int EditorTabWidth() const override;
+    TRegManager* RegManager() override { return RegManagerComponent; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildForm();
+    void placeWindow();
+    bool closeMdiChildren();
+
+    bool FFirstActivate = true;
+    bool FDestroyed = false;
+    bool FShown = false;
+    int FChildCount = 0;
+    int FToolItemCount = 0;
+    bool FWallpaperLoaded = false;
+    QPixmap FWallpaper;
+    std::unique_ptr<zelvar::components::EditorSettingsBinding> FEditorBinding;
+};
+
+// The main window while it exists.
+extern TfrmMain* frmMain;

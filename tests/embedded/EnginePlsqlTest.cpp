@@ -1,0 +1,171 @@
+// Anonymous blocks with the package calls the program makes, LOB pieces and stored source.
+
+#include "EngineTestSupport.h"
+
+using namespace zelvar::embedded;
+using zelvar::test::Rows;
+
+class EnginePlsql : public zelvar::test::EngineFixture {
+protected:
+    // Runs a block with binds by name; returns the statement for its out values.
+    std::unique_ptr<Statement> block(const std::string& sql, const std::vector<std::pair<std::string, Value>>& binds = {})
+    {
+        auto st = app->prepare(sql);
+        for (auto& [n, v] : binds)
+            st->bind(n, v);
+        st->execute();
+        return st;
+    }
+};
+
+TEST_F(EnginePlsql, DbmsOutputLines)
+{
+    block("begin\r\nSYS.DBMS_OUTPUT.ENABLE(:BUFFER_SIZE);\r\nend;", {{"BUFFER_SIZE", Value::real(20000)}});
+    block("DECLARE\n  n NUMBER := 2;\nBEGIN\n  FOR i IN 1..n LOOP\n    DBMS_OUTPUT.PUT_LINE('行' || i);\n  END LOOP;\n"
+          "  IF n > 1 THEN DBMS_OUTPUT.PUT('a'); DBMS_OUTPUT.PUT_LINE('b'); ELSE NULL; END IF;\nEND;");
+    std::vector<std::string> lines;
+    for (;;) {
+        auto st = block("begin\r\nSYS.DBMS_OUTPUT.GET_LINE(:LINE, :STATUS);\r\nend;",
+                        {{"LINE", Value::null()}, {"STATUS", Value::null()}});
+        Value status = st->outValue("STATUS");
+        ASSERT_EQ(status.kind, Value::Integer);
+        if (status.i != 0) {
+            EXPECT_TRUE(st->outValue("LINE").isNull());
+            break;
+        }
+        lines.push_back(st->outValue("LINE").s);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"行1", "行2", "ab"}));
+    block("begin\r\nSYS.DBMS_OUTPUT.DISABLE;\r\nend;");
+    block("BEGIN DBMS_OUTPUT.PUT_LINE('lost'); END;");
+    auto st = block("begin SYS.DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); end;", {{"LINE", Value::null()}, {"STATUS", Value::null()}});
+    EXPECT_EQ(st->outValue("STATUS").i, 1);
+}
+
+TEST_F(EnginePlsql, ParseErrorPosition)
+{
+    const std::string sql = "declare\r\n  l_theCursor integer default dbms_sql.open_cursor;\r\n  l_status    integer "
+                            "default -1 ;\r\nbegin\r\n  dbms_sql.parse(l_theCursor, :1 , :2);\r\nexception\r\n  when "
+                            "others then\r\n    l_status := dbms_sql.last_error_position;\r\n  dbms_sql.close_cursor( "
+                            "l_theCursor );\r\n  :3 := l_status;\r\nend;";
+    auto pos = [&](const std::string& text) {
+        auto st = app->prepare(sql);
+        EXPECT_EQ(st->bindNames(), (std::vector<std::string>{"1", "2", "3"}));
+        st->bind(1, Value::text(text));
+        st->bind(2, Value::real(2));
+        st->bind(3, Value::null());
+        st->execute();
+        return st->outValue("3");
+    };
+    EXPECT_EQ(pos("SELECT * FORM EMP").i, 9);
+    EXPECT_EQ(pos("SELECT ENAME, NOCOL FROM EMP").i, 14);
+    EXPECT_EQ(pos("SELECT * FROM NOPE").i, 14);
+    EXPECT_TRUE(pos("SELECT * FROM EMP").isNull());
+}
+
+TEST_F(EnginePlsql, SelectIntoExceptionsAndBinds)
+{
+    auto st = block("DECLARE\n  v VARCHAR2(20);\nBEGIN\n  SELECT ENAME INTO v FROM EMP WHERE EMPNO = :NO;\n"
+                    "  :NAME := v || '!';\nEND;",
+                    {{"NO", Value::integer(7839)}, {"NAME", Value::null()}});
+    EXPECT_EQ(st->outValue("NAME").s, "KING!");
+    st = block("DECLARE v NUMBER; BEGIN SELECT SAL INTO v FROM EMP WHERE EMPNO = -1; "
+               "EXCEPTION WHEN NO_DATA_FOUND THEN :R := 'none'; WHEN OTHERS THEN :R := 'other'; END;",
+               {{"R", Value::null()}});
+    EXPECT_EQ(st->outValue("R").s, "none");
+    st = block("BEGIN UPDATE EMP SET SAL = SAL + 1 WHERE DEPTNO = 10; :C := SQL%ROWCOUNT; EXCEPTION WHEN OTHERS THEN "
+               ":C := SQLCODE; END;",
+               {{"C", Value::null()}});
+    EXPECT_FALSE(st->outValue("C").isNull());
+    try {
+        block("BEGIN\n  RAISE_APPLICATION_ERROR(-20001, 'bad');\nEND;");
+        FAIL();
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 20001);
+        EXPECT_EQ(e.message, "ORA-20001: bad\nORA-06512: at line 2");
+    }
+    try {
+        block("BEGIN\n  x := 1;\nEND;");
+        FAIL();
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 6550);
+    }
+}
+
+TEST_F(EnginePlsql, LobPiecesAppendedThroughBlocks)
+{
+    exec("CREATE TABLE DOCS (ID NUMBER PRIMARY KEY, BODY CLOB, PIC BLOB)");
+    exec("INSERT INTO DOCS (ID) VALUES (1)");
+    app->commit();
+    std::string rowid = query("SELECT ROWID FROM DOCS WHERE ID = 1").at(0).at(0);
+    exec("UPDATE ZELVAR.DOCS SET BODY = EMPTY_CLOB() WHERE ROWID='" + rowid + "'");
+    exec("UPDATE ZELVAR.DOCS SET PIC = EMPTY_BLOB() WHERE ROWID='" + rowid + "'");
+    const std::string clobBlock = "DECLARE\r\n  LEN INTEGER := :LEN;\r\n  BUFFER CLOB := :BUFFER;\r\n  CLOB_COL CLOB;\r\nBEGIN\r\n"
+                                  "  SELECT BODY INTO CLOB_COL FROM ZELVAR.DOCS WHERE ROWID='" +
+                                  rowid + "' FOR UPDATE NOWAIT;\r\n  DBMS_LOB.WRITEAPPEND(CLOB_COL, LEN, BUFFER);\r\nEND;";
+    for (const char* piece : {"前半", "-後半"}) {
+        block(clobBlock, {{"LEN", Value::integer(3)}, {"BUFFER", Value::text(piece)}});
+        app->commit();
+    }
+    const std::string blobBlock = "DECLARE\r\n  LEN INTEGER := :LEN;\r\n  BUFFER BLOB := :BUFFER;\r\n  BLOB_COL BLOB;\r\nBEGIN\r\n"
+                                  "  SELECT PIC INTO BLOB_COL FROM ZELVAR.DOCS WHERE ROWID='" +
+                                  rowid + "' FOR UPDATE NOWAIT;\r\n  DBMS_LOB.WRITEAPPEND(BLOB_COL, LEN, BUFFER);\r\nEND;";
+    block(blobBlock, {{"LEN", Value::integer(2)}, {"BUFFER", Value::bytes(std::string("\x01\x00", 2))}});
+    block(blobBlock, {{"LEN", Value::integer(1)}, {"BUFFER", Value::bytes("\xff")}});
+    app->commit();
+    auto st = app->prepare("SELECT BODY, PIC FROM DOCS WHERE ID = 1");
+    EXPECT_EQ(st->columns()[0].dataType, dtClob);
+    auto c = st->execute();
+    std::vector<Value> row;
+    ASSERT_TRUE(c->next(row));
+    EXPECT_EQ(row[0].s, "前半-後半");
+    EXPECT_EQ(row[1].s, std::string("\x01\x00\xff", 3));
+    ASSERT_TRUE(row[0].lob.has_value());
+    EXPECT_EQ(row[0].lob->table, "DOCS");
+    EXPECT_EQ(app->lobRead(*row[0].lob), "前半-後半");
+    app->lobWrite(*row[0].lob, 3, "X", true);
+    app->lobTrim(*row[1].lob, 1, false);
+    EXPECT_EQ(query("SELECT BODY, LENGTH(PIC) FROM DOCS"), (Rows{{"前半X後半", "1"}}));
+    // a row locked by another session fails at once
+    auto other = logon("zelvar", "zelvar");
+    auto st2 = other->prepare(clobBlock);
+    st2->bind("LEN", Value::integer(1));
+    st2->bind("BUFFER", Value::text("z"));
+    try {
+        st2->execute();
+        FAIL();
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 54);
+    }
+}
+
+TEST_F(EnginePlsql, PackagesOfTheAdministrationTools)
+{
+    auto st = block("begin\r\nSYS.DBMS_SPACE.UNUSED_SPACE(:SEGMENT_OWNER, :SEGMENT_NAME, :SEGMENT_TYPE, :TOTAL_BLOCKS, "
+                    ":TOTAL_BYTES, :UNUSED_BLOCKS, :UNUSED_BYTES, :LAST_USED_EXTENT_FILE_ID, "
+                    ":LAST_USED_EXTENT_BLOCK_ID, :LAST_USED_BLOCK, :PARTITION_NAME);\r\nend;",
+                    {{"SEGMENT_OWNER", Value::text("ZELVAR")}, {"SEGMENT_NAME", Value::text("EMP")},
+                     {"SEGMENT_TYPE", Value::text("TABLE")}, {"PARTITION_NAME", Value::null()}});
+    EXPECT_EQ(st->outValue("TOTAL_BLOCKS").i, 8);
+    EXPECT_EQ(st->outValue("TOTAL_BYTES").i, 8 * 8192);
+    EXPECT_EQ(st->outValue("LAST_USED_BLOCK").i, 1);
+    block("begin\r\nSYS.DBMS_SHARED_POOL.KEEP(:NAME, :FLAG);\r\nend;", {{"NAME", Value::text("ZELVAR.X")}, {"FLAG", Value::text("P")}});
+}
+
+TEST_F(EnginePlsql, StoredSourceWithCompileStatus)
+{
+    bool info = false;
+    OraError err(0, "");
+    auto st = app->prepare("CREATE OR REPLACE PROCEDURE P_OK (A NUMBER) IS\nBEGIN\n  NULL;\nEND;");
+    st->execute(&info, &err);
+    EXPECT_FALSE(info);
+    st = app->prepare("CREATE OR REPLACE PROCEDURE P_BAD IS\nBEGIN\n  IF 1 = 1 THEN NULL;\nEND;");
+    st->execute(&info, &err);
+    EXPECT_TRUE(info);
+    EXPECT_EQ(err.code, 24344);
+    EXPECT_EQ(query("SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'P\\_%' ESCAPE '\\' ORDER BY 1"),
+              (Rows{{"P_BAD", "INVALID"}, {"P_OK", "VALID"}}));
+    EXPECT_EQ(query("SELECT LINE, TEXT FROM ALL_SOURCE WHERE NAME = 'P_OK' ORDER BY LINE"),
+              (Rows{{"1", "PROCEDURE P_OK (A NUMBER) IS\n"}, {"2", "BEGIN\n"}, {"3", "  NULL;\n"}, {"4", "END;"}}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_ERRORS WHERE NAME = 'P_BAD'"), (Rows{{"1"}}));
+}
