@@ -371,6 +371,9 @@ void TfrmDBConnect::FormDestroy()
     if (FDestroyed) return;
     FDestroyed = true;
     if (frmDBConnect == this) frmDBConnect = nullptr;
+    // A cancelled dialog that changed nothing leaves the file alone: writing it would
+    // stamp the last logon's entry with a logon that did not happen.
+    if (result() != QDialog::Accepted && !FListChanged) return;
     try {
         SaveLogonItems(ConfigFileName);
     } catch (const std::exception& e) {
@@ -601,12 +604,14 @@ void TfrmDBConnect::PopupMenu1Popup()
 void TfrmDBConnect::ViewStyleClick(int tag)
 {
     LogonListViewStyle = tag == 1;
+    FListChanged = true;
     FillConnectionList();
 }
 
 void TfrmDBConnect::SortTypeClick(int tag)
 {
     LogonListSortType = tag;
+    FListChanged = true;
     FillConnectionList();
 }
 
@@ -617,6 +622,7 @@ void TfrmDBConnect::DeleteItemClick()
     const int row = lvConnect->indexOfTopLevelItem(item);
     if (row <= 0 || row - 1 >= LogonList.size()) return;
     LogonList.removeAt(row - 1);
+    FListChanged = true;
     {
         const QSignalBlocker block(lvConnect);
         delete item;

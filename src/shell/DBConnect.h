@@ -89,6 +89,7 @@ private:
     bool FShown = false;
     bool FLayoutActive = false;
     bool FDestroyed = false;
+    bool FListChanged = false;
 };
 
 // The open logon dialog, or nullptr: a second one is never opened.

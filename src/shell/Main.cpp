@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "MainConnection.h"
 #include "MainHooks.h"
 #include "Splash.h"
 
@@ -173,6 +174,7 @@ void TfrmMain::buildForm()
     FEditorBinding =
         std::make_unique<zelvar::components::EditorSettingsBinding>(*EditorProp, SQLParser, Formater);
     zelvar::core::setEditorSettingsTarget(FEditorBinding.get());
+    buildConnectionControls();
 }
 
 // --- Creation ------------------------------------------------------------------
@@ -227,6 +229,7 @@ void TfrmMain::InitMainWindow()
     ApplyDateTimeFormats();
     ApplyFormatterOptions();
     CreateDataFolders();
+    CreateTaskBar();
 }
 
 void TfrmMain::placeWindow()
@@ -472,7 +475,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 {
     bool canClose = true;
     FormCloseQuery(canClose);
-    if (!canClose || !closeMdiChildren()) {
+    if (!canClose || !closeMdiChildren() || !zelvar::shell::closeSession()) {
         event->ignore();
         return;
     }
