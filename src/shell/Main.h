@@ -189,7 +189,6 @@ private:
     void showTaskBarWindow(int index);
 
 public:
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
