@@ -169,20 +169,34 @@ void ShowLogonDialog()
     if (frmDBConnect) return;
     auto dialog = std::make_unique<TfrmDBConnect>(frmMain);
     frmDBConnect = dialog.get();
-    bool ok = false;
-    try {
-        ok = dialog->exec() == QDialog::Accepted;
-    } catch (...) {
-        dialog.reset();
-        frmDBConnect = nullptr;
-        throw;
+    struct Release {
+        std::unique_ptr<TfrmDBConnect>& dialog;
+        ~Release()
+        {
+            // The dialog writes the saved list as it goes.
+            dialog.reset();
+            frmDBConnect = nullptr;
+        }
+    } release{dialog};
+    bool connected = false, accepted = false;
+    for (;;) {
+        // A failed logon must not change the saved list: it is put back as it was.
+        QList<TSortRec> before;
+        for (const auto& rec : LogonList)
+            before << *rec;
+        if (dialog->exec() != QDialog::Accepted) break;
+        accepted = true;
+        connected = zelvar::shell::connectDatabase();
+        if (connected) break;
+        // The failure has been shown; the dialog comes back with what was typed.
+        LogonList.clear();
+        for (const TSortRec& rec : before)
+            LogonList << std::make_shared<TSortRec>(rec);
     }
-    // The dialog goes first: it writes the saved list, stamping the chosen logon.
     dialog.reset();
     frmDBConnect = nullptr;
-    if (!ok) return;
-    if (zelvar::shell::connectDatabase()) zelvar::shell::afterConnect();
-    if (frmMain) frmMain->UpdateDbaMenuItems();
+    if (connected) zelvar::shell::afterConnect();
+    if (accepted && frmMain) frmMain->UpdateDbaMenuItems();
 }
 
 // --- Form controls --------------------------------------------------------------------
