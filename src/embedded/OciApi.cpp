@@ -61,6 +61,18 @@ std::shared_ptr<Session> sessionOf(const SvcHandle* svc)
     return sh->session;
 }
 
+// Runs f on the session of a service context, reporting errors on the error handle.
+template <class F> sword onSession(const void* svchp, OCIError* errhp, F&& f)
+{
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!svc || !eh) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        f(*sessionOf(svc));
+        return OCI_SUCCESS;
+    });
+}
+
 ServerHandle* serverOf(void* hndlp, ub4 type)
 {
     if (type == OCI_HTYPE_SERVER) return findAs<ServerHandle>(hndlp, OCI_HTYPE_SERVER);
@@ -747,6 +759,9 @@ sword writePiece(LobHandle& lob, const SvcHandle* svc, uint64_t offset1, const c
     return OCI_SUCCESS;
 }
 
+// Offset of a write that appends after the end.
+constexpr oraub8 kAppend = ~oraub8(0);
+
 struct LobCall {
     ErrorHandle* eh = nullptr;
     SvcHandle* svc = nullptr;
@@ -761,6 +776,46 @@ LobCall lobCall(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp)
     c.svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
     c.lob = findAs<LobHandle>(locp, OCI_DTYPE_LOB);
     return c;
+}
+
+// A write of one or more pieces at offset1 (kAppend: after the end): the first from the
+// buffer, then, with a callback, each further piece the callback puts into the buffer.
+// next(len, piece) returns OCI_CONTINUE to go on.
+template <class Next>
+sword writeLob(LobCall& c, uint64_t offset1, void* bufp, uint64_t buflen, ub1 piece, bool withCallback,
+               Next next, uint64_t& totalBytes, uint64_t& totalChars)
+{
+    const char* buf = static_cast<const char*>(bufp);
+    const uint64_t at = offset1 == kAppend ? 0 : offset1;
+    uint64_t bytes = 0, chars = 0;
+    sword rc =
+        writePiece(*c.lob, c.svc, at, buf, buflen, withCallback ? ub1(OCI_FIRST_PIECE) : piece, bytes, chars);
+    totalBytes = bytes;
+    totalChars = chars;
+    while (withCallback && rc == OCI_NEED_DATA) {
+        uint64_t len = buflen;
+        ub1 more = OCI_NEXT_PIECE;
+        if (next(len, more) != OCI_CONTINUE) {
+            c.lob->writing = false;
+            throw CallError(24343, "ORA-24343: user defined callback error");
+        }
+        rc = writePiece(*c.lob, c.svc, 0, buf, len, more == OCI_LAST_PIECE ? OCI_LAST_PIECE : OCI_NEXT_PIECE,
+                        bytes, chars);
+        totalBytes += bytes;
+        totalChars += chars;
+    }
+    return rc;
+}
+
+// The next-piece step of writeLob for a callback with 32-bit lengths.
+auto smallCallback(OCICallbackLobWrite cbfp, void* ctxp, void* bufp)
+{
+    return [=](uint64_t& len, ub1& piece) {
+        ub4 n = static_cast<ub4>(len);
+        sb4 answer = cbfp(ctxp, bufp, &n, &piece);
+        len = n;
+        return answer;
+    };
 }
 
 sword trimLob(LobCall& c, uint64_t newLength)
@@ -1153,58 +1208,28 @@ sword OCIServerRelease(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz, u
 
 sword OCIPing(OCISvcCtx* svchp, OCIError* errhp, ub4)
 {
-    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
-    ErrorHandle* eh = errorOf(errhp);
-    if (!svc || !eh) return OCI_INVALID_HANDLE;
-    return guarded(&eh->errors, [&]() -> sword {
-        sessionOf(svc);
-        return OCI_SUCCESS;
-    });
+    return onSession(svchp, errhp, [](Session&) {});
 }
 
 sword OCIBreak(void* hndlp, OCIError* errhp)
 {
     // Called from another thread while a call runs: touches no statement lock.
-    auto* svc = findAs<SvcHandle>(hndlp, OCI_HTYPE_SVCCTX);
-    ErrorHandle* eh = errorOf(errhp);
-    if (!svc || !eh) return OCI_INVALID_HANDLE;
-    return guarded(&eh->errors, [&]() -> sword {
-        sessionOf(svc)->interrupt();
-        return OCI_SUCCESS;
-    });
+    return onSession(hndlp, errhp, [](Session& s) { s.interrupt(); });
 }
 
 sword OCIReset(void* hndlp, OCIError* errhp)
 {
-    auto* svc = findAs<SvcHandle>(hndlp, OCI_HTYPE_SVCCTX);
-    ErrorHandle* eh = errorOf(errhp);
-    if (!svc || !eh) return OCI_INVALID_HANDLE;
-    return guarded(&eh->errors, [&]() -> sword {
-        sessionOf(svc)->clearInterrupt();
-        return OCI_SUCCESS;
-    });
+    return onSession(hndlp, errhp, [](Session& s) { s.clearInterrupt(); });
 }
 
 sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4)
 {
-    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
-    ErrorHandle* eh = errorOf(errhp);
-    if (!svc || !eh) return OCI_INVALID_HANDLE;
-    return guarded(&eh->errors, [&]() -> sword {
-        sessionOf(svc)->commit();
-        return OCI_SUCCESS;
-    });
+    return onSession(svchp, errhp, [](Session& s) { s.commit(); });
 }
 
 sword OCITransRollback(OCISvcCtx* svchp, OCIError* errhp, ub4)
 {
-    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
-    ErrorHandle* eh = errorOf(errhp);
-    if (!svc || !eh) return OCI_INVALID_HANDLE;
-    return guarded(&eh->errors, [&]() -> sword {
-        sessionOf(svc)->rollback();
-        return OCI_SUCCESS;
-    });
+    return onSession(svchp, errhp, [](Session& s) { s.rollback(); });
 }
 
 // =========================================================================================
@@ -1447,26 +1472,11 @@ sword OCILobWrite2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub
     if (!c.ok()) return OCI_INVALID_HANDLE;
     return guarded(&c.eh->errors, [&]() -> sword {
         if (offset == 0) throw badLobArgument();
-        uint64_t bytes = 0, chars = 0, totalBytes = 0, totalChars = 0;
-        const char* buf = static_cast<const char*>(bufp);
-        sword rc =
-            writePiece(*c.lob, c.svc, offset, buf, buflen, cbfp ? ub1(OCI_FIRST_PIECE) : piece, bytes, chars);
-        totalBytes += bytes;
-        totalChars += chars;
-        while (cbfp && rc == OCI_NEED_DATA) {
-            oraub8 len = buflen;
-            ub1 next = OCI_NEXT_PIECE;
-            if (cbfp(ctxp, bufp, &len, &next, nullptr, nullptr) != OCI_CONTINUE) {
-                c.lob->writing = false;
-                throw CallError(24343, "ORA-24343: user defined callback error");
-            }
-            rc = writePiece(*c.lob, c.svc, 0, buf, len,
-                            next == OCI_LAST_PIECE ? OCI_LAST_PIECE : OCI_NEXT_PIECE, bytes, chars);
-            totalBytes += bytes;
-            totalChars += chars;
-        }
-        if (byteAmtp) *byteAmtp = totalBytes;
-        if (charAmtp) *charAmtp = totalChars;
+        uint64_t bytes = 0, chars = 0;
+        auto next = [&](uint64_t& len, ub1& p) { return cbfp(ctxp, bufp, &len, &p, nullptr, nullptr); };
+        sword rc = writeLob(c, offset, bufp, buflen, piece, cbfp != nullptr, next, bytes, chars);
+        if (byteAmtp) *byteAmtp = bytes;
+        if (charAmtp) *charAmtp = chars;
         return rc;
     });
 }
@@ -1478,23 +1488,10 @@ sword OCILobWrite(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* a
     if (!c.ok()) return OCI_INVALID_HANDLE;
     return guarded(&c.eh->errors, [&]() -> sword {
         if (offset == 0) throw badLobArgument();
-        uint64_t bytes = 0, chars = 0, total = 0;
-        const char* buf = static_cast<const char*>(bufp);
-        sword rc =
-            writePiece(*c.lob, c.svc, offset, buf, buflen, cbfp ? ub1(OCI_FIRST_PIECE) : piece, bytes, chars);
-        total += bytes;
-        while (cbfp && rc == OCI_NEED_DATA) {
-            ub4 len = buflen;
-            ub1 next = OCI_NEXT_PIECE;
-            if (cbfp(ctxp, bufp, &len, &next) != OCI_CONTINUE) {
-                c.lob->writing = false;
-                throw CallError(24343, "ORA-24343: user defined callback error");
-            }
-            rc = writePiece(*c.lob, c.svc, 0, buf, len,
-                            next == OCI_LAST_PIECE ? OCI_LAST_PIECE : OCI_NEXT_PIECE, bytes, chars);
-            total += bytes;
-        }
-        if (amtp) *amtp = static_cast<ub4>(total);
+        uint64_t bytes = 0, chars = 0;
+        sword rc = writeLob(c, offset, bufp, buflen, piece, cbfp != nullptr, smallCallback(cbfp, ctxp, bufp),
+                            bytes, chars);
+        if (amtp) *amtp = static_cast<ub4>(bytes);
         return rc;
     });
 }
@@ -1503,30 +1500,7 @@ sword OCILobWriteAppend2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp,
                          oraub8* charAmtp, void* bufp, oraub8 bufl, ub1 piece, void* ctxp,
                          OCICallbackLobWrite2 cbfp, ub2, ub1)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return guarded(&c.eh->errors, [&]() -> sword {
-        uint64_t bytes = 0, chars = 0, totalBytes = 0, totalChars = 0;
-        const char* buf = static_cast<const char*>(bufp);
-        sword rc = writePiece(*c.lob, c.svc, 0, buf, bufl, cbfp ? ub1(OCI_FIRST_PIECE) : piece, bytes, chars);
-        totalBytes += bytes;
-        totalChars += chars;
-        while (cbfp && rc == OCI_NEED_DATA) {
-            oraub8 len = bufl;
-            ub1 next = OCI_NEXT_PIECE;
-            if (cbfp(ctxp, bufp, &len, &next, nullptr, nullptr) != OCI_CONTINUE) {
-                c.lob->writing = false;
-                throw CallError(24343, "ORA-24343: user defined callback error");
-            }
-            rc = writePiece(*c.lob, c.svc, 0, buf, len,
-                            next == OCI_LAST_PIECE ? OCI_LAST_PIECE : OCI_NEXT_PIECE, bytes, chars);
-            totalBytes += bytes;
-            totalChars += chars;
-        }
-        if (byteAmtp) *byteAmtp = totalBytes;
-        if (charAmtp) *charAmtp = totalChars;
-        return rc;
-    });
+    return OCILobWrite2(svchp, errhp, locp, byteAmtp, charAmtp, kAppend, bufp, bufl, piece, ctxp, cbfp, 0, 0);
 }
 
 sword OCILobWriteAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp, void* bufp,
@@ -1535,22 +1509,10 @@ sword OCILobWriteAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, 
     LobCall c = lobCall(svchp, errhp, locp);
     if (!c.ok()) return OCI_INVALID_HANDLE;
     return guarded(&c.eh->errors, [&]() -> sword {
-        uint64_t bytes = 0, chars = 0, total = 0;
-        const char* buf = static_cast<const char*>(bufp);
-        sword rc = writePiece(*c.lob, c.svc, 0, buf, bufl, cbfp ? ub1(OCI_FIRST_PIECE) : piece, bytes, chars);
-        total += bytes;
-        while (cbfp && rc == OCI_NEED_DATA) {
-            ub4 len = bufl;
-            ub1 next = OCI_NEXT_PIECE;
-            if (cbfp(ctxp, bufp, &len, &next) != OCI_CONTINUE) {
-                c.lob->writing = false;
-                throw CallError(24343, "ORA-24343: user defined callback error");
-            }
-            rc = writePiece(*c.lob, c.svc, 0, buf, len,
-                            next == OCI_LAST_PIECE ? OCI_LAST_PIECE : OCI_NEXT_PIECE, bytes, chars);
-            total += bytes;
-        }
-        if (amtp) *amtp = static_cast<ub4>(total);
+        uint64_t bytes = 0, chars = 0;
+        sword rc = writeLob(c, kAppend, bufp, bufl, piece, cbfp != nullptr, smallCallback(cbfp, ctxp, bufp),
+                            bytes, chars);
+        if (amtp) *amtp = static_cast<ub4>(bytes);
         return rc;
     });
 }
