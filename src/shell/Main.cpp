@@ -30,7 +30,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -95,8 +94,16 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
     zelvar::core::setMainForm(this);
-    buildForm();
-    FormCreate();
+    try {
+        buildForm();
+        FormCreate();
+    } catch (...) {
+        // No destructor runs for a window that failed to be made: nothing may point at it.
+        zelvar::core::setEditorSettingsTarget(nullptr);
+        zelvar::core::setMainForm(nullptr);
+        frmMain = nullptr;
+        throw;
+    }
 }
 
 TfrmMain::~TfrmMain()
