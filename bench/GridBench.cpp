@@ -2,6 +2,7 @@
 //  1. rows fetched before the first screen is painted, and the time to that paint;
 //  2. paging down 1,000 screens, painting each: rows fetched, time, and the memory the
 //     process gained against the raw size of the fetched values.
+#include "BenchSupport.h"
 #include "components/DBVGrid.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 
 using namespace zelvar::oci;
+using zelvar::bench::residentKiB;
 
 namespace {
 
@@ -44,14 +46,6 @@ void fillTable(TOCIDatabase* db)
     db->Commit();
 }
 
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> parts = statm.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
-}
-
 // Bytes of the values of every fetched record.
 int64_t rawBytes(TDataSet* ds, int records)
 {
@@ -73,16 +67,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir data;
-    qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(data.path()));
-    qunsetenv("ORACLE_HOME");
-    setProgramFolder(QStringLiteral(ZELVAR_BIN_DIR));
-
-    TOCIDatabase db;
-    db.SetDatabaseName(QStringLiteral("GRIDBENCH"));
-    db.UserName = QStringLiteral("SYSTEM");
-    db.Password = QStringLiteral("manager");
     try {
-        db.Open();
+        auto session = zelvar::bench::openServerSession(QStringLiteral("GRIDBENCH"), data);
+        TOCIDatabase& db = *session;
         QElapsedTimer setup;
         setup.start();
         fillTable(&db);
