@@ -393,7 +393,8 @@ void TfrmMain::FormDestroy()
     MainWindowLeft = x();
     MainWindowWidth = width();
     MainWindowHeight = height();
-    // The bookmark bar is not shown.
+    // The size of a hidden bookmark bar is stored as 50 by 50; the window has no
+    // bookmark bar of its own yet, so it counts as hidden.
     OptBookmarkHeight = 50;
     OptBookmarkWidth = 50;
     runSaver(&SaveEventLog);
