@@ -196,10 +196,16 @@ void TCustomVDBGrid::SetDefaultColWidth(int value)
 {
     if (value == defaultColWidth_) return;
     defaultColWidth_ = value;
-    for (int i = vertical_ ? titleOffset_ : 0; i < colCount_; ++i)
-        if (vertical_) colWidths_[i] = value;
-    pushSizes();
-    if (!vertical_) InternalLayout();
+    if (vertical_) {
+        // Every record column has the default width.
+        for (int i = titleOffset_; i < colCount_; ++i)
+            colWidths_[i] = value;
+        pushSizes();
+        syncRecordCount();
+        syncScrollBar();
+    } else {
+        InternalLayout(); // columns without a field take the default width
+    }
 }
 
 void TCustomVDBGrid::SetOptions(const TDBGridOptions& value)
@@ -425,6 +431,7 @@ void TCustomVDBGrid::placeRecordBar()
     // The view's own bar scrolls the data columns; the record axis has the grid's bar.
     view_->setVerticalScrollBarPolicy(vertical_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     view_->setHorizontalScrollBarPolicy(vertical_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    grid->activate();
 }
 
 void TCustomVDBGrid::applyHeaderModes()
@@ -534,8 +541,17 @@ void TCustomVDBGrid::DefineFieldMap()
             dataLink_->AddMapping(columns_->Items(i)->FieldName());
     } else {
         dataLink_->SparseMap = false;
+        std::vector<TField*> visible;
         for (int i = 0; i < ds->FieldCount(); ++i)
-            if (ds->Fields(i)->Visible()) dataLink_->AddMapping(ds->Fields(i)->FieldName());
+            if (ds->Fields(i)->Visible()) visible.push_back(ds->Fields(i));
+        // Columns the user moved keep their places while the fields stay the same.
+        if (fieldOrder_.size() == visible.size() &&
+            std::is_permutation(fieldOrder_.begin(), fieldOrder_.end(), visible.begin()))
+            visible = fieldOrder_;
+        else
+            fieldOrder_.clear();
+        for (TField* field : visible)
+            dataLink_->AddMapping(field->FieldName());
     }
 }
 
@@ -812,6 +828,7 @@ bool TCustomVDBGrid::SelectCell(int aCol, int aRow)
 
 void TCustomVDBGrid::LinkActive(bool value)
 {
+    if (!value) fieldOrder_.clear(); // the fields go with the closed data set
     bookmarks_->LinkActive(value);
     try {
         InternalLayout();
@@ -914,9 +931,17 @@ void TCustomVDBGrid::headerSectionMoved(Qt::Orientation orientation, int from, i
         const QSignalBlocker block(header);
         header->moveSection(to, from);
     }
-    if (orientation == Qt::Horizontal && !vertical_)
-        ColumnMoved(from + view_->headerCols(), to + view_->headerCols());
-    else if (orientation == Qt::Vertical && vertical_)
+    if (orientation == Qt::Horizontal && !vertical_) {
+        // The grid column takes its width along.
+        const int rawFrom = from + view_->headerCols(), rawTo = to + view_->headerCols();
+        if (rawFrom < colCount_ && rawTo < colCount_) {
+            const int width = colWidths_[rawFrom];
+            colWidths_.erase(colWidths_.begin() + rawFrom);
+            colWidths_.insert(colWidths_.begin() + rawTo, width);
+            pushSizes();
+        }
+        ColumnMoved(rawFrom, rawTo);
+    } else if (orientation == Qt::Vertical && vertical_)
         RowMoved(from + view_->headerRows(), to + view_->headerRows());
 }
 
@@ -924,6 +949,15 @@ void TCustomVDBGrid::ColumnMoved(int fromIndex, int toIndex)
 {
     const int from = fromIndex - indicatorOffset_, to = toIndex - indicatorOffset_;
     if (from < 0 || to < 0 || from >= columns_->Count() || to >= columns_->Count()) return;
+    if (!customizedColumns()) {
+        // Default columns follow the field map: it takes the new order first.
+        fieldOrder_.clear();
+        for (int i = 0; i < columns_->Count(); ++i)
+            fieldOrder_.push_back(columns_->Items(i)->Field());
+        TField* moved = fieldOrder_[from];
+        fieldOrder_.erase(fieldOrder_.begin() + from);
+        fieldOrder_.insert(fieldOrder_.begin() + to, moved);
+    }
     columns_->Move(from, to);
     if (OnColumnMoved) OnColumnMoved(this, fromIndex, toIndex);
 }

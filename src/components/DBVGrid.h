@@ -545,6 +545,8 @@ private:
     QFont titleFont_;
     bool parentFont_ = true;
     QStringList dataWidths_;
+    // The order the user gave the default columns, as long as the data set keeps its fields.
+    std::vector<TField*> fieldOrder_;
 
     // platform grid state
     int colCount_ = 2, rowCount_ = 2;

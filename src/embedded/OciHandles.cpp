@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace zelvar::embedded {
 
@@ -541,6 +542,29 @@ template <class T> void store(char* dst, T v)
     std::memcpy(dst, &v, sizeof v);
 }
 
+// Stores n as an integer of type T; ORA-01455 when it does not fit.
+template <class T> void storeInteger(char* dst, int64_t n)
+{
+    if constexpr (std::is_signed_v<T>) {
+        if (n < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+            n > static_cast<int64_t>(std::numeric_limits<T>::max()))
+            throw overflow();
+    } else if (n < 0 || static_cast<uint64_t>(n) > std::numeric_limits<T>::max()) {
+        throw overflow();
+    }
+    store<T>(dst, static_cast<T>(n));
+}
+
+// The integer of type T at src (a 64-bit unsigned value past the signed range as a real).
+template <class T> Value loadInteger(const char* src)
+{
+    T v;
+    std::memcpy(&v, src, sizeof v);
+    if constexpr (std::is_same_v<T, uint64_t>)
+        if (v > static_cast<uint64_t>(INT64_MAX)) return Value::real(static_cast<double>(v));
+    return Value::integer(static_cast<int64_t>(v));
+}
+
 CallError badSize()
 {
     return CallError(3115, "ORA-03115: unsupported network datatype or representation");
@@ -586,48 +610,22 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
         }
         break;
     }
-    case SQLT_INT: {
-        int64_t n = asInt(v, describeType);
-        switch (b.valueSize) {
-        case 1:
-            if (n < INT8_MIN || n > INT8_MAX) throw overflow();
-            store<int8_t>(dst, static_cast<int8_t>(n));
-            break;
-        case 2:
-            if (n < INT16_MIN || n > INT16_MAX) throw overflow();
-            store<int16_t>(dst, static_cast<int16_t>(n));
-            break;
-        case 4:
-            if (n < INT32_MIN || n > INT32_MAX) throw overflow();
-            store<int32_t>(dst, static_cast<int32_t>(n));
-            break;
-        case 8:
-            store<int64_t>(dst, n);
-            break;
-        default:
-            throw badSize();
-        }
-        b.setLengthAt(i, static_cast<uint32_t>(b.valueSize));
-        break;
-    }
+    case SQLT_INT:
     case SQLT_UIN: {
-        int64_t n = asInt(v, describeType);
-        if (n < 0) throw overflow();
+        const int64_t n = asInt(v, describeType);
+        const bool isSigned = b.dty == SQLT_INT;
         switch (b.valueSize) {
         case 1:
-            if (n > UINT8_MAX) throw overflow();
-            store<uint8_t>(dst, static_cast<uint8_t>(n));
+            isSigned ? storeInteger<int8_t>(dst, n) : storeInteger<uint8_t>(dst, n);
             break;
         case 2:
-            if (n > UINT16_MAX) throw overflow();
-            store<uint16_t>(dst, static_cast<uint16_t>(n));
+            isSigned ? storeInteger<int16_t>(dst, n) : storeInteger<uint16_t>(dst, n);
             break;
         case 4:
-            if (n > static_cast<int64_t>(UINT32_MAX)) throw overflow();
-            store<uint32_t>(dst, static_cast<uint32_t>(n));
+            isSigned ? storeInteger<int32_t>(dst, n) : storeInteger<uint32_t>(dst, n);
             break;
         case 8:
-            store<uint64_t>(dst, static_cast<uint64_t>(n));
+            isSigned ? storeInteger<int64_t>(dst, n) : storeInteger<uint64_t>(dst, n);
             break;
         default:
             throw badSize();
@@ -767,50 +765,21 @@ Value readBind(const BindHandle& bind, ub4 i, Session* session)
     case SQLT_LBI:
         return bytesOrNull(src, std::min<uint64_t>(b.lengthAt(i), std::max<int64_t>(b.valueSize, 0)));
     case SQLT_INT:
+    case SQLT_UIN: {
+        const bool isSigned = b.dty == SQLT_INT;
         switch (b.valueSize) {
         case 1:
-            return Value::integer(*reinterpret_cast<const int8_t*>(src));
-        case 2: {
-            int16_t v;
-            std::memcpy(&v, src, 2);
-            return Value::integer(v);
-        }
-        case 4: {
-            int32_t v;
-            std::memcpy(&v, src, 4);
-            return Value::integer(v);
-        }
-        case 8: {
-            int64_t v;
-            std::memcpy(&v, src, 8);
-            return Value::integer(v);
-        }
+            return isSigned ? loadInteger<int8_t>(src) : loadInteger<uint8_t>(src);
+        case 2:
+            return isSigned ? loadInteger<int16_t>(src) : loadInteger<uint16_t>(src);
+        case 4:
+            return isSigned ? loadInteger<int32_t>(src) : loadInteger<uint32_t>(src);
+        case 8:
+            return isSigned ? loadInteger<int64_t>(src) : loadInteger<uint64_t>(src);
         default:
             throw badSize();
         }
-    case SQLT_UIN:
-        switch (b.valueSize) {
-        case 1:
-            return Value::integer(*reinterpret_cast<const uint8_t*>(src));
-        case 2: {
-            uint16_t v;
-            std::memcpy(&v, src, 2);
-            return Value::integer(v);
-        }
-        case 4: {
-            uint32_t v;
-            std::memcpy(&v, src, 4);
-            return Value::integer(v);
-        }
-        case 8: {
-            uint64_t v;
-            std::memcpy(&v, src, 8);
-            return v > static_cast<uint64_t>(INT64_MAX) ? Value::real(static_cast<double>(v))
-                                                        : Value::integer(static_cast<int64_t>(v));
-        }
-        default:
-            throw badSize();
-        }
+    }
     case SQLT_FLT:
     case SQLT_BFLOAT:
     case SQLT_BDOUBLE:

@@ -581,10 +581,8 @@ void TDataSet::Delete()
     fire(BeforeDelete);
     Record rec = records_[cur_];
     if (cached_) {
+        // An inserted record that was never applied simply goes (its change is dropped).
         recordChange(ukDelete, rec.id, rec.data, nullptr);
-        if (rec.status == usInserted) {
-            // an inserted record that was never applied simply goes
-        }
     } else {
         RowValues values = valuesOf(rec.data);
         ApplyRecord(ukDelete, values, values);

@@ -141,8 +141,11 @@ const char* getPrefix(const char* p, uint64_t* v)
 char* RecordStore::reserve(size_t size)
 {
     if (size > blockFree_) {
-        size_t blockSize = std::max(kBlockSize, size);
-        blocks_.push_back(std::make_unique<char[]>(blockSize));
+        // Blocks grow from 4 KiB to 1 MiB, so that a small result stays small.
+        const size_t next = blocks_.empty() ? 4096 : std::min(kBlockSize, lastBlockSize_ * 2);
+        const size_t blockSize = std::max(next, size);
+        blocks_.emplace_back(new char[blockSize]);
+        lastBlockSize_ = blockSize;
         blockPos_ = blocks_.back().get();
         blockFree_ = blockSize;
         used_ += blockSize;
@@ -203,6 +206,7 @@ void RecordStore::clear()
     blockFree_ = 0;
     blockPos_ = nullptr;
     used_ = 0;
+    lastBlockSize_ = 0;
 }
 
 // --- dates --------------------------------------------------------------------------------

@@ -149,6 +149,7 @@ private:
     char* reserve(size_t size);
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t blockFree_ = 0;
+    size_t lastBlockSize_ = 0;
     char* blockPos_ = nullptr;
     size_t used_ = 0;
 };

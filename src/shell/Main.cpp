@@ -31,7 +31,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -96,8 +95,16 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
     zelvar::core::setMainForm(this);
-    buildForm();
-    FormCreate();
+    try {
+        buildForm();
+        FormCreate();
+    } catch (...) {
+        // No destructor runs for a window that failed to be made: nothing may point at it.
+        zelvar::core::setEditorSettingsTarget(nullptr);
+        zelvar::core::setMainForm(nullptr);
+        frmMain = nullptr;
+        throw;
+    }
 }
 
 TfrmMain::~TfrmMain()
@@ -389,7 +396,8 @@ void TfrmMain::FormDestroy()
     MainWindowLeft = x();
     MainWindowWidth = width();
     MainWindowHeight = height();
-    // The bookmark bar is not shown.
+    // The size of a hidden bookmark bar is stored as 50 by 50; the window has no
+    // bookmark bar of its own yet, so it counts as hidden.
     OptBookmarkHeight = 50;
     OptBookmarkWidth = 50;
     runSaver(&SaveEventLog);

@@ -2,6 +2,7 @@
 // axis, fixed columns and the limits of the field map.
 #include "DBVGridFixture.h"
 
+#include <QHeaderView>
 #include <QScrollBar>
 
 using namespace zelvar::test;
@@ -215,4 +216,56 @@ TEST(DBVGridLayout, RecordScrollBarFollowsTheDataSet)
     EXPECT_EQ(ds->RecNo(), 1);
     EXPECT_EQ(bar->value(), 1);
     EXPECT_FALSE(ds->AllFetched());
+}
+
+TEST(DBVGridLayout, MovingAColumnOrRowMovesTheColumnObject)
+{
+    auto ds = numberedRows(5);
+    GridFixture f(ds.get());
+    ds->Open();
+    TVDBGrid& g = *f.grid;
+    const int widthOfS = g.ColWidths(2);
+    std::vector<std::pair<int, int>> moves;
+    g.OnColumnMoved = [&](QObject*, int from, int to) { moves.push_back({from, to}); };
+    g.View()->horizontalHeader()->moveSection(1, 0);
+    EXPECT_EQ(g.Columns()->Items(0)->FieldName(), QStringLiteral("S"));
+    EXPECT_EQ(g.cellText(1, 0), QStringLiteral("S"));
+    EXPECT_EQ(g.cellText(1, 1), QStringLiteral("s1"));
+    EXPECT_EQ(g.ColWidths(1), widthOfS);
+    // In vertical mode the field rows move.
+    g.SetVertical(true);
+    EXPECT_EQ(g.cellText(0, 1), QStringLiteral("S"));
+    g.View()->verticalHeader()->moveSection(1, 0);
+    EXPECT_EQ(g.cellText(0, 1), QStringLiteral("N"));
+    EXPECT_EQ((moves), (std::vector<std::pair<int, int>>{{2, 1}, {2, 1}}));
+}
+
+TEST(DBVGridLayout, MousePositionsAndHiddenColumns)
+{
+    auto ds = numberedRows(10);
+    GridFixture f(ds.get());
+    TVDBGrid& g = *f.grid;
+    g.Columns()->Add()->SetFieldName(QStringLiteral("N"));
+    TColumn* hidden = g.Columns()->Add();
+    hidden->SetFieldName(QStringLiteral("S"));
+    g.Columns()->Add()->SetFieldName(QStringLiteral("S"));
+    ds->Open();
+    f.settle();
+    for (auto [c, r] : {std::pair{0, 0}, {1, 0}, {0, 2}, {3, 4}}) {
+        const QRect cell = g.CellRect(c, r);
+        ASSERT_FALSE(cell.isEmpty()) << c << "," << r;
+        int col = -2, row = -2;
+        g.MouseCoord(cell.center().x(), cell.center().y(), col, row);
+        EXPECT_EQ(col, c);
+        EXPECT_EQ(row, r);
+    }
+    hidden->SetVisible(false);
+    ds->Close();
+    ds->Open();
+    f.settle();
+    EXPECT_EQ(hidden->Width(), -1);
+    EXPECT_EQ(g.ColWidths(2), -1);
+    EXPECT_TRUE(g.View()->isColumnHidden(1));
+    EXPECT_TRUE(g.CellRect(2, 1).isEmpty());
+    EXPECT_EQ(g.cellText(3, 1), QStringLiteral("s1"));
 }

@@ -157,6 +157,51 @@ TEST_F(OciLobTest, BlobWriteAppendTrimAndRead2)
     EXPECT_EQ(OCILobClose(svc, err, static_cast<OCILobLocator*>(blob)), OCI_ERROR);
 }
 
+// Feeds "piece1", "piece2", "piece3" to a LOB write, then collects what a read hands over.
+struct Pieces {
+    int next = 2;
+    std::string read;
+    std::vector<ub1> readPieces;
+};
+
+sb4 writeNext(void* ctx, void* buf, ub4* len, ub1* piece)
+{
+    auto* p = static_cast<Pieces*>(ctx);
+    std::string text = "piece" + std::to_string(p->next++);
+    std::memcpy(buf, text.data(), text.size());
+    *len = static_cast<ub4>(text.size());
+    *piece = p->next > 3 ? OCI_LAST_PIECE : OCI_NEXT_PIECE;
+    return OCI_CONTINUE;
+}
+
+sb4 readNext(void* ctx, const void* buf, ub4 len, ub1 piece)
+{
+    auto* p = static_cast<Pieces*>(ctx);
+    p->read.append(static_cast<const char*>(buf), len);
+    p->readPieces.push_back(piece);
+    return OCI_CONTINUE;
+}
+
+TEST_F(OciLobTest, WritesAndReadsThroughCallbacks)
+{
+    selectLocators();
+    Pieces pieces;
+    char buf[16] = "piece1";
+    ub4 amount = 0;
+    ASSERT_EQ(OCILobWrite(svc, err, static_cast<OCILobLocator*>(clob), &amount, 1, buf, 6, OCI_FIRST_PIECE,
+                          &pieces, writeNext, 0, 1),
+              OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(amount, 18u);
+    amount = 0;
+    ASSERT_EQ(
+        OCILobRead(svc, err, static_cast<OCILobLocator*>(clob), &amount, 1, buf, 7, &pieces, readNext, 0, 1),
+        OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(pieces.read, "piece1piece2piece3");
+    EXPECT_EQ(pieces.readPieces, (std::vector<ub1>{OCI_FIRST_PIECE, OCI_NEXT_PIECE, OCI_LAST_PIECE}));
+}
+
 TEST_F(OciLobTest, TemporaryAndEmptyLobsBindIntoStatements)
 {
     void* temp = nullptr;

@@ -122,12 +122,7 @@ TEST(OCIDatabase, BreakCancelsTheRunningStatementWith1013)
 {
     REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("BRK"));
-    execQuietly(db.get(), QStringLiteral("DROP TABLE BRK_T"));
-    exec(db.get(), QStringLiteral("CREATE TABLE BRK_T (N NUMBER)"));
-    exec(db.get(), QStringLiteral("INSERT INTO BRK_T VALUES (1)"));
-    for (int i = 0; i < 11; ++i)
-        exec(db.get(), QStringLiteral("INSERT INTO BRK_T SELECT N + 1 FROM BRK_T"));
-    db->Commit();
+    makeNumberTable(db.get(), QStringLiteral("BRK_T"), 11);
     // 2048 x 2048 x 2048 rows to count: far longer than the test waits.
     auto q = queryOn(db.get(), QStringLiteral("SELECT COUNT(*) FROM BRK_T A, BRK_T B, BRK_T C"));
     std::thread breaker([&] {

@@ -111,4 +111,15 @@ inline void execQuietly(TOCIDatabase* db, const QString& sql)
     db->OnError = onError;
 }
 
+// A committed table of one NUMBER column N holding 1 .. 2^doublings.
+inline void makeNumberTable(TOCIDatabase* db, const QString& table, int doublings)
+{
+    execQuietly(db, QStringLiteral("DROP TABLE %1").arg(table));
+    exec(db, QStringLiteral("CREATE TABLE %1 (N NUMBER)").arg(table));
+    exec(db, QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
+    for (int i = 0; i < doublings; ++i)
+        exec(db, QStringLiteral("INSERT INTO %1 SELECT N + (SELECT MAX(N) FROM %1) FROM %1").arg(table));
+    db->Commit();
+}
+
 } // namespace zelvar::test

@@ -402,3 +402,13 @@ TEST_F(MainWindowTest, Screenshot)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(form().grab().save(path));
 }
+
+TEST_F(MainWindowTest, AFailedCreationLeavesNothingPointingAtTheWindow)
+{
+    mainWindowHooks().loadActions = [](TfrmMain&) { throw std::runtime_error("no actions"); };
+    zelvar::shell::initializeMainUnit(file("Telo32"), {file("Telo32")});
+    EXPECT_THROW(zelvar::shell::MainProcess(), std::runtime_error);
+    EXPECT_EQ(frmMain, nullptr);
+    EXPECT_EQ(zelvar::core::mainForm().RegManager(), nullptr);
+    EXPECT_EQ(dmMain, nullptr);
+}

@@ -1,0 +1,136 @@
+// Writing a 1,000,000-row, 8-column table of the embedded server to CSV through
+// TDataSourceEx, against the sqlite3 command-line tool writing the same table
+// with -csv, in one run; prints the ratio (target: at most 1.5).
+#include "components/DataSourceEx.h"
+#include "oci/OCIDataSet.h"
+#include "oci/OCIDatabase.h"
+#include "oci/OCILoader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sqlite3.h>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+void createTable(TOCIDatabase* db)
+{
+    db->ExecSQL(
+        QStringLiteral("CREATE TABLE BENCH_OUT (ID NUMBER, C1 VARCHAR2(20), C2 VARCHAR2(20), C3 NUMBER, "
+                       "C4 VARCHAR2(30), C5 NUMBER, C6 VARCHAR2(10), C7 VARCHAR2(20))"));
+    db->ExecSQL(QStringLiteral("INSERT INTO BENCH_OUT VALUES (1, 'alpha', 'beta, gamma', 3.25, "
+                               "'some longer text value', 42, 'x', '日本語')"));
+    // Doubling up to 2^20 rows, then trimming to exactly one million.
+    for (int i = 0; i < 20; ++i)
+        db->ExecSQL(
+            QStringLiteral("INSERT INTO BENCH_OUT SELECT ID + (SELECT MAX(ID) FROM BENCH_OUT), C1, C2, "
+                           "C3 + ID, C4, C5, C6, C7 FROM BENCH_OUT"));
+    db->ExecSQL(QStringLiteral("DELETE FROM BENCH_OUT WHERE ID > %1").arg(kRows));
+    db->Commit();
+}
+
+// The SQLite file and table that hold BENCH_OUT, found by looking into the data folder.
+bool findTable(const std::filesystem::path& folder, std::string& file, std::string& table)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db,
+                                   "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                   "upper(name) LIKE '%BENCH_OUT' ORDER BY length(name)",
+                                   -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW) {
+                file = entry.path().string();
+                table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        if (!file.empty()) return true;
+    }
+    return false;
+}
+
+template <class F> double bestOf3(F&& f)
+{
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir data;
+    qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(data.path()));
+    qunsetenv("ORACLE_HOME");
+    zelvar::oci::setProgramFolder(QStringLiteral(ZELVAR_BIN_DIR));
+
+    TOCIDatabase db;
+    db.SetDatabaseName(QStringLiteral("BENCH"));
+    db.UserName = QStringLiteral("SYSTEM");
+    db.Password = QStringLiteral("manager");
+    try {
+        db.Open();
+        QElapsedTimer setup;
+        setup.start();
+        createTable(&db);
+        std::printf("table of %d rows x 8 columns made in %.1f s\n", kRows, setup.elapsed() / 1000.0);
+
+        const QString csv = data.filePath(QStringLiteral("out.csv"));
+        int written = 0;
+        // Each run opens the query afresh: the fetch from the server is part of the output.
+        const double ours = bestOf3([&] {
+            TOCIQuery q;
+            q.SetDatabaseName(db.DatabaseName());
+            q.SQL.SetText(QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM BENCH_OUT"));
+            q.Open();
+            TDataSourceEx source;
+            source.SetDataSet(&q);
+            source.ShowMessageBox = false;
+            source.MakeBuckup = false;
+            source.FileName = csv;
+            written = source.SaveToCSV();
+        });
+        if (written != kRows) {
+            std::fprintf(stderr, "wrote %d rows, expected %d\n", written, kRows);
+            return 1;
+        }
+        std::string file, table;
+        if (!findTable(data.path().toStdString(), file, table)) {
+            std::fprintf(stderr, "cannot find the SQLite table of BENCH_OUT\n");
+            return 1;
+        }
+        const std::string command = "sqlite3 -csv '" + file + "' 'SELECT * FROM \"" + table + "\"' > '" +
+                                    data.filePath(QStringLiteral("ref.csv")).toStdString() + "'";
+        const double reference = bestOf3([&] {
+            if (std::system(command.c_str()) != 0)
+                std::fprintf(stderr, "sqlite3 failed: %s\n", command.c_str());
+        });
+        std::printf("TDataSourceEx.SaveToCSV : %8.3f s (%lld bytes)\n", ours, QFileInfo(csv).size());
+        std::printf("sqlite3 -csv            : %8.3f s\n", reference);
+        std::printf("ratio SaveToCSV/sqlite3 = %.2f (target: at most 1.50)\n", ours / reference);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

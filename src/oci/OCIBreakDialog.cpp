@@ -1,0 +1,74 @@
+#include "oci/OCIBreakDialog.h"
+
+#include "oci/OCIDatabase.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace zelvar::oci {
+
+void runWithBreakDialog(TOCIDatabase* db, const std::function<void()>& work,
+                        const BreakDialogOptions& options)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) {
+        work();
+        return;
+    }
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+
+    QDialog dialog(options.parent);
+    dialog.setObjectName(QLatin1String(kBreakDialogName));
+    dialog.setWindowTitle(options.caption);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(options.text, &dialog));
+    auto* cancel = new QPushButton(options.buttonText, &dialog);
+    cancel->setObjectName(QStringLiteral("btnBreak"));
+    layout->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, [db, cancel] {
+        cancel->setEnabled(false);
+        db->Break();
+    });
+    bool dialogShown = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (done) return;
+        dialog.show();
+        dialogShown = true;
+        loop.quit(); // go on waiting with user input for the dialog
+    });
+    timer.start(std::max(options.delayMs, 0));
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!done && dialogShown) loop.exec(QEventLoop::AllEvents);
+    while (!done) // the dialog was shown without the first loop ending yet
+        loop.exec(dialogShown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+    worker.join();
+    dialog.hide();
+    if (failure) std::rethrow_exception(failure);
+}
+
+} // namespace zelvar::oci
