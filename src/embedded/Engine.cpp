@@ -622,6 +622,18 @@ public:
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
+        auto cursor = run(withInfo, info);
+        // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
+        static const std::map<Kind, int> commands = {{Kind::Query, 3},    {Kind::Insert, 2},   {Kind::Update, 6},
+                                                     {Kind::Delete, 7},   {Kind::Block, 47},   {Kind::Explain, 50},
+                                                     {Kind::Commit, 44},  {Kind::Rollback, 45}, {Kind::Savepoint, 46},
+                                                     {Kind::Command, type_ == 5 ? 1 : type_ == 6 ? 12 : type_ == 7 ? 15 : 0}};
+        core_->database->recordSql(sql_, commands.at(kind_), rows_, core_->user, core_->sid);
+        return cursor;
+    }
+
+    std::unique_ptr<Cursor> run(bool* withInfo, OraError* info)
+    {
         switch (kind_) {
         case Kind::Query:
             return runQuery();
@@ -1188,7 +1200,7 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
                  "PRAGMA case_sensitive_like=ON; PRAGMA legacy_alter_table=ON;",
                  nullptr, nullptr, nullptr);
     registerFunctions(db, core);
-    registerSessionTable(db, this);
+    registerMemoryTables(db, this);
     auto self = this;
     sqlite3_create_function_v2(
         db, "zv_version", 0, SQLITE_UTF8, self,
@@ -1209,6 +1221,22 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
         [](sqlite3_context* c, int, sqlite3_value**) {
             std::string v = static_cast<DatabaseImpl*>(sqlite3_user_data(c))->versionText();
             sqlite3_result_text(c, v.c_str(), -1, SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
+    // the space a table or index takes, in whole extents of 64 KB
+    sqlite3_create_function_v2(
+        db, "zv_segment_bytes", 1, SQLITE_UTF8, db,
+        [](sqlite3_context* c, int, sqlite3_value** argv) {
+            auto* conn = static_cast<sqlite3*>(sqlite3_user_data(c));
+            sqlite3_stmt* st = nullptr;
+            int64_t bytes = 0;
+            if (sqlite3_prepare_v2(conn, "SELECT SUM(pgsize) FROM dbstat WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_value(st, 1, argv[0]);
+                if (sqlite3_step(st) == SQLITE_ROW) bytes = sqlite3_column_int64(st, 0);
+            }
+            sqlite3_finalize(st);
+            const int64_t extent = 65536;
+            sqlite3_result_int64(c, std::max<int64_t>(extent, (bytes + extent - 1) / extent * extent));
         },
         nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
@@ -1257,6 +1285,41 @@ void DatabaseImpl::initialize()
         }
         core->commit();
     }
+}
+
+void DatabaseImpl::recordSql(const std::string& text, int commandType, uint64_t rows, const std::string& user, int sid)
+{
+    uint64_t h = std::hash<std::string>{}(text);
+    int64_t hash = int64_t(h & 0xffffffffu);
+    std::lock_guard<std::mutex> lock(sqlAreaMutex);
+    auto it = sqlArea.find(hash);
+    if (it == sqlArea.end()) {
+        if (sqlArea.size() >= 500) sqlArea.erase(sqlArea.begin());
+        SqlAreaEntry e;
+        e.hash = hash;
+        static const char* digits = "0123456789abcdfghjkmnpqrstuvwxyz";
+        for (int k = 0; k < 13; ++k)
+            e.sqlId += digits[(h >> (k * 5 % 60)) & 31];
+        e.text = text.substr(0, 1000);
+        e.commandType = commandType;
+        std::string now = nowText();
+        now[10] = '/';
+        e.firstLoad = now;
+        e.user = user;
+        e.sid = sid;
+        it = sqlArea.emplace(hash, e).first;
+    }
+    ++it->second.executions;
+    it->second.rows += int64_t(rows);
+}
+
+std::vector<SqlAreaEntry> DatabaseImpl::sqlAreaList()
+{
+    std::lock_guard<std::mutex> lock(sqlAreaMutex);
+    std::vector<SqlAreaEntry> out;
+    for (auto& [h, e] : sqlArea)
+        out.push_back(e);
+    return out;
 }
 
 std::vector<SessionInfo> DatabaseImpl::sessionList()

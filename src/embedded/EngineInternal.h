@@ -120,6 +120,15 @@ struct SessionInfo {
     std::weak_ptr<SessionCore> core;
 };
 
+// A statement the server has run, as V$SQLAREA shows it.
+struct SqlAreaEntry {
+    int64_t hash = 0;
+    std::string sqlId, text, firstLoad, user;
+    int commandType = 0;
+    int64_t executions = 0, rows = 0;
+    int sid = 0;
+};
+
 // The database file set of one server name.
 class DatabaseImpl : public Database, public std::enable_shared_from_this<DatabaseImpl> {
 public:
@@ -141,6 +150,11 @@ public:
     void initialize(); // create and seed when new
     std::map<int, SessionInfo> sessions; // guarded by sessionsMutex
     std::vector<SessionInfo> sessionList();
+    // The SQL area: the statements run lately (at most a few hundred).
+    void recordSql(const std::string& text, int commandType, uint64_t rows, const std::string& user, int sid);
+    std::vector<SqlAreaEntry> sqlAreaList();
+    std::mutex sqlAreaMutex;
+    std::map<int64_t, SqlAreaEntry> sqlArea;
     // Next value of a sequence (not transactional, as in Oracle).
     int64_t nextval(SessionCore& s, const std::string& owner, const std::string& name);
     void forgetSequence(const std::string& owner, const std::string& name);
@@ -156,7 +170,7 @@ private:
 };
 
 void registerFunctions(sqlite3* db, SessionCore* core);
-void registerSessionTable(sqlite3* db, DatabaseImpl* database);
+void registerMemoryTables(sqlite3* db, DatabaseImpl* database);
 void createCatalog(SessionCore& s);
 void seedDemo(SessionCore& s);
 // Prepares a statement on a session as a client would (used by the seed and PL/SQL blocks).

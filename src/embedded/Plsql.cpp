@@ -1179,22 +1179,48 @@ uint64_t explainPlan(SessionCore& s, const std::string& sql, const std::vector<T
     if (rows[0].operation == "SELECT STATEMENT" && rows.size() > 1 && rows[1].options == "AGGREGATE") {
         rows[0].cardinality = rows[1].cardinality = 1;
     }
-    std::string insert = "INSERT INTO " + into +
-                         " (STATEMENT_ID, TIMESTAMP, OPERATION, OPTIONS, OBJECT_OWNER, OBJECT_NAME, OBJECT_ALIAS, "
-                         "OBJECT_TYPE, OPTIMIZER, ID, PARENT_ID, DEPTH, POSITION, COST, CARDINALITY, BYTES, CPU_COST, "
-                         "IO_COST) VALUES (:1, SYSDATE, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, "
-                         ":16, :17)";
-    uint64_t n = 0;
+    // the plan table may be of an older layout: fill the columns it has
+    Toks intoTokens = tokenize(into);
+    Translator names(s, into, intoTokens, {});
+    size_t at = 0;
+    ObjectRef table = names.resolveName(intoTokens[1].is(".") ? &intoTokens[0].text : nullptr,
+                                        intoTokens[intoTokens[1].is(".") ? 2 : 0].text, at, "INSERT");
+    std::set<std::string> have;
+    for (const Row& c : queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+                                  {Value::text(table.owner), Value::text(table.name)}))
+        have.insert(c.str(0));
     for (size_t k = 0; k < rows.size(); ++k) {
         const PlanRow& r = rows[k];
         auto text = [](const std::string& v) { return v.empty() ? Value() : Value::text(v); };
-        n += runOn(s, insert,
-                   {statementId, Value::text(r.operation), text(r.options), text(r.owner), text(r.name),
-                    text(r.alias.empty() ? "" : r.alias + "@SEL$1"), text(r.type), k == 0 ? Value::text("ALL_ROWS") : Value(),
-                    Value::integer(int64_t(k)), r.parent < 0 ? Value() : Value::integer(r.parent),
-                    Value::integer(r.depth), Value::integer(k == 0 ? r.cost : r.position), Value::integer(r.cost),
-                    Value::integer(r.cardinality), Value::integer(r.bytes), Value::integer(r.cost * 7000),
-                    Value::integer(r.cost)});
+        const std::pair<const char*, Value> values[] = {
+            {"STATEMENT_ID", statementId},
+            {"OPERATION", Value::text(r.operation)},
+            {"OPTIONS", text(r.options)},
+            {"OBJECT_OWNER", text(r.owner)},
+            {"OBJECT_NAME", text(r.name)},
+            {"OBJECT_ALIAS", text(r.alias.empty() ? "" : r.alias + "@SEL$1")},
+            {"OBJECT_TYPE", text(r.type)},
+            {"OPTIMIZER", k == 0 ? Value::text("ALL_ROWS") : Value()},
+            {"ID", Value::integer(int64_t(k))},
+            {"PARENT_ID", r.parent < 0 ? Value() : Value::integer(r.parent)},
+            {"DEPTH", Value::integer(r.depth)},
+            {"POSITION", Value::integer(k == 0 ? r.cost : r.position)},
+            {"COST", Value::integer(r.cost)},
+            {"CARDINALITY", Value::integer(r.cardinality)},
+            {"BYTES", Value::integer(r.bytes)},
+            {"CPU_COST", Value::integer(r.cost * 7000)},
+            {"IO_COST", Value::integer(r.cost)},
+            {"TIMESTAMP", Value::text(nowText())},
+        };
+        std::string cols, params;
+        std::vector<Value> binds;
+        for (auto& [name, v] : values) {
+            if (!have.count(name)) continue;
+            cols += (cols.empty() ? "" : ", ") + std::string(name);
+            binds.push_back(v);
+            params += (params.empty() ? ":" : ", :") + std::to_string(binds.size());
+        }
+        runOn(s, "INSERT INTO " + into + " (" + cols + ") VALUES (" + params + ")", binds);
     }
     return 0;
 }

@@ -1,0 +1,162 @@
+// Tables whose rows the server keeps in memory (sessions, the SQL area), offered
+// to SQL as table-valued functions so that reading or changing them never waits
+// for another session's transaction.
+
+#include "EngineInternal.h"
+
+#include <functional>
+
+namespace zelvar::embedded {
+
+namespace {
+
+struct Source {
+    std::string schema;
+    std::function<std::vector<std::vector<Value>>()> rows;
+};
+
+struct Table : sqlite3_vtab {
+    Source* source = nullptr;
+};
+
+struct Cursor : sqlite3_vtab_cursor {
+    std::vector<std::vector<Value>> rows;
+    size_t at = 0;
+};
+
+int connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
+{
+    auto* source = static_cast<Source*>(aux);
+    int rc = sqlite3_declare_vtab(db, source->schema.c_str());
+    if (rc != SQLITE_OK) return rc;
+    auto* t = new Table();
+    t->source = source;
+    *out = t;
+    return SQLITE_OK;
+}
+
+int disconnect(sqlite3_vtab* v)
+{
+    delete static_cast<Table*>(v);
+    return SQLITE_OK;
+}
+
+int bestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+{
+    info->estimatedCost = 100;
+    info->estimatedRows = 100;
+    return SQLITE_OK;
+}
+
+int open(sqlite3_vtab*, sqlite3_vtab_cursor** out)
+{
+    *out = new Cursor();
+    return SQLITE_OK;
+}
+
+int close(sqlite3_vtab_cursor* c)
+{
+    delete static_cast<Cursor*>(c);
+    return SQLITE_OK;
+}
+
+int filter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**)
+{
+    auto* cur = static_cast<Cursor*>(c);
+    cur->rows = static_cast<Table*>(c->pVtab)->source->rows();
+    cur->at = 0;
+    return SQLITE_OK;
+}
+
+int next(sqlite3_vtab_cursor* c)
+{
+    ++static_cast<Cursor*>(c)->at;
+    return SQLITE_OK;
+}
+
+int eof(sqlite3_vtab_cursor* c)
+{
+    auto* cur = static_cast<Cursor*>(c);
+    return cur->at >= cur->rows.size();
+}
+
+int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i)
+{
+    auto* cur = static_cast<Cursor*>(c);
+    const auto& row = cur->rows[cur->at];
+    if (size_t(i) >= row.size()) {
+        sqlite3_result_null(ctx);
+        return SQLITE_OK;
+    }
+    const Value& v = row[size_t(i)];
+    switch (v.kind) {
+    case Value::Integer:
+        sqlite3_result_int64(ctx, v.i);
+        break;
+    case Value::Real:
+        sqlite3_result_double(ctx, v.d);
+        break;
+    case Value::Text:
+        sqlite3_result_text(ctx, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+        break;
+    case Value::Bytes:
+        sqlite3_result_blob(ctx, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+        break;
+    default:
+        sqlite3_result_null(ctx);
+    }
+    return SQLITE_OK;
+}
+
+int rowid(sqlite3_vtab_cursor* c, sqlite3_int64* out)
+{
+    *out = sqlite3_int64(static_cast<Cursor*>(c)->at + 1);
+    return SQLITE_OK;
+}
+
+const sqlite3_module memoryModule = {
+    0,       nullptr, connect, bestIndex, disconnect, nullptr, open,    close,   filter,  next,    eof,     column,
+    rowid,   nullptr, nullptr, nullptr,   nullptr,    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+void registerMemoryTable(sqlite3* db, const char* name, const char* schema,
+                         std::function<std::vector<std::vector<Value>>()> rows)
+{
+    auto* source = new Source{schema, std::move(rows)};
+    sqlite3_create_module_v2(db, name, &memoryModule, source, [](void* p) { delete static_cast<Source*>(p); });
+}
+
+Value text(const std::string& s) { return s.empty() ? Value() : Value::text(s); }
+
+} // namespace
+
+void registerMemoryTables(sqlite3* db, DatabaseImpl* database)
+{
+    registerMemoryTable(db, "zv_sessions",
+                        "CREATE TABLE x(SID INTEGER, \"SERIAL#\" INTEGER, USERNAME TEXT, SCHEMANAME TEXT, STATUS TEXT, "
+                        "OSUSER TEXT, MACHINE TEXT, PROGRAM TEXT, LOGON_TIME DATE, MODULE TEXT, ACTION TEXT, "
+                        "CLIENT_INFO TEXT)",
+                        [database] {
+                            std::vector<std::vector<Value>> out;
+                            for (const SessionInfo& s : database->sessionList())
+                                out.push_back({Value::integer(s.sid), Value::integer(s.serial), text(s.user),
+                                               text(s.schema), text(s.status), text(s.osUser), Value::text("localhost"),
+                                               text(s.program), text(s.logonTime), text(s.module), text(s.action),
+                                               text(s.clientInfo)});
+                            return out;
+                        });
+    registerMemoryTable(db, "zv_sqlarea",
+                        "CREATE TABLE x(HASH_VALUE INTEGER, SQL_ID TEXT, SQL_TEXT TEXT, COMMAND_TYPE INTEGER, "
+                        "EXECUTIONS INTEGER, ROWS_PROCESSED INTEGER, FIRST_LOAD_TIME TEXT, PARSING_USER TEXT, SID "
+                        "INTEGER)",
+                        [database] {
+                            std::vector<std::vector<Value>> out;
+                            for (const SqlAreaEntry& e : database->sqlAreaList())
+                                out.push_back({Value::integer(e.hash), Value::text(e.sqlId), Value::text(e.text),
+                                               Value::integer(e.commandType), Value::integer(e.executions),
+                                               Value::integer(e.rows), Value::text(e.firstLoad), text(e.user),
+                                               Value::integer(e.sid)});
+                            return out;
+                        });
+}
+
+} // namespace zelvar::embedded
