@@ -373,12 +373,18 @@ void TfrmDBConnect::FormDestroy()
     if (frmDBConnect == this) frmDBConnect = nullptr;
     // A cancelled dialog that changed nothing leaves the file alone: writing it would
     // stamp the last logon's entry with a logon that did not happen.
-    if (result() != QDialog::Accepted && !FListChanged) return;
+    const bool accepted = result() == QDialog::Accepted;
+    if (!accepted && !FListChanged) return;
+    // The entry of the logon is found by the server as typed ("<LOCAL>" stays
+    // "<LOCAL>"), so that it is stamped and chosen again next time.
+    const QString server = CurrentServer;
+    if (accepted) CurrentServer = FTypedServer;
     try {
         SaveLogonItems(ConfigFileName);
     } catch (const std::exception& e) {
         ShowMsg(QString::fromLocal8Bit(e.what()), 1);
     }
+    CurrentServer = server;
 }
 
 void TfrmDBConnect::FormResize()
@@ -570,6 +576,7 @@ void TfrmDBConnect::btnOKClick()
         // The window size is a convenience: the logon goes on.
         WriteEventLog(1, QStringLiteral("ログオン"), QString::fromLocal8Bit(e.what()));
     }
+    FTypedServer = server;
     CurrentServer = ServerNameOf(server);
     accept();
 }
