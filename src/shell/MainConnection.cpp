@@ -375,28 +375,34 @@ void TfrmMain::miDBAClick()
 
 // --- Transaction menu -------------------------------------------------------------------
 
-void TfrmMain::CommitExecute()
+namespace {
+
+// Ends the open transaction of the session and writes the event; nothing without one.
+void endTransaction(bool commit)
 {
     if (!sessionConnected() || !dmMain->DB->InTransaction()) return;
+    const QString tag = commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
     try {
-        dmMain->DB->Commit();
-        WriteEventLog(0, QStringLiteral("COMMIT"),
-                      QStringLiteral("データベースのトランザクションを COMMIT しました。"));
+        if (commit)
+            dmMain->DB->Commit();
+        else
+            dmMain->DB->Rollback();
+        WriteEventLog(0, tag, QStringLiteral("データベースのトランザクションを %1 しました。").arg(tag));
     } catch (const EDatabaseError& e) {
         ShowMsg(e.Message(), 1);
     }
 }
 
+} // namespace
+
+void TfrmMain::CommitExecute()
+{
+    endTransaction(true);
+}
+
 void TfrmMain::RollbackExecute()
 {
-    if (!sessionConnected() || !dmMain->DB->InTransaction()) return;
-    try {
-        dmMain->DB->Rollback();
-        WriteEventLog(0, QStringLiteral("ROLLBACK"),
-                      QStringLiteral("データベースのトランザクションを ROLLBACK しました。"));
-    } catch (const EDatabaseError& e) {
-        ShowMsg(e.Message(), 1);
-    }
+    endTransaction(false);
 }
 
 // --- Connection lists ---------------------------------------------------------------------
