@@ -196,10 +196,16 @@ void TCustomVDBGrid::SetDefaultColWidth(int value)
 {
     if (value == defaultColWidth_) return;
     defaultColWidth_ = value;
-    for (int i = vertical_ ? titleOffset_ : 0; i < colCount_; ++i)
-        if (vertical_) colWidths_[i] = value;
-    pushSizes();
-    if (!vertical_) InternalLayout();
+    if (vertical_) {
+        // Every record column has the default width.
+        for (int i = titleOffset_; i < colCount_; ++i)
+            colWidths_[i] = value;
+        pushSizes();
+        syncRecordCount();
+        syncScrollBar();
+    } else {
+        InternalLayout(); // columns without a field take the default width
+    }
 }
 
 void TCustomVDBGrid::SetOptions(const TDBGridOptions& value)
@@ -425,6 +431,7 @@ void TCustomVDBGrid::placeRecordBar()
     // The view's own bar scrolls the data columns; the record axis has the grid's bar.
     view_->setVerticalScrollBarPolicy(vertical_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     view_->setHorizontalScrollBarPolicy(vertical_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    grid->activate();
 }
 
 void TCustomVDBGrid::applyHeaderModes()

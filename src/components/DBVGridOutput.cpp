@@ -100,10 +100,7 @@ int TVDBGridOutput::SaveToClipboard()
     {
         OutputRun run(ds, BookMarked);
         const QString text = selectionLines(AddItemName, &count);
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-            clipboard->clear();
-            clipboard->setText(text);
-        }
+        putOnClipboard(text);
         reportCount(count, QStringLiteral("クリップボード"));
     }
     return count;
@@ -141,30 +138,15 @@ int TVDBGridOutput::SaveToCSV()
     return saveDelimited(true);
 }
 
-int TVDBGridOutput::saveDocument(Document kind)
+int TVDBGridOutput::saveDocument(DocumentKind kind)
 {
     if (CellSelectionKind == 0) return -1;
-    const QString caption =
-        kind == Document::Html ? QStringLiteral("HTML データの出力") : QStringLiteral("XML データの出力");
-    if (!prepareFile(kFile, caption, true)) return -1;
-    TDataSet* ds = dataSet();
+    if (!prepareFile(kFile, documentCaption(kind), true)) return -1;
     int count = 0;
     {
-        OutputRun run(ds, BookMarked);
+        OutputRun run(dataSet(), BookMarked);
         RecordWalk walk = selectionWalk();
-        QStringList lines;
-        switch (kind) {
-        case Document::Html:
-            lines = htmlDocument(walk, AddItemName, AddRecNo, &count);
-            break;
-        case Document::Xml:
-            lines = xmlDocument(walk, FileName, &count);
-            break;
-        case Document::XmlQuery:
-            lines = xmlQueryDocument(walk, 0, &count);
-            break;
-        }
-        OutputFile::save(FileName, lines);
+        count = saveDocumentFile(kind, walk, FileName, AddItemName, AddRecNo, 0);
         reportCount(count, kFile);
     }
     return count;
@@ -172,17 +154,17 @@ int TVDBGridOutput::saveDocument(Document kind)
 
 int TVDBGridOutput::SaveToHTML()
 {
-    return saveDocument(Document::Html);
+    return saveDocument(DocumentKind::Html);
 }
 
 int TVDBGridOutput::SaveToXML()
 {
-    return saveDocument(Document::Xml);
+    return saveDocument(DocumentKind::Xml);
 }
 
 int TVDBGridOutput::SaveToXMLQuery()
 {
-    return saveDocument(Document::XmlQuery);
+    return saveDocument(DocumentKind::XmlQuery);
 }
 
 int TVDBGridOutput::SaveToScript()
@@ -207,14 +189,7 @@ int TVDBGridOutput::SaveToExcel()
     if (CellSelectionKind == 0) return -1;
     TDataSet* ds = dataSet();
     if (!ds || !ds->Active() || ds->FieldCount() == 0) return -1;
-    if (FileName.isEmpty()) {
-        warnNameMissing(QStringLiteral("Book"));
-        return -1;
-    }
-    if (SheetName.isEmpty()) {
-        warnNameMissing(QStringLiteral("Sheet"));
-        return -1;
-    }
+    if (!workbookNamesGiven(FileName, SheetName)) return -1;
     const bool existed = QFileInfo::exists(FileName);
     if (existed && !confirmOverwrite(FileName, QStringLiteral("Excel データの出力"))) return -1;
     int count = 0;

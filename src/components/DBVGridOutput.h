@@ -66,8 +66,7 @@ private:
     void reportCount(int count, const QString& where);
     zelvar::components::LineOptions lineOptions() const;
     int saveDelimited(bool csv);
-    enum class Document { Html, Xml, XmlQuery };
-    int saveDocument(Document kind);
+    int saveDocument(zelvar::components::DocumentKind kind);
     // The clipboard lines of the selection; count receives the records.
     QString selectionLines(bool header, int* count);
 

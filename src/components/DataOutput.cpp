@@ -4,7 +4,9 @@
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <cmath>
 
@@ -487,6 +489,40 @@ QStringList xmlQueryDocument(RecordWalk& walk, int firstNumber, int* count)
     lines << QStringLiteral("</QUERY>");
     *count = n;
     return lines;
+}
+
+QString documentCaption(DocumentKind kind)
+{
+    return kind == DocumentKind::Html ? QStringLiteral("HTML データの出力")
+                                      : QStringLiteral("XML データの出力");
+}
+
+int saveDocumentFile(DocumentKind kind, RecordWalk& walk, const QString& fileName, bool addItemName,
+                     bool addRecNo, int firstNumber)
+{
+    int count = 0;
+    QStringList lines;
+    switch (kind) {
+    case DocumentKind::Html:
+        lines = htmlDocument(walk, addItemName, addRecNo, &count);
+        break;
+    case DocumentKind::Xml:
+        lines = xmlDocument(walk, fileName, &count);
+        break;
+    case DocumentKind::XmlQuery:
+        lines = xmlQueryDocument(walk, firstNumber, &count);
+        break;
+    }
+    OutputFile::save(fileName, lines);
+    return count;
+}
+
+void putOnClipboard(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
 }
 
 } // namespace zelvar::components

@@ -143,4 +143,15 @@ QStringList htmlDocument(RecordWalk& walk, bool addItemName, bool addRecNo, int*
 QStringList xmlDocument(RecordWalk& walk, const QString& fileName, int* count);
 QStringList xmlQueryDocument(RecordWalk& walk, int firstNumber, int* count);
 
+enum class DocumentKind { Html, Xml, XmlQuery };
+// The caption of the overwrite question of a document.
+QString documentCaption(DocumentKind kind);
+// Builds the document of the walk's records and saves it as fileName, replacing
+// it; firstNumber is the N of the first XML2 record. Returns the count of records.
+int saveDocumentFile(DocumentKind kind, RecordWalk& walk, const QString& fileName, bool addItemName,
+                     bool addRecNo, int firstNumber);
+
+// Replaces the clipboard's contents with the text.
+void putOnClipboard(const QString& text);
+
 } // namespace zelvar::components

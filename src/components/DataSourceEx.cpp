@@ -80,10 +80,7 @@ int TDataSourceEx::SaveToClipboard()
         RecordWalk walk(ds);
         count = writeDelimited(walk, options, false, options.addItemName, text,
                                [&text] { text += QStringLiteral("\r\n"); });
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-            clipboard->clear();
-            clipboard->setText(text);
-        }
+        putOnClipboard(text);
         reportCount(count, QStringLiteral("クリップボード"));
     }
     return count;
@@ -123,29 +120,14 @@ int TDataSourceEx::SaveToCSV()
     return saveDelimited(true);
 }
 
-int TDataSourceEx::saveDocument(Document kind)
+int TDataSourceEx::saveDocument(DocumentKind kind)
 {
-    const QString caption =
-        kind == Document::Html ? QStringLiteral("HTML データの出力") : QStringLiteral("XML データの出力");
-    if (!prepareFile(kFile, caption, AppendRule::Ignore)) return -1;
-    TDataSet* ds = DataSet();
+    if (!prepareFile(kFile, documentCaption(kind), AppendRule::Ignore)) return -1;
     int count = 0;
     {
-        OutputRun run(ds, dataOut_->BookMarked);
-        RecordWalk walk(ds);
-        QStringList lines;
-        switch (kind) {
-        case Document::Html:
-            lines = htmlDocument(walk, dataOut_->AddItemName, dataOut_->AddRecNo, &count);
-            break;
-        case Document::Xml:
-            lines = xmlDocument(walk, FileName, &count);
-            break;
-        case Document::XmlQuery:
-            lines = xmlQueryDocument(walk, 1, &count);
-            break;
-        }
-        OutputFile::save(FileName, lines);
+        OutputRun run(DataSet(), dataOut_->BookMarked);
+        RecordWalk walk(DataSet());
+        count = saveDocumentFile(kind, walk, FileName, dataOut_->AddItemName, dataOut_->AddRecNo, 1);
         reportCount(count, kFile);
     }
     return count;
@@ -153,17 +135,17 @@ int TDataSourceEx::saveDocument(Document kind)
 
 int TDataSourceEx::SaveToHTML()
 {
-    return saveDocument(Document::Html);
+    return saveDocument(DocumentKind::Html);
 }
 
 int TDataSourceEx::SaveToXML()
 {
-    return saveDocument(Document::Xml);
+    return saveDocument(DocumentKind::Xml);
 }
 
 int TDataSourceEx::SaveToXMLQuery()
 {
-    return saveDocument(Document::XmlQuery);
+    return saveDocument(DocumentKind::XmlQuery);
 }
 
 int TDataSourceEx::SaveToScript()
@@ -186,14 +168,7 @@ int TDataSourceEx::SaveToExcel()
 {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active() || ds->FieldCount() == 0) return -1;
-    if (FileName.isEmpty()) {
-        warnNameMissing(QStringLiteral("Book"));
-        return -1;
-    }
-    if (dataOut_->SheetName.isEmpty()) {
-        warnNameMissing(QStringLiteral("Sheet"));
-        return -1;
-    }
+    if (!workbookNamesGiven(FileName, dataOut_->SheetName)) return -1;
     if (QFileInfo::exists(FileName)) {
         if (MakeBuckup) RenameToBackup(FileName);
         if (ShowMessageBox && !confirmOverwrite(FileName, QStringLiteral("Excel データの出力"))) return -1;

@@ -87,8 +87,7 @@ private:
     void reportCount(int count, const QString& where);
     zelvar::components::LineOptions lineOptions() const;
     int saveDelimited(bool csv);
-    enum class Document { Html, Xml, XmlQuery };
-    int saveDocument(Document kind);
+    int saveDocument(zelvar::components::DocumentKind kind);
 
     std::unique_ptr<DataSourceEx::TDataOut> dataOut_;
     std::unique_ptr<DataSourceEx::TScriptOut> scriptOut_;

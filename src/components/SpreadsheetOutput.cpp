@@ -1,5 +1,6 @@
 #include "components/SpreadsheetOutput.h"
 
+#include "components/DataOutput.h"
 #include "platform/Spreadsheet.h"
 
 #include <QClipboard>
@@ -14,13 +15,7 @@ namespace {
 
 // Empties the clipboard when it goes, whatever happened meanwhile.
 struct ClipboardHandover {
-    explicit ClipboardHandover(const QString& text)
-    {
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-            clipboard->clear();
-            clipboard->setText(text);
-        }
-    }
+    explicit ClipboardHandover(const QString& text) { putOnClipboard(text); }
     ~ClipboardHandover()
     {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
@@ -28,6 +23,19 @@ struct ClipboardHandover {
 };
 
 } // namespace
+
+bool workbookNamesGiven(const QString& fileName, const QString& sheetName)
+{
+    if (fileName.isEmpty()) {
+        warnNameMissing(QStringLiteral("Book"));
+        return false;
+    }
+    if (sheetName.isEmpty()) {
+        warnNameMissing(QStringLiteral("Sheet"));
+        return false;
+    }
+    return true;
+}
 
 void pasteIntoWorkbook(const QString& fileName, const QString& sheetName, bool openExisting,
                        const QString& text, int row, int column)

@@ -7,6 +7,10 @@
 
 namespace zelvar::components {
 
+// Warns of an empty workbook or sheet name ("Book名が指定されていません！",
+// "Sheet名が指定されていません！"); true when both are given.
+bool workbookNamesGiven(const QString& fileName, const QString& sheetName);
+
 // Puts text on the clipboard, opens the workbook fileName (when openExisting) or
 // makes a new one, pastes at (row, column) of the sheet sheetName (taken, or added
 // and renamed), selects cell (1, 1) and saves the workbook as fileName. The

@@ -40,8 +40,10 @@ TEST(DBVGridData, ShowsTheDemoSchemaWithNullsAndJapaneseText)
     // A picture of the grid for a person to look at, when asked for.
     const QString shot = qEnvironmentVariable("ZELVAR_GRID_SHOT");
     if (!shot.isEmpty()) {
-        g.SetMarkerText(QStringLiteral("MAN"));
+        g.SetMarkerText(QStringLiteral("ALES"));
         g.grab().save(shot);
+        g.SetVertical(true);
+        g.grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-vertical.png")));
     }
 }
 

@@ -239,3 +239,33 @@ TEST(DBVGridLayout, MovingAColumnOrRowMovesTheColumnObject)
     EXPECT_EQ(g.cellText(0, 1), QStringLiteral("N"));
     EXPECT_EQ((moves), (std::vector<std::pair<int, int>>{{2, 1}, {2, 1}}));
 }
+
+TEST(DBVGridLayout, MousePositionsAndHiddenColumns)
+{
+    auto ds = numberedRows(10);
+    GridFixture f(ds.get());
+    TVDBGrid& g = *f.grid;
+    g.Columns()->Add()->SetFieldName(QStringLiteral("N"));
+    TColumn* hidden = g.Columns()->Add();
+    hidden->SetFieldName(QStringLiteral("S"));
+    g.Columns()->Add()->SetFieldName(QStringLiteral("S"));
+    ds->Open();
+    f.settle();
+    for (auto [c, r] : {std::pair{0, 0}, {1, 0}, {0, 2}, {3, 4}}) {
+        const QRect cell = g.CellRect(c, r);
+        ASSERT_FALSE(cell.isEmpty()) << c << "," << r;
+        int col = -2, row = -2;
+        g.MouseCoord(cell.center().x(), cell.center().y(), col, row);
+        EXPECT_EQ(col, c);
+        EXPECT_EQ(row, r);
+    }
+    hidden->SetVisible(false);
+    ds->Close();
+    ds->Open();
+    f.settle();
+    EXPECT_EQ(hidden->Width(), -1);
+    EXPECT_EQ(g.ColWidths(2), -1);
+    EXPECT_TRUE(g.View()->isColumnHidden(1));
+    EXPECT_TRUE(g.CellRect(2, 1).isEmpty());
+    EXPECT_EQ(g.cellText(3, 1), QStringLiteral("s1"));
+}

@@ -234,6 +234,7 @@ TEST_F(OciStatementTest, ErrorsCarryCodeTextAndParseOffset)
         int offset; // -1: not checked
     } cases[] = {
         {"SELECT * FROM NO_SUCH_TABLE", 942, 14},
+        {"SELECT ID, NO_SUCH_COLUMN FROM OCI_ERRS", 904, 11},
         {"SELECT FROM OCI_ERRS", 936, 7},
         {"SELECT TO_NUMBER('x') FROM DUAL", 1722, -1},
         {"INSERT INTO OCI_ERRS VALUES (1)", 1, -1},
