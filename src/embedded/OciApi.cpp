@@ -433,6 +433,31 @@ void prepareText(StmtHandle& s, const OraText* text, ub4 len)
     s.stmtType = scanStatementType(s.sql);
 }
 
+// The bind or define of a statement that match, or a new one.
+template <class T, class Match> T* ownedBy(StmtHandle& s, std::vector<std::unique_ptr<T>>& list, Match match)
+{
+    for (auto& existing : list)
+        if (match(*existing)) return existing.get();
+    auto fresh = std::make_unique<T>(s.env, &s);
+    registerOwned(fresh.get());
+    list.push_back(std::move(fresh));
+    return list.back().get();
+}
+
+UserBuffer userBuffer(void* valuep, int64_t valueSz, ub2 dty, void* indp, ub2* len2, ub4* len4, ub2* rcodep)
+{
+    UserBuffer b;
+    b.value = static_cast<char*>(valuep);
+    b.valueSize = valueSz;
+    b.dty = dty;
+    b.ind = static_cast<sb2*>(indp);
+    b.len2 = len2;
+    b.len4 = len4;
+    b.rcode = rcodep;
+    b.setLayout();
+    return b;
+}
+
 sword bindImpl(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, const std::string& name, ub4 position,
                void* valuep, int64_t valueSz, ub2 dty, void* indp, ub2* alen2, ub4* alen4, ub2* rcodep,
                ub4 maxarr, ub4* curelep, ub4 mode)
@@ -444,26 +469,12 @@ sword bindImpl(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, const std::stri
     return guarded(&eh->errors, [&]() -> sword {
         if (name.empty() && position == 0) throw CallError(1036, "ORA-01036: illegal variable name/number");
         if (!isSupportedDty(dty) || (mode & OCI_DATA_AT_EXEC)) throw unsupportedType();
-        BindHandle* b = nullptr;
-        for (auto& existing : s->binds)
-            if (name.empty() ? existing->position == position : existing->name == name) b = existing.get();
-        if (!b) {
-            auto fresh = std::make_unique<BindHandle>(s->env, s);
-            registerOwned(fresh.get());
-            b = fresh.get();
-            s->binds.push_back(std::move(fresh));
-        }
+        BindHandle* b = ownedBy(*s, s->binds, [&](const BindHandle& x) {
+            return name.empty() ? x.position == position : x.name == name;
+        });
         b->name = name;
         b->position = name.empty() ? position : 0;
-        b->buf = UserBuffer{};
-        b->buf.value = static_cast<char*>(valuep);
-        b->buf.valueSize = valueSz;
-        b->buf.dty = dty;
-        b->buf.ind = static_cast<sb2*>(indp);
-        b->buf.len2 = alen2;
-        b->buf.len4 = alen4;
-        b->buf.rcode = rcodep;
-        b->buf.setLayout();
+        b->buf = userBuffer(valuep, valueSz, dty, indp, alen2, alen4, rcodep);
         b->maxArray = maxarr;
         b->curElements = curelep;
         b->mode = mode;
@@ -482,25 +493,10 @@ sword defineImpl(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 positio
     return guarded(&eh->errors, [&]() -> sword {
         if (position == 0) throw CallError(1007, "ORA-01007: variable not in select list");
         if (!isSupportedDty(dty) || (mode & OCI_DYNAMIC_FETCH)) throw unsupportedType();
-        DefineHandle* d = nullptr;
-        for (auto& existing : s->defines)
-            if (existing->position == position) d = existing.get();
-        if (!d) {
-            auto fresh = std::make_unique<DefineHandle>(s->env, s);
-            registerOwned(fresh.get());
-            d = fresh.get();
-            s->defines.push_back(std::move(fresh));
-        }
+        DefineHandle* d =
+            ownedBy(*s, s->defines, [&](const DefineHandle& x) { return x.position == position; });
         d->position = position;
-        d->buf = UserBuffer{};
-        d->buf.value = static_cast<char*>(valuep);
-        d->buf.valueSize = valueSz;
-        d->buf.dty = dty;
-        d->buf.ind = static_cast<sb2*>(indp);
-        d->buf.len2 = rlen2;
-        d->buf.len4 = rlen4;
-        d->buf.rcode = rcodep;
-        d->buf.setLayout();
+        d->buf = userBuffer(valuep, valueSz, dty, indp, rlen2, rlen4, rcodep);
         d->mode = mode;
         *defnp = reinterpret_cast<OCIDefine*>(d);
         return OCI_SUCCESS;
@@ -818,19 +814,24 @@ auto smallCallback(OCICallbackLobWrite cbfp, void* ctxp, void* bufp)
     };
 }
 
+// Runs f on a LOB locator, reporting errors on the error handle.
+template <class F> sword onLob(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, F&& f)
+{
+    LobCall c = lobCall(svchp, errhp, locp);
+    if (!c.ok()) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword { return f(c); });
+}
+
 sword trimLob(LobCall& c, uint64_t newLength)
 {
-    return guarded(&c.eh->errors, [&]() -> sword {
-        LobHandle& lob = *c.lob;
-        lobContent(lob, c.svc);
-        if (newLength > lobLength(lob))
-            throw CallError(22926,
-                            "ORA-22926: specified trim length is greater than current LOB value's length");
-        if (lob.ref && !lob.temporary) sessionOf(c.svc)->lobTrim(*lob.ref, newLength, lob.isClob);
-        lob.data.resize(lob.isClob ? utf8ByteIndex(lob.data, newLength) : static_cast<size_t>(newLength));
-        lob.reading = lob.writing = false;
-        return OCI_SUCCESS;
-    });
+    LobHandle& lob = *c.lob;
+    lobContent(lob, c.svc);
+    if (newLength > lobLength(lob))
+        throw CallError(22926, "ORA-22926: specified trim length is greater than current LOB value's length");
+    if (lob.ref && !lob.temporary) sessionOf(c.svc)->lobTrim(*lob.ref, newLength, lob.isClob);
+    lob.data.resize(lob.isClob ? utf8ByteIndex(lob.data, newLength) : static_cast<size_t>(newLength));
+    lob.reading = lob.writing = false;
+    return OCI_SUCCESS;
 }
 
 // Reads with a callback: every piece goes to cbfp until the end or until it stops.
@@ -855,6 +856,55 @@ sword readWithCallback(LobCall& c, uint64_t offset1, uint64_t amount, char* buf,
             throw CallError(24343, "ORA-24343: user defined callback error");
         }
         first = false;
+    }
+}
+
+// A new handle (or descriptor) in the environment of parenth, with the caller's extra memory.
+sword allocateChild(const void* parenth, void** out, ub4 type, bool descriptor, size_t xtramemSz,
+                    void** usrmempp)
+{
+    Handle* parent = findHandle(parenth, 0);
+    if (!parent || !out) return OCI_INVALID_HANDLE;
+    EnvHandle* env = parent->type == OCI_HTYPE_ENV ? static_cast<EnvHandle*>(parent) : parent->env;
+    if (!env) return OCI_INVALID_HANDLE;
+    try {
+        Handle* h = nullptr;
+        switch (descriptor ? type + 1000 : type) {
+        case OCI_HTYPE_ERROR:
+            h = env->create<ErrorHandle>(env);
+            break;
+        case OCI_HTYPE_SVCCTX:
+            h = env->create<SvcHandle>(env);
+            break;
+        case OCI_HTYPE_STMT:
+            h = env->create<StmtHandle>(env);
+            break;
+        case OCI_HTYPE_SERVER:
+            h = env->create<ServerHandle>(env);
+            break;
+        case OCI_HTYPE_SESSION:
+            h = env->create<SessionHandle>(env);
+            break;
+        case OCI_HTYPE_TRANS:
+            h = env->create<PlainHandle>(OCI_HTYPE_TRANS, env);
+            break;
+        case OCI_DTYPE_LOB + 1000:
+            h = env->create<LobHandle>(env);
+            break;
+        case OCI_DTYPE_ROWID + 1000:
+            h = env->create<RowidHandle>(env);
+            break;
+        default:
+            return OCI_INVALID_HANDLE;
+        }
+        if (xtramemSz) {
+            h->userMemory.resize(xtramemSz);
+            if (usrmempp) *usrmempp = h->userMemory.data();
+        }
+        *out = h;
+        return OCI_SUCCESS;
+    } catch (...) {
+        return OCI_ERROR;
     }
 }
 
@@ -910,43 +960,7 @@ sword OCIEnvCreate(OCIEnv** envhpp, ub4 mode, void* ctxp, void* (*malocfp)(void*
 
 sword OCIHandleAlloc(const void* parenth, void** hndlpp, ub4 type, size_t xtramemSz, void** usrmempp)
 {
-    Handle* parent = findHandle(parenth, 0);
-    if (!parent || !hndlpp) return OCI_INVALID_HANDLE;
-    EnvHandle* env = parent->type == OCI_HTYPE_ENV ? static_cast<EnvHandle*>(parent) : parent->env;
-    if (!env) return OCI_INVALID_HANDLE;
-    try {
-        Handle* h = nullptr;
-        switch (type) {
-        case OCI_HTYPE_ERROR:
-            h = env->create<ErrorHandle>(env);
-            break;
-        case OCI_HTYPE_SVCCTX:
-            h = env->create<SvcHandle>(env);
-            break;
-        case OCI_HTYPE_STMT:
-            h = env->create<StmtHandle>(env);
-            break;
-        case OCI_HTYPE_SERVER:
-            h = env->create<ServerHandle>(env);
-            break;
-        case OCI_HTYPE_SESSION:
-            h = env->create<SessionHandle>(env);
-            break;
-        case OCI_HTYPE_TRANS:
-            h = env->create<PlainHandle>(OCI_HTYPE_TRANS, env);
-            break;
-        default:
-            return OCI_INVALID_HANDLE;
-        }
-        if (xtramemSz) {
-            h->userMemory.resize(xtramemSz);
-            if (usrmempp) *usrmempp = h->userMemory.data();
-        }
-        *hndlpp = h;
-        return OCI_SUCCESS;
-    } catch (...) {
-        return OCI_ERROR;
-    }
+    return allocateChild(parenth, hndlpp, type, false, xtramemSz, usrmempp);
 }
 
 sword OCIHandleFree(void* hndlp, ub4 type)
@@ -968,27 +982,7 @@ sword OCIHandleFree(void* hndlp, ub4 type)
 
 sword OCIDescriptorAlloc(const void* parenth, void** descpp, ub4 type, size_t xtramemSz, void** usrmempp)
 {
-    Handle* parent = findHandle(parenth, 0);
-    if (!parent || !descpp) return OCI_INVALID_HANDLE;
-    EnvHandle* env = parent->type == OCI_HTYPE_ENV ? static_cast<EnvHandle*>(parent) : parent->env;
-    if (!env) return OCI_INVALID_HANDLE;
-    try {
-        Handle* h = nullptr;
-        if (type == OCI_DTYPE_LOB)
-            h = env->create<LobHandle>(env);
-        else if (type == OCI_DTYPE_ROWID)
-            h = env->create<RowidHandle>(env);
-        else
-            return OCI_INVALID_HANDLE;
-        if (xtramemSz) {
-            h->userMemory.resize(xtramemSz);
-            if (usrmempp) *usrmempp = h->userMemory.data();
-        }
-        *descpp = h;
-        return OCI_SUCCESS;
-    } catch (...) {
-        return OCI_ERROR;
-    }
+    return allocateChild(parenth, descpp, type, true, xtramemSz, usrmempp);
 }
 
 sword OCIDescriptorFree(void* descp, ub4 type)
@@ -1437,9 +1431,7 @@ sword OCILobRead2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8
                   oraub8 offset, void* bufp, oraub8 bufl, ub1 piece, void* ctxp, OCICallbackLobRead2 cbfp,
                   ub2, ub1)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return guarded(&c.eh->errors, [&]() -> sword {
+    return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         char* buf = static_cast<char*>(bufp);
         const bool clob = c.lob->isClob;
         uint64_t amount = clob ? (charAmtp ? *charAmtp : 0) : (byteAmtp ? *byteAmtp : 0);
@@ -1468,9 +1460,7 @@ sword OCILobWrite2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub
                    oraub8 offset, void* bufp, oraub8 buflen, ub1 piece, void* ctxp, OCICallbackLobWrite2 cbfp,
                    ub2, ub1)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return guarded(&c.eh->errors, [&]() -> sword {
+    return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         if (offset == 0) throw badLobArgument();
         uint64_t bytes = 0, chars = 0;
         auto next = [&](uint64_t& len, ub1& p) { return cbfp(ctxp, bufp, &len, &p, nullptr, nullptr); };
@@ -1484,9 +1474,7 @@ sword OCILobWrite2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub
 sword OCILobWrite(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp,
                   ub4 buflen, ub1 piece, void* ctxp, OCICallbackLobWrite cbfp, ub2, ub1)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return guarded(&c.eh->errors, [&]() -> sword {
+    return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         if (offset == 0) throw badLobArgument();
         uint64_t bytes = 0, chars = 0;
         sword rc = writeLob(c, offset, bufp, buflen, piece, cbfp != nullptr, smallCallback(cbfp, ctxp, bufp),
@@ -1506,9 +1494,7 @@ sword OCILobWriteAppend2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp,
 sword OCILobWriteAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp, void* bufp,
                         ub4 bufl, ub1 piece, void* ctxp, OCICallbackLobWrite cbfp, ub2, ub1)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return guarded(&c.eh->errors, [&]() -> sword {
+    return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         uint64_t bytes = 0, chars = 0;
         sword rc = writeLob(c, kAppend, bufp, bufl, piece, cbfp != nullptr, smallCallback(cbfp, ctxp, bufp),
                             bytes, chars);
@@ -1531,9 +1517,7 @@ sword OCILobAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* dstLocp, OC
 
 sword OCILobTrim2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8 newlen)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return trimLob(c, newlen);
+    return onLob(svchp, errhp, locp, [&](LobCall& c) { return trimLob(c, newlen); });
 }
 
 sword OCILobTrim(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4 newlen)
@@ -1543,9 +1527,7 @@ sword OCILobTrim(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4 new
 
 sword OCILobOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub1 mode)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return guarded(&c.eh->errors, [&]() -> sword {
+    return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         if (!c.lob->initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
         if (mode != OCI_LOB_READONLY && mode != OCI_LOB_READWRITE) throw badLobArgument();
         if (c.lob->open) throw CallError(22293, "ORA-22293: LOB already opened in the same transaction");
@@ -1556,9 +1538,7 @@ sword OCILobOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub1 mod
 
 sword OCILobClose(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return guarded(&c.eh->errors, [&]() -> sword {
+    return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         if (!c.lob->open)
             throw CallError(22289, "ORA-22289: cannot perform operation on an unopened file or LOB");
         c.lob->open = false;
@@ -1577,9 +1557,7 @@ sword OCILobIsOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, int* 
 sword OCILobCreateTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub2, ub1, ub1 lobtype,
                             int, ub2)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return guarded(&c.eh->errors, [&]() -> sword {
+    return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         if (lobtype != OCI_TEMP_CLOB && lobtype != OCI_TEMP_BLOB) throw badLobArgument();
         makeEmptyLob(*c.lob);
         c.lob->temporary = true;
@@ -1590,9 +1568,7 @@ sword OCILobCreateTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* lo
 
 sword OCILobFreeTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp)
 {
-    LobCall c = lobCall(svchp, errhp, locp);
-    if (!c.ok()) return OCI_INVALID_HANDLE;
-    return guarded(&c.eh->errors, [&]() -> sword {
+    return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         if (!c.lob->temporary) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
         makeEmptyLob(*c.lob);
         c.lob->initialized = false;

@@ -12,7 +12,10 @@
 #include <memory>
 
 class QLabel;
+class QMdiSubWindow;
 class QMenu;
+class QTabBar;
+class QToolBar;
 class QStatusBar;
 class QTreeWidget;
 class QsciScintilla;
@@ -250,6 +253,80 @@ public:
     // The file icons of GetFileIconIndex.
     QList<QIcon> imlFile;
 
+    // --- Connection (MainConnection.cpp) ---------------------------------------
+    QMenu* miTransaction = nullptr;
+    QMenu* miDBA = nullptr;
+    QAction* fConnect = nullptr;
+    QAction* fDisConnect = nullptr;
+    QAction* fDisAndConect = nullptr;
+    QAction* fImpConnectionInfo = nullptr;
+    QAction* fExpConnectionInfo = nullptr;
+    QAction* Commit = nullptr;
+    QAction* Rollback = nullptr;
+    QAction* dInport = nullptr;
+    QAction* dExport = nullptr;
+    QAction* dImportdp = nullptr;
+    QAction* dExportdp = nullptr;
+    QAction* tScriptExc = nullptr;
+    QLabel* Status = nullptr;
+    QLabel* lblConnect = nullptr;
+    QLabel* lblStatusText = nullptr;
+    void ShowConnectionState();
+    void ShowDbaMenus(bool visible) override;
+    void UpdateDbaMenuItems();
+    void ShowStatusText(const QString& text);
+    QString StatusText() const;
+    void fConnectClick();
+    void fDisConnectClick();
+    void fDisAndConectClick();
+    void miFileClick();
+    void miDBAClick();
+    void CommitExecute();
+    void RollbackExecute();
+    void fImpConnectionInfoClick();
+    void fExpConnectionInfoClick();
+    // Imports a connection-list file; the command asks for the file first.
+    void ImportConnectionList(const QString& fileName);
+
+    // --- Task bar (TaskBar.cpp) -------------------------------------------------
+    QTabBar* TaskBar = nullptr;
+    QToolBar* TaskPanel = nullptr;
+    QMenu* TaskBtnPopup = nullptr;
+    QAction* tbClose1 = nullptr;
+    QAction* tbSendsInStatusBar1 = nullptr;
+    QMenu* tbShowPos1 = nullptr;
+    QAction* tbShowTop1 = nullptr;
+    QAction* tbShowBottom1 = nullptr;
+    QAction* tbTaskBarOff1 = nullptr;
+    void RegisterTaskBarItem(QWidget* form, const QString& caption);
+    void ActivateTaskBarItem(QWidget* form);
+    void UnregisterTaskBarItem(QWidget* form);
+    void RenameTaskBarItem(QWidget* form, const QString& caption);
+    QMdiSubWindow* FindChildByHandle(QWidget* form) const;
+    void CreateTaskBar();
+    void FreeTaskBar();
+    void RebuildTaskBarTabs();
+    void AddTaskBarTab(QWidget* form, const QString& caption);
+    void AddTaskBarEntry(QWidget* form, const QString& caption);
+    void TaskBarChange();
+    void TaskBarMouseDown(Qt::MouseButton button, const QPoint& pos);
+    void TaskBarMouseMove(const QPoint& pos);
+    void TaskBtnPopupPopup();
+    void tbClose1Click();
+    void tbSendsInStatusBar1Click();
+    void tbShowTop1Click(int tag);
+    void tbTaskBarOff1Click();
+    void RestoreActiveChild();
+    // The object browser's size, or 0 and 0 when none is open.
+    QSize GetObjectListSize() const;
+
+private:
+    void buildConnectionControls();
+    void rebuildTaskBar(bool toggleStatusBar);
+    void selectTaskBarTab(int index);
+    void showTaskBarWindow(int index);
+
+public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -227,8 +227,9 @@ void TfrmMain::buildMainMenu()
     miFile->insertSeparator(fExit);
 
     // DBA: the administration windows before the module commands.
-    if (auto* dbaMenu = MainMenu->findChild<QMenu*>(QStringLiteral("miDBA"))) {
-        QAction* before = dbaMenu->findChild<QAction*>(QStringLiteral("dInport"));
+    {
+        QMenu* dbaMenu = miDBA;
+        QAction* before = dInport;
         auto addDba = [&](const char* name, const QString& caption, void (TfrmMain::*handler)()) {
             QAction* action = newAction(dbaMenu, name, caption, handler);
             dbaMenu->insertAction(before, action);
@@ -256,9 +257,7 @@ void TfrmMain::buildMainMenu()
     };
     tShowSQLEditor =
         addTool("tShowSQLEditor", QStringLiteral("SQL エディタの表示(&S)..."), &TfrmMain::SQLEditorProcExecute);
-    QAction* scriptItem =
-        addTool("tScriptExc", QStringLiteral("スクリプトの実行(&J)..."), &TfrmMain::ScriptExcProcExecute);
-    tScriptExc = scriptItem;
+    tScriptExc = addTool("tScriptExc", QStringLiteral("スクリプトの実行(&J)..."), &TfrmMain::ScriptExcProcExecute);
     miTool->addSeparator();
     tColumnFind = addTool("tColumnFind", QStringLiteral("列名の検索(&F)..."), &TfrmMain::ColumnFindProcExecute);
     tObjectSearch = addTool("tObjectSearch", QStringLiteral("データベースオブジェクトの検索(&K)..."),

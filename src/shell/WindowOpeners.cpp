@@ -2,6 +2,7 @@
 #include "WindowOpeners.h"
 
 #include "Main.h"
+#include "SubClassMDIForm.h"
 
 #include "core/DataModule.h"
 #include "core/DictionaryReaders.h"
@@ -167,12 +168,6 @@ QWidget* openKeyed(const QString& className, const WindowArgs& args,
     return createWindow(className, args);
 }
 
-// The task bar entry of a window takes the window's caption.
-void renameTaskBarEntry(QMdiSubWindow* window)
-{
-    (void)window;
-}
-
 int runModal(const QString& className, const WindowArgs& args)
 {
     const WindowClass* cls = findWindowClass(className);
@@ -231,6 +226,18 @@ QWidget* createEditor(const QString& owner, const QString& name, int typeCode, c
 }
 
 } // namespace
+
+WindowKeys subClassFormKeys(QWidget* window)
+{
+    WindowKeys keys;
+    if (auto* form = windowAs<TfrmSubClassMDIForm>(window)) {
+        keys.owner = form->FOwnerName;
+        keys.name = form->FObjectName;
+        keys.typeCode = form->FObjectType;
+        keys.mode = form->FMode;
+    }
+    return keys;
+}
 
 int listItemImageIndex(const QTreeWidgetItem* item)
 {
@@ -488,7 +495,7 @@ QWidget* TfrmMain::OpenCompareText(QWidget* first, QWidget* second)
             CompareTargetEditor = second;
             callWindowOperation(cls, QStringLiteral("LoadEditorTexts"), open);
             callWindowOperation(cls, QStringLiteral("CompareTexts"), open);
-            renameTaskBarEntry(open);
+            RenameTaskBarItem(open, open->windowTitle());
         }
         showChildWindow(open);
         return open;

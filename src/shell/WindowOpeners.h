@@ -84,6 +84,9 @@ template <typename T> std::function<bool(QWidget*)> instanceOf()
     return [](QWidget* w) { return windowAs<T>(w) != nullptr; };
 }
 
+// The keys of an object editor window (TfrmSubClassMDIForm): owner, name, type code, mode.
+WindowKeys subClassFormKeys(QWidget* window);
+
 // The open MDI children of the main window in the platform's child order: the
 // front-most first.
 QList<QMdiSubWindow*> mdiChildren();

@@ -185,24 +185,15 @@ protected:
     {
         SessionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        createPlanTable(QStringLiteral("PLAN_TABLE"));
         if (serverLacks(QStringLiteral(
                 "EXPLAIN PLAN SET STATEMENT_ID='PROBE' INTO PLAN_TABLE FOR SELECT * FROM DUAL")))
             GTEST_SKIP() << "the embedded server does not run EXPLAIN PLAN yet (ORA-03001)";
     }
-    // Makes a plan table of the given name in the login schema.
+    // Makes a plan table of the given name in the login schema, shaped as the standard one.
     void createPlanTable(const QString& name)
     {
         execQuietly(dm->DB, QStringLiteral("DROP TABLE ") + name);
-        sql(QStringLiteral(
-                "CREATE TABLE %1 (STATEMENT_ID VARCHAR2(30), TIMESTAMP DATE, REMARKS VARCHAR2(80), "
-                "OPERATION VARCHAR2(30), OPTIONS VARCHAR2(255), OBJECT_NODE VARCHAR2(128), "
-                "OBJECT_OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), OBJECT_INSTANCE NUMBER, "
-                "OBJECT_TYPE VARCHAR2(30), OPTIMIZER VARCHAR2(255), SEARCH_COLUMNS NUMBER, ID NUMBER, "
-                "PARENT_ID NUMBER, POSITION NUMBER, COST NUMBER, CARDINALITY NUMBER, BYTES NUMBER, "
-                "OTHER_TAG VARCHAR2(255), PARTITION_START VARCHAR2(255), PARTITION_STOP "
-                "VARCHAR2(255), PARTITION_ID NUMBER, OTHER LONG, DISTRIBUTION VARCHAR2(30))")
-                .arg(name));
+        sql(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM PLAN_TABLE WHERE 1 = 0").arg(name));
     }
     int planRows(const QString& table, const QString& id)
     {
@@ -266,7 +257,6 @@ TEST_F(ExplainPlanServer, AStatementWithABindIsRefused)
 TEST_F(ExplainPlanServer, TheConfiguredPlanTableAndIdAreUsedAndCannotChangeTheStatements)
 {
     createPlanTable(QStringLiteral("MY_PLANS"));
-    execQuietly(dm->DB, QStringLiteral("DROP TABLE PLAN_TABLE"));
     QList<TExplainRow> rows;
     ASSERT_TRUE(GetExplainPlan(kJoin, QStringLiteral("MY_PLANS"), QStringLiteral("O'Brien"), rows))
         << newestEvent().value(4).toStdString();
