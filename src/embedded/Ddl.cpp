@@ -24,7 +24,7 @@ struct Cmd {
     OraError* info;
 
     Cmd(SessionCore& session, const std::string& text, const Toks& tokens, bool* wi, OraError* inf)
-        : s(session), sql(text), t(tokens), tr(session, text, tokens, {}), end(tokens.size() - 1),
+        : s(session), sql(text), t(tokens), tr(session, text, tokens, {}), end(endIndex(tokens)),
           withInfo(wi), info(inf)
     {
         while (end > 0 && t[end - 1].is(";"))
@@ -75,7 +75,7 @@ struct Cmd {
     }
     std::string textFrom(size_t b) const
     {
-        if (b >= t.size() - 1) return {};
+        if (b >= endIndex(t)) return {};
         std::string out = sql.substr(t[b].pos);
         while (!out.empty() &&
                (out.back() == ' ' || out.back() == '\n' || out.back() == '\r' || out.back() == '\t'))
@@ -378,7 +378,7 @@ std::string translateFragment(SessionCore& s, const std::string& text)
 {
     Toks toks = tokenize(text);
     Translator tr(s, text, toks, {});
-    return tr.expr(0, toks.size() - 1);
+    return tr.expr(0, endIndex(toks));
 }
 
 // The SQLite CREATE TABLE for a table from its catalog rows.
@@ -1232,7 +1232,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
             when = c.textBetween(k + 2, m);
             k = m + 1;
         }
-        std::string body = k < c.t.size() - 1 ? c.sql.substr(c.t[k].pos) : "";
+        std::string body = k < endIndex(c.t) ? c.sql.substr(c.t[k].pos) : "";
         while (!body.empty() &&
                (body.back() == '\n' || body.back() == '\r' || body.back() == ' ' || body.back() == '/'))
             body.pop_back();

@@ -70,7 +70,7 @@ Translator::Translator(SessionCore& session, const std::string& text, const std:
             stack.pop_back();
         }
     }
-    if (!stack.empty()) error(907, "ORA-00907: missing right parenthesis", t.size() - 1);
+    if (!stack.empty()) error(907, "ORA-00907: missing right parenthesis", endIndex(t));
 }
 
 void Translator::error(int code, const std::string& text, size_t i) const
