@@ -104,9 +104,11 @@ void tileChildren(QMdiArea* area, bool horizontal)
     for (int i = 0; i < n; ++i) {
         windows[i]->showNormal();
         if (horizontal)
-            windows[i]->setGeometry(0, r.height() * i / n, r.width(), r.height() * (i + 1) / n - r.height() * i / n);
+            windows[i]->setGeometry(0, r.height() * i / n, r.width(),
+                                    r.height() * (i + 1) / n - r.height() * i / n);
         else
-            windows[i]->setGeometry(r.width() * i / n, 0, r.width() * (i + 1) / n - r.width() * i / n, r.height());
+            windows[i]->setGeometry(r.width() * i / n, 0, r.width() * (i + 1) / n - r.width() * i / n,
+                                    r.height());
     }
 }
 
@@ -137,8 +139,8 @@ std::function<void(TfrmMain&, int)>& externalToolRunner()
 
 QString controlPanelProgram()
 {
-    for (const char* program : {"gnome-control-center", "systemsettings", "systemsettings5", "xfce4-settings-manager",
-                                "mate-control-center", "lxqt-config"}) {
+    for (const char* program : {"gnome-control-center", "systemsettings", "systemsettings5",
+                                "xfce4-settings-manager", "mate-control-center", "lxqt-config"}) {
         const QString path = QStandardPaths::findExecutable(QLatin1String(program));
         if (!path.isEmpty()) return path;
     }
@@ -151,8 +153,8 @@ using namespace zelvar::shell;
 
 void TfrmMain::buildMainMenu()
 {
-    auto newAction = [this](QObject* parent, const char* name, const QString& caption, void (TfrmMain::*handler)(),
-                            const QKeySequence& key = {}) {
+    auto newAction = [this](QObject* parent, const char* name, const QString& caption,
+                            void (TfrmMain::*handler)(), const QKeySequence& key = {}) {
         auto* action = new QAction(caption, parent);
         action->setObjectName(QLatin1String(name));
         if (!key.isEmpty()) action->setShortcut(key);
@@ -170,55 +172,63 @@ void TfrmMain::buildMainMenu()
     const QString tool = QStringLiteral("ツール");
     const QString dba = QStringLiteral("DBA");
     const QString window = QStringLiteral("ウィンドウ");
-    ToolSetup = listAction("ToolSetup", tool, QStringLiteral("オプション(&O)..."), &TfrmMain::ToolSetupExecute);
+    ToolSetup =
+        listAction("ToolSetup", tool, QStringLiteral("オプション(&O)..."), &TfrmMain::ToolSetupExecute);
     ToolSetup->setShortcut(QKeySequence(QStringLiteral("Alt+F7")));
-    GrepProc = listAction("GrepProc", tool, QStringLiteral("テキスト全検索(&G)..."), &TfrmMain::GrepProcExecute);
-    ObjectSearchProc = listAction("ObjectSearchProc", tool, QStringLiteral("データベースオブジェクトの検索(&K)..."),
-                                  &TfrmMain::ObjectSearchProcExecute);
+    GrepProc =
+        listAction("GrepProc", tool, QStringLiteral("テキスト全検索(&G)..."), &TfrmMain::GrepProcExecute);
+    ObjectSearchProc =
+        listAction("ObjectSearchProc", tool, QStringLiteral("データベースオブジェクトの検索(&K)..."),
+                   &TfrmMain::ObjectSearchProcExecute);
     ScriptExcProc = listAction("ScriptExcProc", tool, QStringLiteral("スクリプトの実行(&J)..."),
                                &TfrmMain::ScriptExcProcExecute);
     AnalyzeProc = listAction("AnalyzeProc", tool, QStringLiteral("オブジェクトの分析・監視(&A)..."),
                              &TfrmMain::AnalyzeProcExecute);
-    ColumnFindProc =
-        listAction("ColumnFindProc", tool, QStringLiteral("列名の検索(&F)..."), &TfrmMain::ColumnFindProcExecute);
-    RecyclebinProc =
-        listAction("RecyclebinProc", tool, QStringLiteral("ごみ箱を開く(&O)..."), &TfrmMain::RecyclebinProcExecute);
+    ColumnFindProc = listAction("ColumnFindProc", tool, QStringLiteral("列名の検索(&F)..."),
+                                &TfrmMain::ColumnFindProcExecute);
+    RecyclebinProc = listAction("RecyclebinProc", tool, QStringLiteral("ごみ箱を開く(&O)..."),
+                                &TfrmMain::RecyclebinProcExecute);
     SQLEditorProc = listAction("SQLEditorProc", tool, QStringLiteral("SQL エディタの表示(&S)..."),
                                &TfrmMain::SQLEditorProcExecute);
-    SQLReferenceProc =
-        listAction("SQLReferenceProc", tool, QStringLiteral("SQL リファレンス"), &TfrmMain::SQLReferenceProcExecute);
+    SQLReferenceProc = listAction("SQLReferenceProc", tool, QStringLiteral("SQL リファレンス"),
+                                  &TfrmMain::SQLReferenceProcExecute);
     ExtentsViewProc = listAction("ExtentsViewProc", tool, QStringLiteral("エクステント・ビューア"),
                                  &TfrmMain::ExtentsViewProcExecute);
     DatabaseInfoProc = listAction("DatabaseInfoProc", dba, QStringLiteral("データベース情報(&D)..."),
                                   &TfrmMain::DatabaseInfoProcExecute);
-    NlsParaProc =
-        listAction("NlsParaProc", dba, QStringLiteral("NLS パラメータ(&N)..."), &TfrmMain::NlsParaProcExecute);
-    UserInfoProc =
-        listAction("UserInfoProc", dba, QStringLiteral("セキュリティ管理(&U)..."), &TfrmMain::UserInfoProcExecute);
-    TabSpaceInfoProc =
-        listAction("TabSpaceInfoProc", dba, QStringLiteral("表領域管理(&T)..."), &TfrmMain::TabSpaceInfoProcExecute);
+    NlsParaProc = listAction("NlsParaProc", dba, QStringLiteral("NLS パラメータ(&N)..."),
+                             &TfrmMain::NlsParaProcExecute);
+    UserInfoProc = listAction("UserInfoProc", dba, QStringLiteral("セキュリティ管理(&U)..."),
+                              &TfrmMain::UserInfoProcExecute);
+    TabSpaceInfoProc = listAction("TabSpaceInfoProc", dba, QStringLiteral("表領域管理(&T)..."),
+                                  &TfrmMain::TabSpaceInfoProcExecute);
     SessionInfoProc = listAction("SessionInfoProc", dba, QStringLiteral("セッション管理(&S)..."),
                                  &TfrmMain::SessionInfoProcExecute);
     WindowCascade = listAction("WindowCascade", window, QStringLiteral("重ねて表示(&C)"), nullptr);
     connect(WindowCascade, &QAction::triggered, ClientArea, &QMdiArea::cascadeSubWindows);
-    WindowTileHorizontal = listAction("WindowTileHorizontal", window, QStringLiteral("上下に並べて表示(&H)"), nullptr);
+    WindowTileHorizontal =
+        listAction("WindowTileHorizontal", window, QStringLiteral("上下に並べて表示(&H)"), nullptr);
     connect(WindowTileHorizontal, &QAction::triggered, this, [this] { tileChildren(ClientArea, true); });
-    WindowTileVertical = listAction("WindowTileVertical", window, QStringLiteral("左右に並べて表示(&V)"), nullptr);
+    WindowTileVertical =
+        listAction("WindowTileVertical", window, QStringLiteral("左右に並べて表示(&V)"), nullptr);
     connect(WindowTileVertical, &QAction::triggered, this, [this] { tileChildren(ClientArea, false); });
-    WindowMinimizeAll1 = listAction("WindowMinimizeAll1", window, QStringLiteral("すべてを最小化(&M)"), nullptr);
+    WindowMinimizeAll1 =
+        listAction("WindowMinimizeAll1", window, QStringLiteral("すべてを最小化(&M)"), nullptr);
     WindowMinimizeAll1->setEnabled(false);
     WindowArrange = listAction("WindowArrange", window, QStringLiteral("アイコンの整列(&A)"), nullptr);
     WindowArrange->setEnabled(false);
 
     // File: after the connection items, before "終了".
     auto insertFileItem = [&](QAction* action) { miFile->insertAction(fExit, action); };
-    fDiskTop = newAction(miFile, "fDiskTop", QStringLiteral("デスクトップから実行(&K)"), &TfrmMain::fDiskTopClick);
+    fDiskTop =
+        newAction(miFile, "fDiskTop", QStringLiteral("デスクトップから実行(&K)"), &TfrmMain::fDiskTopClick);
     fRun = newAction(miFile, "fRun", QStringLiteral("ファイル名を指定して実行(&R)..."), &TfrmMain::fRunClick);
-    fControl =
-        newAction(miFile, "fControl", QStringLiteral("コントロールパネルを開く(&P)..."), &TfrmMain::fControlClick);
+    fControl = newAction(miFile, "fControl", QStringLiteral("コントロールパネルを開く(&P)..."),
+                         &TfrmMain::fControlClick);
     fOption = newAction(miFile, "fOption", QStringLiteral("オプション(&O)..."), &TfrmMain::ToolSetupExecute,
                         QKeySequence(QStringLiteral("Alt+F7")));
-    fPrintSetup = newAction(miFile, "fPrintSetup", QStringLiteral("ページ設定..."), &TfrmMain::fPrintSetupClick);
+    fPrintSetup =
+        newAction(miFile, "fPrintSetup", QStringLiteral("ページ設定..."), &TfrmMain::fPrintSetupClick);
     for (QAction* a : {fDiskTop, fRun, fControl})
         insertFileItem(a);
     miFile->insertSeparator(fExit);
@@ -235,14 +245,15 @@ void TfrmMain::buildMainMenu()
             dbaMenu->insertAction(before, action);
             return action;
         };
-        dDatabaseInfo =
-            addDba("dDatabaseInfo", QStringLiteral("データベース情報(&D)..."), &TfrmMain::DatabaseInfoProcExecute);
+        dDatabaseInfo = addDba("dDatabaseInfo", QStringLiteral("データベース情報(&D)..."),
+                               &TfrmMain::DatabaseInfoProcExecute);
         dNlsPara = addDba("dNlsPara", QStringLiteral("NLS パラメータ(&N)..."), &TfrmMain::NlsParaProcExecute);
-        dUserInfo = addDba("dUserInfo", QStringLiteral("セキュリティ管理(&U)..."), &TfrmMain::UserInfoProcExecute);
+        dUserInfo =
+            addDba("dUserInfo", QStringLiteral("セキュリティ管理(&U)..."), &TfrmMain::UserInfoProcExecute);
         dTabSpaceInfo =
             addDba("dTabSpaceInfo", QStringLiteral("表領域管理(&T)..."), &TfrmMain::TabSpaceInfoProcExecute);
-        dSessionInfo =
-            addDba("dSessionInfo", QStringLiteral("セッション管理(&S)..."), &TfrmMain::SessionInfoProcExecute);
+        dSessionInfo = addDba("dSessionInfo", QStringLiteral("セッション管理(&S)..."),
+                              &TfrmMain::SessionInfoProcExecute);
         if (before) dbaMenu->insertSeparator(before);
         dOracleTools = newAction(dbaMenu, "dOracleTools", QStringLiteral("オラクル・ツール ..."), nullptr);
         dOracleTools->setVisible(false);
@@ -255,22 +266,28 @@ void TfrmMain::buildMainMenu()
         miTool->addAction(action);
         return action;
     };
-    tShowSQLEditor =
-        addTool("tShowSQLEditor", QStringLiteral("SQL エディタの表示(&S)..."), &TfrmMain::SQLEditorProcExecute);
-    tScriptExc = addTool("tScriptExc", QStringLiteral("スクリプトの実行(&J)..."), &TfrmMain::ScriptExcProcExecute);
+    tShowSQLEditor = addTool("tShowSQLEditor", QStringLiteral("SQL エディタの表示(&S)..."),
+                             &TfrmMain::SQLEditorProcExecute);
+    tScriptExc =
+        addTool("tScriptExc", QStringLiteral("スクリプトの実行(&J)..."), &TfrmMain::ScriptExcProcExecute);
     miTool->addSeparator();
-    tColumnFind = addTool("tColumnFind", QStringLiteral("列名の検索(&F)..."), &TfrmMain::ColumnFindProcExecute);
+    tColumnFind =
+        addTool("tColumnFind", QStringLiteral("列名の検索(&F)..."), &TfrmMain::ColumnFindProcExecute);
     tObjectSearch = addTool("tObjectSearch", QStringLiteral("データベースオブジェクトの検索(&K)..."),
                             &TfrmMain::ObjectSearchProcExecute);
     tGrep = addTool("tGrep", QStringLiteral("テキスト全検索(&G)..."), &TfrmMain::GrepProcExecute);
     miTool->addSeparator();
-    tAnalyze = addTool("tAnalyze", QStringLiteral("オブジェクトの分析・監視(&A)..."), &TfrmMain::AnalyzeProcExecute);
-    tSQLReference = addTool("tSQLReference", QStringLiteral("SQL リファレンス"), &TfrmMain::SQLReferenceProcExecute);
-    tExtentsView = addTool("tExtentsView", QStringLiteral("エクステント・ビューア"), &TfrmMain::ExtentsViewProcExecute);
+    tAnalyze =
+        addTool("tAnalyze", QStringLiteral("オブジェクトの分析・監視(&A)..."), &TfrmMain::AnalyzeProcExecute);
+    tSQLReference =
+        addTool("tSQLReference", QStringLiteral("SQL リファレンス"), &TfrmMain::SQLReferenceProcExecute);
+    tExtentsView =
+        addTool("tExtentsView", QStringLiteral("エクステント・ビューア"), &TfrmMain::ExtentsViewProcExecute);
     tShowRecyclebin =
         addTool("tShowRecyclebin", QStringLiteral("ごみ箱を開く(&O)..."), &TfrmMain::RecyclebinProcExecute);
     miTool->addSeparator();
-    tSetupTools = addTool("tSetupTools", QStringLiteral("外部ツール設定(&T)..."), &TfrmMain::tSetupToolsClick);
+    tSetupTools =
+        addTool("tSetupTools", QStringLiteral("外部ツール設定(&T)..."), &TfrmMain::tSetupToolsClick);
     miTool->addSeparator();
     connect(miTool, &QMenu::aboutToShow, this, &TfrmMain::miToolClick);
 
@@ -319,16 +336,18 @@ void TfrmMain::UpdateMenuStates()
     auto setAvailable = [](QAction* action, bool rule) {
         if (action) action->setEnabled(rule && commandAvailable(action));
     };
-    for (QAction* a : {fRun, fOption, fPrintSetup, tGrep, tSetupTools, pSetupPlugIn, hAbout, ToolSetup, GrepProc})
+    for (QAction* a :
+         {fRun, fOption, fPrintSetup, tGrep, tSetupTools, pSetupPlugIn, hAbout, ToolSetup, GrepProc})
         setAvailable(a, true);
     setAvailable(fDiskTop, true);
     fPrintSetup->setEnabled(true);
     fControl->setEnabled(!controlPanelProgram().isEmpty());
     // Commands that work on the connected database.
-    for (QAction* a : {tShowSQLEditor, tScriptExc, tColumnFind, tObjectSearch, tAnalyze, tExtentsView,
-                       tShowRecyclebin, SQLEditorProc, ScriptExcProc, ColumnFindProc, ObjectSearchProc, AnalyzeProc,
-                       ExtentsViewProc, RecyclebinProc, dDatabaseInfo, dNlsPara, dUserInfo, dTabSpaceInfo,
-                       dSessionInfo, DatabaseInfoProc, NlsParaProc, UserInfoProc, TabSpaceInfoProc, SessionInfoProc})
+    for (QAction* a : {tShowSQLEditor,   tScriptExc,      tColumnFind,      tObjectSearch,  tAnalyze,
+                       tExtentsView,     tShowRecyclebin, SQLEditorProc,    ScriptExcProc,  ColumnFindProc,
+                       ObjectSearchProc, AnalyzeProc,     ExtentsViewProc,  RecyclebinProc, dDatabaseInfo,
+                       dNlsPara,         dUserInfo,       dTabSpaceInfo,    dSessionInfo,   DatabaseInfoProc,
+                       NlsParaProc,      UserInfoProc,    TabSpaceInfoProc, SessionInfoProc})
         setAvailable(a, online);
     setAvailable(SQLReferenceProc, online);
     setAvailable(tSQLReference, online);
@@ -344,7 +363,8 @@ void TfrmMain::miToolClick()
     tAnalyze->setVisible(dbaOnline);
     tExtentsView->setVisible(dbaOnline);
     tShowRecyclebin->setVisible(dbaOnline && Server10OrLater);
-    tSQLReference->setEnabled(online && onlineTest()() && windowClassAvailable(QStringLiteral("TfrmReference")));
+    tSQLReference->setEnabled(online && onlineTest()() &&
+                              windowClassAvailable(QStringLiteral("TfrmReference")));
     rebuildToolItems();
 }
 

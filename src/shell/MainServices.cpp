@@ -37,7 +37,8 @@ void applyToWindows(const QList<QPair<QString, QString>>& classOperations)
     for (QMdiSubWindow* child : mdiChildren()) {
         for (const auto& [className, operation] : classOperations) {
             const WindowClass* cls = findWindowClass(className);
-            if (cls && cls->isInstance && cls->isInstance(child)) callWindowOperation(className, operation, child);
+            if (cls && cls->isInstance && cls->isInstance(child))
+                callWindowOperation(className, operation, child);
         }
     }
 }
@@ -121,7 +122,8 @@ void TfrmMain::GotoEditorPosition(QsciScintilla* editor, int row, int column)
     const int charWidth = qMax(
         1, int(editor->SendScintilla(QsciScintilla::SCI_TEXTWIDTH, long(QsciScintilla::STYLE_DEFAULT), "M")));
     const int visibleColumns = editor->viewport()->width() / charWidth;
-    editor->SendScintilla(QsciScintilla::SCI_SETXOFFSET, long(qMax(0, column - visibleColumns / 3) * charWidth));
+    editor->SendScintilla(QsciScintilla::SCI_SETXOFFSET,
+                          long(qMax(0, column - visibleColumns / 3) * charWidth));
     const long lineStart = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, long(row));
     const long pos = editor->SendScintilla(QsciScintilla::SCI_POSITIONRELATIVE, lineStart, long(column));
     editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, pos);
@@ -273,7 +275,8 @@ void TfrmMain::ShowHelpTopic(QWidget* window, int command, int data)
 bool TfrmMain::AskCompileChanges(const QString& objectName, int& button)
 {
     button = zelvar::platform::messageBox(
-        QStringLiteral("%1\r\n情報が変更されています。 コンパイルしますか？").arg(objectName), QStringLiteral("確認"),
-        zelvar::platform::MB_YESNOCANCEL | zelvar::platform::MB_ICONINFORMATION, this);
+        QStringLiteral("%1\r\n情報が変更されています。 コンパイルしますか？").arg(objectName),
+        QStringLiteral("確認"), zelvar::platform::MB_YESNOCANCEL | zelvar::platform::MB_ICONINFORMATION,
+        this);
     return button == zelvar::platform::IDYES;
 }

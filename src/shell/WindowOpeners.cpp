@@ -277,13 +277,13 @@ bool synonymTarget(const QString& synonym, QString& owner, QString& name, QStrin
     bool found = false;
     zelvar::core::runReader(2, QStringLiteral("ｼﾉﾆﾑ取得(SELECT)"), [&](TOCIQuery& q) {
         // The user's own synonym before the public one.
-        zelvar::core::prepareReader(q,
-                                    QStringLiteral("SELECT OWNER,TABLE_OWNER,TABLE_NAME,DB_LINK\r\n"
-                                                   "FROM SYS.ALL_SYNONYMS\r\n"
-                                                   "WHERE SYNONYM_NAME=:NAME AND OWNER IN (:USERNAME,'PUBLIC')\r\n"
-                                                   "ORDER BY DECODE(OWNER,'PUBLIC',1,0)"),
-                                    {QStringLiteral("NAME"), QStringLiteral("USERNAME")},
-                                    {synonym, CurrentUser.toUpper()});
+        zelvar::core::prepareReader(
+            q,
+            QStringLiteral("SELECT OWNER,TABLE_OWNER,TABLE_NAME,DB_LINK\r\n"
+                           "FROM SYS.ALL_SYNONYMS\r\n"
+                           "WHERE SYNONYM_NAME=:NAME AND OWNER IN (:USERNAME,'PUBLIC')\r\n"
+                           "ORDER BY DECODE(OWNER,'PUBLIC',1,0)"),
+            {QStringLiteral("NAME"), QStringLiteral("USERNAME")}, {synonym, CurrentUser.toUpper()});
         q.Open();
         if (q.IsEmpty()) return;
         owner = zelvar::core::fieldText(q, QStringLiteral("TABLE_OWNER"));
@@ -688,7 +688,8 @@ void TfrmMain::ShowDeleteHistoryDialog(QStringList& files)
     files = edited;
 }
 
-void TfrmMain::ShowFragmentation(const QString& owner, const QString& name, bool showObjectButtons, int typeCode)
+void TfrmMain::ShowFragmentation(const QString& owner, const QString& name, bool showObjectButtons,
+                                 int typeCode)
 {
     if (typeCode != 0 && typeCode != 1 && typeCode != 14) return;
     WindowArgs args;

@@ -124,4 +124,3 @@ extern QWidget* CompareSourceEditor;
 extern QWidget* CompareTargetEditor;
 
 } // namespace zelvar::shell
-

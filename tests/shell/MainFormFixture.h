@@ -87,7 +87,8 @@ protected:
     {
         shell::WindowClass cls = *shell::findWindowClass(className);
         cls.operations[operation] = [operation](QWidget* w, const shell::WindowArgs& a) {
-            shell::windowAs<FakeWindow>(w)->calls << operation + (a.text.isEmpty() ? QString() : ":" + a.text);
+            shell::windowAs<FakeWindow>(w)->calls
+                << operation + (a.text.isEmpty() ? QString() : ":" + a.text);
         };
         shell::registerWindowClass(className, cls);
     }

@@ -36,8 +36,9 @@ protected:
     }
     void registerToolWindows()
     {
-        for (const char* name : {"TfrmSQLEditor", "TfrmScriptExc", "TfrmColumnFind", "TfrmObjectSearch", "TfrmGrep",
-                                 "TfrmObjectWatch", "TfrmReference", "TfrmExtentsView", "TfrmRecyclebin"})
+        for (const char* name :
+             {"TfrmSQLEditor", "TfrmScriptExc", "TfrmColumnFind", "TfrmObjectSearch", "TfrmGrep",
+              "TfrmObjectWatch", "TfrmReference", "TfrmExtentsView", "TfrmRecyclebin"})
             registerFake(QLatin1String(name));
     }
     bool online = false;
@@ -71,8 +72,9 @@ TEST_F(MenuStatesTest, CaptionsAndShortcutsAsGiven)
     const QStringList file = visibleItems(form().miFile);
     EXPECT_EQ(file.mid(file.size() - 6),
               QStringList({"fDiskTop", "fRun", "fControl", "fOption", "fPrintSetup", "fExit"}));
-    EXPECT_EQ(visibleItems(form().miDBA).mid(0, 6),
-              QStringList({"dDatabaseInfo", "dNlsPara", "dUserInfo", "dTabSpaceInfo", "dSessionInfo", "dInport"}));
+    EXPECT_EQ(
+        visibleItems(form().miDBA).mid(0, 6),
+        QStringList({"dDatabaseInfo", "dNlsPara", "dUserInfo", "dTabSpaceInfo", "dSessionInfo", "dInport"}));
     EXPECT_FALSE(form().dOracleTools->isVisible());
     EXPECT_FALSE(form().WindowArrange->isEnabled());
 }
@@ -147,12 +149,13 @@ TEST_F(MenuStatesTest, DbaToolsFollowTheUserAndTheServerVersion)
 
 TEST_F(MenuStatesTest, HelpWebItemsNeedTheNetwork)
 {
-    for (const char* name : {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hOTNHome"})
+    for (const char* name :
+         {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hOTNHome"})
         zelvar::shell::menuCommand(QLatin1String(name)) = [](TfrmMain&) {};
     online = false;
     form().miHelpClick();
-    for (QAction* a : {form().hOnlineDocument, form().hHomePage, form().hSupport, form().hOracleHome,
-                       form().hOTNHome})
+    for (QAction* a :
+         {form().hOnlineDocument, form().hHomePage, form().hSupport, form().hOracleHome, form().hOTNHome})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(form().hUpdateCheck->isVisible());
     EXPECT_TRUE(form().hContents->isEnabled());
@@ -160,7 +163,8 @@ TEST_F(MenuStatesTest, HelpWebItemsNeedTheNetwork)
     form().miHelpClick();
     EXPECT_TRUE(form().hHomePage->isEnabled());
     EXPECT_TRUE(form().hUpdateCheck->isVisible());
-    for (const char* name : {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hOTNHome"})
+    for (const char* name :
+         {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hOTNHome"})
         zelvar::shell::menuCommand(QLatin1String(name)) = nullptr;
     form().miHelpClick();
     EXPECT_FALSE(form().hHomePage->isEnabled()) << "without its command the item is disabled";

@@ -142,9 +142,8 @@ TEST_F(OpenersTest, SelectedObjectsOpenByTheirImage)
     ASSERT_EQ(messages.shown.size(), 1) << "the index has no window";
     auto* fakeBrowser = zelvar::shell::windowAs<FakeWindow>(findChildWindow("TfrmObjectList"));
     EXPECT_EQ(fakeBrowser->calls, QStringList({"SetBusy", "SetBusy"}));
-    auto* table = zelvar::shell::windowAs<FakeWindow>(findChildWindow("TfrmTableView", [](const auto& k) {
-        return k.name == "EMP";
-    }));
+    auto* table = zelvar::shell::windowAs<FakeWindow>(
+        findChildWindow("TfrmTableView", [](const auto& k) { return k.name == "EMP"; }));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->keys.owner, "ZELVAR");
 
@@ -165,7 +164,8 @@ TEST_F(OpenersTest, PropertiesByNameResolveTheTypedName)
     form().ShowPropertiesByName("V_ORDER_TOTALS");
     form().ShowPropertiesByName("NO_SUCH_THING");
     form().ShowPropertiesByName("ZELVAR.NO_SUCH_THING");
-    EXPECT_EQ(modals, QStringList({"TfrmPropertieTable ZELVAR.EMP -1", "TfrmPropertieView ZELVAR.V_ORDER_TOTALS -1"}));
+    EXPECT_EQ(modals, QStringList({"TfrmPropertieTable ZELVAR.EMP -1",
+                                   "TfrmPropertieView ZELVAR.V_ORDER_TOTALS -1"}));
 
     // Dictionary entries of a list resolve their owner first.
     modals.clear();
