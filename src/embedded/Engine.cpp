@@ -841,47 +841,11 @@ private:
         if (kind_ != Kind::Query) return;
         int n = sqlite3_column_count(st);
         p.visible = n;
-        // a LOB column read from one table gets a locator: add that table's rowid as a hidden column
-        bool hasLob = false;
-        std::string lobTable;
-        bool oneTable = true;
-        for (int i = 0; i < n; ++i) {
-            const char* decl = sqlite3_column_decltype(st, i);
-            const char* tab = sqlite3_column_table_name(st, i);
-            if (decl && (std::strcmp(decl, "CLOB") == 0 || std::strcmp(decl, "BLOB") == 0 ||
-                         std::strcmp(decl, "NCLOB") == 0)) {
-                hasLob = true;
-                if (tab) {
-                    if (lobTable.empty())
-                        lobTable = tab;
-                    else if (lobTable != tab)
-                        oneTable = false;
-                }
-            }
-        }
-        if (hasLob && oneTable && !lobTable.empty() && p.sqliteSql.rfind("SELECT ", 0) == 0 &&
-            p.sqliteSql.find(" UNION ") == std::string::npos) {
-            // find the FROM alias of that table
-            size_t dot = lobTable.find('.');
-            ObjectRef ref{lobTable.substr(0, dot), lobTable.substr(dot + 1), "TABLE", lobTable};
-            std::string withRowid = "SELECT *, ROWID FROM (SELECT " + p.sqliteSql.substr(7) + ")";
-            // the inner ROWID of a single-table query is reachable when the select is wrapped
-            std::string alt = p.sqliteSql;
-            size_t fromAt = alt.find(" FROM ");
-            if (fromAt != std::string::npos) {
-                std::string candidate =
-                    alt.substr(0, fromAt) + ", " + "ROWID AS \"ZV$ROWID\"" + alt.substr(fromAt);
-                sqlite3_stmt* st2 = nullptr;
-                if (sqlite3_prepare_v2(core_->db, candidate.c_str(), -1, &st2, nullptr) == SQLITE_OK) {
-                    p.stmt = std::make_shared<SqliteStmt>(st2);
-                    st = st2;
-                    p.sqliteSql = candidate;
-                    p.lobRowidColumn = n;
-                    p.lobTable = ref;
-                } else
-                    sqlite3_finalize(st2);
-            }
-            (void)withRowid;
+        if (tr.hiddenRowid) {
+            p.lobRowidColumn = n - 1;
+            p.lobTable = *tr.hiddenRowid;
+            p.visible = n - 1;
+            n = n - 1;
         }
         for (int i = 0; i < n; ++i) {
             const char* decl = sqlite3_column_decltype(st, i);
@@ -929,13 +893,8 @@ private:
             }
             c.name = name;
             p.columns.push_back(c);
-            p.hints.push_back(decl && *decl ? TypeHint::Text : h);
-            if (decl && *decl)
-                p.hints.back() = TypeHint::Text; // known
-            else if (h != TypeHint::Unknown)
-                p.hints.back() = TypeHint::Text;
-            else
-                p.hints.back() = TypeHint::Unknown;
+            // columns whose type neither SQLite nor the translator knows take it from the first row
+            p.hints.push_back((decl && *decl) || h != TypeHint::Unknown ? TypeHint::Text : TypeHint::Unknown);
         }
     }
 

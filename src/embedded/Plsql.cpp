@@ -37,13 +37,11 @@ public:
         size_t end = endIndex(t_);
         while (end > 0 && (t_[end - 1].is(";") || t_[end - 1].is("/")))
             --end;
-        // the block itself ends with END [label] ;
-        end_ = end;
         try {
             block(i);
         } catch (const ReturnFromBlock&) {
         }
-        if (i < end_) syntax(i);
+        if (i < end) syntax(i);
     }
 
 private:
@@ -131,7 +129,6 @@ private:
         }
         Var* var = find(target.text);
         if (!var) undeclared(at, target.text);
-        Value keepLob = var->v;
         var->v = coerce(v, var->type);
     }
     Value valueOf(size_t at, const Token& tk)
@@ -961,7 +958,6 @@ private:
     std::vector<Value>& binds_;
     Translator tr_;
     std::vector<std::map<std::string, Var>> scopes_;
-    size_t end_ = 0;
     int sqlCode_ = 0;
     std::string sqlErrm_;
     OraError current_{0, ""};
@@ -991,6 +987,12 @@ const char* const planTableColumns =
 namespace {
 
 struct PlanRow {
+    PlanRow(std::string op = {}, std::string opts = {}, std::string o = {}, std::string n = {}, std::string t = {},
+            std::string a = {})
+        : operation(std::move(op)), options(std::move(opts)), owner(std::move(o)), name(std::move(n)),
+          type(std::move(t)), alias(std::move(a))
+    {
+    }
     std::string operation, options, owner, name, type, alias;
     int parent = -1, depth = 0, position = 1;
     int64_t cost = 1, cardinality = 1, bytes = 0;
