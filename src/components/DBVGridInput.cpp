@@ -108,16 +108,6 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent* event)
     if (OnClose) OnClose(rect().contains(event->position().toPoint()));
 }
 
-void TPopupListbox::hideEvent(QHideEvent* event)
-{
-    QListWidget::hideEvent(event);
-    // Closed from outside (a click elsewhere, focus lost): nothing is accepted.
-    if (OnClose && isActiveWindow() == false) {
-        auto close = OnClose;
-        close(false);
-    }
-}
-
 } // namespace DBVGrid
 
 // --- TDBGridInplaceEdit -----------------------------------------------------------------------
@@ -501,14 +491,13 @@ bool DBVGridInput::eventFilter(QObject* watched, QEvent* event)
         const QPoint p = target->mapTo(grid_, me->position().toPoint());
         target->unsetCursor();
         MouseMove(p.x(), p.y(), me->buttons());
-        if (grid_->cursorType_ == ctCustom) {
-            const QCursor c = grid_->cursor();
-            target->setCursor(c);
-        }
         if (headerDragging_) return false;
         const bool header =
             target == view->horizontalHeader()->viewport() || target == view->verticalHeader()->viewport();
-        // Hovering a header shows its sizing cursor; nothing else of the header's runs.
+        // Over a sizing border the header shows its own cursor.
+        if (header && me->buttons() == Qt::NoButton && onSizingBorder(target, me->position().toPoint()))
+            return false;
+        if (grid_->cursorType_ == ctCustom) target->setCursor(grid_->cursor());
         return !(header && me->buttons() == Qt::NoButton && grid_->cursorType_ == ctDefault);
     }
     case QEvent::MouseButtonRelease: {
