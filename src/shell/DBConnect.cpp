@@ -1,5 +1,7 @@
 #include "DBConnect.h"
 
+#include "UpperCaseValidator.h"
+
 #include "core/DataModule.h"
 #include "core/EventLog.h"
 #include "core/ProgramLists.h"
@@ -22,7 +24,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <algorithm>
 
 TfrmDBConnect* frmDBConnect = nullptr;
@@ -33,17 +34,6 @@ const QString kLogon = QStringLiteral("Logon");
 const QString kNormal = QStringLiteral("Normal");
 constexpr int kColumnCount = 5;
 constexpr int kDefaultColumnWidths[kColumnCount] = {125, 125, 150, 65, 65};
-
-// Upper-cases what is typed into an edit.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 // The pictures of the list: the new-connection item, a saved connection and the
 // two sort marks of the column headers.
@@ -214,7 +204,7 @@ void TfrmDBConnect::buildForm()
     cmbUserName->setObjectName(QStringLiteral("cmbUserName"));
     cmbUserName->setEditable(true);
     cmbUserName->setInsertPolicy(QComboBox::NoInsert);
-    cmbUserName->setValidator(new UpperCaseValidator(cmbUserName));
+    cmbUserName->setValidator(new zelvar::shell::UpperCaseValidator(cmbUserName));
     lblPassword = makeLabel(pnlInput, "lblPassword", QStringLiteral("パスワード"));
     InpPassWord = new QLineEdit(pnlInput);
     InpPassWord->setObjectName(QStringLiteral("InpPassWord"));
@@ -339,7 +329,7 @@ void TfrmDBConnect::FormCreate()
     for (int i = 0; i < kColumnCount; ++i)
         lvConnect->setColumnWidth(i, columnWidths[i]);
     if (PasswordCharCaseOf(OptSmallLetter) == ecUpperCase)
-        InpPassWord->setValidator(new UpperCaseValidator(InpPassWord));
+        InpPassWord->setValidator(new zelvar::shell::UpperCaseValidator(InpPassWord));
 }
 
 void TfrmDBConnect::FormShow()
@@ -373,12 +363,18 @@ void TfrmDBConnect::FormDestroy()
     if (frmDBConnect == this) frmDBConnect = nullptr;
     // A cancelled dialog that changed nothing leaves the file alone: writing it would
     // stamp the last logon's entry with a logon that did not happen.
-    if (result() != QDialog::Accepted && !FListChanged) return;
+    const bool accepted = result() == QDialog::Accepted;
+    if (!accepted && !FListChanged) return;
+    // The entry of the logon is found by the server as typed ("<LOCAL>" stays
+    // "<LOCAL>"), so that it is stamped and chosen again next time.
+    const QString server = CurrentServer;
+    if (accepted) CurrentServer = FTypedServer;
     try {
         SaveLogonItems(ConfigFileName);
     } catch (const std::exception& e) {
         ShowMsg(QString::fromLocal8Bit(e.what()), 1);
     }
+    CurrentServer = server;
 }
 
 void TfrmDBConnect::FormResize()
@@ -570,6 +566,7 @@ void TfrmDBConnect::btnOKClick()
         // The window size is a convenience: the logon goes on.
         WriteEventLog(1, QStringLiteral("ログオン"), QString::fromLocal8Bit(e.what()));
     }
+    FTypedServer = server;
     CurrentServer = ServerNameOf(server);
     accept();
 }

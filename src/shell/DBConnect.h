@@ -90,6 +90,7 @@ private:
     bool FLayoutActive = false;
     bool FDestroyed = false;
     bool FListChanged = false;
+    QString FTypedServer;
 };
 
 // The open logon dialog, or nullptr: a second one is never opened.

@@ -101,30 +101,33 @@ bool closeSession()
 {
     if (!sessionConnected()) return true;
     TOCIDatabase* db = dmMain->DB;
-    try {
-        if (db->InTransaction()) {
-            int type = OptLogOffType;
-            if (type == 2) {
-                const int answer = zelvar::platform::messageBox(
-                    QStringLiteral("トランザクションの実行中です！\r\nデータを保存しますか？"),
-                    QStringLiteral("確認"),
-                    zelvar::platform::MB_YESNOCANCEL | zelvar::platform::MB_ICONWARNING, frmMain);
-                if (answer == zelvar::platform::IDYES)
-                    type = 0;
-                else if (answer == zelvar::platform::IDNO)
-                    type = 1;
-                else
-                    return false;
-            }
+    int type = OptLogOffType;
+    while (db->InTransaction()) {
+        if (type == 2) {
+            const int answer = zelvar::platform::messageBox(
+                QStringLiteral("トランザクションの実行中です！\r\nデータを保存しますか？"),
+                QStringLiteral("確認"), zelvar::platform::MB_YESNOCANCEL | zelvar::platform::MB_ICONWARNING,
+                frmMain);
+            if (answer == zelvar::platform::IDYES)
+                type = 0;
+            else if (answer == zelvar::platform::IDNO)
+                type = 1;
+            else
+                return false;
+        }
+        try {
             if (type == 1)
                 db->Rollback();
             else
                 db->Commit();
+            break;
+        } catch (const EDatabaseError& e) {
+            ShowMsg(e.Message(), 1);
+            // A failed rollback leaves nothing to keep. A failed commit is not passed
+            // over: the user chooses again (commit, roll back, or keep the session).
+            if (type == 1) break;
+            type = 2;
         }
-    } catch (const EDatabaseError& e) {
-        // The transaction could not be settled: the session stays open so nothing is lost.
-        ShowMsg(e.Message(), 1);
-        return false;
     }
     try {
         db->Close();
@@ -375,28 +378,34 @@ void TfrmMain::miDBAClick()
 
 // --- Transaction menu -------------------------------------------------------------------
 
-void TfrmMain::CommitExecute()
+namespace {
+
+// Ends the open transaction of the session and writes the event; nothing without one.
+void endTransaction(bool commit)
 {
     if (!sessionConnected() || !dmMain->DB->InTransaction()) return;
+    const QString tag = commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
     try {
-        dmMain->DB->Commit();
-        WriteEventLog(0, QStringLiteral("COMMIT"),
-                      QStringLiteral("データベースのトランザクションを COMMIT しました。"));
+        if (commit)
+            dmMain->DB->Commit();
+        else
+            dmMain->DB->Rollback();
+        WriteEventLog(0, tag, QStringLiteral("データベースのトランザクションを %1 しました。").arg(tag));
     } catch (const EDatabaseError& e) {
         ShowMsg(e.Message(), 1);
     }
 }
 
+} // namespace
+
+void TfrmMain::CommitExecute()
+{
+    endTransaction(true);
+}
+
 void TfrmMain::RollbackExecute()
 {
-    if (!sessionConnected() || !dmMain->DB->InTransaction()) return;
-    try {
-        dmMain->DB->Rollback();
-        WriteEventLog(0, QStringLiteral("ROLLBACK"),
-                      QStringLiteral("データベースのトランザクションを ROLLBACK しました。"));
-    } catch (const EDatabaseError& e) {
-        ShowMsg(e.Message(), 1);
-    }
+    endTransaction(false);
 }
 
 // --- Connection lists ---------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "SubClassMDIForm.h"
 
+#include "UpperCaseValidator.h"
+
 #include "core/ObjectTypes.h"
 #include "core/ProgramLists.h"
 #include "core/RecordLists.h"
@@ -9,22 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValidator>
-
-namespace {
-
-// Owner and object names are typed in capitals.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 TfrmSubClassMDIForm::TfrmSubClassMDIForm(QWidget* owner, const QString& objectOwner,
                                          const QString& objectName, int objectType, const QString& mode)
@@ -49,12 +35,12 @@ TfrmSubClassMDIForm::TfrmSubClassMDIForm(QWidget* owner, const QString& objectOw
     lblOwnerName->setObjectName(QStringLiteral("lblOwnerName"));
     InpOwnerName = new QLineEdit(pnlEditorButton);
     InpOwnerName->setObjectName(QStringLiteral("InpOwnerName"));
-    InpOwnerName->setValidator(new UpperCaseValidator(InpOwnerName));
+    InpOwnerName->setValidator(new zelvar::shell::UpperCaseValidator(InpOwnerName));
     lblObjectName = new QLabel(QStringLiteral("名前："), pnlEditorButton);
     lblObjectName->setObjectName(QStringLiteral("lblObjectName"));
     InpObjectName = new QLineEdit(pnlEditorButton);
     InpObjectName->setObjectName(QStringLiteral("InpObjectName"));
-    InpObjectName->setValidator(new UpperCaseValidator(InpObjectName));
+    InpObjectName->setValidator(new zelvar::shell::UpperCaseValidator(InpObjectName));
     top->addWidget(lblOwnerName);
     top->addWidget(InpOwnerName, 1);
     top->addWidget(lblObjectName);

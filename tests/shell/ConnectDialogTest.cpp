@@ -317,3 +317,32 @@ TEST_F(ConnectDialogTest, KeysMoveTheFocusAndF9Connects)
     EXPECT_EQ(CurrentUser, QStringLiteral("SCOTT"));
     EXPECT_EQ(CurrentServer, QStringLiteral("ORCL"));
 }
+
+TEST_F(ConnectDialogTest, LocalServerLogonIsStampedAndChosenAgain)
+{
+    TfrmDBConnect& d = open();
+    d.cmbUserName->setEditText(QStringLiteral("ZELVAR"));
+    d.InpPassWord->setText(QStringLiteral("zelvar"));
+    d.cmbServerName->setEditText(QStringLiteral("<local>"));
+    d.btnOKClick();
+    EXPECT_TRUE(CurrentServer.isEmpty());
+    dialog.reset();
+    EXPECT_TRUE(CurrentServer.isEmpty()) << "the connect that follows uses the mapped server";
+    LoadLogonItems(ConfigFileName);
+    ASSERT_EQ(LogonList.size(), 1);
+    EXPECT_EQ(LogonList[0]->useCount, 1);
+    EXPECT_FALSE(LogonList[0]->lastLogon.isEmpty());
+    ClearLogonItems();
+    open();
+    EXPECT_EQ(selectedRow(), 1);
+    EXPECT_EQ(dialog->cmbServerName->currentText(), QStringLiteral("<local>"));
+}
+
+TEST_F(ConnectDialogTest, CancelLeavesTheSavedFileAlone)
+{
+    saveList({rec("SCOTT", "", "ORCL", 2, "2026.01.02 10:00:00")}, "SCOTT", "ORCL");
+    const QByteArray before = configBytes();
+    open().reject();
+    dialog.reset();
+    EXPECT_EQ(configBytes(), before);
+}
