@@ -478,8 +478,34 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
                 f += scope.items[k].text + " AS " + quoteIdent(scope.items[k].alias);
             }
             if (f.empty()) error(1416, "ORA-01416: two tables cannot be outer-joined to each other", fromAt);
-            for (size_t k = 0; k < scope.items.size(); ++k) {
-                if (!isOuter[k]) continue;
+            // an outer table joins after the tables its conditions name
+            std::set<std::string> placed;
+            for (size_t k = 0; k < scope.items.size(); ++k)
+                if (!isOuter[k]) placed.insert(scope.items[k].alias);
+            std::vector<size_t> order;
+            std::vector<bool> done(scope.items.size(), false);
+            for (size_t round = 0; round < scope.items.size(); ++round) {
+                for (size_t k = 0; k < scope.items.size(); ++k) {
+                    if (!isOuter[k] || done[k]) continue;
+                    bool ready = true;
+                    for (size_t c = 0; c < outerConds.size(); ++c) {
+                        if (outerAliases[c] != scope.items[k].alias) continue;
+                        for (size_t x = outerConds[c].first; x + 1 < outerConds[c].second; ++x)
+                            if (t[x].isName() && t[x + 1].is(".") && nameOf(x) != scope.items[k].alias) {
+                                bool isAlias = false;
+                                for (const auto& item : scope.items)
+                                    if (item.alias == nameOf(x)) isAlias = true;
+                                if (isAlias && !placed.count(nameOf(x))) ready = false;
+                            }
+                    }
+                    if (ready || round + 1 == scope.items.size()) {
+                        order.push_back(k);
+                        done[k] = true;
+                        placed.insert(scope.items[k].alias);
+                    }
+                }
+            }
+            for (size_t k : order) {
                 std::string on;
                 for (size_t c = 0; c < outerConds.size(); ++c) {
                     if (outerAliases[c] != scope.items[k].alias) continue;
