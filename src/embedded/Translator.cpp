@@ -1064,6 +1064,33 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
     size_t open = i;
     size_t close = match_[open];
     const std::string& fn = t[parts.back()].text;
+    // a stored function, standalone or of a package
+    {
+        std::string owner = s.schema, unit, name;
+        auto has = [&](const std::string& o, const std::string& n, const char* type) {
+            return !queryRows(s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                              {Value::text(o), Value::text(n), Value::text(type)})
+                        .empty();
+        };
+        if (parts.size() == 1 && has(s.schema, fn, "FUNCTION")) unit = name = fn;
+        else if (parts.size() == 2 && has(nameOf(parts[0]), fn, "FUNCTION")) {
+            owner = nameOf(parts[0]);
+            unit = name = fn;
+        } else if (parts.size() == 2 && has(s.schema, nameOf(parts[0]), "PACKAGE BODY")) {
+            unit = nameOf(parts[0]);
+            name = fn;
+        } else if (parts.size() == 3 && has(nameOf(parts[0]), nameOf(parts[1]), "PACKAGE BODY")) {
+            owner = nameOf(parts[0]);
+            unit = nameOf(parts[1]);
+            name = fn;
+        }
+        if (!unit.empty()) {
+            std::string args = expr(open + 1, close);
+            i = close + 1;
+            return "zv_call(" + quoteLiteral(owner) + ", " + quoteLiteral(unit) + ", " + quoteLiteral(name) +
+                   (args.empty() ? "" : ", " + args) + ")";
+        }
+    }
     if (parts.size() > 1) {
         std::string full;
         for (size_t p : parts)
