@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
@@ -189,10 +190,12 @@ void TfrmSQLEditor::buildForm()
     StatusBar->setSizeGripEnabled(false);
     Status = new QLabel(StatusBar);
     Status->setObjectName(QStringLiteral("Status"));
-    Status->setFixedWidth(25);
+    Status->setFixedSize(25, 18);
+    Status->setProperty("ImageIndex", -1);
     StatusBar->addWidget(Status);
     StatusText = new QLabel(StatusBar);
     StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setFixedSize(400, 18);
     StatusBar->addWidget(StatusText, 1);
     root->addWidget(StatusBar);
 
@@ -435,7 +438,7 @@ void TfrmSQLEditor::resizeEvent(QResizeEvent* event)
 {
     QMdiSubWindow::resizeEvent(event);
     FormResize();
-    StatusText->setMinimumWidth(std::max(0, width() - 335));
+    StatusText->setFixedWidth(std::max(0, width() - 335));
 }
 
 // --- views ----------------------------------------------------------------------------------
@@ -634,23 +637,43 @@ bool TfrmSQLEditor::eventFilter(QObject* watched, QEvent* event)
 
 // --- status line and result pane ------------------------------------------------------------
 
+// The status icon: -1 none, 0 information, 2 error. The status labels have fixed sizes,
+// so that a new text during a run repaints them without laying out the window again.
+void TfrmSQLEditor::setStatusIcon(int icon)
+{
+    if (Status->property("ImageIndex").toInt() == icon) return;
+    Status->setProperty("ImageIndex", icon);
+    if (icon < 0) {
+        Status->setPixmap(QPixmap());
+        return;
+    }
+    QPixmap* pixmaps = FStatusPixmaps;
+    const int slot = std::clamp(icon, 0, 2);
+    if (pixmaps[slot].isNull()) {
+        const QStyle::StandardPixmap kind = slot == 2   ? QStyle::SP_MessageBoxCritical
+                                            : slot == 1 ? QStyle::SP_MessageBoxWarning
+                                                        : QStyle::SP_MessageBoxInformation;
+        pixmaps[slot] = style()->standardIcon(kind).pixmap(16, 16);
+    }
+    Status->setPixmap(pixmaps[slot]);
+}
+
 void TfrmSQLEditor::ShowStatus(int icon, const QString& text)
 {
-    Status->setProperty("ImageIndex", icon);
-    Status->setVisible(true);
-    StatusText->setText(text);
+    setStatusIcon(icon);
+    if (StatusText->text() != text) StatusText->setText(text);
 }
 
 void TfrmSQLEditor::ShowStatusIcon(bool hide)
 {
-    Status->setVisible(!hide);
+    if (hide) setStatusIcon(-1);
     if (hide && btnHeader->isChecked() && FGrid) FGrid->update();
 }
 
 void TfrmSQLEditor::ClearStatus()
 {
-    Status->setVisible(false);
-    StatusText->clear();
+    setStatusIcon(-1);
+    if (!StatusText->text().isEmpty()) StatusText->clear();
 }
 
 void TfrmSQLEditor::ShowResultPane(bool visible)
@@ -660,9 +683,9 @@ void TfrmSQLEditor::ShowResultPane(bool visible)
 
 void TfrmSQLEditor::ShowResultTabs(bool dataSheet, bool explain, bool message)
 {
-    PageResult->setTabVisible(0, dataSheet);
-    PageResult->setTabVisible(1, explain);
-    PageResult->setTabVisible(2, message);
+    const bool visible[] = {dataSheet, explain, message};
+    for (int i = 0; i < 3; ++i)
+        if (PageResult->isTabVisible(i) != visible[i]) PageResult->setTabVisible(i, visible[i]);
 }
 
 void TfrmSQLEditor::UpdateCommandStates()

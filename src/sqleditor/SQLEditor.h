@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -191,6 +192,7 @@ protected:
 
 private:
     void buildForm();
+    void setStatusIcon(int icon);
     TEditorEx* newEditorView(QWidget* parent, int tag);
     void exportResult(int kind, const QString& file);
     qint64 elapsed(const QElapsedTimer& timer) const;
@@ -202,6 +204,10 @@ private:
     QVBoxLayout* FEditorLayout = nullptr;
     QPointer<QSplitter> FEditorSplitter;
     QPointer<TEditorEx> FSecondView;
+    // The active view's text while a run goes on, and where the next statement is looked for.
+    QString FRunText;
+    qsizetype FSearchFrom = 0;
+    QPixmap FStatusPixmaps[3];
     bool FShown = false;
     bool FDestroyed = false;
     bool FClosing = false;
@@ -234,7 +240,11 @@ using DoneDialogHandler = std::function<bool(QWidget* owner, int rows, bool offe
 DoneDialogHandler setDoneDialogHandler(DoneDialogHandler handler);
 bool showDoneDialog(QWidget* owner, int rows, bool offerCheckBox);
 
-// The window that writes the history: the stamp of a new entry.
+// Time spent in calls to the server by script runs so far (prepare, open or execute
+// with the break dialog around them, DBMS_OUTPUT, commit), for the speed check.
+qint64 serverCallNanoseconds();
+
+// The stamp of a new history entry.
 QString historyStamp();
 
 } // namespace zelvar::sqleditor

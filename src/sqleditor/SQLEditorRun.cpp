@@ -57,6 +57,25 @@ void lineIndexOf(const QString& text, int offset, int& line, int& index)
 
 namespace zelvar::sqleditor {
 
+namespace {
+qint64 serverNanos = 0;
+
+// Adds the time of one call to the server to the program-wide sum.
+class ServerCall {
+public:
+    ServerCall() { timer_.start(); }
+    ~ServerCall() { serverNanos += timer_.nsecsElapsed(); }
+
+private:
+    QElapsedTimer timer_;
+};
+} // namespace
+
+qint64 serverCallNanoseconds()
+{
+    return serverNanos;
+}
+
 QString historyStamp()
 {
     return FormatDateTime(OptFormatDate + QLatin1Char(' ') + OptFormatTime, Now());
@@ -117,6 +136,12 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
     view->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, line);
     RunEditorTag = view->property("Tag").toInt();
 
+    FRunText = plainText(view);
+    FSearchFrom = 0;
+    struct EndRun {
+        QString& text;
+        ~EndRun() { text = QString(); }
+    } endRun{FRunText};
     try {
         TOCIDatabase* db = dmMain ? dmMain->DB : nullptr;
         if (db && db->Connected() && !db->InTransaction() && btnTransaction->isChecked())
@@ -192,10 +217,21 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
     ClearStatus();
     TEditorEx* view = ActiveEditor();
     const QString statementText = statement.join(QLatin1Char('\n'));
-    StatementStart = plainText(view).indexOf(statementText);
+    const bool ownText = FRunText.isNull(); // called outside a run of QueryGoExecute
+    if (ownText) {
+        FRunText = plainText(view);
+        FSearchFrom = 0;
+    }
+    // Statements follow each other in the text: each is looked for after the one before,
+    // so that a repeated statement is located where it stands and not at its first copy.
+    qsizetype found = FRunText.indexOf(statementText, FSearchFrom);
+    if (found < 0) found = FRunText.indexOf(statementText);
+    if (found >= 0) FSearchFrom = found + statementText.size();
+    StatementStart = static_cast<int>(found);
     StatementLength = static_cast<int>(statementText.size());
 
-    PageResult->setTabText(2, QStringLiteral("メッセージ"));
+    if (PageResult->tabText(2) != QStringLiteral("メッセージ"))
+        PageResult->setTabText(2, QStringLiteral("メッセージ"));
     tabMessage->setProperty("ImageIndex", 208);
     lvOutput->clear();
     ShowResultPane(false);
@@ -210,19 +246,33 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
     BeginWaitCursor(crHourGlass);
     struct Restore {
         TOCIQuery* q;
+        QString* ownText;
         ~Restore()
         {
             EndWaitCursor();
             q->EnableControls();
+            if (ownText) *ownText = QString();
         }
-    } restore{q};
+    } restore{q, ownText ? &FRunText : nullptr};
 
     TOCIDatabase* db = q->Database();
-    const auto guarded = [db](const std::function<void()>& work) {
-        if (db)
-            zelvar::oci::runWithBreakDialog(db, work);
-        else
+    using zelvar::sqleditor::ServerCall;
+    // Execution runs through the break dialog, which keeps the events going meanwhile;
+    // the window itself is not repainted until the call is back.
+    const auto guarded = [this, db](const std::function<void()>& work) {
+        ServerCall call;
+        if (!db) {
             work();
+            return;
+        }
+        const bool updates = updatesEnabled();
+        setUpdatesEnabled(false);
+        struct Resume {
+            QWidget* w;
+            bool on;
+            ~Resume() { w->setUpdatesEnabled(on); }
+        } resume{this, updates};
+        zelvar::oci::runWithBreakDialog(db, work);
     };
     try {
         q->SQL.Assign(statement);
@@ -233,10 +283,17 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         // frame; the statement runs as written until then.
         QElapsedTimer timer;
         timer.start();
-        guarded([q] { q->Prepare(); });
+        {
+            // Preparing stays in the client until the statement is executed.
+            ServerCall call;
+            q->Prepare();
+        }
         parseTime = elapsed(timer);
         const bool dbmsOutput = btnDBMS_OUTPUT->isChecked() && DbmsOutput;
-        if (dbmsOutput) DbmsOutput->Enable(OptBuffSize);
+        if (dbmsOutput) {
+            ServerCall call;
+            DbmsOutput->Enable(OptBuffSize);
+        }
 
         timer.restart();
         kind = static_cast<uint8_t>(q->StatementType());
@@ -271,11 +328,17 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
             QString line;
             double status = 0;
             for (;;) {
-                DbmsOutput->GetLine(line, status);
+                {
+                    ServerCall call;
+                    DbmsOutput->GetLine(line, status);
+                }
                 if (status == 1) break;
                 AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
             }
-            if (dbmsOutput) DbmsOutput->Disable();
+            if (dbmsOutput) {
+                ServerCall call;
+                DbmsOutput->Disable();
+            }
         }
         ResultCurrent = true;
 
@@ -291,7 +354,10 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
                     !zelvar::sqleditor::showDoneDialog(this, RowsProcessed, Statements.size() > 1);
             if (Statements.size() == 1) ShowResultPane(true);
         }
-        if (!IsDdlKind(kind) && db) db->TransactionManager().Commit();
+        if (!IsDdlKind(kind) && db) {
+            ServerCall call;
+            db->TransactionManager().Commit();
+        }
         if (kind == 1) {
             QString file;
             const int exportKind = GetExportTag(statement, file);
@@ -313,7 +379,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         ++ErrorCount;
         ShowStatus(2, QStringLiteral("ＳＱＬの実行に失敗しました！"));
         if (StatementStart >= 0) {
-            const QString whole = plainText(view);
+            const QString& whole = FRunText;
             int l1 = 0, i1 = 0, l2 = 0, i2 = 0;
             lineIndexOf(whole, StatementStart, l1, i1);
             lineIndexOf(whole, StatementStart + StatementLength, l2, i2);

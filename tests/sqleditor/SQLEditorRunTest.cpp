@@ -265,3 +265,20 @@ TEST_F(SQLEditorFixture, ElapsedTimesAreFormattedByTheirSize)
     editor->HighResolutionTimer = false;
     EXPECT_EQ(editor->FormatElapsedTime(1500), QStringLiteral("1.5 sec."));
 }
+
+TEST_F(SQLEditorFixture, ARepeatedStatementThatFailsIsSelectedWhereItStands)
+{
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE ED_KEY"));
+    sql(QStringLiteral("CREATE TABLE ED_KEY (N NUMBER PRIMARY KEY)"));
+    messages.setAnswer(IDNO);
+    run(QStringLiteral("INSERT INTO ED_KEY VALUES (1);\nINSERT INTO ED_KEY VALUES (1);\n"));
+    EXPECT_EQ(editor->ErrorCount, 1);
+    int fromLine = -1, fromIndex = -1, toLine = -1, toIndex = -1;
+    editor->SQLText->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+    EXPECT_EQ(fromLine, 1);
+    EXPECT_EQ(fromIndex, 0);
+    ASSERT_FALSE(outputRows().isEmpty());
+    EXPECT_TRUE(outputRows().first().startsWith(QStringLiteral("2|2|")))
+        << outputRows().first().toStdString();
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE ED_KEY"));
+}
