@@ -555,6 +555,16 @@ template <class T> void storeInteger(char* dst, int64_t n)
     store<T>(dst, static_cast<T>(n));
 }
 
+// The integer of type T at src (a 64-bit unsigned value past the signed range as a real).
+template <class T> Value loadInteger(const char* src)
+{
+    T v;
+    std::memcpy(&v, src, sizeof v);
+    if constexpr (std::is_same_v<T, uint64_t>)
+        if (v > static_cast<uint64_t>(INT64_MAX)) return Value::real(static_cast<double>(v));
+    return Value::integer(static_cast<int64_t>(v));
+}
+
 CallError badSize()
 {
     return CallError(3115, "ORA-03115: unsupported network datatype or representation");
@@ -755,50 +765,21 @@ Value readBind(const BindHandle& bind, ub4 i, Session* session)
     case SQLT_LBI:
         return bytesOrNull(src, std::min<uint64_t>(b.lengthAt(i), std::max<int64_t>(b.valueSize, 0)));
     case SQLT_INT:
+    case SQLT_UIN: {
+        const bool isSigned = b.dty == SQLT_INT;
         switch (b.valueSize) {
         case 1:
-            return Value::integer(*reinterpret_cast<const int8_t*>(src));
-        case 2: {
-            int16_t v;
-            std::memcpy(&v, src, 2);
-            return Value::integer(v);
-        }
-        case 4: {
-            int32_t v;
-            std::memcpy(&v, src, 4);
-            return Value::integer(v);
-        }
-        case 8: {
-            int64_t v;
-            std::memcpy(&v, src, 8);
-            return Value::integer(v);
-        }
+            return isSigned ? loadInteger<int8_t>(src) : loadInteger<uint8_t>(src);
+        case 2:
+            return isSigned ? loadInteger<int16_t>(src) : loadInteger<uint16_t>(src);
+        case 4:
+            return isSigned ? loadInteger<int32_t>(src) : loadInteger<uint32_t>(src);
+        case 8:
+            return isSigned ? loadInteger<int64_t>(src) : loadInteger<uint64_t>(src);
         default:
             throw badSize();
         }
-    case SQLT_UIN:
-        switch (b.valueSize) {
-        case 1:
-            return Value::integer(*reinterpret_cast<const uint8_t*>(src));
-        case 2: {
-            uint16_t v;
-            std::memcpy(&v, src, 2);
-            return Value::integer(v);
-        }
-        case 4: {
-            uint32_t v;
-            std::memcpy(&v, src, 4);
-            return Value::integer(v);
-        }
-        case 8: {
-            uint64_t v;
-            std::memcpy(&v, src, 8);
-            return v > static_cast<uint64_t>(INT64_MAX) ? Value::real(static_cast<double>(v))
-                                                        : Value::integer(static_cast<int64_t>(v));
-        }
-        default:
-            throw badSize();
-        }
+    }
     case SQLT_FLT:
     case SQLT_BFLOAT:
     case SQLT_BDOUBLE:

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <algorithm>
+#include <list>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -34,6 +36,20 @@ void checkCell(int row, int column)
 
 // --- reading .xlsx -----------------------------------------------------------------------
 
+bool readEntry(zip_t* zip, const QString& name, QByteArray& out)
+{
+    const QByteArray path = name.toUtf8();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(zip, path.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    zip_file_t* file = zip_fopen(zip, path.constData(), 0);
+    if (!file) return false;
+    out.resize(static_cast<qsizetype>(st.size));
+    const zip_int64_t got = zip_fread(file, out.data(), st.size);
+    zip_fclose(file);
+    return got == static_cast<zip_int64_t>(st.size);
+}
+
 class ZipArchive {
 public:
     explicit ZipArchive(const QString& fileName)
@@ -50,19 +66,7 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     // The bytes of an entry; false when the archive has no such entry.
-    bool read(const QString& name, QByteArray& out) const
-    {
-        const QByteArray path = name.toUtf8();
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(zip_, path.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
-        zip_file_t* file = zip_fopen(zip_, path.constData(), 0);
-        if (!file) return false;
-        out.resize(static_cast<qsizetype>(st.size));
-        zip_int64_t got = zip_fread(file, out.data(), st.size);
-        zip_fclose(file);
-        return got == static_cast<zip_int64_t>(st.size);
-    }
+    bool read(const QString& name, QByteArray& out) const { return readEntry(zip_, name, out); }
 
     QByteArray require(const QString& name) const
     {
@@ -213,6 +217,7 @@ void readSheet(const QByteArray& xml, const QStringList& shared, Worksheet& shee
 struct SheetEntry {
     QString name;
     QString part;
+    int sheetId = 0;
 };
 
 std::vector<SheetEntry> readSheetEntries(const ZipArchive& zip, QString* workbookPart)
@@ -239,12 +244,192 @@ std::vector<SheetEntry> readSheetEntries(const ZipArchive& zip, QString* workboo
             for (const auto& a : r.attributes())
                 if (a.name() == u"id") id = a.value().toString();
             sheets.push_back({r.attributes().value(QLatin1String("name")).toString(),
-                              resolvePart(folder, targets.value(id))});
+                              resolvePart(folder, targets.value(id)),
+                              r.attributes().value(QLatin1String("sheetId")).toInt()});
         }
     }
     if (r.hasError()) fail(QStringLiteral("ブックの構成を読めません: %1").arg(r.errorString()));
     if (sheets.empty()) fail(QStringLiteral("ブックにシートがありません。"));
     return sheets;
+}
+
+// --- updating an opened .xlsx in place ---------------------------------------------------------
+
+const QString kRelationshipsNs =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString kWorksheetType =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet");
+const QString kWorksheetContent =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+
+// A copy of a workbook file opened for changes; the changes reach the file at commit.
+class ZipUpdate {
+public:
+    explicit ZipUpdate(const QString& fileName)
+    {
+        int error = 0;
+        zip_ = zip_open(QFile::encodeName(fileName).constData(), 0, &error);
+        if (!zip_) fail(QStringLiteral("ブック ｢%1｣ を更新できません。").arg(fileName));
+    }
+    ~ZipUpdate()
+    {
+        if (zip_) zip_discard(zip_);
+    }
+    ZipUpdate(const ZipUpdate&) = delete;
+    ZipUpdate& operator=(const ZipUpdate&) = delete;
+
+    bool read(const QString& name, QByteArray& out) const { return readEntry(zip_, name, out); }
+    bool exists(const QString& name) const
+    {
+        return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0;
+    }
+    void put(const QString& name, const QByteArray& bytes)
+    {
+        keep_.push_back(bytes); // the archive reads the bytes when it is written
+        const QByteArray& data = keep_.back();
+        zip_source_t* source =
+            zip_source_buffer(zip_, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+        if (!source ||
+            zip_file_add(zip_, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (source) zip_source_free(source);
+            fail(QStringLiteral("ブックの部品 ｢%1｣ を書き込めません。").arg(name));
+        }
+    }
+    void remove(const QString& name)
+    {
+        const zip_int64_t index = zip_name_locate(zip_, name.toUtf8().constData(), 0);
+        if (index >= 0) zip_delete(zip_, static_cast<zip_uint64_t>(index));
+    }
+    void commit(const QString& fileName)
+    {
+        if (zip_close(zip_) != 0) fail(QStringLiteral("ブック ｢%1｣ を保存できません。").arg(fileName));
+        zip_ = nullptr;
+    }
+
+private:
+    zip_t* zip_ = nullptr;
+    std::list<QByteArray> keep_;
+};
+
+// "A1" from 1-based row and column.
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
+// Characters XML cannot carry are written as the format's _xHHHH_ escapes.
+QString sheetText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            out += QStringLiteral("_x%1_").arg(QString::number(u, 16).toUpper(), 4, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A worksheet part holding the sheet's values: numbers, inline texts and truth values.
+QByteArray worksheetXml(const Worksheet& sheet)
+{
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.writeStartDocument(QStringLiteral("1.0"), true);
+    w.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
+    w.writeNamespace(kRelationshipsNs, QStringLiteral("r"));
+    w.writeStartElement(QStringLiteral("worksheet"));
+    w.writeStartElement(QStringLiteral("sheetData"));
+    int row = 0;
+    for (const auto& [at, value] : sheet.Cells()) {
+        if (at.first != row) {
+            if (row) w.writeEndElement();
+            row = at.first;
+            w.writeStartElement(QStringLiteral("row"));
+            w.writeAttribute(QStringLiteral("r"), QString::number(row));
+        }
+        w.writeStartElement(QStringLiteral("c"));
+        w.writeAttribute(QStringLiteral("r"), cellName(at.first, at.second));
+        switch (value.typeId()) {
+        case QMetaType::Double:
+            w.writeTextElement(QStringLiteral("v"), QString::number(value.toDouble(), 'g', 17));
+            break;
+        case QMetaType::Bool:
+            w.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
+            w.writeTextElement(QStringLiteral("v"),
+                               value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+            break;
+        default:
+            w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+            w.writeStartElement(QStringLiteral("is"));
+            w.writeStartElement(QStringLiteral("t"));
+            w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+            w.writeCharacters(sheetText(value.toString()));
+            w.writeEndElement();
+            w.writeEndElement();
+            break;
+        }
+        w.writeEndElement();
+    }
+    if (row) w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    return xml;
+}
+
+QString attributeText(const QString& text)
+{
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
+    return out.replace(u'"', QStringLiteral("&quot;"));
+}
+
+QString tempNameFor(const QString& fileName)
+{
+    return fileName + QStringLiteral(".~%1.tmp").arg(getpid());
+}
+
+// Puts the written temporary file in the place of the target.
+void replaceWith(const QString& temp, const QString& fileName)
+{
+    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
+        QFile::remove(temp);
+        fail(QStringLiteral("ブック ｢%1｣ を置き換えられません。").arg(fileName));
+    }
+    if (!QFile::rename(temp, fileName)) {
+        QFile::remove(temp);
+        fail(QStringLiteral("ブック ｢%1｣ を保存できません。").arg(fileName));
+    }
+}
+
+// Asks the application to recalculate the formulas when it opens the workbook, so
+// that formulas of the kept sheets follow the values written.
+void markForRecalculation(QString& workbook, const QString& prefix)
+{
+    const QRegularExpression calcPr(QStringLiteral("<(\\w+:)?calcPr\\b[^>]*>"));
+    const auto found = calcPr.match(workbook);
+    if (found.hasMatch()) {
+        if (!found.captured(0).contains(QStringLiteral("fullCalcOnLoad")))
+            workbook.insert(found.capturedStart() + 1 + found.captured(1).size() + 6,
+                            QStringLiteral(" fullCalcOnLoad=\"1\""));
+        return;
+    }
+    // calcPr follows the sheets, function groups, external references and names.
+    qsizetype at = -1;
+    for (const char* element : {"sheets", "functionGroups", "externalReferences", "definedNames"}) {
+        const QString end = QStringLiteral("</") + prefix + QString::fromLatin1(element) + u'>';
+        const qsizetype pos = workbook.indexOf(end);
+        if (pos >= 0) at = std::max(at, pos + end.size());
+    }
+    if (at >= 0) workbook.insert(at, u'<' + prefix + QStringLiteral("calcPr fullCalcOnLoad=\"1\"/>"));
 }
 
 // --- writing .xlsx -------------------------------------------------------------------------
@@ -259,7 +444,7 @@ void writeWorkbook(const QString& fileName, const std::vector<const Worksheet*>&
                    const Worksheet* active)
 {
     // Written beside the target first, so that a failure leaves the old file whole.
-    const QString temp = fileName + QStringLiteral(".~%1.tmp").arg(getpid());
+    const QString temp = tempNameFor(fileName);
     lxw_workbook_options options = {};
     options.use_zip64 = LXW_TRUE;
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(temp).constData(), &options);
@@ -297,14 +482,7 @@ void writeWorkbook(const QString& fileName, const std::vector<const Worksheet*>&
         fail(QStringLiteral("ブック ｢%1｣ を保存できません: %2")
                  .arg(fileName, QString::fromUtf8(lxw_strerror(error))));
     }
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        QFile::remove(temp);
-        fail(QStringLiteral("ブック ｢%1｣ を置き換えられません。").arg(fileName));
-    }
-    if (!QFile::rename(temp, fileName)) {
-        QFile::remove(temp);
-        fail(QStringLiteral("ブック ｢%1｣ を保存できません。").arg(fileName));
-    }
+    replaceWith(temp, fileName);
 }
 
 const QRegularExpression& plainNumber()
@@ -369,6 +547,7 @@ QVariant Worksheet::Cell(int row, int column) const
 void Worksheet::SetCell(int row, int column, const QVariant& value)
 {
     checkCell(row, column);
+    changed_ = true;
     if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
         cells_.erase({row, column});
     else
@@ -489,10 +668,15 @@ void Workbook::load(const QString& fileName)
         auto sheet = std::make_unique<Worksheet>(this, entry.name);
         QByteArray xml;
         if (!entry.part.isEmpty() && zip.read(entry.part, xml)) readSheet(xml, shared, *sheet);
+        sheet->part_ = entry.part;
+        sheet->sheetId_ = entry.sheetId;
+        sheet->changed_ = false;
         sheets_.push_back(std::move(sheet));
     }
     active_ = sheets_.front().get();
     fullName_ = QFileInfo(fileName).absoluteFilePath();
+    origin_ = fullName_;
+    workbookPart_ = workbookPart;
 }
 
 void Workbook::Save()
@@ -503,11 +687,130 @@ void Workbook::Save()
 
 void Workbook::SaveAs(const QString& fileName)
 {
+    if (!origin_.isEmpty() && QFileInfo(origin_).isFile())
+        writeUpdated(fileName);
+    else
+        writeNew(fileName);
+    fullName_ = QFileInfo(fileName).absoluteFilePath();
+}
+
+void Workbook::writeNew(const QString& fileName) const
+{
     std::vector<const Worksheet*> sheets;
     for (const auto& sheet : sheets_)
         sheets.push_back(sheet.get());
     writeWorkbook(fileName, sheets, active_);
-    fullName_ = QFileInfo(fileName).absoluteFilePath();
+}
+
+void Workbook::writeUpdated(const QString& fileName)
+{
+    const QString temp = tempNameFor(fileName);
+    QFile::remove(temp);
+    if (!QFile::copy(origin_, temp)) fail(QStringLiteral("ブック ｢%1｣ を保存できません。").arg(fileName));
+    try {
+        ZipUpdate zip(temp);
+        const QString folder = folderOf(workbookPart_);
+        const QString relsPart = folder + QStringLiteral("/_rels/") + QFileInfo(workbookPart_).fileName() +
+                                 QStringLiteral(".rels");
+        const QString typesPart = QStringLiteral("[Content_Types].xml");
+        QByteArray workbookXml, relsXml, typesXml;
+        if (!zip.read(workbookPart_, workbookXml) || !zip.read(relsPart, relsXml) ||
+            !zip.read(typesPart, typesXml))
+            fail(QStringLiteral("ブック ｢%1｣ の構成を読めません。").arg(origin_));
+        QString workbook = QString::fromUtf8(workbookXml);
+        QString rels = QString::fromUtf8(relsXml);
+        QString types = QString::fromUtf8(typesXml);
+
+        // The prefix the workbook part gives the relationship namespace.
+        QString prefix = QStringLiteral("r");
+        QString declare;
+        const auto bound =
+            QRegularExpression(
+                QStringLiteral("xmlns:(\\w+)=\"%1\"").arg(QRegularExpression::escape(kRelationshipsNs)))
+                .match(workbook);
+        if (bound.hasMatch())
+            prefix = bound.captured(1);
+        else
+            declare = QStringLiteral(" xmlns:r=\"%1\"").arg(kRelationshipsNs);
+
+        const QHash<QString, QString> existing = readRelationships(relsXml);
+        int nextId = 0;
+        for (const auto& sheet : sheets_)
+            nextId = std::max(nextId, sheet->sheetId_);
+        bool rewritten = false;
+        QString sheetList, newRels, newTypes;
+        int partNumber = 1;
+        int relNumber = 1;
+        for (const auto& sheet : sheets_) {
+            QString relId;
+            if (sheet->part_.isEmpty()) {
+                auto partName = [&] {
+                    return folder + QStringLiteral("/worksheets/sheet%1.xml").arg(partNumber);
+                };
+                while (zip.exists(partName()))
+                    ++partNumber;
+                sheet->part_ = partName();
+                while (existing.contains(QStringLiteral("rId%1").arg(relNumber)))
+                    ++relNumber;
+                relId = QStringLiteral("rId%1").arg(relNumber++);
+                sheet->sheetId_ = ++nextId;
+                newRels += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>")
+                               .arg(relId, kWorksheetType,
+                                    sheet->part_.mid(folder.isEmpty() ? 0 : folder.size() + 1));
+                newTypes += QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
+                                .arg(sheet->part_, kWorksheetContent);
+                zip.put(sheet->part_, worksheetXml(*sheet));
+            } else {
+                for (auto it = existing.begin(); it != existing.end(); ++it)
+                    if (resolvePart(folder, it.value()) == sheet->part_) relId = it.key();
+                if (sheet->changed_) {
+                    zip.put(sheet->part_, worksheetXml(*sheet));
+                    rewritten = true;
+                }
+            }
+            sheetList += QStringLiteral("<%1sheet name=\"%2\" sheetId=\"%3\" %4:id=\"%5\"%6/>")
+                             .arg(QStringLiteral("%0"), attributeText(sheet->Name()),
+                                  QString::number(sheet->sheetId_), prefix, relId, declare);
+        }
+
+        const QRegularExpression sheetsElement(QStringLiteral("<(\\w+:)?sheets\\b[^>]*>.*</(\\w+:)?sheets>"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+        const auto found = sheetsElement.match(workbook);
+        if (!found.hasMatch()) fail(QStringLiteral("ブック ｢%1｣ にシートの一覧がありません。").arg(origin_));
+        const QString elementPrefix = found.captured(1);
+        sheetList.replace(QStringLiteral("<%0sheet "), u'<' + elementPrefix + QStringLiteral("sheet "));
+        workbook.replace(found.capturedStart(), found.capturedLength(),
+                         u'<' + elementPrefix + QStringLiteral("sheets>") + sheetList + QStringLiteral("</") +
+                             elementPrefix + QStringLiteral("sheets>"));
+
+        if (rewritten) markForRecalculation(workbook, elementPrefix);
+        if (rewritten) {
+            // The formula cells of a rewritten sheet are gone: the calculation chain
+            // that lists them goes too (the application makes it anew).
+            const QRegularExpression chainRel(QStringLiteral("<Relationship[^>]*calcChain[^>]*/>"));
+            const auto chain = chainRel.match(rels);
+            if (chain.hasMatch()) {
+                const auto target =
+                    QRegularExpression(QStringLiteral("Target=\"([^\"]*)\"")).match(chain.captured(0));
+                if (target.hasMatch()) zip.remove(resolvePart(folder, target.captured(1)));
+                rels.remove(chainRel);
+                types.remove(QRegularExpression(QStringLiteral("<Override[^>]*calcChain[^>]*/>")));
+            }
+        }
+        rels.replace(QStringLiteral("</Relationships>"), newRels + QStringLiteral("</Relationships>"));
+        types.replace(QStringLiteral("</Types>"), newTypes + QStringLiteral("</Types>"));
+        zip.put(workbookPart_, workbook.toUtf8());
+        zip.put(relsPart, rels.toUtf8());
+        zip.put(typesPart, types.toUtf8());
+        zip.commit(fileName);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    replaceWith(temp, fileName);
+    for (const auto& sheet : sheets_)
+        sheet->changed_ = false;
+    origin_ = QFileInfo(fileName).absoluteFilePath();
 }
 
 void Workbook::Close()

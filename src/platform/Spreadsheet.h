@@ -4,8 +4,11 @@
 // paste of TAB-separated text lines at a cell, and saving.
 //
 // The workbooks are .xlsx files. Opening one reads the values of every sheet into
-// memory (numbers, texts, truth values; formulas keep their last computed value);
-// saving writes the whole workbook anew. Failures raise ESpreadsheetError.
+// memory (numbers, texts, truth values; formulas give their last computed value).
+// Saving an opened workbook updates its file: the sheets whose cells changed and
+// the added ones are written anew (values only), every other part of the file
+// (the other sheets with their formats and formulas, names, styles) is kept as it
+// was. A new workbook is written whole. Failures raise ESpreadsheetError.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -57,9 +60,14 @@ public:
     const std::map<std::pair<int, int>, QVariant>& Cells() const { return cells_; }
 
 private:
+    friend class Workbook;
     Workbook* parent_;
     QString name_;
     std::map<std::pair<int, int>, QVariant> cells_;
+    // Where an opened workbook keeps the sheet (empty for an added sheet).
+    QString part_;
+    int sheetId_ = 0;
+    bool changed_ = false;
 };
 
 class Workbook {
@@ -102,10 +110,15 @@ public:
 
 private:
     QString defaultSheetName() const;
+    void writeNew(const QString& fileName) const;
+    void writeUpdated(const QString& fileName);
 
     SpreadsheetApplication* application_;
     QString fullName_;
     QString title_;
+    // The file an opened workbook was read from and its workbook part.
+    QString origin_;
+    QString workbookPart_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;
     Worksheet* active_ = nullptr;
 };

@@ -269,6 +269,10 @@ TEST(OciNumberFormTest, EncodesAndDecodesOracleNumbers)
         {"-123.45", {0x3D, 0x64, 0x4E, 0x38, 0x66}, "-123.45"},
         {"1e20", {0xCB, 0x02}, "100000000000000000000"},
         {"  +007.50 ", {0xC1, 0x08, 0x33}, "7.5"},
+        // 41 nines keep 40 digits and round up into the next power of ten
+        {"99999999999999999999999999999999999999999",
+         {0xD5, 0x0B},
+         "100000000000000000000000000000000000000000"},
     };
     for (const auto& c : cases) {
         unsigned char out[22];

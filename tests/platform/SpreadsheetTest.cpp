@@ -4,10 +4,13 @@
 #include "platform/Spreadsheet.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#include <zip.h>
 
 using namespace zelvar::platform;
 using namespace zelvar::test;
@@ -112,5 +115,96 @@ TEST(SpreadsheetTest, LibreOfficeReadsTheWorkbook)
     EXPECT_EQ(
         csv.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts),
         (QStringList{QStringLiteral("ID,NAME"), QStringLiteral("1,日本語"), QStringLiteral("2.5,\"a,b\"")}))
+        << p.readAllStandardError().toStdString();
+}
+
+namespace {
+
+// The bytes of one part of a workbook file.
+QByteArray workbookPart(const QString& path, const char* name)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip) return {};
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(zip, name, 0, &st) == 0) {
+        zip_file_t* file = zip_fopen(zip, name, 0);
+        out.resize(static_cast<qsizetype>(st.size));
+        zip_fread(file, out.data(), st.size);
+        zip_fclose(file);
+    }
+    zip_discard(zip);
+    return out;
+}
+
+// A workbook made by another writer: a report sheet with a format and a formula
+// over the data sheet.
+void makeReportWorkbook(const QString& path)
+{
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* report = workbook_add_worksheet(book, "Report");
+    lxw_worksheet* data = workbook_add_worksheet(book, "Data");
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    worksheet_write_string(report, 0, 0, "合計", bold);
+    worksheet_write_formula(report, 0, 1, "=SUM(Data!A1:A3)", nullptr);
+    worksheet_set_column(report, 0, 0, 30, nullptr);
+    worksheet_write_number(data, 0, 0, 1, nullptr);
+    worksheet_write_number(data, 5, 5, 99, nullptr);
+    workbook_close(book);
+}
+
+} // namespace
+
+TEST(SpreadsheetTest, SavingAnOpenedWorkbookKeepsTheOtherSheetsAsTheyWere)
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("report.xlsx"));
+    makeReportWorkbook(path);
+    const QByteArray reportBefore = workbookPart(path, "xl/worksheets/sheet1.xml");
+    const QByteArray stylesBefore = workbookPart(path, "xl/styles.xml");
+    ASSERT_FALSE(reportBefore.isEmpty());
+    {
+        SpreadsheetApplication app;
+        Workbook* book = app.Open(path);
+        book->Worksheets(QStringLiteral("Data"))->PasteText(1, 1, QStringLiteral("10\r\n20\r\n30\r\n"));
+        book->Worksheets(QStringLiteral("Data"))->Activate(); // the new sheet goes before it
+        book->AddWorksheet()->SetName(QStringLiteral("追加 & <新>"));
+        book->ActiveSheet()->PasteText(2, 2, QStringLiteral("x\ty"));
+        book->Save();
+    }
+    EXPECT_EQ(workbookPart(path, "xl/worksheets/sheet1.xml"), reportBefore);
+    EXPECT_EQ(workbookPart(path, "xl/styles.xml"), stylesBefore);
+    EXPECT_TRUE(workbookPart(path, "xl/workbook.xml").contains("fullCalcOnLoad=\"1\""));
+
+    SpreadsheetApplication app;
+    Workbook* book = app.Open(path);
+    EXPECT_EQ(book->WorksheetNames(),
+              (QStringList{QStringLiteral("Report"), QStringLiteral("追加 & <新>"), QStringLiteral("Data")}));
+    Worksheet* data = book->Worksheets(QStringLiteral("Data"));
+    EXPECT_EQ(data->Cell(3, 1), QVariant(30.0));
+    EXPECT_EQ(data->Cell(6, 6), QVariant(99.0)); // outside the pasted block
+    EXPECT_EQ(book->Worksheets(2)->Cell(2, 3), QVariant(QStringLiteral("y")));
+
+    // LibreOffice opens it and computes the kept formula over the written values
+    // (told to recalculate on load, as the workbook asks).
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    QDir().mkpath(dir.file(QStringLiteral("profile/user")));
+    writeFile(dir.file(QStringLiteral("profile/user/registrymodifications.xcu")),
+              R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)");
+    QProcess p;
+    p.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.file(QStringLiteral("profile")),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                     QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                     dir.path(), path});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    EXPECT_EQ(QString::fromUtf8(readFile(dir.file(QStringLiteral("report.csv")))).trimmed(),
+              QStringLiteral("合計,60"))
         << p.readAllStandardError().toStdString();
 }
