@@ -16,6 +16,7 @@
 #include "oci/OCIDatabase.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
+#include "shell/WindowOpeners.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -75,19 +76,28 @@ const QList<TfrmSQLEditor*>& openSqlEditors()
     return editorList();
 }
 
+void registerSqlEditorWindow()
+{
+    zelvar::shell::WindowClass cls;
+    cls.isInstance = zelvar::shell::instanceOf<TfrmSQLEditor>();
+    cls.create = [](const zelvar::shell::WindowArgs& args) -> QWidget* {
+        return new TfrmSQLEditor(args.owner);
+    };
+    cls.operations[QStringLiteral("SetSQLText")] = [](QWidget* w, const zelvar::shell::WindowArgs& args) {
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->SQLText->setText(args.text);
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmSQLEditor"), std::move(cls));
+}
+
 } // namespace zelvar::sqleditor
 
 using namespace zelvar::sqleditor;
 
-TfrmSQLEditor::TfrmSQLEditor(QWidget* owner) : QMdiSubWindow(nullptr)
+TfrmSQLEditor::TfrmSQLEditor(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     editorList().append(this);
     buildForm();
-    if (auto* area = qobject_cast<QMdiArea*>(owner))
-        area->addSubWindow(this);
-    else if (frmMain && frmMain->ClientArea)
-        frmMain->ClientArea->addSubWindow(this);
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { UpdateCommandStates(); });
     FormCreate();
 }
 
@@ -236,11 +246,17 @@ void TfrmSQLEditor::FormCreate()
     pnlEditorButton2->setVisible(false);
     pnlButtons->setFixedHeight(29);
     FormResize();
+    TfrmBaseClassMDIForm::FormCreate();
 }
 
 void TfrmSQLEditor::UntitledCaption()
 {
-    FileName = QStringLiteral("無題") + QString::number(openSqlEditors().size());
+    // The main window counts the editors among its children; without it (tests, tools)
+    // the open editors are counted here.
+    const int count = frmMain && zelvar::shell::findWindowClass(QStringLiteral("TfrmSQLEditor"))
+                          ? frmMain->CountSqlEditors()
+                          : static_cast<int>(openSqlEditors().size());
+    FileName = QStringLiteral("無題") + QString::number(count);
     setWindowTitle(
         QStringLiteral("%1 : SQLエディタ").arg(QStringLiteral("(") + FileName + QStringLiteral(")")));
 }
@@ -338,6 +354,7 @@ void TfrmSQLEditor::FormShow()
 
 void TfrmSQLEditor::FormActivate()
 {
+    TfrmBaseClassMDIForm::FormActivate();
     UpdateCommandStates();
 }
 
@@ -404,6 +421,7 @@ void TfrmSQLEditor::FormDestroy()
 {
     if (FDestroyed) return;
     FDestroyed = true;
+    TfrmBaseClassMDIForm::FormDestroy();
     if (FQuery) {
         try {
             FQuery->Close();
@@ -422,7 +440,7 @@ void TfrmSQLEditor::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    QMdiSubWindow::closeEvent(event);
+    TfrmBaseClassMDIForm::closeEvent(event);
 }
 
 void TfrmSQLEditor::showEvent(QShowEvent* event)

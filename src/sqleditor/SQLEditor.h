@@ -9,6 +9,7 @@
 // and the completion dialog.
 #include "components/EditorEx.h"
 #include "core/ScriptSplitter.h"
+#include "shell/BaseClassMDIForm.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -37,7 +38,7 @@ class TVDBGrid;
 // object browser resets it and reads it when it closes the session.
 extern int ChangeStatementCount;
 
-class TfrmSQLEditor : public QMdiSubWindow {
+class TfrmSQLEditor : public TfrmBaseClassMDIForm {
 public:
     // Builds the window and runs FormCreate; the window frees itself when closed.
     explicit TfrmSQLEditor(QWidget* owner = nullptr);
@@ -243,6 +244,10 @@ bool showDoneDialog(QWidget* owner, int rows, bool offerCheckBox);
 // Time spent in calls to the server by script runs so far (prepare, open or execute
 // with the break dialog around them, DBMS_OUTPUT, commit), for the speed check.
 qint64 serverCallNanoseconds();
+
+// Registers the window class with the main window's openers ("TfrmSQLEditor": create,
+// "SetSQLText"). The program calls it once at start-up.
+void registerSqlEditorWindow();
 
 // The stamp of a new history entry.
 QString historyStamp();
