@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -506,6 +507,7 @@ bool DBVGridInput::eventFilter(QObject* watched, QEvent* event)
         const QPoint p = target->mapTo(grid_, me->position().toPoint());
         MouseUp(p.x(), p.y(), me->button());
         dataPress_ = false;
+        if (me->button() == Qt::RightButton && !headerDragging_ && columnMenu(p.x(), p.y())) return true;
         const bool pass = headerDragging_;
         headerDragging_ = false;
         return !pass;
@@ -925,6 +927,20 @@ void DBVGridInput::MouseMove(int x, int y, Qt::MouseButtons buttons)
         guarded([&] { ds->MoveBy(-link->ActiveRecord() - 1); });
     else if (y > area.bottom())
         guarded([&] { ds->MoveBy(link->RecordCount() - link->ActiveRecord()); });
+}
+
+bool DBVGridInput::columnMenu(int x, int y)
+{
+    int aCol = -1, aRow = -1;
+    grid_->MouseCoord(x, y, aCol, aRow);
+    const int index = (grid_->vertical_ ? aRow : aCol) - grid_->indicatorOffset_;
+    if (aCol < 0 || aRow < 0 || index < 0 || index >= grid_->columns_->Count()) return false;
+    QMenu* menu = grid_->columns_->Items(index)->PopupMenu;
+    if (!menu) return false;
+    headerDragging_ = false;
+    grid_->cellSelection_.Dragging = false;
+    menu->popup(grid_->mapToGlobal(QPoint(x, y)));
+    return true;
 }
 
 void DBVGridInput::MouseUp(int x, int y, Qt::MouseButton button)
