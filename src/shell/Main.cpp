@@ -182,6 +182,7 @@ void TfrmMain::buildForm()
         std::make_unique<zelvar::components::EditorSettingsBinding>(*EditorProp, SQLParser, Formater);
     zelvar::core::setEditorSettingsTarget(FEditorBinding.get());
     buildConnectionControls();
+    buildMainMenu();
 }
 
 // --- Creation ------------------------------------------------------------------
