@@ -73,6 +73,7 @@ protected:
         form->resize(1000, 600);
         form->show();
         QApplication::processEvents();
+        EventLogLines.clear();
     }
 
     void closeBrowser()
@@ -111,8 +112,10 @@ protected:
     void select(QTreeWidgetItem* n)
     {
         ASSERT_NE(n, nullptr);
+        const bool again = form->DBTree->currentItem() == n;
         form->DBTree->setCurrentItem(n);
         form->DBTreeClick();
+        if (again) form->RefreshList();
     }
     QStringList names() const
     {

@@ -46,7 +46,7 @@ TEST_F(BrowserLifecycle, CloseIsRefusedWhileTheLoaderRunsAndSettlesTheTransactio
     EXPECT_FALSE(dm->DB->Connected());
     EXPECT_EQ(EventLogLines.first().section('\t', 2, 2), QStringLiteral("データベース切断"));
     ASSERT_TRUE(ConnectDatabase());
-    auto q = dm->CreateQuery();
+    std::unique_ptr<TOCIQuery> q = dm->CreateQuery();
     q->SQL.SetText(QStringLiteral("SELECT COUNT(*) N FROM BR_CLOSE"));
     q->Open();
     EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->AsInteger(), 1);
@@ -62,6 +62,8 @@ TEST_F(BrowserLifecycle, CloseIsRefusedWhileTheLoaderRunsAndSettlesTheTransactio
     delete form.data();
     EXPECT_TRUE(messages.shown.isEmpty());
     ASSERT_TRUE(ConnectDatabase());
+    q = dm->CreateQuery();
+    q->SQL.SetText(QStringLiteral("SELECT COUNT(*) N FROM BR_CLOSE"));
     q->Open();
     EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->AsInteger(), 1);
     q->Close();

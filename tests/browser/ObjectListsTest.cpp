@@ -237,6 +237,8 @@ TEST_F(ObjectLists, TheFilterIsALikePattern)
     form->cmbObjectFilter->setCurrentText(QStringLiteral("ORDER_"));
     form->RefreshList();
     EXPECT_TRUE(names().contains(QStringLiteral("ORDER_ITEMS")));
+    // The plain SELECT of servers before 10g escapes with a backslash.
+    Server10OrLater = Server11OrLater = false;
     form->cmbObjectFilter->setCurrentText(QStringLiteral("ORDER\\_"));
     form->RefreshList();
     EXPECT_EQ(names(), QStringList({QStringLiteral("ORDER_ITEMS")}));
