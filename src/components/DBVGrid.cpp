@@ -61,6 +61,7 @@ TCustomVDBGrid::TCustomVDBGrid(QWidget* parent) : QWidget(parent)
     rowHeights_.assign(rowCount_, defaultRowHeight_);
     applyShape();
     applyHeaderModes();
+    installInput();
 }
 
 TCustomVDBGrid::~TCustomVDBGrid()
@@ -1053,8 +1054,9 @@ void TGridDataLink::RecordChanged(TField* field)
 void TGridDataLink::UpdateData()
 {
     inUpdateData_ = true;
+    Finally leave{[this] { inUpdateData_ = false; }};
+    if (modified_) grid_->writeEditText();
     modified_ = false;
-    inUpdateData_ = false;
 }
 
 // --- TBookmarkList

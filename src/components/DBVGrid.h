@@ -27,7 +27,9 @@ class TCustomVDBGrid;
 namespace zelvar::components {
 class DBVGridModel;
 class DBVGridView;
+class DBVGridInput;
 } // namespace zelvar::components
+class TDBGridInplaceEdit;
 
 namespace DBVGrid {
 
@@ -272,6 +274,9 @@ public:
     void Clear();
     bool CurrentRowSelected() const;
     void SetCurrentRowSelected(bool value);
+    // Deletes every selected record, from the last to the first, with the data set's
+    // controls disabled; each leaves the list as it goes.
+    void Delete();
     // The data link opened or closed: the selection is dropped.
     void LinkActive(bool value);
 
@@ -279,6 +284,18 @@ private:
     TDataSet* dataSet() const;
     TCustomVDBGrid* grid_;
     std::vector<TBookmark> items_; // sorted by record order
+};
+
+// The spreadsheet-like range selection: kind 0 none, 1 records (indicator), 2 a range
+// of columns (titles), 3 all cells (corner).
+struct TCellSelection {
+    int Kind = 0;
+    int Anchor = -1;
+    int First = -1;
+    int Last = -1;
+    int TrackRow = 0;
+    bool Dragging = false;
+    bool CtrlSelect = false;
 };
 
 } // namespace DBVGrid
@@ -402,6 +419,29 @@ public:
     };
     TScrollInfo RecordScrollInfo() const { return scrollInfo_; }
 
+    // --- keys, mouse and in-place editing (DBVGridInput.cpp) -------------------------------
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    bool IsEditorFocused() const;
+    bool EditorHasSelection() const;
+    TDBGridInplaceEdit* GetInplaceEditor() const;
+    bool EditorMode() const;
+    void SetEditorMode(bool value);
+    // Makes a grid column (a field row in vertical mode) current; direction skips
+    // hidden ones forward (1) or backward (-1).
+    void MoveToColumn(int position, int direction);
+    std::function<void(QObject* sender, int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    std::function<void(QObject* sender)> OnDblClick, OnEditButtonClick, OnColEnter, OnColExit;
+
+    // --- cell-range selection (DBVGridSelection.cpp) ----------------------------------------
+    int GetCellSelectionKind() const { return cellSelection_.Kind; }
+    int CellSelectionKind() const { return cellSelection_.Kind; }
+    const DBVGrid::TCellSelection& CellSelection() const { return cellSelection_; }
+    void SelectAllCells();
+    void UnselectAllCells();
+    void ResetCellSelection();
+
     // --- widths and heights ------------------------------------------------------------------
     void FitColumnsToData();
     void FitColumnsToTitles();
@@ -524,6 +564,16 @@ private:
     int fixedCols_ = 1;
     int requestedFixedCols_ = 1;
     DBVGrid::TCursorType cursorType_ = DBVGrid::ctDefault;
+    DBVGrid::TCellSelection cellSelection_;
+    // Keys, mouse and the in-place editor; a child object of the grid.
+    zelvar::components::DBVGridInput* input_ = nullptr;
+    friend class zelvar::components::DBVGridInput;
+    friend class ::TDBGridInplaceEdit;
+    void installInput();
+    // Whether a highlighted range covers a data cell of the record drawn now.
+    bool rangeHighlight(int dataCol, bool highlighted) const;
+    // The editor's pending text goes into the field.
+    void writeEditText();
     DBVGrid::TGridStyle gridStyle_ = DBVGrid::gtNormal;
     TColor stripeColor_ = zelvar::core::clAqua;
     TColor selectBackColor_ = zelvar::core::clNavy;

@@ -271,7 +271,7 @@ void TCustomVDBGrid::writeText(const QRect& rect, int dx, int dy, const QString&
     p->restore();
 }
 
-bool TCustomVDBGrid::HighlightCell(int, int dataRow, const QString&, TGridDrawState state)
+bool TCustomVDBGrid::HighlightCell(int dataCol, int dataRow, const QString&, TGridDrawState state)
 {
     bool result = false;
     if (options_.Contains(dgMultiSelect) && dataLink_->Active() && dataRow == dataLink_->ActiveRecord())
@@ -279,7 +279,7 @@ bool TCustomVDBGrid::HighlightCell(int, int dataRow, const QString&, TGridDrawSt
     if (!result)
         result = (state & gdSelected) && (options_.Contains(dgAlwaysShowSelection) || view_->hasFocus()) &&
                  (updateLock_ == 0 || options_.Contains(dgRowSelect));
-    return result;
+    return rangeHighlight(dataCol, result);
 }
 
 void TCustomVDBGrid::DrawDataCell(const QRect& rect, TField* field, TGridDrawState state)

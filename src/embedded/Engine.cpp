@@ -320,7 +320,51 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         return OraError(2291,
                         "ORA-02291: integrity constraint (" + name + ") violated - parent key not found");
     }
-    if (msg.find("misuse of aggregate") != std::string::npos)
+    if (msg.find(" values for ") != std::string::npos && msg.find(" columns") != std::string::npos) {
+        int have = std::atoi(msg.c_str()), want = std::atoi(msg.c_str() + msg.find(" values for ") + 12);
+        if (have < want) return OraError(947, "ORA-00947: not enough values");
+        return OraError(913, "ORA-00913: too many values");
+    }
+    if (msg.find(" has no column named ") != std::string::npos) {
+        std::string col = after(" has no column named ");
+        return OraError(904, "ORA-00904: \"" + col + "\": invalid identifier", findTokenOffset(tokens, sql, col));
+    }
+    if (msg.find("cannot modify ") != std::string::npos && msg.find("because it is a view") != std::string::npos)
+        return OraError(1732, "ORA-01732: data manipulation operation not legal on this view");
+    if (msg.rfind("unrecognized token: ", 0) == 0) {
+        std::string tok = after("unrecognized token: \"");
+        tok = tok.substr(0, tok.find('"'));
+        int off = 0;
+        if (sql) {
+            size_t p = sql->find(tok);
+            if (p != std::string::npos) off = charOffset(*sql, p);
+        }
+        return OraError(911, "ORA-00911: invalid character", off);
+    }
+    if (msg.find("row value misused") != std::string::npos)
+        return OraError(920, "ORA-00920: invalid relational operator");
+    if (msg.find(" columns but ") != std::string::npos && msg.find(" values were supplied") != std::string::npos) {
+        int want = std::atoi(msg.c_str() + msg.find(" has ") + 5);
+        int have = std::atoi(msg.c_str() + msg.find(" columns but ") + 13);
+        if (have < want) return OraError(947, "ORA-00947: not enough values");
+        return OraError(913, "ORA-00913: too many values");
+    }
+    if (msg.find("ORDER BY term out of range") != std::string::npos)
+        return OraError(1785, "ORA-01785: ORDER BY item must be the number of a SELECT-list expression");
+    if (msg.find("HAVING clause on a non-aggregate query") != std::string::npos)
+        return OraError(979, "ORA-00979: not a GROUP BY expression");
+    if (msg.find("parameters are not allowed in views") != std::string::npos)
+        return OraError(1027, "ORA-01027: bind variables not allowed for data definition operations");
+    if (msg.find("aggregate functions are not allowed in the GROUP BY clause") != std::string::npos)
+        return OraError(934, "ORA-00934: group function is not allowed here");
+    if (msg.find("is circularly defined") != std::string::npos)
+        return OraError(1731, "ORA-01731: circular view definition encountered");
+    if (msg.find("misuse of aliased window function") != std::string::npos ||
+        msg.find("misuse of window function") != std::string::npos)
+        return OraError(30483, "ORA-30483: window  functions are not allowed here");
+    if (msg.find("circular reference") != std::string::npos)
+        return OraError(32031, "ORA-32031: illegal reference of a query name in WITH clause");
+    if (msg.find("misuse of aggregate") != std::string::npos || msg.find("misuse of aliased aggregate") != std::string::npos)
         return OraError(934, "ORA-00934: group function is not allowed here");
     if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos) {
         int off = 0;
@@ -749,7 +793,7 @@ private:
         auto p = std::make_shared<Prepared>();
         p->generation = core_->database->ddlGeneration;
         Translator tr(*core_, sql_, tokens_, bindNames_);
-        size_t e = tokens_.size() - 1;
+        size_t e = endIndex(tokens_);
         while (e > 0 && tokens_[e - 1].is(";"))
             --e;
         size_t b = 0;
@@ -797,47 +841,11 @@ private:
         if (kind_ != Kind::Query) return;
         int n = sqlite3_column_count(st);
         p.visible = n;
-        // a LOB column read from one table gets a locator: add that table's rowid as a hidden column
-        bool hasLob = false;
-        std::string lobTable;
-        bool oneTable = true;
-        for (int i = 0; i < n; ++i) {
-            const char* decl = sqlite3_column_decltype(st, i);
-            const char* tab = sqlite3_column_table_name(st, i);
-            if (decl && (std::strcmp(decl, "CLOB") == 0 || std::strcmp(decl, "BLOB") == 0 ||
-                         std::strcmp(decl, "NCLOB") == 0)) {
-                hasLob = true;
-                if (tab) {
-                    if (lobTable.empty())
-                        lobTable = tab;
-                    else if (lobTable != tab)
-                        oneTable = false;
-                }
-            }
-        }
-        if (hasLob && oneTable && !lobTable.empty() && p.sqliteSql.rfind("SELECT ", 0) == 0 &&
-            p.sqliteSql.find(" UNION ") == std::string::npos) {
-            // find the FROM alias of that table
-            size_t dot = lobTable.find('.');
-            ObjectRef ref{lobTable.substr(0, dot), lobTable.substr(dot + 1), "TABLE", lobTable};
-            std::string withRowid = "SELECT *, ROWID FROM (SELECT " + p.sqliteSql.substr(7) + ")";
-            // the inner ROWID of a single-table query is reachable when the select is wrapped
-            std::string alt = p.sqliteSql;
-            size_t fromAt = alt.find(" FROM ");
-            if (fromAt != std::string::npos) {
-                std::string candidate =
-                    alt.substr(0, fromAt) + ", " + "ROWID AS \"ZV$ROWID\"" + alt.substr(fromAt);
-                sqlite3_stmt* st2 = nullptr;
-                if (sqlite3_prepare_v2(core_->db, candidate.c_str(), -1, &st2, nullptr) == SQLITE_OK) {
-                    p.stmt = std::make_shared<SqliteStmt>(st2);
-                    st = st2;
-                    p.sqliteSql = candidate;
-                    p.lobRowidColumn = n;
-                    p.lobTable = ref;
-                } else
-                    sqlite3_finalize(st2);
-            }
-            (void)withRowid;
+        if (tr.hiddenRowid) {
+            p.lobRowidColumn = n - 1;
+            p.lobTable = *tr.hiddenRowid;
+            p.visible = n - 1;
+            n = n - 1;
         }
         for (int i = 0; i < n; ++i) {
             const char* decl = sqlite3_column_decltype(st, i);
@@ -885,13 +893,8 @@ private:
             }
             c.name = name;
             p.columns.push_back(c);
-            p.hints.push_back(decl && *decl ? TypeHint::Text : h);
-            if (decl && *decl)
-                p.hints.back() = TypeHint::Text; // known
-            else if (h != TypeHint::Unknown)
-                p.hints.back() = TypeHint::Text;
-            else
-                p.hints.back() = TypeHint::Unknown;
+            // columns whose type neither SQLite nor the translator knows take it from the first row
+            p.hints.push_back((decl && *decl) || h != TypeHint::Unknown ? TypeHint::Text : TypeHint::Unknown);
         }
     }
 

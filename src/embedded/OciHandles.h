@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -497,6 +498,16 @@ struct StmtHandle : Handle {
 
 struct LobHandle : Handle {
     explicit LobHandle(EnvHandle* env) : Handle(OCI_DTYPE_LOB, env) {}
+    // An empty LOB of no table (OCI_ATTR_LOBEMPTY, a new temporary).
+    void makeEmpty()
+    {
+        initialized = true;
+        temporary = false;
+        ref.reset();
+        data.clear();
+        reading = writing = false;
+        pendingTail.clear();
+    }
     bool initialized = false;
     bool isClob = true;
     bool temporary = false;
@@ -520,6 +531,53 @@ struct RowidHandle : Handle {
 struct PlainHandle : Handle {
     PlainHandle(ub4 type, EnvHandle* env) : Handle(type, env) {}
 };
+
+// ---- error reporting shared by the exported functions ---------------------------------------
+// Records an error on the sink; gives OCI_ERROR.
+inline sword fail(ErrorSink* sink, int code, const std::string& text)
+{
+    if (sink) sink->set(code, text);
+    return OCI_ERROR;
+}
+
+// Runs f; every exception becomes an error record and OCI_ERROR.
+template <class F> sword guarded(ErrorSink* sink, F&& f) noexcept
+{
+    try {
+        return f();
+    } catch (const OraError& e) {
+        return fail(sink, e.code, e.message);
+    } catch (const CallError& e) {
+        return fail(sink, e.code, e.message);
+    } catch (const std::bad_alloc&) {
+        return fail(sink, 4030, "ORA-04030: out of process memory");
+    } catch (const std::exception& e) {
+        return fail(sink, 600, std::string("ORA-00600: internal error code, arguments: [") + e.what() + "]");
+    } catch (...) {
+        return fail(sink, 600, "ORA-00600: internal error code, arguments: []");
+    }
+}
+
+// The error handle of a call, cleared; null when errhp is no error handle.
+inline ErrorHandle* errorOf(OCIError* errhp)
+{
+    auto* eh = findAs<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
+    if (eh) eh->errors.clear();
+    return eh;
+}
+
+inline CallError notConnected()
+{
+    return CallError(3114, "ORA-03114: not connected to ORACLE");
+}
+
+// The engine session of a service context; ORA-03114 without one.
+inline std::shared_ptr<Session> sessionOf(const SvcHandle* svc)
+{
+    auto* sh = svc ? findAs<SessionHandle>(svc->session, OCI_HTYPE_SESSION) : nullptr;
+    if (!sh || !sh->session) throw notConnected();
+    return sh->session;
+}
 
 // ---- conversions between caller buffers and engine values --------------------------
 // Reads element i of a bind into a value. Throws OraError.

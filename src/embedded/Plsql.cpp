@@ -34,16 +34,14 @@ public:
     void run()
     {
         size_t i = 0;
-        size_t end = t_.size() - 1;
+        size_t end = endIndex(t_);
         while (end > 0 && (t_[end - 1].is(";") || t_[end - 1].is("/")))
             --end;
-        // the block itself ends with END [label] ;
-        end_ = end;
         try {
             block(i);
         } catch (const ReturnFromBlock&) {
         }
-        if (i < end_) syntax(i);
+        if (i < end) syntax(i);
     }
 
 private:
@@ -66,7 +64,7 @@ private:
     }
     [[noreturn]] void syntax(size_t i) const
     {
-        std::string sym = i < t_.size() - 1 ? t_[i].raw : "end-of-file";
+        std::string sym = i < endIndex(t_) ? t_[i].raw : "end-of-file";
         throw OraError(6550,
                        "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " + std::to_string(columnOf(i)) +
                            ":\nPLS-00103: Encountered the symbol \"" + sym + "\"",
@@ -131,7 +129,6 @@ private:
         }
         Var* var = find(target.text);
         if (!var) undeclared(at, target.text);
-        Value keepLob = var->v;
         var->v = coerce(v, var->type);
     }
     Value valueOf(size_t at, const Token& tk)
@@ -151,7 +148,7 @@ private:
     size_t closing(size_t i) const
     {
         int depth = 0;
-        for (size_t k = i; k < t_.size() - 1; ++k) {
+        for (size_t k = i; k < endIndex(t_); ++k) {
             const Token& tk = t_[k];
             if (tk.is("(")) {
                 k = tr_.matching(k);
@@ -166,19 +163,19 @@ private:
                 if (depth == 0) return k + 1;
             }
         }
-        return t_.size() - 1;
+        return endIndex(t_);
     }
     // Index of the ';' that ends a simple statement starting at i.
     size_t semicolon(size_t i) const
     {
-        for (size_t k = i; k < t_.size() - 1; ++k) {
+        for (size_t k = i; k < endIndex(t_); ++k) {
             if (t_[k].is("(")) {
                 k = tr_.matching(k);
                 continue;
             }
             if (t_[k].is(";")) return k;
         }
-        syntax(t_.size() - 1);
+        syntax(endIndex(t_));
     }
     // Skips one statement at i.
     void skipStatement(size_t& i) const
@@ -188,18 +185,18 @@ private:
             i = closing(i);
         } else if (tk.is("FOR") || tk.is("WHILE")) {
             size_t k = i;
-            while (k < t_.size() - 1 && !t_[k].is("LOOP"))
+            while (k < endIndex(t_) && !t_[k].is("LOOP"))
                 ++k;
             i = closing(k);
         } else if (tk.is("DECLARE")) {
             size_t k = i;
-            while (k < t_.size() - 1 && !t_[k].is("BEGIN"))
+            while (k < endIndex(t_) && !t_[k].is("BEGIN"))
                 ++k;
             i = closing(k);
         } else {
             i = semicolon(i);
         }
-        while (i < t_.size() - 1 && !t_[i].is(";"))
+        while (i < endIndex(t_) && !t_[i].is(";"))
             ++i; // label after END
         if (t_[i].is(";")) ++i;
     }
@@ -221,14 +218,14 @@ private:
         size_t bodyStart = i;
         // find EXCEPTION and END of this block
         size_t k = i, excAt = 0;
-        while (k < t_.size() - 1 && !t_[k].is("END") && !t_[k].is("EXCEPTION"))
+        while (k < endIndex(t_) && !t_[k].is("END") && !t_[k].is("EXCEPTION"))
             skipStatement(k);
         if (t_[k].is("EXCEPTION")) {
             excAt = k;
             size_t h = k + 1;
-            while (h < t_.size() - 1 && !t_[h].is("END")) {
+            while (h < endIndex(t_) && !t_[h].is("END")) {
                 if (t_[h].is("WHEN")) {
-                    while (h < t_.size() - 1 && !t_[h].is("THEN"))
+                    while (h < endIndex(t_) && !t_[h].is("THEN"))
                         ++h;
                     ++h;
                     continue;
@@ -247,7 +244,7 @@ private:
             if (!handle(excAt + 1, endAt, e)) throw;
         }
         i = endAt + 1;
-        if (i < t_.size() - 1 && t_[i].isName()) ++i; // END label
+        if (i < endIndex(t_) && t_[i].isName()) ++i; // END label
         if (t_[i].is(";")) ++i;
     }
 
@@ -300,7 +297,7 @@ private:
 
     void declarations(size_t& i)
     {
-        while (i < t_.size() - 1 && !t_[i].is("BEGIN")) {
+        while (i < endIndex(t_) && !t_[i].is("BEGIN")) {
             if (t_[i].is("PRAGMA") || t_[i].is("CURSOR") || t_[i].is("TYPE") || t_[i].is("SUBTYPE")) {
                 if (t_[i].is("CURSOR"))
                     throw OraError(3001, "ORA-03001: unimplemented feature: explicit cursors in anonymous blocks",
@@ -320,7 +317,7 @@ private:
             var.type = t_[i].text;
             // %TYPE / %ROWTYPE and sizes
             size_t k = i + 1;
-            while (k < t_.size() - 1 && !t_[k].is(";") && !t_[k].is(":=") && !t_[k].is("DEFAULT")) {
+            while (k < endIndex(t_) && !t_[k].is(";") && !t_[k].is(":=") && !t_[k].is("DEFAULT")) {
                 if (t_[k].is("(")) k = tr_.matching(k);
                 ++k;
             }
@@ -447,8 +444,9 @@ private:
     void loop(size_t& i)
     {
         size_t loopAt = i;
-        while (!t_[loopAt].is("LOOP"))
+        while (loopAt < endIndex(t_) && !t_[loopAt].is("LOOP"))
             ++loopAt;
+        if (loopAt >= endIndex(t_)) syntax(loopAt);
         size_t endLoop = closing(loopAt); // past END LOOP
         size_t bodyEnd = endLoop - 2;
         auto body = [&]() {
@@ -960,7 +958,6 @@ private:
     std::vector<Value>& binds_;
     Translator tr_;
     std::vector<std::map<std::string, Var>> scopes_;
-    size_t end_ = 0;
     int sqlCode_ = 0;
     std::string sqlErrm_;
     OraError current_{0, ""};
@@ -990,6 +987,12 @@ const char* const planTableColumns =
 namespace {
 
 struct PlanRow {
+    PlanRow(std::string op = {}, std::string opts = {}, std::string o = {}, std::string n = {}, std::string t = {},
+            std::string a = {})
+        : operation(std::move(op)), options(std::move(opts)), owner(std::move(o)), name(std::move(n)),
+          type(std::move(t)), alias(std::move(a))
+    {
+    }
     std::string operation, options, owner, name, type, alias;
     int parent = -1, depth = 0, position = 1;
     int64_t cost = 1, cardinality = 1, bytes = 0;

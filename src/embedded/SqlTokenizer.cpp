@@ -216,7 +216,8 @@ std::vector<Token> tokenize(const std::string& sql)
     Token end;
     end.kind = Token::End;
     end.pos = n;
-    out.push_back(end);
+    for (size_t k = 0; k <= tokenPadding; ++k)
+        out.push_back(end);
     return out;
 }
 

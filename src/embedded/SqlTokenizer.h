@@ -18,8 +18,12 @@ struct Token {
     bool isName() const { return kind == Ident || kind == Quoted; }
 };
 
-// Throws OraError for an unterminated literal or quoted name.
+// Throws OraError for an unterminated literal or quoted name. The list ends with an End
+// token followed by a few more, so that looking a few tokens ahead never leaves it.
 std::vector<Token> tokenize(const std::string& sql);
+constexpr size_t tokenPadding = 8;
+// Index of the End token.
+inline size_t endIndex(const std::vector<Token>& t) { return t.size() - 1 - tokenPadding; }
 
 // Upper-cases ASCII letters only.
 std::string upperAscii(std::string s);

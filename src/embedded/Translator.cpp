@@ -70,7 +70,7 @@ Translator::Translator(SessionCore& session, const std::string& text, const std:
             stack.pop_back();
         }
     }
-    if (!stack.empty()) error(907, "ORA-00907: missing right parenthesis", t.size() - 1);
+    if (!stack.empty()) error(907, "ORA-00907: missing right parenthesis", endIndex(t));
 }
 
 void Translator::error(int code, const std::string& text, size_t i) const
@@ -314,7 +314,9 @@ std::string Translator::query(size_t b, size_t e, bool top)
             core = query(bb + 1, be - 1, false);
         else {
             if (!t[bb].is("SELECT")) error(928, "ORA-00928: missing SELECT keyword", bb);
+            hiddenRowidAllowed_ = top && !compound;
             core = selectCore(bb, be, top && k == 0, &limit);
+            hiddenRowidAllowed_ = false;
         }
         if (!limit.empty()) {
             if (compound)
@@ -382,7 +384,6 @@ std::string Translator::rownumLimit(size_t b, size_t e)
             op = "<=";
     }
     std::string x = expr(xb, xe);
-    usesRownumLimit = true;
     if (op == "<=") return "(" + x + ")";
     if (op == "<") return "((" + x + ") - 1)";
     if (op == "=") return "(CASE WHEN (" + x + ") = 1 THEN 1 ELSE 0 END)";
@@ -508,6 +509,18 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
     } else if (t[listBegin].is("ALL"))
         ++listBegin;
     out += selectList(listBegin, fromAt, top);
+    // LOB columns read from one table carry a locator: the row's ROWID rides along, hidden
+    if (hiddenRowidAllowed_ && scope.items.size() == 1 && scope.items[0].ref.type == "TABLE" && groupAt == e &&
+        !t[b + 1].is("DISTINCT") && !t[b + 1].is("UNIQUE") && !hasAggregate(b + 1, fromAt)) {
+        const ObjectRef& r = scope.items[0].ref;
+        auto lobs = queryRows(s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND DATA_TYPE IN "
+                                 "('CLOB','BLOB','NCLOB')",
+                              {Value::text(r.owner), Value::text(r.name)});
+        if (!lobs.empty()) {
+            out += ", " + quoteIdent(scope.items[0].alias) + ".ROWID AS \"ZV$ROWID\"";
+            hiddenRowid = r;
+        }
+    }
     std::string where;
     for (auto c : conj) {
         if (!where.empty()) where += " AND ";
@@ -698,7 +711,6 @@ std::string Translator::itemName(size_t b, size_t e) const
         else
             out += t[k].raw;
     }
-    if (out.size() > 30 && false) out.resize(30);
     return out;
 }
 

@@ -48,7 +48,8 @@ public:
     std::map<std::string, TypeHint> hints; // by output column name
     bool forUpdate = false;
     bool nowait = false;
-    bool usesRownumLimit = false;
+    // Set when the top-level query carries the hidden ROWID of its table as its last column.
+    std::optional<ObjectRef> hiddenRowid;
 
 private:
     struct FromItem {
@@ -65,6 +66,7 @@ private:
     std::vector<std::set<std::string>> ctes_;
     bool inWindow_ = false;
     bool allowOuterMarker_ = false;
+    bool hiddenRowidAllowed_ = false;
 
     std::string selectCore(size_t b, size_t e, bool top, std::string* limitOut);
     std::string selectList(size_t b, size_t e, bool top);

@@ -354,8 +354,10 @@ int TDataSet::indexOfId(uint32_t id) const
 
 TBookmark TDataSet::GetBookmark() const
 {
-    if (!Active() || cur_ < 0) return {};
-    return bookmarkOf(records_[cur_].id);
+    // The active record: the current one, or the one a link points at while it draws.
+    const int index = active_ >= 0 && active_ < static_cast<int>(records_.size()) ? active_ : cur_;
+    if (!Active() || index < 0) return {};
+    return bookmarkOf(records_[index].id);
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "MainConnection.h"
 #include "MainHooks.h"
 #include "Splash.h"
 
@@ -180,6 +181,8 @@ void TfrmMain::buildForm()
     FEditorBinding =
         std::make_unique<zelvar::components::EditorSettingsBinding>(*EditorProp, SQLParser, Formater);
     zelvar::core::setEditorSettingsTarget(FEditorBinding.get());
+    buildConnectionControls();
+    buildMainMenu();
 }
 
 // --- Creation ------------------------------------------------------------------
@@ -234,6 +237,7 @@ void TfrmMain::InitMainWindow()
     ApplyDateTimeFormats();
     ApplyFormatterOptions();
     CreateDataFolders();
+    CreateTaskBar();
 }
 
 void TfrmMain::placeWindow()
@@ -480,7 +484,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 {
     bool canClose = true;
     FormCloseQuery(canClose);
-    if (!canClose || !closeMdiChildren()) {
+    if (!canClose || !closeMdiChildren() || !zelvar::shell::closeSession()) {
         event->ignore();
         return;
     }

@@ -7,12 +7,18 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QIcon>
 #include <QPixmap>
 #include <memory>
 
 class QLabel;
+class QMdiSubWindow;
 class QMenu;
+class QTabBar;
+class QToolBar;
 class QStatusBar;
+class QTreeWidget;
+class QsciScintilla;
 class TEditorExProp;
 class TFormater;
 class TRegManager;
@@ -112,6 +118,215 @@ public:
     int EditorTabWidth() const override;
     TRegManager* RegManager() override { return RegManagerComponent; }
 
+
+
+    // --- Main menu (MainMenu.cpp) ------------------------------------------------------
+    QMenu* miHelp = nullptr;
+    QAction* fDiskTop = nullptr;
+    QAction* fRun = nullptr;
+    QAction* fControl = nullptr;
+    QAction* fOption = nullptr;
+    QAction* fPrintSetup = nullptr;
+    QAction* dDatabaseInfo = nullptr;
+    QAction* dNlsPara = nullptr;
+    QAction* dUserInfo = nullptr;
+    QAction* dTabSpaceInfo = nullptr;
+    QAction* dSessionInfo = nullptr;
+    QAction* dOracleTools = nullptr;
+    QAction* tShowSQLEditor = nullptr;
+    QAction* tColumnFind = nullptr;
+    QAction* tObjectSearch = nullptr;
+    QAction* tGrep = nullptr;
+    QAction* tAnalyze = nullptr;
+    QAction* tSQLReference = nullptr;
+    QAction* tExtentsView = nullptr;
+    QAction* tShowRecyclebin = nullptr;
+    QAction* tSetupTools = nullptr;
+    QAction* pSetupPlugIn = nullptr;
+    QAction* hContents = nullptr;
+    QAction* hIndex = nullptr;
+    QAction* hOnlineDocument = nullptr;
+    QAction* hHomePage = nullptr;
+    QAction* hSupport = nullptr;
+    QAction* hUpdateCheck = nullptr;
+    QAction* hOracleHome = nullptr;
+    QAction* hOTNHome = nullptr;
+    QAction* hAbout = nullptr;
+    // The action list: the commands other windows bind to, by name.
+    QList<QAction*> ActionList;
+    QAction* ToolSetup = nullptr;
+    QAction* GrepProc = nullptr;
+    QAction* ObjectSearchProc = nullptr;
+    QAction* ScriptExcProc = nullptr;
+    QAction* AnalyzeProc = nullptr;
+    QAction* ColumnFindProc = nullptr;
+    QAction* RecyclebinProc = nullptr;
+    QAction* SQLEditorProc = nullptr;
+    QAction* SQLReferenceProc = nullptr;
+    QAction* ExtentsViewProc = nullptr;
+    QAction* DatabaseInfoProc = nullptr;
+    QAction* NlsParaProc = nullptr;
+    QAction* UserInfoProc = nullptr;
+    QAction* TabSpaceInfoProc = nullptr;
+    QAction* SessionInfoProc = nullptr;
+    QAction* WindowCascade = nullptr;
+    QAction* WindowTileHorizontal = nullptr;
+    QAction* WindowTileVertical = nullptr;
+    QAction* WindowMinimizeAll1 = nullptr;
+    QAction* WindowArrange = nullptr;
+    void miToolClick();
+    void miHelpClick();
+    // The enabled states of the commands that need a connection or a window class.
+    void UpdateMenuStates();
+    void SQLEditorProcExecute();
+    void ToolSetupExecute();
+    void fDiskTopClick();
+    void fRunClick();
+    void fControlClick();
+    void fPrintSetupClick();
+    void tSetupToolsClick();
+    void pSetupPlugInClick();
+    void hContentsClick();
+    void hIndexClick();
+    void hAboutClick();
+    void ToolItemClick(int toolIndex);
+
+    // --- Window openers (WindowOpeners.cpp) ----------------------------------------
+    void GrepProcExecute();
+    void ObjectSearchProcExecute();
+    void ScriptExcProcExecute();
+    void AnalyzeProcExecute();
+    void ColumnFindProcExecute();
+    void RecyclebinProcExecute();
+    void SQLReferenceProcExecute();
+    void NlsParaProcExecute();
+    void ExtentsViewProcExecute();
+    void DatabaseInfoProcExecute();
+    void UserInfoProcExecute();
+    void TabSpaceInfoProcExecute();
+    void SessionInfoProcExecute();
+    QWidget* OpenTableView(const QString& owner, const QString& name, bool fetchAll);
+    QWidget* OpenStoredProgramEditor(const QString& owner, const QString& name, int typeCode);
+    QWidget* OpenSequenceEditor(const QString& owner, const QString& name);
+    QWidget* OpenDatabaseLinkEditor(const QString& owner, const QString& name);
+    QWidget* OpenSynonymEditor(const QString& owner, const QString& name);
+    QWidget* OpenLibraryEditor(const QString& owner, const QString& name);
+    QWidget* OpenCommentsEditor(const QString& owner, const QString& name);
+    QWidget* OpenExecWindow(const QString& owner, const QString& name, int typeCode);
+    void CloseExecWindow(const QString& owner, const QString& name, int typeCode);
+    QWidget* OpenColumnList(const QString& owner, const QString& name, const QString& typeName);
+    QWidget* NewSQLEditor(const QString& sqlText);
+    QWidget* OpenSqlToolConsole(const QString& scriptPath);
+    QWidget* OpenCompareText(QWidget* first, QWidget* second);
+    QWidget* NewObjectEditor(const QString& owner, int typeCode);
+    QWidget* CopyObjectEditor(const QString& owner, const QString& name, int typeCode);
+    void OpenSelectedObjects(QTreeWidget* listView);
+    void ShowSelectedObjectProperties(QTreeWidget* listView);
+    void ShowPropertiesByName(const QString& text);
+    int ShowOptionsDialog(int page);
+    void ShowScriptDialog(const QString& owner, const QString& name, int typeCode, const QStringList& statements);
+    void ShowTableProperties(const QString& owner, const QString& table);
+    void ShowViewProperties(const QString& owner, const QString& view);
+    void ShowExportDataDialog(const QString& owner, const QString& name, void* grid, void* dataSource);
+    void ShowDeleteHistoryDialog(QStringList& files);
+    void ShowFragmentation(const QString& owner, const QString& name, bool showObjectButtons, int typeCode);
+    void ShowSQLGeneration(const QString& owner, const QString& table);
+    int CountSqlEditors() const;
+    void CloseChildWindows();
+    void ShowNotAvailableMessage();
+
+    // --- Services for other windows (MainServices.cpp) --------------------------------
+    void SelectEditorToken(QsciScintilla* editor);
+    void GotoEditorPosition(QsciScintilla* editor, int row, int column);
+    QString GetWordAtCaret(QsciScintilla* editor) const;
+    void ApplyEditorSettingsToEditors();
+    void ApplyListOptionsToObjectLists();
+    void ApplyDesignerSettingsToEditors();
+    void ApplyDataSettingsToWindows();
+    void CopyListViewCaptions(QTreeWidget* listView);
+    void CopyListViewText(QTreeWidget* listView);
+    void CopyObjectScripts(QTreeWidget* listView);
+    void OutputObjectScripts(QTreeWidget* listView);
+    int GetFileIconIndex(const QString& filePath);
+    void ShowHelpTopic(QWidget* window, int command, int data);
+    bool AskCompileChanges(const QString& objectName, int& button);
+    // The file icons of GetFileIconIndex.
+    QList<QIcon> imlFile;
+
+    // --- Connection (MainConnection.cpp) ---------------------------------------
+    QMenu* miTransaction = nullptr;
+    QMenu* miDBA = nullptr;
+    QAction* fConnect = nullptr;
+    QAction* fDisConnect = nullptr;
+    QAction* fDisAndConect = nullptr;
+    QAction* fImpConnectionInfo = nullptr;
+    QAction* fExpConnectionInfo = nullptr;
+    QAction* Commit = nullptr;
+    QAction* Rollback = nullptr;
+    QAction* dInport = nullptr;
+    QAction* dExport = nullptr;
+    QAction* dImportdp = nullptr;
+    QAction* dExportdp = nullptr;
+    QAction* tScriptExc = nullptr;
+    QLabel* Status = nullptr;
+    QLabel* lblConnect = nullptr;
+    QLabel* lblStatusText = nullptr;
+    void ShowConnectionState();
+    void ShowDbaMenus(bool visible) override;
+    void UpdateDbaMenuItems();
+    void ShowStatusText(const QString& text);
+    QString StatusText() const;
+    void fConnectClick();
+    void fDisConnectClick();
+    void fDisAndConectClick();
+    void miFileClick();
+    void miDBAClick();
+    void CommitExecute();
+    void RollbackExecute();
+    void fImpConnectionInfoClick();
+    void fExpConnectionInfoClick();
+    // Imports a connection-list file; the command asks for the file first.
+    void ImportConnectionList(const QString& fileName);
+
+    // --- Task bar (TaskBar.cpp) -------------------------------------------------
+    QTabBar* TaskBar = nullptr;
+    QToolBar* TaskPanel = nullptr;
+    QMenu* TaskBtnPopup = nullptr;
+    QAction* tbClose1 = nullptr;
+    QAction* tbSendsInStatusBar1 = nullptr;
+    QMenu* tbShowPos1 = nullptr;
+    QAction* tbShowTop1 = nullptr;
+    QAction* tbShowBottom1 = nullptr;
+    QAction* tbTaskBarOff1 = nullptr;
+    void RegisterTaskBarItem(QWidget* form, const QString& caption);
+    void ActivateTaskBarItem(QWidget* form);
+    void UnregisterTaskBarItem(QWidget* form);
+    void RenameTaskBarItem(QWidget* form, const QString& caption);
+    QMdiSubWindow* FindChildByHandle(QWidget* form) const;
+    void CreateTaskBar();
+    void FreeTaskBar();
+    void RebuildTaskBarTabs();
+    void AddTaskBarTab(QWidget* form, const QString& caption);
+    void AddTaskBarEntry(QWidget* form, const QString& caption);
+    void TaskBarChange();
+    void TaskBarMouseDown(Qt::MouseButton button, const QPoint& pos);
+    void TaskBarMouseMove(const QPoint& pos);
+    void TaskBtnPopupPopup();
+    void tbClose1Click();
+    void tbSendsInStatusBar1Click();
+    void tbShowTop1Click(int tag);
+    void tbTaskBarOff1Click();
+    void RestoreActiveChild();
+    // The object browser's size, or 0 and 0 when none is open.
+    QSize GetObjectListSize() const;
+
+private:
+    void buildConnectionControls();
+    void rebuildTaskBar(bool toggleStatusBar);
+    void selectTaskBarTab(int index);
+    void showTaskBarWindow(int index);
+
+public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -120,6 +335,8 @@ protected:
 
 private:
     void buildForm();
+    void buildMainMenu();
+    void rebuildToolItems();
     void placeWindow();
     bool closeMdiChildren();
 

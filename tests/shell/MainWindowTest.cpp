@@ -287,8 +287,8 @@ TEST_F(MainWindowTest, MenusAreJapanese)
     QStringList titles;
     for (QAction* a : form().MainMenu->actions())
         if (a->isVisible()) titles << a->text();
-    EXPECT_EQ(titles, QStringList({"ファイル(&F)", "ツール(&T)"}));
-    EXPECT_EQ(form().FixedToolItemCount(), 0);
+    EXPECT_EQ(titles, QStringList({"ファイル(&F)", "ツール(&T)", "ヘルプ(&H)"}));
+    EXPECT_EQ(form().FixedToolItemCount(), form().miTool->actions().size());
     form().show();
     form().fExit->trigger();
     QCoreApplication::processEvents();

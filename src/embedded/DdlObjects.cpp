@@ -1,0 +1,595 @@
+// Views, indexes, sequences, synonyms, stored program source, comments, statistics,
+// TRUNCATE and RENAME.
+
+#include "DdlSupport.h"
+
+#include "PasswordHash.h"
+
+namespace zelvar::embedded::ddl {
+
+void createView(Cmd& c, bool replace)
+{
+    size_t at = c.i;
+    auto [owner, name] = c.qualified();
+    c.checkOwner(owner, at);
+    checkFree(c, owner, name, at, replace ? "VIEW" : "");
+    std::vector<std::string> aliases;
+    if (c.is("(")) aliases = nameList(c);
+    c.expect("AS");
+    size_t qb = c.i, qe = c.end;
+    // WITH READ ONLY / WITH CHECK OPTION at the end
+    for (size_t k = qb; k < c.end; ++k) {
+        if (c.t[k].is("(")) {
+            k = c.tr.matching(k);
+            continue;
+        }
+        if (c.t[k].is("WITH") && (c.t[k + 1].is("READ") || c.t[k + 1].is("CHECK"))) {
+            qe = k;
+            break;
+        }
+    }
+    Translator qt(c.s, c.sql, c.t, {});
+    std::string q = qt.query(qb, qe, false);
+    std::string phys = physName(owner, name);
+    bool existed = !queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='VIEW'",
+                              {Value::text(owner), Value::text(name)})
+                        .empty();
+    if (existed) {
+        c.s.exec("DROP VIEW IF EXISTS " + quoteIdent(phys));
+        execArgs(c.s, "DELETE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+                 {Value::text(owner), Value::text(name)});
+        execArgs(c.s, "DELETE FROM \"SYS.VIEW$\" WHERE OWNER=?1 AND VIEW_NAME=?2",
+                 {Value::text(owner), Value::text(name)});
+        touchObject(c.s, owner, name);
+    }
+    std::string cols;
+    for (auto& a : aliases)
+        cols += (cols.empty() ? "" : ", ") + quoteIdent(a);
+    c.s.exec("CREATE VIEW " + quoteIdent(phys) + (cols.empty() ? "" : "(" + cols + ")") + " AS " + q);
+    auto st = c.s.prepareRaw("SELECT * FROM " + quoteIdent(phys));
+    int n = sqlite3_column_count(st->stmt);
+    for (int k = 0; k < n; ++k) {
+        ColDef col;
+        col.name = sqlite3_column_name(st->stmt, k);
+        const char* decl = sqlite3_column_decltype(st->stmt, k);
+        std::string d = decl && *decl ? decl : "VARCHAR2(4000)";
+        if (d == "LONGTEXT") d = "LONG";
+        Toks tt = tokenize(d);
+        Cmd tc(c.s, d, tt, nullptr, nullptr);
+        try {
+            col.type = parseType(tc);
+        } catch (const OraError&) {
+            col.type = {"VARCHAR2", "VARCHAR2(4000)", Value::integer(4000), {}, {}, 4000};
+        }
+        insertColumn(c.s, owner, name, k + 1, col);
+    }
+    execArgs(c.s, "INSERT INTO \"SYS.VIEW$\" VALUES(?1,?2,?3)",
+             {Value::text(owner), Value::text(name), Value::text(c.textBetween(qb, c.end))});
+    if (!existed) addObject(c.s, owner, name, "VIEW");
+}
+
+void createIndex(Cmd& c, const std::string& kind)
+{
+    size_t at = c.i;
+    auto [owner, name] = c.qualified();
+    c.checkOwner(owner, at);
+    auto used = queryRows(c.s, "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
+                          {Value::text(owner), Value::text(name)});
+    if (!used.empty()) c.error(955, "ORA-00955: name is already used by an existing object", at);
+    c.expect("ON");
+    if (c.accept("CLUSTER")) c.error(3001, "ORA-03001: unimplemented feature: index on a cluster", c.i);
+    size_t tat = c.i;
+    auto [towner, tname] = c.qualified();
+    ObjectRef r = c.tr.resolveName(&towner, tname, tat, nullptr);
+    if (r.type != "TABLE") c.error(942, "ORA-00942: table or view does not exist", tat);
+    if (c.i < c.end && c.t[c.i].isName() && !c.is("(")) ++c.i; // table alias
+    if (!c.is("(")) c.error(906, "ORA-00906: missing left parenthesis", c.i);
+    size_t m = c.tr.matching(c.i);
+    struct IC {
+        std::string column, expression;
+        bool desc = false;
+    };
+    std::vector<IC> ics;
+    for (auto [b, e] : [&] {
+             Translator sp(c.s, c.sql, c.t, {});
+             std::vector<std::pair<size_t, size_t>> parts;
+             size_t start = c.i + 1;
+             for (size_t k = c.i + 1; k < m; ++k) {
+                 if (c.t[k].is("(")) {
+                     k = c.tr.matching(k);
+                     continue;
+                 }
+                 if (c.t[k].is(",")) {
+                     parts.emplace_back(start, k);
+                     start = k + 1;
+                 }
+             }
+             parts.emplace_back(start, m);
+             return parts;
+         }()) {
+        IC ic;
+        if (e > b && (c.t[e - 1].is("DESC") || c.t[e - 1].is("ASC"))) {
+            ic.desc = c.t[e - 1].is("DESC");
+            --e;
+        }
+        if (e - b == 1 && c.t[b].isName()) {
+            ic.column = c.t[b].text;
+            auto col = queryRows(
+                c.s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                {Value::text(r.owner), Value::text(r.name), Value::text(ic.column)});
+            if (col.empty()) c.error(904, "ORA-00904: \"" + ic.column + "\": invalid identifier", b);
+        } else {
+            ic.expression = c.textBetween(b, e);
+            ic.column = "SYS_NC" + std::to_string(ics.size() + 1) + "$";
+        }
+        ics.push_back(ic);
+    }
+    c.i = m + 1;
+    bool functionBased = false;
+    for (auto& ic : ics)
+        if (!ic.expression.empty()) functionBased = true;
+    std::string type = kind == "BITMAP" ? "BITMAP" : "NORMAL";
+    if (functionBased) type = "FUNCTION-BASED " + type;
+    execArgs(c.s,
+             "INSERT INTO \"SYS.IND$\"(OWNER, INDEX_NAME, INDEX_TYPE, TABLE_OWNER, TABLE_NAME, UNIQUENESS, "
+             "TABLESPACE_NAME) VALUES(?1,?2,?3,?4,?5,?6,'USERS')",
+             {Value::text(owner), Value::text(name), Value::text(type), Value::text(r.owner),
+              Value::text(r.name), Value::text(kind == "UNIQUE" ? "UNIQUE" : "NONUNIQUE")});
+    for (size_t k = 0; k < ics.size(); ++k)
+        execArgs(c.s, "INSERT INTO \"SYS.ICOL$\" VALUES(?1,?2,?3,?4,?5,?6,?7,?8)",
+                 {Value::text(owner), Value::text(name), Value::text(r.owner), Value::text(r.name),
+                  Value::text(ics[k].column), Value::integer(int64_t(k + 1)),
+                  Value::text(ics[k].desc ? "DESC" : "ASC"),
+                  ics[k].expression.empty() ? Value() : Value::text(ics[k].expression)});
+    addObject(c.s, owner, name, "INDEX");
+    createIndexPhysical(c.s, owner, name);
+}
+
+struct SeqOptions {
+    Value start, increment, minValue, maxValue, cache, cycle, order;
+};
+
+static SeqOptions sequenceOptions(Cmd& c)
+{
+    SeqOptions o;
+    auto number = [&]() {
+        bool neg = false;
+        if (c.accept("-"))
+            neg = true;
+        else
+            c.accept("+");
+        if (c.i >= c.end || c.t[c.i].kind != Token::Number) c.error(1722, "ORA-01722: invalid number", c.i);
+        std::string v = c.t[c.i++].text;
+        if (v.size() > 18) return Value::text((neg ? "-" : "") + v);
+        return Value::integer(neg ? -std::atoll(v.c_str()) : std::atoll(v.c_str()));
+    };
+    while (c.i < c.end) {
+        if (c.accept("START")) {
+            c.expect("WITH");
+            o.start = number();
+        } else if (c.accept("INCREMENT")) {
+            c.expect("BY");
+            o.increment = number();
+        } else if (c.accept("MINVALUE"))
+            o.minValue = number();
+        else if (c.accept("MAXVALUE"))
+            o.maxValue = number();
+        else if (c.accept("NOMINVALUE"))
+            o.minValue = Value::integer(1);
+        else if (c.accept("NOMAXVALUE"))
+            o.maxValue = Value::text("9999999999999999999999999999");
+        else if (c.accept("CACHE"))
+            o.cache = number();
+        else if (c.accept("NOCACHE"))
+            o.cache = Value::integer(0);
+        else if (c.accept("CYCLE"))
+            o.cycle = Value::text("Y");
+        else if (c.accept("NOCYCLE"))
+            o.cycle = Value::text("N");
+        else if (c.accept("ORDER"))
+            o.order = Value::text("Y");
+        else if (c.accept("NOORDER"))
+            o.order = Value::text("N");
+        else
+            c.error(933, "ORA-00933: SQL command not properly ended", c.i);
+    }
+    return o;
+}
+
+void createSequence(Cmd& c)
+{
+    size_t at = c.i;
+    auto [owner, name] = c.qualified(2277, "ORA-02277: invalid sequence name");
+    c.checkOwner(owner, at);
+    checkFree(c, owner, name, at);
+    SeqOptions o = sequenceOptions(c);
+    int64_t inc = o.increment.isNull() ? 1 : o.increment.i;
+    Value minV = o.minValue.isNull() ? Value::integer(inc > 0 ? 1 : -999999999999999999LL) : o.minValue;
+    Value maxV =
+        o.maxValue.isNull() ? Value::text(inc > 0 ? "9999999999999999999999999999" : "-1") : o.maxValue;
+    if (maxV.kind == Value::Integer) maxV = Value::text(std::to_string(maxV.i));
+    Value start = o.start.isNull() ? (inc > 0 ? minV : Value::integer(-1)) : o.start;
+    execArgs(c.s, "INSERT INTO \"SYS.SEQ$\" VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)",
+             {Value::text(owner), Value::text(name), minV, maxV, Value::integer(inc),
+              o.cycle.isNull() ? Value::text("N") : o.cycle, o.order.isNull() ? Value::text("N") : o.order,
+              o.cache.isNull() ? Value::integer(20) : o.cache, start});
+    addObject(c.s, owner, name, "SEQUENCE");
+}
+
+void createSynonym(Cmd& c, bool isPublic, bool replace)
+{
+    size_t at = c.i;
+    std::string owner, name;
+    if (isPublic) {
+        if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
+        owner = "PUBLIC";
+        name = c.name();
+    } else {
+        std::tie(owner, name) = c.qualified();
+        c.checkOwner(owner, at);
+    }
+    checkFree(c, owner, name, at, replace ? "SYNONYM" : "");
+    c.expect("FOR");
+    auto [towner, tname] = c.qualified();
+    Value link;
+    if (c.accept("@")) link = Value::text(c.name());
+    execArgs(c.s, "DELETE FROM \"SYS.SYN$\" WHERE OWNER=?1 AND SYNONYM_NAME=?2",
+             {Value::text(owner), Value::text(name)});
+    execArgs(c.s, "INSERT INTO \"SYS.SYN$\" VALUES(?1,?2,?3,?4,?5)",
+             {Value::text(owner), Value::text(name), Value::text(towner), Value::text(tname), link});
+    if (objectRows(c.s, owner, name).empty()) addObject(c.s, owner, name, "SYNONYM");
+}
+
+// A light check of PL/SQL source: balanced blocks and a closing END. Returns the
+// errors as (line, position, text).
+std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& type, const std::string& text)
+{
+    std::vector<std::tuple<int, int, std::string>> errors;
+    Toks toks;
+    auto lineCol = [&](size_t pos) {
+        int line = 1, col = 1;
+        for (size_t k = 0; k < pos && k < text.size(); ++k) {
+            if (text[k] == '\n') {
+                ++line;
+                col = 1;
+            } else
+                ++col;
+        }
+        return std::make_pair(line, col);
+    };
+    try {
+        toks = tokenize(text);
+    } catch (const OraError& e) {
+        errors.emplace_back(1, 1, "PLS-00103: " + e.message);
+        return errors;
+    }
+    if (type == "JAVA SOURCE" || type == "LIBRARY" || type == "TYPE") return errors;
+    int depth = 0;
+    int parens = 0;
+    bool sawBody = false;
+    for (size_t k = 0; k + 1 < toks.size(); ++k) {
+        const Token& t = toks[k];
+        if (t.is("("))
+            ++parens;
+        else if (t.is(")"))
+            --parens;
+        if (t.kind != Token::Ident) continue;
+        bool endIf =
+            t.text == "END" && (toks[k + 1].is("IF") || toks[k + 1].is("LOOP") || toks[k + 1].is("CASE"));
+        if (t.text == "BEGIN" || (t.text == "CASE" && !(k > 0 && toks[k - 1].is("END")))) {
+            ++depth;
+            sawBody = true;
+        } else if ((t.text == "IF" || t.text == "LOOP") && !(k > 0 && toks[k - 1].is("END")))
+            ++depth;
+        else if (t.text == "END") {
+            --depth;
+            if (endIf) ++k;
+        } else if (t.text == "IS" || t.text == "AS") {
+            if (depth == 0 && (type == "PACKAGE" || type == "PACKAGE BODY" || type == "TYPE BODY")) {
+                ++depth;
+                sawBody = true;
+            }
+        }
+        if (depth < 0) {
+            auto [l, cpos] = lineCol(t.pos);
+            errors.emplace_back(l, cpos, "PLS-00103: Encountered the symbol \"END\"");
+            return errors;
+        }
+    }
+    // the package/type body BEGIN ... END inside IS ... END counts one extra level
+    if (parens != 0) {
+        auto [l, cpos] = lineCol(text.size());
+        errors.emplace_back(l, cpos,
+                            "PLS-00103: Encountered the symbol \"end-of-file\" when expecting \")\"");
+    } else if (depth > 0 || !sawBody) {
+        auto [l, cpos] = lineCol(text.size());
+        errors.emplace_back(
+            l, cpos,
+            "PLS-00103: Encountered the symbol \"end-of-file\" when expecting one of the following: "
+            "begin end");
+    }
+    return errors;
+}
+
+void createStored(Cmd& c, const std::string& type, bool replace)
+{
+    size_t at = c.i;
+    auto [owner, name] =
+        c.qualified(4050, "ORA-04050: invalid or missing procedure, function, or package name");
+    c.checkOwner(owner, at);
+    // The stored text starts at the type word: "PROCEDURE X ..."
+    size_t typeAt = at - 1;
+    while (typeAt > 0 && !(c.t[typeAt].is("PROCEDURE") || c.t[typeAt].is("FUNCTION") ||
+                           c.t[typeAt].is("PACKAGE") || c.t[typeAt].is("TRIGGER") || c.t[typeAt].is("TYPE") ||
+                           c.t[typeAt].is("LIBRARY") || c.t[typeAt].is("JAVA")))
+        --typeAt;
+    std::string text = c.sql.substr(c.t[typeAt].pos);
+    // a trailing "/" line belongs to the script, not to the source
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '/'))
+        text.pop_back();
+    for (const Row& r : objectRows(c.s, owner, name)) {
+        std::string t = r.str(0);
+        if (t == type) {
+            if (!replace) c.error(955, "ORA-00955: name is already used by an existing object", at);
+        } else if (sharesNamespace(t) && sharesNamespace(type))
+            c.error(955, "ORA-00955: name is already used by an existing object", at);
+    }
+    auto errors = checkSource(type, text);
+    std::string status = errors.empty() ? "VALID" : "INVALID";
+    execArgs(c.s, "DELETE FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+             {Value::text(owner), Value::text(name), Value::text(type)});
+    execArgs(c.s, "DELETE FROM \"SYS.ERROR$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+             {Value::text(owner), Value::text(name), Value::text(type)});
+    int line = 1;
+    size_t p = 0;
+    while (p <= text.size()) {
+        size_t nl = text.find('\n', p);
+        std::string l = text.substr(p, nl == std::string::npos ? std::string::npos : nl - p + 1);
+        if (!l.empty() && l.back() == '\n' && l.size() >= 2 && l[l.size() - 2] == '\r')
+            l.erase(l.size() - 2, 1);
+        if (type != "TRIGGER")
+            execArgs(c.s, "INSERT INTO \"SYS.SOURCE$\" VALUES(?1,?2,?3,?4,?5)",
+                     {Value::text(owner), Value::text(name), Value::text(type), Value::integer(line),
+                      Value::text(l)});
+        ++line;
+        if (nl == std::string::npos) break;
+        p = nl + 1;
+    }
+    int seq = 1;
+    for (auto& [l, cpos, msg] : errors)
+        execArgs(c.s, "INSERT INTO \"SYS.ERROR$\" VALUES(?1,?2,?3,?4,?5,?6,?7,'ERROR',103)",
+                 {Value::text(owner), Value::text(name), Value::text(type), Value::integer(seq++),
+                  Value::integer(l), Value::integer(cpos), Value::text(msg)});
+    if (objectRows(c.s, owner, name).empty() ||
+        queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                  {Value::text(owner), Value::text(name), Value::text(type)})
+            .empty())
+        addObject(c.s, owner, name, type, status);
+    else
+        execArgs(c.s, "UPDATE \"SYS.OBJ$\" SET STATUS=?4, LAST_DDL=?5 WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                 {Value::text(owner), Value::text(name), Value::text(type), Value::text(status),
+                  Value::text(nowText())});
+    if (type == "TRIGGER") {
+        // TRIGGER name {BEFORE|AFTER|INSTEAD OF} events ON table [REFERENCING ...] [FOR EACH ROW] [WHEN
+        // (...)] body
+        std::string timing, events, towner = owner, tname, referencing, when, each;
+        size_t k = c.i;
+        if (c.t[k].is("BEFORE") || c.t[k].is("AFTER"))
+            timing = c.t[k++].text;
+        else if (c.t[k].is("INSTEAD")) {
+            timing = "INSTEAD OF";
+            k += 2;
+        }
+        while (k < c.end && !c.t[k].is("ON")) {
+            if (c.t[k].is("INSERT") || c.t[k].is("UPDATE") || c.t[k].is("DELETE"))
+                events += (events.empty() ? "" : " OR ") + c.t[k].text;
+            ++k;
+        }
+        ++k;
+        if (k < c.end) {
+            tname = c.t[k].text;
+            if (c.t[k + 1].is(".")) {
+                towner = tname;
+                tname = c.t[k + 2].text;
+                k += 2;
+            }
+            ++k;
+        }
+        size_t refAt = k;
+        if (c.t[k].is("REFERENCING")) {
+            while (k < c.end && !c.t[k].is("FOR") && !c.t[k].is("WHEN") && !c.t[k].is("BEGIN") &&
+                   !c.t[k].is("DECLARE"))
+                ++k;
+            referencing = c.textBetween(refAt + 1, k);
+        }
+        if (c.t[k].is("FOR")) {
+            each = " EACH ROW";
+            k += 3;
+        }
+        if (c.t[k].is("WHEN") && c.t[k + 1].is("(")) {
+            size_t m = c.tr.matching(k + 1);
+            when = c.textBetween(k + 2, m);
+            k = m + 1;
+        }
+        std::string body = k < endIndex(c.t) ? c.sql.substr(c.t[k].pos) : "";
+        while (!body.empty() &&
+               (body.back() == '\n' || body.back() == '\r' || body.back() == ' ' || body.back() == '/'))
+            body.pop_back();
+        std::string ttype = timing + (each.empty() ? " STATEMENT" : " EACH ROW");
+        execArgs(c.s, "DELETE FROM \"SYS.TRIGGER$\" WHERE OWNER=?1 AND TRIGGER_NAME=?2",
+                 {Value::text(owner), Value::text(name)});
+        execArgs(c.s,
+                 "INSERT INTO \"SYS.TRIGGER$\" "
+                 "VALUES(?1,?2,?3,?4,?5,'TABLE',?6,NULL,?7,?8,'ENABLED',?9,'PL/SQL',?10)",
+                 {Value::text(owner), Value::text(name), Value::text(ttype), Value::text(events),
+                  Value::text(towner), Value::text(tname),
+                  Value::text(referencing.empty() ? "REFERENCING NEW AS NEW OLD AS OLD"
+                                                  : "REFERENCING " + referencing),
+                  when.empty() ? Value() : Value::text(when),
+                  Value::text(owner + "." + name + "\n" + timing + " " + events + " ON " + towner + "." +
+                              tname + (each.empty() ? "" : "\nFOR EACH ROW")),
+                  Value::text(body)});
+    }
+    if (!errors.empty() && c.withInfo) {
+        *c.withInfo = true;
+        if (c.info) *c.info = OraError(24344, "ORA-24344: success with compilation error");
+    }
+}
+
+void alterSequence(Cmd& c)
+{
+    size_t at = c.i;
+    auto [owner, name] = c.qualified();
+    if (queryRows(c.s, "SELECT 1 FROM \"SYS.SEQ$\" WHERE OWNER=?1 AND NAME=?2",
+                  {Value::text(owner), Value::text(name)})
+            .empty())
+        c.error(2289, "ORA-02289: sequence does not exist", at);
+    SeqOptions o = sequenceOptions(c);
+    if (!o.start.isNull()) c.error(2283, "ORA-02283: cannot alter starting sequence number", at);
+    auto set = [&](const char* col, const Value& v) {
+        if (!v.isNull())
+            execArgs(c.s, std::string("UPDATE \"SYS.SEQ$\" SET ") + col + "=?3 WHERE OWNER=?1 AND NAME=?2",
+                     {Value::text(owner), Value::text(name),
+                      v.kind == Value::Integer && std::string(col) == "MAX_VALUE"
+                          ? Value::text(std::to_string(v.i))
+                          : v});
+    };
+    set("INCREMENT_BY", o.increment);
+    set("MIN_VALUE", o.minValue);
+    set("MAX_VALUE", o.maxValue);
+    set("CACHE_SIZE", o.cache);
+    set("CYCLE_FLAG", o.cycle);
+    set("ORDER_FLAG", o.order);
+    c.s.database->forgetSequence(owner, name);
+    touchObject(c.s, owner, name);
+}
+
+void comment(Cmd& c)
+{
+    c.expect("ON");
+    bool column = c.accept("COLUMN");
+    if (!column) c.expect("TABLE");
+    size_t at = c.i;
+    std::string a = c.name(), b, col;
+    std::vector<std::string> parts = {a};
+    while (c.accept("."))
+        parts.push_back(c.name());
+    std::string owner = c.s.schema, table;
+    if (column) {
+        if (parts.size() < 2) c.error(904, "ORA-00904: invalid identifier", at);
+        col = parts.back();
+        table = parts[parts.size() - 2];
+        if (parts.size() >= 3) owner = parts[parts.size() - 3];
+    } else {
+        table = parts.back();
+        if (parts.size() >= 2) owner = parts[parts.size() - 2];
+    }
+    ObjectRef r = c.tr.lookup(&owner, table);
+    if (r.type != "TABLE" && r.type != "VIEW") c.error(942, "ORA-00942: table or view does not exist", at);
+    if (r.owner != c.s.user && !c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
+    if (column &&
+        queryRows(c.s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                  {Value::text(r.owner), Value::text(r.name), Value::text(col)})
+            .empty())
+        c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", at);
+    c.expect("IS");
+    if (c.t[c.i].kind != Token::String) c.error(1780, "ORA-01780: string literal required", c.i);
+    std::string text = c.t[c.i].text;
+    // a table comment is the row with an empty column name
+    execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.COM$\" VALUES(?1,?2,coalesce(?3,''),?4)",
+             {Value::text(r.owner), Value::text(r.name), Value::text(col),
+              text.empty() ? Value() : Value::text(text)});
+}
+
+void analyze(Cmd& c)
+{
+    std::string kind = c.name();
+    size_t at = c.i;
+    auto [owner, name] = c.qualified();
+    if (kind == "INDEX") {
+        auto ind = queryRows(
+            c.s, "SELECT TABLE_OWNER, TABLE_NAME FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
+            {Value::text(owner), Value::text(name)});
+        if (ind.empty()) c.error(1418, "ORA-01418: specified index does not exist", at);
+        owner = ind[0].str(0);
+        name = ind[0].str(1);
+    } else if (kind != "TABLE")
+        return;
+    ObjectRef r = c.tr.lookup(&owner, name);
+    if (r.type != "TABLE") c.error(942, "ORA-00942: table or view does not exist", at);
+    bool remove = false;
+    for (size_t k = c.i; k < c.end; ++k)
+        if (c.t[k].is("DELETE")) remove = true;
+    if (remove) {
+        execArgs(c.s, "DELETE FROM \"SYS.TABSTAT$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+                 {Value::text(r.owner), Value::text(r.name)});
+        return;
+    }
+    auto cnt = queryRows(c.s, "SELECT COUNT(*) FROM " + quoteIdent(r.phys));
+    int64_t rows = cnt[0].num(0);
+    int64_t blocks = rows / 50 + 1;
+    execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.TABSTAT$\" VALUES(?1,?2,?3,?4,?5,?6,0,?7,?8)",
+             {Value::text(r.owner), Value::text(r.name), Value::integer(rows), Value::integer(blocks),
+              Value::integer(3), Value::integer(1800), Value::integer(rows ? 60 : 0),
+              Value::text(nowText())});
+}
+
+void truncate(Cmd& c)
+{
+    if (!c.accept("TABLE")) c.expect("CLUSTER");
+    ObjectRef r = tableAt(c);
+    c.s.exec("DELETE FROM " + quoteIdent(r.phys));
+}
+
+void renameCmd(Cmd& c)
+{
+    size_t at = c.i;
+    std::string from = c.name();
+    c.expect("TO");
+    size_t toAt = c.i;
+    std::string to = c.name();
+    auto rows = queryRows(c.s,
+                          "SELECT TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE IN "
+                          "('TABLE','VIEW','SEQUENCE','SYNONYM')",
+                          {Value::text(c.s.schema), Value::text(from)});
+    if (rows.empty()) c.error(942, "ORA-00942: table or view does not exist", at);
+    checkFree(c, c.s.schema, to, toAt);
+    std::string type = rows[0].str(0);
+    std::string owner = c.s.schema;
+    if (type == "TABLE") {
+        c.i = at;
+        // same as ALTER TABLE ... RENAME TO
+        Toks t2 = tokenize("ALTER TABLE " + quoteIdent(owner) + "." + quoteIdent(from) + " RENAME TO " +
+                           quoteIdent(to));
+        std::string text =
+            "ALTER TABLE " + quoteIdent(owner) + "." + quoteIdent(from) + " RENAME TO " + quoteIdent(to);
+        Cmd c2(c.s, text, t2, nullptr, nullptr);
+        c2.i = 2;
+        alterTable(c2);
+        return;
+    }
+    if (type == "VIEW") {
+        auto text = queryRows(c.s, "SELECT sql FROM sqlite_master WHERE name=?1",
+                              {Value::text(physName(owner, from))});
+        c.s.exec("ALTER TABLE " + quoteIdent(physName(owner, from)) + " RENAME TO " +
+                 quoteIdent(physName(owner, to)));
+        for (const char* sql : {"UPDATE \"SYS.VIEW$\" SET VIEW_NAME=?3 WHERE OWNER=?1 AND VIEW_NAME=?2",
+                                "UPDATE \"SYS.COL$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
+                                "UPDATE \"SYS.COM$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2"})
+            execArgs(c.s, sql, {Value::text(owner), Value::text(from), Value::text(to)});
+    }
+    if (type == "SEQUENCE") {
+        execArgs(c.s, "UPDATE \"SYS.SEQ$\" SET NAME=?3 WHERE OWNER=?1 AND NAME=?2",
+                 {Value::text(owner), Value::text(from), Value::text(to)});
+        c.s.database->forgetSequence(owner, from);
+    }
+    if (type == "SYNONYM")
+        execArgs(c.s, "UPDATE \"SYS.SYN$\" SET SYNONYM_NAME=?3 WHERE OWNER=?1 AND SYNONYM_NAME=?2",
+                 {Value::text(owner), Value::text(from), Value::text(to)});
+    execArgs(
+        c.s, "UPDATE \"SYS.OBJ$\" SET NAME=?3, LAST_DDL=?4 WHERE OWNER=?1 AND NAME=?2 AND TYPE=?5",
+        {Value::text(owner), Value::text(from), Value::text(to), Value::text(nowText()), Value::text(type)});
+}
+
+} // namespace zelvar::embedded::ddl

@@ -1,0 +1,189 @@
+#pragma once
+// Shared pieces of the DDL commands: the command reader and the catalog helpers of
+// tables, constraints and other schema objects.
+
+#include "Translator.h"
+
+#include <algorithm>
+
+namespace zelvar::embedded::ddl {
+
+using Toks = std::vector<Token>;
+
+struct Cmd {
+    SessionCore& s;
+    const std::string& sql;
+    const Toks& t;
+    Translator tr;
+    size_t i = 0;
+    size_t end;
+    bool* withInfo;
+    OraError* info;
+
+    Cmd(SessionCore& session, const std::string& text, const Toks& tokens, bool* wi, OraError* inf)
+        : s(session), sql(text), t(tokens), tr(session, text, tokens, {}), end(endIndex(tokens)),
+          withInfo(wi), info(inf)
+    {
+        while (end > 0 && t[end - 1].is(";"))
+            --end;
+    }
+
+    [[noreturn]] void error(int code, const std::string& text, size_t at) const { tr.error(code, text, at); }
+    bool is(const char* w) const { return i < end && t[i].is(w); }
+    bool accept(const char* w)
+    {
+        if (!is(w)) return false;
+        ++i;
+        return true;
+    }
+    void expect(const char* w, int code = 905, const char* text = "ORA-00905: missing keyword")
+    {
+        if (!accept(w)) error(code, text, i);
+    }
+    std::string name(const char* what = "ORA-00903: invalid table name", int code = 903)
+    {
+        if (i >= end || !t[i].isName()) error(code, what, i);
+        return t[i++].text;
+    }
+    // [owner.]name; owner defaults to the current schema
+    std::pair<std::string, std::string> qualified(int code = 903,
+                                                  const char* what = "ORA-00903: invalid table name")
+    {
+        std::string a = name(what, code);
+        if (is(".") && i + 1 < end && t[i + 1].isName()) {
+            ++i;
+            return {a, name(what, code)};
+        }
+        return {s.schema, a};
+    }
+    void checkOwner(const std::string& owner, size_t at)
+    {
+        if (owner != s.user && !s.isDba) error(1031, "ORA-01031: insufficient privileges", at);
+        if (owner == "PUBLIC") return;
+        auto rows = queryRows(s, "SELECT 1 FROM \"SYS.USER$\" WHERE USERNAME=?1", {Value::text(owner)});
+        if (rows.empty()) error(1918, "ORA-01918: user '" + owner + "' does not exist", at);
+    }
+    std::string textBetween(size_t b, size_t e) const
+    {
+        if (b >= e) return {};
+        size_t from = t[b].pos;
+        size_t to = t[e - 1].pos + t[e - 1].raw.size();
+        return sql.substr(from, to - from);
+    }
+    std::string textFrom(size_t b) const
+    {
+        if (b >= endIndex(t)) return {};
+        std::string out = sql.substr(t[b].pos);
+        while (!out.empty() &&
+               (out.back() == ' ' || out.back() == '\n' || out.back() == '\r' || out.back() == '\t'))
+            out.pop_back();
+        return out;
+    }
+};
+
+struct ColType {
+    std::string dataType; // catalog DATA_TYPE
+    std::string decl;     // SQLite declared type
+    Value length, precision, scale;
+    int64_t charLength = 0;
+};
+
+struct ConsDef {
+    std::string name;
+    bool generated = false;
+    char type = 'C'; // P U R C
+    std::vector<std::string> columns;
+    std::string condition;      // CHECK text as written
+    std::string rOwner, rTable; // R
+    std::vector<std::string> rColumns;
+    std::string deleteRule = "NO ACTION";
+    bool enabled = true;
+    size_t at = 0;
+};
+
+struct ColDef {
+    std::string name;
+    ColType type;
+    std::string defaultText; // as written
+    bool notNull = false;
+    size_t at = 0;
+};
+
+std::vector<Row> objectRows(SessionCore& s, const std::string& owner, const std::string& name);
+
+bool sharesNamespace(const std::string& type);
+
+void addObject(SessionCore& s, const std::string& owner, const std::string& name, const std::string& type,
+               const std::string& status = "VALID", const std::string& temporary = "N");
+
+void touchObject(SessionCore& s, const std::string& owner, const std::string& name);
+
+void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t at,
+               const std::string& replaceType = {});
+
+std::string generatedName(SessionCore& s);
+
+ColType parseType(Cmd& c);
+
+std::vector<std::string> nameList(Cmd& c);
+
+void skipClause(Cmd& c);
+
+void constraintState(Cmd& c, ConsDef& d);
+
+void referencesClause(Cmd& c, ConsDef& d);
+
+ConsDef tableConstraint(Cmd& c);
+
+std::string translateFragment(SessionCore& s, const std::string& text);
+
+std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
+                             const std::string& phys);
+
+void createIndexPhysical(SessionCore& s, const std::string& owner, const std::string& index);
+
+void rebuildTable(SessionCore& s, const std::string& owner, const std::string& name,
+                  const std::vector<std::pair<std::string, std::string>>& columnMap = {});
+
+void insertColumn(SessionCore& s, const std::string& owner, const std::string& table, int id,
+                  const ColDef& col);
+
+void storeConstraint(Cmd& c, const std::string& owner, const std::string& table, ConsDef d);
+
+void notNullConstraint(Cmd& c, const std::string& owner, const std::string& table, const std::string& col,
+                       const std::string& name);
+
+std::vector<ConsDef> columnConstraints(Cmd& c, ColDef& col);
+
+void createTable(Cmd& c, bool temporary);
+
+void dropTableCatalog(SessionCore& s, const std::string& owner, const std::string& name);
+
+ObjectRef tableAt(Cmd& c);
+
+void alterTable(Cmd& c);
+
+void createView(Cmd& c, bool replace);
+
+void createIndex(Cmd& c, const std::string& kind);
+
+
+void createSequence(Cmd& c);
+
+void createSynonym(Cmd& c, bool isPublic, bool replace);
+
+std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& type, const std::string& text);
+
+void createStored(Cmd& c, const std::string& type, bool replace);
+
+void alterSequence(Cmd& c);
+
+void comment(Cmd& c);
+
+void analyze(Cmd& c);
+
+void truncate(Cmd& c);
+
+void renameCmd(Cmd& c);
+
+} // namespace zelvar::embedded::ddl

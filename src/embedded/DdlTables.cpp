@@ -1,0 +1,1053 @@
+// Tables and their constraints: types, CREATE TABLE, ALTER TABLE, and the SQLite
+// table rebuilt from the catalog when a change needs it.
+
+#include "DdlSupport.h"
+
+namespace zelvar::embedded::ddl {
+
+std::vector<Row> objectRows(SessionCore& s, const std::string& owner, const std::string& name)
+{
+    return queryRows(s, "SELECT TYPE, \"OBJ#\" FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2",
+                     {Value::text(owner), Value::text(name)});
+}
+
+bool sharesNamespace(const std::string& type)
+{
+    return type != "INDEX" && type != "PACKAGE BODY" && type != "TYPE BODY" && type != "TRIGGER" &&
+           type != "LOB";
+}
+
+void addObject(SessionCore& s, const std::string& owner, const std::string& name, const std::string& type,
+               const std::string& status, const std::string& temporary)
+{
+    std::string now = nowText();
+    execArgs(s,
+             "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, STATUS, CREATED, LAST_DDL, TEMPORARY) "
+             "VALUES(?1,?2,?3,?4,?5,?5,?6)",
+             {Value::text(owner), Value::text(name), Value::text(type), Value::text(status), Value::text(now),
+              Value::text(temporary)});
+}
+
+void touchObject(SessionCore& s, const std::string& owner, const std::string& name)
+{
+    execArgs(s, "UPDATE \"SYS.OBJ$\" SET LAST_DDL=?3 WHERE OWNER=?1 AND NAME=?2",
+             {Value::text(owner), Value::text(name), Value::text(nowText())});
+}
+
+// Fails with ORA-00955 when the name is taken in the shared namespace.
+void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t at,
+               const std::string& replaceType)
+{
+    for (const Row& r : objectRows(c.s, owner, name)) {
+        std::string type = r.str(0);
+        if (!sharesNamespace(type)) continue;
+        if (!replaceType.empty() && type == replaceType) continue;
+        c.error(955, "ORA-00955: name is already used by an existing object", at);
+    }
+}
+
+std::string generatedName(SessionCore& s)
+{
+    auto rows = queryRows(
+        s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COUNT(*) FROM \"SYS.CON$\") FROM \"SYS.OBJ$\"");
+    int64_t n = rows.empty() ? 1 : rows[0].num(0);
+    for (;;) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
+        auto used = queryRows(s,
+                              "SELECT 1 FROM \"SYS.CON$\" WHERE CONSTRAINT_NAME=?1 UNION ALL SELECT 1 FROM "
+                              "\"SYS.IND$\" WHERE INDEX_NAME=?1",
+                              {Value::text(buf)});
+        if (used.empty()) return buf;
+        ++n;
+    }
+}
+
+ColType parseType(Cmd& c)
+{
+    ColType ct;
+    size_t at = c.i;
+    std::string w = c.name("ORA-00902: invalid datatype", 902);
+    auto args = [&](std::vector<std::string>& out) {
+        if (!c.is("(")) return;
+        size_t m = c.tr.matching(c.i);
+        for (size_t k = c.i + 1; k < m; ++k)
+            if (c.t[k].kind == Token::Number || c.t[k].is("*")) out.push_back(c.t[k].text);
+        c.i = m + 1;
+    };
+    std::vector<std::string> a;
+    if (w == "LONG" && c.is("RAW")) {
+        ++c.i;
+        w = "LONG RAW";
+    }
+    if (w == "DOUBLE" && c.is("PRECISION")) {
+        ++c.i;
+        w = "FLOAT";
+    }
+    if ((w == "CHARACTER" || w == "CHAR" || w == "NATIONAL") && c.is("VARYING")) {
+        ++c.i;
+        w = "VARCHAR2";
+    }
+    args(a);
+    auto num = [&](size_t k, int64_t d) {
+        return k < a.size() && a[k] != "*" ? std::atoll(a[k].c_str()) : d;
+    };
+    if (w == "VARCHAR2" || w == "VARCHAR" || w == "NVARCHAR2") {
+        if (a.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
+        std::string base = w == "NVARCHAR2" ? "NVARCHAR2" : "VARCHAR2";
+        int64_t n = num(0, 1);
+        if (n < 1 || n > 4000) c.error(910, "ORA-00910: specified length too long for its datatype", at);
+        ct = {
+            base, base + "(" + std::to_string(n) + ")", Value::integer(w == "NVARCHAR2" ? n * 2 : n), {}, {},
+            n};
+    } else if (w == "CHAR" || w == "NCHAR" || w == "CHARACTER") {
+        std::string base = w == "NCHAR" ? "NCHAR" : "CHAR";
+        int64_t n = num(0, 1);
+        if (n < 1 || n > 2000) c.error(910, "ORA-00910: specified length too long for its datatype", at);
+        ct = {base, base + "(" + std::to_string(n) + ")", Value::integer(n), {}, {}, n};
+    } else if (w == "NUMBER" || w == "NUMERIC" || w == "DECIMAL" || w == "DEC") {
+        ct.dataType = "NUMBER";
+        ct.length = Value::integer(22);
+        if (a.empty())
+            ct.decl = "NUMBER";
+        else {
+            int64_t p = num(0, 38), sc = num(1, 0);
+            if (a[0] != "*") {
+                if (p < 1 || p > 38)
+                    c.error(1727, "ORA-01727: numeric precision specifier is out of range (1 to 38)", at);
+                ct.precision = Value::integer(p);
+            }
+            ct.scale = Value::integer(sc);
+            ct.decl = "NUMBER(" + std::to_string(p) + "," + std::to_string(sc) + ")";
+        }
+    } else if (w == "INTEGER" || w == "INT" || w == "SMALLINT") {
+        ct = {"NUMBER", "NUMBER(38)", Value::integer(22), {}, Value::integer(0), 0};
+    } else if (w == "FLOAT" || w == "REAL") {
+        int64_t p = num(0, w == "REAL" ? 63 : 126);
+        ct = {"FLOAT", "FLOAT(" + std::to_string(p) + ")", Value::integer(22), Value::integer(p), {}, 0};
+    } else if (w == "DATE") {
+        ct = {"DATE", "DATE", Value::integer(7), {}, {}, 0};
+    } else if (w == "TIMESTAMP") {
+        int64_t p = num(0, 6);
+        std::string suffix;
+        if (c.accept("WITH")) {
+            bool local = c.accept("LOCAL");
+            c.expect("TIME");
+            c.expect("ZONE");
+            suffix = local ? " WITH LOCAL TIME ZONE" : " WITH TIME ZONE";
+        }
+        ct = {"TIMESTAMP(" + std::to_string(p) + ")" + suffix,
+              "TIMESTAMP(" + std::to_string(p) + ")",
+              Value::integer(suffix.empty() ? 11 : 13),
+              {},
+              Value::integer(p),
+              0};
+    } else if (w == "CLOB" || w == "NCLOB" || w == "BLOB") {
+        ct = {w, w, Value::integer(4000), {}, {}, 0};
+    } else if (w == "LONG") {
+        ct = {"LONG", "LONGTEXT", Value::integer(0), {}, {}, 0};
+    } else if (w == "LONG RAW") {
+        ct = {"LONG RAW", "LONG RAW", Value::integer(0), {}, {}, 0};
+    } else if (w == "RAW") {
+        int64_t n = num(0, 1);
+        if (a.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
+        ct = {"RAW", "RAW(" + std::to_string(n) + ")", Value::integer(n), {}, {}, 0};
+    } else if (w == "ROWID" || w == "UROWID") {
+        ct = {w, "ROWID", Value::integer(w == "ROWID" ? 10 : num(0, 4000)), {}, {}, 0};
+    } else if (w == "BINARY_FLOAT" || w == "BINARY_DOUBLE") {
+        ct = {w, w, Value::integer(w == "BINARY_FLOAT" ? 4 : 8), {}, {}, 0};
+    } else if (w == "XMLTYPE") {
+        ct = {"XMLTYPE", "CLOB", Value::integer(2000), {}, {}, 0};
+    } else
+        c.error(902, "ORA-00902: invalid datatype", at);
+    return ct;
+}
+
+std::vector<std::string> nameList(Cmd& c)
+{
+    std::vector<std::string> out;
+    if (!c.is("(")) c.error(906, "ORA-00906: missing left parenthesis", c.i);
+    size_t m = c.tr.matching(c.i);
+    for (size_t k = c.i + 1; k < m; ++k)
+        if (c.t[k].isName()) out.push_back(c.t[k].text);
+    c.i = m + 1;
+    return out;
+}
+
+void skipClause(Cmd& c)
+{
+    // USING INDEX ..., ENABLE/DISABLE, VALIDATE, DEFERRABLE ...: skip up to the next comma of the level
+    while (c.i < c.end && !c.is(",") && !c.is(")")) {
+        if (c.is("(")) c.i = c.tr.matching(c.i);
+        ++c.i;
+    }
+}
+
+// Reads the state words after a constraint.
+void constraintState(Cmd& c, ConsDef& d)
+{
+    for (;;) {
+        if (c.accept("ENABLE"))
+            d.enabled = true;
+        else if (c.accept("DISABLE"))
+            d.enabled = false;
+        else if (c.accept("VALIDATE") || c.accept("NOVALIDATE") || c.accept("RELY") || c.accept("NORELY") ||
+                 c.accept("DEFERRABLE") || c.accept("IMMEDIATE") || c.accept("DEFERRED")) {
+        } else if (c.is("NOT") && c.t[c.i + 1].is("DEFERRABLE"))
+            c.i += 2;
+        else if (c.is("INITIALLY"))
+            ++c.i;
+        else if (c.is("USING") && c.t[c.i + 1].is("INDEX")) {
+            c.i += 2;
+            if (c.is("(")) c.i = c.tr.matching(c.i) + 1;
+            while (c.i < c.end && !c.is(",") && !c.is(")") && !c.is("ENABLE") && !c.is("DISABLE") &&
+                   !c.is("CONSTRAINT") && !c.is("NOT") && !c.is("CHECK") && !c.is("UNIQUE") &&
+                   !c.is("PRIMARY") && !c.is("REFERENCES")) {
+                if (c.is("(")) c.i = c.tr.matching(c.i);
+                ++c.i;
+            }
+        } else
+            break;
+    }
+}
+
+void referencesClause(Cmd& c, ConsDef& d)
+{
+    size_t at = c.i;
+    auto [o, n] = c.qualified();
+    ObjectRef r = c.tr.resolveName(&o, n, at, "REFERENCES");
+    if (r.type != "TABLE") c.error(942, "ORA-00942: table or view does not exist", at);
+    d.rOwner = r.owner;
+    d.rTable = r.name;
+    if (c.is("(")) d.rColumns = nameList(c);
+    if (c.accept("ON")) {
+        c.expect("DELETE");
+        if (c.accept("CASCADE"))
+            d.deleteRule = "CASCADE";
+        else {
+            c.expect("SET");
+            c.expect("NULL");
+            d.deleteRule = "SET NULL";
+        }
+    }
+}
+
+ConsDef tableConstraint(Cmd& c)
+{
+    ConsDef d;
+    d.at = c.i;
+    if (c.accept("CONSTRAINT")) d.name = c.name("ORA-02250: missing or invalid constraint name", 2250);
+    if (c.accept("PRIMARY")) {
+        c.expect("KEY");
+        d.type = 'P';
+        d.columns = nameList(c);
+    } else if (c.accept("UNIQUE")) {
+        d.type = 'U';
+        d.columns = nameList(c);
+    } else if (c.accept("FOREIGN")) {
+        c.expect("KEY");
+        d.type = 'R';
+        d.columns = nameList(c);
+        c.expect("REFERENCES");
+        referencesClause(c, d);
+    } else if (c.accept("CHECK")) {
+        d.type = 'C';
+        if (!c.is("(")) c.error(906, "ORA-00906: missing left parenthesis", c.i);
+        size_t m = c.tr.matching(c.i);
+        d.condition = c.textBetween(c.i + 1, m);
+        c.i = m + 1;
+    } else
+        c.error(2253, "ORA-02253: constraint specification not allowed here", c.i);
+    constraintState(c, d);
+    return d;
+}
+
+// A condition written in Oracle SQL as SQLite SQL (for CHECK and defaults).
+std::string translateFragment(SessionCore& s, const std::string& text)
+{
+    Toks toks = tokenize(text);
+    Translator tr(s, text, toks, {});
+    return tr.expr(0, endIndex(toks));
+}
+
+// The SQLite CREATE TABLE for a table from its catalog rows.
+std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
+                             const std::string& phys)
+{
+    auto cols =
+        queryRows(s,
+                  "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
+                  "DATA_DEFAULT FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY COLUMN_ID",
+                  {Value::text(owner), Value::text(name)});
+    std::string out = "CREATE TABLE " + quoteIdent(phys) + "(";
+    bool first = true;
+    for (const Row& r : cols) {
+        std::string dt = r.str(1), decl;
+        if (dt == "VARCHAR2" || dt == "NVARCHAR2" || dt == "CHAR" || dt == "NCHAR")
+            decl = dt + "(" + std::to_string(r.num(2)) + ")";
+        else if (dt == "NUMBER") {
+            if (r.v[3].isNull() && r.v[4].isNull())
+                decl = "NUMBER";
+            else if (r.v[3].isNull())
+                decl = "NUMBER(38)";
+            else
+                decl = "NUMBER(" + std::to_string(r.num(3)) + "," + std::to_string(r.num(4)) + ")";
+        } else if (dt == "FLOAT")
+            decl = "FLOAT(" + std::to_string(r.num(3)) + ")";
+        else if (dt == "RAW")
+            decl = "RAW(" + std::to_string(r.num(2)) + ")";
+        else if (dt == "LONG")
+            decl = "LONGTEXT";
+        else if (dt.rfind("TIMESTAMP", 0) == 0)
+            decl = dt.substr(0, dt.find(')') + 1);
+        else if (dt == "UROWID")
+            decl = "ROWID";
+        else if (dt == "XMLTYPE")
+            decl = "CLOB";
+        else
+            decl = dt;
+        out += (first ? "" : ", ") + quoteIdent(r.str(0)) + " " + decl;
+        first = false;
+        if (r.str(5) == "N") out += " NOT NULL";
+        std::string def = r.str(6);
+        if (!def.empty()) {
+            std::string tdef = translateFragment(s, def);
+            if (!tdef.empty() && tdef != "NULL") out += " DEFAULT (" + tdef + ")";
+        }
+    }
+    auto cons = queryRows(
+        s,
+        "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, "
+        "DELETE_RULE FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND STATUS='ENABLED' AND "
+        "NOT (CONSTRAINT_TYPE='C' AND GENERATED='GENERATED NAME' AND SEARCH_CONDITION LIKE '% IS NOT NULL')",
+        {Value::text(owner), Value::text(name)});
+    auto colsOf = [&](const std::string& o, const std::string& cn) {
+        auto rows = queryRows(
+            s,
+            "SELECT COLUMN_NAME FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2 ORDER BY POSITION",
+            {Value::text(o), Value::text(cn)});
+        std::string list;
+        for (const Row& r : rows)
+            list += (list.empty() ? "" : ", ") + quoteIdent(r.str(0));
+        return list;
+    };
+    for (const Row& r : cons) {
+        std::string cn = r.str(0), type = r.str(1);
+        out += ", CONSTRAINT " + quoteIdent(owner + "." + cn) + " ";
+        if (type == "P")
+            out += "PRIMARY KEY (" + colsOf(owner, cn) + ")";
+        else if (type == "U")
+            out += "UNIQUE (" + colsOf(owner, cn) + ")";
+        else if (type == "C")
+            out += "CHECK (" + translateFragment(s, r.str(2)) + ")";
+        else if (type == "R") {
+            auto parent =
+                queryRows(s, "SELECT TABLE_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                          {Value::text(r.str(3)), Value::text(r.str(4))});
+            if (parent.empty()) continue;
+            out += "FOREIGN KEY (" + colsOf(owner, cn) + ") REFERENCES " +
+                   quoteIdent(physName(r.str(3), parent[0].str(0))) + "(" + colsOf(r.str(3), r.str(4)) + ")";
+            if (r.str(5) == "CASCADE")
+                out += " ON DELETE CASCADE";
+            else if (r.str(5) == "SET NULL")
+                out += " ON DELETE SET NULL";
+        }
+    }
+    return out + ")";
+}
+
+void createIndexPhysical(SessionCore& s, const std::string& owner, const std::string& index)
+{
+    auto ind = queryRows(s,
+                         "SELECT TABLE_OWNER, TABLE_NAME, UNIQUENESS, STATUS FROM \"SYS.IND$\" WHERE "
+                         "OWNER=?1 AND INDEX_NAME=?2",
+                         {Value::text(owner), Value::text(index)});
+    if (ind.empty() || ind[0].str(3) == "UNUSABLE") return;
+    auto cols = queryRows(
+        s,
+        "SELECT COLUMN_NAME, DESCEND, COLUMN_EXPRESSION FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND "
+        "INDEX_NAME=?2 ORDER BY COLUMN_POSITION",
+        {Value::text(owner), Value::text(index)});
+    std::string list;
+    for (const Row& r : cols) {
+        std::string e = r.str(2).empty() ? quoteIdent(r.str(0)) : translateFragment(s, r.str(2));
+        list += (list.empty() ? "" : ", ") + e + (r.str(1) == "DESC" ? " DESC" : "");
+    }
+    s.exec(std::string("CREATE ") + (ind[0].str(2) == "UNIQUE" ? "UNIQUE " : "") + "INDEX " +
+           quoteIdent(physName(owner, index)) + " ON " + quoteIdent(physName(ind[0].str(0), ind[0].str(1))) +
+           "(" + list + ")");
+}
+
+// Recreates the SQLite table of a table from the catalog, keeping rows and rowids.
+void rebuildTable(SessionCore& s, const std::string& owner, const std::string& name,
+                  const std::vector<std::pair<std::string, std::string>>& columnMap)
+{
+    std::string phys = physName(owner, name);
+    std::string tmp = phys + "$REBUILD";
+    s.exec("PRAGMA foreign_keys=OFF");
+    try {
+        s.exec(physicalTableSql(s, owner, name, tmp));
+        auto cols = queryRows(
+            s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY COLUMN_ID",
+            {Value::text(owner), Value::text(name)});
+        // only columns that exist in the old table are copied
+        auto old = queryRows(s, "SELECT name FROM pragma_table_info(?1)", {Value::text(phys)});
+        std::set<std::string> oldCols;
+        for (const Row& r : old)
+            oldCols.insert(r.str(0));
+        std::string dst = "ROWID", src = "ROWID";
+        for (const Row& r : cols) {
+            std::string c = r.str(0), from = c;
+            for (auto& [o, n] : columnMap)
+                if (n == c) from = o;
+            if (!oldCols.count(from)) continue;
+            dst += ", " + quoteIdent(c);
+            src += ", " + quoteIdent(from);
+        }
+        s.exec("INSERT INTO " + quoteIdent(tmp) + "(" + dst + ") SELECT " + src + " FROM " +
+               quoteIdent(phys));
+        s.exec("DROP TABLE " + quoteIdent(phys));
+        s.exec("ALTER TABLE " + quoteIdent(tmp) + " RENAME TO " + quoteIdent(phys));
+        auto idx =
+            queryRows(s,
+                      "SELECT OWNER, INDEX_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
+                      "INDEX_NAME NOT IN (SELECT CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND "
+                      "TABLE_NAME=?2)",
+                      {Value::text(owner), Value::text(name)});
+        for (const Row& r : idx)
+            createIndexPhysical(s, r.str(0), r.str(1));
+    } catch (...) {
+        s.exec("PRAGMA foreign_keys=ON");
+        throw;
+    }
+    s.exec("PRAGMA foreign_keys=ON");
+}
+
+void insertColumn(SessionCore& s, const std::string& owner, const std::string& table, int id,
+                  const ColDef& col)
+{
+    execArgs(s,
+             "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
+             "DATA_PRECISION, DATA_SCALE, NULLABLE, DATA_DEFAULT, CHAR_LENGTH) "
+             "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
+             {Value::text(owner), Value::text(table), Value::integer(id), Value::text(col.name),
+              Value::text(col.type.dataType), col.type.length, col.type.precision, col.type.scale,
+              Value::text(col.notNull ? "N" : "Y"),
+              col.defaultText.empty() ? Value() : Value::text(col.defaultText),
+              Value::integer(col.type.charLength)});
+}
+
+// Stores a constraint (and the index of a key) in the catalog.
+void storeConstraint(Cmd& c, const std::string& owner, const std::string& table, ConsDef d)
+{
+    SessionCore& s = c.s;
+    if (d.name.empty()) {
+        d.name = generatedName(s);
+        d.generated = true;
+    } else {
+        auto used = queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                              {Value::text(owner), Value::text(d.name)});
+        if (!used.empty()) c.error(2264, "ORA-02264: name already used by an existing constraint", d.at);
+    }
+    // the columns must exist
+    for (const auto& col : d.columns) {
+        auto rows =
+            queryRows(s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                      {Value::text(owner), Value::text(table), Value::text(col)});
+        if (rows.empty()) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", d.at);
+    }
+    std::string rName;
+    if (d.type == 'R') {
+        if (d.rColumns.empty()) {
+            auto pk =
+                queryRows(s,
+                          "SELECT CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                          "CONSTRAINT_TYPE='P'",
+                          {Value::text(d.rOwner), Value::text(d.rTable)});
+            if (pk.empty()) c.error(2268, "ORA-02268: referenced table does not have a primary key", d.at);
+            rName = pk[0].str(0);
+        } else {
+            std::string want;
+            for (auto& x : d.rColumns)
+                want += (want.empty() ? "" : ",") + x;
+            auto keys = queryRows(
+                s,
+                "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 AND "
+                "C.CONSTRAINT_TYPE IN ('P','U') AND (SELECT group_concat(COLUMN_NAME, ',') FROM (SELECT "
+                "COLUMN_NAME FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND "
+                "K.CONSTRAINT_NAME=C.CONSTRAINT_NAME ORDER BY POSITION)) = ?3",
+                {Value::text(d.rOwner), Value::text(d.rTable), Value::text(want)});
+            if (keys.empty())
+                c.error(2270, "ORA-02270: no matching unique or primary key for this column-list", d.at);
+            rName = keys[0].str(0);
+        }
+    }
+    std::string cond = d.condition;
+    execArgs(s,
+             "INSERT INTO \"SYS.CON$\"(OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, "
+             "SEARCH_CONDITION, R_OWNER, "
+             "R_CONSTRAINT_NAME, DELETE_RULE, STATUS, GENERATED, INDEX_NAME, LAST_CHANGE) "
+             "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
+             {Value::text(owner), Value::text(d.name), Value::text(std::string(1, d.type)),
+              Value::text(table), cond.empty() ? Value() : Value::text(cond),
+              d.type == 'R' ? Value::text(d.rOwner) : Value(), d.type == 'R' ? Value::text(rName) : Value(),
+              d.type == 'R' ? Value::text(d.deleteRule) : Value(),
+              Value::text(d.enabled ? "ENABLED" : "DISABLED"),
+              Value::text(d.generated ? "GENERATED NAME" : "USER NAME"),
+              (d.type == 'P' || d.type == 'U') ? Value::text(d.name) : Value(), Value::text(nowText())});
+    for (size_t k = 0; k < d.columns.size(); ++k)
+        execArgs(s, "INSERT INTO \"SYS.CCOL$\" VALUES(?1,?2,?3,?4,?5)",
+                 {Value::text(owner), Value::text(d.name), Value::text(table), Value::text(d.columns[k]),
+                  d.type == 'C' ? Value() : Value::integer(int64_t(k + 1))});
+    if (d.type == 'P') {
+        for (auto& col : d.columns)
+            execArgs(
+                s, "UPDATE \"SYS.COL$\" SET NULLABLE='N' WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                {Value::text(owner), Value::text(table), Value::text(col)});
+    }
+    if ((d.type == 'P' || d.type == 'U') && d.enabled) {
+        auto taken = queryRows(s, "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
+                               {Value::text(owner), Value::text(d.name)});
+        if (taken.empty()) {
+            execArgs(s,
+                     "INSERT INTO \"SYS.IND$\"(OWNER, INDEX_NAME, INDEX_TYPE, TABLE_OWNER, TABLE_NAME, "
+                     "UNIQUENESS, "
+                     "TABLESPACE_NAME, GENERATED) VALUES(?1,?2,'NORMAL',?1,?3,'UNIQUE','USERS',?4)",
+                     {Value::text(owner), Value::text(d.name), Value::text(table),
+                      Value::text(d.generated ? "Y" : "N")});
+            for (size_t k = 0; k < d.columns.size(); ++k)
+                execArgs(s,
+                         "INSERT INTO \"SYS.ICOL$\"(INDEX_OWNER, INDEX_NAME, TABLE_OWNER, TABLE_NAME, "
+                         "COLUMN_NAME, "
+                         "COLUMN_POSITION) VALUES(?1,?2,?1,?3,?4,?5)",
+                         {Value::text(owner), Value::text(d.name), Value::text(table),
+                          Value::text(d.columns[k]), Value::integer(int64_t(k + 1))});
+            addObject(s, owner, d.name, "INDEX");
+        }
+    }
+}
+
+void notNullConstraint(Cmd& c, const std::string& owner, const std::string& table, const std::string& col,
+                       const std::string& name)
+{
+    ConsDef d;
+    d.name = name;
+    d.type = 'C';
+    d.columns = {col};
+    d.condition = "\"" + col + "\" IS NOT NULL";
+    storeConstraint(c, owner, table, d);
+}
+
+std::vector<ConsDef> columnConstraints(Cmd& c, ColDef& col)
+{
+    std::vector<ConsDef> out;
+    for (;;) {
+        ConsDef d;
+        d.at = c.i;
+        if (c.accept("CONSTRAINT")) d.name = c.name("ORA-02250: missing or invalid constraint name", 2250);
+        if (c.is("NOT") && c.t[c.i + 1].is("NULL")) {
+            c.i += 2;
+            col.notNull = true;
+            d.type = 'N';
+            constraintState(c, d);
+            out.push_back(d);
+        } else if (c.accept("NULL")) {
+        } else if (c.accept("PRIMARY")) {
+            c.expect("KEY");
+            d.type = 'P';
+            d.columns = {col.name};
+            constraintState(c, d);
+            out.push_back(d);
+        } else if (c.accept("UNIQUE")) {
+            d.type = 'U';
+            d.columns = {col.name};
+            constraintState(c, d);
+            out.push_back(d);
+        } else if (c.accept("REFERENCES")) {
+            d.type = 'R';
+            d.columns = {col.name};
+            referencesClause(c, d);
+            constraintState(c, d);
+            out.push_back(d);
+        } else if (c.accept("CHECK")) {
+            d.type = 'C';
+            size_t m = c.tr.matching(c.i);
+            d.condition = c.textBetween(c.i + 1, m);
+            c.i = m + 1;
+            constraintState(c, d);
+            out.push_back(d);
+        } else if (c.accept("DEFAULT")) {
+            size_t b = c.i;
+            while (c.i < c.end && !c.is(",") && !c.is(")") && !c.is("NOT") && !c.is("NULL") &&
+                   !c.is("CONSTRAINT") && !c.is("PRIMARY") && !c.is("UNIQUE") && !c.is("REFERENCES") &&
+                   !c.is("CHECK")) {
+                if (c.is("(")) c.i = c.tr.matching(c.i);
+                ++c.i;
+            }
+            // Oracle keeps the default text as written, up to the next clause
+            size_t from = c.t[b].pos;
+            size_t to = c.t[c.i].pos;
+            col.defaultText = c.sql.substr(from, to - from);
+            while (!col.defaultText.empty() &&
+                   (col.defaultText.back() == '\r' || col.defaultText.back() == '\n'))
+                col.defaultText.pop_back();
+        } else if (d.name.empty() && (c.is("ENABLE") || c.is("DISABLE"))) {
+            ++c.i;
+        } else {
+            if (!d.name.empty()) c.error(2253, "ORA-02253: constraint specification not allowed here", c.i);
+            break;
+        }
+    }
+    return out;
+}
+
+void createTable(Cmd& c, bool temporary)
+{
+    size_t at = c.i;
+    auto [owner, name] = c.qualified();
+    c.checkOwner(owner, at);
+    checkFree(c, owner, name, at);
+    std::vector<ColDef> cols;
+    std::vector<ConsDef> cons;
+    std::vector<std::string> notNullNames;
+    if (c.is("(")) {
+        size_t m = c.tr.matching(c.i);
+        size_t saveEnd = c.end;
+        c.end = m;
+        ++c.i;
+        while (c.i < m) {
+            if (c.is("CONSTRAINT") || c.is("PRIMARY") || c.is("UNIQUE") || c.is("FOREIGN") || c.is("CHECK")) {
+                cons.push_back(tableConstraint(c));
+            } else {
+                ColDef col;
+                col.at = c.i;
+                col.name = c.name("ORA-00904: invalid identifier", 904);
+                for (auto& x : cols)
+                    if (x.name == col.name) c.error(957, "ORA-00957: duplicate column name", col.at);
+                if (!c.is(",") && !c.is(")") && c.i < m)
+                    col.type = parseType(c);
+                else if (c.t[c.i].is(")") || c.is(","))
+                    c.error(902, "ORA-00902: invalid datatype", c.i);
+                for (auto& d : columnConstraints(c, col)) {
+                    if (d.type == 'N') {
+                        ConsDef nn = d;
+                        nn.columns = {col.name};
+                        cons.push_back(nn);
+                    } else
+                        cons.push_back(d);
+                }
+                cols.push_back(col);
+            }
+            if (c.is(","))
+                ++c.i;
+            else if (c.i < m)
+                c.error(907, "ORA-00907: missing right parenthesis", c.i);
+        }
+        c.end = saveEnd;
+        c.i = m + 1;
+    }
+    // options up to AS SELECT
+    size_t asAt = c.end;
+    for (size_t k = c.i; k < c.end; ++k) {
+        if (c.t[k].is("(")) {
+            k = c.tr.matching(k);
+            continue;
+        }
+        if (c.t[k].is("AS") && (c.t[k + 1].is("SELECT") || c.t[k + 1].is("WITH") || c.t[k + 1].is("("))) {
+            asAt = k;
+            break;
+        }
+    }
+    std::string phys = physName(owner, name);
+    if (asAt < c.end) {
+        // CREATE TABLE ... AS SELECT: the columns come from the query
+        Translator qt(c.s, c.sql, c.t, {});
+        std::string q = qt.query(asAt + 1, c.end, false);
+        auto st = c.s.prepareRaw(q);
+        int n = sqlite3_column_count(st->stmt);
+        std::vector<ColDef> fromQuery;
+        for (int k = 0; k < n; ++k) {
+            ColDef col;
+            col.name = cols.size() > size_t(k) ? cols[size_t(k)].name : sqlite3_column_name(st->stmt, k);
+            const char* decl = sqlite3_column_decltype(st->stmt, k);
+            std::string d = decl ? decl : "VARCHAR2(4000)";
+            Toks tt = tokenize(d == "LONGTEXT" ? "LONG" : d);
+            Cmd tc(c.s, d == "LONGTEXT" ? "LONG" : d, tt, nullptr, nullptr);
+            col.type = parseType(tc);
+            const char* tab = sqlite3_column_table_name(st->stmt, k);
+            const char* orig = sqlite3_column_origin_name(st->stmt, k);
+            if (tab && orig) {
+                int notNull = 0, pk = 0, ai = 0;
+                const char *dt, *coll;
+                if (sqlite3_table_column_metadata(c.s.db, nullptr, tab, orig, &dt, &coll, &notNull, &pk,
+                                                  &ai) == SQLITE_OK)
+                    col.notNull = notNull;
+            }
+            fromQuery.push_back(col);
+        }
+        cols = fromQuery;
+        addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
+        for (size_t k = 0; k < cols.size(); ++k)
+            insertColumn(c.s, owner, name, int(k + 1), cols[k]);
+        for (auto& col : cols)
+            if (col.notNull) notNullConstraint(c, owner, name, col.name, "");
+        c.s.exec(physicalTableSql(c.s, owner, name, phys));
+        std::string list;
+        for (auto& col : cols)
+            list += (list.empty() ? "" : ", ") + quoteIdent(col.name);
+        c.s.exec("INSERT INTO " + quoteIdent(phys) + "(" + list + ") " + q);
+        return;
+    }
+    if (cols.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
+    addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
+    for (size_t k = 0; k < cols.size(); ++k)
+        insertColumn(c.s, owner, name, int(k + 1), cols[k]);
+    for (auto& d : cons) {
+        if (d.type == 'N') {
+            notNullConstraint(c, owner, name, d.columns[0], d.name);
+            continue;
+        }
+        storeConstraint(c, owner, name, d);
+    }
+    c.s.exec(physicalTableSql(c.s, owner, name, phys));
+}
+
+void dropTableCatalog(SessionCore& s, const std::string& owner, const std::string& name)
+{
+    for (const char* sql :
+         {"DELETE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+          "DELETE FROM \"SYS.COM$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+          "DELETE FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+          "DELETE FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+          "DELETE FROM \"SYS.OBJ$\" WHERE TYPE='INDEX' AND (OWNER, NAME) IN (SELECT OWNER, INDEX_NAME "
+          "FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2)",
+          "DELETE FROM \"SYS.ICOL$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
+          "DELETE FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
+          "DELETE FROM \"SYS.TABSTAT$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+          "DELETE FROM \"SYS.TABPRIV$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+          "DELETE FROM \"SYS.OBJ$\" WHERE TYPE='TRIGGER' AND (OWNER, NAME) IN (SELECT OWNER, "
+          "TRIGGER_NAME FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2)",
+          "DELETE FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
+          "DELETE FROM \"SYS.VIEW$\" WHERE OWNER=?1 AND VIEW_NAME=?2",
+          "DELETE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE IN ('TABLE','VIEW')"})
+        execArgs(s, sql, {Value::text(owner), Value::text(name)});
+}
+
+ObjectRef tableAt(Cmd& c)
+{
+    size_t at = c.i;
+    auto [o, n] = c.qualified();
+    ObjectRef r = c.tr.lookup(&o, n);
+    if (r.type != "TABLE") c.error(942, "ORA-00942: table or view does not exist", at);
+    if (r.owner != c.s.user && !c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
+    return r;
+}
+
+void alterTable(Cmd& c)
+{
+    ObjectRef r = tableAt(c);
+    SessionCore& s = c.s;
+    auto nextId = [&]() {
+        auto rows = queryRows(
+            s, "SELECT COALESCE(MAX(COLUMN_ID),0)+1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+            {Value::text(r.owner), Value::text(r.name)});
+        return int(rows[0].num(0));
+    };
+    if (c.accept("ADD")) {
+        bool paren = c.accept("(");
+        size_t saveEnd = c.end;
+        if (paren) c.end = c.tr.matching(c.i - 1);
+        bool needRebuild = false;
+        while (c.i < c.end) {
+            if (c.is("CONSTRAINT") || c.is("PRIMARY") || c.is("UNIQUE") || c.is("FOREIGN") || c.is("CHECK")) {
+                storeConstraint(c, r.owner, r.name, tableConstraint(c));
+                needRebuild = true;
+            } else {
+                ColDef col;
+                col.at = c.i;
+                col.name = c.name("ORA-00904: invalid identifier", 904);
+                if (!queryRows(
+                         s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                         {Value::text(r.owner), Value::text(r.name), Value::text(col.name)})
+                         .empty())
+                    c.error(1430, "ORA-01430: column being added already exists in table", col.at);
+                col.type = parseType(c);
+                auto cons = columnConstraints(c, col);
+                insertColumn(s, r.owner, r.name, nextId(), col);
+                for (auto& d : cons) {
+                    if (d.type == 'N')
+                        notNullConstraint(c, r.owner, r.name, col.name, d.name);
+                    else
+                        storeConstraint(c, r.owner, r.name, d);
+                }
+                needRebuild = true;
+            }
+            if (!c.accept(",")) break;
+        }
+        c.end = saveEnd;
+        if (paren) c.accept(")");
+        if (needRebuild) rebuildTable(s, r.owner, r.name);
+    } else if (c.accept("MODIFY")) {
+        if (c.accept("CONSTRAINT")) {
+            std::string cn = c.name();
+            std::string status = c.accept("DISABLE") ? "DISABLED" : (c.expect("ENABLE"), "ENABLED");
+            execArgs(s, "UPDATE \"SYS.CON$\" SET STATUS=?3 WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                     {Value::text(r.owner), Value::text(cn), Value::text(status)});
+            rebuildTable(s, r.owner, r.name);
+        } else {
+            bool paren = c.accept("(");
+            size_t saveEnd = c.end;
+            if (paren) c.end = c.tr.matching(c.i - 1);
+            while (c.i < c.end) {
+                size_t at = c.i;
+                std::string col = c.name("ORA-00904: invalid identifier", 904);
+                auto exists = queryRows(
+                    s,
+                    "SELECT NULLABLE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                    {Value::text(r.owner), Value::text(r.name), Value::text(col)});
+                if (exists.empty()) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", at);
+                ColDef def;
+                def.name = col;
+                if (!c.is("NOT") && !c.is("NULL") && !c.is("DEFAULT") && !c.is(",") && c.i < c.end) {
+                    def.type = parseType(c);
+                    execArgs(s,
+                             "UPDATE \"SYS.COL$\" SET DATA_TYPE=?4, DATA_LENGTH=?5, DATA_PRECISION=?6, "
+                             "DATA_SCALE=?7, "
+                             "CHAR_LENGTH=?8 WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                             {Value::text(r.owner), Value::text(r.name), Value::text(col),
+                              Value::text(def.type.dataType), def.type.length, def.type.precision,
+                              def.type.scale, Value::integer(def.type.charLength)});
+                }
+                auto cons = columnConstraints(c, def);
+                if (!def.defaultText.empty())
+                    execArgs(s,
+                             "UPDATE \"SYS.COL$\" SET DATA_DEFAULT=?4 WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                             "COLUMN_NAME=?3",
+                             {Value::text(r.owner), Value::text(r.name), Value::text(col),
+                              Value::text(def.defaultText)});
+                for (auto& d : cons) {
+                    if (d.type == 'N') {
+                        if (exists[0].str(0) == "N")
+                            c.error(1442, "ORA-01442: column to be modified to NOT NULL is already NOT NULL",
+                                    at);
+                        execArgs(s,
+                                 "UPDATE \"SYS.COL$\" SET NULLABLE='N' WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                                 "COLUMN_NAME=?3",
+                                 {Value::text(r.owner), Value::text(r.name), Value::text(col)});
+                        notNullConstraint(c, r.owner, r.name, col, d.name);
+                    } else
+                        storeConstraint(c, r.owner, r.name, d);
+                }
+                // "MODIFY c NULL"
+                if (c.t[c.i - 1].is("NULL") && !c.t[c.i - 2].is("NOT")) {
+                    execArgs(s,
+                             "UPDATE \"SYS.COL$\" SET NULLABLE='Y' WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                             "COLUMN_NAME=?3",
+                             {Value::text(r.owner), Value::text(r.name), Value::text(col)});
+                    execArgs(s,
+                             "DELETE FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                             "CONSTRAINT_TYPE='C' AND "
+                             "SEARCH_CONDITION=?3",
+                             {Value::text(r.owner), Value::text(r.name),
+                              Value::text("\"" + col + "\" IS NOT NULL")});
+                }
+                if (!c.accept(",")) break;
+            }
+            c.end = saveEnd;
+            if (paren) c.accept(")");
+            rebuildTable(s, r.owner, r.name);
+        }
+    } else if (c.accept("DROP")) {
+        if (c.accept("COLUMN") || c.is("(")) {
+            std::vector<std::string> cols;
+            if (c.is("("))
+                cols = nameList(c);
+            else
+                cols.push_back(c.name("ORA-00904: invalid identifier", 904));
+            for (auto& col : cols) {
+                auto exists = queryRows(
+                    s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                    {Value::text(r.owner), Value::text(r.name), Value::text(col)});
+                if (exists.empty()) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", c.i - 1);
+                execArgs(s, "DELETE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                         {Value::text(r.owner), Value::text(r.name), Value::text(col)});
+                execArgs(s, "DELETE FROM \"SYS.COM$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                         {Value::text(r.owner), Value::text(r.name), Value::text(col)});
+                execArgs(s,
+                         "DELETE FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME IN (SELECT "
+                         "CONSTRAINT_NAME FROM "
+                         "\"SYS.CCOL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3)",
+                         {Value::text(r.owner), Value::text(r.name), Value::text(col)});
+                execArgs(s, "DELETE FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                         {Value::text(r.owner), Value::text(r.name), Value::text(col)});
+            }
+            // renumber columns
+            auto rest = queryRows(
+                s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY COLUMN_ID",
+                {Value::text(r.owner), Value::text(r.name)});
+            int id = 1;
+            for (const Row& x : rest)
+                execArgs(
+                    s,
+                    "UPDATE \"SYS.COL$\" SET COLUMN_ID=?4 WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                    "COLUMN_NAME=?3",
+                    {Value::text(r.owner), Value::text(r.name), Value::text(x.str(0)), Value::integer(id++)});
+            rebuildTable(s, r.owner, r.name);
+            return;
+        }
+        std::string cn;
+        size_t at = c.i;
+        if (c.accept("PRIMARY")) {
+            c.expect("KEY");
+            auto pk = queryRows(s,
+                                "SELECT CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 "
+                                "AND CONSTRAINT_TYPE='P'",
+                                {Value::text(r.owner), Value::text(r.name)});
+            if (pk.empty()) c.error(2441, "ORA-02441: Cannot drop nonexistent primary key", at);
+            cn = pk[0].str(0);
+        } else if (c.accept("UNIQUE")) {
+            auto cols = nameList(c);
+            std::string want;
+            for (auto& x : cols)
+                want += (want.empty() ? "" : ",") + x;
+            auto uk = queryRows(
+                s,
+                "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 AND "
+                "C.CONSTRAINT_TYPE='U' AND (SELECT group_concat(COLUMN_NAME, ',') FROM (SELECT COLUMN_NAME "
+                "FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND K.CONSTRAINT_NAME=C.CONSTRAINT_NAME ORDER BY "
+                "POSITION)) = ?3",
+                {Value::text(r.owner), Value::text(r.name), Value::text(want)});
+            if (uk.empty()) c.error(2442, "ORA-02442: Cannot drop nonexistent unique key", at);
+            cn = uk[0].str(0);
+        } else {
+            c.expect("CONSTRAINT");
+            at = c.i;
+            cn = c.name();
+            if (queryRows(
+                    s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2 AND TABLE_NAME=?3",
+                    {Value::text(r.owner), Value::text(cn), Value::text(r.name)})
+                    .empty())
+                c.error(2443, "ORA-02443: Cannot drop constraint  - nonexistent constraint", at);
+        }
+        bool cascade = c.accept("CASCADE");
+        auto children =
+            queryRows(s,
+                      "SELECT OWNER, CONSTRAINT_NAME, TABLE_NAME FROM \"SYS.CON$\" WHERE R_OWNER=?1 AND "
+                      "R_CONSTRAINT_NAME=?2",
+                      {Value::text(r.owner), Value::text(cn)});
+        if (!children.empty() && !cascade)
+            c.error(2273, "ORA-02273: this unique/primary key is referenced by some foreign keys", at);
+        for (const Row& ch : children) {
+            execArgs(s, "DELETE FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                     {Value::text(ch.str(0)), Value::text(ch.str(1))});
+            execArgs(s, "DELETE FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                     {Value::text(ch.str(0)), Value::text(ch.str(1))});
+        }
+        execArgs(s, "DELETE FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                 {Value::text(r.owner), Value::text(cn)});
+        execArgs(s, "DELETE FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                 {Value::text(r.owner), Value::text(cn)});
+        execArgs(s, "DELETE FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND INDEX_NAME=?2",
+                 {Value::text(r.owner), Value::text(cn)});
+        execArgs(s, "DELETE FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
+                 {Value::text(r.owner), Value::text(cn)});
+        execArgs(s, "DELETE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='INDEX'",
+                 {Value::text(r.owner), Value::text(cn)});
+        rebuildTable(s, r.owner, r.name);
+        for (const Row& ch : children)
+            if (ch.str(2) != r.name) rebuildTable(s, ch.str(0), ch.str(2));
+    } else if (c.accept("RENAME")) {
+        if (c.accept("COLUMN")) {
+            size_t at = c.i;
+            std::string from = c.name();
+            c.expect("TO");
+            std::string to = c.name();
+            if (queryRows(s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                          {Value::text(r.owner), Value::text(r.name), Value::text(from)})
+                    .empty())
+                c.error(904, "ORA-00904: \"" + from + "\": invalid identifier", at);
+            for (
+                const char* sql :
+                {"UPDATE \"SYS.COL$\" SET COLUMN_NAME=?4 WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                 "UPDATE \"SYS.COM$\" SET COLUMN_NAME=?4 WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                 "UPDATE \"SYS.CCOL$\" SET COLUMN_NAME=?4 WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                 "COLUMN_NAME=?3",
+                 "UPDATE \"SYS.ICOL$\" SET COLUMN_NAME=?4 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
+                 "COLUMN_NAME=?3"})
+                execArgs(s, sql,
+                         {Value::text(r.owner), Value::text(r.name), Value::text(from), Value::text(to)});
+            s.exec("ALTER TABLE " + quoteIdent(r.phys) + " RENAME COLUMN " + quoteIdent(from) + " TO " +
+                   quoteIdent(to));
+        } else {
+            c.expect("TO");
+            size_t at = c.i;
+            std::string to = c.name();
+            checkFree(c, r.owner, to, at);
+            for (const char* sql :
+                 {"UPDATE \"SYS.OBJ$\" SET NAME=?3 WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE'",
+                  "UPDATE \"SYS.COL$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.COM$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.CON$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.CCOL$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.IND$\" SET TABLE_NAME=?3 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.ICOL$\" SET TABLE_NAME=?3 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.TABSTAT$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.TABPRIV$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.TRIGGER$\" SET TABLE_NAME=?3 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2"})
+                execArgs(s, sql, {Value::text(r.owner), Value::text(r.name), Value::text(to)});
+            s.exec("ALTER TABLE " + quoteIdent(r.phys) + " RENAME TO " + quoteIdent(physName(r.owner, to)));
+        }
+    } else if (c.accept("ENABLE") || c.accept("DISABLE")) {
+        bool enable = c.t[c.i - 1].is("ENABLE");
+        if (c.accept("ALL")) {
+            c.expect("TRIGGERS");
+            execArgs(
+                s, "UPDATE \"SYS.TRIGGER$\" SET STATUS=?3 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
+                {Value::text(r.owner), Value::text(r.name), Value::text(enable ? "ENABLED" : "DISABLED")});
+            return;
+        }
+        std::string cn;
+        size_t at = c.i;
+        if (c.accept("CONSTRAINT")) {
+            at = c.i;
+            cn = c.name();
+        } else if (c.accept("PRIMARY")) {
+            c.expect("KEY");
+            auto pk = queryRows(s,
+                                "SELECT CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 "
+                                "AND CONSTRAINT_TYPE='P'",
+                                {Value::text(r.owner), Value::text(r.name)});
+            if (pk.empty())
+                c.error(2432, "ORA-02432: cannot enable primary key - primary key not defined for table", at);
+            cn = pk[0].str(0);
+        } else
+            c.error(905, "ORA-00905: missing keyword", c.i);
+        if (queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                      {Value::text(r.owner), Value::text(cn)})
+                .empty())
+            c.error(2430, "ORA-02430: cannot enable constraint (" + cn + ") - no such constraint", at);
+        execArgs(s, "UPDATE \"SYS.CON$\" SET STATUS=?3, LAST_CHANGE=?4 WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                 {Value::text(r.owner), Value::text(cn), Value::text(enable ? "ENABLED" : "DISABLED"),
+                  Value::text(nowText())});
+        try {
+            rebuildTable(s, r.owner, r.name);
+        } catch (const OraError& e) {
+            if (e.code == 1)
+                c.error(2437,
+                        "ORA-02437: cannot validate (" + r.owner + "." + cn + ") - primary key violated", at);
+            if (e.code == 2290)
+                c.error(2293,
+                        "ORA-02293: cannot validate (" + r.owner + "." + cn + ") - check constraint violated",
+                        at);
+            if (e.code == 2291 || e.code == 2292)
+                c.error(2298,
+                        "ORA-02298: cannot validate (" + r.owner + "." + cn + ") - parent keys not found",
+                        at);
+            throw;
+        }
+    }
+    // other clauses (storage, logging, cache, move ...) change nothing here
+    touchObject(s, r.owner, r.name);
+}
+
+} // namespace zelvar::embedded::ddl

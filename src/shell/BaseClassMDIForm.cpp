@@ -1,0 +1,86 @@
+#include "BaseClassMDIForm.h"
+
+#include "Main.h"
+
+#include "core/SettingsValues.h"
+#include "platform/IniFile.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+TfrmBaseClassMDIForm::TfrmBaseClassMDIForm(QWidget* owner) : QMdiSubWindow(owner)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (frmMain) frmMain->ClientArea->addSubWindow(this);
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &TfrmBaseClassMDIForm::FormActivate);
+}
+
+TfrmBaseClassMDIForm::~TfrmBaseClassMDIForm()
+{
+    FormDestroy();
+}
+
+void TfrmBaseClassMDIForm::FormCreate()
+{
+    if (FCreated) return;
+    FCreated = true;
+    if (frmMain) {
+        frmMain->SetChildCount(frmMain->ChildCount() + 1);
+        frmMain->RegisterTaskBarItem(this, windowTitle());
+    }
+    show();
+}
+
+void TfrmBaseClassMDIForm::FormActivate()
+{
+    if (frmMain) frmMain->ActivateTaskBarItem(this);
+}
+
+void TfrmBaseClassMDIForm::FormClose()
+{
+    if (FClosed || !FCreated) return;
+    FClosed = true;
+    if (frmMain) frmMain->SetChildCount(frmMain->ChildCount() - 1);
+}
+
+void TfrmBaseClassMDIForm::FormDestroy()
+{
+    if (FDestroyed) return;
+    FDestroyed = true;
+    // A window that was never closed still counts: it goes now.
+    FormClose();
+    if (frmMain) frmMain->UnregisterTaskBarItem(this);
+}
+
+void TfrmBaseClassMDIForm::closeEvent(QCloseEvent* event)
+{
+    QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted()) FormClose();
+}
+
+void TfrmBaseClassMDIForm::LoadFormPos(const QString& fileName, const QString& section)
+{
+    zelvar::core::withIniFile(fileName, [&](TCustomIniFile& ini) {
+        FTop = ini.ReadInteger(section, QStringLiteral("Top"), 30);
+        FLeft = ini.ReadInteger(section, QStringLiteral("Left"), 30);
+        FHeight = ini.ReadInteger(section, QStringLiteral("Height"), 0);
+        FWidth = ini.ReadInteger(section, QStringLiteral("Width"), 0);
+    });
+    const QSize browser = frmMain ? frmMain->GetObjectListSize() : QSize(0, 0);
+    move(FLeft, FTop);
+    const int width = FWidth != 0 ? FWidth : browser.width();
+    const int height = FHeight != 0 ? FHeight : browser.height();
+    // The platform raises a size of 0 to its smallest window.
+    resize(qMax(width, minimumSizeHint().width()), qMax(height, minimumSizeHint().height()));
+}
+
+void TfrmBaseClassMDIForm::SaveFormPos(const QString& fileName, const QString& section)
+{
+    zelvar::core::withIniFile(fileName, [&](TCustomIniFile& ini) {
+        ini.WriteInteger(section, QStringLiteral("Top"), y());
+        ini.WriteInteger(section, QStringLiteral("Left"), x());
+        ini.WriteInteger(section, QStringLiteral("Height"), height());
+        ini.WriteInteger(section, QStringLiteral("Width"), width());
+        ini.UpdateFile();
+    });
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The window openers of the main window: find an open MDI child by its class (and,
+// for object windows, by its keys) and bring it forward, or create a new one; create,
+// show and free the modal dialogs; and small helpers over the open children.
+//
+// The windows themselves live in the layers above the shell (SQL editor, object
+// browser, object editors, administration, text tools). Each of them registers its
+// window class here at start-up: how to recognise an instance, which keys it shows,
+// how to create it and the operations the main window calls on it. A class that is
+// not registered yet cannot be opened; the menu commands bound to it are disabled.
+#include <QMdiSubWindow>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace zelvar::shell {
+
+// The keys by which an open object window is found (compared as exact texts and integers).
+struct WindowKeys {
+    QString owner;
+    QString name;
+    int typeCode = -1;
+    QString mode;
+};
+
+// What a window or dialog is created with.
+struct WindowArgs {
+    // The owner component: the main window, or nullptr for the application object.
+    QWidget* owner = nullptr;
+    QString objectOwner;
+    QString objectName;
+    int typeCode = -1;
+    QString mode;
+    bool flag = false; // fetch-all flag, show-object-buttons flag
+    QString text;      // SQL text, script path, object type name
+    QStringList lines; // statement list
+    int page = 0;      // options page
+    void* grid = nullptr;
+    void* dataSource = nullptr;
+    QWidget* first = nullptr; // a pair of editors
+    QWidget* second = nullptr;
+    QStringList* editedLines = nullptr; // a list the dialog edits in place
+};
+
+// One window class of a higher layer.
+struct WindowClass {
+    // True when the MDI child (the sub-window, or the widget inside it) is an instance.
+    std::function<bool(QWidget*)> isInstance;
+    // The keys an instance shows; empty for windows found by class only.
+    std::function<WindowKeys(QWidget*)> keysOf;
+    // Creates the window (an MDI child shows itself) and returns it; for a modal
+    // dialog: creates it, shows it modally, frees it and returns the modal result.
+    std::function<QWidget*(const WindowArgs&)> create;
+    std::function<int(const WindowArgs&)> showModal;
+    // Further operations by name (for example "SetSQLText", "ApplySettings").
+    std::map<QString, std::function<void(QWidget*, const WindowArgs&)>> operations;
+};
+
+// Registers (or replaces) a window class under its class name ("TfrmGrep").
+void registerWindowClass(const QString& className, WindowClass windowClass);
+void unregisterWindowClass(const QString& className);
+// The registered class, or nullptr.
+const WindowClass* findWindowClass(const QString& className);
+// Whether the class can be opened (registered with a creator or a modal runner).
+bool windowClassAvailable(const QString& className);
+
+// The window of the type T behind an MDI child: the sub-window itself or its widget.
+template <typename T> T* windowAs(QWidget* w)
+{
+    if (!w) return nullptr;
+    if (T* t = dynamic_cast<T*>(w)) return t;
+    if (auto* sub = dynamic_cast<QMdiSubWindow*>(w)) return dynamic_cast<T*>(sub->widget());
+    return nullptr;
+}
+
+// A class test for a concrete window type: the sub-window or the widget inside it.
+template <typename T> std::function<bool(QWidget*)> instanceOf()
+{
+    return [](QWidget* w) { return windowAs<T>(w) != nullptr; };
+}
+
+// The keys of an object editor window (TfrmSubClassMDIForm): owner, name, type code, mode.
+WindowKeys subClassFormKeys(QWidget* window);
+
+// The open MDI children of the main window in the platform's child order: the
+// front-most first.
+QList<QMdiSubWindow*> mdiChildren();
+// The first open instance of the class (with the keys, when given), or nullptr.
+QMdiSubWindow* findChildWindow(const QString& className);
+QMdiSubWindow* findChildWindow(const QString& className, const std::function<bool(const WindowKeys&)>& match);
+// Runs a named operation of the class on a window; false when the class or the
+// operation is not registered.
+bool callWindowOperation(const QString& className, const QString& operation, QWidget* window,
+                         const WindowArgs& args = {});
+// Brings an MDI child forward.
+void showChildWindow(QWidget* window);
+
+// The last instance each opener created, by class name (set by the openers; nothing
+// relies on it for finding windows).
+QWidget* lastCreatedWindow(const QString& className);
+
+// Object list views show one object per item: the caption (column 0) is the object
+// name, column 1 the owner, and the item's data of this role in column 0 the image
+// index, which is the object-type code (27 a dictionary view given by name, 28 a
+// synonym of a dictionary view).
+constexpr int ImageIndexRole = Qt::UserRole + 1;
+int listItemImageIndex(const QTreeWidgetItem* item);
+QList<QTreeWidgetItem*> selectedListItems(QTreeWidget* listView);
+
+// The owner of the first object of the name that is not PUBLIC's; false on a
+// database error (written to the event log).
+bool findObjectOwner(QString& owner, const QString& name);
+// The target of a synonym visible to the logon user (its own, then PUBLIC):
+// owner, name and database link; false when there is none.
+bool synonymTarget(const QString& synonym, QString& owner, QString& name, QString& dbLink);
+
+// The two SQL editor windows whose texts the text compare window compares.
+extern QWidget* CompareSourceEditor;
+extern QWidget* CompareTargetEditor;
+
+} // namespace zelvar::shell

@@ -1,0 +1,265 @@
+// MDI children of the main window and its task bar: counting and registration,
+// placements in TOOLS.WIN, the object editor captions, and the tab strip with its
+// commands.
+#include "shell/BaseClassMDIForm.h"
+#include "shell/Main.h"
+#include "shell/MainHooks.h"
+#include "shell/Splash.h"
+#include "shell/Startup.h"
+#include "shell/SubClassMDIForm.h"
+
+#include "core/ProgramLists.h"
+#include "core/Settings.h"
+#include "core/SettingsDesktop.h"
+
+#include "MessageRecorder.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace zelvar::test;
+
+namespace {
+
+class Child : public TfrmBaseClassMDIForm {
+public:
+    explicit Child(const QString& caption)
+    {
+        setWidget(new QWidget);
+        setWindowTitle(caption);
+        FormCreate();
+    }
+};
+
+class MDIChildTaskBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zelvar::shell::mainWindowHooks() = {};
+        zelvar::shell::applicationEnd() = [] {};
+        QDir().mkpath(tmp.file("prog"));
+    }
+    void TearDown() override
+    {
+        process.reset();
+        zelvar::shell::closeSplash();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        zelvar::shell::applicationEnd() = [] { QCoreApplication::quit(); };
+    }
+    void start(const QByteArray& config = {})
+    {
+        if (!config.isEmpty()) ASSERT_TRUE(writeFile(tmp.file("prog/TELO.CFG"), config));
+        zelvar::shell::initializeMainUnit(tmp.file("prog/Telo32"), {tmp.file("prog/Telo32")});
+        process = std::make_unique<zelvar::shell::MainProcess>();
+        form().show();
+    }
+    TfrmMain& form() { return process->mainForm(); }
+    void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    QStringList tabs() const
+    {
+        QStringList texts;
+        QTabBar* bar = process->mainForm().TaskBar;
+        for (int i = 0; bar && i < bar->count(); ++i)
+            texts << bar->tabText(i);
+        return texts;
+    }
+    QStringList entries() const
+    {
+        QStringList texts;
+        for (const TTaskBar& e : TaskBarList)
+            texts << e.Caption;
+        return texts;
+    }
+
+    TempFolder tmp;
+    MessageRecorder messages;
+    std::unique_ptr<zelvar::shell::MainProcess> process;
+};
+
+} // namespace
+
+TEST_F(MDIChildTaskBarTest, ChildrenAreCountedAndRegisteredUntilTheyGo)
+{
+    start();
+    ASSERT_NE(form().TaskBar, nullptr);
+    QList<QPointer<Child>> children;
+    for (int i = 0; i < 10; ++i)
+        children << new Child(QStringLiteral("窓%1").arg(i));
+    EXPECT_EQ(form().ChildCount(), 10);
+    EXPECT_EQ(form().ClientArea->subWindowList().size(), 10);
+    EXPECT_EQ(tabs(), entries());
+    EXPECT_EQ(entries().first(), QStringLiteral("窓0"));
+    EXPECT_EQ(form().TaskBar->currentIndex(), 9) << "a new tab is selected";
+    // Activating a child selects its tab.
+    form().ClientArea->setActiveSubWindow(children[3]);
+    EXPECT_EQ(form().TaskBar->currentIndex(), 3);
+    // A click on a tab brings its window forward.
+    const QPoint tab5 = form().TaskBar->tabRect(5).center();
+    QMouseEvent press(QEvent::MouseButtonPress, tab5, form().TaskBar->mapToGlobal(tab5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form().TaskBar, &press);
+    EXPECT_EQ(form().ClientArea->activeSubWindow(), children[5].data());
+    EXPECT_EQ(form().TaskBar->currentIndex(), 5);
+
+    // Closed in a shuffled order: nothing is left.
+    std::mt19937 random(7);
+    std::shuffle(children.begin(), children.end(), random);
+    for (int i = 0; i < children.size(); ++i) {
+        ASSERT_TRUE(children[i]->close());
+        flush();
+        EXPECT_EQ(form().ChildCount(), 9 - i);
+        EXPECT_EQ(tabs(), entries());
+    }
+    EXPECT_TRUE(TaskBarList.isEmpty());
+    EXPECT_EQ(form().TaskBar->count(), 0);
+    for (const auto& c : children)
+        EXPECT_TRUE(c.isNull());
+}
+
+TEST_F(MDIChildTaskBarTest, RenameAndTheCloseCommandWorkOnTheSelectedTab)
+{
+    start();
+    auto* a = new Child("A");
+    auto* b = new Child("B");
+    form().RenameTaskBarItem(a, "A2");
+    EXPECT_EQ(tabs(), (QStringList{"A2", "B"}));
+    EXPECT_EQ(form().TaskBar->currentIndex(), 0);
+    form().RenameTaskBarItem(nullptr, "X"); // no entry: ignored
+    form().UnregisterTaskBarItem(nullptr);
+    form().TaskBtnPopupPopup();
+    EXPECT_FALSE(form().tbSendsInStatusBar1->isChecked());
+    EXPECT_TRUE(form().tbShowTop1->isChecked());
+    form().tbClose1->trigger();
+    flush();
+    EXPECT_EQ(tabs(), QStringList{"B"});
+    EXPECT_EQ(form().ClientArea->subWindowList(), QList<QMdiSubWindow*>{b});
+}
+
+TEST_F(MDIChildTaskBarTest, StatusBarToggleAndHidingRebuildTheTabs)
+{
+    start();
+    for (const char* name : {"A", "B", "C"})
+        new Child(name);
+    ASSERT_NE(form().TaskPanel, nullptr);
+    EXPECT_EQ(form().StatusBar->height(), 25);
+    form().tbSendsInStatusBar1->trigger();
+    EXPECT_TRUE(OptSendsInStatusBar);
+    EXPECT_EQ(form().TaskPanel, nullptr);
+    EXPECT_TRUE(form().StatusBar->isAncestorOf(form().TaskBar));
+    EXPECT_EQ(form().StatusBar->height(), 30);
+    form().tbSendsInStatusBar1->trigger();
+    EXPECT_FALSE(OptSendsInStatusBar);
+    ASSERT_NE(form().TaskPanel, nullptr);
+    EXPECT_EQ(form().StatusBar->height(), 25);
+    EXPECT_EQ(tabs(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(form().TaskBar->currentIndex(), 2);
+    // To the bottom and back.
+    form().tbShowBottom1->trigger();
+    EXPECT_EQ(OptTaskBarPos, 1);
+    EXPECT_EQ(form().toolBarArea(form().TaskPanel), Qt::BottomToolBarArea);
+    form().tbShowTop1->trigger();
+    EXPECT_EQ(form().toolBarArea(form().TaskPanel), Qt::TopToolBarArea);
+
+    // Hidden: the entries stay and a new child is still registered.
+    form().tbTaskBarOff1->trigger();
+    EXPECT_FALSE(OptShowTaskBar);
+    EXPECT_EQ(form().TaskBar, nullptr);
+    new Child("D");
+    EXPECT_EQ(entries(), (QStringList{"A", "B", "C", "D"}));
+    // Shown again, as the options dialog does it: one tab per window in creation order.
+    OptShowTaskBar = true;
+    form().CreateTaskBar();
+    form().RebuildTaskBarTabs();
+    EXPECT_EQ(tabs(), (QStringList{"A", "B", "C", "D"}));
+    process.reset();
+    EXPECT_TRUE(readFile(tmp.file("prog/TELO.CFG")).contains("ShowTaskBar=1"));
+}
+
+TEST_F(MDIChildTaskBarTest, AutoTaskChangeFollowsTheMouse)
+{
+    start("[DeskTop]\r\nAutoTaskChange=1\r\n");
+    auto* a = new Child("A");
+    auto* b = new Child("B");
+    for (auto [index, child] :
+         {std::pair{0, static_cast<QMdiSubWindow*>(a)}, std::pair{1, static_cast<QMdiSubWindow*>(b)}}) {
+        const QPoint at = form().TaskBar->tabRect(index).center();
+        QMouseEvent move(QEvent::MouseMove, at, form().TaskBar->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(form().TaskBar, &move);
+        EXPECT_EQ(form().ClientArea->activeSubWindow(), child);
+        EXPECT_EQ(form().TaskBar->toolTip(), child->windowTitle());
+    }
+}
+
+TEST_F(MDIChildTaskBarTest, PlacementIsKeptInToolsWin)
+{
+    start();
+    const QString tools = WindowFilePath("TOOLS");
+    auto* c = new Child("Grep");
+    c->LoadFormPos(tools, "Grep");
+    EXPECT_EQ(c->FTop, 30);
+    EXPECT_EQ(c->FLeft, 30);
+    EXPECT_EQ(c->FWidth, 0);
+    EXPECT_EQ(c->pos(), QPoint(30, 30));
+    EXPECT_GT(c->width(), 0) << "raised to the smallest window";
+    c->setGeometry(40, 50, 300, 200);
+    c->SaveFormPos(tools, "Grep");
+    c->close();
+    flush();
+    const QByteArray ini = readFile(tools);
+    EXPECT_TRUE(ini.contains("[Grep]\r\nTop=50\r\nLeft=40\r\nHeight=200\r\nWidth=300\r\n"))
+        << ini.toStdString();
+    auto* again = new Child("Grep");
+    again->LoadFormPos(tools, "grep");
+    EXPECT_EQ(again->geometry(), QRect(40, 50, 300, 200));
+    // A size of 0 takes the object browser's.
+    auto* browser = new Child("browser");
+    browser->resize(420, 310);
+    zelvar::shell::mainWindowHooks().objectBrowser = [browser] { return browser; };
+    ASSERT_TRUE(writeFile(tools, "[Zero]\r\nTop=1\r\nLeft=2\r\n"));
+    again->LoadFormPos(tools, "Zero");
+    EXPECT_EQ(again->geometry(), QRect(2, 1, 420, 310));
+}
+
+TEST_F(MDIChildTaskBarTest, ObjectEditorCaptionsFollowTheObject)
+{
+    start();
+    CurrentUser = "SCOTT";
+    struct Case {
+        const char* mode;
+        const char* owner;
+        const char* name;
+        int type;
+        QString registered, shown, shownName;
+    } cases[] = {
+        {"N", "SCOTT", "", 13, "新規シーケンス", "SCOTT. : シーケンス", ""},
+        {"C", "SCOTT", "S1", 13, "新規シーケンス", "SCOTT.S1 : シーケンス", ""},
+        {"E", "SCOTT", "P1", 6, "P1", "SCOTT.P1 : プロシージャ", "P1"},
+        {"E", "HR", "V1", 15, "HR.V1", "HR.V1 : シノニム", "V1"},
+    };
+    for (const Case& c : cases) {
+        auto* editor = new TfrmSubClassMDIForm(nullptr, c.owner, c.name, c.type, c.mode);
+        editor->FormCreate();
+        EXPECT_EQ(entries().last(), c.registered) << c.mode << c.name;
+        EXPECT_EQ(editor->windowTitle(), c.shown) << c.mode << c.name;
+        EXPECT_EQ(editor->InpOwnerName->text(), QString(c.owner));
+        EXPECT_EQ(editor->InpObjectName->text(), c.shownName);
+        EXPECT_EQ(tabs().last(), c.registered) << "the task bar keeps the creation caption";
+        editor->btnClose->click();
+        flush();
+    }
+    EXPECT_TRUE(TaskBarList.isEmpty());
+    EXPECT_EQ(form().ChildCount(), 0);
+}

@@ -1,0 +1,223 @@
+// The main menu: items present with their captions, their states by connection, DBA
+// flag, server version and online state, commands without their window disabled,
+// the external tools after the fixed items, and the SQL editor opened from the menu.
+#include "MainFormFixture.h"
+
+#include "shell/MainMenu.h"
+
+#include "core/SettingsTools.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace zelvar::test;
+
+namespace {
+
+class MenuStatesTest : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        zelvar::shell::onlineTest() = [this] { return online; };
+    }
+    void TearDown() override
+    {
+        zelvar::shell::onlineTest() = [] { return IsInternetConnected(); };
+        ToolList.clear();
+        MainFormFixture::TearDown();
+    }
+    QStringList visibleItems(QMenu* menu)
+    {
+        QStringList names;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator()) names << a->objectName();
+        return names;
+    }
+    void registerToolWindows()
+    {
+        for (const char* name :
+             {"TfrmSQLEditor", "TfrmScriptExc", "TfrmColumnFind", "TfrmObjectSearch", "TfrmGrep",
+              "TfrmObjectWatch", "TfrmReference", "TfrmExtentsView", "TfrmRecyclebin"})
+            registerFake(QLatin1String(name));
+    }
+    bool online = false;
+};
+
+} // namespace
+
+TEST_F(MenuStatesTest, CaptionsAndShortcutsAsGiven)
+{
+    struct Item {
+        QAction* action;
+        const char* caption;
+        const char* key;
+    } items[] = {
+        {form().fOption, "オプション(&O)...", "Alt+F7"},
+        {form().fRun, "ファイル名を指定して実行(&R)...", ""},
+        {form().fPrintSetup, "ページ設定...", ""},
+        {form().dNlsPara, "NLS パラメータ(&N)...", ""},
+        {form().tShowSQLEditor, "SQL エディタの表示(&S)...", ""},
+        {form().tObjectSearch, "データベースオブジェクトの検索(&K)...", ""},
+        {form().tShowRecyclebin, "ごみ箱を開く(&O)...", ""},
+        {form().hHomePage, "Zelvar ホームページ(&H)", ""},
+        {form().hAbout, "バージョン情報(&A)...", ""},
+        {form().WindowTileHorizontal, "上下に並べて表示(&H)", ""},
+    };
+    for (const Item& i : items) {
+        EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
+        EXPECT_EQ(i.action->shortcut(), QKeySequence(QString::fromLatin1(i.key))) << i.caption;
+    }
+    // The File menu ends with the options, the page set-up and the exit.
+    const QStringList file = visibleItems(form().miFile);
+    EXPECT_EQ(file.mid(file.size() - 6),
+              QStringList({"fDiskTop", "fRun", "fControl", "fOption", "fPrintSetup", "fExit"}));
+    EXPECT_EQ(
+        visibleItems(form().miDBA).mid(0, 6),
+        QStringList({"dDatabaseInfo", "dNlsPara", "dUserInfo", "dTabSpaceInfo", "dSessionInfo", "dInport"}));
+    EXPECT_FALSE(form().dOracleTools->isVisible());
+    EXPECT_FALSE(form().WindowArrange->isEnabled());
+}
+
+TEST_F(MenuStatesTest, NotConnectedDisablesDatabaseCommandsAndHidesDbaTools)
+{
+    registerToolWindows();
+    online = true;
+    form().miToolClick();
+    for (QAction* a : {form().tShowSQLEditor, form().tScriptExc, form().tColumnFind, form().tObjectSearch,
+                       form().tSQLReference})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {form().tAnalyze, form().tExtentsView, form().tShowRecyclebin})
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    EXPECT_TRUE(form().tGrep->isEnabled()) << "the text search needs no database";
+    form().SQLEditorProcExecute();
+    EXPECT_EQ(childCount(), 0);
+}
+
+TEST_F(MenuStatesTest, CommandsWithoutTheirWindowStayDisabled)
+{
+    REQUIRE_SERVER();
+    ASSERT_TRUE(logon(dbaLogon(), "MENUS"));
+    online = true;
+    form().miToolClick();
+    for (QAction* a : {form().tShowSQLEditor, form().tGrep, form().tAnalyze, form().tSQLReference,
+                       form().tSetupTools, form().GrepProc})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(form().tAnalyze->isVisible());
+    form().GrepProcExecute();
+    EXPECT_EQ(childCount(), 0);
+    registerFake("TfrmGrep");
+    form().miToolClick();
+    EXPECT_TRUE(form().tGrep->isEnabled());
+}
+
+TEST_F(MenuStatesTest, DbaToolsFollowTheUserAndTheServerVersion)
+{
+    REQUIRE_SERVER();
+    registerToolWindows();
+    struct Case {
+        const char* version;
+        DemoLogon who;
+        bool dbaItems, recyclebin;
+    } cases[] = {
+        {"9", dbaLogon(), true, false},
+        {"10", dbaLogon(), true, true},
+        {"11", dbaLogon(), true, true},
+        {"11", appLogon(), false, false},
+    };
+    for (const Case& c : cases) {
+        qputenv("ZELVAR_SERVER_VERSION", c.version);
+        const QString server = QStringLiteral("MENUV%1%2").arg(c.version, c.who.user);
+        ASSERT_TRUE(logon(c.who, server)) << c.version;
+        online = false;
+        form().miToolClick();
+        const std::string label = std::string(c.version) + " " + c.who.user.toStdString();
+        EXPECT_EQ(form().tAnalyze->isVisible(), c.dbaItems) << label;
+        EXPECT_EQ(form().tExtentsView->isVisible(), c.dbaItems) << label;
+        EXPECT_EQ(form().tShowRecyclebin->isVisible(), c.recyclebin) << label;
+        EXPECT_EQ(form().miDBA->menuAction()->isVisible(), c.dbaItems) << label;
+        EXPECT_TRUE(form().tShowSQLEditor->isEnabled()) << label;
+        EXPECT_FALSE(form().tSQLReference->isEnabled()) << "offline: " << label;
+        online = true;
+        form().miToolClick();
+        EXPECT_TRUE(form().tSQLReference->isEnabled()) << label;
+        dmMain->DB->Close();
+        form().miToolClick();
+        EXPECT_FALSE(form().tAnalyze->isVisible()) << label;
+    }
+}
+
+TEST_F(MenuStatesTest, HelpWebItemsNeedTheNetwork)
+{
+    for (const char* name :
+         {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hOTNHome"})
+        zelvar::shell::menuCommand(QLatin1String(name)) = [](TfrmMain&) {};
+    online = false;
+    form().miHelpClick();
+    for (QAction* a :
+         {form().hOnlineDocument, form().hHomePage, form().hSupport, form().hOracleHome, form().hOTNHome})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_FALSE(form().hUpdateCheck->isVisible());
+    EXPECT_TRUE(form().hContents->isEnabled());
+    online = true;
+    form().miHelpClick();
+    EXPECT_TRUE(form().hHomePage->isEnabled());
+    EXPECT_TRUE(form().hUpdateCheck->isVisible());
+    for (const char* name :
+         {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hOTNHome"})
+        zelvar::shell::menuCommand(QLatin1String(name)) = nullptr;
+    form().miHelpClick();
+    EXPECT_FALSE(form().hHomePage->isEnabled()) << "without its command the item is disabled";
+}
+
+TEST_F(MenuStatesTest, ExternalToolsFollowTheFixedItemsAndAChangedList)
+{
+    auto tool = [](const QString& title) {
+        auto info = std::make_shared<TToolInfo>();
+        info->title = title;
+        info->file = "/bin/true";
+        return info;
+    };
+    ToolList = {tool("one"), tool("two")};
+    form().miToolClick();
+    const int fixed = form().FixedToolItemCount();
+    auto toolTitles = [&] {
+        QStringList titles;
+        const auto actions = form().miTool->actions();
+        for (int i = fixed; i < actions.size(); ++i)
+            titles << actions[i]->text();
+        return titles;
+    };
+    EXPECT_EQ(toolTitles(), QStringList({"one", "two"}));
+    EXPECT_FALSE(form().miTool->actions()[fixed]->isEnabled()) << "no tool runner yet";
+    // Same count and no rebuild flag: the entries stay as they are.
+    ToolList = {tool("three"), tool("four")};
+    form().miToolClick();
+    EXPECT_EQ(toolTitles(), QStringList({"one", "two"}));
+    form().ToolsMenuRebuild = true;
+    int ran = -1;
+    zelvar::shell::externalToolRunner() = [&](TfrmMain&, int index) { ran = index; };
+    form().miToolClick();
+    EXPECT_EQ(toolTitles(), QStringList({"three", "four"}));
+    EXPECT_FALSE(form().ToolsMenuRebuild);
+    form().miTool->actions()[fixed + 1]->trigger();
+    EXPECT_EQ(ran, 1);
+    zelvar::shell::externalToolRunner() = nullptr;
+}
+
+TEST_F(MenuStatesTest, SqlEditorOpensFromTheMenuWhileConnected)
+{
+    REQUIRE_SERVER();
+    registerFake("TfrmSQLEditor");
+    addOperation("TfrmSQLEditor", "SetSQLText");
+    ASSERT_TRUE(logon(appLogon(), "MENUEDIT"));
+    form().miToolClick();
+    ASSERT_TRUE(form().tShowSQLEditor->isEnabled());
+    form().tShowSQLEditor->trigger();
+    form().tShowSQLEditor->trigger();
+    EXPECT_EQ(form().CountSqlEditors(), 2) << "each command opens a new editor";
+    auto* editor = zelvar::shell::windowAs<FakeWindow>(form().NewSQLEditor("SELECT 1 FROM DUAL"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->calls, QStringList({"SetSQLText:SELECT 1 FROM DUAL"}));
+    EXPECT_EQ(form().CountSqlEditors(), 3);
+}
