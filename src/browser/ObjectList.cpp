@@ -15,6 +15,7 @@
 #include "oci/OCIErrors.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
+#include "shell/MainConnection.h"
 #include "shell/MainHooks.h"
 
 #include <QApplication>
@@ -101,6 +102,13 @@ QIcon objectIcon(int image, bool large)
 void installObjectBrowser()
 {
     shell::mainWindowHooks().objectBrowser = []() -> QWidget* { return frmObjectList.data(); };
+    shell::objectBrowserCreator() = [] {
+        if (frmObjectList) {
+            frmObjectList->show();
+            return;
+        }
+        new TfrmObjectList(frmMain);
+    };
 }
 
 } // namespace zelvar::browser
@@ -129,12 +137,10 @@ QString connectionCaption()
 
 } // namespace
 
-TfrmObjectList::TfrmObjectList(QWidget* owner) : QMdiSubWindow(owner)
+TfrmObjectList::TfrmObjectList(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmObjectList"));
     buildForm();
-    if (frmMain && frmMain->ClientArea) frmMain->ClientArea->addSubWindow(this);
     frmObjectList = this;
     FormCreate();
 }
@@ -495,7 +501,7 @@ void TfrmObjectList::FormCreate()
     placeFromSettings();
     FBalloonPending = true;
     if (Server10OrLater && OptCheckRecyclebin) HintTimer->start();
-    if (frmMain) frmMain->SetChildCount(frmMain->ChildCount() + 1);
+    TfrmBaseClassMDIForm::FormCreate();
 }
 
 void TfrmObjectList::placeFromSettings()
@@ -527,7 +533,7 @@ void TfrmObjectList::ApplyNlsDateFormat()
 
 void TfrmObjectList::showEvent(QShowEvent* event)
 {
-    QMdiSubWindow::showEvent(event);
+    TfrmBaseClassMDIForm::showEvent(event);
     static const char* shownProperty = "browserShown";
     if (property(shownProperty).toBool()) return;
     setProperty(shownProperty, true);
@@ -1046,7 +1052,7 @@ bool TfrmObjectList::eventFilter(QObject* watched, QEvent* event)
         break;
     default: break;
     }
-    return QMdiSubWindow::eventFilter(watched, event);
+    return TfrmBaseClassMDIForm::eventFilter(watched, event);
 }
 
 void TfrmObjectList::keyPressEvent(QKeyEvent* event)
@@ -1055,7 +1061,7 @@ void TfrmObjectList::keyPressEvent(QKeyEvent* event)
         FCancelLoad = true;
         return;
     }
-    QMdiSubWindow::keyPressEvent(event);
+    TfrmBaseClassMDIForm::keyPressEvent(event);
 }
 
 // --- Closing -------------------------------------------------------------------------------------
@@ -1116,8 +1122,8 @@ void TfrmObjectList::closeEvent(QCloseEvent* event)
             WriteEventLog(1, QStringLiteral("データベース切断"), e.Message());
         }
     }
-    QMdiSubWindow::closeEvent(event);
-    if (frmMain) frmMain->SetChildCount(qMax(0, frmMain->ChildCount() - 1));
+    if (frmMain) frmMain->ShowConnectionState();
+    TfrmBaseClassMDIForm::closeEvent(event);
 }
 
 void TfrmObjectList::FormDestroy()
@@ -1129,4 +1135,5 @@ void TfrmObjectList::FormDestroy()
     FConnectMessage = QStringLiteral("データベースを切断しました｡ (%1@%2)").arg(CurrentUser, CurrentServer);
     WriteEventLog(7, QStringLiteral("データベース切断"), FConnectMessage);
     SchemaGroupMembers.clear();
+    TfrmBaseClassMDIForm::FormDestroy();
 }

@@ -4,7 +4,8 @@
 // dictionary on the left, the object list of the selected node on the right.
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QMdiSubWindow>
+#include "shell/BaseClassMDIForm.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -95,7 +96,7 @@ QString ConstraintTypeWord(const QString& Letter);
 
 } // namespace zelvar::browser
 
-class TfrmObjectList : public QMdiSubWindow {
+class TfrmObjectList : public TfrmBaseClassMDIForm {
 public:
     explicit TfrmObjectList(QWidget* owner = nullptr);
     ~TfrmObjectList() override;
