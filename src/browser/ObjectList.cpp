@@ -67,8 +67,9 @@ QIcon objectIcon(int image, bool large)
     QString letter;
     if (image >= 0 && image <= 25) {
         static const char* letters = "TIVJJJPFPBYYGSCNMLRDLKKKKK";
-        static const QColor colours[] = {Qt::darkBlue, Qt::darkCyan, Qt::darkGreen, Qt::darkYellow, Qt::darkYellow,
-                                         Qt::darkYellow, Qt::darkMagenta, Qt::darkMagenta, Qt::darkRed, Qt::darkRed};
+        static const QColor colours[] = {Qt::darkBlue,   Qt::darkCyan,   Qt::darkGreen,   Qt::darkYellow,
+                                         Qt::darkYellow, Qt::darkYellow, Qt::darkMagenta, Qt::darkMagenta,
+                                         Qt::darkRed,    Qt::darkRed};
         letter = QLatin1Char(letters[image]);
         colour = colours[image % 10];
     } else if (image == 27 || image == 28) {
@@ -130,7 +131,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, 
 QString connectionCaption()
 {
     QString caption = CurrentServer + QStringLiteral(" - ") + CurrentUser;
-    if (!CurrentConnectMode.isEmpty() && CurrentConnectMode.compare(QLatin1String("Normal"), Qt::CaseInsensitive) != 0)
+    if (!CurrentConnectMode.isEmpty() &&
+        CurrentConnectMode.compare(QLatin1String("Normal"), Qt::CaseInsensitive) != 0)
         caption += QStringLiteral(" AS ") + CurrentConnectMode;
     return caption + QStringLiteral(" (") + ServerVersion + QLatin1Char(')');
 }
@@ -165,34 +167,45 @@ void TfrmObjectList::buildForm()
     bar->setSpacing(1);
     btnOpen = toolButton(pnlButtons, "btnOpen", QStringLiteral("データを開く"), QStyle::SP_DialogOpenButton);
     btnNew = toolButton(pnlButtons, "btnNew", QStringLiteral("新規作成"), QStyle::SP_FileIcon);
-    btnCopyObject = toolButton(pnlButtons, "btnCopyObject", QStringLiteral("類似作成"), QStyle::SP_FileLinkIcon);
-    btnEditObject = toolButton(pnlButtons, "btnEditObject", QStringLiteral("編集"), QStyle::SP_FileDialogDetailedView);
+    btnCopyObject =
+        toolButton(pnlButtons, "btnCopyObject", QStringLiteral("類似作成"), QStyle::SP_FileLinkIcon);
+    btnEditObject =
+        toolButton(pnlButtons, "btnEditObject", QStringLiteral("編集"), QStyle::SP_FileDialogDetailedView);
     btnDelete = toolButton(pnlButtons, "btnDelete", QStringLiteral("削除 (Delete)"), QStyle::SP_TrashIcon);
-    btnPropertie = toolButton(pnlButtons, "btnPropertie", QStringLiteral("プロパティ"), QStyle::SP_FileDialogInfoView);
-    btnSQLGeneration =
-        toolButton(pnlButtons, "btnSQLGeneration", QStringLiteral("SQLの作成"), QStyle::SP_FileDialogContentsView);
-    btnCommentsEditor =
-        toolButton(pnlButtons, "btnCommentsEditor", QStringLiteral("コメント編集"), QStyle::SP_MessageBoxInformation);
-    btnRefresh = toolButton(pnlButtons, "btnRefresh", QStringLiteral("最新の情報に更新 (F5)"), QStyle::SP_BrowserReload);
-    btnShowTree =
-        toolButton(pnlButtons, "btnShowTree", QStringLiteral("オブジェクト・ツリーを非表示"), QStyle::SP_DirIcon);
+    btnPropertie =
+        toolButton(pnlButtons, "btnPropertie", QStringLiteral("プロパティ"), QStyle::SP_FileDialogInfoView);
+    btnSQLGeneration = toolButton(pnlButtons, "btnSQLGeneration", QStringLiteral("SQLの作成"),
+                                  QStyle::SP_FileDialogContentsView);
+    btnCommentsEditor = toolButton(pnlButtons, "btnCommentsEditor", QStringLiteral("コメント編集"),
+                                   QStyle::SP_MessageBoxInformation);
+    btnRefresh = toolButton(pnlButtons, "btnRefresh", QStringLiteral("最新の情報に更新 (F5)"),
+                            QStyle::SP_BrowserReload);
+    btnShowTree = toolButton(pnlButtons, "btnShowTree", QStringLiteral("オブジェクト・ツリーを非表示"),
+                             QStyle::SP_DirIcon);
     btnShowTree->setCheckable(true);
     btnShowTree->setChecked(true);
-    btnSelectAll =
-        toolButton(pnlButtons, "btnSelectAll", QStringLiteral("すべてを選択 (Ctrl+A)"), QStyle::SP_DialogApplyButton);
-    btnIcon = toolButton(pnlButtons, "btnIcon", QStringLiteral("大きいアイコン"), QStyle::SP_FileDialogListView);
+    btnSelectAll = toolButton(pnlButtons, "btnSelectAll", QStringLiteral("すべてを選択 (Ctrl+A)"),
+                              QStyle::SP_DialogApplyButton);
+    btnIcon =
+        toolButton(pnlButtons, "btnIcon", QStringLiteral("大きいアイコン"), QStyle::SP_FileDialogListView);
     btnList = toolButton(pnlButtons, "btnList", QStringLiteral("一覧"), QStyle::SP_FileDialogListView);
-    btnSmallIcon = toolButton(pnlButtons, "btnSmallIcon", QStringLiteral("小さいアイコン"), QStyle::SP_FileDialogListView);
-    btnReport = toolButton(pnlButtons, "btnReport", QStringLiteral("詳細"), QStyle::SP_FileDialogDetailedView);
-    btnSaveForm = toolButton(pnlButtons, "btnSaveForm", QStringLiteral("現在のフォーム情報を保存"), QStyle::SP_DialogSaveButton);
+    btnSmallIcon = toolButton(pnlButtons, "btnSmallIcon", QStringLiteral("小さいアイコン"),
+                              QStyle::SP_FileDialogListView);
+    btnReport =
+        toolButton(pnlButtons, "btnReport", QStringLiteral("詳細"), QStyle::SP_FileDialogDetailedView);
+    btnSaveForm = toolButton(pnlButtons, "btnSaveForm", QStringLiteral("現在のフォーム情報を保存"),
+                             QStyle::SP_DialogSaveButton);
     btnHelp = toolButton(pnlButtons, "btnHelp", QStringLiteral("ヘルプ"), QStyle::SP_DialogHelpButton);
-    btnSQLEditor = toolButton(pnlButtons, "btnSQLEditor", QStringLiteral("SQLエディタ"), QStyle::SP_FileDialogNewFolder);
+    btnSQLEditor =
+        toolButton(pnlButtons, "btnSQLEditor", QStringLiteral("SQLエディタ"), QStyle::SP_FileDialogNewFolder);
     cmbObjectFilter = new QComboBox(pnlButtons);
     cmbObjectFilter->setObjectName(QStringLiteral("cmbObjectFilter"));
     cmbObjectFilter->setEditable(true);
     cmbObjectFilter->setMinimumWidth(140);
-    btnObjectFilter = toolButton(pnlButtons, "btnObjectFilter", QStringLiteral("フィルター"), QStyle::SP_ArrowDown);
-    btnClear = toolButton(pnlButtons, "btnClear", QStringLiteral("フィルターをクリア"), QStyle::SP_DialogResetButton);
+    btnObjectFilter =
+        toolButton(pnlButtons, "btnObjectFilter", QStringLiteral("フィルター"), QStyle::SP_ArrowDown);
+    btnClear = toolButton(pnlButtons, "btnClear", QStringLiteral("フィルターをクリア"),
+                          QStyle::SP_DialogResetButton);
     int tag = 1;
     for (QToolButton* b : {btnIcon, btnList, btnSmallIcon, btnReport}) {
         b->setCheckable(true);
@@ -201,9 +214,11 @@ void TfrmObjectList::buildForm()
         ++tag;
     }
     for (QWidget* w : std::initializer_list<QWidget*>{
-             btnOpen, btnNew, btnCopyObject, btnEditObject, btnDelete, btnPropertie, btnSQLGeneration,
-             btnCommentsEditor, btnRefresh, btnShowTree, btnSelectAll, btnIcon, btnList, btnSmallIcon, btnReport,
-             btnSaveForm, btnHelp, btnSQLEditor, cmbObjectFilter, btnObjectFilter, btnClear})
+             btnOpen,      btnNew,           btnCopyObject,     btnEditObject,   btnDelete,
+             btnPropertie, btnSQLGeneration, btnCommentsEditor, btnRefresh,      btnShowTree,
+             btnSelectAll, btnIcon,          btnList,           btnSmallIcon,    btnReport,
+             btnSaveForm,  btnHelp,          btnSQLEditor,      cmbObjectFilter, btnObjectFilter,
+             btnClear})
         bar->addWidget(w);
     bar->addStretch(1);
     pnlLogo = new QWidget(pnlButtons);
@@ -254,13 +269,18 @@ void TfrmObjectList::buildForm()
     auto* treeBar = new QWidget(pnlDBTree);
     auto* treeBarBox = new QHBoxLayout(treeBar);
     treeBarBox->setContentsMargins(2, 2, 2, 2);
-    btnObjectSearch = toolButton(treeBar, "btnObjectSearch", QStringLiteral("オブジェクト検索"), QStyle::SP_FileDialogContentsView);
+    btnObjectSearch = toolButton(treeBar, "btnObjectSearch", QStringLiteral("オブジェクト検索"),
+                                 QStyle::SP_FileDialogContentsView);
     btnGrep = toolButton(treeBar, "btnGrep", QStringLiteral("Grep"), QStyle::SP_FileDialogContentsView);
-    btnAnalyze = toolButton(treeBar, "btnAnalyze", QStringLiteral("アナライズ"), QStyle::SP_FileDialogInfoView);
-    btnColumnFind = toolButton(treeBar, "btnColumnFind", QStringLiteral("カラム検索"), QStyle::SP_FileDialogContentsView);
-    btnScriptExcProc = toolButton(treeBar, "btnScriptExcProc", QStringLiteral("スクリプト実行"), QStyle::SP_MediaPlay);
+    btnAnalyze =
+        toolButton(treeBar, "btnAnalyze", QStringLiteral("アナライズ"), QStyle::SP_FileDialogInfoView);
+    btnColumnFind =
+        toolButton(treeBar, "btnColumnFind", QStringLiteral("カラム検索"), QStyle::SP_FileDialogContentsView);
+    btnScriptExcProc =
+        toolButton(treeBar, "btnScriptExcProc", QStringLiteral("スクリプト実行"), QStyle::SP_MediaPlay);
     btnRecyclebin = toolButton(treeBar, "btnRecyclebin", QStringLiteral("ごみ箱"), QStyle::SP_TrashIcon);
-    btnExtentsView = toolButton(treeBar, "btnExtentsView", QStringLiteral("エクステント"), QStyle::SP_DriveHDIcon);
+    btnExtentsView =
+        toolButton(treeBar, "btnExtentsView", QStringLiteral("エクステント"), QStyle::SP_DriveHDIcon);
     for (QWidget* w : std::initializer_list<QWidget*>{btnObjectSearch, btnGrep, btnAnalyze, btnColumnFind,
                                                       btnScriptExcProc, btnRecyclebin, btnExtentsView})
         treeBarBox->addWidget(w);
@@ -372,8 +392,8 @@ void TfrmObjectList::buildForm()
         if (QTreeWidgetItem* n = selectedNode()) QApplication::clipboard()->setText(n->text(0));
     });
     TreePopup->addSeparator();
-    connect(TreePopup->addAction(QStringLiteral("オブジェクト・ツリーの設定(&P)...")), &QAction::triggered, this,
-            runTreeSetup);
+    connect(TreePopup->addAction(QStringLiteral("オブジェクト・ツリーの設定(&P)...")), &QAction::triggered,
+            this, runTreeSetup);
     QAction* disconnectAction = TreePopup->addAction(QStringLiteral("データベースの切断(&D)"));
     disconnectAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
     connect(disconnectAction, &QAction::triggered, this, [this] {
@@ -409,22 +429,24 @@ void TfrmObjectList::buildForm()
     });
     connect(rowSel, &QAction::triggered, this, [this] {
         OptRowSelect = !OptRowSelect;
-        lvReport->setSelectionBehavior(OptRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+        lvReport->setSelectionBehavior(OptRowSelect ? QAbstractItemView::SelectRows
+                                                    : QAbstractItemView::SelectItems);
     });
     connect(imgObjectView, &QToolButton::clicked, this,
             [this] { SeltypePopup->popup(imgObjectView->mapToGlobal(QPoint(0, imgObjectView->height()))); });
 
     // Events.
     connect(DBTree, &QTreeWidget::itemClicked, this, [this] { DBTreeClick(); });
-    connect(DBTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-        if (!FFirstClick && FLoading && current != previous) {
-            // A selection change is refused while a reload runs.
-            const QSignalBlocker block(DBTree);
-            DBTree->setCurrentItem(previous);
-            return;
-        }
-        DBTreeChange();
-    });
+    connect(DBTree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                if (!FFirstClick && FLoading && current != previous) {
+                    // A selection change is refused while a reload runs.
+                    const QSignalBlocker block(DBTree);
+                    DBTree->setCurrentItem(previous);
+                    return;
+                }
+                DBTreeChange();
+            });
     connect(lvReport->header(), &QHeaderView::sectionClicked, this, &TfrmObjectList::SortByColumn);
     connect(lvReport->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         updateStatusSelection();
@@ -463,6 +485,12 @@ void TfrmObjectList::InitBrowserState()
     FFirstClick = true;
     ChangeStatementCount = 0;
     move(0, 0);
+    // The designed size, or most of the main window's client area.
+    QSize size(900, 600);
+    if (frmMain && frmMain->ClientArea && frmMain->ClientArea->width() > 200)
+        size = frmMain->ClientArea->size() * 0.95;
+    resize(size);
+    setWindowIcon(objectIcon(31));
     const QString avi = BaseFolder + QStringLiteral("TELO.AVI");
     FAnimationFile = QFile::exists(avi) ? avi : QString();
     ResetColumnSortOrders();
@@ -481,13 +509,13 @@ void TfrmObjectList::FormCreate()
     InitBrowserState();
     LoadTreeSettings();
     if (frmMain)
-        frmMain->ShowStartupStatus(
-            QStringLiteral("データベース [%1] に接続中です...").arg(CurrentUser + QLatin1Char('@') + CurrentServer));
+        frmMain->ShowStartupStatus(QStringLiteral("データベース [%1] に接続中です...")
+                                       .arg(CurrentUser + QLatin1Char('@') + CurrentServer));
     QString caption = QStringLiteral("オブジェクト");
     AppendUserCaption(caption);
     setWindowTitle(caption);
-    FConnectMessage =
-        QStringLiteral("データベースに接続しました｡ (%1)").arg(CurrentUser + QLatin1Char('@') + CurrentServer);
+    FConnectMessage = QStringLiteral("データベースに接続しました｡ (%1)")
+                          .arg(CurrentUser + QLatin1Char('@') + CurrentServer);
     WriteEventLog(6, QStringLiteral("データベース接続"), FConnectMessage);
     if (frmMain) frmMain->ApplyDateTimeFormats();
     if (OptNlsDateFormat > 0) ApplyNlsDateFormat();
@@ -526,8 +554,8 @@ void TfrmObjectList::ApplyNlsDateFormat()
         format = OptFormatDate;
     else
         return;
-    ExecuteStatements({QStringLiteral("/* Zelvar */ ALTER SESSION SET NLS_DATE_FORMAT = '") + SqlLiteralBody(format) +
-                       QLatin1Char('\'')},
+    ExecuteStatements({QStringLiteral("/* Zelvar */ ALTER SESSION SET NLS_DATE_FORMAT = '") +
+                       SqlLiteralBody(format) + QLatin1Char('\'')},
                       QStringLiteral("ALTER SESSION"), 2);
 }
 
@@ -549,7 +577,8 @@ void TfrmObjectList::FormShow()
         LogoImage->hide();
         LogoAnimate->show();
     }
-    lvReport->setSelectionBehavior(OptRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    lvReport->setSelectionBehavior(OptRowSelect ? QAbstractItemView::SelectRows
+                                                : QAbstractItemView::SelectItems);
     SetViewStyle(OptOVIcon);
     DBTree->setFocus();
     UpdateToolButtons();
@@ -563,7 +592,8 @@ void TfrmObjectList::AppendUserCaption(QString& Caption)
 
 // --- The tree ------------------------------------------------------------------------------
 
-QTreeWidgetItem* TfrmObjectList::AddNode(QTreeWidgetItem* parent, const QString& caption, int image, int selectedImage)
+QTreeWidgetItem* TfrmObjectList::AddNode(QTreeWidgetItem* parent, const QString& caption, int image,
+                                         int selectedImage)
 {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DBTree);
     item->setText(0, caption);
@@ -621,7 +651,9 @@ void TfrmObjectList::BuildObjectTree()
     const QString publicName = QStringLiteral("PUBLIC");
     if (OptTreeShow) {
         for (const QString& name : FSchemaNames) {
-            QTreeWidgetItem* parent = !FGrouped ? schemaRoot : SchemaGroupMembers.contains(name) ? group : others;
+            QTreeWidgetItem* parent = !FGrouped                           ? schemaRoot
+                                      : SchemaGroupMembers.contains(name) ? group
+                                                                          : others;
             QTreeWidgetItem* schema = AddNode(parent, name, name == CurrentUser ? 35 : 34);
             for (int code = 0; code <= 21; ++code)
                 AddTypeNode(schema, code);
@@ -704,7 +736,8 @@ bool TfrmObjectList::IsListNode() const
     if (!node) return false;
     if (isDictionaryNode(node)) return true;
     const int image = node->data(0, Qt::UserRole).toInt();
-    if (!isTypeNode(node) && (image == 29 || image == 30 || image == 32 || image == 33 || image == 38)) return false;
+    if (!isTypeNode(node) && (image == 29 || image == 30 || image == 32 || image == 33 || image == 38))
+        return false;
     if (!isTypeNode(node) && image == 31) return OptFaindSchema;
     if (OptTreeShow) return isTypeNode(node) || (isSchemaNode(node) && OptFaindUser);
     return isSchemaNode(node) || (isTypeNode(node) && OptFaindUser);
@@ -716,7 +749,8 @@ int TfrmObjectList::SelectedNodeTypeCode() const
     if (!node) return -1;
     if (isDictionaryNode(node)) return ObjectTypeCodeOfCaption(node->text(0));
     if (isTypeNode(node)) return ObjectTypeCodeOfCaption(node->text(0));
-    if (!OptTreeShow && isSchemaNode(node) && node->parent()) return ObjectTypeCodeOfCaption(node->parent()->text(0));
+    if (!OptTreeShow && isSchemaNode(node) && node->parent())
+        return ObjectTypeCodeOfCaption(node->parent()->text(0));
     return -1;
 }
 
@@ -724,7 +758,8 @@ int TfrmObjectList::GetSelectedTypeImage() const
 {
     QTreeWidgetItem* node = selectedNode();
     if (!node) return -1;
-    if (!OptTreeShow && isSchemaNode(node) && node->parent()) return node->parent()->data(0, Qt::UserRole).toInt();
+    if (!OptTreeShow && isSchemaNode(node) && node->parent())
+        return node->parent()->data(0, Qt::UserRole).toInt();
     return node->data(0, Qt::UserRole).toInt();
 }
 
@@ -790,13 +825,14 @@ void TfrmObjectList::RefreshList()
     if (isDictionaryNode(node)) {
         const QString prefix = caption.left(caption.indexOf(QStringLiteral("ディクショナリ")));
         LoadDictionaryList(caption, prefix + QLatin1Char('%'));
-    } else if (caption == constraints || (node->parent() && node->parent()->text(0) == constraints &&
-                                           isTypeNode(node->parent()))) {
+    } else if (caption == constraints ||
+               (node->parent() && node->parent()->text(0) == constraints && isTypeNode(node->parent()))) {
         LoadConstraintList();
     } else {
         LoadObjectList();
     }
-    lblStatus->setText(QStringLiteral("%1個のオブジェクトがあります。").arg(QLocale(QLocale::English).toString(ItemCount())));
+    lblStatus->setText(QStringLiteral("%1個のオブジェクトがあります。")
+                           .arg(QLocale(QLocale::English).toString(ItemCount())));
     SetBusy(false);
 }
 
@@ -842,10 +878,11 @@ void TfrmObjectList::SelectItem(int index, bool scrollToTop)
 {
     if (index < 0 || index >= ItemCount()) return;
     const QModelIndex i = FModel->index(index, 0);
-    lvReport->selectionModel()->setCurrentIndex(
-        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lvReport->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
     if (FViewStyle == 4)
-        lvReport->scrollTo(i, scrollToTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
+        lvReport->scrollTo(i,
+                           scrollToTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
     else
         lvIcons->scrollTo(i);
 }
@@ -868,9 +905,9 @@ void TfrmObjectList::UpdateToolButtons()
         const bool one = selected.size() == 1;
         btnEditObject->setEnabled(!ReadOnlyLogon && FNodeTypeCode != -1 && !dict && type >= 0 && type <= 25);
         btnDelete->setEnabled(btnEditObject->isEnabled());
-        btnOpen->setEnabled(FNodeTypeCode != -1 && (type == otTable || type == otView || type == otMaterializedView ||
-                                                    type == otSynonym || type == otDictionary ||
-                                                    type == otOtherDictionary));
+        btnOpen->setEnabled(FNodeTypeCode != -1 &&
+                            (type == otTable || type == otView || type == otMaterializedView ||
+                             type == otSynonym || type == otDictionary || type == otOtherDictionary));
         btnSQLGeneration->setEnabled(!ReadOnlyLogon && (type == otTable || type == otView));
         btnCopyObject->setEnabled(one && !ReadOnlyLogon && FNodeTypeCode != -1 && btnNew->isEnabled());
         btnPropertie->setEnabled(one && FNodeTypeCode != -1 &&
@@ -914,10 +951,11 @@ void TfrmObjectList::HintTimerTimer()
     if (btnRecyclebin->isEnabled() && FBalloonPending && HasRecycleBinObjects(CurrentUser)) {
         FBalloonPending = false;
         FBalloonShown = true;
-        QToolTip::showText(btnRecyclebin->mapToGlobal(QPoint(btnRecyclebin->width() / 2, btnRecyclebin->height() / 2)),
-                           QStringLiteral("<b>ごみ箱に削除されたオブジェクトがあります！</b><br>"
-                                          "内容を確認するには、このボタンを押して下さい。"),
-                           btnRecyclebin);
+        QToolTip::showText(
+            btnRecyclebin->mapToGlobal(QPoint(btnRecyclebin->width() / 2, btnRecyclebin->height() / 2)),
+            QStringLiteral("<b>ごみ箱に削除されたオブジェクトがあります！</b><br>"
+                           "内容を確認するには、このボタンを押して下さい。"),
+            btnRecyclebin);
     }
 }
 
@@ -956,8 +994,8 @@ void TfrmObjectList::ToggleTree()
     FTreeShown = !FTreeShown;
     pnlDBTree->setVisible(FTreeShown);
     btnShowTree->setChecked(FTreeShown);
-    btnShowTree->setToolTip(QStringLiteral("オブジェクト・ツリーを%1").arg(FTreeShown ? QStringLiteral("非表示")
-                                                                                       : QStringLiteral("表示")));
+    btnShowTree->setToolTip(QStringLiteral("オブジェクト・ツリーを%1")
+                                .arg(FTreeShown ? QStringLiteral("非表示") : QStringLiteral("表示")));
 }
 
 void TfrmObjectList::btnRefreshClick()
@@ -989,8 +1027,9 @@ void TfrmObjectList::updateStatusSelection()
         return;
     }
     const QLocale c(QLocale::English);
-    lblStatus->setText(QStringLiteral("%1 項目中の %2 項目が選択されました。")
-                           .arg(c.toString(ItemCount()), c.toString(static_cast<int>(SelectedItems().size()))));
+    lblStatus->setText(
+        QStringLiteral("%1 項目中の %2 項目が選択されました。")
+            .arg(c.toString(ItemCount()), c.toString(static_cast<int>(SelectedItems().size()))));
 }
 
 void TfrmObjectList::typeAhead(const QString& text)
@@ -1020,7 +1059,8 @@ bool TfrmObjectList::eventFilter(QObject* watched, QEvent* event)
             tmrKey->stop();
             const QString text = key->text();
             if (!text.isEmpty() && text.at(0).isPrint() && key->key() != Qt::Key_Return &&
-                key->key() != Qt::Key_Enter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                key->key() != Qt::Key_Enter &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 typeAhead(text);
                 return true;
             }
@@ -1040,7 +1080,9 @@ bool TfrmObjectList::eventFilter(QObject* watched, QEvent* event)
         }
         UpdateToolButtons();
         break;
-    case QEvent::FocusOut: UpdateToolButtons(); break;
+    case QEvent::FocusOut:
+        UpdateToolButtons();
+        break;
     case QEvent::MouseButtonPress:
         if (watched == lvReport->viewport() || watched == lvIcons->viewport()) FTypeAhead.clear();
         break;
@@ -1050,7 +1092,8 @@ bool TfrmObjectList::eventFilter(QObject* watched, QEvent* event)
             UpdateToolButtons();
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return TfrmBaseClassMDIForm::eventFilter(watched, event);
 }
@@ -1077,11 +1120,16 @@ void TfrmObjectList::FormCloseQuery(bool& CanClose)
     if (dmMain && dmMain->DB->Connected() && dmMain->DB->InTransaction() && ChangeStatementCount > 0) {
         try {
             switch (OptLogOffType) {
-            case 0: dmMain->DB->Commit(); break;
-            case 1: dmMain->DB->Rollback(); break;
+            case 0:
+                dmMain->DB->Commit();
+                break;
+            case 1:
+                dmMain->DB->Rollback();
+                break;
             default: {
                 const int answer = zelvar::platform::messageBox(
-                    QStringLiteral("トランザクションの実行中です！\r\nデータを保存しますか？"), QStringLiteral("確認"),
+                    QStringLiteral("トランザクションの実行中です！\r\nデータを保存しますか？"),
+                    QStringLiteral("確認"),
                     zelvar::platform::MB_YESNOCANCEL | zelvar::platform::MB_ICONWARNING, this);
                 if (answer == zelvar::platform::IDYES)
                     dmMain->DB->Commit();
@@ -1100,7 +1148,8 @@ void TfrmObjectList::FormCloseQuery(bool& CanClose)
             return;
         }
     }
-    if (frmMain && frmMain->ChildCount() > 1 && browserHooks().closeChildWindows) browserHooks().closeChildWindows();
+    if (frmMain && frmMain->ChildCount() > 1 && browserHooks().closeChildWindows)
+        browserHooks().closeChildWindows();
 }
 
 void TfrmObjectList::closeEvent(QCloseEvent* event)

@@ -2,9 +2,9 @@
 // TfrmObjectList: the object browser. The MDI child that exists while the program
 // holds a session: the tree of the connection, its schemas, object types and the data
 // dictionary on the left, the object list of the selected node on the right.
+#include "shell/BaseClassMDIForm.h"
 #include <QAbstractTableModel>
 #include <QIcon>
-#include "shell/BaseClassMDIForm.h"
 
 #include <QPointer>
 #include <QString>
@@ -103,9 +103,9 @@ public:
 
     // Controls (named as the window's controls).
     QWidget* pnlButtons;
-    QToolButton *btnOpen, *btnNew, *btnCopyObject, *btnEditObject, *btnDelete, *btnPropertie, *btnSQLGeneration,
-        *btnCommentsEditor, *btnRefresh, *btnShowTree, *btnSelectAll, *btnIcon, *btnList, *btnSmallIcon, *btnReport,
-        *btnSaveForm, *btnHelp, *btnSQLEditor, *btnObjectFilter, *btnClear;
+    QToolButton *btnOpen, *btnNew, *btnCopyObject, *btnEditObject, *btnDelete, *btnPropertie,
+        *btnSQLGeneration, *btnCommentsEditor, *btnRefresh, *btnShowTree, *btnSelectAll, *btnIcon, *btnList,
+        *btnSmallIcon, *btnReport, *btnSaveForm, *btnHelp, *btnSQLEditor, *btnObjectFilter, *btnClear;
     QComboBox* cmbObjectFilter;
     QWidget* pnlLogo;
     QLabel* LogoImage;
@@ -194,13 +194,16 @@ private:
     void InitBrowserState();
     void ApplyNlsDateFormat();
     void BuildSchemaList();
-    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& caption, int image, int selectedImage = -1);
-    void AddTypeNode(QTreeWidgetItem* parent, int code, const std::function<void(QTreeWidgetItem*)>& children = {});
+    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& caption, int image,
+                             int selectedImage = -1);
+    void AddTypeNode(QTreeWidgetItem* parent, int code,
+                     const std::function<void(QTreeWidgetItem*)>& children = {});
     void SetInitialExpansion();
     QTreeWidgetItem* selectedNode() const;
     bool isDictionaryNode(QTreeWidgetItem* node) const;
     void LoadObjects();
-    void readRows(TOCIQuery& q, const QStringList& names, bool skipRecycleBin, int intFrom = -1, int intTo = -1);
+    void readRows(TOCIQuery& q, const QStringList& names, bool skipRecycleBin, int intFrom = -1,
+                  int intTo = -1);
     QString namePattern() const;
     void SortRecords(int Field, bool Ascending);
     void updateStatusSelection();

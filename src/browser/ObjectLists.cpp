@@ -30,35 +30,45 @@ namespace {
 const QString kWhere = QStringLiteral(" WHERE %1 LIKE(:OWNER) AND UPPER(%2) LIKE UPPER(:OBJECT_NAME)");
 
 const QString T1 = QStringLiteral(
-    "/* Zelvar */ SELECT\r\n  B.TABLE_NAME DATA1,\r\n  B.OWNER DATA2,\r\n  'TABLE' DATA3,\r\n  B.TABLESPACE_NAME "
-    "DATA4,\r\n  B.PCT_FREE DATA5,\r\n  B.PCT_USED DATA6,\r\n  B.INITIAL_EXTENT/1024 DATA7,\r\n  B.NEXT_EXTENT/1024 "
+    "/* Zelvar */ SELECT\r\n  B.TABLE_NAME DATA1,\r\n  B.OWNER DATA2,\r\n  'TABLE' DATA3,\r\n  "
+    "B.TABLESPACE_NAME "
+    "DATA4,\r\n  B.PCT_FREE DATA5,\r\n  B.PCT_USED DATA6,\r\n  B.INITIAL_EXTENT/1024 DATA7,\r\n  "
+    "B.NEXT_EXTENT/1024 "
     "DATA8,\r\n  B.NUM_ROWS DATA9,\r\n  B.AVG_ROW_LEN DATA10,\r\n  B.BACKED_UP DATA11,\r\n  C.COMMENTS "
-    "DATA12\r\nFROM\r\n  ALL_TABLES B,\r\n  ALL_TAB_COMMENTS C\r\nWHERE\r\n  B.OWNER = C.OWNER AND\r\n  B.TABLE_NAME "
+    "DATA12\r\nFROM\r\n  ALL_TABLES B,\r\n  ALL_TAB_COMMENTS C\r\nWHERE\r\n  B.OWNER = C.OWNER AND\r\n  "
+    "B.TABLE_NAME "
     "= C.TABLE_NAME AND\r\n  B.OWNER LIKE :OWNER and\r\n  UPPER(B.TABLE_NAME) LIKE UPPER(:OBJECT_NAME)");
 const QString T2 = QStringLiteral(
-    "/* Zelvar */ SELECT B.OBJECT_NAME || DECODE(B.SUBOBJECT_NAME , NULL, NULL, '.' || B.SUBOBJECT_NAME) DATA1, "
+    "/* Zelvar */ SELECT B.OBJECT_NAME || DECODE(B.SUBOBJECT_NAME , NULL, NULL, '.' || B.SUBOBJECT_NAME) "
+    "DATA1, "
     "B.OWNER DATA2, B.OBJECT_TYPE DATA3, B.STATUS DATA4, B.CREATED DATA5,\r\nGREATEST(B.LAST_DDL_TIME, "
     "TO_DATE(DECODE(B.TIMESTAMP, '0000-00-00:00:00:00', TO_CHAR(B.LAST_DDL_TIME, 'YYYY-MM-DD:HH24:MI:SS'), "
     "B.TIMESTAMP), 'yyyy-mm-dd:hh24:mi:ss')) DATA6, C.COMMENTS DATA7\r\nFROM ALL_OBJECTS B, ALL_TAB_COMMENTS "
-    "C\r\nWHERE B.OWNER = C.OWNER AND B.OBJECT_NAME = C.TABLE_NAME AND B.OWNER LIKE(:OWNER) AND B.OBJECT_TYPE "
-    "LIKE(:OBJECT_TYPE) AND UPPER(B.OBJECT_NAME) LIKE (UPPER(:OBJECT_NAME)) AND\r\nB.OBJECT_ID NOT IN (SELECT "
+    "C\r\nWHERE B.OWNER = C.OWNER AND B.OBJECT_NAME = C.TABLE_NAME AND B.OWNER LIKE(:OWNER) AND "
+    "B.OBJECT_TYPE "
+    "LIKE(:OBJECT_TYPE) AND UPPER(B.OBJECT_NAME) LIKE (UPPER(:OBJECT_NAME)) AND\r\nB.OBJECT_ID NOT IN "
+    "(SELECT "
     "PURGE_OBJECT FROM USER_RECYCLEBIN)");
 // The database-wide recycle bin is readable by DBA logons only; other logons read
 // their own (USER_RECYCLEBIN), so that the list does not fail for them.
 const QString T3 = QStringLiteral(
     "/* Zelvar */ SELECT B.OBJECT_NAME DATA1,B.OWNER DATA2,B.OBJECT_TYPE DATA3,B.STATUS DATA4,B.CREATED "
-    "DATA5,TO_DATE(B.TIMESTAMP,'yyyy-mm-dd:hh24:mi:ss') DATA6, C.COMMENTS DATA7 FROM ALL_OBJECTS B,ALL_TAB_COMMENTS "
+    "DATA5,TO_DATE(B.TIMESTAMP,'yyyy-mm-dd:hh24:mi:ss') DATA6, C.COMMENTS DATA7 FROM ALL_OBJECTS "
+    "B,ALL_TAB_COMMENTS "
     "C WHERE B.OWNER = C.OWNER AND B.OBJECT_NAME = C.TABLE_NAME AND B.OWNER LIKE(:OWNER) AND B.OBJECT_TYPE "
     "LIKE(:OBJECT_TYPE) AND UPPER(B.OBJECT_NAME) LIKE UPPER(:OBJECT_NAME) AND B.OBJECT_ID NOT IN (SELECT "
     "PURGE_OBJECT FROM %1)");
-const QString T4 = QStringLiteral(
-    "/* Zelvar */ SELECT\r\n  OBJECT_NAME DATA1,\r\n  OWNER DATA2,\r\n  OBJECT_TYPE DATA3,\r\n  STATUS DATA4,\r\n  "
-    "CREATED DATA5,\r\n  TO_DATE(TIMESTAMP,'yyyy-mm-dd:hh24:mi:ss') DATA6\r\nFROM\r\n  ALL_OBJECTS\r\nWHERE\r\n  "
-    "OWNER LIKE(:OWNER) AND\r\n  OBJECT_TYPE LIKE(:OBJECT_TYPE) AND\r\n  UPPER(OBJECT_NAME) LIKE UPPER(:OBJECT_NAME) "
-    "ESCAPE '\\'");
-const QString T5 = QStringLiteral(
-    "/* Zelvar */ SELECT\r\n  INDEX_NAME DATA1,\r\n  OWNER DATA2,\r\n  'INDEX' DATA3,\r\n  TABLE_NAME DATA4,\r\n  "
-    "TABLE_OWNER DATA5,\r\n  TABLE_TYPE DATA6,\r\n  TABLESPACE_NAME DATA7,\r\n  STATUS DATA8\r\nFROM\r\n  ALL_INDEXES");
+const QString T4 = QStringLiteral("/* Zelvar */ SELECT\r\n  OBJECT_NAME DATA1,\r\n  OWNER DATA2,\r\n  "
+                                  "OBJECT_TYPE DATA3,\r\n  STATUS DATA4,\r\n  "
+                                  "CREATED DATA5,\r\n  TO_DATE(TIMESTAMP,'yyyy-mm-dd:hh24:mi:ss') "
+                                  "DATA6\r\nFROM\r\n  ALL_OBJECTS\r\nWHERE\r\n  "
+                                  "OWNER LIKE(:OWNER) AND\r\n  OBJECT_TYPE LIKE(:OBJECT_TYPE) AND\r\n  "
+                                  "UPPER(OBJECT_NAME) LIKE UPPER(:OBJECT_NAME) "
+                                  "ESCAPE '\\'");
+const QString T5 = QStringLiteral("/* Zelvar */ SELECT\r\n  INDEX_NAME DATA1,\r\n  OWNER DATA2,\r\n  'INDEX' "
+                                  "DATA3,\r\n  TABLE_NAME DATA4,\r\n  "
+                                  "TABLE_OWNER DATA5,\r\n  TABLE_TYPE DATA6,\r\n  TABLESPACE_NAME DATA7,\r\n "
+                                  " STATUS DATA8\r\nFROM\r\n  ALL_INDEXES");
 const QString T6 = QStringLiteral(
     "/* Zelvar */ SELECT\r\n  TRIGGER_NAME DATA1,\r\n  OWNER DATA2,\r\n  'TRIGGER' DATA3,\r\n  TRIGGER_TYPE "
     "DATA4,\r\n  TRIGGERING_EVENT DATA5,\r\n  TABLE_NAME DATA6,\r\n  TABLE_OWNER DATA7,\r\n  STATUS "
@@ -71,29 +81,33 @@ const QString T7 = QStringLiteral(
 const QString T8 = QStringLiteral(
     "/* Zelvar */ SELECT\r\n  CLUSTER_NAME DATA1,\r\n  OWNER DATA2,\r\n  'CLUSTER' DATA3,\r\n  CLUSTER_TYPE "
     "DATA4,\r\n  TABLESPACE_NAME DATA5,\r\n  PCT_FREE DATA6,\r\n  PCT_USED DATA7\r\nFROM\r\n  ALL_CLUSTERS");
-const QString T9 = QStringLiteral(
-    "/* Zelvar */ SELECT\r\n  SYNONYM_NAME DATA1,\r\n  OWNER DATA2,\r\n  'SYNONYM' DATA3,\r\n  TABLE_NAME DATA4,\r\n "
-    " TABLE_OWNER DATA5,\r\n  DB_LINK DATA6\r\nFROM\r\n  ALL_SYNONYMS");
+const QString T9 = QStringLiteral("/* Zelvar */ SELECT\r\n  SYNONYM_NAME DATA1,\r\n  OWNER DATA2,\r\n  "
+                                  "'SYNONYM' DATA3,\r\n  TABLE_NAME DATA4,\r\n "
+                                  " TABLE_OWNER DATA5,\r\n  DB_LINK DATA6\r\nFROM\r\n  ALL_SYNONYMS");
 const QString T10 = QStringLiteral(
-    "/* Zelvar */ SELECT\r\n  MVIEW_NAME DATA1,\r\n  OWNER DATA2,\r\n  'MATERIALIZED VIEW' DATA3,\r\n  UPDATABLE "
+    "/* Zelvar */ SELECT\r\n  MVIEW_NAME DATA1,\r\n  OWNER DATA2,\r\n  'MATERIALIZED VIEW' DATA3,\r\n  "
+    "UPDATABLE "
     "DATA4,\r\n  REFRESH_MODE DATA5,\r\n  REFRESH_METHOD DATA6,\r\n  LAST_REFRESH_DATE DATA7\r\nFROM\r\n  "
     "ALL_MVIEWS\r\nWHERE\r\n  OWNER LIKE :OWNER AND\r\n  UPPER(MVIEW_NAME) LIKE UPPER(:OBJECT_NAME)");
 const QString T11 = QStringLiteral(
-    "/* Zelvar */ SELECT\r\n  MASTER DATA1,\r\n  LOG_OWNER DATA2,\r\n  'MATERIALIZED VIEW LOG' DATA3,\r\n  LOG_TABLE "
+    "/* Zelvar */ SELECT\r\n  MASTER DATA1,\r\n  LOG_OWNER DATA2,\r\n  'MATERIALIZED VIEW LOG' DATA3,\r\n  "
+    "LOG_TABLE "
     "DATA4\r\nFROM\r\n  SYS.DBA_MVIEW_LOGS\r\nWHERE\r\n  LOG_OWNER LIKE :OWNER AND\r\n  UPPER(MASTER) LIKE "
     "UPPER(:OBJECT_NAME)");
 const QString T12 = QStringLiteral(
     "/* Zelvar */ SELECT RNAME DATA1,ROWNER DATA2,'REFRESH GROUP' DATA3,NEXT_DATE DATA4,INTERVAL DATA5 FROM "
     "ALL_REFRESH");
-const QString T13 = QStringLiteral(
-    "/* Zelvar */ SELECT DB_LINK DATA1,OWNER DATA2,'DATABASE LINK' DATA3,USERNAME DATA4,HOST DATA5,CREATED DATA6 "
-    "FROM ALL_DB_LINKS");
+const QString T13 = QStringLiteral("/* Zelvar */ SELECT DB_LINK DATA1,OWNER DATA2,'DATABASE LINK' "
+                                   "DATA3,USERNAME DATA4,HOST DATA5,CREATED DATA6 "
+                                   "FROM ALL_DB_LINKS");
 const QString T14 = QStringLiteral(
     "/* Zelvar */ SELECT OBJECT_NAME||DECODE(SUBOBJECT_NAME,NULL,NULL,'.'||SUBOBJECT_NAME) DATA1,OWNER "
-    "DATA2,OBJECT_TYPE DATA3,STATUS DATA4,CREATED DATA5,TO_DATE(TIMESTAMP,'yyyy-mm-dd:hh24:mi:ss') DATA6 FROM "
+    "DATA2,OBJECT_TYPE DATA3,STATUS DATA4,CREATED DATA5,TO_DATE(TIMESTAMP,'yyyy-mm-dd:hh24:mi:ss') DATA6 "
+    "FROM "
     "ALL_OBJECTS WHERE OWNER LIKE(:OWNER) AND OBJECT_TYPE LIKE(:OBJECT_TYPE)\r\nAND UPPER(OBJECT_NAME) LIKE "
     "UPPER(:OBJECT_NAME) ESCAPE '\\'\r\nUNION ALL\r\nSELECT NAME,OWNER,'MATERIALIZED VIEW','  ',LAST_REFRESH,"
-    "LAST_REFRESH FROM ALL_SNAPSHOTS WHERE OWNER LIKE(:OWNER) AND UPPER(NAME) LIKE UPPER(:OBJECT_NAME)\r\nUNION "
+    "LAST_REFRESH FROM ALL_SNAPSHOTS WHERE OWNER LIKE(:OWNER) AND UPPER(NAME) LIKE "
+    "UPPER(:OBJECT_NAME)\r\nUNION "
     "ALL\r\nSELECT MASTER,LOG_OWNER,'MATERIALIZED VIEW LOG','  ',CURRENT_SNAPSHOTS,CURRENT_SNAPSHOTS FROM "
     "USER_SNAPSHOT_LOGS WHERE LOG_OWNER LIKE(:OWNER) AND UPPER(MASTER) LIKE UPPER(:OBJECT_NAME)\r\nUNION "
     "ALL\r\nSELECT DB_LINK, OWNER,'DATABASE LINK','  ',CREATED,CREATED FROM ALL_DB_LINKS WHERE OWNER "
@@ -115,31 +129,45 @@ std::vector<ListColumn> columnsOf(int kind, bool tableList)
     std::vector<ListColumn> more;
     switch (kind) {
     case 0:
-        more = {col("表領域", 120),     col("空き領域", 80, true), col("使用領域", 80, true),
+        more = {col("表領域", 120),          col("空き領域", 80, true),   col("使用領域", 80, true),
                 col("初期サイズ", 80, true), col("次のサイズ", 80, true), col("行数", 80, true),
-                col("レコード長", 80, true), col("バックアップ", 80),    col("コメント", 200)};
+                col("レコード長", 80, true), col("バックアップ", 80),     col("コメント", 200)};
         break;
     case 1:
-        more = {col("テーブル名", 120), col("テーブル所有者", 100), col("テーブルタイプ", 100), col("表領域", 120),
-                col("状態", 80)};
+        more = {col("テーブル名", 120), col("テーブル所有者", 100), col("テーブルタイプ", 100),
+                col("表領域", 120), col("状態", 80)};
         break;
     case 12:
-        more = {col("トリガータイプ", 135), col("イベント", 200), col("テーブル名", 100), col("テーブル所有者", 100),
-                col("使用", 80)};
+        more = {col("トリガータイプ", 135), col("イベント", 200), col("テーブル名", 100),
+                col("テーブル所有者", 100), col("使用", 80)};
         break;
     case 13:
-        more = {col("最終番号", 80, true), col("最小値", 80, true), col("最大値", 80, true), col("増分", 50, true),
-                col("サイクル", 80),        col("順序生成", 80),     col("キャッシュ", 80, true)};
+        more = {col("最終番号", 80, true),  col("最小値", 80, true), col("最大値", 80, true),
+                col("増分", 50, true),      col("サイクル", 80),     col("順序生成", 80),
+                col("キャッシュ", 80, true)};
         break;
     case 14:
-        more = {col("クラスタタイプ", 100), col("表領域", 120), col("空き領域", 80, true), col("使用領域", 80, true)};
+        more = {col("クラスタタイプ", 100), col("表領域", 120), col("空き領域", 80, true),
+                col("使用領域", 80, true)};
         break;
-    case 15: more = {col("テーブル名", 100), col("テーブル所有者", 100), col("ＤＢリンク", 100)}; break;
-    case 16: more = {col("変更可能", 120), col("更新属性", 120), col("更新方法", 100), col("更新日時", 120)}; break;
-    case 17: more = {col("ログテーブル名", 175)}; break;
-    case 18: more = {col("次回更新日", 175), col("間隔", 175)}; break;
-    case 19: more = {col("ユーザーＩＤ", 175), col("接続先名", 175), col("作成日", 120)}; break;
-    case 98: more = {col("テーブル名", 100), col("状態", 80)}; break;
+    case 15:
+        more = {col("テーブル名", 100), col("テーブル所有者", 100), col("ＤＢリンク", 100)};
+        break;
+    case 16:
+        more = {col("変更可能", 120), col("更新属性", 120), col("更新方法", 100), col("更新日時", 120)};
+        break;
+    case 17:
+        more = {col("ログテーブル名", 175)};
+        break;
+    case 18:
+        more = {col("次回更新日", 175), col("間隔", 175)};
+        break;
+    case 19:
+        more = {col("ユーザーＩＤ", 175), col("接続先名", 175), col("作成日", 120)};
+        break;
+    case 98:
+        more = {col("テーブル名", 100), col("状態", 80)};
+        break;
     default:
         more = {col("状態", 80), col("作成日時", 120), col("更新日時", 120)};
         if (tableList) more.push_back(col("コメント", -1));
@@ -153,19 +181,27 @@ std::vector<ListColumn> columnsOf(int kind, bool tableList)
 int subItemCount(int kind)
 {
     switch (kind) {
-    case 0: return 11;
-    case 13: return 9;
+    case 0:
+        return 11;
+    case 13:
+        return 9;
     case 1:
     case 12:
-    case 16: return 7;
-    case 14: return 6;
+    case 16:
+        return 7;
+    case 14:
+        return 6;
     case 15:
-    case 19: return 5;
+    case 19:
+        return 5;
     case 17:
     case 18:
-    case 98: return 4;
-    case 99: return 1;
-    default: return 6;
+    case 98:
+        return 4;
+    case 99:
+        return 1;
+    default:
+        return 6;
     }
 }
 
@@ -173,11 +209,16 @@ int subItemCount(int kind)
 std::pair<int, QString> statusCell(int kind)
 {
     switch (kind) {
-    case 1: return {7, QStringLiteral("INVALID")};
-    case 12: return {7, QStringLiteral("DISABLED")};
-    case 98: return {4, QStringLiteral("DISABLED")};
-    case -1: return {3, QStringLiteral("INVALID")};
-    default: return {-1, QString()};
+    case 1:
+        return {7, QStringLiteral("INVALID")};
+    case 12:
+        return {7, QStringLiteral("DISABLED")};
+    case 98:
+        return {4, QStringLiteral("DISABLED")};
+    case -1:
+        return {3, QStringLiteral("INVALID")};
+    default:
+        return {-1, QString()};
     }
 }
 
@@ -196,26 +237,39 @@ QString BuildObjectListSql(int Type)
 {
     if (OptDetails) {
         switch (Type) {
-        case 0: return T1;
-        case 1: return withWhere(T5, "OWNER", "INDEX_NAME");
-        case 12: return withWhere(T6, "OWNER", "TRIGGER_NAME");
-        case 13: return withWhere(T7, "SEQUENCE_OWNER", "SEQUENCE_NAME");
-        case 14: return withWhere(T8, "OWNER", "CLUSTER_NAME");
-        case 15: return withWhere(T9, "OWNER", "SYNONYM_NAME");
-        default: break;
+        case 0:
+            return T1;
+        case 1:
+            return withWhere(T5, "OWNER", "INDEX_NAME");
+        case 12:
+            return withWhere(T6, "OWNER", "TRIGGER_NAME");
+        case 13:
+            return withWhere(T7, "SEQUENCE_OWNER", "SEQUENCE_NAME");
+        case 14:
+            return withWhere(T8, "OWNER", "CLUSTER_NAME");
+        case 15:
+            return withWhere(T9, "OWNER", "SYNONYM_NAME");
+        default:
+            break;
         }
     } else if (Type == 0) {
         if (Server11OrLater) return T2;
         if (Server10OrLater)
-            return T3.arg(IsDbaUser ? QStringLiteral("SYS.DBA_RECYCLEBIN") : QStringLiteral("USER_RECYCLEBIN"));
+            return T3.arg(IsDbaUser ? QStringLiteral("SYS.DBA_RECYCLEBIN")
+                                    : QStringLiteral("USER_RECYCLEBIN"));
         return T4;
     }
     switch (Type) {
-    case 16: return T10;
-    case 17: return T11;
-    case 18: return withWhere(T12, "ROWNER", "RNAME");
-    case 19: return withWhere(T13, "OWNER", "DB_LINK");
-    default: break;
+    case 16:
+        return T10;
+    case 17:
+        return T11;
+    case 18:
+        return withWhere(T12, "ROWNER", "RNAME");
+    case 19:
+        return withWhere(T13, "OWNER", "DB_LINK");
+    default:
+        break;
     }
     if (Type >= 0 && Type <= 20) return T4;
     return T14;
@@ -298,15 +352,18 @@ QVariant ObjectListModel::data(const QModelIndex& index, int role) const
         if (col == statusCol && rec.Fields[col] == text) return QBrush(Qt::red);
         return {};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
 QVariant ObjectListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns.size())) return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns.size()))
+        return {};
     if (role == Qt::DisplayRole) return columns[section].caption;
-    if (role == Qt::TextAlignmentRole && columns[section].right) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole && columns[section].right)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
@@ -418,7 +475,8 @@ bool TfrmObjectList::OpenObjectList(int Type, const QString& Owner, const QStrin
     }
 }
 
-void TfrmObjectList::readRows(TOCIQuery& q, const QStringList& names, bool skipRecycleBin, int intFrom, int intTo)
+void TfrmObjectList::readRows(TOCIQuery& q, const QStringList& names, bool skipRecycleBin, int intFrom,
+                              int intTo)
 {
     std::vector<TField*> fields;
     fields.reserve(names.size());
@@ -518,9 +576,9 @@ void TfrmObjectList::LoadConstraintList()
     QStringList conditions;
     if (!owner.isEmpty()) conditions << QStringLiteral("OWNER = :OWNER");
     if (!filter.isEmpty()) conditions << QStringLiteral("CONSTRAINT_NAME LIKE :PATTERN");
-    QString sql = QStringLiteral(
-        "/* Zelvar */ SELECT CONSTRAINT_NAME DATA1,OWNER DATA2,\r\nCONSTRAINT_TYPE DATA3,TABLE_NAME DATA4,STATUS "
-        "DATA5\r\nFROM SYS.ALL_CONSTRAINTS");
+    QString sql = QStringLiteral("/* Zelvar */ SELECT CONSTRAINT_NAME DATA1,OWNER DATA2,\r\nCONSTRAINT_TYPE "
+                                 "DATA3,TABLE_NAME DATA4,STATUS "
+                                 "DATA5\r\nFROM SYS.ALL_CONSTRAINTS");
     if (!conditions.isEmpty()) sql += QStringLiteral("\r\nWHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral("\r\nORDER BY 1,3");
     TOCIQuery* q = dmMain->ObjQuery;
@@ -531,9 +589,10 @@ void TfrmObjectList::LoadConstraintList()
         if (!filter.isEmpty()) q->ParamByName(QStringLiteral("PATTERN"))->SetAsString(namePattern());
         q->Open();
         ClearSchemaObjects();
-        const std::vector<TField*> f = {q->FieldByName(QStringLiteral("DATA1")), q->FieldByName(QStringLiteral("DATA2")),
-                                        q->FieldByName(QStringLiteral("DATA3")), q->FieldByName(QStringLiteral("DATA4")),
-                                        q->FieldByName(QStringLiteral("DATA5"))};
+        const std::vector<TField*> f = {
+            q->FieldByName(QStringLiteral("DATA1")), q->FieldByName(QStringLiteral("DATA2")),
+            q->FieldByName(QStringLiteral("DATA3")), q->FieldByName(QStringLiteral("DATA4")),
+            q->FieldByName(QStringLiteral("DATA5"))};
         while (!q->Eof()) {
             QCoreApplication::processEvents();
             if (FCancelLoad) break;
@@ -564,8 +623,9 @@ void TfrmObjectList::LoadDictionaryList(const QString& Caption, const QString& P
     TOCIQuery* q = dmMain->ObjQuery;
     try {
         q->Close();
-        q->SQL.SetText(QStringLiteral("/* Zelvar */ SELECT TABLE_NAME DATA1,COMMENTS DATA2 FROM DICTIONARY\r\n"
-                                      "WHERE TABLE_NAME LIKE :TABLE_NAME ORDER BY TABLE_NAME"));
+        q->SQL.SetText(
+            QStringLiteral("/* Zelvar */ SELECT TABLE_NAME DATA1,COMMENTS DATA2 FROM DICTIONARY\r\n"
+                           "WHERE TABLE_NAME LIKE :TABLE_NAME ORDER BY TABLE_NAME"));
         q->ParamByName(QStringLiteral("TABLE_NAME"))->SetAsString(Pattern);
         q->Open();
         ClearSchemaObjects();
@@ -576,8 +636,8 @@ void TfrmObjectList::LoadDictionaryList(const QString& Caption, const QString& P
             if (FCancelLoad) break;
             const QString n = name->AsString();
             const QString upper = n.toUpper();
-            const bool match = filter.isEmpty() ||
-                               (OptFilterType1 == 2 ? upper.contains(filter) : upper.startsWith(filter));
+            const bool match =
+                filter.isEmpty() || (OptFilterType1 == 2 ? upper.contains(filter) : upper.startsWith(filter));
             if (match) {
                 auto rec = std::make_unique<TSchemaObject>();
                 rec->Fields[0] = n;
@@ -596,11 +656,12 @@ void TfrmObjectList::LoadDictionaryList(const QString& Caption, const QString& P
 
 void TfrmObjectList::SortRecords(int Field, bool Ascending)
 {
-    std::sort(FSchemaObjects.begin(), FSchemaObjects.end(),
-              [Field, Ascending](const std::unique_ptr<TSchemaObject>& a, const std::unique_ptr<TSchemaObject>& b) {
-                  const int c = QString::compare(a->Fields[Field], b->Fields[Field], Qt::CaseSensitive);
-                  return Ascending ? c < 0 : c > 0;
-              });
+    std::sort(
+        FSchemaObjects.begin(), FSchemaObjects.end(),
+        [Field, Ascending](const std::unique_ptr<TSchemaObject>& a, const std::unique_ptr<TSchemaObject>& b) {
+            const int c = QString::compare(a->Fields[Field], b->Fields[Field], Qt::CaseSensitive);
+            return Ascending ? c < 0 : c > 0;
+        });
 }
 
 int TfrmObjectList::FindObjectByPrefix(const QString& Text) const

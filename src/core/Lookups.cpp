@@ -74,8 +74,9 @@ bool GetUserNames(QStringList& Names)
 {
     Names.clear();
     return runReader(2, QStringLiteral("ﾕｰｻﾞｰ一覧取得(SELECT)"), [&](TOCIQuery& q) {
-        prepareReader(q, QStringLiteral("/* Zelvar */ SELECT DISTINCT USERNAME FROM SYS.ALL_USERS ORDER BY USERNAME"),
-                      {}, {});
+        prepareReader(
+            q, QStringLiteral("/* Zelvar */ SELECT DISTINCT USERNAME FROM SYS.ALL_USERS ORDER BY USERNAME"),
+            {}, {});
         q.Open();
         while (!q.Eof()) {
             Names.append(q.FieldByName(QStringLiteral("USERNAME"))->AsString());

@@ -13,9 +13,9 @@
 #include "core/SettingsDesktop.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QComboBox>
 #include <QLabel>
 #include <QTreeView>
 #include <QTreeWidget>

@@ -37,7 +37,8 @@ TEST_F(BrowserLifecycle, CloseIsRefusedWhileTheLoaderRunsAndSettlesTheTransactio
     EXPECT_FALSE(form->close());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("確認"));
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("トランザクションの実行中です！\r\nデータを保存しますか？"));
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("トランザクションの実行中です！\r\nデータを保存しますか？"));
     EXPECT_TRUE(dm->DB->Connected());
     // Yes commits, then the session ends.
     messages.setAnswer(zelvar::platform::IDYES);
@@ -113,8 +114,9 @@ TEST_F(BrowserLifecycle, RecycleBinBalloonOnlyForADbaOnTenGAndLater)
     EventLogLines.clear();
     form->HintTimerTimer();
     EXPECT_EQ(form->BalloonShown(), binHolds);
-    if (!binHolds) GTEST_SKIP() << "the embedded server keeps no recycle bin: a dropped table leaves no "
-                                   "SYS.DBA_RECYCLEBIN row";
+    if (!binHolds)
+        GTEST_SKIP() << "the embedded server keeps no recycle bin: a dropped table leaves no "
+                        "SYS.DBA_RECYCLEBIN row";
 }
 
 TEST_F(BrowserLifecycle, ViewStylesAndTreeToggle)

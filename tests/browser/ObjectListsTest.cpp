@@ -18,7 +18,8 @@ struct Version {
     const char* text;
     bool ten, eleven;
 };
-const Version kVersions[] = {{"9.2.0.1.0", false, false}, {"10.2.0.1.0", true, false}, {"11.2.0.1.0", true, true}};
+const Version kVersions[] = {
+    {"9.2.0.1.0", false, false}, {"10.2.0.1.0", true, false}, {"11.2.0.1.0", true, true}};
 
 } // namespace
 
@@ -38,10 +39,15 @@ TEST_F(ObjectLists, DemoSchemaListsOnEveryVersion)
         const char* name;
         int kind; // with details
     };
-    const Expect expects[] = {{otTable, "EMP", 0},          {otIndex, "IX_EMP_DEPTNO", 1}, {otView, "V_ORDER_TOTALS", -1},
-                              {otProcedure, "RAISE_SALARY", -1}, {otPackage, "ORDER_PKG", -1},
-                              {otPackageBody, "ORDER_PKG", -1},  {otTrigger, "TRG_ORDERS_BI", 12},
-                              {otSequence, "ORDER_SEQ", 13},     {otSynonym, "EMPLOYEES", 15}};
+    const Expect expects[] = {{otTable, "EMP", 0},
+                              {otIndex, "IX_EMP_DEPTNO", 1},
+                              {otView, "V_ORDER_TOTALS", -1},
+                              {otProcedure, "RAISE_SALARY", -1},
+                              {otPackage, "ORDER_PKG", -1},
+                              {otPackageBody, "ORDER_PKG", -1},
+                              {otTrigger, "TRG_ORDERS_BI", 12},
+                              {otSequence, "ORDER_SEQ", 13},
+                              {otSynonym, "EMPLOYEES", 15}};
     sql(QStringLiteral("CREATE OR REPLACE FUNCTION BROWSER_FN RETURN NUMBER IS BEGIN RETURN 1; END;"));
     for (const Version& v : kVersions) {
         ServerVersion = QString::fromLatin1(v.text);
@@ -72,7 +78,8 @@ TEST_F(ObjectLists, DemoSchemaListsOnEveryVersion)
     OptDetails = true;
     select(typeNode(otTable));
     EXPECT_EQ(form->Item(names().indexOf(QStringLiteral("EMP"))).Fields[11], QStringLiteral("社員"));
-    EXPECT_EQ(form->lblStatus->text(), QStringLiteral("%1個のオブジェクトがあります。").arg(form->ItemCount()));
+    EXPECT_EQ(form->lblStatus->text(),
+              QStringLiteral("%1個のオブジェクトがあります。").arg(form->ItemCount()));
     execQuietly(QStringLiteral("DROP FUNCTION BROWSER_FN"));
 }
 
@@ -207,12 +214,14 @@ TEST_F(ObjectLists, ConstraintsDictionaryAndPublicSynonyms)
         words << form->Item(i).Fields[2];
     EXPECT_TRUE(words.contains(QStringLiteral("PRIMARY KEY")));
 
-    QTreeWidgetItem* dict = node({connection()->text(0), QStringLiteral("ディクショナリ"), QStringLiteral("USERディクショナリ")});
+    QTreeWidgetItem* dict =
+        node({connection()->text(0), QStringLiteral("ディクショナリ"), QStringLiteral("USERディクショナリ")});
     select(dict);
     EXPECT_EQ(form->ListKind(), 99);
     ASSERT_GT(form->ItemCount(), 0);
     for (int i = 0; i < form->ItemCount(); ++i)
-        EXPECT_TRUE(form->Item(i).Fields[0].startsWith(QStringLiteral("USER"))) << form->Item(i).Fields[0].toStdString();
+        EXPECT_TRUE(form->Item(i).Fields[0].startsWith(QStringLiteral("USER")))
+            << form->Item(i).Fields[0].toStdString();
     form->cmbObjectFilter->setCurrentText(QStringLiteral("user_tab"));
     form->RefreshList();
     ASSERT_GT(form->ItemCount(), 0);

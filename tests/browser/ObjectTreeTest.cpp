@@ -98,10 +98,11 @@ TEST_F(ObjectTree, SchemaGroupAndHiddenTypes)
     EXPECT_FALSE(captions(schemaRoot()->child(0)->child(0)).contains(QStringLiteral("制約")));
 
     // The by-object-type shape shows no group; with every kind hidden, no type nodes.
-    for (bool* v : {&OptVTable, &OptVIndex, &OptVView, &OptVJavaSource, &OptVJavaClass, &OptVJavaResource,
-                    &OptVProcedure, &OptVFunction, &OptVPackage, &OptVPackageBody, &OptVType, &OptVTypeBody,
-                    &OptVTrigger, &OptVSequence, &OptVCluster, &OptVSynonym, &OptVMView, &OptVMViewLog,
-                    &OptVRefreshGroup, &OptVDatabaseLink, &OptVLibrary})
+    for (bool* v : {&OptVTable,        &OptVIndex,     &OptVView,     &OptVJavaSource,   &OptVJavaClass,
+                    &OptVJavaResource, &OptVProcedure, &OptVFunction, &OptVPackage,      &OptVPackageBody,
+                    &OptVType,         &OptVTypeBody,  &OptVTrigger,  &OptVSequence,     &OptVCluster,
+                    &OptVSynonym,      &OptVMView,     &OptVMViewLog, &OptVRefreshGroup, &OptVDatabaseLink,
+                    &OptVLibrary})
         *v = false;
     UpdateObjectTypeFlags();
     form->SwitchTreeShape(false);
@@ -109,10 +110,11 @@ TEST_F(ObjectTree, SchemaGroupAndHiddenTypes)
     form->SwitchTreeShape(true);
     EXPECT_TRUE(captions(schemaRoot()->child(0)->child(0)).isEmpty());
     EXPECT_EQ(captions(schemaRoot()->child(1)).last(), QStringLiteral("PUBLIC"));
-    for (bool* v : {&OptVTable, &OptVIndex, &OptVView, &OptVJavaSource, &OptVJavaClass, &OptVJavaResource,
-                    &OptVProcedure, &OptVFunction, &OptVPackage, &OptVPackageBody, &OptVType, &OptVTypeBody,
-                    &OptVTrigger, &OptVSequence, &OptVCluster, &OptVSynonym, &OptVMView, &OptVMViewLog,
-                    &OptVRefreshGroup, &OptVDatabaseLink, &OptVLibrary, &OptVConstraints})
+    for (bool* v : {&OptVTable,        &OptVIndex,      &OptVView,     &OptVJavaSource,   &OptVJavaClass,
+                    &OptVJavaResource, &OptVProcedure,  &OptVFunction, &OptVPackage,      &OptVPackageBody,
+                    &OptVType,         &OptVTypeBody,   &OptVTrigger,  &OptVSequence,     &OptVCluster,
+                    &OptVSynonym,      &OptVMView,      &OptVMViewLog, &OptVRefreshGroup, &OptVDatabaseLink,
+                    &OptVLibrary,      &OptVConstraints})
         *v = true;
     UpdateObjectTypeFlags();
     SchemaGroupName.clear();
