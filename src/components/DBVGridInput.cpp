@@ -42,6 +42,14 @@ int charsAtByte(const QString& text, int bytePos)
     return bytePos > bytes ? bytePos : static_cast<int>(text.size());
 }
 
+// Whether the data set stands at the end of its data: past the last record, or on a
+// record appended after it.
+bool atEnd(const TDataSet* ds)
+{
+    return ds->Eof() ||
+           (ds->State() == dsInsert && ds->AllFetched() && ds->CurrentIndex() == ds->RecordCount() - 1);
+}
+
 template <typename F> struct Finally {
     F f;
     ~Finally() { f(); }
@@ -287,20 +295,29 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
         if (ctrl) {
             toGrid = true;
         } else if (cursorPosition() == 0 && !hasSelectedText()) {
-            input->guarded([&] { input->moveToColumn(grid_->Col() - 1, -1); });
+            // In vertical mode the records lie left and right: the key steps records.
+            if (grid_->Vertical())
+                toGrid = true;
+            else
+                input->guarded([&] { input->moveToColumn(grid_->Col() - 1, -1); });
         }
         break;
     case Qt::Key_Right:
         if (ctrl) {
             toGrid = true;
         } else if (cursorPosition() == text().size() && !hasSelectedText()) {
-            input->guarded([&] { input->moveToColumn(grid_->Col() + 1, 1); });
+            if (grid_->Vertical())
+                toGrid = true;
+            else
+                input->guarded([&] { input->moveToColumn(grid_->Col() + 1, 1); });
         }
         break;
     default:
         break;
     }
     if (toGrid && input->KeyDown(key, mods)) return;
+    if (!event->text().isEmpty() && event->text()[0].isPrint() && !input->acceptsCharacter(event->text()[0]))
+        return;
     if (isVisible()) QLineEdit::keyPressEvent(event);
 }
 
@@ -388,6 +405,8 @@ DBVGridInput::DBVGridInput(TCustomVDBGrid* grid) : QObject(grid), grid_(grid)
         corner->setMouseTracking(true);
     }
     grid->installEventFilter(this);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateEditor(); });
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateEditor(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!grid_->dataLink_->Active()) return;
         if (now &&
@@ -472,6 +491,7 @@ bool DBVGridInput::eventFilter(QObject* watched, QEvent* event)
             return false; // the header sizes the section
         }
         passToHeader_ = false;
+        dataPress_ = target == view->viewport() && me->button() == Qt::LeftButton;
         MouseDown(p.x(), p.y(), me->button(), me->modifiers(), dbl, target, me);
         return !passToHeader_;
     }
@@ -480,7 +500,7 @@ bool DBVGridInput::eventFilter(QObject* watched, QEvent* event)
         auto* target = static_cast<QWidget*>(watched);
         const QPoint p = target->mapTo(grid_, me->position().toPoint());
         target->unsetCursor();
-        MouseMove(p.x(), p.y());
+        MouseMove(p.x(), p.y(), me->buttons());
         if (grid_->cursorType_ == ctCustom) {
             const QCursor c = grid_->cursor();
             target->setCursor(c);
@@ -496,6 +516,7 @@ bool DBVGridInput::eventFilter(QObject* watched, QEvent* event)
         auto* target = static_cast<QWidget*>(watched);
         const QPoint p = target->mapTo(grid_, me->position().toPoint());
         MouseUp(p.x(), p.y(), me->button());
+        dataPress_ = false;
         const bool pass = headerDragging_;
         headerDragging_ = false;
         return !pass;
@@ -661,7 +682,7 @@ bool DBVGridInput::KeyPress(QKeyEvent* event)
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     if (!grid_->options_.Contains(dgEditing) || editorShown()) return false;
-    if (!canEditModify()) return true;
+    if (!canEditModify() || !acceptsCharacter(text[0])) return true;
     showEditor();
     if (!editorShown()) return true;
     editor_->selectAll();
@@ -712,7 +733,7 @@ void DBVGridInput::nextRecord(bool select)
     TGridDataLink* link = grid_->dataLink_.get();
     TDataSet* ds = link->DataSet();
     if (ds->State() == dsInsert && !ds->Modified() && !link->IsModified()) {
-        if (ds->Eof()) return;
+        if (atEnd(ds)) return;
         ds->Cancel();
     } else {
         moveWithSelection(select, 1, modifiers_);
@@ -725,7 +746,7 @@ void DBVGridInput::priorRecord(bool select)
 {
     TGridDataLink* link = grid_->dataLink_.get();
     TDataSet* ds = link->DataSet();
-    if (ds->State() == dsInsert && ds->Eof() && !ds->Modified() && !link->IsModified())
+    if (ds->State() == dsInsert && atEnd(ds) && !ds->Modified() && !link->IsModified())
         ds->Cancel();
     else
         moveWithSelection(select, -1, modifiers_);
@@ -880,7 +901,7 @@ void DBVGridInput::MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardM
             hideEditor();
             const int recordPos = v ? aCol : aRow;
             const int fieldPos = v ? aRow : aCol;
-            if (recordPos >= grid_->titleOffset_) {
+            if (recordPos >= grid_->titleOffset_ && recordPos - grid_->titleOffset_ < link->RecordCount()) {
                 const int distance = recordPos - grid_->titleOffset_ - link->ActiveRecord();
                 if (distance != 0) ds->MoveBy(distance);
             }
@@ -902,10 +923,19 @@ void DBVGridInput::MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardM
     grid_->InvalidateGrid();
 }
 
-void DBVGridInput::MouseMove(int x, int y)
+void DBVGridInput::MouseMove(int x, int y, Qt::MouseButtons buttons)
 {
     selectionMouseMove(x, y);
-    // Rows below or above the grid while dragging the range: the records follow.
+    // Dragging from a data cell beyond the top or bottom edge: the records follow.
+    if (!dataPress_ || !(buttons & Qt::LeftButton) || grid_->vertical_) return;
+    TGridDataLink* link = grid_->dataLink_.get();
+    TDataSet* ds = link->DataSet();
+    if (!link->Active() || !ds) return;
+    const QRect area(grid_->view_->viewport()->mapTo(grid_, QPoint(0, 0)), grid_->view_->viewport()->size());
+    if (y < area.top())
+        guarded([&] { ds->MoveBy(-link->ActiveRecord() - 1); });
+    else if (y > area.bottom())
+        guarded([&] { ds->MoveBy(link->RecordCount() - link->ActiveRecord()); });
 }
 
 void DBVGridInput::MouseUp(int x, int y, Qt::MouseButton button)
@@ -937,6 +967,27 @@ bool DBVGridInput::editableType(const TField* field) const
     case ftReference:
     case ftDataSet:
         return false;
+    default:
+        return true;
+    }
+}
+
+bool DBVGridInput::acceptsCharacter(QChar c) const
+{
+    const TField* field = grid_->GetSelectedField();
+    if (!field) return true;
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-');
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return c.isDigit() || QStringLiteral("+-.eE").contains(c);
     default:
         return true;
     }

@@ -83,7 +83,7 @@ public:
     bool KeyPress(QKeyEvent* event);
     void MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick,
                    QWidget* target, QMouseEvent* event);
-    void MouseMove(int x, int y);
+    void MouseMove(int x, int y, Qt::MouseButtons buttons);
     void MouseUp(int x, int y, Qt::MouseButton button);
 
     TDBGridInplaceEdit* editor() const { return editor_; }
@@ -95,6 +95,8 @@ public:
     void editorTextEdited(const QString& text);
     void editButtonClick();
     QString editText() const { return editText_; }
+    // Whether the selected field takes a typed character.
+    bool acceptsCharacter(QChar c) const;
     // Runs a step of the user's; a failure of the data set is shown as an error box.
     bool guarded(const std::function<void()>& step);
 
@@ -137,7 +139,7 @@ private:
     bool headerDragging_ = false;
     bool selecting_ = false;
     TBookmark anchor_;
-    QPoint pressAt_;
+    bool dataPress_ = false;
 };
 
 // The grid's mouse cursors 1 (right arrow), 2 (down arrow) and 3 (cross).

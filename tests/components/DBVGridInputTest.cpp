@@ -5,6 +5,7 @@
 #include "DBVGridFixture.h"
 #include "platform/MessageBox.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -359,4 +360,85 @@ TEST(DBVGridInput, EditingRoundTripsJapaneseThroughTheServer)
     keyClick(g.View(), Qt::Key_Escape);
     EXPECT_EQ(q->State(), dsBrowse);
     EXPECT_EQ(q->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("日本語の値"));
+}
+
+TEST(DBVGridInput, AppendAtTheEndAndCancelUntouchedInsertOnLeaving)
+{
+    auto ds = numberedRows(3);
+    QWidget window;
+    window.resize(500, 300);
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    auto* g = new TVDBGrid(&window);
+    g->setGeometry(0, 0, 400, 300);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(410, 0, 80, 20);
+    g->SetDataSource(&source);
+    ds->Open();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    g->View()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(g->View()->hasFocus());
+    // Down past the last record appends one; Up drops it while untouched.
+    keyClick(g->View(), Qt::Key_Down, ctrl);
+    keyClick(g->View(), Qt::Key_Down);
+    EXPECT_EQ(ds->State(), dsInsert);
+    EXPECT_EQ(ds->RecordCount(), 4);
+    keyClick(g->View(), Qt::Key_Down); // stays on the new record
+    EXPECT_EQ(ds->State(), dsInsert);
+    EXPECT_EQ(ds->RecordCount(), 4);
+    keyClick(g->View(), Qt::Key_Up);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->RecordCount(), 3);
+    // Insert, then leaving the grid cancels the untouched record.
+    keyClick(g->View(), Qt::Key_Insert);
+    EXPECT_EQ(ds->State(), dsInsert);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->RecordCount(), 3);
+
+    // A number column takes digits only; typed text opens the editor.
+    g->View()->setFocus();
+    QApplication::processEvents();
+    g->MoveToColumn(1, 0);
+    keyClick(g->View(), Qt::Key_X);
+    EXPECT_FALSE(g->EditorMode());
+    keyClick(g->View(), Qt::Key_7);
+    ASSERT_TRUE(g->EditorMode());
+    keyClick(g->GetInplaceEditor(), Qt::Key_Q);
+    keyClick(g->GetInplaceEditor(), Qt::Key_5);
+    EXPECT_EQ(g->GetInplaceEditor()->text(), QStringLiteral("75"));
+    // Leaving the grid writes the text into the field.
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 75);
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 75);
+}
+
+TEST(DBVGridInput, VerticalEditorLeftAndRightStepRecords)
+{
+    auto ds = numberedRows(5);
+    GridFixture f(ds.get(), QSize(600, 200));
+    TVDBGrid& g = *f.grid;
+    g.SetVertical(true);
+    ds->Open();
+    f.settle();
+    g.View()->setFocus();
+    g.MoveToColumn(2, 0);
+    g.SetEditorMode(true);
+    TDBGridInplaceEdit* e = g.GetInplaceEditor();
+    ASSERT_TRUE(e && e->isVisible());
+    e->end(false);
+    keyClick(e, Qt::Key_Right);
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_EQ(g.GetSelectedIndex(), 1);
+    g.SetEditorMode(true);
+    e->home(false);
+    keyClick(e, Qt::Key_Left);
+    EXPECT_EQ(ds->RecNo(), 1);
 }
