@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
+class QMenu;
 class QPainter;
 class QScrollBar;
 class TCustomVDBGrid;
@@ -168,6 +169,8 @@ public:
     bool Showing() const { return visible_; }
     TColumnButtonStyle ButtonStyle = cbsAuto;
     QStringList PickList;
+    // Shown at the pointer on a right-button release over the column (not owned).
+    QMenu* PopupMenu = nullptr;
 
     TColumnTitle* Title() const { return title_.get(); }
     virtual void RestoreDefaults();

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -106,16 +107,6 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent* event)
 {
     QListWidget::mouseReleaseEvent(event);
     if (OnClose) OnClose(rect().contains(event->position().toPoint()));
-}
-
-void TPopupListbox::hideEvent(QHideEvent* event)
-{
-    QListWidget::hideEvent(event);
-    // Closed from outside (a click elsewhere, focus lost): nothing is accepted.
-    if (OnClose && isActiveWindow() == false) {
-        auto close = OnClose;
-        close(false);
-    }
 }
 
 } // namespace DBVGrid
@@ -501,14 +492,13 @@ bool DBVGridInput::eventFilter(QObject* watched, QEvent* event)
         const QPoint p = target->mapTo(grid_, me->position().toPoint());
         target->unsetCursor();
         MouseMove(p.x(), p.y(), me->buttons());
-        if (grid_->cursorType_ == ctCustom) {
-            const QCursor c = grid_->cursor();
-            target->setCursor(c);
-        }
         if (headerDragging_) return false;
         const bool header =
             target == view->horizontalHeader()->viewport() || target == view->verticalHeader()->viewport();
-        // Hovering a header shows its sizing cursor; nothing else of the header's runs.
+        // Over a sizing border the header shows its own cursor.
+        if (header && me->buttons() == Qt::NoButton && onSizingBorder(target, me->position().toPoint()))
+            return false;
+        if (grid_->cursorType_ == ctCustom) target->setCursor(grid_->cursor());
         return !(header && me->buttons() == Qt::NoButton && grid_->cursorType_ == ctDefault);
     }
     case QEvent::MouseButtonRelease: {
@@ -517,6 +507,7 @@ bool DBVGridInput::eventFilter(QObject* watched, QEvent* event)
         const QPoint p = target->mapTo(grid_, me->position().toPoint());
         MouseUp(p.x(), p.y(), me->button());
         dataPress_ = false;
+        if (me->button() == Qt::RightButton && !headerDragging_ && columnMenu(p.x(), p.y())) return true;
         const bool pass = headerDragging_;
         headerDragging_ = false;
         return !pass;
@@ -936,6 +927,20 @@ void DBVGridInput::MouseMove(int x, int y, Qt::MouseButtons buttons)
         guarded([&] { ds->MoveBy(-link->ActiveRecord() - 1); });
     else if (y > area.bottom())
         guarded([&] { ds->MoveBy(link->RecordCount() - link->ActiveRecord()); });
+}
+
+bool DBVGridInput::columnMenu(int x, int y)
+{
+    int aCol = -1, aRow = -1;
+    grid_->MouseCoord(x, y, aCol, aRow);
+    const int index = (grid_->vertical_ ? aRow : aCol) - grid_->indicatorOffset_;
+    if (aCol < 0 || aRow < 0 || index < 0 || index >= grid_->columns_->Count()) return false;
+    QMenu* menu = grid_->columns_->Items(index)->PopupMenu;
+    if (!menu) return false;
+    headerDragging_ = false;
+    grid_->cellSelection_.Dragging = false;
+    menu->popup(grid_->mapToGlobal(QPoint(x, y)));
+    return true;
 }
 
 void DBVGridInput::MouseUp(int x, int y, Qt::MouseButton button)

@@ -29,7 +29,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QString searchText_;
@@ -85,6 +84,8 @@ public:
                    QWidget* target, QMouseEvent* event);
     void MouseMove(int x, int y, Qt::MouseButtons buttons);
     void MouseUp(int x, int y, Qt::MouseButton button);
+    // Shows the column's pop-up menu for a right-button release; false when it has none.
+    bool columnMenu(int x, int y);
 
     TDBGridInplaceEdit* editor() const { return editor_; }
     bool editorShown() const { return editor_ && editor_->isVisible(); }

@@ -467,19 +467,9 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
             if (pk.empty()) c.error(2268, "ORA-02268: referenced table does not have a primary key", d.at);
             rName = pk[0].str(0);
         } else {
-            std::string want;
-            for (auto& x : d.rColumns)
-                want += (want.empty() ? "" : ",") + x;
-            auto keys = queryRows(
-                s,
-                "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 AND "
-                "C.CONSTRAINT_TYPE IN ('P','U') AND (SELECT group_concat(COLUMN_NAME, ',') FROM (SELECT "
-                "COLUMN_NAME FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND "
-                "K.CONSTRAINT_NAME=C.CONSTRAINT_NAME ORDER BY POSITION)) = ?3",
-                {Value::text(d.rOwner), Value::text(d.rTable), Value::text(want)});
-            if (keys.empty())
+            rName = keyConstraintOn(s, d.rOwner, d.rTable, d.rColumns, "PU");
+            if (rName.empty())
                 c.error(2270, "ORA-02270: no matching unique or primary key for this column-list", d.at);
-            rName = keys[0].str(0);
         }
     }
     std::string cond = d.condition;
@@ -906,19 +896,8 @@ void alterTable(Cmd& c)
             if (pk.empty()) c.error(2441, "ORA-02441: Cannot drop nonexistent primary key", at);
             cn = pk[0].str(0);
         } else if (c.accept("UNIQUE")) {
-            auto cols = nameList(c);
-            std::string want;
-            for (auto& x : cols)
-                want += (want.empty() ? "" : ",") + x;
-            auto uk = queryRows(
-                s,
-                "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 AND "
-                "C.CONSTRAINT_TYPE='U' AND (SELECT group_concat(COLUMN_NAME, ',') FROM (SELECT COLUMN_NAME "
-                "FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND K.CONSTRAINT_NAME=C.CONSTRAINT_NAME ORDER BY "
-                "POSITION)) = ?3",
-                {Value::text(r.owner), Value::text(r.name), Value::text(want)});
-            if (uk.empty()) c.error(2442, "ORA-02442: Cannot drop nonexistent unique key", at);
-            cn = uk[0].str(0);
+            cn = keyConstraintOn(s, r.owner, r.name, nameList(c), "U");
+            if (cn.empty()) c.error(2442, "ORA-02442: Cannot drop nonexistent unique key", at);
         } else {
             c.expect("CONSTRAINT");
             at = c.i;

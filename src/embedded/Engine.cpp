@@ -238,25 +238,17 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         std::string cols = after("UNIQUE constraint failed: ");
         std::string name;
         if (target) {
-            auto rows = queryRows(
-                s,
-                "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 "
-                "AND C.CONSTRAINT_TYPE IN ('P','U') AND (SELECT group_concat(COLUMN_NAME, ',') FROM "
-                "(SELECT COLUMN_NAME FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND "
-                "K.CONSTRAINT_NAME=C.CONSTRAINT_NAME ORDER BY POSITION)) = ?3",
-                {Value::text(target->owner), Value::text(target->name), Value::text([&] {
-                     std::string list;
-                     size_t p = 0;
-                     while (p < cols.size()) {
-                         size_t c = cols.find(", ", p);
-                         if (c == std::string::npos) c = cols.size();
-                         list += (list.empty() ? "" : ",") + lastPart(cols.substr(p, c - p));
-                         p = c + 2;
-                     }
-                     return list;
-                 }())});
-            if (!rows.empty())
-                name = target->owner + "." + rows[0].str(0);
+            std::vector<std::string> list;
+            size_t p = 0;
+            while (p < cols.size()) {
+                size_t c = cols.find(", ", p);
+                if (c == std::string::npos) c = cols.size();
+                list.push_back(lastPart(cols.substr(p, c - p)));
+                p = c + 2;
+            }
+            std::string key = keyConstraintOn(s, target->owner, target->name, list, "PU");
+            if (!key.empty())
+                name = target->owner + "." + key;
             else {
                 auto idx = queryRows(
                     s,
@@ -390,6 +382,21 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
     if (primary == SQLITE_FULL) return OraError(1653, "ORA-01653: unable to extend table");
     if (primary == SQLITE_READONLY) return OraError(16000, "ORA-16000: database open for read-only access");
     return OraError(600, "ORA-00600: internal error code, arguments: [sqlite], [" + msg + "]");
+}
+
+std::string keyConstraintOn(SessionCore& s, const std::string& owner, const std::string& table,
+                            const std::vector<std::string>& columns, const std::string& types)
+{
+    std::string want;
+    for (const auto& c : columns)
+        want += (want.empty() ? "" : ",") + c;
+    auto rows = queryRows(s,
+                          "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 AND "
+                          "instr(?4, C.CONSTRAINT_TYPE) > 0 AND (SELECT group_concat(COLUMN_NAME, ',') FROM (SELECT "
+                          "COLUMN_NAME FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND K.CONSTRAINT_NAME="
+                          "C.CONSTRAINT_NAME ORDER BY POSITION)) = ?3",
+                          {Value::text(owner), Value::text(table), Value::text(want), Value::text(types)});
+    return rows.empty() ? std::string() : rows[0].str(0);
 }
 
 // ---------------------------------------------------------------- LOBs

@@ -216,6 +216,11 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
 // An anonymous PL/SQL block; values are the bind values by bindNames position (OUT values written back).
 void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
                   const std::vector<std::string>& bindNames, std::vector<Value>& values);
+// The primary or unique key constraint of a table over exactly these columns (in
+// order); types is "P", "U" or "PU". Empty when there is none.
+std::string keyConstraintOn(SessionCore& s, const std::string& owner, const std::string& table,
+                            const std::vector<std::string>& columns, const std::string& types);
+
 // LOB values through their locators.
 std::string lobReadCore(SessionCore& s, const LobRef& ref);
 void lobStoreCore(SessionCore& s, const LobRef& ref, const std::string& value, bool isClob);

@@ -428,11 +428,7 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         error(923, "ORA-00923: FROM keyword not found where expected", std::min(at, e));
     }
     Scope scope;
-    scopes_.push_back(&scope);
-    struct Pop {
-        std::vector<Scope*>& v;
-        ~Pop() { v.pop_back(); }
-    } pop{scopes_};
+    ScopePush push(scopes_, &scope);
 
     // FROM first: the select list and the conditions refer to its aliases
     std::vector<std::pair<size_t, size_t>> conj;
@@ -1114,30 +1110,32 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
 
 // ---------------------------------------------------------------- DML
 
+const Translator::FromItem& Translator::dmlTarget(size_t& i, const char* privilege,
+                                                  std::initializer_list<const char*> notAlias, Scope& scope)
+{
+    size_t at = i;
+    FromItem item;
+    item.ref = resolveAt(i, privilege);
+    if (item.ref.type != "TABLE" && item.ref.type != "VIEW")
+        error(942, "ORA-00942: table or view does not exist", at);
+    item.alias = item.ref.name;
+    bool alias = t[i].isName();
+    for (const char* w : notAlias)
+        if (t[i].is(w)) alias = false;
+    if (alias) item.alias = nameOf(i++);
+    scope.items.push_back(item);
+    return scope.items.back();
+}
+
 std::string Translator::insert(size_t b, size_t e)
 {
     size_t i = b + 1;
     if (!t[i].is("INTO")) error(925, "ORA-00925: missing INTO keyword", i);
     ++i;
-    size_t at = i;
-    ObjectRef ref = resolveAt(i, "INSERT");
-    if (ref.type != "TABLE" && ref.type != "VIEW") error(942, "ORA-00942: table or view does not exist", at);
     Scope scope;
-    FromItem item;
-    item.ref = ref;
-    item.alias = ref.name;
-    std::string out = "INSERT INTO " + quoteIdent(ref.phys);
-    if (t[i].kind == Token::Ident && !t[i].is("VALUES") && !t[i].is("SELECT") && !t[i].is("WITH")) {
-        item.alias = nameOf(i);
-        ++i;
-    }
-    out += " AS " + quoteIdent(item.alias);
-    scope.items.push_back(item);
-    scopes_.push_back(&scope);
-    struct Pop {
-        std::vector<Scope*>& v;
-        ~Pop() { v.pop_back(); }
-    } pop{scopes_};
+    const FromItem& item = dmlTarget(i, "INSERT", {"VALUES", "SELECT", "WITH"}, scope);
+    ScopePush push(scopes_, &scope);
+    std::string out = "INSERT INTO " + quoteIdent(item.ref.phys) + " AS " + quoteIdent(item.alias);
     if (t[i].is("(") && !t[i + 1].is("SELECT")) {
         size_t m = match_[i];
         std::string cols;
@@ -1166,23 +1164,10 @@ std::string Translator::insert(size_t b, size_t e)
 std::string Translator::update(size_t b, size_t e)
 {
     size_t i = b + 1;
-    size_t at = i;
-    ObjectRef ref = resolveAt(i, "UPDATE");
-    if (ref.type != "TABLE" && ref.type != "VIEW") error(942, "ORA-00942: table or view does not exist", at);
     Scope scope;
-    FromItem item;
-    item.ref = ref;
-    item.alias = ref.name;
-    if (t[i].isName() && !t[i].is("SET")) {
-        item.alias = nameOf(i);
-        ++i;
-    }
-    scope.items.push_back(item);
-    scopes_.push_back(&scope);
-    struct Pop {
-        std::vector<Scope*>& v;
-        ~Pop() { v.pop_back(); }
-    } pop{scopes_};
+    const FromItem& item = dmlTarget(i, "UPDATE", {"SET"}, scope);
+    const ObjectRef& ref = item.ref;
+    ScopePush push(scopes_, &scope);
     if (!t[i].is("SET")) error(971, "ORA-00971: missing SET keyword", i);
     ++i;
     size_t whereAt = findTop(i, e, "WHERE");
@@ -1218,23 +1203,10 @@ std::string Translator::remove(size_t b, size_t e)
 {
     size_t i = b + 1;
     if (t[i].is("FROM")) ++i;
-    size_t at = i;
-    ObjectRef ref = resolveAt(i, "DELETE");
-    if (ref.type != "TABLE" && ref.type != "VIEW") error(942, "ORA-00942: table or view does not exist", at);
     Scope scope;
-    FromItem item;
-    item.ref = ref;
-    item.alias = ref.name;
-    if (t[i].isName() && !t[i].is("WHERE")) {
-        item.alias = nameOf(i);
-        ++i;
-    }
-    scope.items.push_back(item);
-    scopes_.push_back(&scope);
-    struct Pop {
-        std::vector<Scope*>& v;
-        ~Pop() { v.pop_back(); }
-    } pop{scopes_};
+    const FromItem& item = dmlTarget(i, "DELETE", {"WHERE"}, scope);
+    const ObjectRef& ref = item.ref;
+    ScopePush push(scopes_, &scope);
     std::string out = "DELETE FROM " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias);
     if (t[i].is("WHERE"))
         out += " WHERE " + expr(i + 1, e);

@@ -61,6 +61,12 @@ private:
     struct Scope {
         std::vector<FromItem> items;
     };
+    // Keeps a query level's tables visible while its parts are translated.
+    struct ScopePush {
+        std::vector<Scope*>& v;
+        ScopePush(std::vector<Scope*>& scopes, Scope* scope) : v(scopes) { v.push_back(scope); }
+        ~ScopePush() { v.pop_back(); }
+    };
     std::vector<Scope*> scopes_;
     std::vector<size_t> match_;
     std::vector<std::set<std::string>> ctes_;
@@ -68,6 +74,8 @@ private:
     bool allowOuterMarker_ = false;
     bool hiddenRowidAllowed_ = false;
 
+    const FromItem& dmlTarget(size_t& i, const char* privilege, std::initializer_list<const char*> notAlias,
+                              Scope& scope);
     std::string selectCore(size_t b, size_t e, bool top, std::string* limitOut);
     std::string selectList(size_t b, size_t e, bool top);
     std::string fromClause(size_t b, size_t e, Scope& scope,

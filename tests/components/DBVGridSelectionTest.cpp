@@ -4,6 +4,7 @@
 #include "components/DBVGridInput.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QMouseEvent>
 
 using namespace zelvar::test;
@@ -216,4 +217,24 @@ TEST(DBVGridSelection, CursorsFollowThePointer)
     s.g().SetCursorType(ctDefault);
     s.send(QEvent::MouseMove, 3, 3);
     EXPECT_EQ(s.g().cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(DBVGridSelection, RightReleaseShowsTheColumnMenuAndKeepsTheRange)
+{
+    SelectionGrid s;
+    QMenu menu;
+    s.g().Columns()->Items(1)->PopupMenu = &menu;
+    s.press(2, 0);
+    s.release(2, 0);
+    ASSERT_EQ(s.g().GetCellSelectionKind(), 2);
+    s.press(3, 3, Qt::RightButton); // another column: no menu
+    s.release(3, 3, Qt::RightButton);
+    EXPECT_FALSE(menu.isVisible());
+    s.press(2, 3, Qt::RightButton);
+    s.release(2, 3, Qt::RightButton);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(s.g().GetCellSelectionKind(), 2);
+    menu.hide();
+    s.send(QEvent::MouseButtonRelease, 0, 3, Qt::RightButton); // indicator cells have none
+    EXPECT_FALSE(menu.isVisible());
 }
