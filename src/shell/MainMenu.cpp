@@ -361,8 +361,7 @@ void TfrmMain::UpdateMenuStates()
     auto setAvailable = [](QAction* action, bool rule) {
         if (action) action->setEnabled(rule && commandAvailable(action));
     };
-    for (QAction* a :
-         {fRun, fOption, fPrintSetup, tGrep, tSetupTools, pSetupPlugIn, hAbout, ToolSetup, GrepProc})
+    for (QAction* a : {fRun, fOption, tGrep, tSetupTools, pSetupPlugIn, hAbout, ToolSetup, GrepProc})
         setAvailable(a, true);
     setAvailable(fDiskTop, true);
     fPrintSetup->setEnabled(true);
