@@ -92,8 +92,24 @@ QString TVDBGridOutput::selectionLines(bool header, int* count)
     return text;
 }
 
+void TVDBGridOutput::takeGridSelection()
+{
+    const DBVGrid::TCellSelection& selection = grid_->CellSelection();
+    if (selection.Kind != 0) {
+        CellSelectionKind = selection.Kind;
+        SelFirst = selection.First;
+        SelLast = selection.Last;
+        selectionFromGrid_ = true;
+    } else if (selectionFromGrid_) {
+        // The grid's selection has been cleared since it was taken.
+        CellSelectionKind = 0;
+        selectionFromGrid_ = false;
+    }
+}
+
 int TVDBGridOutput::SaveToClipboard()
 {
+    takeGridSelection();
     TDataSet* ds = dataSet();
     if (CellSelectionKind == 0 || !ds || !ds->Active()) return -1;
     int count = 0;
@@ -108,6 +124,7 @@ int TVDBGridOutput::SaveToClipboard()
 
 int TVDBGridOutput::saveDelimited(bool csv)
 {
+    takeGridSelection();
     if (CellSelectionKind == 0) return -1;
     const QString caption = csv ? QStringLiteral("CSV データの出力") : QStringLiteral("TEXT データの出力");
     if (!prepareFile(kFile, caption, true)) return -1;
@@ -140,6 +157,7 @@ int TVDBGridOutput::SaveToCSV()
 
 int TVDBGridOutput::saveDocument(DocumentKind kind)
 {
+    takeGridSelection();
     if (CellSelectionKind == 0) return -1;
     if (!prepareFile(kFile, documentCaption(kind), true)) return -1;
     int count = 0;
@@ -169,6 +187,7 @@ int TVDBGridOutput::SaveToXMLQuery()
 
 int TVDBGridOutput::SaveToScript()
 {
+    takeGridSelection();
     if (!prepareFile(kFile, QStringLiteral("スクリプト・データの出力"), false)) return -1;
     if (Mode == DBVGrid::mdAppend && !QFileInfo::exists(FileName)) return -1;
     TDataSet* ds = dataSet();
@@ -186,6 +205,7 @@ int TVDBGridOutput::SaveToScript()
 
 int TVDBGridOutput::SaveToExcel()
 {
+    takeGridSelection();
     if (CellSelectionKind == 0) return -1;
     TDataSet* ds = dataSet();
     if (!ds || !ds->Active() || ds->FieldCount() == 0) return -1;

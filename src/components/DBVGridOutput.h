@@ -39,7 +39,8 @@ public:
     // Governs the result message only; an existing file is always asked about.
     bool ShowMessageBox = true;
 
-    // The selection the outputs follow.
+    // The selection the outputs follow. Each output first takes the grid's own
+    // cell-range selection when the grid has one; the fields can also be set directly.
     int CellSelectionKind = 0;
     int SelFirst = 0;
     int SelLast = 0;
@@ -59,6 +60,8 @@ public:
 
 private:
     TDataSet* dataSet() const;
+    // Copies the grid's current cell-range selection into the fields above.
+    void takeGridSelection();
     // The records and fields of the selection.
     zelvar::components::RecordWalk selectionWalk() const;
     // The refusals and the existing file of a file output; false to refuse.
@@ -75,4 +78,5 @@ private:
     std::unique_ptr<DBVGrid::TScriptOut> scriptOut_;
     QStringList sheetNames_;
     QString lastMessage_;
+    bool selectionFromGrid_ = false;
 };

@@ -26,10 +26,30 @@ const QStringList& blockPrefixes()
 }
 
 // The words of the line joined by one blank, upper-cased, trimmed of half-width and
-// full-width blanks.
+// full-width blanks. Built in one pass: the splitter calls it for most lines of a script.
 QString prepareLine(const QString& line)
 {
-    return TrimSpaces(CollapseSpaces(line, 1).toUpper());
+    QString words;
+    words.reserve(line.size());
+    bool gap = false;
+    for (QChar c : line) {
+        if (c == u' ') {
+            gap = !words.isEmpty();
+            continue;
+        }
+        if (gap) words += u' ';
+        gap = false;
+        words += c;
+    }
+    words = std::move(words).toUpper();
+    qsizetype start = 0;
+    qsizetype end = words.size();
+    while (start < end && (words[start] == u' ' || words[start] == u'\u3000'))
+        ++start;
+    while (end > start && (words[end - 1] == u' ' || words[end - 1] == u'\u3000'))
+        --end;
+    if (start == 0 && end == words.size()) return words;
+    return words.mid(start, end - start);
 }
 
 ObjectTypeCodeReader& typeCodeReader()
@@ -48,16 +68,27 @@ void setObjectTypeCodeReader(ObjectTypeCodeReader Reader)
 bool FindCommentMarker(const QString& Line, QString& Marker)
 {
     Marker.clear();
-    if (Line.contains(QLatin1String("/*"))) {
-        if (Line.contains(QLatin1String("*/"))) return false;
+    // One pass for the three markers, then the rules in their order.
+    bool open = false, close = false, dashes = false;
+    for (qsizetype i = 1; i < Line.size(); ++i) {
+        const QChar a = Line[i - 1], b = Line[i];
+        if (a == u'/' && b == u'*')
+            open = true;
+        else if (a == u'*' && b == u'/')
+            close = true;
+        else if (a == u'-' && b == u'-')
+            dashes = true;
+    }
+    if (open) {
+        if (close) return false;
         Marker = QStringLiteral("/*");
         return true;
     }
-    if (Line.contains(QLatin1String("*/"))) {
+    if (close) {
         Marker = QStringLiteral("*/");
         return true;
     }
-    if (Line.contains(QLatin1String("--"))) {
+    if (dashes) {
         Marker = QStringLiteral("-- ");
         return true;
     }
@@ -66,6 +97,7 @@ bool FindCommentMarker(const QString& Line, QString& Marker)
 
 bool IsBlockPrefix(const QString& Text)
 {
+    if (!Text.startsWith(u'C') && !Text.startsWith(u'{')) return false;
     for (const QString& prefix : blockPrefixes())
         if (Text.startsWith(prefix)) return true;
     return false;
@@ -112,7 +144,7 @@ void SplitScript(const QStringList& Lines, TScriptStatementList& Statements)
             qsizetype lead = 0;
             while (lead < line.size() && line[lead] == QLatin1Char(' '))
                 ++lead;
-            if (line.mid(lead, 4).compare(QLatin1String("REM "), Qt::CaseInsensitive) == 0)
+            if (QStringView(line).mid(lead, 4).compare(QLatin1String("REM "), Qt::CaseInsensitive) == 0)
                 line.replace(lead, 4, QStringLiteral("-- "));
         }
 

@@ -44,6 +44,19 @@ public:
         if (i < end) syntax(i);
     }
 
+    // Runs a stored procedure's body (tokens from its declarations on) with its parameters;
+    // returns the parameters' values after the run.
+    std::map<std::string, Var> runProcedure(size_t bodyAt, std::map<std::string, Var> parameters)
+    {
+        size_t i = bodyAt;
+        outParameters_ = &parameters;
+        try {
+            block(i, true, parameters);
+        } catch (const ReturnFromBlock&) {
+        }
+        return parameters;
+    }
+
 private:
     // ------------------------------------------------------------ errors
 
@@ -203,15 +216,16 @@ private:
 
     // ------------------------------------------------------------ blocks
 
-    void block(size_t& i)
+    // A block from DECLARE or BEGIN; a stored procedure's body starts with its declarations.
+    void block(size_t& i, bool declarationsFirst = false, std::map<std::string, Var> parameters = {})
     {
-        scopes_.emplace_back();
+        scopes_.push_back(std::move(parameters));
         struct Pop {
             std::vector<std::map<std::string, Var>>& v;
             ~Pop() { v.pop_back(); }
         } pop{scopes_};
-        if (t_[i].is("DECLARE")) {
-            ++i;
+        if (t_[i].is("DECLARE") || declarationsFirst) {
+            if (!declarationsFirst) ++i;
             declarations(i);
         }
         expect(i, "BEGIN");
@@ -243,6 +257,9 @@ private:
             if (!excAt) throw;
             if (!handle(excAt + 1, endAt, e)) throw;
         }
+        if (outParameters_ && scopes_.size() == 1)
+            for (auto& [name, var] : *outParameters_)
+                var = scopes_.front()[name];
         i = endAt + 1;
         if (i < endIndex(t_) && t_[i].isName()) ++i; // END label
         if (t_[i].is(";")) ++i;
@@ -363,7 +380,12 @@ private:
                 if (leave) throw ExitLoop{};
                 return;
             }
-            if (tk.is("RETURN")) throw ReturnFromBlock{};
+            if (tk.is("RETURN")) {
+                if (outParameters_ && !scopes_.empty())
+                    for (auto& [name, var] : *outParameters_)
+                        var = scopes_.front()[name];
+                throw ReturnFromBlock{};
+            }
             if (tk.is("RAISE")) {
                 size_t e = semicolon(i);
                 if (e == i + 1) throw current_;
@@ -891,13 +913,7 @@ private:
             std::string full;
             for (auto& p : parts)
                 full += (full.empty() ? "" : ".") + p;
-            auto stored = queryRows(s_, "SELECT TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE IN "
-                                        "('PROCEDURE','PACKAGE')",
-                                    {Value::text(parts.size() >= 2 ? parts[0] : s_.schema), Value::text(parts.size() >= 2 ? parts[1] : parts[0])});
-            if (!stored.empty())
-                throw OraError(3001, "ORA-03001: unimplemented feature: calling stored program " + full,
-                               charOffset(sql_, t_[i].pos));
-            undeclared(i, full);
+            if (!callStored(parts, args, i)) undeclared(i, full);
         }
         i = e + 1;
     }
@@ -963,6 +979,157 @@ private:
     OraError current_{0, ""};
     int cursors_ = 0;
     uint64_t rowCount_ = 0;
+    std::map<std::string, Var>* outParameters_ = nullptr;
+
+    // Calls a stored procedure (standalone or of a package); false when there is none of that name.
+    bool callStored(const std::vector<std::string>& parts, const std::vector<std::pair<size_t, size_t>>& args, size_t at)
+    {
+        static thread_local int depth = 0;
+        std::string owner = s_.schema, unit, proc;
+        std::string type = "PROCEDURE";
+        auto exists = [&](const std::string& o, const std::string& n, const char* ty) {
+            return !queryRows(s_, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                              {Value::text(o), Value::text(n), Value::text(ty)})
+                        .empty();
+        };
+        if (parts.size() == 1) unit = proc = parts[0];
+        else if (parts.size() == 2 && exists(parts[0], parts[1], "PROCEDURE")) {
+            owner = parts[0];
+            unit = proc = parts[1];
+        } else if (parts.size() == 2) {
+            unit = parts[0];
+            proc = parts[1];
+            type = "PACKAGE BODY";
+        } else if (parts.size() == 3) {
+            owner = parts[0];
+            unit = parts[1];
+            proc = parts[2];
+            type = "PACKAGE BODY";
+        } else
+            return false;
+        auto status = queryRows(s_, "SELECT STATUS FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                                {Value::text(owner), Value::text(unit), Value::text(type)});
+        if (status.empty()) return false;
+        if (owner != s_.user && !s_.isDba &&
+            queryRows(s_, "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND GRANTEE IN (?3, "
+                          "'PUBLIC') AND PRIVILEGE='EXECUTE'",
+                      {Value::text(owner), Value::text(unit), Value::text(s_.user)})
+                .empty())
+            return false;
+        if (status[0].str(0) != "VALID")
+            throw OraError(6550, "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
+                                     std::to_string(columnOf(at)) + ":\nPLS-00905: object " + owner + "." + unit +
+                                     " is invalid",
+                           charOffset(sql_, t_[at].pos));
+        std::string source;
+        for (const Row& r : queryRows(s_, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 "
+                                          "ORDER BY LINE",
+                                      {Value::text(owner), Value::text(unit), Value::text(type)}))
+            source += r.str(0);
+        Toks toks = tokenize(source);
+        Translator tr(s_, source, toks, {});
+        // PROCEDURE name [(parameters)] IS|AS
+        size_t k = 0;
+        for (; k < endIndex(toks); ++k)
+            if (toks[k].is("PROCEDURE") && (toks[k + 1].text == proc || (toks[k + 2].is(".") && toks[k + 3].text == proc)))
+                break;
+        if (k >= endIndex(toks)) return false;
+        k += toks[k + 2].is(".") ? 4 : 2;
+        struct Param {
+            std::string name, type;
+            bool in = true, out = false;
+            size_t defaultB = 0, defaultE = 0;
+        };
+        std::vector<Param> params;
+        if (toks[k].is("(")) {
+            size_t close = tr.matching(k);
+            size_t start = k + 1;
+            for (size_t x = k + 1; x <= close; ++x) {
+                if (x < close && toks[x].is("(")) {
+                    x = tr.matching(x);
+                    continue;
+                }
+                if (x != close && !toks[x].is(",")) continue;
+                Param prm;
+                size_t y = start;
+                prm.name = toks[y++].text;
+                if (toks[y].is("IN")) ++y;
+                if (toks[y].is("OUT")) {
+                    prm.out = true;
+                    prm.in = toks[y - 1].is("IN");
+                    ++y;
+                }
+                if (toks[y].is("NOCOPY")) ++y;
+                prm.type = toks[y].text;
+                for (size_t z = y; z < x; ++z)
+                    if (toks[z].is(":=") || toks[z].is("DEFAULT")) {
+                        prm.defaultB = z + 1;
+                        prm.defaultE = x;
+                    }
+                params.push_back(prm);
+                start = x + 1;
+            }
+            k = close + 1;
+        }
+        if (!toks[k].is("IS") && !toks[k].is("AS")) return false;
+        ++k;
+        // arguments: positional, then named (name => value)
+        std::vector<int> argFor(params.size(), -1);
+        for (size_t a = 0; a < args.size(); ++a) {
+            size_t b = args[a].first;
+            if (t_[b + 1].is("=>")) {
+                for (size_t p = 0; p < params.size(); ++p)
+                    if (params[p].name == t_[b].text) argFor[p] = int(a);
+            } else if (a < params.size())
+                argFor[a] = int(a);
+            else
+                throw OraError(6550, "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
+                                         std::to_string(columnOf(at)) +
+                                         ":\nPLS-00306: wrong number or types of arguments in call to '" + proc + "'",
+                               charOffset(sql_, t_[at].pos));
+        }
+        Block callee(s_, source, toks, {}, noBinds_);
+        std::map<std::string, Var> values;
+        for (size_t p = 0; p < params.size(); ++p) {
+            Var v;
+            v.type = params[p].type;
+            if (argFor[p] >= 0) {
+                auto [b, e] = args[size_t(argFor[p])];
+                if (t_[b + 1].is("=>")) b += 2;
+                if (params[p].in) v.v = coerce(eval(b, e), v.type);
+            } else if (params[p].defaultB)
+                v.v = callee.eval(params[p].defaultB, params[p].defaultE);
+            else
+                throw OraError(6550, "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
+                                         std::to_string(columnOf(at)) +
+                                         ":\nPLS-00306: wrong number or types of arguments in call to '" + proc + "'",
+                               charOffset(sql_, t_[at].pos));
+            values[params[p].name] = v;
+        }
+        if (++depth > 50) {
+            --depth;
+            throw OraError(6550, "ORA-06550: PL/SQL: too deep recursion in call to '" + proc + "'");
+        }
+        std::map<std::string, Var> after;
+        try {
+            after = callee.runProcedure(k, values);
+        } catch (...) {
+            --depth;
+            throw;
+        }
+        --depth;
+        rowCount_ = callee.rowCount_;
+        for (size_t p = 0; p < params.size(); ++p) {
+            if (!params[p].out || argFor[p] < 0) continue;
+            auto [b, e] = args[size_t(argFor[p])];
+            if (t_[b + 1].is("=>")) b += 2;
+            if (e != b + 1) syntax(b);
+            assign(b, t_[b], after[params[p].name].v);
+        }
+        return true;
+    }
+
+    std::vector<Value> noBinds_;
 };
 
 } // namespace

@@ -1110,6 +1110,23 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
 
 // ---------------------------------------------------------------- DML
 
+std::set<std::string> Translator::dateColumns(const ObjectRef& table)
+{
+    std::set<std::string> out;
+    for (const Row& r : queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                                     "(DATA_TYPE = 'DATE' OR DATA_TYPE LIKE 'TIMESTAMP%')",
+                                  {Value::text(table.owner), Value::text(table.name)}))
+        out.insert(r.str(0));
+    return out;
+}
+
+// A value stored into a DATE column: a text is read the way the session reads dates.
+std::string Translator::asDate(size_t b, size_t e)
+{
+    if (e - b == 1 && (t[b].is("NULL") || t[b].is("SYSDATE"))) return expr(b, e);
+    return "zv_to_date(" + expr(b, e) + ")";
+}
+
 const Translator::FromItem& Translator::dmlTarget(size_t& i, const char* privilege,
                                                   std::initializer_list<const char*> notAlias, Scope& scope)
 {
@@ -1136,6 +1153,7 @@ std::string Translator::insert(size_t b, size_t e)
     const FromItem& item = dmlTarget(i, "INSERT", {"VALUES", "SELECT", "WITH"}, scope);
     ScopePush push(scopes_, &scope);
     std::string out = "INSERT INTO " + quoteIdent(item.ref.phys) + " AS " + quoteIdent(item.alias);
+    std::vector<std::string> columns;
     if (t[i].is("(") && !t[i + 1].is("SELECT")) {
         size_t m = match_[i];
         std::string cols;
@@ -1143,14 +1161,28 @@ std::string Translator::insert(size_t b, size_t e)
             if (ce - cb < 1) error(917, "ORA-00917: missing comma", cb);
             if (!cols.empty()) cols += ", ";
             cols += quoteIdent(nameOf(ce - 1));
+            columns.push_back(nameOf(ce - 1));
         }
         out += " (" + cols + ")";
         i = m + 1;
+    } else {
+        for (const Row& r : queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY "
+                                         "COLUMN_ID",
+                                      {Value::text(item.ref.owner), Value::text(item.ref.name)}))
+            columns.push_back(r.str(0));
     }
     if (t[i].is("VALUES")) {
         if (!t[i + 1].is("(")) error(906, "ORA-00906: missing left parenthesis", i + 1);
         size_t m = match_[i + 1];
-        out += " VALUES (" + expr(i + 2, m) + ")";
+        std::set<std::string> dates = dateColumns(item.ref);
+        std::string values;
+        size_t n = 0;
+        for (auto [vb, ve] : splitTop(i + 2, m, ",")) {
+            if (!values.empty()) values += ", ";
+            values += n < columns.size() && dates.count(columns[n]) ? asDate(vb, ve) : expr(vb, ve);
+            ++n;
+        }
+        out += " VALUES (" + values + ")";
         i = m + 1;
         if (i < e && t[i].is("RETURNING")) error(3001, "ORA-03001: unimplemented feature: RETURNING", i);
         if (i < e) error(933, "ORA-00933: SQL command not properly ended", i);
@@ -1173,6 +1205,7 @@ std::string Translator::update(size_t b, size_t e)
     size_t whereAt = findTop(i, e, "WHERE");
     std::string out = "UPDATE " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias) + " SET ";
     std::string sets;
+    std::set<std::string> dates = dateColumns(ref);
     for (auto [sb, se] : splitTop(i, whereAt, ",")) {
         size_t eq = sb;
         while (eq < se && !t[eq].is("=")) {
@@ -1187,7 +1220,8 @@ std::string Translator::update(size_t b, size_t e)
                 cols += (cols.empty() ? "" : ", ") + quoteIdent(nameOf(ce - 1));
             sets += "(" + cols + ") = " + expr(eq + 1, se);
         } else
-            sets += quoteIdent(nameOf(eq - 1)) + " = " + expr(eq + 1, se);
+            sets += quoteIdent(nameOf(eq - 1)) + " = " +
+                    (dates.count(nameOf(eq - 1)) ? asDate(eq + 1, se) : expr(eq + 1, se));
     }
     out += sets;
     if (whereAt < e) {

@@ -74,6 +74,8 @@ private:
     bool allowOuterMarker_ = false;
     bool hiddenRowidAllowed_ = false;
 
+    std::set<std::string> dateColumns(const ObjectRef& table);
+    std::string asDate(size_t b, size_t e);
     const FromItem& dmlTarget(size_t& i, const char* privilege, std::initializer_list<const char*> notAlias,
                               Scope& scope);
     std::string selectCore(size_t b, size_t e, bool top, std::string* limitOut);

@@ -158,3 +158,17 @@ TEST_F(DBVGridOutputTest, SpreadsheetTakesTheSelectionWithoutTrailingColumn)
     EXPECT_EQ(sheet->Cell(4, 2), QVariant(QStringLiteral("日本語のテキスト")));
     EXPECT_EQ(sheet->UsedColumns(), 6);
 }
+
+TEST_F(DBVGridOutputTest, OutputsFollowTheGridsOwnSelection)
+{
+    // Nothing selected in the grid: nothing to write.
+    EXPECT_EQ(out_->SaveToClipboard(), -1);
+
+    grid_->SelectAllCells();
+    EXPECT_EQ(out_->SaveToClipboard(), 4);
+    EXPECT_EQ(out_->CellSelectionKind, 3);
+
+    // Clearing the grid's selection is followed too.
+    grid_->UnselectAllCells();
+    EXPECT_EQ(out_->SaveToClipboard(), -1);
+}

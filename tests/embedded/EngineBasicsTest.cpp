@@ -79,3 +79,14 @@ TEST_F(EngineBasics, DmlDdlAndTransactions)
     EXPECT_EQ(exec("DELETE FROM T1"), 1u);
     EXPECT_EQ(errorOf("ROLLBACK TO SAVEPOINT NOPE").code, 1086);
 }
+
+TEST_F(EngineBasics, TextStoredInADateColumnIsReadAsADate)
+{
+    exec("CREATE TABLE TD (ID NUMBER, D DATE)");
+    exec("INSERT INTO TD VALUES (1, '81-02-20')"); // the session's date format, RR-MM-DD
+    exec("INSERT INTO TD (ID, D) VALUES (2, :1)", {Value::text("2024-05-01 13:14:15")});
+    exec("UPDATE TD SET D = '99-12-31' WHERE ID = 2");
+    EXPECT_EQ(query("SELECT ID, D FROM TD ORDER BY ID"),
+              (Rows{{"1", "1981-02-20 00:00:00"}, {"2", "1999-12-31 00:00:00"}}));
+    EXPECT_EQ(errorOf("INSERT INTO TD VALUES (3, 'tomorrow')").code, 1861);
+}

@@ -76,3 +76,58 @@ TEST_F(EngineDictionary, ObjectReaders)
                     {Value::text("ZELVAR"), Value::text("X"), Value::text("PROCEDURE")}),
               (Rows{}));
 }
+
+TEST_F(EngineDictionary, ObjectListsOfTheCompletionAndBrowser)
+{
+    Rows objects = query("/* Zelvar */ SELECT OBJECT_NAME,OBJECT_TYPE\r\nFROM ALL_OBJECTS\r\nWHERE OWNER=:OWNER AND\r\n"
+                         "((OBJECT_TYPE='TABLE') OR\r\n (OBJECT_TYPE='VIEW')  OR\r\n (OBJECT_TYPE='SYNONYM'))\r\nORDER BY "
+                         "OBJECT_NAME",
+                         {Value::text("ZELVAR")});
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.front(), (std::vector<std::string>{"CUSTOMERS", "TABLE"}));
+    Rows others = query("/* Zelvar */ SELECT OBJECT_NAME,OBJECT_TYPE\r\nFROM ALL_OBJECTS\r\nWHERE OWNER=:OWNER AND NOT "
+                        "((OBJECT_TYPE='TABLE') OR\r\n                            (OBJECT_TYPE='VIEW'))\r\nORDER BY OWNER, "
+                        "OBJECT_NAME",
+                        {Value::text("ZELVAR")});
+    for (auto& r : others)
+        EXPECT_TRUE(r[1] != "TABLE" && r[1] != "VIEW") << r[0];
+    EXPECT_FALSE(query("/* Zelvar */ SELECT SYNONYM_NAME,TABLE_OWNER,TABLE_NAME\r\nFROM ALL_SYNONYMS WHERE "
+                       "OWNER='PUBLIC'")
+                     .empty());
+    EXPECT_EQ(query("/* Zelvar */ SELECT TABLE_NAME FROM SYS.ALL_CONSTRAINTS\r\nWHERE CONSTRAINT_NAME=:R_CONSTRAINT_NAME\r\n"
+                    "AND OWNER=:R_OWNER AND CONSTRAINT_TYPE IN ('P', 'U')",
+                    {Value::text("PK_DEPT"), Value::text("ZELVAR")}),
+              (Rows{{"DEPT"}}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT COLUMN_NAME FROM SYS.ALL_CONS_COLUMNS\r\nWHERE OWNER=:OWNER AND "
+                    "TABLE_NAME=:TABLE_NAME AND\r\nCONSTRAINT_NAME = :CONSTRAINT_NAME ORDER BY POSITION",
+                    {Value::text("ZELVAR"), Value::text("ORDER_ITEMS"), Value::text("PK_ORDER_ITEMS")}),
+              (Rows{{"ORDER_ID"}, {"LINE_NO"}}));
+    EXPECT_EQ(query("/* Zelvar */ SELECT T.TABLE_NAME AS OBJECT_NAME, C.COMMENTS FROM ALL_TABLES T, ALL_TAB_COMMENTS C "
+                    "WHERE T.OWNER = :OWNER AND C.OWNER = T.OWNER AND C.TABLE_NAME = T.TABLE_NAME AND T.TABLE_NAME LIKE "
+                    ":FILTER ORDER BY T.TABLE_NAME",
+                    {Value::text("ZELVAR"), Value::text("%ORDER%")}),
+              (Rows{{"ORDERS", "受注"}, {"ORDER_ITEMS", "受注明細"}}));
+}
+
+TEST_F(EngineDictionary, SessionFormatsAndVersionSetting)
+{
+    exec("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD HH24:MI:SS'");
+    EXPECT_EQ(query("SELECT TO_CHAR(HIREDATE) FROM EMP WHERE EMPNO = 7369"), (Rows{{"1980/12/17 00:00:00"}}));
+    EXPECT_EQ(app->toText(Value::text("1980-12-17 00:00:00"), dtDate), "1980/12/17 00:00:00");
+    EXPECT_EQ(query("SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'"),
+              (Rows{{"YYYY/MM/DD HH24:MI:SS"}}));
+    EXPECT_EQ(query("SELECT TO_CHAR(TO_TIMESTAMP('2024-05-01 10:20:30.123456', 'YYYY-MM-DD HH24:MI:SS.FF'), "
+                    "'YYYY/MM/DD HH24:MI:SSXFF TZH:TZM') FROM DUAL"),
+              (Rows{{"2024/05/01 10:20:30.123456 +09:00"}}));
+    // another version for a fresh data folder
+    zelvar::test::TempFolder other;
+    ::setenv("ZELVAR_SERVER_DATA", other.path().toUtf8().constData(), 1);
+    ::setenv("ZELVAR_SERVER_VERSION", "9", 1);
+    auto db9 = openDatabase("<LOCAL>");
+    ::unsetenv("ZELVAR_SERVER_VERSION");
+    auto s9 = db9->logon("zelvar", "zelvar", 0);
+    EXPECT_EQ(query(*s9, "SELECT MAX(VERSION) \"Ver\" FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'"),
+              (Rows{{"9.2.0.1.0"}}));
+    EXPECT_EQ(db9->versionText(), "Oracle9i Enterprise Edition Release 9.2.0.1.0 - Production");
+    EXPECT_EQ(errorOf(*s9, "SELECT BANNER FROM V$VERSION").code, 1031); // V$ views need a DBA
+}

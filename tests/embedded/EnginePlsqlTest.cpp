@@ -169,3 +169,24 @@ TEST_F(EnginePlsql, StoredSourceWithCompileStatus)
               (Rows{{"1", "PROCEDURE P_OK (A NUMBER) IS\n"}, {"2", "BEGIN\n"}, {"3", "  NULL;\n"}, {"4", "END;"}}));
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_ERRORS WHERE NAME = 'P_BAD'"), (Rows{{"1"}}));
 }
+
+TEST_F(EnginePlsql, StoredProceduresRunFromBlocks)
+{
+    block("BEGIN RAISE_SALARY(7369, 10); END;");
+    EXPECT_EQ(query("SELECT SAL FROM EMP WHERE EMPNO = 7369"), (Rows{{"880"}}));
+    block("BEGIN ZELVAR.ORDER_PKG.SHIP(P_ORDER_ID => 1004); END;");
+    EXPECT_EQ(query("SELECT STATUS FROM ORDERS WHERE ORDER_ID = 1004"), (Rows{{"SHIPPED"}}));
+    try {
+        block("BEGIN\n  RAISE_SALARY(1, 10);\nEND;");
+        FAIL();
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 20001);
+        EXPECT_EQ(e.message.substr(0, e.message.find('\n')), "ORA-20001: 社員がいません: 1");
+    }
+    exec("CREATE OR REPLACE PROCEDURE GET_NAME (P_NO IN NUMBER, P_NAME OUT VARCHAR2, P_SUFFIX IN VARCHAR2 DEFAULT '!') "
+         "AS\n  V VARCHAR2(20);\nBEGIN\n  SELECT ENAME INTO V FROM EMP WHERE EMPNO = P_NO;\n  P_NAME := V || P_SUFFIX;\n"
+         "  IF P_NO > 0 THEN RETURN; END IF;\n  P_NAME := 'never';\nEND;");
+    auto st = block("BEGIN GET_NAME(7839, :N); END;", {{"N", Value::null()}});
+    EXPECT_EQ(st->outValue("N").s, "KING!");
+    EXPECT_EQ(errorOf("BEGIN NO_SUCH_PROC(1); END;").code, 6550);
+}

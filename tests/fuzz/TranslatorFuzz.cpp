@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,19 @@ using namespace zelvar::embedded;
 namespace {
 
 std::shared_ptr<Session> session;
+char folder[] = "/tmp/zelvar-fuzz-XXXXXX"; // the data of this run, removed at exit
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static char folder[] = "/tmp/zelvar-fuzz-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     setenv("ZELVAR_SERVER_DATA", folder, 1);
+    std::atexit([] {
+        session.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     const char* user = std::getenv("ZELVAR_FUZZ_USER");
     const char* password = std::getenv("ZELVAR_FUZZ_PASSWORD");
     session = openDatabase("")->logon(user ? user : "ZELVAR", password ? password : "zelvar", 0);
