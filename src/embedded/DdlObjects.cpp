@@ -522,6 +522,8 @@ void analyze(Cmd& c)
     for (size_t k = c.i; k < c.end; ++k)
         if (c.t[k].is("DELETE")) remove = true;
     if (remove) {
+        // statistics are kept per table: an index's are not apart from its table's
+        if (kind == "INDEX") return;
         execArgs(c.s, "DELETE FROM \"SYS.TABSTAT$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
                  {Value::text(r.owner), Value::text(r.name)});
         return;

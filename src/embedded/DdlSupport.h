@@ -95,6 +95,7 @@ struct ConsDef {
     std::vector<std::string> columns;
     std::string condition;      // CHECK text as written
     std::string rOwner, rTable; // R
+    size_t rAt = 0; // where the referenced table is named
     std::vector<std::string> rColumns;
     std::string deleteRule = "NO ACTION";
     bool enabled = true;

@@ -213,12 +213,9 @@ void constraintState(Cmd& c, ConsDef& d)
 
 void referencesClause(Cmd& c, ConsDef& d)
 {
-    size_t at = c.i;
-    auto [o, n] = c.qualified();
-    ObjectRef r = c.tr.resolveName(&o, n, at, "REFERENCES");
-    if (r.type != "TABLE") c.error(942, "ORA-00942: table or view does not exist", at);
-    d.rOwner = r.owner;
-    d.rTable = r.name;
+    // resolved when the constraint is stored: the table may be the one being created
+    d.rAt = c.i;
+    std::tie(d.rOwner, d.rTable) = c.qualified();
     if (c.is("(")) d.rColumns = nameList(c);
     if (c.accept("ON")) {
         c.expect("DELETE");
@@ -458,6 +455,10 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
     }
     std::string rName;
     if (d.type == 'R') {
+        ObjectRef r = c.tr.resolveName(&d.rOwner, d.rTable, d.rAt, "REFERENCES");
+        if (r.type != "TABLE") c.error(942, "ORA-00942: table or view does not exist", d.rAt);
+        d.rOwner = r.owner;
+        d.rTable = r.name;
         if (d.rColumns.empty()) {
             auto pk =
                 queryRows(s,
