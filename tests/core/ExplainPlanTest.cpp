@@ -223,6 +223,16 @@ TEST_F(ExplainPlanServer, PlanRowsComeOrderedById)
         if (k > 0) EXPECT_LT(rows[k].ParentId, k);
     }
     EXPECT_FALSE(rows[0].Operation.isEmpty());
+
+    // The plan as read from the server goes through its file unchanged.
+    const QString path = folder.file(QStringLiteral("JOIN.EXP"));
+    SaveExplainPlanFile(path, kJoin, rows);
+    QStringList readSql;
+    QList<TExplainRow> readRows;
+    ASSERT_TRUE(ReadExplainPlanFile(path, readSql, readRows));
+    EXPECT_EQ(readSql, kJoin);
+    expectSameRows(readRows, rows);
+
     const int first = planRows(QStringLiteral("PLAN_TABLE"), QStringLiteral("ZTELO"));
 
     // Explaining again under the same id replaces the plan.
