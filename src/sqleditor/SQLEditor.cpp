@@ -38,8 +38,6 @@
 
 using namespace zelvar::platform;
 
-int ChangeStatementCount = 0;
-
 namespace zelvar::sqleditor {
 
 namespace {
