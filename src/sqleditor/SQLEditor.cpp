@@ -543,7 +543,6 @@ void TfrmSQLEditor::FocusRunEditor()
 void TfrmSQLEditor::SQLTextChange()
 {
     CurrentStatement.clear();
-    ResultCurrent = false;
     UpdateCommandStates();
 }
 
