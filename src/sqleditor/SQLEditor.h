@@ -1,0 +1,255 @@
+#pragma once
+// TfrmSQLEditor: the MDI child window in which the user writes and runs SQL. Each
+// window has its own file name, editor text, result and run state; all of them share
+// the one database session of the data module.
+//
+// SQLEditor.cpp builds the window (layout, creation, showing, closing, the split
+// editor and the editor events); SQLEditorRun.cpp runs a script statement by
+// statement; SQLEditorMessages.cpp holds the message list, timings, error location
+// and the completion dialog.
+#include "components/EditorEx.h"
+#include "core/ScriptSplitter.h"
+#include "shell/BaseClassMDIForm.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+#include <QSplitter>
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QVBoxLayout;
+class TDataSourceEx;
+
+class TOCIQuery;
+class TOCISysDbmsOutput;
+class TVDBGrid;
+
+// Non-query statements run by SQL editors since the object browser was created; the
+// object browser resets it and reads it when it closes the session.
+extern int ChangeStatementCount;
+
+class TfrmSQLEditor : public TfrmBaseClassMDIForm {
+public:
+    // Builds the window and runs FormCreate; the window frees itself when closed.
+    explicit TfrmSQLEditor(QWidget* owner = nullptr);
+    ~TfrmSQLEditor() override;
+
+    // --- controls (object names as given) --------------------------------------------
+    QWidget* pnlButtons;
+    QWidget* pnlEditorButton1;
+    QWidget* pnlEditorButton2;
+    QToolButton* btnGO;
+    QToolButton* btnEnd;
+    QToolButton* btnResult;
+    QToolButton* btnSplit;
+    QToolButton* btnDBMS_OUTPUT;
+    QToolButton* btnShowEditorButton;
+    QToolButton* btnShowEditor;
+    QToolButton* btnShowDesignView;
+    QToolButton* btnUseSQLPlusCmd;
+    QToolButton* btnDebug;
+    QToolButton* btnExtension;
+    QWidget* pnlBase;
+    QWidget* pnlSQLEditor;
+    QWidget* pnlEditor;
+    QSplitter* HSplitter3;
+    QWidget* pnlGrid;
+    QWidget* pnlSQLBuilder;
+    TEditorEx* SQLText;
+    QTabWidget* PageResult;
+    QWidget* tabResultDataSheet;
+    QWidget* tabExplanPlan;
+    QWidget* tabMessage;
+    QWidget* pnlTeloButton;
+    QToolButton* btnVertical;
+    QToolButton* btnEdit;
+    QToolButton* btnTransaction;
+    QToolButton* btnCommit;
+    QToolButton* btnRollback;
+    QToolButton* btnData;
+    QToolButton* btnHeader;
+    QWidget* pnlResult;
+    QTreeWidget* lvOutput;
+    QStatusBar* StatusBar;
+    QLabel* Status;     // the icon over the first status panel
+    QLabel* StatusText; // status panel 1
+
+    // --- own state ---------------------------------------------------------------------
+    QString FileName;
+    QString LastFolder;
+    int CompareRole = -1;
+    bool SwallowKeyPress = false;
+    bool ExtensionMode = false;
+    bool DebugMode = false;
+    int HistoryPosition = -1;
+
+    // Run state.
+    QStringList ScriptLines;
+    TScriptStatementList Statements;
+    QStringList CurrentStatement;
+    QStringList VariableNames;
+    int LastStatementKind = 0;
+    int ErrorCount = 0;
+    bool ShowDoneDialog = true;
+    int StatementStart = -1;
+    int StatementLength = 0;
+    double ErrorPosition = -1;
+    int ErrorLine = 0;
+    int ErrorColumn = 0;
+    int RowsProcessed = 0;
+    bool ResultCurrent = false;
+    int RunEditorTag = 1;
+    bool HighResolutionTimer = true;
+    QStringList LastHistoryText;
+
+    // The side pane's two folder watches; a run pauses them and gives them back their state.
+    struct TFolderMonitorState {
+        bool Active = false;
+    };
+    TFolderMonitorState FolderMonitor1;
+    TFolderMonitorState FolderMonitor2;
+
+    // The result's query (on the data module's session) and the DBMS_OUTPUT reader.
+    TOCIQuery* ResultQuery() const { return FQuery.get(); }
+    TVDBGrid* ResultGrid() const { return FGrid; }
+
+    // --- handlers ------------------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormDeactivate();
+    void FormCloseQuery(bool& canClose);
+    void FormDestroy();
+    void FormResize();
+    void Split1Click();
+    void btnChangeParenMarkClick();
+    void SQLTextChange();
+    void SQLTextEnter(TEditorEx* view);
+    // True when the key was handled here.
+    bool SQLTextKeyDown(TEditorEx* view, int key, Qt::KeyboardModifiers shift);
+    // Whether a drag from the source is accepted, and the drop of its selection.
+    bool SQLTextDragOver(QObject* source) const;
+    void SQLTextDragDrop(TEditorEx* view, QObject* source, const QPoint& point);
+
+    // --- views -----------------------------------------------------------------------------
+    TEditorEx* ActiveEditor() const;
+    TEditorEx* OtherEditor() const;
+    bool IsSplit() const { return FSecondView != nullptr; }
+    TEditorEx* SecondView() const { return FSecondView; }
+    void SplitEditor();
+    void UnsplitEditor();
+    QSplitter* EditorSplitter() const { return FEditorSplitter; }
+    void EditorSplitterMoved();
+    void FocusRunEditor();
+    void ShowDesignView(bool visible);
+    void CreateResultFrame(QWidget* parent);
+    void InitResultPane();
+    void UntitledCaption();
+
+    // --- status line and result pane -----------------------------------------------------
+    void ShowStatus(int icon, const QString& text);
+    void ShowStatusIcon(bool hide);
+    void ClearStatus();
+    void ShowResultPane(bool visible);
+    // Shows the data-sheet, explain and message tabs as given.
+    void ShowResultTabs(bool dataSheet, bool explain, bool message);
+    void UpdateCommandStates();
+
+    // --- script execution ----------------------------------------------------------------
+    void QueryGoExecute(QObject* sender = nullptr);
+    QString GetSQLText(TEditorEx* view) const;
+    bool ExecuteStatement(const QStringList& statement, QStringList& macros, uint8_t isBlock, uint8_t& kind);
+    void ReportStatementSuccess();
+    // False when the run is to stop.
+    bool AskContinueAfterError();
+    static bool IsDdlKind(int kind);
+    static bool IsPlSqlBlockText(const QStringList& lines);
+    bool IsTextChangedSinceHistory(const QStringList& lines) const;
+
+    // --- messages, timings and errors ----------------------------------------------------
+    void AddOutputMessage(int kind, int line, const QString& text, const QString& source, int column);
+    QString FormatElapsedTime(qint64 duration) const;
+    double GetParseErrorPosition(const QStringList& lines);
+    void LocateErrorPosition(const QStringList& lines);
+
+    // The session's error event installed by every SQL editor: shows the error text.
+    static void ShowSessionError(const QString& message);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void setStatusIcon(int icon);
+    TEditorEx* newEditorView(QWidget* parent, int tag);
+    void exportResult(int kind, const QString& file);
+    qint64 elapsed(const QElapsedTimer& timer) const;
+
+    std::unique_ptr<TOCIQuery> FQuery;
+    std::unique_ptr<TDataSourceEx> FDataSource;
+    std::unique_ptr<TOCISysDbmsOutput> DbmsOutput;
+    TVDBGrid* FGrid = nullptr;
+    QVBoxLayout* FEditorLayout = nullptr;
+    QPointer<QSplitter> FEditorSplitter;
+    QPointer<TEditorEx> FSecondView;
+    // The active view's text while a run goes on, and where the next statement is looked for.
+    QString FRunText;
+    qsizetype FSearchFrom = 0;
+    QPixmap FStatusPixmaps[3];
+    bool FShown = false;
+    bool FDestroyed = false;
+    bool FClosing = false;
+};
+
+// The completion dialog after a statement that is not a query: the row count, and a
+// check box "ダイアログを表示しない" when the script has more than one statement.
+class TfrmMessageDialog : public QDialog {
+public:
+    TfrmMessageDialog(QWidget* owner, int rows, bool offerCheckBox);
+    void FormCreate();
+    void btnOKClick();
+    QCheckBox* cbShowDialog;
+    QLabel* lblNote;
+    QLabel* lblRowsAffected;
+
+private:
+    int FRows;
+    bool FOfferCheckBox;
+};
+
+namespace zelvar::sqleditor {
+
+// The open SQL editor windows, oldest first.
+const QList<TfrmSQLEditor*>& openSqlEditors();
+
+// Shows the completion dialog and gives whether its check box was ticked. Tests and
+// batch runs put another in its place; an empty one restores the dialog.
+using DoneDialogHandler = std::function<bool(QWidget* owner, int rows, bool offerCheckBox)>;
+DoneDialogHandler setDoneDialogHandler(DoneDialogHandler handler);
+bool showDoneDialog(QWidget* owner, int rows, bool offerCheckBox);
+
+// Time spent in calls to the server by script runs so far (prepare, open or execute
+// with the break dialog around them, DBMS_OUTPUT, commit), for the speed check.
+qint64 serverCallNanoseconds();
+
+// Registers the window class with the main window's openers ("TfrmSQLEditor": create,
+// "SetSQLText"). The program calls it once at start-up.
+void registerSqlEditorWindow();
+
+// The stamp of a new history entry.
+QString historyStamp();
+
+} // namespace zelvar::sqleditor

@@ -1,0 +1,429 @@
+// Running the editor's script statement by statement on the result's query.
+#include "sqleditor/SQLEditor.h"
+
+#include "components/DataSourceEx.h"
+#include "components/EditorEx.h"
+#include "core/DataModule.h"
+#include "core/DbPackages.h"
+#include "core/EventLog.h"
+#include "core/Settings.h"
+#include "core/SqlHistory.h"
+#include "core/StatementExec.h"
+#include "core/StrUtils.h"
+#include "oci/OCIBreakDialog.h"
+#include "oci/OCIDataSet.h"
+#include "oci/OCIDatabase.h"
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/Screen.h"
+
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace zelvar::platform;
+
+namespace {
+
+// The editor's text with its line ends as "\n".
+QString plainText(const TEditorEx* view)
+{
+    QString text = view->text();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QStringList textLines(const QString& text)
+{
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// Line and column (both from 0) of a character offset of a "\n" text.
+void lineIndexOf(const QString& text, int offset, int& line, int& index)
+{
+    line = 0;
+    int start = 0;
+    for (int i = 0; i < offset && i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n')) {
+            ++line;
+            start = i + 1;
+        }
+    }
+    index = offset - start;
+}
+
+} // namespace
+
+namespace zelvar::sqleditor {
+
+namespace {
+qint64 serverNanos = 0;
+
+// Adds the time of one call to the server to the program-wide sum.
+class ServerCall {
+public:
+    ServerCall() { timer_.start(); }
+    ~ServerCall() { serverNanos += timer_.nsecsElapsed(); }
+
+private:
+    QElapsedTimer timer_;
+};
+} // namespace
+
+qint64 serverCallNanoseconds()
+{
+    return serverNanos;
+}
+
+QString historyStamp()
+{
+    return FormatDateTime(OptFormatDate + QLatin1Char(' ') + OptFormatTime, Now());
+}
+
+} // namespace zelvar::sqleditor
+
+QString TfrmSQLEditor::GetSQLText(TEditorEx* view) const
+{
+    if (OptSelSqlExecute && view->hasSelectedText()) {
+        QString text = view->selectedText();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        return text;
+    }
+    return plainText(view);
+}
+
+bool TfrmSQLEditor::IsDdlKind(int kind)
+{
+    return kind == 5 || kind == 6 || kind == 7;
+}
+
+bool TfrmSQLEditor::IsPlSqlBlockText(const QStringList& lines)
+{
+    const QString upper = lines.join(QStringLiteral("\r\n")).toUpper();
+    return upper.contains(QLatin1String("DECLARE")) ||
+           (upper.contains(QLatin1String("BEGIN")) && upper.contains(QLatin1String("END")));
+}
+
+bool TfrmSQLEditor::IsTextChangedSinceHistory(const QStringList& lines) const
+{
+    if (LastHistoryText.isEmpty()) return true;
+    const auto flat = [](const QStringList& l) {
+        return TrimSpaces(RemoveLineBreaks(l.join(QStringLiteral("\r\n"))));
+    };
+    return flat(lines) != flat(LastHistoryText);
+}
+
+void TfrmSQLEditor::QueryGoExecute(QObject*)
+{
+    TEditorEx* view = ActiveEditor();
+    if (view->length() == 0) return;
+
+    const bool monitor1 = FolderMonitor1.Active;
+    const bool monitor2 = FolderMonitor2.Active;
+    FolderMonitor1.Active = false;
+    FolderMonitor2.Active = false;
+    const auto resumeMonitors = [&] {
+        FolderMonitor1.Active = monitor1;
+        FolderMonitor2.Active = monitor2;
+    };
+
+    ShowDoneDialog = true;
+    ErrorCount = 0;
+    btnEdit->setChecked(true);
+    ScriptLines = textLines(GetSQLText(view));
+    const int line = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    view->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, line);
+    RunEditorTag = view->property("Tag").toInt();
+
+    FRunText = plainText(view);
+    FSearchFrom = 0;
+    struct EndRun {
+        QString& text;
+        ~EndRun() { text = QString(); }
+    } endRun{FRunText};
+    try {
+        TOCIDatabase* db = dmMain ? dmMain->DB : nullptr;
+        if (db && db->Connected() && !db->InTransaction() && btnTransaction->isChecked())
+            db->StartTransaction();
+        SplitScript(ScriptLines, Statements);
+        for (const TScriptStatement& statement : Statements) {
+            CurrentStatement.clear();
+            if (DebugMode) {
+                messageBox(statement.Lines.join(QStringLiteral("\r\n")), QStringLiteral("Zelvar"), MB_OK,
+                           this);
+                continue;
+            }
+            CurrentStatement = statement.Lines;
+            if (IsCommentOnly(CurrentStatement.join(QStringLiteral("\r\n")))) continue;
+            uint8_t kind = 0;
+            QStringList macros;
+            const bool ran = ExecuteStatement(CurrentStatement, macros, statement.IsBlock ? 1 : 0, kind);
+            LastStatementKind = kind;
+            if (ran) {
+                ReportStatementSuccess();
+            } else if (!AskContinueAfterError()) {
+                break;
+            }
+        }
+    } catch (...) {
+        // Anything but a database error ends the whole run: no summary, no history.
+        resumeMonitors();
+        UpdateCommandStates();
+        throw;
+    }
+
+    if (Statements.size() > 1)
+        ShowMsg(QStringLiteral("ＳＱＬを実行しました。 (エラー: %1 件)").arg(ErrorCount), 0);
+
+    const QStringList viewLines = textLines(plainText(view));
+    if (ErrorCount == 0 && IsTextChangedSinceHistory(viewLines)) {
+        LastHistoryText = viewLines;
+        try {
+            SaveSqlLog(zelvar::sqleditor::historyStamp(), CurrentUser + QLatin1Char('@') + CurrentServer,
+                       viewLines);
+        } catch (const std::exception& e) {
+            ShowMsg(QString::fromUtf8(e.what()), 1);
+        }
+    }
+    resumeMonitors();
+    UpdateCommandStates();
+}
+
+void TfrmSQLEditor::ReportStatementSuccess()
+{
+    if (LastStatementKind == 1)
+        ShowStatusIcon(true);
+    else
+        ShowStatus(0, QStringLiteral("ＳＱＬを実行しました。"));
+}
+
+bool TfrmSQLEditor::AskContinueAfterError()
+{
+    ShowStatus(2, QStringLiteral("ＳＱＬの実行に失敗しました！"));
+    if (Statements.size() < 2) return true;
+    return messageBox(QStringLiteral("処理を続行しますか？"), QStringLiteral("確認"),
+                      MB_YESNO | MB_ICONQUESTION, this) == IDYES;
+}
+
+qint64 TfrmSQLEditor::elapsed(const QElapsedTimer& timer) const
+{
+    return HighResolutionTimer ? timer.nsecsElapsed() / 1000 : timer.elapsed();
+}
+
+bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& macros, uint8_t,
+                                     uint8_t& kind)
+{
+    ClearStatus();
+    TEditorEx* view = ActiveEditor();
+    const QString statementText = statement.join(QLatin1Char('\n'));
+    const bool ownText = FRunText.isNull(); // called outside a run of QueryGoExecute
+    if (ownText) {
+        FRunText = plainText(view);
+        FSearchFrom = 0;
+    }
+    // Statements follow each other in the text: each is looked for after the one before,
+    // so that a repeated statement is located where it stands and not at its first copy.
+    qsizetype found = FRunText.indexOf(statementText, FSearchFrom);
+    if (found < 0) found = FRunText.indexOf(statementText);
+    if (found >= 0) FSearchFrom = found + statementText.size();
+    StatementStart = static_cast<int>(found);
+    StatementLength = static_cast<int>(statementText.size());
+
+    if (PageResult->tabText(2) != QStringLiteral("メッセージ"))
+        PageResult->setTabText(2, QStringLiteral("メッセージ"));
+    tabMessage->setProperty("ImageIndex", 208);
+    lvOutput->clear();
+    ShowResultPane(false);
+
+    TOCIQuery* q = FQuery.get();
+    q->Close();
+    qint64 parseTime = 0;
+    qint64 execTime = 0;
+    RowsProcessed = 0;
+    ResultCurrent = false;
+    q->DisableControls();
+    BeginWaitCursor(crHourGlass);
+    struct Restore {
+        TOCIQuery* q;
+        QString* ownText;
+        ~Restore()
+        {
+            EndWaitCursor();
+            q->EnableControls();
+            if (ownText) *ownText = QString();
+        }
+    } restore{q, ownText ? &FRunText : nullptr};
+
+    TOCIDatabase* db = q->Database();
+    using zelvar::sqleditor::ServerCall;
+    // Execution runs through the break dialog, which keeps the events going meanwhile;
+    // the window itself is not repainted until the call is back.
+    const auto guarded = [this, db](const std::function<void()>& work) {
+        ServerCall call;
+        if (!db) {
+            work();
+            return;
+        }
+        const bool updates = updatesEnabled();
+        setUpdatesEnabled(false);
+        struct Resume {
+            QWidget* w;
+            bool on;
+            ~Resume() { w->setUpdatesEnabled(on); }
+        } resume{this, updates};
+        zelvar::oci::runWithBreakDialog(db, work);
+    };
+    try {
+        q->SQL.Assign(statement);
+        q->Macros().Clear();
+        macros.clear();
+        VariableNames.clear();
+        // Substitution and bind variables are asked by the variables dialog of the result
+        // frame; the statement runs as written until then.
+        QElapsedTimer timer;
+        timer.start();
+        {
+            // Preparing stays in the client until the statement is executed.
+            ServerCall call;
+            q->Prepare();
+        }
+        parseTime = elapsed(timer);
+        const bool dbmsOutput = btnDBMS_OUTPUT->isChecked() && DbmsOutput;
+        if (dbmsOutput) {
+            ServerCall call;
+            DbmsOutput->Enable(OptBuffSize);
+        }
+
+        timer.restart();
+        kind = static_cast<uint8_t>(q->StatementType());
+        if (kind == 1) {
+            guarded([q] { q->Open(); });
+        } else {
+            if (ReadOnlyLogon) {
+                ShowMsg(
+                    QStringLiteral("読み取り専用でログインされています！\r\nSQLを実行することはできません。"),
+                    2);
+                return false;
+            }
+            guarded([q] { q->ExecSQL(); });
+            ++ChangeStatementCount;
+        }
+        execTime = elapsed(timer);
+
+        const QString kindName = (IsPlSqlBlockText(statement) && kind != 5) ? QStringLiteral("PL/SQL block")
+                                                                            : StatementKindName(kind);
+        AddOutputMessage(0, 0,
+                         kindName + QStringLiteral(", parsed in ") + FormatElapsedTime(parseTime) +
+                             QStringLiteral(", executed in ") + FormatElapsedTime(execTime),
+                         kindName, 0);
+        if (kind >= 2 && kind <= 4) {
+            RowsProcessed = q->RowsProcessed();
+            static const char* const done[] = {"updated", "deleted", "inserted"};
+            AddOutputMessage(
+                0, 0, QStringLiteral("%1 rows %2").arg(RowsProcessed).arg(QLatin1String(done[kind - 2])),
+                kindName, 0);
+        }
+        if (DbmsOutput) {
+            QString line;
+            double status = 0;
+            for (;;) {
+                {
+                    ServerCall call;
+                    DbmsOutput->GetLine(line, status);
+                }
+                if (status == 1) break;
+                AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
+            }
+            if (dbmsOutput) {
+                ServerCall call;
+                DbmsOutput->Disable();
+            }
+        }
+        ResultCurrent = true;
+
+        if (kind == 1) {
+            PageResult->setCurrentWidget(tabResultDataSheet);
+            ShowResultTabs(true, false, true);
+            ShowResultPane(true);
+        } else {
+            ShowResultTabs(false, false, true);
+            PageResult->setCurrentWidget(tabMessage);
+            if (ShowDoneDialog)
+                ShowDoneDialog =
+                    !zelvar::sqleditor::showDoneDialog(this, RowsProcessed, Statements.size() > 1);
+            if (Statements.size() == 1) ShowResultPane(true);
+        }
+        if (!IsDdlKind(kind) && db) {
+            ServerCall call;
+            db->TransactionManager().Commit();
+        }
+        if (kind == 1) {
+            QString file;
+            const int exportKind = GetExportTag(statement, file);
+            if (exportKind != 0 && !file.isEmpty()) exportResult(exportKind, file);
+        }
+        return true;
+    } catch (const EDatabaseError& e) {
+        ErrorPosition = GetParseErrorPosition(statement);
+        QString text = e.Message();
+        const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+        if (lf >= 0) text.truncate(lf);
+        if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
+        text += QStringLiteral(" (") + QString::number(ErrorPosition) + QLatin1Char(')');
+        PageResult->setTabText(2, QStringLiteral("エラー・メッセージ"));
+        tabMessage->setProperty("ImageIndex", 172);
+        lvOutput->clear();
+        LocateErrorPosition(statement);
+        AddOutputMessage(2, ErrorLine, text, StatementKindName(q->StatementType()), ErrorColumn);
+        ++ErrorCount;
+        ShowStatus(2, QStringLiteral("ＳＱＬの実行に失敗しました！"));
+        if (StatementStart >= 0) {
+            const QString& whole = FRunText;
+            int l1 = 0, i1 = 0, l2 = 0, i2 = 0;
+            lineIndexOf(whole, StatementStart, l1, i1);
+            lineIndexOf(whole, StatementStart + StatementLength, l2, i2);
+            view->setSelection(l1, i1, l2, i2);
+        }
+        ShowResultTabs(false, false, true);
+        PageResult->setCurrentWidget(tabMessage);
+        ShowResultPane(true);
+        return false;
+    }
+}
+
+void TfrmSQLEditor::exportResult(int kind, const QString& file)
+{
+    TDataSourceEx* ds = FDataSource.get();
+    ds->FileName = file;
+    ds->ShowMessageBox = false;
+    ds->Mode = DataSourceEx::mdCopy;
+    try {
+        switch (kind) {
+        case 1:
+            ds->SaveToHTML();
+            break;
+        case 2:
+            ds->SaveToExcel();
+            break;
+        case 3:
+            ds->DataOut()->SetDelimiterChar(QLatin1Char(','));
+            ds->SaveToCSV();
+            break;
+        case 4:
+            ds->DataOut()->SetDelimiterChar(QLatin1Char('\t'));
+            ds->SaveToText();
+            break;
+        case 5:
+            ds->SaveToXML();
+            break;
+        case 6:
+            ds->SaveToXMLQuery();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& e) {
+        ShowMsg(QString::fromUtf8(e.what()), 1);
+    }
+}

@@ -1,0 +1,43 @@
+// SQL editor windows opened through the main window: registered with the openers,
+// numbered among the main window's children, counted as its MDI children.
+#include "shell/MainFormFixture.h"
+
+#include "components/EditorEx.h"
+#include "sqleditor/SQLEditor.h"
+
+using namespace zelvar::test;
+
+namespace {
+
+class SQLEditorOpenerTest : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        zelvar::sqleditor::registerSqlEditorWindow();
+        registered << QStringLiteral("TfrmSQLEditor");
+    }
+};
+
+} // namespace
+
+TEST_F(SQLEditorOpenerTest, TheMainWindowOpensNumberedEditorsWithTheirText)
+{
+    const int before = form().ChildCount();
+    auto* first =
+        zelvar::shell::windowAs<TfrmSQLEditor>(form().NewSQLEditor(QStringLiteral("SELECT 1 FROM DUAL")));
+    auto* second = zelvar::shell::windowAs<TfrmSQLEditor>(form().NewSQLEditor(QString()));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->FileName, QStringLiteral("無題1"));
+    EXPECT_EQ(second->FileName, QStringLiteral("無題2"));
+    EXPECT_EQ(first->SQLText->text(), QStringLiteral("SELECT 1 FROM DUAL"));
+    EXPECT_EQ(form().CountSqlEditors(), 2);
+    EXPECT_EQ(form().ChildCount(), before + 2);
+
+    first->SQLText->setModified(false);
+    EXPECT_TRUE(first->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form().CountSqlEditors(), 1);
+    EXPECT_EQ(form().ChildCount(), before + 1);
+}

@@ -1,0 +1,284 @@
+// Running scripts in the SQL editor against the embedded server: errors located and
+// counted, the continue question, the summary, PL/SQL blocks, the read-only logon,
+// the commit rule, the history entry and the paused folder watches.
+#include "SQLEditorFixture.h"
+
+#include "core/SqlHistory.h"
+#include "oci/PackFixture.h"
+
+#include <QFile>
+
+using namespace zelvar::test;
+using namespace zelvar::platform;
+
+namespace {
+
+const char* const kScript = "INSERT INTO ED_T VALUES (1);\n"
+                            "INSERT INTO ED_T\n"
+                            "  VALUES (2, 3, NO_SUCH_COLUMN);\n"
+                            "INSERT INTO ED_T VALUES (3);\n";
+
+} // namespace
+
+TEST_F(SQLEditorFixture, AnErrorInTheMiddleIsLocatedAndTheUserDecidesWhetherToGoOn)
+{
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer);
+        sql(QStringLiteral("DELETE FROM ED_T"));
+        dm->DB->Commit();
+        messages.shown.clear();
+        messages.setAnswer(answer);
+        run(QString::fromUtf8(kScript));
+
+        EXPECT_EQ(shown(QStringLiteral("確認")), QStringList{QStringLiteral("処理を続行しますか？")});
+        EXPECT_EQ(count(), answer == IDYES ? 2 : 1);
+        EXPECT_EQ(editor->ErrorCount, 1);
+        EXPECT_TRUE(
+            shown(QStringLiteral("情報")).contains(QStringLiteral("ＳＱＬを実行しました。 (エラー: 1 件)")));
+        if (answer == IDYES) {
+            // The message list holds the last statement's report.
+            EXPECT_EQ(editor->StatusText->text(), QStringLiteral("ＳＱＬを実行しました。"));
+            continue;
+        }
+        // The failed statement is selected in the editor and its error listed on its line.
+        EXPECT_EQ(editor->SQLText->selectedText(),
+                  QStringLiteral("INSERT INTO ED_T\n  VALUES (2, 3, NO_SUCH_COLUMN)"));
+        const QStringList rows = outputRows();
+        ASSERT_EQ(rows.size(), 1);
+        const QStringList fields = rows.first().split(QLatin1Char('|'));
+        EXPECT_EQ(fields.value(0), QStringLiteral("2"));
+        EXPECT_TRUE(fields.value(1) == QStringLiteral("2") || fields.value(1) == QStringLiteral("3"))
+            << rows.first().toStdString();
+        EXPECT_TRUE(fields.value(3).startsWith(QStringLiteral("ORA-"))) << rows.first().toStdString();
+        EXPECT_EQ(editor->PageResult->tabText(2), QStringLiteral("エラー・メッセージ"));
+        EXPECT_EQ(editor->StatusText->text(), QStringLiteral("ＳＱＬの実行に失敗しました！"));
+        EXPECT_TRUE(SqlHistoryList.isEmpty());
+    }
+}
+
+TEST_F(SQLEditorFixture, OneFailingStatementAsksNothingAndWritesNoHistory)
+{
+    run(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+    EXPECT_TRUE(shown(QStringLiteral("確認")).isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("情報")).isEmpty());
+    EXPECT_EQ(editor->ErrorCount, 1);
+    EXPECT_EQ(editor->SQLText->selectedText(), QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+    ASSERT_EQ(outputRows().size(), 1);
+    EXPECT_TRUE(outputRows().first().startsWith(QStringLiteral("2|1|")))
+        << outputRows().first().toStdString();
+    EXPECT_TRUE(outputRows().first().contains(QStringLiteral("ORA-00942")))
+        << outputRows().first().toStdString();
+    EXPECT_TRUE(SqlHistoryList.isEmpty());
+}
+
+TEST_F(SQLEditorFixture, StatementsReportTheirKindTimesAndRows)
+{
+    sql(QStringLiteral("INSERT INTO ED_T VALUES (1)"));
+    sql(QStringLiteral("INSERT INTO ED_T VALUES (2)"));
+    sql(QStringLiteral("INSERT INTO ED_T VALUES (3)"));
+    dm->DB->Commit();
+    run(QStringLiteral("UPDATE ED_T SET N = N + 10"));
+    QStringList rows = outputRows();
+    ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("0|||UPDATE, parsed in "))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(QStringLiteral(", executed in "))) << rows[0].toStdString();
+    EXPECT_EQ(rows[1], QStringLiteral("0|||3 rows updated"));
+    EXPECT_EQ(doneDialogs, QList<int>{3});
+    EXPECT_EQ(editor->RowsProcessed, 3);
+    EXPECT_EQ(ChangeStatementCount, 1);
+
+    // A query reports no row count and opens the result.
+    run(QStringLiteral("SELECT N FROM ED_T ORDER BY N"));
+    rows = outputRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("0|||SELECT, parsed in "))) << rows[0].toStdString();
+    EXPECT_TRUE(editor->ResultQuery()->Active());
+    EXPECT_EQ(editor->ResultQuery()->Fields(0)->AsInteger(), 11);
+    EXPECT_TRUE(editor->PageResult->isTabVisible(0));
+    EXPECT_EQ(ChangeStatementCount, 1);
+    EXPECT_EQ(doneDialogs.size(), 1);
+}
+
+TEST_F(SQLEditorFixture, PlSqlBlocksRunWholeAndReportTheirOutput)
+{
+    editor->btnDBMS_OUTPUT->setChecked(true);
+    run(QStringLiteral("DECLARE\n  X NUMBER := 4;\nBEGIN\n  INSERT INTO ED_T VALUES (X);\n"
+                       "  DBMS_OUTPUT.PUT_LINE('one');\n  DBMS_OUTPUT.PUT_LINE('two');\nEND;\n/\n"
+                       "BEGIN INSERT INTO ED_T VALUES (5); END;\n/\n"));
+    EXPECT_EQ(editor->ErrorCount, 0);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(editor->Statements.size(), 2u);
+    // The message list holds the second block's report; the event log keeps both.
+    QStringList rows = outputRows();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("0|||PL/SQL block, parsed in "))) << rows[0].toStdString();
+    QStringList output;
+    for (const QString& line : EventLogLines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.value(2) == QStringLiteral("DBMS_OUTPUT")) output.prepend(fields.value(4));
+    }
+    EXPECT_EQ(output, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(shown(QStringLiteral("情報")),
+              QStringList{QStringLiteral("ＳＱＬを実行しました。 (エラー: 0 件)")});
+}
+
+TEST_F(SQLEditorFixture, AReadOnlyLogonRefusesChangesButRunsQueries)
+{
+    ReadOnlyLogon = true;
+    run(QStringLiteral("INSERT INTO ED_T VALUES (1)"));
+    EXPECT_EQ(shown(QStringLiteral("警告")),
+              QStringList{
+                  QStringLiteral("読み取り専用でログインされています！\r\nSQLを実行することはできません。")});
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(editor->ErrorCount, 0);
+    EXPECT_EQ(editor->StatusText->text(), QStringLiteral("ＳＱＬの実行に失敗しました！"));
+    EXPECT_EQ(ChangeStatementCount, 0);
+
+    // With several statements the refusal asks whether to go on; the query still runs.
+    messages.shown.clear();
+    messages.setAnswer(IDYES);
+    run(QStringLiteral("DELETE FROM ED_T;\nSELECT COUNT(*) FROM ED_T;"));
+    EXPECT_EQ(shown(QStringLiteral("確認")), QStringList{QStringLiteral("処理を続行しますか？")});
+    EXPECT_TRUE(editor->ResultQuery()->Active());
+    EXPECT_TRUE(
+        shown(QStringLiteral("情報")).contains(QStringLiteral("ＳＱＬを実行しました。 (エラー: 0 件)")));
+}
+
+TEST_F(SQLEditorFixture, ChangesAreCommittedButDefinitionsLeaveTheTransactionAlone)
+{
+    auto other = openSession(QStringLiteral("ED_OTHER"), appLogon());
+    const auto seenByOther = [&] {
+        auto q = queryOn(other.get(), QStringLiteral("SELECT COUNT(*) C FROM ED_T"));
+        q->Open();
+        return q->FieldByName(QStringLiteral("C"))->AsInteger();
+    };
+    run(QStringLiteral("INSERT INTO ED_T VALUES (7)"));
+    EXPECT_FALSE(dm->DB->InTransaction());
+    EXPECT_EQ(seenByOther(), 1);
+
+    // An open savepoint level: DDL leaves it, the next changing statement releases it.
+    dm->DB->StartTransaction();
+    sql(QStringLiteral("INSERT INTO ED_T VALUES (8)"));
+    dm->DB->StartTransaction();
+    ASSERT_EQ(dm->DB->TransactionManager().SavepointLevel(), 1);
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE ED_DDL"));
+    run(QStringLiteral("CREATE TABLE ED_DDL (N NUMBER)"));
+    EXPECT_EQ(editor->ErrorCount, 0);
+    EXPECT_EQ(dm->DB->TransactionManager().SavepointLevel(), 1);
+    run(QStringLiteral("UPDATE ED_T SET N = N"));
+    EXPECT_EQ(dm->DB->TransactionManager().SavepointLevel(), 0);
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE ED_DDL"));
+}
+
+TEST_F(SQLEditorFixture, TheTransactionButtonStartsATransactionForTheRun)
+{
+    editor->btnTransaction->setChecked(true);
+    // A failing statement leaves the transaction the run started open.
+    run(QStringLiteral("INSERT INTO NO_SUCH_TABLE VALUES (1)"));
+    EXPECT_TRUE(dm->DB->InTransaction());
+    run(QStringLiteral("INSERT INTO ED_T VALUES (1)"));
+    EXPECT_FALSE(dm->DB->InTransaction());
+}
+
+TEST_F(SQLEditorFixture, HistoryEntriesAreWrittenForErrorFreeRunsOfNewText)
+{
+    run(QStringLiteral("SELECT 1 FROM DUAL"));
+    ASSERT_EQ(SqlHistoryList.size(), 1);
+    const TLOGInfo entry = SqlHistoryList.first();
+    EXPECT_EQ(entry.Connection, CurrentUser + QStringLiteral("@") + CurrentServer);
+    EXPECT_TRUE(QFile::exists(zelvar::core::sqlLogIndexPath()));
+
+    // The same text again, also with blanks and a line break around it: no entry.
+    run(QStringLiteral("SELECT 1 FROM DUAL"));
+    run(QStringLiteral("  SELECT 1 FROM DUAL  \n"));
+    EXPECT_EQ(SqlHistoryList.size(), 1);
+    // A run with an error writes nothing; new text without error does.
+    run(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+    EXPECT_EQ(SqlHistoryList.size(), 1);
+    run(QStringLiteral("SELECT 2 FROM DUAL"));
+    EXPECT_EQ(SqlHistoryList.size(), 2);
+    EXPECT_EQ(editor->LastHistoryText, QStringList{QStringLiteral("SELECT 2 FROM DUAL")});
+
+    // With a selection run, the whole editor text is recorded.
+    const bool saved = OptSelSqlExecute;
+    OptSelSqlExecute = true;
+    editor->SQLText->setText(QStringLiteral("SELECT 3 FROM DUAL;\nSELECT * FROM NO_SUCH_TABLE;"));
+    editor->SQLText->setSelection(0, 0, 0, 18);
+    editor->QueryGoExecute();
+    OptSelSqlExecute = saved;
+    EXPECT_EQ(editor->ErrorCount, 0);
+    EXPECT_EQ(editor->LastHistoryText.size(), 2);
+    EXPECT_EQ(SqlHistoryList.size(), 3);
+}
+
+TEST_F(SQLEditorFixture, CommentsAreSkippedAndDebugModeRunsNothing)
+{
+    run(QStringLiteral("-- nothing here\n/\nINSERT INTO ED_T VALUES (1);"));
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(ChangeStatementCount, 1);
+
+    messages.shown.clear();
+    editor->btnDebug->setChecked(true);
+    run(QStringLiteral("INSERT INTO ED_T VALUES (2);\nINSERT INTO ED_T VALUES (3);"));
+    EXPECT_EQ(count(), 1);
+    QStringList texts;
+    for (const auto& m : messages.shown)
+        if (m.caption == QStringLiteral("Zelvar")) texts << m.text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("INSERT INTO ED_T VALUES (2)"),
+                                  QStringLiteral("INSERT INTO ED_T VALUES (3)")}));
+}
+
+TEST_F(SQLEditorFixture, TheCompletionDialogCanBeTurnedOffForTheRun)
+{
+    tickDoneCheckBox = true;
+    run(QStringLiteral(
+        "INSERT INTO ED_T VALUES (1);\nINSERT INTO ED_T VALUES (2);\nINSERT INTO ED_T VALUES (3);"));
+    EXPECT_EQ(doneDialogs, QList<int>{1});
+    run(QStringLiteral("INSERT INTO ED_T VALUES (4);"));
+    EXPECT_EQ(doneDialogs, (QList<int>{1, 1}));
+}
+
+TEST_F(SQLEditorFixture, TheFolderWatchesArePausedForTheRunAndResumed)
+{
+    editor->FolderMonitor1.Active = true;
+    editor->FolderMonitor2.Active = false;
+    bool pausedDuringRun = false;
+    zelvar::sqleditor::setDoneDialogHandler([&](QWidget*, int, bool) {
+        pausedDuringRun = !editor->FolderMonitor1.Active && !editor->FolderMonitor2.Active;
+        return false;
+    });
+    run(QStringLiteral("INSERT INTO ED_T VALUES (1)"));
+    EXPECT_TRUE(pausedDuringRun);
+    EXPECT_TRUE(editor->FolderMonitor1.Active);
+    EXPECT_FALSE(editor->FolderMonitor2.Active);
+}
+
+TEST_F(SQLEditorFixture, ElapsedTimesAreFormattedByTheirSize)
+{
+    const struct {
+        qint64 duration;
+        const char* text;
+    } cases[] = {{0, "0 μsec."},      {999, "999 μsec."},   {1000, "1 ㎜sec."}, {999999, "999.999 ㎜sec."},
+                 {1000000, "1 sec."}, {1500000, "1.5 sec."}};
+    for (const auto& c : cases)
+        EXPECT_EQ(editor->FormatElapsedTime(c.duration), QString::fromUtf8(c.text)) << c.duration;
+    editor->HighResolutionTimer = false;
+    EXPECT_EQ(editor->FormatElapsedTime(1500), QStringLiteral("1.5 sec."));
+}
+
+TEST_F(SQLEditorFixture, ARepeatedStatementThatFailsIsSelectedWhereItStands)
+{
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE ED_KEY"));
+    sql(QStringLiteral("CREATE TABLE ED_KEY (N NUMBER PRIMARY KEY)"));
+    messages.setAnswer(IDNO);
+    run(QStringLiteral("INSERT INTO ED_KEY VALUES (1);\nINSERT INTO ED_KEY VALUES (1);\n"));
+    EXPECT_EQ(editor->ErrorCount, 1);
+    int fromLine = -1, fromIndex = -1, toLine = -1, toIndex = -1;
+    editor->SQLText->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+    EXPECT_EQ(fromLine, 1);
+    EXPECT_EQ(fromIndex, 0);
+    ASSERT_FALSE(outputRows().isEmpty());
+    EXPECT_TRUE(outputRows().first().startsWith(QStringLiteral("2|2|")))
+        << outputRows().first().toStdString();
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE ED_KEY"));
+}
