@@ -1,4 +1,5 @@
 // Entry point of Telo32, the main program.
+#include "browser/ObjectList.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
 
@@ -65,5 +66,6 @@ int main(int argc, char** argv)
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         answerMessagesOnStderr();
     closeMainWindowOnTermination(app);
+    zelvar::browser::installObjectBrowser();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }

@@ -227,6 +227,8 @@ TEditorEx* TfrmSQLEditor::newEditorView(QWidget* parent, int tag)
     view->viewport()->installEventFilter(this);
     view->viewport()->setProperty("zelvarView", QVariant::fromValue<QObject*>(view));
     view->setAcceptDrops(true);
+    connect(view, &QsciScintillaBase::SCN_DOUBLECLICK, this,
+            [this, view](int, int, int) { SQLTextDblClick(view); });
     view->viewport()->setAcceptDrops(true);
     return view;
 }
@@ -546,6 +548,12 @@ void TfrmSQLEditor::SQLTextChange()
 {
     CurrentStatement.clear();
     ResultCurrent = false;
+    UpdateCommandStates();
+}
+
+void TfrmSQLEditor::SQLTextDblClick(TEditorEx* view)
+{
+    if (frmMain) frmMain->SelectEditorToken(view);
     UpdateCommandStates();
 }
 

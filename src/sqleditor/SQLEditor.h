@@ -140,6 +140,7 @@ public:
     void Split1Click();
     void btnChangeParenMarkClick();
     void SQLTextChange();
+    void SQLTextDblClick(TEditorEx* view);
     void SQLTextEnter(TEditorEx* view);
     // True when the key was handled here.
     bool SQLTextKeyDown(TEditorEx* view, int key, Qt::KeyboardModifiers shift);

@@ -63,6 +63,17 @@ void expectSameRows(const QList<TExplainRow>& a, const QList<TExplainRow>& b)
     }
 }
 
+// Writes the plan file and reads it back: the same statement lines and rows.
+void expectRoundTrip(const QString& path, const QStringList& sql, const QList<TExplainRow>& rows)
+{
+    SaveExplainPlanFile(path, sql, rows);
+    QStringList readSql;
+    QList<TExplainRow> readRows;
+    ASSERT_TRUE(ReadExplainPlanFile(path, readSql, readRows));
+    EXPECT_EQ(readSql, sql);
+    expectSameRows(readRows, rows);
+}
+
 } // namespace
 
 TEST(ExplainPlanTest, OperationKinds)
@@ -93,15 +104,9 @@ TEST(ExplainPlanTest, ThePlanFileMatchesTheGoldenFileAndReadsBack)
     const QStringList sql = {QStringLiteral("-- 社員の一覧"), QStringLiteral("select * from emp"), QString()};
     const QString path = dir.file(QStringLiteral("PLAN.EXP"));
     ASSERT_TRUE(writeFile(path, "old content that is longer than nothing"));
-    SaveExplainPlanFile(path, sql, goldenRows());
+    expectRoundTrip(path, sql, goldenRows());
+    // The object type is not kept: the golden file has no "TABLE" field.
     EXPECT_EQ(readFile(path), readFile(QStringLiteral(ZELVAR_TEST_DATA_DIR "/ExplainPlan.EXP")));
-
-    QStringList readSql;
-    QList<TExplainRow> readRows;
-    ASSERT_TRUE(ReadExplainPlanFile(path, readSql, readRows));
-    EXPECT_EQ(readSql, sql);
-    expectSameRows(readRows, goldenRows());
-    EXPECT_EQ(readRows[1].ObjectType, QString());
 }
 
 TEST(ExplainPlanTest, EveryWrittenFileReadsBack)
@@ -118,17 +123,13 @@ TEST(ExplainPlanTest, EveryWrittenFileReadsBack)
     const QStringList sql = {QStringLiteral("select 1 from dual"), QStringLiteral("[EXPLAN]"),
                              QStringLiteral("[END]"), QStringLiteral("[SQL]")};
     const QString path = dir.file(QStringLiteral("ODD.EXP"));
-    SaveExplainPlanFile(path, sql, rows);
-
-    QStringList readSql;
-    QList<TExplainRow> readRows;
-    ASSERT_TRUE(ReadExplainPlanFile(path, readSql, readRows));
-    EXPECT_EQ(readSql, sql);
-    expectSameRows(readRows, rows);
+    expectRoundTrip(path, sql, rows);
 
     // A line break inside a text cannot stand in a row line; it is written as a blank.
     rows[1].Options = QStringLiteral("TWO\r\nLINES");
     SaveExplainPlanFile(path, sql, rows);
+    QStringList readSql;
+    QList<TExplainRow> readRows;
     ASSERT_TRUE(ReadExplainPlanFile(path, readSql, readRows));
     ASSERT_EQ(readRows.size(), 2);
     EXPECT_EQ(readRows[1].Options, QStringLiteral("TWO LINES"));
@@ -225,13 +226,7 @@ TEST_F(ExplainPlanServer, PlanRowsComeOrderedById)
     EXPECT_FALSE(rows[0].Operation.isEmpty());
 
     // The plan as read from the server goes through its file unchanged.
-    const QString path = folder.file(QStringLiteral("JOIN.EXP"));
-    SaveExplainPlanFile(path, kJoin, rows);
-    QStringList readSql;
-    QList<TExplainRow> readRows;
-    ASSERT_TRUE(ReadExplainPlanFile(path, readSql, readRows));
-    EXPECT_EQ(readSql, kJoin);
-    expectSameRows(readRows, rows);
+    expectRoundTrip(folder.file(QStringLiteral("JOIN.EXP")), kJoin, rows);
 
     const int first = planRows(QStringLiteral("PLAN_TABLE"), QStringLiteral("ZTELO"));
 

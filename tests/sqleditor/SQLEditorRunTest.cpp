@@ -282,3 +282,22 @@ TEST_F(SQLEditorFixture, ARepeatedStatementThatFailsIsSelectedWhereItStands)
         << outputRows().first().toStdString();
     execQuietly(dm->DB, QStringLiteral("DROP TABLE ED_KEY"));
 }
+
+TEST_F(SQLEditorFixture, AnExportTagWritesTheQueryResultToItsFile)
+{
+    sql(QStringLiteral("INSERT INTO ED_T VALUES (41)"));
+    sql(QStringLiteral("INSERT INTO ED_T VALUES (42)"));
+    dm->DB->Commit();
+    const QString csv = folder.file(QStringLiteral("out.csv"));
+    const QString none = folder.file(QStringLiteral("none.csv"));
+    run(QStringLiteral("/*\n[exportcsv]\n%1\n*/\nSELECT N FROM ED_T ORDER BY N;\n"
+                       "/*\n[ExportCSV] here\n%2\n*/\nSELECT N FROM ED_T;")
+            .arg(csv, none));
+    EXPECT_EQ(editor->ErrorCount, 0);
+    const QString written = QString::fromLatin1(readFile(csv));
+    EXPECT_TRUE(written.contains(QStringLiteral("41\r\n42"))) << written.toStdString();
+    EXPECT_FALSE(QFile::exists(none));
+    // Written without a message of its own: only the run's summary is shown.
+    EXPECT_EQ(shown(QStringLiteral("情報")),
+              QStringList{QStringLiteral("ＳＱＬを実行しました。 (エラー: 0 件)")});
+}

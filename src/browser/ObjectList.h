@@ -1,0 +1,243 @@
+#pragma once
+// TfrmObjectList: the object browser. The MDI child that exists while the program
+// holds a session: the tree of the connection, its schemas, object types and the data
+// dictionary on the left, the object list of the selected node on the right.
+#include "shell/BaseClassMDIForm.h"
+#include <QAbstractTableModel>
+#include <QIcon>
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QComboBox;
+class QListView;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class QMovie;
+class TOCIQuery;
+
+// One row of the object list: twelve text fields; field 1 (Fields[0]) is the caption.
+struct TSchemaObject {
+    std::array<QString, 12> Fields;
+};
+
+namespace zelvar::browser {
+
+// One column of a list kind.
+struct ListColumn {
+    QString caption;
+    int width;
+    bool right;
+};
+
+// The owner-data model of the object list: it holds no items of its own and answers
+// from the window's records for the rows the view asks for.
+class ObjectListModel : public QAbstractTableModel {
+public:
+    explicit ObjectListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    std::vector<std::unique_ptr<TSchemaObject>>* records = nullptr;
+    std::vector<ListColumn> columns;
+    int kind = -1;
+    int itemCount = 0;
+    int dictionaryImage = 27;
+    bool showInvalid = false;
+
+    void setItemCount(int count);
+    void setColumns(std::vector<ListColumn> cols, int listKind);
+    // The image of a row: the type code of field 3 (dictionary rows: dictionaryImage).
+    int imageOf(int row) const;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void refreshAll();
+};
+
+// The image of an object-type code or tree-node image index, drawn for this program.
+QIcon objectIcon(int image, bool large = false);
+
+// Hooks of the main window that the browser calls; empty ones do nothing.
+struct BrowserHooks {
+    // Starts the dictionary loader; when empty, the loader is taken as ended at once.
+    std::function<void()> startDictionaryLoader;
+    // Closes every MDI child but the browser (the close of the session).
+    std::function<void()> closeChildWindows;
+    // Whether the dictionary loader still runs; when empty, the main window's
+    // dictionary-ready flag answers.
+    std::function<bool()> dictionaryLoaderRunning;
+    // Shows the tree options dialog; true after OK.
+    std::function<bool()> showTreeSetup;
+};
+BrowserHooks& browserHooks();
+
+// Makes the main window create the object browser after each successful connect and
+// answer it as its object browser.
+void installObjectBrowser();
+
+// The list SELECT of a type by the server version and [Default] Details.
+QString BuildObjectListSql(int Type);
+// Whether that SELECT takes the OBJECT_TYPE parameter.
+bool NeedsObjectTypeBind(int Type);
+// "CHECK", "UNIQUE", ... for a constraint-type letter; other letters unchanged.
+QString ConstraintTypeWord(const QString& Letter);
+
+} // namespace zelvar::browser
+
+class TfrmObjectList : public TfrmBaseClassMDIForm {
+public:
+    explicit TfrmObjectList(QWidget* owner = nullptr);
+    ~TfrmObjectList() override;
+
+    // Controls (named as the window's controls).
+    QWidget* pnlButtons;
+    QToolButton *btnOpen, *btnNew, *btnCopyObject, *btnEditObject, *btnDelete, *btnPropertie,
+        *btnSQLGeneration, *btnCommentsEditor, *btnRefresh, *btnShowTree, *btnSelectAll, *btnIcon, *btnList,
+        *btnSmallIcon, *btnReport, *btnSaveForm, *btnHelp, *btnSQLEditor, *btnObjectFilter, *btnClear;
+    QComboBox* cmbObjectFilter;
+    QWidget* pnlLogo;
+    QLabel* LogoImage;
+    QLabel* LogoAnimate;
+    QWidget* pnlDBTree;
+    QLabel* lblDBTree;
+    QWidget* gbxLeftTop;
+    QWidget* gbxRightTop;
+    QToolButton* imgDBTree;
+    QToolButton* btnCloseDBTree;
+    QTreeWidget* DBTree;
+    QToolButton *btnObjectSearch, *btnGrep, *btnAnalyze, *btnColumnFind, *btnScriptExcProc, *btnRecyclebin,
+        *btnExtentsView;
+    QSplitter* HSplit;
+    QLabel* lblObjectList;
+    QToolButton* imgObjectView;
+    QStackedWidget* lvObject;
+    QTreeView* lvReport;
+    QListView* lvIcons;
+    QLabel* lblStatus;
+    QLabel* lblVersion;
+    QLabel* lblLogo;
+    QTimer* tmrKey;
+    QTimer* HintTimer;
+    QMenu* TreeShowPopup;
+    QMenu* SeltypePopup;
+    QMenu* TreePopup;
+
+    // Services for other windows.
+    static void AppendUserCaption(QString& Caption);
+    void RefreshList();
+    void ApplyListOptions();
+    void UpdateToolButtons();
+    void SetBusy(bool Busy);
+    int GetSelectedTypeImage() const;
+    void GetSelectedSchema(QString& Schema) const;
+    void BuildObjectTree();
+
+    // The list (kept public for the windows that read lvObject).
+    int ItemCount() const { return FModel->itemCount; }
+    const TSchemaObject& Item(int index) const { return *FSchemaObjects.at(index); }
+    QList<int> SelectedItems() const;
+    void SelectItem(int index, bool scrollToTop = false);
+    int ListKind() const { return FListKind; }
+    int ViewStyle() const { return FViewStyle; }
+    void SetViewStyle(int Style);
+    int FindObjectByPrefix(const QString& Text) const;
+    void SortByColumn(int Column);
+    bool IsListNode() const;
+    int SelectedNodeTypeCode() const;
+    bool BalloonShown() const { return FBalloonShown; }
+    QString FConnectMessage;
+
+    // Tree events.
+    void DBTreeClick();
+    void DBTreeChange();
+    void ReloadList(bool ClearFilter);
+    void SwitchTreeShape(bool BySchema);
+    void btnRefreshClick();
+    void btnSaveFormClick();
+    void ToggleTree();
+    // Lists.
+    void ClearObjectList();
+    void ClearSchemaObjects();
+    void SetupListColumns(int Kind);
+    void LoadObjectList();
+    void LoadConstraintList();
+    void LoadDictionaryList(const QString& Caption, const QString& Pattern);
+    bool OpenObjectList(int Type, const QString& Owner, const QString& Name);
+    void HintTimerTimer();
+    void CancelLoad() { FCancelLoad = true; }
+
+    void FormCloseQuery(bool& CanClose);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildForm();
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void InitBrowserState();
+    void ApplyNlsDateFormat();
+    void BuildSchemaList();
+    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& caption, int image,
+                             int selectedImage = -1);
+    void AddTypeNode(QTreeWidgetItem* parent, int code,
+                     const std::function<void(QTreeWidgetItem*)>& children = {});
+    void SetInitialExpansion();
+    QTreeWidgetItem* selectedNode() const;
+    bool isDictionaryNode(QTreeWidgetItem* node) const;
+    void LoadObjects();
+    void readRows(TOCIQuery& q, const QStringList& names, bool skipRecycleBin, int intFrom = -1,
+                  int intTo = -1);
+    QString namePattern() const;
+    void SortRecords(int Field, bool Ascending);
+    void updateStatusSelection();
+    void typeAhead(const QString& text);
+    bool listHasFocus() const;
+    void placeFromSettings();
+
+    std::vector<std::unique_ptr<TSchemaObject>> FSchemaObjects;
+    zelvar::browser::ObjectListModel* FModel;
+    int FListKind = -1;
+    int FNodeTypeCode = -1;
+    int FItemType = -1;
+    QString FListOwner, FListName;
+    bool FCancelLoad = false;
+    bool FLoading = false;
+    bool FFirstClick = true;
+    bool FKeyPreview = false;
+    QString FSortCaption;
+    int FSortColumn = 0;
+    int FSortImage = -1;
+    QString FTypeAhead;
+    bool FBalloonPending = false;
+    bool FBalloonShown = false;
+    QString FAnimationFile;
+    QString FFilterText;
+    QStringList FSchemaNames;
+    bool FGrouped = false;
+    int FViewStyle = 4;
+    bool FBusy = false;
+    bool FTreeShown = true;
+    bool FDestroyed = false;
+    QTreeWidgetItem* FPreviousNode = nullptr;
+    QMovie* FMovie = nullptr;
+};
+
+// The one object browser, nullptr while not connected.
+extern QPointer<TfrmObjectList> frmObjectList;

@@ -1,0 +1,31 @@
+#pragma once
+// Small data-module lookups on the current session: the recycle-bin check, the own
+// session id, the session's timestamp formats, the user names, and the counter of
+// changing statements that the close of the session tests.
+#include <QString>
+#include <QStringList>
+
+// Non-query statements executed by SQL editors since the object browser was created.
+extern int ChangeStatementCount;
+
+// True when SYS.DBA_RECYCLEBIN holds an object of the owner (servers from 10g on;
+// false without a query before). A database error is logged and gives false.
+bool HasRecycleBinObjects(const QString& Owner);
+
+// The session id of the program's own session (0 until read or after an error).
+extern int OwnSessionId;
+// MAX(SID) of V$MYSTAT; 0 after a database error.
+int GetOwnSessionId();
+bool IsOwnSession(int Sid);
+
+// The session's NLS_TIMESTAMP_FORMAT and NLS_TIMESTAMP_TZ_FORMAT, empty until read.
+extern QString SessionTimestampFormat;
+extern QString SessionTimestampTzFormat;
+void ReadNlsTimestampFormat();
+void ReadNlsTimestampTzFormat();
+
+// The program-wide sorted user names.
+extern QStringList UserNameList;
+// Fills Names (emptied first) with the user names in name order; false after a
+// database error.
+bool GetUserNames(QStringList& Names);
