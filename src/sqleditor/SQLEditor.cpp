@@ -547,7 +547,6 @@ void TfrmSQLEditor::FocusRunEditor()
 void TfrmSQLEditor::SQLTextChange()
 {
     CurrentStatement.clear();
-    ResultCurrent = false;
     UpdateCommandStates();
 }
 
