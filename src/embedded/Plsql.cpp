@@ -23,6 +23,72 @@ struct Var {
     std::string type; // upper-case base type
 };
 
+// A stored procedure or function found in its unit's source.
+struct Param {
+    std::string name, type;
+    bool in = true, out = false;
+    size_t defaultB = 0, defaultE = 0; // default expression, tokens of the source
+};
+struct Subprogram {
+    std::string source;
+    Toks toks;
+    std::vector<Param> params;
+    size_t bodyAt = 0; // first token after IS/AS
+};
+
+// Reads the source of a stored unit and finds "kind name [(parameters)] [RETURN type] IS|AS" in it.
+bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string& unit, const std::string& type,
+                    const char* kind, const std::string& name, Subprogram& out)
+{
+    for (const Row& r : queryRows(s, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 ORDER BY LINE",
+                                  {Value::text(owner), Value::text(unit), Value::text(type)}))
+        out.source += r.str(0);
+    out.toks = tokenize(out.source);
+    const Toks& toks = out.toks;
+    Translator tr(s, out.source, toks, {});
+    size_t k = 0;
+    for (; k < endIndex(toks); ++k)
+        if (toks[k].is(kind) && (toks[k + 1].text == name || (toks[k + 2].is(".") && toks[k + 3].text == name)))
+            break;
+    if (k >= endIndex(toks)) return false;
+    k += toks[k + 2].is(".") ? 4 : 2;
+    if (toks[k].is("(")) {
+        size_t close = tr.matching(k);
+        size_t start = k + 1;
+        for (size_t x = k + 1; x <= close; ++x) {
+            if (x < close && toks[x].is("(")) {
+                x = tr.matching(x);
+                continue;
+            }
+            if (x != close && !toks[x].is(",")) continue;
+            Param prm;
+            size_t y = start;
+            prm.name = toks[y++].text;
+            if (toks[y].is("IN")) ++y;
+            if (toks[y].is("OUT")) {
+                prm.out = true;
+                prm.in = toks[y - 1].is("IN");
+                ++y;
+            }
+            if (toks[y].is("NOCOPY")) ++y;
+            prm.type = toks[y].text;
+            for (size_t z = y; z < x; ++z)
+                if (toks[z].is(":=") || toks[z].is("DEFAULT")) {
+                    prm.defaultB = z + 1;
+                    prm.defaultE = x;
+                }
+            out.params.push_back(prm);
+            start = x + 1;
+        }
+        k = close + 1;
+    }
+    while (k < endIndex(toks) && !toks[k].is("IS") && !toks[k].is("AS"))
+        ++k; // RETURN type of a function
+    if (k >= endIndex(toks)) return false;
+    out.bodyAt = k + 1;
+    return true;
+}
+
 class Block {
 public:
     Block(SessionCore& s, const std::string& sql, const Toks& t, const std::vector<std::string>& bindNames,
@@ -55,6 +121,16 @@ public:
         } catch (const ReturnFromBlock&) {
         }
         return parameters;
+    }
+
+    Value evalAt(size_t b, size_t e) { return eval(b, e); }
+
+    // Runs a stored function's body; its RETURN gives the value.
+    Value runFunction(size_t bodyAt, std::map<std::string, Var> parameters, const std::string& name)
+    {
+        runProcedure(bodyAt, std::move(parameters));
+        if (!returned_) throw OraError(6503, "ORA-06503: PL/SQL: Function returned without value\nORA-06512: at \"" + name + "\"");
+        return returnValue_;
     }
 
 private:
@@ -381,6 +457,9 @@ private:
                 return;
             }
             if (tk.is("RETURN")) {
+                size_t e = semicolon(i);
+                if (e > i + 1) returnValue_ = eval(i + 1, e);
+                returned_ = true;
                 if (outParameters_ && !scopes_.empty())
                     for (auto& [name, var] : *outParameters_)
                         var = scopes_.front()[name];
@@ -980,6 +1059,8 @@ private:
     int cursors_ = 0;
     uint64_t rowCount_ = 0;
     std::map<std::string, Var>* outParameters_ = nullptr;
+    Value returnValue_;
+    bool returned_ = false;
 
     // Calls a stored procedure (standalone or of a package); false when there is none of that name.
     bool callStored(const std::vector<std::string>& parts, const std::vector<std::pair<size_t, size_t>>& args, size_t at)
@@ -1021,58 +1102,10 @@ private:
                                      std::to_string(columnOf(at)) + ":\nPLS-00905: object " + owner + "." + unit +
                                      " is invalid",
                            charOffset(sql_, t_[at].pos));
-        std::string source;
-        for (const Row& r : queryRows(s_, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 "
-                                          "ORDER BY LINE",
-                                      {Value::text(owner), Value::text(unit), Value::text(type)}))
-            source += r.str(0);
-        Toks toks = tokenize(source);
-        Translator tr(s_, source, toks, {});
-        // PROCEDURE name [(parameters)] IS|AS
-        size_t k = 0;
-        for (; k < endIndex(toks); ++k)
-            if (toks[k].is("PROCEDURE") && (toks[k + 1].text == proc || (toks[k + 2].is(".") && toks[k + 3].text == proc)))
-                break;
-        if (k >= endIndex(toks)) return false;
-        k += toks[k + 2].is(".") ? 4 : 2;
-        struct Param {
-            std::string name, type;
-            bool in = true, out = false;
-            size_t defaultB = 0, defaultE = 0;
-        };
-        std::vector<Param> params;
-        if (toks[k].is("(")) {
-            size_t close = tr.matching(k);
-            size_t start = k + 1;
-            for (size_t x = k + 1; x <= close; ++x) {
-                if (x < close && toks[x].is("(")) {
-                    x = tr.matching(x);
-                    continue;
-                }
-                if (x != close && !toks[x].is(",")) continue;
-                Param prm;
-                size_t y = start;
-                prm.name = toks[y++].text;
-                if (toks[y].is("IN")) ++y;
-                if (toks[y].is("OUT")) {
-                    prm.out = true;
-                    prm.in = toks[y - 1].is("IN");
-                    ++y;
-                }
-                if (toks[y].is("NOCOPY")) ++y;
-                prm.type = toks[y].text;
-                for (size_t z = y; z < x; ++z)
-                    if (toks[z].is(":=") || toks[z].is("DEFAULT")) {
-                        prm.defaultB = z + 1;
-                        prm.defaultE = x;
-                    }
-                params.push_back(prm);
-                start = x + 1;
-            }
-            k = close + 1;
-        }
-        if (!toks[k].is("IS") && !toks[k].is("AS")) return false;
-        ++k;
+        Subprogram sub;
+        if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub)) return false;
+        const auto& params = sub.params;
+        size_t k = sub.bodyAt;
         // arguments: positional, then named (name => value)
         std::vector<int> argFor(params.size(), -1);
         for (size_t a = 0; a < args.size(); ++a) {
@@ -1088,7 +1121,7 @@ private:
                                          ":\nPLS-00306: wrong number or types of arguments in call to '" + proc + "'",
                                charOffset(sql_, t_[at].pos));
         }
-        Block callee(s_, source, toks, {}, noBinds_);
+        Block callee(s_, sub.source, sub.toks, {}, noBinds_);
         std::map<std::string, Var> values;
         for (size_t p = 0; p < params.size(); ++p) {
             Var v;
@@ -1133,6 +1166,69 @@ private:
 };
 
 } // namespace
+
+void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* s = static_cast<SessionCore*>(sqlite3_user_data(ctx));
+    static thread_local int depth = 0;
+    try {
+        if (argc < 3) throw OraError(909, "ORA-00909: invalid number of arguments");
+        auto text = [&](int k) {
+            const unsigned char* v = sqlite3_value_text(argv[k]);
+            return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
+        };
+        std::string owner = text(0), unit = text(1), name = text(2);
+        std::string type = unit == name ? "FUNCTION" : "PACKAGE BODY";
+        auto status = queryRows(*s, "SELECT STATUS FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                                {Value::text(owner), Value::text(unit), Value::text(type)});
+        if (status.empty()) throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
+        if (status[0].str(0) != "VALID")
+            throw OraError(6575, "ORA-06575: Package or function " + unit + " is in an invalid state");
+        Subprogram sub;
+        if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub))
+            throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
+        if (size_t(argc - 3) > sub.params.size())
+            throw OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" + name + "'");
+        std::vector<Value> none;
+        Block callee(*s, sub.source, sub.toks, {}, none);
+        std::map<std::string, Var> values;
+        for (size_t p = 0; p < sub.params.size(); ++p) {
+            Var v;
+            v.type = sub.params[p].type;
+            if (int(p) + 3 < argc) v.v = columnValueOf(argv[p + 3]);
+            else if (sub.params[p].defaultB) v.v = callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
+            else throw OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" + name + "'");
+            values[sub.params[p].name] = v;
+        }
+        if (++depth > 50) throw OraError(6550, "ORA-06550: PL/SQL: too deep recursion in call to '" + name + "'");
+        Value r;
+        try {
+            r = callee.runFunction(sub.bodyAt, values, owner + "." + name);
+        } catch (...) {
+            --depth;
+            throw;
+        }
+        --depth;
+        switch (r.kind) {
+        case Value::Integer:
+            sqlite3_result_int64(ctx, r.i);
+            break;
+        case Value::Real:
+            sqlite3_result_double(ctx, r.d);
+            break;
+        case Value::Text:
+            sqlite3_result_text(ctx, r.s.data(), int(r.s.size()), SQLITE_TRANSIENT);
+            break;
+        case Value::Bytes:
+            sqlite3_result_blob(ctx, r.s.data(), int(r.s.size()), SQLITE_TRANSIENT);
+            break;
+        default:
+            sqlite3_result_null(ctx);
+        }
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
 
 void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
                   const std::vector<std::string>& bindNames, std::vector<Value>& values)

@@ -422,6 +422,22 @@ std::string numberText(double v)
     return s;
 }
 
+Value columnValueOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Value::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return Value::real(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return Value::text(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))));
+    case SQLITE_BLOB:
+        return Value::bytes(std::string(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v))));
+    default:
+        return {};
+    }
+}
+
 std::string valueText(const Value& v)
 {
     switch (v.kind) {
@@ -1393,6 +1409,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, f.name, f.args, flags, data, f.fn, nullptr, nullptr, nullptr);
     }
+    sqlite3_create_function_v2(db, "zv_call", -1, SQLITE_UTF8, s, callStoredFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "stddev", 1, SQLITE_UTF8, const_cast<char*>("S"), nullptr, varStep,
                                varFinal, nullptr);
     sqlite3_create_function_v2(db, "variance", 1, SQLITE_UTF8, const_cast<char*>("V"), nullptr, varStep,

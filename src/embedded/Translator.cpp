@@ -478,8 +478,34 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
                 f += scope.items[k].text + " AS " + quoteIdent(scope.items[k].alias);
             }
             if (f.empty()) error(1416, "ORA-01416: two tables cannot be outer-joined to each other", fromAt);
-            for (size_t k = 0; k < scope.items.size(); ++k) {
-                if (!isOuter[k]) continue;
+            // an outer table joins after the tables its conditions name
+            std::set<std::string> placed;
+            for (size_t k = 0; k < scope.items.size(); ++k)
+                if (!isOuter[k]) placed.insert(scope.items[k].alias);
+            std::vector<size_t> order;
+            std::vector<bool> done(scope.items.size(), false);
+            for (size_t round = 0; round < scope.items.size(); ++round) {
+                for (size_t k = 0; k < scope.items.size(); ++k) {
+                    if (!isOuter[k] || done[k]) continue;
+                    bool ready = true;
+                    for (size_t c = 0; c < outerConds.size(); ++c) {
+                        if (outerAliases[c] != scope.items[k].alias) continue;
+                        for (size_t x = outerConds[c].first; x + 1 < outerConds[c].second; ++x)
+                            if (t[x].isName() && t[x + 1].is(".") && nameOf(x) != scope.items[k].alias) {
+                                bool isAlias = false;
+                                for (const auto& item : scope.items)
+                                    if (item.alias == nameOf(x)) isAlias = true;
+                                if (isAlias && !placed.count(nameOf(x))) ready = false;
+                            }
+                    }
+                    if (ready || round + 1 == scope.items.size()) {
+                        order.push_back(k);
+                        done[k] = true;
+                        placed.insert(scope.items[k].alias);
+                    }
+                }
+            }
+            for (size_t k : order) {
                 std::string on;
                 for (size_t c = 0; c < outerConds.size(); ++c) {
                     if (outerAliases[c] != scope.items[k].alias) continue;
@@ -1038,6 +1064,33 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
     size_t open = i;
     size_t close = match_[open];
     const std::string& fn = t[parts.back()].text;
+    // a stored function, standalone or of a package
+    {
+        std::string owner = s.schema, unit, name;
+        auto has = [&](const std::string& o, const std::string& n, const char* type) {
+            return !queryRows(s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                              {Value::text(o), Value::text(n), Value::text(type)})
+                        .empty();
+        };
+        if (parts.size() == 1 && has(s.schema, fn, "FUNCTION")) unit = name = fn;
+        else if (parts.size() == 2 && has(nameOf(parts[0]), fn, "FUNCTION")) {
+            owner = nameOf(parts[0]);
+            unit = name = fn;
+        } else if (parts.size() == 2 && has(s.schema, nameOf(parts[0]), "PACKAGE BODY")) {
+            unit = nameOf(parts[0]);
+            name = fn;
+        } else if (parts.size() == 3 && has(nameOf(parts[0]), nameOf(parts[1]), "PACKAGE BODY")) {
+            owner = nameOf(parts[0]);
+            unit = nameOf(parts[1]);
+            name = fn;
+        }
+        if (!unit.empty()) {
+            std::string args = expr(open + 1, close);
+            i = close + 1;
+            return "zv_call(" + quoteLiteral(owner) + ", " + quoteLiteral(unit) + ", " + quoteLiteral(name) +
+                   (args.empty() ? "" : ", " + args) + ")";
+        }
+    }
     if (parts.size() > 1) {
         std::string full;
         for (size_t p : parts)

@@ -5,9 +5,9 @@
 // destruction (placement, event log, modules, settings saved).
 #include "core/ShellHooks.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QIcon>
 #include <QPixmap>
 #include <memory>
 
@@ -16,6 +16,7 @@ class QMdiSubWindow;
 class QMenu;
 class QTabBar;
 class QToolBar;
+class QToolButton;
 class QStatusBar;
 class QTreeWidget;
 class QsciScintilla;
@@ -118,8 +119,6 @@ public:
     int EditorTabWidth() const override;
     TRegManager* RegManager() override { return RegManagerComponent; }
 
-
-
     // --- Main menu (MainMenu.cpp) ------------------------------------------------------
     QMenu* miHelp = nullptr;
     QAction* fDiskTop = nullptr;
@@ -152,6 +151,9 @@ public:
     QAction* hOracleHome = nullptr;
     QAction* hOTNHome = nullptr;
     QAction* hAbout = nullptr;
+    QToolButton* btnFacebook = nullptr;
+    QToolButton* btnTwitter = nullptr;
+    QToolButton* btnMail = nullptr;
     // The action list: the commands other windows bind to, by name.
     QList<QAction*> ActionList;
     QAction* ToolSetup = nullptr;
@@ -224,7 +226,8 @@ public:
     void ShowSelectedObjectProperties(QTreeWidget* listView);
     void ShowPropertiesByName(const QString& text);
     int ShowOptionsDialog(int page);
-    void ShowScriptDialog(const QString& owner, const QString& name, int typeCode, const QStringList& statements);
+    void ShowScriptDialog(const QString& owner, const QString& name, int typeCode,
+                          const QStringList& statements);
     void ShowTableProperties(const QString& owner, const QString& table);
     void ShowViewProperties(const QString& owner, const QString& view);
     void ShowExportDataDialog(const QString& owner, const QString& name, void* grid, void* dataSource);

@@ -10,6 +10,7 @@
 #include "core/FileUtils.h"
 #include "core/SettingsTools.h"
 #include "core/SettingsWindow.h"
+#include "core/ShellHooks.h"
 
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -18,6 +19,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QToolButton>
 #include <map>
 
 namespace zelvar::shell {
@@ -90,6 +93,13 @@ void runCommand(TfrmMain& form, const QString& name)
 {
     const auto it = commands().find(name);
     if (it != commands().end() && it->second) it->second(form);
+}
+
+// The plug-in menu rebuilt, then the plug-ins told the connection state.
+void rebuildPlugInMenu(TfrmMain& form)
+{
+    runCommand(form, QStringLiteral("RebuildPlugInMenu"));
+    NotifyPlugInsConnectionChange();
 }
 
 // Lays the MDI children side by side: in a column (top to bottom) or in a row.
@@ -325,6 +335,21 @@ void TfrmMain::buildMainMenu()
     miHelp->addSeparator();
     hAbout = addHelp("hAbout", QStringLiteral("バージョン情報(&A)..."), &TfrmMain::hAboutClick);
     connect(miHelp, &QMenu::aboutToShow, this, &TfrmMain::miHelpClick);
+
+    // The link buttons of the status bar.
+    auto addLink = [&](const char* name, const QString& hint, const QString& command) {
+        auto* button = new QToolButton(StatusBar);
+        button->setObjectName(QLatin1String(name));
+        button->setToolTip(hint);
+        button->setText(hint.trimmed().left(1));
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, [this, command] { runCommand(*this, command); });
+        StatusBar->addPermanentWidget(button);
+        return button;
+    };
+    btnFacebook = addLink("btnFacebook", QStringLiteral("Facebook"), QStringLiteral("btnFacebook"));
+    btnTwitter = addLink("btnTwitter", QStringLiteral("Twitter "), QStringLiteral("btnTwitter"));
+    btnMail = addLink("btnMail", QStringLiteral("Mail"), QStringLiteral("hSupport"));
     connect(miFile, &QMenu::aboutToShow, this, &TfrmMain::UpdateMenuStates);
     connect(MainMenu, &QMenuBar::hovered, this, [this] { UpdateMenuStates(); });
     UpdateMenuStates();
@@ -336,8 +361,7 @@ void TfrmMain::UpdateMenuStates()
     auto setAvailable = [](QAction* action, bool rule) {
         if (action) action->setEnabled(rule && commandAvailable(action));
     };
-    for (QAction* a :
-         {fRun, fOption, fPrintSetup, tGrep, tSetupTools, pSetupPlugIn, hAbout, ToolSetup, GrepProc})
+    for (QAction* a : {fRun, fOption, tGrep, tSetupTools, pSetupPlugIn, hAbout, ToolSetup, GrepProc})
         setAvailable(a, true);
     setAvailable(fDiskTop, true);
     fPrintSetup->setEnabled(true);
@@ -353,6 +377,9 @@ void TfrmMain::UpdateMenuStates()
     setAvailable(tSQLReference, online);
     hContents->setEnabled(true);
     hIndex->setEnabled(true);
+    btnFacebook->setEnabled(hasMenuCommand(QStringLiteral("btnFacebook")));
+    btnTwitter->setEnabled(hasMenuCommand(QStringLiteral("btnTwitter")));
+    btnMail->setEnabled(hasMenuCommand(QStringLiteral("hSupport")));
 }
 
 void TfrmMain::miToolClick()
@@ -391,7 +418,7 @@ void TfrmMain::rebuildToolItems()
         connect(action, &QAction::triggered, this, [this, i] { ToolItemClick(i); });
         miTool->addAction(action);
     }
-    runCommand(*this, QStringLiteral("RebuildPlugInMenu"));
+    rebuildPlugInMenu(*this);
 }
 
 void TfrmMain::ToolItemClick(int toolIndex)
@@ -473,7 +500,7 @@ void TfrmMain::pSetupPlugInClick()
     if (!cls || !cls->showModal) return;
     WindowArgs args;
     args.owner = this;
-    if (cls->showModal(args) == 1) runCommand(*this, QStringLiteral("RebuildPlugInMenu"));
+    if (cls->showModal(args) == 1) rebuildPlugInMenu(*this);
 }
 
 void TfrmMain::hContentsClick()

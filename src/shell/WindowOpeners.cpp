@@ -133,6 +133,19 @@ QWidget* lastCreatedWindow(const QString& className)
 
 namespace {
 
+// The arguments of a window or dialog of one object.
+WindowArgs objectArgs(QWidget* ownerWidget, const QString& owner, const QString& name, int typeCode = -1,
+                      const QString& mode = QString())
+{
+    WindowArgs args;
+    args.owner = ownerWidget;
+    args.objectOwner = owner;
+    args.objectName = name;
+    args.typeCode = typeCode;
+    args.mode = mode;
+    return args;
+}
+
 // Creates a window of the class and remembers it as the class's last instance.
 QWidget* createWindow(const QString& className, const WindowArgs& args)
 {
@@ -175,6 +188,12 @@ int runModal(const QString& className, const WindowArgs& args)
     return cls->showModal(args);
 }
 
+// A modal dialog of one object, owned by the main window.
+int runObjectDialog(const QString& className, const QString& owner, const QString& name)
+{
+    return runModal(className, objectArgs(frmMain, owner, name));
+}
+
 // The editor class of an object-type code; empty for a type without an editor.
 QString editorClassOf(int typeCode)
 {
@@ -197,12 +216,7 @@ QString editorClassOf(int typeCode)
 QWidget* openEditor(const QString& className, const QString& owner, const QString& name, int typeCode,
                     bool matchType = true)
 {
-    WindowArgs args;
-    args.owner = nullptr;
-    args.objectOwner = owner;
-    args.objectName = name;
-    args.typeCode = typeCode;
-    args.mode = QStringLiteral("E");
+    const WindowArgs args = objectArgs(nullptr, owner, name, typeCode, QStringLiteral("E"));
     return openKeyed(className, args, [&](const WindowKeys& k) {
         return k.owner == owner && k.name == name && (!matchType || k.typeCode == typeCode) &&
                k.mode == QLatin1String("E");
@@ -217,12 +231,7 @@ QWidget* createEditor(const QString& owner, const QString& name, int typeCode, c
         if (frmMain) frmMain->ShowNotAvailableMessage();
         return nullptr;
     }
-    WindowArgs args;
-    args.objectOwner = owner;
-    args.objectName = name;
-    args.typeCode = typeCode;
-    args.mode = mode;
-    return createWindow(className, args);
+    return createWindow(className, objectArgs(nullptr, owner, name, typeCode, mode));
 }
 
 } // namespace
@@ -369,10 +378,7 @@ void TfrmMain::SessionInfoProcExecute()
 
 QWidget* TfrmMain::OpenTableView(const QString& owner, const QString& name, bool fetchAll)
 {
-    WindowArgs args;
-    args.owner = this;
-    args.objectOwner = owner;
-    args.objectName = name;
+    WindowArgs args = objectArgs(this, owner, name);
     args.flag = fetchAll;
     return openKeyed(QStringLiteral("TfrmTableView"), args,
                      [&](const WindowKeys& k) { return k.owner == owner && k.name == name; });
@@ -405,24 +411,16 @@ QWidget* TfrmMain::OpenLibraryEditor(const QString& owner, const QString& name)
 
 QWidget* TfrmMain::OpenCommentsEditor(const QString& owner, const QString& name)
 {
-    WindowArgs args;
-    args.objectOwner = owner;
-    args.objectName = name;
-    args.typeCode = 0;
-    args.mode = QStringLiteral("E");
-    return openKeyed(QStringLiteral("TfrmCommentsEditor"), args,
+    return openKeyed(QStringLiteral("TfrmCommentsEditor"),
+                     objectArgs(nullptr, owner, name, 0, QStringLiteral("E")),
                      [&](const WindowKeys& k) { return k.owner == owner && k.name == name; });
 }
 
 QWidget* TfrmMain::OpenExecWindow(const QString& owner, const QString& name, int typeCode)
 {
-    WindowArgs args;
-    args.objectOwner = owner;
-    args.objectName = name;
-    args.typeCode = typeCode;
-    return openKeyed(QStringLiteral("TfrmExec"), args, [&](const WindowKeys& k) {
-        return k.owner == owner && k.name == name && k.typeCode == typeCode;
-    });
+    return openKeyed(
+        QStringLiteral("TfrmExec"), objectArgs(nullptr, owner, name, typeCode),
+        [&](const WindowKeys& k) { return k.owner == owner && k.name == name && k.typeCode == typeCode; });
 }
 
 void TfrmMain::CloseExecWindow(const QString& owner, const QString& name, int typeCode)
@@ -449,7 +447,9 @@ QWidget* TfrmMain::OpenColumnList(const QString& owner, const QString& name, con
     args.objectOwner = owner;
     args.objectName = name;
     args.text = typeName;
-    callWindowOperation(cls, QStringLiteral("SetObject"), window, args);
+    callWindowOperation(cls, QStringLiteral("SetOwnerName"), window, args);
+    callWindowOperation(cls, QStringLiteral("SetObjectName"), window, args);
+    callWindowOperation(cls, QStringLiteral("SetObjectType"), window, args);
     showChildWindow(window);
     callWindowOperation(cls, QStringLiteral("LocateObject"), window, args);
     window->repaint();
@@ -637,38 +637,24 @@ int TfrmMain::ShowOptionsDialog(int page)
 void TfrmMain::ShowScriptDialog(const QString& owner, const QString& name, int typeCode,
                                 const QStringList& statements)
 {
-    WindowArgs args;
-    args.objectOwner = owner;
-    args.objectName = name;
-    args.typeCode = typeCode;
+    WindowArgs args = objectArgs(nullptr, owner, name, typeCode);
     args.lines = statements;
     runModal(QStringLiteral("TfrmScript"), args);
 }
 
 void TfrmMain::ShowTableProperties(const QString& owner, const QString& table)
 {
-    WindowArgs args;
-    args.owner = this;
-    args.objectOwner = owner;
-    args.objectName = table;
-    runModal(QStringLiteral("TfrmPropertieTable"), args);
+    runObjectDialog(QStringLiteral("TfrmPropertieTable"), owner, table);
 }
 
 void TfrmMain::ShowViewProperties(const QString& owner, const QString& view)
 {
-    WindowArgs args;
-    args.owner = this;
-    args.objectOwner = owner;
-    args.objectName = view;
-    runModal(QStringLiteral("TfrmPropertieView"), args);
+    runObjectDialog(QStringLiteral("TfrmPropertieView"), owner, view);
 }
 
 void TfrmMain::ShowExportDataDialog(const QString& owner, const QString& name, void* grid, void* dataSource)
 {
-    WindowArgs args;
-    args.owner = this;
-    args.objectOwner = owner;
-    args.objectName = name;
+    WindowArgs args = objectArgs(this, owner, name);
     args.grid = grid;
     args.dataSource = dataSource;
     runModal(QStringLiteral("TfrmExportData"), args);
@@ -692,22 +678,14 @@ void TfrmMain::ShowFragmentation(const QString& owner, const QString& name, bool
                                  int typeCode)
 {
     if (typeCode != 0 && typeCode != 1 && typeCode != 14) return;
-    WindowArgs args;
-    args.owner = this;
-    args.objectOwner = owner;
-    args.objectName = name;
+    WindowArgs args = objectArgs(this, owner, name, typeCode);
     args.flag = showObjectButtons;
-    args.typeCode = typeCode;
     runModal(QStringLiteral("TfrmFragment"), args);
 }
 
 void TfrmMain::ShowSQLGeneration(const QString& owner, const QString& table)
 {
-    WindowArgs args;
-    args.owner = this;
-    args.objectOwner = owner;
-    args.objectName = table;
-    runModal(QStringLiteral("TfrmSQLGeneration"), args);
+    runObjectDialog(QStringLiteral("TfrmSQLGeneration"), owner, table);
 }
 
 // --- Helpers over the open children ---------------------------------------------------------

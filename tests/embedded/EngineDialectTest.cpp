@@ -70,6 +70,10 @@ TEST_F(EngineDialect, QueriesGiveOracleResults)
          "ORDER BY D.DNAME",
          {{"ACCOUNTING", "3"}, {"OPERATIONS", "0"}, {"RESEARCH", "5"}, {"SALES", "6"}}},
         {"SELECT D.DNAME FROM EMP E, DEPT D WHERE E.DEPTNO(+) = D.DEPTNO AND E.EMPNO IS NULL", {{"OPERATIONS"}}},
+        {"SELECT D.DNAME, E.ENAME, M.ENAME FROM EMP M, EMP E, DEPT D WHERE E.MGR = M.EMPNO(+) AND D.DEPTNO = "
+         "E.DEPTNO(+) AND D.DEPTNO IN (10, 40) ORDER BY 1, 2",
+         {{"ACCOUNTING", "CLARK", "KING"}, {"ACCOUNTING", "KING", "<null>"}, {"ACCOUNTING", "MILLER", "CLARK"},
+          {"OPERATIONS", "<null>", "<null>"}}},
         {"SELECT D.DNAME, E.ENAME FROM DEPT D LEFT OUTER JOIN EMP E ON D.DEPTNO = E.DEPTNO AND E.JOB = 'PRESIDENT' "
          "WHERE D.DEPTNO IN (10, 20) ORDER BY 1",
          {{"ACCOUNTING", "KING"}, {"RESEARCH", "<null>"}}},

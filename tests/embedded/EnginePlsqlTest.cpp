@@ -190,3 +190,17 @@ TEST_F(EnginePlsql, StoredProceduresRunFromBlocks)
     EXPECT_EQ(st->outValue("N").s, "KING!");
     EXPECT_EQ(errorOf("BEGIN NO_SUCH_PROC(1); END;").code, 6550);
 }
+
+TEST_F(EnginePlsql, StoredFunctionsInSql)
+{
+    EXPECT_EQ(query("SELECT ORDER_PKG.ORDER_TOTAL(1001), ZELVAR.ORDER_PKG.ORDER_TOTAL(-1) FROM DUAL"),
+              (Rows{{"1600", "0"}}));
+    exec("CREATE OR REPLACE FUNCTION TWICE (N IN NUMBER, M IN NUMBER DEFAULT 2) RETURN NUMBER IS\nBEGIN\n"
+         "  RETURN N * M;\nEND;");
+    EXPECT_EQ(query("SELECT TWICE(SAL) FROM EMP WHERE EMPNO = 7839"), (Rows{{"10000"}}));
+    auto st = block("DECLARE v NUMBER; BEGIN v := TWICE(21, 1) + TWICE(1); :R := v; END;", {{"R", Value::null()}});
+    EXPECT_EQ(st->outValue("R").i, 23);
+    exec("CREATE OR REPLACE FUNCTION NO_VALUE RETURN NUMBER IS BEGIN NULL; END;");
+    EXPECT_EQ(errorOf("SELECT NO_VALUE FROM DUAL").code, 904); // a function needs its parentheses here
+    EXPECT_EQ(errorOf("SELECT NO_VALUE() FROM DUAL").code, 6503);
+}
