@@ -1,8 +1,8 @@
 // Running a 10,000-statement INSERT script in an SQL editor window on the embedded
 // server. Prints the share of the run spent outside the calls to the server (split,
 // bind, messages, history), the server calls being timed inside the run as the editor
-// makes them (prepare and execute with the break dialog around them, the DBMS_OUTPUT
-// read, the commit). Target: at most 0.30. For comparison it also prints the same
+// makes them (prepare, execute with the break dialog around it, the DBMS_OUTPUT read,
+// the commit). Target: at most 0.30. For comparison it also prints the same
 // server calls made straight on the pack, and what the break dialog alone costs.
 #include "components/EditorEx.h"
 #include "core/DataModule.h"
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     const double straightBreak = serverCallsSeconds(dm.DB, QStringLiteral("BENCH_PACK"), true);
     QElapsedTimer probe;
     probe.start();
-    for (int i = 0; i < 2 * kStatements; ++i)
+    for (int i = 0; i < kStatements; ++i)
         zelvar::oci::runWithBreakDialog(dm.DB, [] {});
     const double breakDialog = probe.nsecsElapsed() / 1e9;
 
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(SqlHistoryList.size()));
     std::printf("editor run: %.3f s, of it in server calls: %.3f s\n", total, server);
     std::printf("the same server calls straight on the pack: %.3f s, with the break dialog around the "
-                "execution: %.3f s; the break dialog alone, twice per statement: %.3f s\n",
+                "execution: %.3f s; the break dialog alone, once per statement: %.3f s\n",
                 straight, straightBreak, breakDialog);
     std::printf("share outside the server calls: %.2f (target at most 0.30)\n", outside);
     return errors == 0 ? 0 : 1;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -26,6 +27,23 @@
 namespace zelvar::browser {
 
 namespace {
+
+// Lets pending window messages run during a list load (Esc, scrolling, painting).
+// Asking the event loop at every row costs more than reading the row, so it is asked
+// every few milliseconds, which keeps the window just as responsive.
+class MessagePump {
+public:
+    MessagePump() { timer_.start(); }
+    void operator()()
+    {
+        if (timer_.elapsed() < 10) return;
+        QCoreApplication::processEvents();
+        timer_.restart();
+    }
+
+private:
+    QElapsedTimer timer_;
+};
 
 const QString kWhere = QStringLiteral(" WHERE %1 LIKE(:OWNER) AND UPPER(%2) LIKE UPPER(:OBJECT_NAME)");
 
@@ -482,8 +500,9 @@ void TfrmObjectList::readRows(TOCIQuery& q, const QStringList& names, bool skipR
     fields.reserve(names.size());
     for (const QString& n : names)
         fields.push_back(q.FieldByName(n));
+    MessagePump pump;
     while (!q.Eof()) {
-        QCoreApplication::processEvents();
+        pump();
         if (FCancelLoad) break;
         if (skipRecycleBin && IsRecycleBinName(fields[0]->AsString())) {
             q.Next();
@@ -593,8 +612,9 @@ void TfrmObjectList::LoadConstraintList()
             q->FieldByName(QStringLiteral("DATA1")), q->FieldByName(QStringLiteral("DATA2")),
             q->FieldByName(QStringLiteral("DATA3")), q->FieldByName(QStringLiteral("DATA4")),
             q->FieldByName(QStringLiteral("DATA5"))};
+        MessagePump pump;
         while (!q->Eof()) {
-            QCoreApplication::processEvents();
+            pump();
             if (FCancelLoad) break;
             const QString name = f[0]->AsString();
             const QString word = ConstraintTypeWord(f[2]->AsString());
@@ -631,8 +651,9 @@ void TfrmObjectList::LoadDictionaryList(const QString& Caption, const QString& P
         ClearSchemaObjects();
         TField* name = q->FieldByName(QStringLiteral("DATA1"));
         TField* comment = q->FieldByName(QStringLiteral("DATA2"));
+        MessagePump pump;
         while (!q->Eof()) {
-            QCoreApplication::processEvents();
+            pump();
             if (FCancelLoad) break;
             const QString n = name->AsString();
             const QString upper = n.toUpper();

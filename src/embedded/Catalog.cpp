@@ -341,14 +341,17 @@ std::string emptyView(const char* columns)
 const char* segments =
     "SELECT O.OWNER AS OWNER, O.NAME AS SEGMENT_NAME, NULL AS PARTITION_NAME, O.TYPE AS SEGMENT_TYPE, "
     "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END AS TABLESPACE_NAME, "
-    "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 1 ELSE 4 END AS HEADER_FILE, 8 + O.\"OBJ#\" * 8 AS HEADER_BLOCK, "
-    "zv_segment_bytes(O.OWNER || '.' || O.NAME) AS BYTES, zv_segment_bytes(O.OWNER || '.' || O.NAME) / 8192 AS "
+    "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 1 ELSE 4 END AS HEADER_FILE, 8 + O.\"OBJ#\" * 8 AS "
+    "HEADER_BLOCK, "
+    "zv_segment_bytes(O.OWNER || '.' || O.NAME) AS BYTES, zv_segment_bytes(O.OWNER || '.' || O.NAME) / 8192 "
+    "AS "
     "BLOCKS, 1 AS EXTENTS, "
     "65536 AS INITIAL_EXTENT, 1048576 AS NEXT_EXTENT, 1 AS MIN_EXTENTS, 2147483645 AS MAX_EXTENTS, "
     "NULL AS PCT_INCREASE, 1 AS FREELISTS, 1 AS FREELIST_GROUPS, "
     "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 1 ELSE 4 END AS RELATIVE_FNO, 'DEFAULT' AS BUFFER_POOL "
     "FROM \"SYS.OBJ$\" O WHERE O.TYPE IN ('TABLE','INDEX') AND O.TEMPORARY = 'N' UNION ALL "
-    "SELECT OWNER, SEGMENT_NAME, NULL, 'ROLLBACK', TABLESPACE_NAME, FILE_ID, BLOCK_ID, 1048576, 128, 2, 114688, "
+    "SELECT OWNER, SEGMENT_NAME, NULL, 'ROLLBACK', TABLESPACE_NAME, FILE_ID, BLOCK_ID, 1048576, 128, 2, "
+    "114688, "
     "65536, 2, 32765, NULL, 1, 1, RELATIVE_FNO, 'DEFAULT' FROM \"SYS.DBA_ROLLBACK_SEGS\"";
 
 // Names of the public synonyms that differ from their views (V$X -> SYS.V_$X).
@@ -387,125 +390,158 @@ void createCatalog(SessionCore& s)
     views.push_back({"USER_ALL_TABLES", "SELECT * FROM \"SYS.USER_TABLES\""});
     for (const Single& v : singles)
         views.push_back({v.name, v.sql});
-    views.push_back({"DBA_TABLESPACES",
-                     "SELECT TABLESPACE_NAME, BLOCK_SIZE, 65536 AS INITIAL_EXTENT, NULL AS NEXT_EXTENT, 1 AS MIN_EXTENTS, "
-                     "2147483645 AS MAX_EXTENTS, NULL AS PCT_INCREASE, 65536 AS MIN_EXTLEN, STATUS, CONTENTS, "
-                     "CASE WHEN CONTENTS = 'TEMPORARY' THEN 'NOLOGGING' ELSE 'LOGGING' END AS LOGGING, 'NO' AS "
-                     "FORCE_LOGGING, EXTENT_MANAGEMENT, 'SYSTEM' AS ALLOCATION_TYPE, 'NO' AS PLUGGED_IN, 'AUTO' AS "
-                     "SEGMENT_SPACE_MANAGEMENT, 'DISABLED' AS DEF_TAB_COMPRESSION, 'NOT APPLY' AS RETENTION, 'NO' AS "
-                     "BIGFILE FROM \"SYS.TS$\""});
+    views.push_back(
+        {"DBA_TABLESPACES",
+         "SELECT TABLESPACE_NAME, BLOCK_SIZE, 65536 AS INITIAL_EXTENT, NULL AS NEXT_EXTENT, 1 AS "
+         "MIN_EXTENTS, "
+         "2147483645 AS MAX_EXTENTS, NULL AS PCT_INCREASE, 65536 AS MIN_EXTLEN, STATUS, CONTENTS, "
+         "CASE WHEN CONTENTS = 'TEMPORARY' THEN 'NOLOGGING' ELSE 'LOGGING' END AS LOGGING, 'NO' AS "
+         "FORCE_LOGGING, EXTENT_MANAGEMENT, 'SYSTEM' AS ALLOCATION_TYPE, 'NO' AS PLUGGED_IN, 'AUTO' AS "
+         "SEGMENT_SPACE_MANAGEMENT, 'DISABLED' AS DEF_TAB_COMPRESSION, 'NOT APPLY' AS RETENTION, 'NO' AS "
+         "BIGFILE FROM \"SYS.TS$\""});
     views.push_back({"USER_TABLESPACES", "SELECT * FROM \"SYS.DBA_TABLESPACES\""});
-    const char* files = "SELECT FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BYTES / BLOCK_SIZE AS BLOCKS, 'AVAILABLE' AS "
-                        "STATUS, FILE_ID AS RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, MAXBYTES / BLOCK_SIZE AS MAXBLOCKS, "
-                        "INCREMENT_BY, BYTES - 65536 AS USER_BYTES, (BYTES - 65536) / BLOCK_SIZE AS USER_BLOCKS "
-                        "FROM \"SYS.TS$\" WHERE CONTENTS ";
+    const char* files =
+        "SELECT FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BYTES / BLOCK_SIZE AS BLOCKS, 'AVAILABLE' AS "
+        "STATUS, FILE_ID AS RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, MAXBYTES / BLOCK_SIZE AS MAXBLOCKS, "
+        "INCREMENT_BY, BYTES - 65536 AS USER_BYTES, (BYTES - 65536) / BLOCK_SIZE AS USER_BLOCKS "
+        "FROM \"SYS.TS$\" WHERE CONTENTS ";
     views.push_back({"DBA_DATA_FILES", std::string(files) + "<> 'TEMPORARY'"});
     views.push_back({"DBA_TEMP_FILES", std::string(files) + "= 'TEMPORARY'"});
-    views.push_back({"DBA_FREE_SPACE",
-                     "SELECT TABLESPACE_NAME, FILE_ID, 1000 + FILE_ID * 8 AS BLOCK_ID, BYTES - USED_BYTES AS BYTES, "
-                     "(BYTES - USED_BYTES) / BLOCK_SIZE AS BLOCKS, FILE_ID AS RELATIVE_FNO FROM \"SYS.TS$\" WHERE "
-                     "CONTENTS <> 'TEMPORARY'"});
+    views.push_back(
+        {"DBA_FREE_SPACE",
+         "SELECT TABLESPACE_NAME, FILE_ID, 1000 + FILE_ID * 8 AS BLOCK_ID, BYTES - USED_BYTES AS BYTES, "
+         "(BYTES - USED_BYTES) / BLOCK_SIZE AS BLOCKS, FILE_ID AS RELATIVE_FNO FROM \"SYS.TS$\" WHERE "
+         "CONTENTS <> 'TEMPORARY'"});
     views.push_back({"DBA_SEGMENTS", segments});
-    views.push_back({"USER_SEGMENTS", std::string("SELECT * FROM (") + segments + ") WHERE OWNER = zv_user()"});
-    views.push_back({"DBA_EXTENTS",
-                     "SELECT OWNER, SEGMENT_NAME, PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, 0 AS EXTENT_ID, "
-                     "HEADER_FILE AS FILE_ID, HEADER_BLOCK AS BLOCK_ID, BYTES, BLOCKS, RELATIVE_FNO FROM "
-                     "\"SYS.DBA_SEGMENTS\""});
-    views.push_back({"V_$DATAFILE",
-                     "SELECT FILE_ID AS \"FILE#\", 9 AS \"CREATION_CHANGE#\", NULL AS CREATION_TIME, \"TS#\", FILE_ID AS "
-                     "\"RFILE#\", CASE WHEN FILE_ID = 1 THEN 'SYSTEM' ELSE 'ONLINE' END AS STATUS, 'READ WRITE' AS "
-                     "ENABLED, 1000000 AS \"CHECKPOINT_CHANGE#\", BYTES, BYTES / BLOCK_SIZE AS BLOCKS, BYTES AS "
-                     "CREATE_BYTES, BLOCK_SIZE, FILE_NAME AS NAME FROM \"SYS.TS$\" WHERE CONTENTS <> 'TEMPORARY'"});
-    views.push_back({"V_$TEMPFILE",
-                     "SELECT FILE_ID AS \"FILE#\", 9 AS \"CREATION_CHANGE#\", \"TS#\", FILE_ID AS \"RFILE#\", 'ONLINE' AS "
-                     "STATUS, 'READ WRITE' AS ENABLED, BYTES, BYTES / BLOCK_SIZE AS BLOCKS, BYTES AS CREATE_BYTES, "
-                     "BLOCK_SIZE, FILE_NAME AS NAME FROM \"SYS.TS$\" WHERE CONTENTS = 'TEMPORARY'"});
-    views.push_back({"V_$TEMP_EXTENT_POOL",
-                     "SELECT TABLESPACE_NAME, FILE_ID, 1 AS EXTENTS_CACHED, 0 AS EXTENTS_USED, 128 AS BLOCKS_CACHED, 0 AS "
-                     "BLOCKS_USED, 1048576 AS BYTES_CACHED, 0 AS BYTES_USED, FILE_ID AS RELATIVE_FNO FROM \"SYS.TS$\" "
-                     "WHERE CONTENTS = 'TEMPORARY'"});
-    views.push_back({"DBA_ROLLBACK_SEGS",
-                     "WITH RECURSIVE N(X) AS (SELECT 0 UNION ALL SELECT X + 1 FROM N WHERE X < 10) SELECT CASE WHEN X = "
-                     "0 THEN 'SYSTEM' ELSE '_SYSSMU' || X || '$' END AS SEGMENT_NAME, CASE WHEN X = 0 THEN 'SYS' ELSE "
-                     "'PUBLIC' END AS OWNER, CASE WHEN X = 0 THEN 'SYSTEM' ELSE 'UNDOTBS1' END AS TABLESPACE_NAME, X AS "
-                     "SEGMENT_ID, CASE WHEN X = 0 THEN 1 ELSE 2 END AS FILE_ID, 9 + X * 16 AS BLOCK_ID, 114688 AS "
-                     "INITIAL_EXTENT, 65536 AS NEXT_EXTENT, 2 AS MIN_EXTENTS, 32765 AS MAX_EXTENTS, 0 AS PCT_INCREASE, "
-                     "'ONLINE' AS STATUS, NULL AS INSTANCE_NUM, CASE WHEN X = 0 THEN 1 ELSE 2 END AS RELATIVE_FNO FROM N"});
-    views.push_back({"V_$ROLLSTAT",
-                     "WITH RECURSIVE N(X) AS (SELECT 0 UNION ALL SELECT X + 1 FROM N WHERE X < 10) SELECT X AS USN, X % "
-                     "4 AS LATCH, 3 AS EXTENTS, 245760 + X * 65536 AS RSSIZE, 10000 * X AS WRITES, 0 AS XACTS, 500 + X AS "
-                     "GETS, 0 AS WAITS, NULL AS OPTSIZE, 378880 + X * 65536 AS HWMSIZE, 0 AS SHRINKS, 1 AS WRAPS, 0 AS "
-                     "EXTENDS, 0 AS AVESHRINK, 0 AS AVEACTIVE, 'ONLINE' AS STATUS FROM N"});
-    views.push_back({"V_$LOG",
-                     "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3) SELECT X AS \"GROUP#\", "
-                     "1 AS \"THREAD#\", 118 + X AS \"SEQUENCE#\", 52428800 AS BYTES, 1 AS MEMBERS, 'NO' AS ARCHIVED, "
-                     "CASE WHEN X = 3 THEN 'CURRENT' ELSE 'INACTIVE' END AS STATUS, 1000000 + X * 5000 AS "
-                     "\"FIRST_CHANGE#\", zv_sub(zv_sysdate(), (3 - X) * 0.25) AS FIRST_TIME FROM N"});
-    views.push_back({"V_$LOGFILE",
-                     "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3) SELECT X AS \"GROUP#\", "
-                     "NULL AS STATUS, 'ONLINE' AS TYPE, '/u01/app/oracle/oradata/zelvar/redo0' || X || '.log' AS MEMBER, "
-                     "'NO' AS IS_RECOVERY_DEST_FILE FROM N"});
-    views.push_back({"V_$LOGHIST",
-                     "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 120) SELECT 1 AS "
-                     "\"THREAD#\", 121 - X AS \"SEQUENCE#\", 1000000 - X * 5000 AS \"FIRST_CHANGE#\", "
-                     "zv_sub(zv_sysdate(), X * 0.25 + (X % 3) * 0.01) AS FIRST_TIME, 1000000 - X * 5000 + 4999 AS "
-                     "\"SWITCH_CHANGE#\" FROM N"});
-    views.push_back({"V_$SQLCOMMAND",
-                     "SELECT 1 AS COMMAND_TYPE, 'CREATE TABLE' AS COMMAND_NAME UNION ALL SELECT 2, 'INSERT' UNION ALL "
-                     "SELECT 3, 'SELECT' UNION ALL SELECT 6, 'UPDATE' UNION ALL SELECT 7, 'DELETE' UNION ALL SELECT 9, "
-                     "'CREATE INDEX' UNION ALL SELECT 12, 'DROP TABLE' UNION ALL SELECT 15, 'ALTER TABLE' UNION ALL "
-                     "SELECT 44, 'COMMIT' UNION ALL SELECT 45, 'ROLLBACK' UNION ALL SELECT 46, 'SAVEPOINT' UNION ALL "
-                     "SELECT 47, 'PL/SQL EXECUTE' UNION ALL SELECT 50, 'EXPLAIN' UNION ALL SELECT 85, 'TRUNCATE TABLE'"});
-    views.push_back({"V_$TYPE_SIZE",
-                     "SELECT 'K' AS COMPONENT, 'KCBH' AS TYPE, 'BLOCK COMMON HEADER' AS DESCRIPTION, 20 AS TYPE_SIZE "
-                     "UNION ALL SELECT 'S', 'UB1', 'UNSIGNED BYTE 1', 1 UNION ALL SELECT 'S', 'UB2', 'UNSIGNED BYTE 2', 2 "
-                     "UNION ALL SELECT 'S', 'UB4', 'UNSIGNED BYTE 4', 4 UNION ALL SELECT 'K', 'KTBBH', 'TRANSACTION "
-                     "FIXED HEADER', 48 UNION ALL SELECT 'K', 'KTBIT', 'TRANSACTION VARIABLE HEADER', 24 UNION ALL SELECT "
-                     "'K', 'KDBH', 'DATA HEADER', 14 UNION ALL SELECT 'K', 'KDBT', 'TABLE DIRECTORY ENTRY', 4"});
-    views.push_back({"V_$RESOURCE_LIMIT",
-                     "SELECT 'processes' AS RESOURCE_NAME, (SELECT COUNT(*) FROM zv_sessions) + 15 AS "
-                     "CURRENT_UTILIZATION, 30 AS MAX_UTILIZATION, '       150' AS INITIAL_ALLOCATION, '       150' AS "
-                     "LIMIT_VALUE UNION ALL SELECT 'sessions', (SELECT COUNT(*) FROM zv_sessions) + 19, 35, '       170', "
-                     "'       170' UNION ALL SELECT 'enqueue_locks', 12, 20, '      2380', '      2380' UNION ALL SELECT "
-                     "'max_rollback_segments', 11, 11, '       170', '     65535' UNION ALL SELECT 'parallel_max_servers', "
-                     "0, 0, '        40', '      3600' UNION ALL SELECT '_lm_procs', 0, 0, '         0', ' UNLIMITED' UNION "
-                     "ALL SELECT 'sort_segment_locks', 0, 1, ' UNLIMITED', ' UNLIMITED'"});
-    views.push_back({"V_$SGASTAT",
-                     "SELECT NULL AS POOL, 'fixed_sga' AS NAME, 1261612 AS BYTES UNION ALL SELECT NULL, 'buffer_cache', "
-                     "411041792 UNION ALL SELECT NULL, 'log_buffer', 2928640 UNION ALL SELECT 'shared pool', "
-                     "'sql area', 50331648 UNION ALL SELECT 'shared pool', 'library cache', 25165824 UNION ALL SELECT "
-                     "'shared pool', 'free memory', 31457280 UNION ALL SELECT 'large pool', 'free memory', 4194304 "
-                     "UNION ALL SELECT 'java pool', 'free memory', 4194304"});
-    views.push_back({"DBA_TAB_PARTITIONS",
-                     emptyView("TABLE_OWNER, TABLE_NAME, COMPOSITE, PARTITION_NAME, SUBPARTITION_COUNT, HIGH_VALUE, "
-                               "HIGH_VALUE_LENGTH, PARTITION_POSITION, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, "
-                               "MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENT, MAX_EXTENT, PCT_INCREASE, FREELISTS, "
-                               "FREELIST_GROUPS, LOGGING, COMPRESSION, NUM_ROWS, BLOCKS, EMPTY_BLOCKS, AVG_SPACE, "
-                               "CHAIN_CNT, AVG_ROW_LEN, SAMPLE_SIZE, LAST_ANALYZED, BUFFER_POOL, GLOBAL_STATS, "
-                               "USER_STATS")});
-    views.push_back({"DBA_PART_TABLES",
-                     emptyView("OWNER, TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, "
-                               "DEF_SUBPARTITION_COUNT, PARTITIONING_KEY_COUNT, SUBPARTITIONING_KEY_COUNT, STATUS, "
-                               "DEF_TABLESPACE_NAME")});
-    views.push_back({"DBA_RECYCLEBIN",
-                     emptyView("OWNER, OBJECT_NAME, ORIGINAL_NAME, OPERATION, TYPE, TS_NAME, CREATETIME, DROPTIME, "
-                               "DROPSCN, PARTITION_NAME, CAN_UNDROP, CAN_PURGE, RELATED, BASE_OBJECT, PURGE_OBJECT, "
-                               "SPACE")});
+    views.push_back(
+        {"USER_SEGMENTS", std::string("SELECT * FROM (") + segments + ") WHERE OWNER = zv_user()"});
+    views.push_back(
+        {"DBA_EXTENTS",
+         "SELECT OWNER, SEGMENT_NAME, PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, 0 AS EXTENT_ID, "
+         "HEADER_FILE AS FILE_ID, HEADER_BLOCK AS BLOCK_ID, BYTES, BLOCKS, RELATIVE_FNO FROM "
+         "\"SYS.DBA_SEGMENTS\""});
+    views.push_back(
+        {"V_$DATAFILE",
+         "SELECT FILE_ID AS \"FILE#\", 9 AS \"CREATION_CHANGE#\", NULL AS CREATION_TIME, \"TS#\", FILE_ID AS "
+         "\"RFILE#\", CASE WHEN FILE_ID = 1 THEN 'SYSTEM' ELSE 'ONLINE' END AS STATUS, 'READ WRITE' AS "
+         "ENABLED, 1000000 AS \"CHECKPOINT_CHANGE#\", BYTES, BYTES / BLOCK_SIZE AS BLOCKS, BYTES AS "
+         "CREATE_BYTES, BLOCK_SIZE, FILE_NAME AS NAME FROM \"SYS.TS$\" WHERE CONTENTS <> 'TEMPORARY'"});
+    views.push_back(
+        {"V_$TEMPFILE",
+         "SELECT FILE_ID AS \"FILE#\", 9 AS \"CREATION_CHANGE#\", \"TS#\", FILE_ID AS \"RFILE#\", 'ONLINE' "
+         "AS "
+         "STATUS, 'READ WRITE' AS ENABLED, BYTES, BYTES / BLOCK_SIZE AS BLOCKS, BYTES AS CREATE_BYTES, "
+         "BLOCK_SIZE, FILE_NAME AS NAME FROM \"SYS.TS$\" WHERE CONTENTS = 'TEMPORARY'"});
+    views.push_back(
+        {"V_$TEMP_EXTENT_POOL",
+         "SELECT TABLESPACE_NAME, FILE_ID, 1 AS EXTENTS_CACHED, 0 AS EXTENTS_USED, 128 AS BLOCKS_CACHED, 0 "
+         "AS "
+         "BLOCKS_USED, 1048576 AS BYTES_CACHED, 0 AS BYTES_USED, FILE_ID AS RELATIVE_FNO FROM \"SYS.TS$\" "
+         "WHERE CONTENTS = 'TEMPORARY'"});
+    views.push_back(
+        {"DBA_ROLLBACK_SEGS",
+         "WITH RECURSIVE N(X) AS (SELECT 0 UNION ALL SELECT X + 1 FROM N WHERE X < 10) SELECT CASE WHEN X = "
+         "0 THEN 'SYSTEM' ELSE '_SYSSMU' || X || '$' END AS SEGMENT_NAME, CASE WHEN X = 0 THEN 'SYS' ELSE "
+         "'PUBLIC' END AS OWNER, CASE WHEN X = 0 THEN 'SYSTEM' ELSE 'UNDOTBS1' END AS TABLESPACE_NAME, X AS "
+         "SEGMENT_ID, CASE WHEN X = 0 THEN 1 ELSE 2 END AS FILE_ID, 9 + X * 16 AS BLOCK_ID, 114688 AS "
+         "INITIAL_EXTENT, 65536 AS NEXT_EXTENT, 2 AS MIN_EXTENTS, 32765 AS MAX_EXTENTS, 0 AS PCT_INCREASE, "
+         "'ONLINE' AS STATUS, NULL AS INSTANCE_NUM, CASE WHEN X = 0 THEN 1 ELSE 2 END AS RELATIVE_FNO FROM "
+         "N"});
+    views.push_back(
+        {"V_$ROLLSTAT",
+         "WITH RECURSIVE N(X) AS (SELECT 0 UNION ALL SELECT X + 1 FROM N WHERE X < 10) SELECT X AS USN, X % "
+         "4 AS LATCH, 3 AS EXTENTS, 245760 + X * 65536 AS RSSIZE, 10000 * X AS WRITES, 0 AS XACTS, 500 + X "
+         "AS "
+         "GETS, 0 AS WAITS, NULL AS OPTSIZE, 378880 + X * 65536 AS HWMSIZE, 0 AS SHRINKS, 1 AS WRAPS, 0 AS "
+         "EXTENDS, 0 AS AVESHRINK, 0 AS AVEACTIVE, 'ONLINE' AS STATUS FROM N"});
+    views.push_back(
+        {"V_$LOG",
+         "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3) SELECT X AS "
+         "\"GROUP#\", "
+         "1 AS \"THREAD#\", 118 + X AS \"SEQUENCE#\", 52428800 AS BYTES, 1 AS MEMBERS, 'NO' AS ARCHIVED, "
+         "CASE WHEN X = 3 THEN 'CURRENT' ELSE 'INACTIVE' END AS STATUS, 1000000 + X * 5000 AS "
+         "\"FIRST_CHANGE#\", zv_sub(zv_sysdate(), (3 - X) * 0.25) AS FIRST_TIME FROM N"});
+    views.push_back(
+        {"V_$LOGFILE",
+         "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3) SELECT X AS "
+         "\"GROUP#\", "
+         "NULL AS STATUS, 'ONLINE' AS TYPE, '/u01/app/oracle/oradata/zelvar/redo0' || X || '.log' AS MEMBER, "
+         "'NO' AS IS_RECOVERY_DEST_FILE FROM N"});
+    views.push_back(
+        {"V_$LOGHIST",
+         "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 120) SELECT 1 AS "
+         "\"THREAD#\", 121 - X AS \"SEQUENCE#\", 1000000 - X * 5000 AS \"FIRST_CHANGE#\", "
+         "zv_sub(zv_sysdate(), X * 0.25 + (X % 3) * 0.01) AS FIRST_TIME, 1000000 - X * 5000 + 4999 AS "
+         "\"SWITCH_CHANGE#\" FROM N"});
+    views.push_back(
+        {"V_$SQLCOMMAND",
+         "SELECT 1 AS COMMAND_TYPE, 'CREATE TABLE' AS COMMAND_NAME UNION ALL SELECT 2, 'INSERT' UNION ALL "
+         "SELECT 3, 'SELECT' UNION ALL SELECT 6, 'UPDATE' UNION ALL SELECT 7, 'DELETE' UNION ALL SELECT 9, "
+         "'CREATE INDEX' UNION ALL SELECT 12, 'DROP TABLE' UNION ALL SELECT 15, 'ALTER TABLE' UNION ALL "
+         "SELECT 44, 'COMMIT' UNION ALL SELECT 45, 'ROLLBACK' UNION ALL SELECT 46, 'SAVEPOINT' UNION ALL "
+         "SELECT 47, 'PL/SQL EXECUTE' UNION ALL SELECT 50, 'EXPLAIN' UNION ALL SELECT 85, 'TRUNCATE TABLE'"});
+    views.push_back(
+        {"V_$TYPE_SIZE",
+         "SELECT 'K' AS COMPONENT, 'KCBH' AS TYPE, 'BLOCK COMMON HEADER' AS DESCRIPTION, 20 AS TYPE_SIZE "
+         "UNION ALL SELECT 'S', 'UB1', 'UNSIGNED BYTE 1', 1 UNION ALL SELECT 'S', 'UB2', 'UNSIGNED BYTE 2', "
+         "2 "
+         "UNION ALL SELECT 'S', 'UB4', 'UNSIGNED BYTE 4', 4 UNION ALL SELECT 'K', 'KTBBH', 'TRANSACTION "
+         "FIXED HEADER', 48 UNION ALL SELECT 'K', 'KTBIT', 'TRANSACTION VARIABLE HEADER', 24 UNION ALL "
+         "SELECT "
+         "'K', 'KDBH', 'DATA HEADER', 14 UNION ALL SELECT 'K', 'KDBT', 'TABLE DIRECTORY ENTRY', 4"});
+    views.push_back(
+        {"V_$RESOURCE_LIMIT",
+         "SELECT 'processes' AS RESOURCE_NAME, (SELECT COUNT(*) FROM zv_sessions) + 15 AS "
+         "CURRENT_UTILIZATION, 30 AS MAX_UTILIZATION, '       150' AS INITIAL_ALLOCATION, '       150' AS "
+         "LIMIT_VALUE UNION ALL SELECT 'sessions', (SELECT COUNT(*) FROM zv_sessions) + 19, 35, '       "
+         "170', "
+         "'       170' UNION ALL SELECT 'enqueue_locks', 12, 20, '      2380', '      2380' UNION ALL SELECT "
+         "'max_rollback_segments', 11, 11, '       170', '     65535' UNION ALL SELECT "
+         "'parallel_max_servers', "
+         "0, 0, '        40', '      3600' UNION ALL SELECT '_lm_procs', 0, 0, '         0', ' UNLIMITED' "
+         "UNION "
+         "ALL SELECT 'sort_segment_locks', 0, 1, ' UNLIMITED', ' UNLIMITED'"});
+    views.push_back(
+        {"V_$SGASTAT",
+         "SELECT NULL AS POOL, 'fixed_sga' AS NAME, 1261612 AS BYTES UNION ALL SELECT NULL, 'buffer_cache', "
+         "411041792 UNION ALL SELECT NULL, 'log_buffer', 2928640 UNION ALL SELECT 'shared pool', "
+         "'sql area', 50331648 UNION ALL SELECT 'shared pool', 'library cache', 25165824 UNION ALL SELECT "
+         "'shared pool', 'free memory', 31457280 UNION ALL SELECT 'large pool', 'free memory', 4194304 "
+         "UNION ALL SELECT 'java pool', 'free memory', 4194304"});
+    views.push_back(
+        {"DBA_TAB_PARTITIONS",
+         emptyView("TABLE_OWNER, TABLE_NAME, COMPOSITE, PARTITION_NAME, SUBPARTITION_COUNT, HIGH_VALUE, "
+                   "HIGH_VALUE_LENGTH, PARTITION_POSITION, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, "
+                   "MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENT, MAX_EXTENT, PCT_INCREASE, FREELISTS, "
+                   "FREELIST_GROUPS, LOGGING, COMPRESSION, NUM_ROWS, BLOCKS, EMPTY_BLOCKS, AVG_SPACE, "
+                   "CHAIN_CNT, AVG_ROW_LEN, SAMPLE_SIZE, LAST_ANALYZED, BUFFER_POOL, GLOBAL_STATS, "
+                   "USER_STATS")});
+    views.push_back(
+        {"DBA_PART_TABLES",
+         emptyView("OWNER, TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, "
+                   "DEF_SUBPARTITION_COUNT, PARTITIONING_KEY_COUNT, SUBPARTITIONING_KEY_COUNT, STATUS, "
+                   "DEF_TABLESPACE_NAME")});
+    views.push_back(
+        {"DBA_RECYCLEBIN",
+         emptyView("OWNER, OBJECT_NAME, ORIGINAL_NAME, OPERATION, TYPE, TS_NAME, CREATETIME, DROPTIME, "
+                   "DROPSCN, PARTITION_NAME, CAN_UNDROP, CAN_PURGE, RELATED, BASE_OBJECT, PURGE_OBJECT, "
+                   "SPACE")});
     views.push_back({"USER_RECYCLEBIN", "SELECT * FROM \"SYS.DBA_RECYCLEBIN\""});
     views.push_back({"DBA_DB_LINKS", emptyView("OWNER, DB_LINK, USERNAME, HOST, CREATED")});
     views.push_back({"ALL_DB_LINKS", "SELECT * FROM \"SYS.DBA_DB_LINKS\""});
-    const char* clusterColumns = "OWNER, CLUSTER_NAME, TABLESPACE_NAME, PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, "
-                                 "MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, "
-                                 "FREELISTS, FREELIST_GROUPS, AVG_BLOCKS_PER_KEY, CLUSTER_TYPE, FUNCTION, HASHKEYS, "
-                                 "DEGREE, INSTANCES, CACHE, BUFFER_POOL, SINGLE_TABLE, DEPENDENCIES";
+    const char* clusterColumns =
+        "OWNER, CLUSTER_NAME, TABLESPACE_NAME, PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, "
+        "MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, "
+        "FREELISTS, FREELIST_GROUPS, AVG_BLOCKS_PER_KEY, CLUSTER_TYPE, FUNCTION, HASHKEYS, "
+        "DEGREE, INSTANCES, CACHE, BUFFER_POOL, SINGLE_TABLE, DEPENDENCIES";
     for (const char* v : {"DBA_CLUSTERS", "ALL_CLUSTERS", "USER_CLUSTERS"})
         views.push_back({v, emptyView(clusterColumns)});
     for (const char* v : {"DBA_LIBRARIES", "ALL_LIBRARIES"})
-        views.push_back({v, "SELECT OWNER, NAME AS LIBRARY_NAME, (SELECT substr(TEXT, instr(TEXT, '''') + 1, "
-                            "instr(substr(TEXT, instr(TEXT, '''') + 1), '''') - 1) FROM \"SYS.SOURCE$\" S WHERE "
-                            "S.OWNER = O.OWNER AND S.NAME = O.NAME AND S.TYPE = 'LIBRARY' AND S.LINE = 1) AS "
-                            "FILE_SPEC, 'Y' AS DYNAMIC, STATUS FROM \"SYS.OBJ$\" O WHERE TYPE = 'LIBRARY'"});
-
+        views.push_back({v,
+                         "SELECT OWNER, NAME AS LIBRARY_NAME, (SELECT substr(TEXT, instr(TEXT, '''') + 1, "
+                         "instr(substr(TEXT, instr(TEXT, '''') + 1), '''') - 1) FROM \"SYS.SOURCE$\" S WHERE "
+                         "S.OWNER = O.OWNER AND S.NAME = O.NAME AND S.TYPE = 'LIBRARY' AND S.LINE = 1) AS "
+                         "FILE_SPEC, 'Y' AS DYNAMIC, STATUS FROM \"SYS.OBJ$\" O WHERE TYPE = 'LIBRARY'"});
 
     std::string now = nowText();
     // output names are quoted so that none is read as an SQLite keyword

@@ -9,7 +9,6 @@
 
 namespace zelvar::embedded {
 
-
 namespace {
 
 using namespace ddl;
@@ -56,7 +55,6 @@ void createUser(Cmd& c)
              {Value::text(user), Value::text(makePasswordHash(password)), Value::text(status), ts, temp,
               Value::text(nowText())});
 }
-
 
 void grantOrRevoke(Cmd& c, bool grant)
 {
@@ -388,7 +386,8 @@ void alter(Cmd& c)
             int sid = std::atoi(spec.c_str());
             std::lock_guard<std::mutex> lock(c.s.database->sessionsMutex);
             auto it = c.s.database->sessions.find(sid);
-            if (it == c.s.database->sessions.end()) c.error(30, "ORA-00030: User session ID does not exist.", c.i);
+            if (it == c.s.database->sessions.end())
+                c.error(30, "ORA-00030: User session ID does not exist.", c.i);
             if (sid == c.s.sid) c.error(27, "ORA-00027: cannot kill current session", c.i);
             it->second.status = "KILLED";
             if (auto victim = it->second.core.lock()) {

@@ -95,7 +95,7 @@ struct ConsDef {
     std::vector<std::string> columns;
     std::string condition;      // CHECK text as written
     std::string rOwner, rTable; // R
-    size_t rAt = 0; // where the referenced table is named
+    size_t rAt = 0;             // where the referenced table is named
     std::vector<std::string> rColumns;
     std::string deleteRule = "NO ACTION";
     bool enabled = true;
@@ -167,7 +167,6 @@ void alterTable(Cmd& c);
 void createView(Cmd& c, bool replace);
 
 void createIndex(Cmd& c, const std::string& kind);
-
 
 void createSequence(Cmd& c);
 

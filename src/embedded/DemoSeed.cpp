@@ -159,7 +159,8 @@ const char* nls[][2] = {{"NLS_LANGUAGE", "JAPANESE"},
 // The application schema: departments and employees, customers, products and their
 // orders, and documents with LOB columns.
 const char* demoDdl[] = {
-    "CREATE TABLE DEPT (DEPTNO NUMBER(2) CONSTRAINT PK_DEPT PRIMARY KEY, DNAME VARCHAR2(14), LOC VARCHAR2(13))",
+    "CREATE TABLE DEPT (DEPTNO NUMBER(2) CONSTRAINT PK_DEPT PRIMARY KEY, DNAME VARCHAR2(14), LOC "
+    "VARCHAR2(13))",
     "CREATE TABLE EMP (EMPNO NUMBER(4) CONSTRAINT PK_EMP PRIMARY KEY, ENAME VARCHAR2(10), JOB VARCHAR2(9), "
     "MGR NUMBER(4), HIREDATE DATE, SAL NUMBER(7,2), COMM NUMBER(7,2), DEPTNO NUMBER(2) CONSTRAINT FK_DEPTNO "
     "REFERENCES DEPT)",
@@ -170,7 +171,8 @@ const char* demoDdl[] = {
     "COMMENT ON COLUMN EMP.ENAME IS '社員名'",
     "COMMENT ON COLUMN EMP.SAL IS '給与'",
     "COMMENT ON COLUMN DEPT.DNAME IS '部署名'",
-    "CREATE TABLE CUSTOMERS (CUSTOMER_ID NUMBER(6) CONSTRAINT PK_CUSTOMERS PRIMARY KEY, NAME VARCHAR2(60) NOT NULL, "
+    "CREATE TABLE CUSTOMERS (CUSTOMER_ID NUMBER(6) CONSTRAINT PK_CUSTOMERS PRIMARY KEY, NAME VARCHAR2(60) "
+    "NOT NULL, "
     "KANA VARCHAR2(60), PREFECTURE VARCHAR2(20), PHONE VARCHAR2(20), CREATED DATE DEFAULT SYSDATE NOT NULL, "
     "CONSTRAINT UK_CUSTOMERS_PHONE UNIQUE (PHONE))",
     "CREATE INDEX IX_CUSTOMERS_KANA ON CUSTOMERS (UPPER(KANA))",
@@ -178,44 +180,57 @@ const char* demoDdl[] = {
     "COMMENT ON COLUMN CUSTOMERS.NAME IS '顧客名'",
     "COMMENT ON COLUMN CUSTOMERS.KANA IS 'フリガナ'",
     "COMMENT ON COLUMN CUSTOMERS.PREFECTURE IS '都道府県'",
-    "CREATE TABLE PRODUCTS (PRODUCT_ID NUMBER(6) CONSTRAINT PK_PRODUCTS PRIMARY KEY, NAME VARCHAR2(80) NOT NULL, "
-    "CATEGORY VARCHAR2(20), PRICE NUMBER(9,2) CONSTRAINT CK_PRODUCTS_PRICE CHECK (PRICE >= 0), STOCK NUMBER(6) "
+    "CREATE TABLE PRODUCTS (PRODUCT_ID NUMBER(6) CONSTRAINT PK_PRODUCTS PRIMARY KEY, NAME VARCHAR2(80) NOT "
+    "NULL, "
+    "CATEGORY VARCHAR2(20), PRICE NUMBER(9,2) CONSTRAINT CK_PRODUCTS_PRICE CHECK (PRICE >= 0), STOCK "
+    "NUMBER(6) "
     "DEFAULT 0)",
     "CREATE UNIQUE INDEX UX_PRODUCTS_NAME ON PRODUCTS (NAME)",
     "COMMENT ON TABLE PRODUCTS IS '商品'",
     "COMMENT ON COLUMN PRODUCTS.NAME IS '商品名'",
     "COMMENT ON COLUMN PRODUCTS.PRICE IS '単価'",
-    "CREATE TABLE ORDERS (ORDER_ID NUMBER(8) CONSTRAINT PK_ORDERS PRIMARY KEY, CUSTOMER_ID NUMBER(6) NOT NULL "
-    "CONSTRAINT FK_ORDERS_CUSTOMER REFERENCES CUSTOMERS, EMPNO NUMBER(4) CONSTRAINT FK_ORDERS_EMP REFERENCES EMP, "
-    "ORDER_DATE DATE NOT NULL, STATUS VARCHAR2(10) DEFAULT 'NEW' CONSTRAINT CK_ORDERS_STATUS CHECK (STATUS IN "
+    "CREATE TABLE ORDERS (ORDER_ID NUMBER(8) CONSTRAINT PK_ORDERS PRIMARY KEY, CUSTOMER_ID NUMBER(6) NOT "
+    "NULL "
+    "CONSTRAINT FK_ORDERS_CUSTOMER REFERENCES CUSTOMERS, EMPNO NUMBER(4) CONSTRAINT FK_ORDERS_EMP REFERENCES "
+    "EMP, "
+    "ORDER_DATE DATE NOT NULL, STATUS VARCHAR2(10) DEFAULT 'NEW' CONSTRAINT CK_ORDERS_STATUS CHECK (STATUS "
+    "IN "
     "('NEW', 'SHIPPED', 'CANCELLED')), NOTE VARCHAR2(200))",
     "CREATE INDEX IX_ORDERS_CUSTOMER ON ORDERS (CUSTOMER_ID, ORDER_DATE DESC)",
     "COMMENT ON TABLE ORDERS IS '受注'",
     "COMMENT ON COLUMN ORDERS.STATUS IS '状態 (NEW/SHIPPED/CANCELLED)'",
-    "CREATE TABLE ORDER_ITEMS (ORDER_ID NUMBER(8) CONSTRAINT FK_ITEMS_ORDER REFERENCES ORDERS ON DELETE CASCADE, "
+    "CREATE TABLE ORDER_ITEMS (ORDER_ID NUMBER(8) CONSTRAINT FK_ITEMS_ORDER REFERENCES ORDERS ON DELETE "
+    "CASCADE, "
     "LINE_NO NUMBER(3), PRODUCT_ID NUMBER(6) NOT NULL CONSTRAINT FK_ITEMS_PRODUCT REFERENCES PRODUCTS, "
-    "QUANTITY NUMBER(5) NOT NULL, UNIT_PRICE NUMBER(9,2), CONSTRAINT PK_ORDER_ITEMS PRIMARY KEY (ORDER_ID, LINE_NO))",
+    "QUANTITY NUMBER(5) NOT NULL, UNIT_PRICE NUMBER(9,2), CONSTRAINT PK_ORDER_ITEMS PRIMARY KEY (ORDER_ID, "
+    "LINE_NO))",
     "COMMENT ON TABLE ORDER_ITEMS IS '受注明細'",
     "CREATE TABLE DOCUMENTS (DOC_ID NUMBER(6) CONSTRAINT PK_DOCUMENTS PRIMARY KEY, TITLE VARCHAR2(100), "
     "BODY CLOB, IMAGE BLOB, NOTE LONG, UPDATED TIMESTAMP(6))",
     "COMMENT ON TABLE DOCUMENTS IS '文書'",
     "CREATE SEQUENCE ORDER_SEQ START WITH 1200 INCREMENT BY 1 CACHE 20",
-    "CREATE OR REPLACE VIEW V_ORDER_TOTALS AS SELECT O.ORDER_ID, C.NAME CUSTOMER_NAME, O.ORDER_DATE, O.STATUS, "
+    "CREATE OR REPLACE VIEW V_ORDER_TOTALS AS SELECT O.ORDER_ID, C.NAME CUSTOMER_NAME, O.ORDER_DATE, "
+    "O.STATUS, "
     "SUM(I.QUANTITY * I.UNIT_PRICE) TOTAL FROM ORDERS O, CUSTOMERS C, ORDER_ITEMS I WHERE C.CUSTOMER_ID = "
     "O.CUSTOMER_ID AND I.ORDER_ID = O.ORDER_ID GROUP BY O.ORDER_ID, C.NAME, O.ORDER_DATE, O.STATUS",
     "COMMENT ON TABLE V_ORDER_TOTALS IS '受注合計'",
     "CREATE SYNONYM EMPLOYEES FOR EMP",
-    "CREATE OR REPLACE TRIGGER TRG_ORDERS_BI\nBEFORE INSERT ON ORDERS\nFOR EACH ROW\nWHEN (NEW.ORDER_ID IS NULL)\n"
+    "CREATE OR REPLACE TRIGGER TRG_ORDERS_BI\nBEFORE INSERT ON ORDERS\nFOR EACH ROW\nWHEN (NEW.ORDER_ID IS "
+    "NULL)\n"
     "BEGIN\n  SELECT ORDER_SEQ.NEXTVAL INTO :NEW.ORDER_ID FROM DUAL;\nEND;",
     "CREATE OR REPLACE PROCEDURE RAISE_SALARY (P_EMPNO IN NUMBER, P_PERCENT IN NUMBER) IS\nBEGIN\n"
     "  UPDATE EMP SET SAL = ROUND(SAL * (1 + P_PERCENT / 100), 2) WHERE EMPNO = P_EMPNO;\n"
-    "  IF SQL%ROWCOUNT = 0 THEN\n    RAISE_APPLICATION_ERROR(-20001, '社員がいません: ' || P_EMPNO);\n  END IF;\nEND;",
+    "  IF SQL%ROWCOUNT = 0 THEN\n    RAISE_APPLICATION_ERROR(-20001, '社員がいません: ' || P_EMPNO);\n  END "
+    "IF;\nEND;",
     "CREATE OR REPLACE PACKAGE ORDER_PKG IS\n  FUNCTION ORDER_TOTAL (P_ORDER_ID IN NUMBER) RETURN NUMBER;\n"
     "  PROCEDURE SHIP (P_ORDER_ID IN NUMBER);\nEND ORDER_PKG;",
-    "CREATE OR REPLACE PACKAGE BODY ORDER_PKG IS\n  FUNCTION ORDER_TOTAL (P_ORDER_ID IN NUMBER) RETURN NUMBER IS\n"
-    "    V_TOTAL NUMBER;\n  BEGIN\n    SELECT NVL(SUM(QUANTITY * UNIT_PRICE), 0) INTO V_TOTAL FROM ORDER_ITEMS\n"
+    "CREATE OR REPLACE PACKAGE BODY ORDER_PKG IS\n  FUNCTION ORDER_TOTAL (P_ORDER_ID IN NUMBER) RETURN "
+    "NUMBER IS\n"
+    "    V_TOTAL NUMBER;\n  BEGIN\n    SELECT NVL(SUM(QUANTITY * UNIT_PRICE), 0) INTO V_TOTAL FROM "
+    "ORDER_ITEMS\n"
     "     WHERE ORDER_ID = P_ORDER_ID;\n    RETURN V_TOTAL;\n  END ORDER_TOTAL;\n\n"
-    "  PROCEDURE SHIP (P_ORDER_ID IN NUMBER) IS\n  BEGIN\n    UPDATE ORDERS SET STATUS = 'SHIPPED' WHERE ORDER_ID = "
+    "  PROCEDURE SHIP (P_ORDER_ID IN NUMBER) IS\n  BEGIN\n    UPDATE ORDERS SET STATUS = 'SHIPPED' WHERE "
+    "ORDER_ID = "
     "P_ORDER_ID;\n  END SHIP;\nEND ORDER_PKG;",
     "GRANT SELECT ON DEPT TO PUBLIC",
     "GRANT SELECT ON EMP TO PUBLIC",
@@ -224,8 +239,10 @@ const char* demoDdl[] = {
 // Deterministic rows: every first start gives the same data.
 void seedRows(SessionCore& s)
 {
-    const char* depts[][3] = {{"10", "ACCOUNTING", "NEW YORK"}, {"20", "RESEARCH", "DALLAS"},
-                              {"30", "SALES", "CHICAGO"}, {"40", "OPERATIONS", "BOSTON"}};
+    const char* depts[][3] = {{"10", "ACCOUNTING", "NEW YORK"},
+                              {"20", "RESEARCH", "DALLAS"},
+                              {"30", "SALES", "CHICAGO"},
+                              {"40", "OPERATIONS", "BOSTON"}};
     auto dept = prepareOn(s, "INSERT INTO DEPT VALUES (:1, :2, :3)");
     for (auto& d : depts) {
         dept->bind(1, Value::integer(std::atoi(d[0])));
@@ -257,35 +274,48 @@ void seedRows(SessionCore& s)
                       {7934, "MILLER", "CLERK", 7782, "1982-01-23", 1300, -1, 10}};
     auto emp = prepareOn(s, "INSERT INTO EMP VALUES (:1, :2, :3, :4, TO_DATE(:5, 'YYYY-MM-DD'), :6, :7, :8)");
     for (const E& e : emps) {
-        Value v[] = {Value::integer(e.no), Value::text(e.name), Value::text(e.job),
-                     e.mgr ? Value::integer(e.mgr) : Value(), Value::text(e.hired), Value::real(e.sal),
-                     e.comm < 0 ? Value() : Value::real(e.comm), Value::integer(e.dept)};
+        Value v[] = {Value::integer(e.no),
+                     Value::text(e.name),
+                     Value::text(e.job),
+                     e.mgr ? Value::integer(e.mgr) : Value(),
+                     Value::text(e.hired),
+                     Value::real(e.sal),
+                     e.comm < 0 ? Value() : Value::real(e.comm),
+                     Value::integer(e.dept)};
         for (int k = 0; k < 8; ++k)
             emp->bind(k + 1, v[k]);
         emp->execute();
     }
     const char* family[] = {"佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "山本", "中村", "小林", "加藤"};
-    const char* familyKana[] = {"サトウ", "スズキ", "タカハシ", "タナカ", "イトウ", "ワタナベ", "ヤマモト", "ナカムラ", "コバヤシ", "カトウ"};
+    const char* familyKana[] = {"サトウ",   "スズキ",   "タカハシ", "タナカ",   "イトウ",
+                                "ワタナベ", "ヤマモト", "ナカムラ", "コバヤシ", "カトウ"};
     const char* given[] = {"太郎", "花子", "一郎", "美咲", "健", "陽子", "大輔", "由美", "翔", "恵"};
-    const char* givenKana[] = {"タロウ", "ハナコ", "イチロウ", "ミサキ", "ケン", "ヨウコ", "ダイスケ", "ユミ", "ショウ", "メグミ"};
-    const char* prefectures[] = {"東京都", "大阪府", "北海道", "愛知県", "福岡県", "神奈川県", "京都府", "宮城県"};
+    const char* givenKana[] = {"タロウ", "ハナコ",   "イチロウ", "ミサキ", "ケン",
+                               "ヨウコ", "ダイスケ", "ユミ",     "ショウ", "メグミ"};
+    const char* prefectures[] = {"東京都", "大阪府",   "北海道", "愛知県",
+                                 "福岡県", "神奈川県", "京都府", "宮城県"};
     auto cust = prepareOn(s, "INSERT INTO CUSTOMERS VALUES (:1, :2, :3, :4, :5, TO_DATE(:6, 'YYYY-MM-DD'))");
     for (int k = 0; k < 100; ++k) {
         char phone[32], created[16];
         std::snprintf(phone, sizeof phone, "03-%04d-%04d", 1000 + k * 7, 2000 + k * 13);
         std::snprintf(created, sizeof created, "20%02d-%02d-%02d", 15 + k % 10, 1 + k % 12, 1 + k % 28);
-        Value v[] = {Value::integer(k + 1), Value::text(std::string(family[k % 10]) + " " + given[(k / 10) % 10]),
+        Value v[] = {Value::integer(k + 1),
+                     Value::text(std::string(family[k % 10]) + " " + given[(k / 10) % 10]),
                      Value::text(std::string(familyKana[k % 10]) + " " + givenKana[(k / 10) % 10]),
-                     Value::text(prefectures[k % 8]), k % 9 == 4 ? Value() : Value::text(phone), Value::text(created)};
+                     Value::text(prefectures[k % 8]),
+                     k % 9 == 4 ? Value() : Value::text(phone),
+                     Value::text(created)};
         for (int n = 0; n < 6; ++n)
             cust->bind(n + 1, v[n]);
         cust->execute();
     }
     const char* categories[] = {"文具", "書籍", "家電", "食品", "衣料"};
-    const char* items[] = {"ボールペン", "ノート", "辞書", "電卓", "お茶", "コーヒー", "Tシャツ", "傘", "時計", "鞄"};
+    const char* items[] = {"ボールペン", "ノート",  "辞書", "電卓", "お茶",
+                           "コーヒー",   "Tシャツ", "傘",   "時計", "鞄"};
     auto prod = prepareOn(s, "INSERT INTO PRODUCTS VALUES (:1, :2, :3, :4, :5)");
     for (int k = 0; k < 30; ++k) {
-        Value v[] = {Value::integer(101 + k), Value::text(std::string(items[k % 10]) + " " + std::to_string(k / 10 + 1) + "型"),
+        Value v[] = {Value::integer(101 + k),
+                     Value::text(std::string(items[k % 10]) + " " + std::to_string(k / 10 + 1) + "型"),
                      Value::text(categories[k % 5]), Value::real(100.0 * (k % 10 + 1) + (k % 3) * 0.5),
                      Value::integer((k * 37) % 200)};
         for (int n = 0; n < 5; ++n)
@@ -299,9 +329,9 @@ void seedRows(SessionCore& s)
     for (int k = 0; k < 150; ++k) {
         char date[16];
         std::snprintf(date, sizeof date, "2024-%02d-%02d", 1 + k % 12, 1 + (k * 7) % 28);
-        Value v[] = {Value::integer(1001 + k), Value::integer(1 + (k * 13) % 100), Value::integer(salesmen[k % 4]),
-                     Value::text(date), Value::text(statuses[k % 4]),
-                     k % 5 == 0 ? Value::text("至急") : Value()};
+        Value v[] = {Value::integer(1001 + k),        Value::integer(1 + (k * 13) % 100),
+                     Value::integer(salesmen[k % 4]), Value::text(date),
+                     Value::text(statuses[k % 4]),    k % 5 == 0 ? Value::text("至急") : Value()};
         for (int n = 0; n < 6; ++n)
             order->bind(n + 1, v[n]);
         order->execute();
@@ -388,7 +418,8 @@ void seedDemo(SessionCore& s)
         }
     } restore{s, s.user, s.schema};
     // the plan table everybody can use, as the server's own scripts make it
-    runOn(s, std::string("CREATE GLOBAL TEMPORARY TABLE SYS.PLAN_TABLE$ ") + planTableColumns + " ON COMMIT PRESERVE ROWS");
+    runOn(s, std::string("CREATE GLOBAL TEMPORARY TABLE SYS.PLAN_TABLE$ ") + planTableColumns +
+                 " ON COMMIT PRESERVE ROWS");
     runOn(s, "CREATE PUBLIC SYNONYM PLAN_TABLE FOR SYS.PLAN_TABLE$");
     runOn(s, "GRANT SELECT, INSERT, UPDATE, DELETE ON SYS.PLAN_TABLE$ TO PUBLIC");
 

@@ -319,9 +319,11 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
     }
     if (msg.find(" has no column named ") != std::string::npos) {
         std::string col = after(" has no column named ");
-        return OraError(904, "ORA-00904: \"" + col + "\": invalid identifier", findTokenOffset(tokens, sql, col));
+        return OraError(904, "ORA-00904: \"" + col + "\": invalid identifier",
+                        findTokenOffset(tokens, sql, col));
     }
-    if (msg.find("cannot modify ") != std::string::npos && msg.find("because it is a view") != std::string::npos)
+    if (msg.find("cannot modify ") != std::string::npos &&
+        msg.find("because it is a view") != std::string::npos)
         return OraError(1732, "ORA-01732: data manipulation operation not legal on this view");
     if (msg.rfind("unrecognized token: ", 0) == 0) {
         std::string tok = after("unrecognized token: \"");
@@ -335,7 +337,8 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
     }
     if (msg.find("row value misused") != std::string::npos)
         return OraError(920, "ORA-00920: invalid relational operator");
-    if (msg.find(" columns but ") != std::string::npos && msg.find(" values were supplied") != std::string::npos) {
+    if (msg.find(" columns but ") != std::string::npos &&
+        msg.find(" values were supplied") != std::string::npos) {
         int want = std::atoi(msg.c_str() + msg.find(" has ") + 5);
         int have = std::atoi(msg.c_str() + msg.find(" columns but ") + 13);
         if (have < want) return OraError(947, "ORA-00947: not enough values");
@@ -356,7 +359,8 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         return OraError(30483, "ORA-30483: window  functions are not allowed here");
     if (msg.find("circular reference") != std::string::npos)
         return OraError(32031, "ORA-32031: illegal reference of a query name in WITH clause");
-    if (msg.find("misuse of aggregate") != std::string::npos || msg.find("misuse of aliased aggregate") != std::string::npos)
+    if (msg.find("misuse of aggregate") != std::string::npos ||
+        msg.find("misuse of aliased aggregate") != std::string::npos)
         return OraError(934, "ORA-00934: group function is not allowed here");
     if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos) {
         int off = 0;
@@ -390,12 +394,13 @@ std::string keyConstraintOn(SessionCore& s, const std::string& owner, const std:
     std::string want;
     for (const auto& c : columns)
         want += (want.empty() ? "" : ",") + c;
-    auto rows = queryRows(s,
-                          "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 AND "
-                          "instr(?4, C.CONSTRAINT_TYPE) > 0 AND (SELECT group_concat(COLUMN_NAME, ',') FROM (SELECT "
-                          "COLUMN_NAME FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND K.CONSTRAINT_NAME="
-                          "C.CONSTRAINT_NAME ORDER BY POSITION)) = ?3",
-                          {Value::text(owner), Value::text(table), Value::text(want), Value::text(types)});
+    auto rows =
+        queryRows(s,
+                  "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 AND "
+                  "instr(?4, C.CONSTRAINT_TYPE) > 0 AND (SELECT group_concat(COLUMN_NAME, ',') FROM (SELECT "
+                  "COLUMN_NAME FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND K.CONSTRAINT_NAME="
+                  "C.CONSTRAINT_NAME ORDER BY POSITION)) = ?3",
+                  {Value::text(owner), Value::text(table), Value::text(want), Value::text(types)});
     return rows.empty() ? std::string() : rows[0].str(0);
 }
 
@@ -422,8 +427,9 @@ size_t utf8Length(const std::string& s)
 std::string lobReadCore(SessionCore& s, const LobRef& ref)
 {
     if (ref.table.empty()) return {};
-    auto rows = queryRows(s, "SELECT " + quoteIdent(ref.column) + " FROM " + quoteIdent(physName(ref.owner, ref.table)) +
-                                 " WHERE ROWID=?1",
+    auto rows = queryRows(s,
+                          "SELECT " + quoteIdent(ref.column) + " FROM " +
+                              quoteIdent(physName(ref.owner, ref.table)) + " WHERE ROWID=?1",
                           {Value::integer(ref.rowid)});
     if (rows.empty()) throw OraError(22922, "ORA-22922: nonexistent LOB value");
     return rows[0].v[0].s;
@@ -433,10 +439,12 @@ void lobStoreCore(SessionCore& s, const LobRef& ref, const std::string& value, b
 {
     if (ref.table.empty()) throw OraError(22275, "ORA-22275: invalid LOB locator specified");
     s.beginWrite();
-    auto st = s.prepareRaw("UPDATE " + quoteIdent(physName(ref.owner, ref.table)) + " SET " + quoteIdent(ref.column) +
-                           "=?1 WHERE ROWID=?2");
-    if (isClob) sqlite3_bind_text(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
-    else sqlite3_bind_blob(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    auto st = s.prepareRaw("UPDATE " + quoteIdent(physName(ref.owner, ref.table)) + " SET " +
+                           quoteIdent(ref.column) + "=?1 WHERE ROWID=?2");
+    if (isClob)
+        sqlite3_bind_text(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_blob(st->stmt, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(st->stmt, 2, ref.rowid);
     int rc = sqlite3_step(st->stmt);
     if (rc != SQLITE_DONE) s.fail(rc);
@@ -675,10 +683,12 @@ public:
         *counter_ = 0;
         auto cursor = run(withInfo, info);
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
-        static const std::map<Kind, int> commands = {{Kind::Query, 3},    {Kind::Insert, 2},   {Kind::Update, 6},
-                                                     {Kind::Delete, 7},   {Kind::Block, 47},   {Kind::Explain, 50},
-                                                     {Kind::Commit, 44},  {Kind::Rollback, 45}, {Kind::Savepoint, 46},
-                                                     {Kind::Command, type_ == 5 ? 1 : type_ == 6 ? 12 : type_ == 7 ? 15 : 0}};
+        static const std::map<Kind, int> commands = {
+            {Kind::Query, 3},      {Kind::Insert, 2},
+            {Kind::Update, 6},     {Kind::Delete, 7},
+            {Kind::Block, 47},     {Kind::Explain, 50},
+            {Kind::Commit, 44},    {Kind::Rollback, 45},
+            {Kind::Savepoint, 46}, {Kind::Command, type_ == 5 ? 1 : type_ == 6 ? 12 : type_ == 7 ? 15 : 0}};
         core_->database->recordSql(sql_, commands.at(kind_), rows_, core_->user, core_->sid);
         return cursor;
     }
@@ -739,11 +749,12 @@ public:
     // Translates and prepares without running (queries and DML).
     void check()
     {
-        if (kind_ == Kind::Query || kind_ == Kind::Insert || kind_ == Kind::Update || kind_ == Kind::Delete) translate();
+        if (kind_ == Kind::Query || kind_ == Kind::Insert || kind_ == Kind::Update || kind_ == Kind::Delete)
+            translate();
         else if (kind_ == Kind::Command) {
-            static const std::set<std::string> commands = {"CREATE", "DROP",  "ALTER", "TRUNCATE", "RENAME", "COMMENT",
-                                                           "GRANT",  "REVOKE", "ANALYZE", "PURGE", "AUDIT", "NOAUDIT",
-                                                           "FLASHBACK", "SET", "LOCK", "MERGE", "CALL"};
+            static const std::set<std::string> commands = {
+                "CREATE", "DROP",  "ALTER",   "TRUNCATE",  "RENAME", "COMMENT", "GRANT", "REVOKE", "ANALYZE",
+                "PURGE",  "AUDIT", "NOAUDIT", "FLASHBACK", "SET",    "LOCK",    "MERGE", "CALL"};
             if (tokens_[0].kind != Token::Ident || !commands.count(tokens_[0].text))
                 throw OraError(900, "ORA-00900: invalid SQL statement");
         }
@@ -1045,6 +1056,7 @@ public:
         core_->interrupted = true;
         sqlite3_interrupt(core_->db);
     }
+    void clearInterrupt() override { core_->interrupted = false; }
     std::string userName() const override { return core_->user; }
 
     std::string toText(const Value& v, uint16_t describeType) const override
@@ -1240,7 +1252,8 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
             auto* conn = static_cast<sqlite3*>(sqlite3_user_data(c));
             sqlite3_stmt* st = nullptr;
             int64_t bytes = 0;
-            if (sqlite3_prepare_v2(conn, "SELECT SUM(pgsize) FROM dbstat WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            if (sqlite3_prepare_v2(conn, "SELECT SUM(pgsize) FROM dbstat WHERE name = ?1", -1, &st,
+                                   nullptr) == SQLITE_OK) {
                 sqlite3_bind_value(st, 1, argv[0]);
                 if (sqlite3_step(st) == SQLITE_ROW) bytes = sqlite3_column_int64(st, 0);
             }
@@ -1297,7 +1310,8 @@ void DatabaseImpl::initialize()
     }
 }
 
-void DatabaseImpl::recordSql(const std::string& text, int commandType, uint64_t rows, const std::string& user, int sid)
+void DatabaseImpl::recordSql(const std::string& text, int commandType, uint64_t rows, const std::string& user,
+                             int sid)
 {
     uint64_t h = std::hash<std::string>{}(text);
     int64_t hash = int64_t(h & 0xffffffffu);

@@ -116,7 +116,8 @@ std::string nowText();
 // One logged-on session as V$SESSION shows it.
 struct SessionInfo {
     int sid = 0, serial = 0;
-    std::string user, schema, status = "INACTIVE", osUser, program = "Telo32", logonTime, module, action, clientInfo;
+    std::string user, schema, status = "INACTIVE", osUser, program = "Telo32", logonTime, module, action,
+                              clientInfo;
     std::weak_ptr<SessionCore> core;
 };
 
@@ -147,7 +148,7 @@ public:
 
     // Opens a connection with the engine's functions and settings.
     sqlite3* openConnection(SessionCore* core);
-    void initialize(); // create and seed when new
+    void initialize();                   // create and seed when new
     std::map<int, SessionInfo> sessions; // guarded by sessionsMutex
     std::vector<SessionInfo> sessionList();
     // The SQL area: the statements run lately (at most a few hundred).

@@ -114,49 +114,55 @@ int rowid(sqlite3_vtab_cursor* c, sqlite3_int64* out)
     return SQLITE_OK;
 }
 
-const sqlite3_module memoryModule = {
-    0,       nullptr, connect, bestIndex, disconnect, nullptr, open,    close,   filter,  next,    eof,     column,
-    rowid,   nullptr, nullptr, nullptr,   nullptr,    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_module memoryModule = {0,       nullptr, connect, bestIndex, disconnect, nullptr,
+                                     open,    close,   filter,  next,      eof,        column,
+                                     rowid,   nullptr, nullptr, nullptr,   nullptr,    nullptr,
+                                     nullptr, nullptr, nullptr, nullptr,   nullptr,    nullptr};
 
 void registerMemoryTable(sqlite3* db, const char* name, const char* schema,
                          std::function<std::vector<std::vector<Value>>()> rows)
 {
     auto* source = new Source{schema, std::move(rows)};
-    sqlite3_create_module_v2(db, name, &memoryModule, source, [](void* p) { delete static_cast<Source*>(p); });
+    sqlite3_create_module_v2(db, name, &memoryModule, source,
+                             [](void* p) { delete static_cast<Source*>(p); });
 }
 
-Value text(const std::string& s) { return s.empty() ? Value() : Value::text(s); }
+Value text(const std::string& s)
+{
+    return s.empty() ? Value() : Value::text(s);
+}
 
 } // namespace
 
 void registerMemoryTables(sqlite3* db, DatabaseImpl* database)
 {
-    registerMemoryTable(db, "zv_sessions",
-                        "CREATE TABLE x(SID INTEGER, \"SERIAL#\" INTEGER, USERNAME TEXT, SCHEMANAME TEXT, STATUS TEXT, "
-                        "OSUSER TEXT, MACHINE TEXT, PROGRAM TEXT, LOGON_TIME DATE, MODULE TEXT, ACTION TEXT, "
-                        "CLIENT_INFO TEXT)",
-                        [database] {
-                            std::vector<std::vector<Value>> out;
-                            for (const SessionInfo& s : database->sessionList())
-                                out.push_back({Value::integer(s.sid), Value::integer(s.serial), text(s.user),
-                                               text(s.schema), text(s.status), text(s.osUser), Value::text("localhost"),
-                                               text(s.program), text(s.logonTime), text(s.module), text(s.action),
-                                               text(s.clientInfo)});
-                            return out;
-                        });
-    registerMemoryTable(db, "zv_sqlarea",
-                        "CREATE TABLE x(HASH_VALUE INTEGER, SQL_ID TEXT, SQL_TEXT TEXT, COMMAND_TYPE INTEGER, "
-                        "EXECUTIONS INTEGER, ROWS_PROCESSED INTEGER, FIRST_LOAD_TIME TEXT, PARSING_USER TEXT, SID "
-                        "INTEGER)",
-                        [database] {
-                            std::vector<std::vector<Value>> out;
-                            for (const SqlAreaEntry& e : database->sqlAreaList())
-                                out.push_back({Value::integer(e.hash), Value::text(e.sqlId), Value::text(e.text),
-                                               Value::integer(e.commandType), Value::integer(e.executions),
-                                               Value::integer(e.rows), Value::text(e.firstLoad), text(e.user),
-                                               Value::integer(e.sid)});
-                            return out;
-                        });
+    registerMemoryTable(
+        db, "zv_sessions",
+        "CREATE TABLE x(SID INTEGER, \"SERIAL#\" INTEGER, USERNAME TEXT, SCHEMANAME TEXT, STATUS TEXT, "
+        "OSUSER TEXT, MACHINE TEXT, PROGRAM TEXT, LOGON_TIME DATE, MODULE TEXT, ACTION TEXT, "
+        "CLIENT_INFO TEXT)",
+        [database] {
+            std::vector<std::vector<Value>> out;
+            for (const SessionInfo& s : database->sessionList())
+                out.push_back({Value::integer(s.sid), Value::integer(s.serial), text(s.user), text(s.schema),
+                               text(s.status), text(s.osUser), Value::text("localhost"), text(s.program),
+                               text(s.logonTime), text(s.module), text(s.action), text(s.clientInfo)});
+            return out;
+        });
+    registerMemoryTable(
+        db, "zv_sqlarea",
+        "CREATE TABLE x(HASH_VALUE INTEGER, SQL_ID TEXT, SQL_TEXT TEXT, COMMAND_TYPE INTEGER, "
+        "EXECUTIONS INTEGER, ROWS_PROCESSED INTEGER, FIRST_LOAD_TIME TEXT, PARSING_USER TEXT, SID "
+        "INTEGER)",
+        [database] {
+            std::vector<std::vector<Value>> out;
+            for (const SqlAreaEntry& e : database->sqlAreaList())
+                out.push_back({Value::integer(e.hash), Value::text(e.sqlId), Value::text(e.text),
+                               Value::integer(e.commandType), Value::integer(e.executions),
+                               Value::integer(e.rows), Value::text(e.firstLoad), text(e.user),
+                               Value::integer(e.sid)});
+            return out;
+        });
 }
 
 } // namespace zelvar::embedded

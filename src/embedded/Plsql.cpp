@@ -37,18 +37,20 @@ struct Subprogram {
 };
 
 // Reads the source of a stored unit and finds "kind name [(parameters)] [RETURN type] IS|AS" in it.
-bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string& unit, const std::string& type,
-                    const char* kind, const std::string& name, Subprogram& out)
+bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string& unit,
+                    const std::string& type, const char* kind, const std::string& name, Subprogram& out)
 {
-    for (const Row& r : queryRows(s, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 ORDER BY LINE",
-                                  {Value::text(owner), Value::text(unit), Value::text(type)}))
+    for (const Row& r :
+         queryRows(s, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 ORDER BY LINE",
+                   {Value::text(owner), Value::text(unit), Value::text(type)}))
         out.source += r.str(0);
     out.toks = tokenize(out.source);
     const Toks& toks = out.toks;
     Translator tr(s, out.source, toks, {});
     size_t k = 0;
     for (; k < endIndex(toks); ++k)
-        if (toks[k].is(kind) && (toks[k + 1].text == name || (toks[k + 2].is(".") && toks[k + 3].text == name)))
+        if (toks[k].is(kind) &&
+            (toks[k + 1].text == name || (toks[k + 2].is(".") && toks[k + 3].text == name)))
             break;
     if (k >= endIndex(toks)) return false;
     k += toks[k + 2].is(".") ? 4 : 2;
@@ -129,7 +131,9 @@ public:
     Value runFunction(size_t bodyAt, std::map<std::string, Var> parameters, const std::string& name)
     {
         runProcedure(bodyAt, std::move(parameters));
-        if (!returned_) throw OraError(6503, "ORA-06503: PL/SQL: Function returned without value\nORA-06512: at \"" + name + "\"");
+        if (!returned_)
+            throw OraError(6503, "ORA-06503: PL/SQL: Function returned without value\nORA-06512: at \"" +
+                                     name + "\"");
         return returnValue_;
     }
 
@@ -155,15 +159,17 @@ private:
     {
         std::string sym = i < endIndex(t_) ? t_[i].raw : "end-of-file";
         throw OraError(6550,
-                       "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " + std::to_string(columnOf(i)) +
-                           ":\nPLS-00103: Encountered the symbol \"" + sym + "\"",
+                       "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
+                           std::to_string(columnOf(i)) + ":\nPLS-00103: Encountered the symbol \"" + sym +
+                           "\"",
                        charOffset(sql_, i < t_.size() ? t_[i].pos : sql_.size()));
     }
     [[noreturn]] void undeclared(size_t i, const std::string& name) const
     {
         throw OraError(6550,
-                       "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " + std::to_string(columnOf(i)) +
-                           ":\nPLS-00201: identifier '" + name + "' must be declared",
+                       "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
+                           std::to_string(columnOf(i)) + ":\nPLS-00201: identifier '" + name +
+                           "' must be declared",
                        charOffset(sql_, t_[i].pos));
     }
     void expect(size_t& i, const char* w)
@@ -191,12 +197,15 @@ private:
     Value coerce(const Value& v, const std::string& type)
     {
         if (v.isNull()) return v;
-        bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" || type == "BINARY_INTEGER" ||
-                       type == "FLOAT" || type == "NATURAL" || type == "POSITIVE" || type == "SIMPLE_INTEGER";
+        bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" ||
+                       type == "BINARY_INTEGER" || type == "FLOAT" || type == "NATURAL" ||
+                       type == "POSITIVE" || type == "SIMPLE_INTEGER";
         if (numeric && v.kind == Value::Text) {
             char* endp = nullptr;
             double d = std::strtod(v.s.c_str(), &endp);
-            if (!endp || *endp) throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+            if (!endp || *endp)
+                throw OraError(
+                    6502, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
             if (d == double(int64_t(d))) return Value::integer(int64_t(d));
             return Value::real(d);
         }
@@ -245,7 +254,9 @@ private:
             }
             if (tk.kind != Token::Ident) continue;
             bool afterEnd = k > 0 && t_[k - 1].is("END");
-            if ((tk.text == "BEGIN" || tk.text == "IF" || tk.text == "LOOP" || tk.text == "CASE") && !afterEnd) ++depth;
+            if ((tk.text == "BEGIN" || tk.text == "IF" || tk.text == "LOOP" || tk.text == "CASE") &&
+                !afterEnd)
+                ++depth;
             else if (tk.text == "END") {
                 --depth;
                 if (t_[k + 1].is("IF") || t_[k + 1].is("LOOP") || t_[k + 1].is("CASE")) ++k;
@@ -345,16 +356,18 @@ private:
     bool handle(size_t b, size_t e, const OraError& err)
     {
         static const std::map<std::string, int> named = {
-            {"NO_DATA_FOUND", 1403}, {"TOO_MANY_ROWS", 1422}, {"DUP_VAL_ON_INDEX", 1}, {"ZERO_DIVIDE", 1476},
-            {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502}, {"TIMEOUT_ON_RESOURCE", 51}, {"INVALID_CURSOR", 1001},
-            {"LOGIN_DENIED", 1017}, {"CURSOR_ALREADY_OPEN", 6511}};
+            {"NO_DATA_FOUND", 1403},      {"TOO_MANY_ROWS", 1422},  {"DUP_VAL_ON_INDEX", 1},
+            {"ZERO_DIVIDE", 1476},        {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502},
+            {"TIMEOUT_ON_RESOURCE", 51},  {"INVALID_CURSOR", 1001}, {"LOGIN_DENIED", 1017},
+            {"CURSOR_ALREADY_OPEN", 6511}};
         size_t i = b;
         while (i < e) {
             if (!t_[i].is("WHEN")) syntax(i);
             ++i;
             bool match = false;
             while (!t_[i].is("THEN")) {
-                if (t_[i].is("OTHERS")) match = true;
+                if (t_[i].is("OTHERS"))
+                    match = true;
                 else if (t_[i].kind == Token::Ident && !t_[i].is("OR")) {
                     auto n = named.find(t_[i].text);
                     if (n != named.end() && n->second == err.code) match = true;
@@ -393,7 +406,8 @@ private:
         while (i < endIndex(t_) && !t_[i].is("BEGIN")) {
             if (t_[i].is("PRAGMA") || t_[i].is("CURSOR") || t_[i].is("TYPE") || t_[i].is("SUBTYPE")) {
                 if (t_[i].is("CURSOR"))
-                    throw OraError(3001, "ORA-03001: unimplemented feature: explicit cursors in anonymous blocks",
+                    throw OraError(3001,
+                                   "ORA-03001: unimplemented feature: explicit cursors in anonymous blocks",
                                    charOffset(sql_, t_[i].pos));
                 i = semicolon(i) + 1;
                 continue;
@@ -470,19 +484,23 @@ private:
                 if (e == i + 1) throw current_;
                 static const std::map<std::string, std::pair<int, const char*>> named = {
                     {"NO_DATA_FOUND", {1403, "ORA-01403: no data found"}},
-                    {"TOO_MANY_ROWS", {1422, "ORA-01422: exact fetch returns more than requested number of rows"}},
+                    {"TOO_MANY_ROWS",
+                     {1422, "ORA-01422: exact fetch returns more than requested number of rows"}},
                     {"ZERO_DIVIDE", {1476, "ORA-01476: divisor is equal to zero"}},
                     {"VALUE_ERROR", {6502, "ORA-06502: PL/SQL: numeric or value error"}},
                     {"DUP_VAL_ON_INDEX", {1, "ORA-00001: unique constraint violated"}}};
                 auto n = named.find(t_[i + 1].text);
-                if (n == named.end()) throw OraError(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
+                if (n == named.end())
+                    throw OraError(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
                 throw OraError(n->second.first, n->second.second);
             }
             if (tk.is("EXECUTE") && t_[i + 1].is("IMMEDIATE")) return executeImmediate(i);
             if (tk.is("SELECT") || tk.is("INSERT") || tk.is("UPDATE") || tk.is("DELETE") || tk.is("COMMIT") ||
                 tk.is("ROLLBACK") || tk.is("SAVEPOINT") || tk.is("LOCK") || tk.is("MERGE") || tk.is("WITH"))
                 return sqlStatement(i);
-            if (tk.is("CASE")) throw OraError(3001, "ORA-03001: unimplemented feature: CASE statement", charOffset(sql_, tk.pos));
+            if (tk.is("CASE"))
+                throw OraError(3001, "ORA-03001: unimplemented feature: CASE statement",
+                               charOffset(sql_, tk.pos));
             // assignment
             if ((tk.kind == Token::Bind || tk.isName()) && t_[i + 1].is(":=")) {
                 size_t e = semicolon(i);
@@ -519,7 +537,8 @@ private:
                     if (thenAt >= endIf) syntax(thenAt);
                 }
                 size_t body = thenAt + 1, b = body;
-                while (b < endIf - 2 && !t_[b].is("ELSIF") && !t_[b].is("ELSE") && !(t_[b].is("END") && t_[b + 1].is("IF")))
+                while (b < endIf - 2 && !t_[b].is("ELSIF") && !t_[b].is("ELSE") &&
+                       !(t_[b].is("END") && t_[b + 1].is("IF")))
                     skipStatement(b);
                 if (!done && condition(k + 1, thenAt)) {
                     size_t x = body;
@@ -571,7 +590,8 @@ private:
                 while (dots < loopAt && !t_[dots].is(".."))
                     ++dots;
                 if (dots >= loopAt)
-                    throw OraError(3001, "ORA-03001: unimplemented feature: cursor FOR loops", charOffset(sql_, t_[k].pos));
+                    throw OraError(3001, "ORA-03001: unimplemented feature: cursor FOR loops",
+                                   charOffset(sql_, t_[k].pos));
                 int64_t from = toInt(eval(k, dots)), to = toInt(eval(dots + 1, loopAt));
                 scopes_.emplace_back();
                 struct Pop {
@@ -619,8 +639,8 @@ private:
             } else if (tk.is("SQL") && t_[k + 1].is("%") && k + 2 < e) {
                 // implicit cursor attributes of the last SQL statement
                 const std::string& attr = t_[k + 2].text;
-                Value v = attr == "ROWCOUNT" ? Value::integer(int64_t(rowCount_))
-                          : attr == "FOUND"  ? Value::integer(rowCount_ > 0)
+                Value v = attr == "ROWCOUNT"   ? Value::integer(int64_t(rowCount_))
+                          : attr == "FOUND"    ? Value::integer(rowCount_ > 0)
                           : attr == "NOTFOUND" ? Value::integer(rowCount_ == 0)
                                                : Value::integer(0);
                 std::string name = "ZVF_" + std::to_string(args.size());
@@ -633,8 +653,8 @@ private:
                        !t_[k + 1].is("(")) {
                 if (tk.text == "SQLCODE" || tk.text == "SQLERRM") {
                     rep = ":ZVV_" + tk.text;
-                    args.emplace_back("ZVV_" + tk.text,
-                                      tk.text == "SQLCODE" ? Value::integer(sqlCode_) : Value::text(sqlErrm_));
+                    args.emplace_back("ZVV_" + tk.text, tk.text == "SQLCODE" ? Value::integer(sqlCode_)
+                                                                             : Value::text(sqlErrm_));
                     replace = true;
                 } else if (Var* v = find(tk.text)) {
                     rep = ":ZVV_" + tk.text;
@@ -673,7 +693,8 @@ private:
         return out;
     }
 
-    std::unique_ptr<Statement> prepared(const std::string& text, const std::vector<std::pair<std::string, Value>>& args)
+    std::unique_ptr<Statement> prepared(const std::string& text,
+                                        const std::vector<std::pair<std::string, Value>>& args)
     {
         auto st = prepareOn(s_, text);
         for (auto& [name, v] : args)
@@ -697,7 +718,9 @@ private:
             if (tk.is("TRUE")) return Value::integer(1);
             if (tk.is("FALSE")) return Value::integer(0);
             if (tk.is("SQLCODE")) return Value::integer(sqlCode_);
-            if (tk.is("SQLERRM")) return sqlErrm_.empty() ? Value::text("ORA-0000: normal, successful completion") : Value::text(sqlErrm_);
+            if (tk.is("SQLERRM"))
+                return sqlErrm_.empty() ? Value::text("ORA-0000: normal, successful completion")
+                                        : Value::text(sqlErrm_);
             if (tk.isName()) {
                 if (Var* v = find(tk.text)) return v->v;
             }
@@ -750,18 +773,22 @@ private:
         size_t intoAt = 0, fromAt = 0;
         if (t_[i].is("SELECT") || t_[i].is("WITH")) {
             intoAt = tr_.findTop(i, e, "INTO");
-            if (intoAt == e) throw OraError(6550, "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
-                                                      std::to_string(columnOf(i)) +
-                                                      ":\nPLS-00428: an INTO clause is expected in this SELECT statement",
-                                            charOffset(sql_, t_[i].pos));
+            if (intoAt == e)
+                throw OraError(6550,
+                               "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
+                                   std::to_string(columnOf(i)) +
+                                   ":\nPLS-00428: an INTO clause is expected in this SELECT statement",
+                               charOffset(sql_, t_[i].pos));
             fromAt = tr_.findTop(intoAt, e, "FROM");
             for (size_t k = intoAt + 1; k < fromAt; ++k)
                 if (t_[k].isName() || t_[k].kind == Token::Bind) targets.push_back(t_[k]);
         }
         std::vector<std::pair<std::string, Value>> args;
         std::string text;
-        if (intoAt) text = sqlText(i, intoAt, args) + " " + sqlText(fromAt, e, args);
-        else text = sqlText(i, e, args);
+        if (intoAt)
+            text = sqlText(i, intoAt, args) + " " + sqlText(fromAt, e, args);
+        else
+            text = sqlText(i, e, args);
         auto st = prepared(text, args);
         auto c = st->execute();
         if (intoAt) {
@@ -851,7 +878,8 @@ private:
         }
         if (pkg == "DBMS_UTILITY" && fn == "GET_TIME") {
             using namespace std::chrono;
-            out = Value::integer(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10);
+            out = Value::integer(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() /
+                                 10);
             return true;
         }
         if (pkg == "DBMS_LOB" && fn == "GETLENGTH") {
@@ -859,7 +887,10 @@ private:
             if (args.size() != 1) return false;
             Value v = eval(args[0].first, args[0].second);
             std::string content = v.lob ? lobReadCore(s_, *v.lob) : v.s;
-            out = v.isNull() && !v.lob ? Value() : Value::integer(int64_t(v.kind == Value::Bytes ? content.size() : utf8Length(content)));
+            out =
+                v.isNull() && !v.lob
+                    ? Value()
+                    : Value::integer(int64_t(v.kind == Value::Bytes ? content.size() : utf8Length(content)));
             after = tr_.matching(after) + 1;
             return true;
         }
@@ -886,7 +917,8 @@ private:
         std::string fn = parts.back();
         auto arg = [&](size_t n) { return n < args.size() ? eval(args[n].first, args[n].second) : Value(); };
         auto target = [&](size_t n) -> const Token& {
-            if (n >= args.size() || args[n].second != args[n].first + 1) syntax(n < args.size() ? args[n].first : open);
+            if (n >= args.size() || args[n].second != args[n].first + 1)
+                syntax(n < args.size() ? args[n].first : open);
             return t_[args[n].first];
         };
         if (pkg == "DBMS_OUTPUT") {
@@ -936,7 +968,8 @@ private:
                 if (!args.empty() && args[0].second == args[0].first + 1 && t_[args[0].first].isName())
                     assign(args[0].first, t_[args[0].first], Value());
             } else
-                throw OraError(3001, "ORA-03001: unimplemented feature: DBMS_SQL." + fn, charOffset(sql_, t_[i].pos));
+                throw OraError(3001, "ORA-03001: unimplemented feature: DBMS_SQL." + fn,
+                               charOffset(sql_, t_[i].pos));
         } else if (pkg == "DBMS_LOB") {
             lobCall(fn, args, i);
         } else if (pkg == "DBMS_SPACE" && fn == "UNUSED_SPACE") {
@@ -948,16 +981,19 @@ private:
                 if (r.empty()) throw OraError(1418, "ORA-01418: specified index does not exist");
                 table = r[0].str(0);
             }
-            auto exists = queryRows(s_, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE'",
-                                    {Value::text(owner), Value::text(table)});
+            auto exists =
+                queryRows(s_, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE'",
+                          {Value::text(owner), Value::text(table)});
             if (exists.empty()) throw OraError(942, "ORA-00942: table or view does not exist");
             auto cnt = queryRows(s_, "SELECT COUNT(*) FROM " + quoteIdent(physName(owner, table)));
             int64_t used = cnt[0].num(0) / 50 + 1;
             int64_t total = ((used + 3) / 8 + 1) * 8;
             int64_t unused = total - used;
             const int64_t block = 8192;
-            Value outs[7] = {Value::integer(total), Value::integer(total * block), Value::integer(unused),
-                             Value::integer(unused * block), Value::integer(4), Value::integer(9), Value::integer(used)};
+            Value outs[7] = {Value::integer(total),  Value::integer(total * block),
+                             Value::integer(unused), Value::integer(unused * block),
+                             Value::integer(4),      Value::integer(9),
+                             Value::integer(used)};
             for (size_t n = 0; n < 7; ++n)
                 assign(args[3 + n].first, target(3 + n), outs[n]);
         } else if (pkg == "DBMS_SHARED_POOL" && (fn == "KEEP" || fn == "UNKEEP")) {
@@ -969,7 +1005,8 @@ private:
             if (!s_.database->sessions.count(int(toInt(arg(0)))))
                 throw OraError(30, "ORA-00030: User session ID does not exist.");
         } else if (pkg == "DBMS_STATS" && (fn == "GATHER_TABLE_STATS" || fn == "DELETE_TABLE_STATS")) {
-            runOn(s_, std::string("ANALYZE TABLE ") + quoteIdent(valueText(arg(0))) + "." + quoteIdent(valueText(arg(1))) +
+            runOn(s_, std::string("ANALYZE TABLE ") + quoteIdent(valueText(arg(0))) + "." +
+                          quoteIdent(valueText(arg(1))) +
                           (fn == "GATHER_TABLE_STATS" ? " COMPUTE STATISTICS" : " DELETE STATISTICS"));
         } else if (pkg == "DBMS_LOCK" && fn == "SLEEP") {
             double secs = 0;
@@ -1015,14 +1052,17 @@ private:
             if (amount.isNull()) return data;
             int64_t n = toInt(amount);
             if (n < 0) throw OraError(21560, "ORA-21560: argument 2 is null, invalid, or out of range");
-            if (isClob) data.resize(utf8Advance(data, 0, uint64_t(n)));
-            else if (data.size() > size_t(n)) data.resize(size_t(n));
+            if (isClob)
+                data.resize(utf8Advance(data, 0, uint64_t(n)));
+            else if (data.size() > size_t(n))
+                data.resize(size_t(n));
             return data;
         };
         if (lob.isNull() && !lob.lob) throw OraError(22275, "ORA-22275: invalid LOB locator specified");
         if (fn == "WRITEAPPEND") {
             Value buf = arg(2);
-            std::string data = limit(buf.kind == Value::Bytes || buf.kind == Value::Text ? buf.s : valueText(buf), arg(1));
+            std::string data =
+                limit(buf.kind == Value::Bytes || buf.kind == Value::Text ? buf.s : valueText(buf), arg(1));
             store(current() + data);
         } else if (fn == "WRITE") {
             Value buf = arg(3);
@@ -1063,7 +1103,8 @@ private:
     bool returned_ = false;
 
     // Calls a stored procedure (standalone or of a package); false when there is none of that name.
-    bool callStored(const std::vector<std::string>& parts, const std::vector<std::pair<size_t, size_t>>& args, size_t at)
+    bool callStored(const std::vector<std::string>& parts, const std::vector<std::pair<size_t, size_t>>& args,
+                    size_t at)
     {
         static thread_local int depth = 0;
         std::string owner = s_.schema, unit, proc;
@@ -1073,7 +1114,8 @@ private:
                               {Value::text(o), Value::text(n), Value::text(ty)})
                         .empty();
         };
-        if (parts.size() == 1) unit = proc = parts[0];
+        if (parts.size() == 1)
+            unit = proc = parts[0];
         else if (parts.size() == 2 && exists(parts[0], parts[1], "PROCEDURE")) {
             owner = parts[0];
             unit = proc = parts[1];
@@ -1092,15 +1134,17 @@ private:
                                 {Value::text(owner), Value::text(unit), Value::text(type)});
         if (status.empty()) return false;
         if (owner != s_.user && !s_.isDba &&
-            queryRows(s_, "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND GRANTEE IN (?3, "
-                          "'PUBLIC') AND PRIVILEGE='EXECUTE'",
+            queryRows(s_,
+                      "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND GRANTEE IN (?3, "
+                      "'PUBLIC') AND PRIVILEGE='EXECUTE'",
                       {Value::text(owner), Value::text(unit), Value::text(s_.user)})
                 .empty())
             return false;
         if (status[0].str(0) != "VALID")
-            throw OraError(6550, "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
-                                     std::to_string(columnOf(at)) + ":\nPLS-00905: object " + owner + "." + unit +
-                                     " is invalid",
+            throw OraError(6550,
+                           "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
+                               std::to_string(columnOf(at)) + ":\nPLS-00905: object " + owner + "." + unit +
+                               " is invalid",
                            charOffset(sql_, t_[at].pos));
         Subprogram sub;
         if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub)) return false;
@@ -1116,9 +1160,11 @@ private:
             } else if (a < params.size())
                 argFor[a] = int(a);
             else
-                throw OraError(6550, "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
-                                         std::to_string(columnOf(at)) +
-                                         ":\nPLS-00306: wrong number or types of arguments in call to '" + proc + "'",
+                throw OraError(6550,
+                               "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
+                                   std::to_string(columnOf(at)) +
+                                   ":\nPLS-00306: wrong number or types of arguments in call to '" + proc +
+                                   "'",
                                charOffset(sql_, t_[at].pos));
         }
         Block callee(s_, sub.source, sub.toks, {}, noBinds_);
@@ -1133,9 +1179,11 @@ private:
             } else if (params[p].defaultB)
                 v.v = callee.eval(params[p].defaultB, params[p].defaultE);
             else
-                throw OraError(6550, "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
-                                         std::to_string(columnOf(at)) +
-                                         ":\nPLS-00306: wrong number or types of arguments in call to '" + proc + "'",
+                throw OraError(6550,
+                               "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
+                                   std::to_string(columnOf(at)) +
+                                   ":\nPLS-00306: wrong number or types of arguments in call to '" + proc +
+                                   "'",
                                charOffset(sql_, t_[at].pos));
             values[params[p].name] = v;
         }
@@ -1188,19 +1236,25 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub))
             throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
         if (size_t(argc - 3) > sub.params.size())
-            throw OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" + name + "'");
+            throw OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" +
+                                     name + "'");
         std::vector<Value> none;
         Block callee(*s, sub.source, sub.toks, {}, none);
         std::map<std::string, Var> values;
         for (size_t p = 0; p < sub.params.size(); ++p) {
             Var v;
             v.type = sub.params[p].type;
-            if (int(p) + 3 < argc) v.v = columnValueOf(argv[p + 3]);
-            else if (sub.params[p].defaultB) v.v = callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
-            else throw OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" + name + "'");
+            if (int(p) + 3 < argc)
+                v.v = columnValueOf(argv[p + 3]);
+            else if (sub.params[p].defaultB)
+                v.v = callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
+            else
+                throw OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" +
+                                         name + "'");
             values[sub.params[p].name] = v;
         }
-        if (++depth > 50) throw OraError(6550, "ORA-06550: PL/SQL: too deep recursion in call to '" + name + "'");
+        if (++depth > 50)
+            throw OraError(6550, "ORA-06550: PL/SQL: too deep recursion in call to '" + name + "'");
         Value r;
         try {
             r = callee.runFunction(sub.bodyAt, values, owner + "." + name);
@@ -1235,260 +1289,6 @@ void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Toke
 {
     Block block(s, sql, tokens, bindNames, values);
     block.run();
-}
-
-const char* const planTableColumns =
-    "(STATEMENT_ID VARCHAR2(30), PLAN_ID NUMBER, TIMESTAMP DATE, REMARKS VARCHAR2(4000), OPERATION VARCHAR2(30), "
-    "OPTIONS VARCHAR2(255), OBJECT_NODE VARCHAR2(128), OBJECT_OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), "
-    "OBJECT_ALIAS VARCHAR2(65), OBJECT_INSTANCE INTEGER, OBJECT_TYPE VARCHAR2(30), OPTIMIZER VARCHAR2(255), "
-    "SEARCH_COLUMNS NUMBER, ID INTEGER, PARENT_ID INTEGER, DEPTH INTEGER, POSITION INTEGER, COST INTEGER, "
-    "CARDINALITY INTEGER, BYTES INTEGER, OTHER_TAG VARCHAR2(255), PARTITION_START VARCHAR2(255), "
-    "PARTITION_STOP VARCHAR2(255), PARTITION_ID INTEGER, OTHER LONG, DISTRIBUTION VARCHAR2(30), CPU_COST INTEGER, "
-    "IO_COST INTEGER, TEMP_SPACE INTEGER, ACCESS_PREDICATES VARCHAR2(4000), FILTER_PREDICATES VARCHAR2(4000), "
-    "PROJECTION VARCHAR2(4000), TIME INTEGER, QBLOCK_NAME VARCHAR2(30))";
-
-namespace {
-
-struct PlanRow {
-    PlanRow(std::string op = {}, std::string opts = {}, std::string o = {}, std::string n = {}, std::string t = {},
-            std::string a = {})
-        : operation(std::move(op)), options(std::move(opts)), owner(std::move(o)), name(std::move(n)),
-          type(std::move(t)), alias(std::move(a))
-    {
-    }
-    std::string operation, options, owner, name, type, alias;
-    int parent = -1, depth = 0, position = 1;
-    int64_t cost = 1, cardinality = 1, bytes = 0;
-};
-
-// Splits a SQLite name "OWNER.NAME" into its parts.
-std::pair<std::string, std::string> splitPhys(const std::string& phys)
-{
-    size_t dot = phys.find('.');
-    if (dot == std::string::npos) return {"", phys};
-    return {phys.substr(0, dot), phys.substr(dot + 1)};
-}
-
-} // namespace
-
-uint64_t explainPlan(SessionCore& s, const std::string& sql, const std::vector<Token>& t)
-{
-    // EXPLAIN PLAN [SET STATEMENT_ID = '..'] [INTO [owner.]table] FOR statement
-    size_t i = 1;
-    auto bad = [&](size_t at) -> OraError {
-        return OraError(905, "ORA-00905: missing keyword", charOffset(sql, at < t.size() ? t[at].pos : sql.size()));
-    };
-    if (!t[i].is("PLAN")) throw bad(i);
-    ++i;
-    Value statementId;
-    if (t[i].is("SET")) {
-        if (!t[i + 1].is("STATEMENT_ID") || !t[i + 2].is("=") || t[i + 3].kind != Token::String) throw bad(i + 1);
-        statementId = t[i + 3].text.empty() ? Value() : Value::text(t[i + 3].text);
-        i += 4;
-    }
-    std::string into = "PLAN_TABLE";
-    if (t[i].is("INTO")) {
-        size_t b = i + 1;
-        i = b + 1;
-        if (t[i].is(".")) i += 2;
-        into.clear();
-        for (size_t k = b; k < i; ++k)
-            into += t[k].kind == Token::Quoted ? quoteIdent(t[k].text) : t[k].raw;
-    }
-    if (!t[i].is("FOR")) throw bad(i);
-    ++i;
-    std::string inner = sql.substr(t[i].pos);
-    while (!inner.empty() && (inner.back() == ';' || inner.back() == ' ' || inner.back() == '\n' || inner.back() == '\r'))
-        inner.pop_back();
-    std::string kind = upperAscii(t[i].text);
-    std::string translated;
-    try {
-        translated = translatedSql(s, inner);
-    } catch (OraError& e) {
-        e.offset += charOffset(sql, t[i].pos);
-        throw;
-    }
-    if (translated.empty()) throw OraError(905, "ORA-00905: missing keyword", charOffset(sql, t[i].pos));
-
-    // aliases of the tables in the translated text: "OWNER.NAME" AS "ALIAS"
-    std::map<std::string, std::string> aliasToPhys;
-    for (size_t p = translated.find("\" AS \""); p != std::string::npos; p = translated.find("\" AS \"", p + 1)) {
-        size_t open = translated.rfind('"', p - 1);
-        size_t close = translated.find('"', p + 6);
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::string phys = translated.substr(open + 1, p - open - 1);
-        std::string alias = translated.substr(p + 6, close - p - 6);
-        if (phys.find('.') != std::string::npos) aliasToPhys[alias] = phys;
-    }
-    auto eqp = s.prepareRaw("EXPLAIN QUERY PLAN " + translated);
-    std::vector<std::string> details;
-    while (sqlite3_step(eqp->stmt) == SQLITE_ROW)
-        details.push_back(reinterpret_cast<const char*>(sqlite3_column_text(eqp->stmt, 3)));
-
-    auto countOf = [&](const std::string& phys) -> int64_t {
-        try {
-            return queryRows(s, "SELECT COUNT(*) FROM " + quoteIdent(phys))[0].num(0);
-        } catch (const OraError&) {
-            return 1;
-        }
-    };
-    std::vector<PlanRow> rows;
-    PlanRow top;
-    top.operation = kind + " STATEMENT";
-    rows.push_back(top);
-    int parent = 0;
-    auto add = [&](PlanRow r, int par) {
-        r.parent = par;
-        r.depth = rows[size_t(par)].depth + 1;
-        int pos = 1;
-        for (auto& x : rows)
-            if (x.parent == par) ++pos;
-        r.position = pos;
-        rows.push_back(r);
-        return int(rows.size() - 1);
-    };
-    auto has = [&](const char* what) {
-        for (auto& d : details)
-            if (d.find(what) != std::string::npos) return true;
-        return false;
-    };
-    if (kind == "SELECT" || kind == "WITH") {
-        if (has("FOR ORDER BY")) parent = add({"SORT", "ORDER BY"}, parent);
-        if (has("FOR GROUP BY")) parent = add({"HASH", "GROUP BY"}, parent);
-        else if (has("FOR DISTINCT")) parent = add({"HASH", "UNIQUE"}, parent);
-        else if (translated.find("COUNT(") != std::string::npos || translated.find("SUM(") != std::string::npos ||
-                 translated.find("MAX(") != std::string::npos || translated.find("MIN(") != std::string::npos ||
-                 translated.find("AVG(") != std::string::npos)
-            parent = add({"SORT", "AGGREGATE"}, parent);
-    }
-    std::vector<std::string> accesses;
-    for (auto& d : details)
-        if (d.rfind("SCAN ", 0) == 0 || d.rfind("SEARCH ", 0) == 0) accesses.push_back(d);
-    if (accesses.size() > 1) parent = add({"HASH", "JOIN"}, parent);
-    for (auto& d : accesses) {
-        if (d == "SCAN CONSTANT ROW") {
-            add({"FAST", "DUAL"}, parent);
-            continue;
-        }
-        bool search = d.rfind("SEARCH ", 0) == 0;
-        std::string rest = d.substr(search ? 7 : 5);
-        std::string alias = rest.substr(0, rest.find(' '));
-        std::string phys = aliasToPhys.count(alias) ? aliasToPhys[alias] : alias;
-        auto [owner, name] = splitPhys(phys);
-        int64_t card = countOf(phys);
-        PlanRow table{"TABLE ACCESS", "FULL", owner, name, "TABLE", alias};
-        table.cardinality = std::max<int64_t>(1, card);
-        table.bytes = table.cardinality * 40;
-        table.cost = 2 + card / 100;
-        if (name == "DUAL" && owner == "SYS") {
-            add({"FAST", "DUAL"}, parent);
-            continue;
-        }
-        size_t using_ = rest.find(" USING ");
-        if (using_ == std::string::npos) {
-            add(table, parent);
-            continue;
-        }
-        std::string how = rest.substr(using_ + 7);
-        if (how.rfind("INTEGER PRIMARY KEY", 0) == 0) {
-            table.options = "BY USER ROWID";
-            table.cardinality = 1;
-            add(table, parent);
-            continue;
-        }
-        bool covering = how.rfind("COVERING INDEX ", 0) == 0;
-        std::string idx = how.substr(how.find("INDEX ") + 6);
-        idx = idx.substr(0, idx.find(' '));
-        std::string idxOwner = owner, idxName;
-        bool unique = false;
-        if (idx.rfind("sqlite_autoindex_", 0) == 0) {
-            auto key = queryRows(s, "SELECT INDEX_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
-                                    "UNIQUENESS='UNIQUE' ORDER BY INDEX_NAME",
-                                 {Value::text(owner), Value::text(name)});
-            idxName = key.empty() ? idx : key[0].str(0);
-            unique = true;
-        } else {
-            auto [o, n] = splitPhys(idx);
-            idxOwner = o;
-            idxName = n;
-            auto u = queryRows(s, "SELECT UNIQUENESS FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
-                               {Value::text(o), Value::text(n)});
-            unique = !u.empty() && u[0].str(0) == "UNIQUE";
-        }
-        PlanRow index{"INDEX", search ? (unique && how.find('>') == std::string::npos && how.find('<') == std::string::npos
-                                             ? "UNIQUE SCAN"
-                                             : "RANGE SCAN")
-                                      : (covering ? "FAST FULL SCAN" : "FULL SCAN"),
-                      idxOwner, idxName, unique ? "INDEX (UNIQUE)" : "INDEX", alias};
-        index.cardinality = search ? 1 : table.cardinality;
-        index.cost = 1;
-        if (covering) {
-            add(index, parent);
-        } else {
-            table.options = "BY INDEX ROWID";
-            table.cardinality = index.cardinality;
-            table.bytes = table.cardinality * 40;
-            int at = add(table, parent);
-            add(index, at);
-        }
-    }
-    // costs add up towards the statement
-    for (size_t k = rows.size(); k-- > 1;) {
-        PlanRow& r = rows[k];
-        PlanRow& p = rows[size_t(r.parent)];
-        if (p.operation != "TABLE ACCESS") {
-            p.cost = std::max<int64_t>(p.cost, 0) + r.cost;
-            p.cardinality = std::max(p.cardinality, r.cardinality);
-            p.bytes = std::max(p.bytes, r.bytes);
-        }
-    }
-    if (rows[0].operation == "SELECT STATEMENT" && rows.size() > 1 && rows[1].options == "AGGREGATE") {
-        rows[0].cardinality = rows[1].cardinality = 1;
-    }
-    // the plan table may be of an older layout: fill the columns it has
-    Toks intoTokens = tokenize(into);
-    Translator names(s, into, intoTokens, {});
-    size_t at = 0;
-    ObjectRef table = names.resolveName(intoTokens[1].is(".") ? &intoTokens[0].text : nullptr,
-                                        intoTokens[intoTokens[1].is(".") ? 2 : 0].text, at, "INSERT");
-    std::set<std::string> have;
-    for (const Row& c : queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
-                                  {Value::text(table.owner), Value::text(table.name)}))
-        have.insert(c.str(0));
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const PlanRow& r = rows[k];
-        auto text = [](const std::string& v) { return v.empty() ? Value() : Value::text(v); };
-        const std::pair<const char*, Value> values[] = {
-            {"STATEMENT_ID", statementId},
-            {"OPERATION", Value::text(r.operation)},
-            {"OPTIONS", text(r.options)},
-            {"OBJECT_OWNER", text(r.owner)},
-            {"OBJECT_NAME", text(r.name)},
-            {"OBJECT_ALIAS", text(r.alias.empty() ? "" : r.alias + "@SEL$1")},
-            {"OBJECT_TYPE", text(r.type)},
-            {"OPTIMIZER", k == 0 ? Value::text("ALL_ROWS") : Value()},
-            {"ID", Value::integer(int64_t(k))},
-            {"PARENT_ID", r.parent < 0 ? Value() : Value::integer(r.parent)},
-            {"DEPTH", Value::integer(r.depth)},
-            {"POSITION", Value::integer(k == 0 ? r.cost : r.position)},
-            {"COST", Value::integer(r.cost)},
-            {"CARDINALITY", Value::integer(r.cardinality)},
-            {"BYTES", Value::integer(r.bytes)},
-            {"CPU_COST", Value::integer(r.cost * 7000)},
-            {"IO_COST", Value::integer(r.cost)},
-            {"TIMESTAMP", Value::text(nowText())},
-        };
-        std::string cols, params;
-        std::vector<Value> binds;
-        for (auto& [name, v] : values) {
-            if (!have.count(name)) continue;
-            cols += (cols.empty() ? "" : ", ") + std::string(name);
-            binds.push_back(v);
-            params += (params.empty() ? ":" : ", :") + std::to_string(binds.size());
-        }
-        runOn(s, "INSERT INTO " + into + " (" + cols + ") VALUES (" + params + ")", binds);
-    }
-    return 0;
 }
 
 } // namespace zelvar::embedded

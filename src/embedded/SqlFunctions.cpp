@@ -430,9 +430,11 @@ Value columnValueOf(sqlite3_value* v)
     case SQLITE_FLOAT:
         return Value::real(sqlite3_value_double(v));
     case SQLITE_TEXT:
-        return Value::text(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))));
+        return Value::text(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                       size_t(sqlite3_value_bytes(v))));
     case SQLITE_BLOB:
-        return Value::bytes(std::string(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v))));
+        return Value::bytes(
+            std::string(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v))));
     default:
         return {};
     }
@@ -804,7 +806,8 @@ FN(fnToChar)
         if (fm) {
             // fill mode drops trailing zeros where the format has 9, not 0
             std::string decFmt = fmt.substr(dot + 1);
-            while (!fp.empty() && fp.back() == '0' && decFmt.size() >= fp.size() && decFmt[fp.size() - 1] == '9')
+            while (!fp.empty() && fp.back() == '0' && decFmt.size() >= fp.size() &&
+                   decFmt[fp.size() - 1] == '9')
                 fp.pop_back();
         }
         out += "." + fp;
@@ -1409,7 +1412,8 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, f.name, f.args, flags, data, f.fn, nullptr, nullptr, nullptr);
     }
-    sqlite3_create_function_v2(db, "zv_call", -1, SQLITE_UTF8, s, callStoredFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "zv_call", -1, SQLITE_UTF8, s, callStoredFunction, nullptr, nullptr,
+                               nullptr);
     sqlite3_create_function_v2(db, "stddev", 1, SQLITE_UTF8, const_cast<char*>("S"), nullptr, varStep,
                                varFinal, nullptr);
     sqlite3_create_function_v2(db, "variance", 1, SQLITE_UTF8, const_cast<char*>("V"), nullptr, varStep,

@@ -23,7 +23,10 @@ struct Token {
 std::vector<Token> tokenize(const std::string& sql);
 constexpr size_t tokenPadding = 8;
 // Index of the End token.
-inline size_t endIndex(const std::vector<Token>& t) { return t.size() - 1 - tokenPadding; }
+inline size_t endIndex(const std::vector<Token>& t)
+{
+    return t.size() - 1 - tokenPadding;
+}
 
 // Upper-cases ASCII letters only.
 std::string upperAscii(std::string s);

@@ -301,8 +301,10 @@ std::string Translator::query(size_t b, size_t e, bool top)
     size_t lastEnd = branches.back().second;
     bool compound = branches.size() > 1;
     // the ORDER BY of a compound query orders the whole; a single SELECT keeps its own
-    if (compound && orderAt < lastEnd && t[orderAt + 1].is("BY")) branches.back().second = orderAt;
-    else orderAt = lastEnd;
+    if (compound && orderAt < lastEnd && t[orderAt + 1].is("BY"))
+        branches.back().second = orderAt;
+    else
+        orderAt = lastEnd;
 
     for (size_t k = 0; k < branches.size(); ++k) {
         auto [bb, be] = branches[k];
@@ -417,14 +419,16 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         auto [ib, ie] = items.back();
         size_t stop = ie;
         for (size_t k = ib; k < ie; ++k)
-            if (t[k].kind == Token::Ident && isKeyword(k) && !t[k].is("CASE") && !t[k].is("NULL") && !t[k].is("END") &&
-                !t[k].is("AS") && !t[k].is("DISTINCT")) {
+            if (t[k].kind == Token::Ident && isKeyword(k) && !t[k].is("CASE") && !t[k].is("NULL") &&
+                !t[k].is("END") && !t[k].is("AS") && !t[k].is("DISTINCT")) {
                 stop = k;
                 break;
             }
         size_t at = stop;
-        if (ib < stop && t[ib].is("*")) at = ib + 1;
-        else if (stop - ib >= 2) at = stop - 1;
+        if (ib < stop && t[ib].is("*"))
+            at = ib + 1;
+        else if (stop - ib >= 2)
+            at = stop - 1;
         error(923, "ORA-00923: FROM keyword not found where expected", std::min(at, e));
     }
     Scope scope;
@@ -532,11 +536,12 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         ++listBegin;
     out += selectList(listBegin, fromAt, top);
     // LOB columns read from one table carry a locator: the row's ROWID rides along, hidden
-    if (hiddenRowidAllowed_ && scope.items.size() == 1 && scope.items[0].ref.type == "TABLE" && groupAt == e &&
-        !t[b + 1].is("DISTINCT") && !t[b + 1].is("UNIQUE") && !hasAggregate(b + 1, fromAt)) {
+    if (hiddenRowidAllowed_ && scope.items.size() == 1 && scope.items[0].ref.type == "TABLE" &&
+        groupAt == e && !t[b + 1].is("DISTINCT") && !t[b + 1].is("UNIQUE") && !hasAggregate(b + 1, fromAt)) {
         const ObjectRef& r = scope.items[0].ref;
-        auto lobs = queryRows(s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND DATA_TYPE IN "
-                                 "('CLOB','BLOB','NCLOB')",
+        auto lobs = queryRows(s,
+                              "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND DATA_TYPE IN "
+                              "('CLOB','BLOB','NCLOB')",
                               {Value::text(r.owner), Value::text(r.name)});
         if (!lobs.empty()) {
             out += ", " + quoteIdent(scope.items[0].alias) + ".ROWID AS \"ZV$ROWID\"";
@@ -554,8 +559,8 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         (groupAt < e || orderAt < e || distinct || hasAggregate(b + 1, fromAt))) {
         // rows in stored order, as Oracle numbers them
         std::string order = scope.items[0].ref.type == "TABLE" ? " ORDER BY ROWID" : "";
-        from = "(SELECT * FROM " + from + (where.empty() ? "" : " WHERE " + where) + order + " LIMIT " + *limitOut + ") AS " +
-               quoteIdent(scope.items[0].alias);
+        from = "(SELECT * FROM " + from + (where.empty() ? "" : " WHERE " + where) + order + " LIMIT " +
+               *limitOut + ") AS " + quoteIdent(scope.items[0].alias);
         where.clear();
         limitOut->clear();
     }
@@ -575,7 +580,8 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
 
 bool Translator::hasAggregate(size_t b, size_t e) const
 {
-    static const std::set<std::string> aggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE"};
+    static const std::set<std::string> aggregates = {"COUNT", "SUM",    "AVG",     "MIN",
+                                                     "MAX",   "STDDEV", "VARIANCE"};
     for (size_t k = b; k + 1 < e; ++k)
         if (t[k].kind == Token::Ident && aggregates.count(t[k].text) && t[k + 1].is("(")) return true;
     return false;
@@ -861,7 +867,8 @@ std::string Translator::expr(size_t b, size_t e)
         if (!out.empty() && out.back() != ' ' && out.back() != '(') out += ' ';
         if (tk.kind == Token::Op) {
             if (tk.text == "(+)") {
-                if (!allowOuterMarker_) error(1416, "ORA-01416: two tables cannot be outer-joined to each other", i);
+                if (!allowOuterMarker_)
+                    error(1416, "ORA-01416: two tables cannot be outer-joined to each other", i);
                 ++i;
                 continue;
             }
@@ -1072,7 +1079,8 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
                               {Value::text(o), Value::text(n), Value::text(type)})
                         .empty();
         };
-        if (parts.size() == 1 && has(s.schema, fn, "FUNCTION")) unit = name = fn;
+        if (parts.size() == 1 && has(s.schema, fn, "FUNCTION"))
+            unit = name = fn;
         else if (parts.size() == 2 && has(nameOf(parts[0]), fn, "FUNCTION")) {
             owner = nameOf(parts[0]);
             unit = name = fn;
@@ -1166,8 +1174,9 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
 std::set<std::string> Translator::dateColumns(const ObjectRef& table)
 {
     std::set<std::string> out;
-    for (const Row& r : queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
-                                     "(DATA_TYPE = 'DATE' OR DATA_TYPE LIKE 'TIMESTAMP%')",
+    for (const Row& r : queryRows(s,
+                                  "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                                  "(DATA_TYPE = 'DATE' OR DATA_TYPE LIKE 'TIMESTAMP%')",
                                   {Value::text(table.owner), Value::text(table.name)}))
         out.insert(r.str(0));
     return out;
@@ -1219,9 +1228,11 @@ std::string Translator::insert(size_t b, size_t e)
         out += " (" + cols + ")";
         i = m + 1;
     } else {
-        for (const Row& r : queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY "
-                                         "COLUMN_ID",
-                                      {Value::text(item.ref.owner), Value::text(item.ref.name)}))
+        for (const Row& r :
+             queryRows(s,
+                       "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY "
+                       "COLUMN_ID",
+                       {Value::text(item.ref.owner), Value::text(item.ref.name)}))
             columns.push_back(r.str(0));
     }
     if (t[i].is("VALUES")) {

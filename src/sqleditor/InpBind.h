@@ -71,6 +71,9 @@ using BindDialogHandler = std::function<int(TfrmInpBind& dialog)>;
 BindDialogHandler setBindDialogHandler(BindDialogHandler handler);
 int runBindDialog(TfrmInpBind& dialog);
 
+// Raised when the user cancels the variables dialog: ends the whole run silently.
+struct EBindAborted {};
+
 // Whether the name is a substitution variable: it begins and ends with "$".
 bool isSubstitutionName(const QString& name);
 

@@ -2,6 +2,7 @@
 
 #include "components/EditorEx.h"
 #include "core/EventLog.h"
+#include "sqleditor/SQLEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,6 +43,20 @@ long advanceChars(TEditorEx* view, long from, int chars)
 
 } // namespace
 
+long editorPositionOfOffset(TEditorEx* view, int offset)
+{
+    QString text = view->text();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    offset = std::clamp(offset, 0, static_cast<int>(text.size()));
+    const QString before = text.left(offset);
+    const long line = before.count(QLatin1Char('\n'));
+    const int index = static_cast<int>(before.size() - (before.lastIndexOf(QLatin1Char('\n')) + 1));
+    const long lineStart =
+        view->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return advanceChars(view, lineStart, index);
+}
+
 QString GetErrorToken(const QString& statementText, double errorPosition)
 {
     const qsizetype start = std::lround(errorPosition);
@@ -77,7 +92,7 @@ bool selectedMessageIsLocatedError(QTreeWidget* lvOutput)
 
 void selectErrorToken(TEditorEx* view, int statementStart, const QString& statementText, double errorPosition)
 {
-    const long startPos = advanceChars(view, 0, std::max(statementStart, 0));
+    const long startPos = editorPositionOfOffset(view, statementStart);
     const int offset = static_cast<int>(std::lround(errorPosition));
     view->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(startPos));
     if (offset <= 0 || offset > statementText.size()) {
@@ -130,3 +145,20 @@ QMenu* createMessagePopup(QTreeWidget* lvOutput)
 }
 
 } // namespace zelvar::sqleditor
+
+// --- the SQL editor window's side ------------------------------------------------------------
+
+void TfrmSQLEditor::lvOutputDblClick()
+{
+    using namespace zelvar::sqleditor;
+    if (!selectedMessageIsLocatedError(lvOutput)) return;
+    FocusRunEditor();
+    selectErrorToken(ActiveEditor(), StatementStart, CurrentStatement.join(QStringLiteral("\r\n")),
+                     ErrorPosition);
+    UpdateCommandStates();
+}
+
+void TfrmSQLEditor::MegCopy1Click()
+{
+    zelvar::sqleditor::MegCopy1Click(lvOutput);
+}

@@ -24,6 +24,10 @@ bool MegCopy1Click(QTreeWidget* lvOutput);
 // double click jumps from).
 bool selectedMessageIsLocatedError(QTreeWidget* lvOutput);
 
+// The editor position (Scintilla's) of a zero-based character offset into the view's
+// text with its line ends counted as one character.
+long editorPositionOfOffset(TEditorEx* view, int offset);
+
 // Moves the caret of the view to the error and selects the word there.
 // statementStart: the statement's zero-based character offset in the view's text;
 // statementText: the statement's lines joined by CR LF; errorPosition: the error's

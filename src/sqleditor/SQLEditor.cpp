@@ -1,5 +1,8 @@
 #include "sqleditor/SQLEditor.h"
 
+#include "sqleditor/CommonFrameDBGrid.h"
+#include "sqleditor/OutputMessages.h"
+
 #include "components/DBVGrid.h"
 #include "components/DataSourceEx.h"
 #include "components/EditorEx.h"
@@ -277,19 +280,20 @@ void TfrmSQLEditor::ShowSessionError(const QString& message)
 
 void TfrmSQLEditor::CreateResultFrame(QWidget* parent)
 {
-    FQuery = std::make_unique<TOCIQuery>();
+    ResultFrame = new TDBGridFrame(parent);
+    FQuery = ResultFrame->qyTableView;
     FQuery->setObjectName(QStringLiteral("qyTableView"));
     // Substitution variables are filled in by the editor, never by the query's macros.
     FQuery->SetMacroCheck(false);
-    if (dmMain) FQuery->SetDatabaseName(dmMain->DB->DatabaseName());
     FQuery->ReadOnly = ReadOnlyLogon;
-    FDataSource = std::make_unique<TDataSourceEx>();
-    FDataSource->SetDataSet(FQuery.get());
+    FDataSource = ResultFrame->dsTableView;
     FDataSource->ShowMessageBox = false;
-    FGrid = new TVDBGrid(parent);
-    FGrid->setObjectName(QStringLiteral("DBGrid"));
-    FGrid->SetDataSource(FDataSource.get());
-    parent->layout()->addWidget(FGrid);
+    FGrid = ResultFrame->DBGrid;
+    parent->layout()->addWidget(ResultFrame);
+    connect(btnCommit, &QToolButton::clicked, ResultFrame, [this] { ResultFrame->CommitTransaction(); });
+    connect(btnRollback, &QToolButton::clicked, ResultFrame, [this] { ResultFrame->RollbackTransaction(); });
+    zelvar::sqleditor::createMessagePopup(lvOutput);
+    connect(lvOutput, &QTreeWidget::itemDoubleClicked, this, [this] { lvOutputDblClick(); });
     FQuery->OnUpdateError = [this](TDataSet*, const EDatabaseError&, TUpdateKind, TUpdateAction&) {
         btnEdit->setChecked(false);
     };
@@ -378,7 +382,7 @@ void TfrmSQLEditor::FormCloseQuery(bool& canClose)
     TEditorEx* view = ActiveEditor();
     const QString upper = view->text().toUpper();
     const bool exitText = upper == QLatin1String("EXIT") || upper == QLatin1String("QUIT");
-    TOCIQuery* q = FQuery.get();
+    TOCIQuery* q = FQuery;
     if (q->UpdatesPending() || q->State() == dsEdit || q->State() == dsInsert) {
         const int answer = messageBox(QStringLiteral("データが変更されています｡保存しますか？"),
                                       QStringLiteral("確認"), MB_YESNOCANCEL | MB_ICONWARNING, this);
@@ -543,7 +547,6 @@ void TfrmSQLEditor::FocusRunEditor()
 void TfrmSQLEditor::SQLTextChange()
 {
     CurrentStatement.clear();
-    ResultCurrent = false;
     UpdateCommandStates();
 }
 

@@ -10,6 +10,7 @@
 #include "components/EditorEx.h"
 #include "core/ScriptSplitter.h"
 #include "shell/BaseClassMDIForm.h"
+#include "sqleditor/InpBind.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -33,6 +34,7 @@ class TDataSourceEx;
 class TOCIQuery;
 class TOCISysDbmsOutput;
 class TVDBGrid;
+class TDBGridFrame;
 
 // Non-query statements run by SQL editors since the object browser was created; the
 // object browser resets it and reads it when it closes the session.
@@ -98,6 +100,10 @@ public:
     TScriptStatementList Statements;
     QStringList CurrentStatement;
     QStringList VariableNames;
+    // The values entered last in the variables dialog; kept from run to run.
+    TBeforeBindList BindValues;
+    // The result grid frame in the data-sheet tab; its query runs the statements.
+    TDBGridFrame* ResultFrame = nullptr;
     int LastStatementKind = 0;
     int ErrorCount = 0;
     bool ShowDoneDialog = true;
@@ -120,7 +126,7 @@ public:
     TFolderMonitorState FolderMonitor2;
 
     // The result's query (on the data module's session) and the DBMS_OUTPUT reader.
-    TOCIQuery* ResultQuery() const { return FQuery.get(); }
+    TOCIQuery* ResultQuery() const { return FQuery; }
     TVDBGrid* ResultGrid() const { return FGrid; }
 
     // --- handlers ------------------------------------------------------------------------
@@ -177,11 +183,19 @@ public:
     static bool IsPlSqlBlockText(const QStringList& lines);
     bool IsTextChangedSinceHistory(const QStringList& lines) const;
 
+    // --- substitution variables (SubstitutionVariables.cpp) --------------------------------
+    void FindSubstitutionVariables(const QStringList& lines);
+    // The statement with the remembered substitution values put in; the editor shows it too.
+    QString ReplaceSubstitutionVariables(const QStringList& lines);
+
     // --- messages, timings and errors ----------------------------------------------------
     void AddOutputMessage(int kind, int line, const QString& text, const QString& source, int column);
     QString FormatElapsedTime(qint64 duration) const;
     double GetParseErrorPosition(const QStringList& lines);
     void LocateErrorPosition(const QStringList& lines);
+    // The message list's jump to an error and its copy (OutputMessages.cpp).
+    void lvOutputDblClick();
+    void MegCopy1Click();
 
     // The session's error event installed by every SQL editor: shows the error text.
     static void ShowSessionError(const QString& message);
@@ -199,8 +213,9 @@ private:
     void exportResult(int kind, const QString& file);
     qint64 elapsed(const QElapsedTimer& timer) const;
 
-    std::unique_ptr<TOCIQuery> FQuery;
-    std::unique_ptr<TDataSourceEx> FDataSource;
+    // The result frame's query and data source.
+    TOCIQuery* FQuery = nullptr;
+    TDataSourceEx* FDataSource = nullptr;
     std::unique_ptr<TOCISysDbmsOutput> DbmsOutput;
     TVDBGrid* FGrid = nullptr;
     QVBoxLayout* FEditorLayout = nullptr;
@@ -242,8 +257,8 @@ using DoneDialogHandler = std::function<bool(QWidget* owner, int rows, bool offe
 DoneDialogHandler setDoneDialogHandler(DoneDialogHandler handler);
 bool showDoneDialog(QWidget* owner, int rows, bool offerCheckBox);
 
-// Time spent in calls to the server by script runs so far (prepare, open or execute
-// with the break dialog around them, DBMS_OUTPUT, commit), for the speed check.
+// Time spent in calls to the server by script runs so far, for the speed check: the
+// prepare, the open or execute through the break dialog, DBMS_OUTPUT and the commit.
 qint64 serverCallNanoseconds();
 
 // Registers the window class with the main window's openers ("TfrmSQLEditor": create,

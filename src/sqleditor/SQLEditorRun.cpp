@@ -1,6 +1,8 @@
 // Running the editor's script statement by statement on the result's query.
 #include "sqleditor/SQLEditor.h"
 
+#include "sqleditor/CommonFrameDBGrid.h"
+
 #include "components/DataSourceEx.h"
 #include "components/EditorEx.h"
 #include "core/DataModule.h"
@@ -166,6 +168,11 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
                 break;
             }
         }
+    } catch (const zelvar::sqleditor::EBindAborted&) {
+        // The variables dialog was cancelled: the run ends silently.
+        resumeMonitors();
+        UpdateCommandStates();
+        return;
     } catch (...) {
         // Anything but a database error ends the whole run: no summary, no history.
         resumeMonitors();
@@ -211,7 +218,7 @@ qint64 TfrmSQLEditor::elapsed(const QElapsedTimer& timer) const
     return HighResolutionTimer ? timer.nsecsElapsed() / 1000 : timer.elapsed();
 }
 
-bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& macros, uint8_t,
+bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& macros, uint8_t isBlock,
                                      uint8_t& kind)
 {
     ClearStatus();
@@ -236,7 +243,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
     lvOutput->clear();
     ShowResultPane(false);
 
-    TOCIQuery* q = FQuery.get();
+    TOCIQuery* q = FQuery;
     q->Close();
     qint64 parseTime = 0;
     qint64 execTime = 0;
@@ -279,8 +286,10 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         q->Macros().Clear();
         macros.clear();
         VariableNames.clear();
-        // Substitution and bind variables are asked by the variables dialog of the result
-        // frame; the statement runs as written until then.
+        FindSubstitutionVariables(statement);
+        if (!ResultFrame->AskBindVariables(isBlock, BindValues, VariableNames))
+            throw zelvar::sqleditor::EBindAborted();
+        q->SQL.SetText(ReplaceSubstitutionVariables(statement));
         QElapsedTimer timer;
         timer.start();
         {
@@ -394,7 +403,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
 
 void TfrmSQLEditor::exportResult(int kind, const QString& file)
 {
-    TDataSourceEx* ds = FDataSource.get();
+    TDataSourceEx* ds = FDataSource;
     ds->FileName = file;
     ds->ShowMessageBox = false;
     ds->Mode = DataSourceEx::mdCopy;

@@ -95,11 +95,12 @@ TEST_F(ObjectLists, TheOtherKindsRunOrNameWhatTheServerLacks)
             for (bool details : {true, false}) {
                 OptDetails = details;
                 EventLogLines.clear();
-                const bool ok = form->OpenObjectList(code, QStringLiteral("%"), QStringLiteral("%"));
-                if (!ok)
-                    lacking << QStringLiteral("type %1 on %2: %3")
-                                   .arg(code)
-                                   .arg(QString::fromLatin1(v.text), EventLogLines.value(0).section('\t', 4));
+                if (form->OpenObjectList(code, QStringLiteral("%"), QStringLiteral("%"))) continue;
+                const QString error = EventLogLines.value(0).section('\t', 4);
+                // Only a dictionary view the embedded server does not have may fail.
+                EXPECT_TRUE(error.startsWith(QStringLiteral("ORA-00942")))
+                    << code << " " << error.toStdString();
+                lacking << QStringLiteral("type %1: %2").arg(code).arg(error);
             }
         }
     }

@@ -12,15 +12,19 @@ TEST_F(EngineActions, StatementsRunInOrder)
 {
     auto dba = logon("SYSTEM", "manager");
     const char* statements[] = {
-        "/* Zelvar */ CREATE TABLE \"ZELVAR\".EMP_COPY AS SELECT * FROM \"ZELVAR\".\"EMP\"\r\nWHERE ROWNUM = 0",
+        "/* Zelvar */ CREATE TABLE \"ZELVAR\".EMP_COPY AS SELECT * FROM \"ZELVAR\".\"EMP\"\r\nWHERE ROWNUM = "
+        "0",
         "CREATE TABLE ZELVAR.T_GEN (\n  ID NUMBER(10) NOT NULL,\n  CODE VARCHAR2(10 BYTE) DEFAULT 'A' ,\n"
-        "  PARENT NUMBER(10),\n  CONSTRAINT T_GEN_PK PRIMARY KEY (ID) USING INDEX PCTFREE 10 TABLESPACE USERS "
+        "  PARENT NUMBER(10),\n  CONSTRAINT T_GEN_PK PRIMARY KEY (ID) USING INDEX PCTFREE 10 TABLESPACE "
+        "USERS "
         "STORAGE(INITIAL 64K NEXT 1M BUFFER_POOL DEFAULT) LOGGING,\n  CONSTRAINT T_GEN_UK UNIQUE (CODE),\n"
-        "  CHECK (ID > 0),\n  CONSTRAINT T_GEN_FK FOREIGN KEY (PARENT) REFERENCES ZELVAR.T_GEN(ID) ON DELETE SET NULL\n"
+        "  CHECK (ID > 0),\n  CONSTRAINT T_GEN_FK FOREIGN KEY (PARENT) REFERENCES ZELVAR.T_GEN(ID) ON DELETE "
+        "SET NULL\n"
         ") PCTFREE 10 TABLESPACE USERS STORAGE(INITIAL 64K) NOCACHE LOGGING",
         "CREATE GLOBAL TEMPORARY TABLE ZELVAR.T_TMP (A NUMBER) ON COMMIT PRESERVE ROWS",
         "CREATE UNIQUE INDEX ZELVAR.T_GEN_IX ON ZELVAR.T_GEN (PARENT, CODE) TABLESPACE USERS",
-        "CREATE OR REPLACE FORCE VIEW ZELVAR.V_GEN (ID, CODE) AS SELECT ID, CODE FROM ZELVAR.T_GEN WITH READ ONLY",
+        "CREATE OR REPLACE FORCE VIEW ZELVAR.V_GEN (ID, CODE) AS SELECT ID, CODE FROM ZELVAR.T_GEN WITH READ "
+        "ONLY",
         "CREATE SEQUENCE ZELVAR.S_GEN INCREMENT BY 1 START WITH 10 NOMAXVALUE NOCYCLE NOCACHE ORDER",
         "CREATE OR REPLACE LIBRARY ZELVAR.L_GEN AS '/usr/lib/libgen.so'",
         "CREATE PUBLIC SYNONYM T_GEN FOR ZELVAR.T_GEN",
@@ -66,11 +70,15 @@ TEST_F(EngineActions, StatementsRunInOrder)
     };
     for (const char* sql : statements) {
         OraError e = errorOf(*dba, sql);
-        if (std::string(sql).find("SCOTT_NOT_THERE") != std::string::npos) EXPECT_EQ(e.code, 1917) << sql;
-        else if (std::string(sql).rfind("RENAME", 0) == 0) EXPECT_EQ(e.code, 942) << sql; // not in SYSTEM's schema
-        else EXPECT_EQ(e.code, 0) << sql << "\n-> " << e.message;
+        if (std::string(sql).find("SCOTT_NOT_THERE") != std::string::npos)
+            EXPECT_EQ(e.code, 1917) << sql;
+        else if (std::string(sql).rfind("RENAME", 0) == 0)
+            EXPECT_EQ(e.code, 942) << sql; // not in SYSTEM's schema
+        else
+            EXPECT_EQ(e.code, 0) << sql << "\n-> " << e.message;
     }
-    EXPECT_EQ(query("SELECT COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_NAME = 'EMP_COPY'"), (Rows{{"<null>"}}));
+    EXPECT_EQ(query("SELECT COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_NAME = 'EMP_COPY'"),
+              (Rows{{"<null>"}}));
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'T_GEN'"), (Rows{{"0"}}));
     EXPECT_EQ(query("SELECT STATUS FROM USER_TRIGGERS"), (Rows{{"DISABLED"}}));
     EXPECT_EQ(query("SELECT NUM_ROWS FROM USER_TABLES WHERE TABLE_NAME = 'EMP'"), (Rows{{"14"}}));

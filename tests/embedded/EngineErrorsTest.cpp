@@ -23,17 +23,20 @@ TEST_F(EngineErrors, CodesTextsAndOffsets)
         {"SELECT ENAME, NOCOL FROM EMP", 904, 14, "ORA-00904: \"NOCOL\": invalid identifier"},
         {"SELECT '日本' X, NOCOL FROM DUAL", 904, 15, "ORA-00904: \"NOCOL\": invalid identifier"},
         {"SELECT E.NOCOL FROM EMP E", 904, 9, "ORA-00904: \"E\".\"NOCOL\": invalid identifier"},
-        {"INSERT INTO DEPT VALUES (10, 'X', 'Y')", 1, 0, "ORA-00001: unique constraint (ZELVAR.PK_DEPT) violated"},
+        {"INSERT INTO DEPT VALUES (10, 'X', 'Y')", 1, 0,
+         "ORA-00001: unique constraint (ZELVAR.PK_DEPT) violated"},
         {"INSERT INTO EMP (EMPNO, DEPTNO) VALUES (1, 99)", 2291, 0,
          "ORA-02291: integrity constraint (ZELVAR.FK_DEPTNO) violated - parent key not found"},
         {"DELETE FROM DEPT WHERE DEPTNO = 10", 2292, 0,
          "ORA-02292: integrity constraint (ZELVAR.FK_DEPTNO) violated - child record found"},
-        {"INSERT INTO EMP (EMPNO) VALUES (NULL)", 1400, 0, "ORA-01400: cannot insert NULL into (\"ZELVAR\".\"EMP\".\"EMPNO\")"},
+        {"INSERT INTO EMP (EMPNO) VALUES (NULL)", 1400, 0,
+         "ORA-01400: cannot insert NULL into (\"ZELVAR\".\"EMP\".\"EMPNO\")"},
         {"SELECT * FROM SYS.DBA_USERS", 1031, 14, "ORA-01031: insufficient privileges"},
         {"SELECT SID FROM V$SESSION", 1031, 16, "ORA-01031: insufficient privileges"},
         {"SELECT 1/0 FROM DUAL", 1476, 0, "ORA-01476: divisor is equal to zero"},
         {"SELECT TO_NUMBER('x') FROM DUAL", 1722, 0, "ORA-01722: invalid number"},
-        {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", 3001, 23, "ORA-03001: unimplemented feature: CONNECT BY"},
+        {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", 3001, 23,
+         "ORA-03001: unimplemented feature: CONNECT BY"},
         {"SELEC 1 FROM DUAL", 900, 0, "ORA-00900: invalid SQL statement"},
         {"SELECT 'abc FROM DUAL", 1756, 7, "ORA-01756: quoted string not properly terminated"},
         {"SELECT NOSEQ.NEXTVAL FROM DUAL", 942, 7, "ORA-00942: table or view does not exist"},
@@ -91,7 +94,8 @@ TEST_F(EngineErrors, TwoThreadsOnOneSession)
         for (int k = 0; k < 100; ++k) {
             try {
                 exec("INSERT INTO TT VALUES (:1)", {Value::integer(base + k)});
-                if (query("SELECT COUNT(*) FROM TT WHERE N = :1", {Value::integer(base + k)}) != Rows{{"1"}}) ++failures;
+                if (query("SELECT COUNT(*) FROM TT WHERE N = :1", {Value::integer(base + k)}) != Rows{{"1"}})
+                    ++failures;
             } catch (...) {
                 ++failures;
             }

@@ -8,7 +8,8 @@ using zelvar::test::Rows;
 class EnginePlsql : public zelvar::test::EngineFixture {
 protected:
     // Runs a block with binds by name; returns the statement for its out values.
-    std::unique_ptr<Statement> block(const std::string& sql, const std::vector<std::pair<std::string, Value>>& binds = {})
+    std::unique_ptr<Statement> block(const std::string& sql,
+                                     const std::vector<std::pair<std::string, Value>>& binds = {})
     {
         auto st = app->prepare(sql);
         for (auto& [n, v] : binds)
@@ -21,7 +22,8 @@ protected:
 TEST_F(EnginePlsql, DbmsOutputLines)
 {
     block("begin\r\nSYS.DBMS_OUTPUT.ENABLE(:BUFFER_SIZE);\r\nend;", {{"BUFFER_SIZE", Value::real(20000)}});
-    block("DECLARE\n  n NUMBER := 2;\nBEGIN\n  FOR i IN 1..n LOOP\n    DBMS_OUTPUT.PUT_LINE('行' || i);\n  END LOOP;\n"
+    block("DECLARE\n  n NUMBER := 2;\nBEGIN\n  FOR i IN 1..n LOOP\n    DBMS_OUTPUT.PUT_LINE('行' || i);\n  "
+          "END LOOP;\n"
           "  IF n > 1 THEN DBMS_OUTPUT.PUT('a'); DBMS_OUTPUT.PUT_LINE('b'); ELSE NULL; END IF;\nEND;");
     std::vector<std::string> lines;
     for (;;) {
@@ -38,16 +40,18 @@ TEST_F(EnginePlsql, DbmsOutputLines)
     EXPECT_EQ(lines, (std::vector<std::string>{"行1", "行2", "ab"}));
     block("begin\r\nSYS.DBMS_OUTPUT.DISABLE;\r\nend;");
     block("BEGIN DBMS_OUTPUT.PUT_LINE('lost'); END;");
-    auto st = block("begin SYS.DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); end;", {{"LINE", Value::null()}, {"STATUS", Value::null()}});
+    auto st = block("begin SYS.DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); end;",
+                    {{"LINE", Value::null()}, {"STATUS", Value::null()}});
     EXPECT_EQ(st->outValue("STATUS").i, 1);
 }
 
 TEST_F(EnginePlsql, ParseErrorPosition)
 {
-    const std::string sql = "declare\r\n  l_theCursor integer default dbms_sql.open_cursor;\r\n  l_status    integer "
-                            "default -1 ;\r\nbegin\r\n  dbms_sql.parse(l_theCursor, :1 , :2);\r\nexception\r\n  when "
-                            "others then\r\n    l_status := dbms_sql.last_error_position;\r\n  dbms_sql.close_cursor( "
-                            "l_theCursor );\r\n  :3 := l_status;\r\nend;";
+    const std::string sql =
+        "declare\r\n  l_theCursor integer default dbms_sql.open_cursor;\r\n  l_status    integer "
+        "default -1 ;\r\nbegin\r\n  dbms_sql.parse(l_theCursor, :1 , :2);\r\nexception\r\n  when "
+        "others then\r\n    l_status := dbms_sql.last_error_position;\r\n  dbms_sql.close_cursor( "
+        "l_theCursor );\r\n  :3 := l_status;\r\nend;";
     auto pos = [&](const std::string& text) {
         auto st = app->prepare(sql);
         EXPECT_EQ(st->bindNames(), (std::vector<std::string>{"1", "2", "3"}));
@@ -73,7 +77,8 @@ TEST_F(EnginePlsql, SelectIntoExceptionsAndBinds)
                "EXCEPTION WHEN NO_DATA_FOUND THEN :R := 'none'; WHEN OTHERS THEN :R := 'other'; END;",
                {{"R", Value::null()}});
     EXPECT_EQ(st->outValue("R").s, "none");
-    st = block("BEGIN UPDATE EMP SET SAL = SAL + 1 WHERE DEPTNO = 10; :C := SQL%ROWCOUNT; EXCEPTION WHEN OTHERS THEN "
+    st = block("BEGIN UPDATE EMP SET SAL = SAL + 1 WHERE DEPTNO = 10; :C := SQL%ROWCOUNT; EXCEPTION WHEN "
+               "OTHERS THEN "
                ":C := SQLCODE; END;",
                {{"C", Value::null()}});
     EXPECT_FALSE(st->outValue("C").isNull());
@@ -100,16 +105,18 @@ TEST_F(EnginePlsql, LobPiecesAppendedThroughBlocks)
     std::string rowid = query("SELECT ROWID FROM DOCS WHERE ID = 1").at(0).at(0);
     exec("UPDATE ZELVAR.DOCS SET BODY = EMPTY_CLOB() WHERE ROWID='" + rowid + "'");
     exec("UPDATE ZELVAR.DOCS SET PIC = EMPTY_BLOB() WHERE ROWID='" + rowid + "'");
-    const std::string clobBlock = "DECLARE\r\n  LEN INTEGER := :LEN;\r\n  BUFFER CLOB := :BUFFER;\r\n  CLOB_COL CLOB;\r\nBEGIN\r\n"
-                                  "  SELECT BODY INTO CLOB_COL FROM ZELVAR.DOCS WHERE ROWID='" +
-                                  rowid + "' FOR UPDATE NOWAIT;\r\n  DBMS_LOB.WRITEAPPEND(CLOB_COL, LEN, BUFFER);\r\nEND;";
+    const std::string clobBlock =
+        "DECLARE\r\n  LEN INTEGER := :LEN;\r\n  BUFFER CLOB := :BUFFER;\r\n  CLOB_COL CLOB;\r\nBEGIN\r\n"
+        "  SELECT BODY INTO CLOB_COL FROM ZELVAR.DOCS WHERE ROWID='" +
+        rowid + "' FOR UPDATE NOWAIT;\r\n  DBMS_LOB.WRITEAPPEND(CLOB_COL, LEN, BUFFER);\r\nEND;";
     for (const char* piece : {"前半", "-後半"}) {
         block(clobBlock, {{"LEN", Value::integer(3)}, {"BUFFER", Value::text(piece)}});
         app->commit();
     }
-    const std::string blobBlock = "DECLARE\r\n  LEN INTEGER := :LEN;\r\n  BUFFER BLOB := :BUFFER;\r\n  BLOB_COL BLOB;\r\nBEGIN\r\n"
-                                  "  SELECT PIC INTO BLOB_COL FROM ZELVAR.DOCS WHERE ROWID='" +
-                                  rowid + "' FOR UPDATE NOWAIT;\r\n  DBMS_LOB.WRITEAPPEND(BLOB_COL, LEN, BUFFER);\r\nEND;";
+    const std::string blobBlock =
+        "DECLARE\r\n  LEN INTEGER := :LEN;\r\n  BUFFER BLOB := :BUFFER;\r\n  BLOB_COL BLOB;\r\nBEGIN\r\n"
+        "  SELECT PIC INTO BLOB_COL FROM ZELVAR.DOCS WHERE ROWID='" +
+        rowid + "' FOR UPDATE NOWAIT;\r\n  DBMS_LOB.WRITEAPPEND(BLOB_COL, LEN, BUFFER);\r\nEND;";
     block(blobBlock, {{"LEN", Value::integer(2)}, {"BUFFER", Value::bytes(std::string("\x01\x00", 2))}});
     block(blobBlock, {{"LEN", Value::integer(1)}, {"BUFFER", Value::bytes("\xff")}});
     app->commit();
@@ -141,15 +148,19 @@ TEST_F(EnginePlsql, LobPiecesAppendedThroughBlocks)
 
 TEST_F(EnginePlsql, PackagesOfTheAdministrationTools)
 {
-    auto st = block("begin\r\nSYS.DBMS_SPACE.UNUSED_SPACE(:SEGMENT_OWNER, :SEGMENT_NAME, :SEGMENT_TYPE, :TOTAL_BLOCKS, "
-                    ":TOTAL_BYTES, :UNUSED_BLOCKS, :UNUSED_BYTES, :LAST_USED_EXTENT_FILE_ID, "
-                    ":LAST_USED_EXTENT_BLOCK_ID, :LAST_USED_BLOCK, :PARTITION_NAME);\r\nend;",
-                    {{"SEGMENT_OWNER", Value::text("ZELVAR")}, {"SEGMENT_NAME", Value::text("EMP")},
-                     {"SEGMENT_TYPE", Value::text("TABLE")}, {"PARTITION_NAME", Value::null()}});
+    auto st = block(
+        "begin\r\nSYS.DBMS_SPACE.UNUSED_SPACE(:SEGMENT_OWNER, :SEGMENT_NAME, :SEGMENT_TYPE, :TOTAL_BLOCKS, "
+        ":TOTAL_BYTES, :UNUSED_BLOCKS, :UNUSED_BYTES, :LAST_USED_EXTENT_FILE_ID, "
+        ":LAST_USED_EXTENT_BLOCK_ID, :LAST_USED_BLOCK, :PARTITION_NAME);\r\nend;",
+        {{"SEGMENT_OWNER", Value::text("ZELVAR")},
+         {"SEGMENT_NAME", Value::text("EMP")},
+         {"SEGMENT_TYPE", Value::text("TABLE")},
+         {"PARTITION_NAME", Value::null()}});
     EXPECT_EQ(st->outValue("TOTAL_BLOCKS").i, 8);
     EXPECT_EQ(st->outValue("TOTAL_BYTES").i, 8 * 8192);
     EXPECT_EQ(st->outValue("LAST_USED_BLOCK").i, 1);
-    block("begin\r\nSYS.DBMS_SHARED_POOL.KEEP(:NAME, :FLAG);\r\nend;", {{"NAME", Value::text("ZELVAR.X")}, {"FLAG", Value::text("P")}});
+    block("begin\r\nSYS.DBMS_SHARED_POOL.KEEP(:NAME, :FLAG);\r\nend;",
+          {{"NAME", Value::text("ZELVAR.X")}, {"FLAG", Value::text("P")}});
 }
 
 TEST_F(EnginePlsql, StoredSourceWithCompileStatus)
@@ -163,10 +174,12 @@ TEST_F(EnginePlsql, StoredSourceWithCompileStatus)
     st->execute(&info, &err);
     EXPECT_TRUE(info);
     EXPECT_EQ(err.code, 24344);
-    EXPECT_EQ(query("SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'P\\_%' ESCAPE '\\' ORDER BY 1"),
+    EXPECT_EQ(query("SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'P\\_%' ESCAPE '\\' "
+                    "ORDER BY 1"),
               (Rows{{"P_BAD", "INVALID"}, {"P_OK", "VALID"}}));
-    EXPECT_EQ(query("SELECT LINE, TEXT FROM ALL_SOURCE WHERE NAME = 'P_OK' ORDER BY LINE"),
-              (Rows{{"1", "PROCEDURE P_OK (A NUMBER) IS\n"}, {"2", "BEGIN\n"}, {"3", "  NULL;\n"}, {"4", "END;"}}));
+    EXPECT_EQ(
+        query("SELECT LINE, TEXT FROM ALL_SOURCE WHERE NAME = 'P_OK' ORDER BY LINE"),
+        (Rows{{"1", "PROCEDURE P_OK (A NUMBER) IS\n"}, {"2", "BEGIN\n"}, {"3", "  NULL;\n"}, {"4", "END;"}}));
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_ERRORS WHERE NAME = 'P_BAD'"), (Rows{{"1"}}));
 }
 
@@ -183,8 +196,10 @@ TEST_F(EnginePlsql, StoredProceduresRunFromBlocks)
         EXPECT_EQ(e.code, 20001);
         EXPECT_EQ(e.message.substr(0, e.message.find('\n')), "ORA-20001: 社員がいません: 1");
     }
-    exec("CREATE OR REPLACE PROCEDURE GET_NAME (P_NO IN NUMBER, P_NAME OUT VARCHAR2, P_SUFFIX IN VARCHAR2 DEFAULT '!') "
-         "AS\n  V VARCHAR2(20);\nBEGIN\n  SELECT ENAME INTO V FROM EMP WHERE EMPNO = P_NO;\n  P_NAME := V || P_SUFFIX;\n"
+    exec("CREATE OR REPLACE PROCEDURE GET_NAME (P_NO IN NUMBER, P_NAME OUT VARCHAR2, P_SUFFIX IN VARCHAR2 "
+         "DEFAULT '!') "
+         "AS\n  V VARCHAR2(20);\nBEGIN\n  SELECT ENAME INTO V FROM EMP WHERE EMPNO = P_NO;\n  P_NAME := V || "
+         "P_SUFFIX;\n"
          "  IF P_NO > 0 THEN RETURN; END IF;\n  P_NAME := 'never';\nEND;");
     auto st = block("BEGIN GET_NAME(7839, :N); END;", {{"N", Value::null()}});
     EXPECT_EQ(st->outValue("N").s, "KING!");
@@ -198,7 +213,8 @@ TEST_F(EnginePlsql, StoredFunctionsInSql)
     exec("CREATE OR REPLACE FUNCTION TWICE (N IN NUMBER, M IN NUMBER DEFAULT 2) RETURN NUMBER IS\nBEGIN\n"
          "  RETURN N * M;\nEND;");
     EXPECT_EQ(query("SELECT TWICE(SAL) FROM EMP WHERE EMPNO = 7839"), (Rows{{"10000"}}));
-    auto st = block("DECLARE v NUMBER; BEGIN v := TWICE(21, 1) + TWICE(1); :R := v; END;", {{"R", Value::null()}});
+    auto st =
+        block("DECLARE v NUMBER; BEGIN v := TWICE(21, 1) + TWICE(1); :R := v; END;", {{"R", Value::null()}});
     EXPECT_EQ(st->outValue("R").i, 23);
     exec("CREATE OR REPLACE FUNCTION NO_VALUE RETURN NUMBER IS BEGIN NULL; END;");
     EXPECT_EQ(errorOf("SELECT NO_VALUE FROM DUAL").code, 904); // a function needs its parentheses here

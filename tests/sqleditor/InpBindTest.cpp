@@ -4,6 +4,7 @@
 
 #include "sqleditor/CommonFrameDBGrid.h"
 #include "sqleditor/InpBind.h"
+#include "sqleditor/SubstitutionVariables.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -200,4 +201,33 @@ TEST(InpBindDialog, F9RunsAndEscCancels)
     other.setResult(QDialog::Accepted);
     EXPECT_TRUE(other.FormKeyDown(Qt::Key_Escape));
     EXPECT_EQ(other.result(), QDialog::Rejected);
+}
+
+TEST(SubstitutionVariables, FoundInTextOrderAndReplacedByTheFirstRememberedValue)
+{
+    using namespace zelvar::sqleditor;
+    struct Case {
+        QStringList lines;
+        QStringList names;
+    } cases[] = {
+        {{"SELECT * FROM EMP", "WHERE DEPTNO = :D AND JOB = '$J$'"}, {"$J$"}},
+        {{"SELECT $A$, $B$ FROM $A$"}, {"$A$", "$B$", "$A$"}},
+        {{"SELECT '$' || 'x$' FROM DUAL -- $C$"}, {}},
+        {{"SELECT \"$Q$\" FROM DUAL"}, {"$Q$"}},
+    };
+    for (const Case& c : cases) {
+        QStringList names;
+        findSubstitutionVariables(c.lines, names);
+        EXPECT_EQ(names, c.names) << c.lines.join(' ').toStdString();
+    }
+    bool hasNames = false;
+    const TBeforeBindList values{{"$X$", "first"}, {"D", "10"}, {"$X$", "second"}, {"$Y$", "$X$"}};
+    EXPECT_EQ(replaceSubstitutionVariables("SELECT '$X$', $X$, :D, $Z$ FROM DUAL", values, &hasNames),
+              QStringLiteral("SELECT 'first', first, :D, $Z$ FROM DUAL"));
+    EXPECT_TRUE(hasNames);
+    // Each replacement works on the text the one before left.
+    EXPECT_EQ(replaceSubstitutionVariables("$Y$", values), QStringLiteral("$X$"));
+    EXPECT_EQ(replaceSubstitutionVariables("$Y$", {{"$Y$", "$X$"}, {"$X$", "x"}}), QStringLiteral("x"));
+    replaceSubstitutionVariables("SELECT 1", {{"D", "1"}}, &hasNames);
+    EXPECT_FALSE(hasNames);
 }
