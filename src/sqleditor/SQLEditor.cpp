@@ -41,8 +41,6 @@
 
 using namespace zelvar::platform;
 
-int ChangeStatementCount = 0;
-
 namespace zelvar::sqleditor {
 
 namespace {
