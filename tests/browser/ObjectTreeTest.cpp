@@ -197,7 +197,7 @@ TEST_F(ObjectTree, PlacementIsSavedAndRestored)
     EXPECT_EQ(DatabaseFormWidth, 700);
     EXPECT_EQ(DatabaseFormHeight, 500);
     closeBrowser();
-    openBrowser();
+    form = new TfrmObjectList();
     EXPECT_EQ(form->pos(), QPoint(12, 34));
     EXPECT_EQ(form->size(), QSize(700, 500));
     OptSaveDatabaseForm = false;
