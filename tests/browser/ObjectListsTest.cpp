@@ -297,3 +297,24 @@ TEST(ObjectListModel, StatusCellsAndImages)
     }
     EXPECT_FALSE(model.data(model.index(4, 0), Qt::DisplayRole).isValid()); // beyond the count
 }
+
+TEST_F(ObjectLists, EscStopsALoadAtTheNextRow)
+{
+    REQUIRE_SERVER();
+    open();
+    QTreeWidgetItem* tables = schemaRoot()->child(0)->child(0);
+    select(tables);
+    const int all = form->ItemCount();
+    ASSERT_GT(all, 0);
+    // Esc waiting in the queue reaches the window while the rows are read.
+    form->lvReport->setFocus();
+    QCoreApplication::postEvent(form->lvReport,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    form->btnRefreshClick();
+    EXPECT_LT(form->ItemCount(), all);
+    EXPECT_EQ(form->lblStatus->text(),
+              QStringLiteral("%1個のオブジェクトがあります。").arg(form->ItemCount()));
+    // Without the key the next load reads every row again.
+    form->btnRefreshClick();
+    EXPECT_EQ(form->ItemCount(), all);
+}
