@@ -535,12 +535,9 @@ void TfrmObjectList::FormCreate()
 void TfrmObjectList::placeFromSettings()
 {
     if (!OptSaveDatabaseForm) return;
-    QRect r = geometry();
-    if (DatabaseFormTop > 0) r.moveTop(DatabaseFormTop);
-    if (DatabaseFormLeft > 0) r.moveLeft(DatabaseFormLeft);
-    if (DatabaseFormWidth > 0) r.setWidth(DatabaseFormWidth);
-    if (DatabaseFormHeight > 0) r.setHeight(DatabaseFormHeight);
-    setGeometry(r);
+    move(DatabaseFormLeft > 0 ? DatabaseFormLeft : x(), DatabaseFormTop > 0 ? DatabaseFormTop : y());
+    resize(DatabaseFormWidth > 0 ? DatabaseFormWidth : width(),
+           DatabaseFormHeight > 0 ? DatabaseFormHeight : height());
     if (DatabaseFormMaximized) showMaximized();
 }
 
