@@ -1161,14 +1161,17 @@ void TfrmObjectList::closeEvent(QCloseEvent* event)
     QToolTip::hideText();
     if (FBusy) SetBusy(false);
     if (dmMain) {
-        try {
-            dmMain->ObjQuery->Close();
-            dmMain->DB->Close();
-        } catch (const EDatabaseError& e) {
-            WriteEventLog(1, QStringLiteral("データベース切断"), e.Message());
+        dmMain->ObjQuery->Close();
+        // Ends the session; a transaction still open (changes made outside the SQL
+        // editors, which the counter does not see) is settled by [Default] LogOffType
+        // rather than lost with the session.
+        if (!zelvar::shell::closeSession()) {
+            event->ignore();
+            return;
         }
+    } else if (frmMain) {
+        frmMain->ShowConnectionState();
     }
-    if (frmMain) frmMain->ShowConnectionState();
     TfrmBaseClassMDIForm::closeEvent(event);
 }
 
