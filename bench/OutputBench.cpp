@@ -2,6 +2,7 @@
 // TDataSourceEx, against the sqlite3 command-line tool writing the same table
 // with -csv, in one run; prints the ratio (target: at most 1.5).
 #include "components/DataSourceEx.h"
+#include "BenchSupport.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "oci/OCILoader.h"
@@ -16,7 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <sqlite3.h>
+#include "BenchSqlite.h"
 #include <string>
 
 namespace {
@@ -39,57 +40,15 @@ void createTable(TOCIDatabase* db)
     db->Commit();
 }
 
-// The SQLite file and table that hold BENCH_OUT, found by looking into the data folder.
-bool findTable(const std::filesystem::path& folder, std::string& file, std::string& table)
-{
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db,
-                                   "SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                   "upper(name) LIKE '%BENCH_OUT' ORDER BY length(name)",
-                                   -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW) {
-                file = entry.path().string();
-                table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            }
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        if (!file.empty()) return true;
-    }
-    return false;
-}
-
-template <class F> double bestOf3(F&& f)
-{
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
-    qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(data.path()));
-    qunsetenv("ORACLE_HOME");
-    zelvar::oci::setProgramFolder(QStringLiteral(ZELVAR_BIN_DIR));
-
-    TOCIDatabase db;
-    db.SetDatabaseName(QStringLiteral("BENCH"));
-    db.UserName = QStringLiteral("SYSTEM");
-    db.Password = QStringLiteral("manager");
     try {
-        db.Open();
+        const auto session = zelvar::bench::openServerSession(QStringLiteral("BENCH"), data);
+        TOCIDatabase& db = *session;
         QElapsedTimer setup;
         setup.start();
         createTable(&db);
@@ -98,7 +57,7 @@ int main(int argc, char** argv)
         const QString csv = data.filePath(QStringLiteral("out.csv"));
         int written = 0;
         // Each run opens the query afresh: the fetch from the server is part of the output.
-        const double ours = bestOf3([&] {
+        const double ours = zelvar::bench::bestOf3([&] {
             TOCIQuery q;
             q.SetDatabaseName(db.DatabaseName());
             q.SQL.SetText(QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM BENCH_OUT"));
@@ -115,13 +74,13 @@ int main(int argc, char** argv)
             return 1;
         }
         std::string file, table;
-        if (!findTable(data.path().toStdString(), file, table)) {
+        if (!zelvar::bench::findSqliteTable(data.path().toStdString(), "BENCH_OUT", file, table)) {
             std::fprintf(stderr, "cannot find the SQLite table of BENCH_OUT\n");
             return 1;
         }
         const std::string command = "sqlite3 -csv '" + file + "' 'SELECT * FROM \"" + table + "\"' > '" +
                                     data.filePath(QStringLiteral("ref.csv")).toStdString() + "'";
-        const double reference = bestOf3([&] {
+        const double reference = zelvar::bench::bestOf3([&] {
             if (std::system(command.c_str()) != 0)
                 std::fprintf(stderr, "sqlite3 failed: %s\n", command.c_str());
         });

@@ -3,6 +3,7 @@
 //  1. opening the query and reading its first 100 rows fetches only a rowset or two;
 //  2. reading every row through TOCIQuery against the raw OCI array fetch (ratio);
 //  3. the memory the fully fetched result holds against its raw text size (ratio).
+#include "BenchSupport.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "oci/OCILoader.h"
@@ -83,30 +84,15 @@ int64_t rawFetch(TOCIDatabase* db, int64_t* textBytes)
     return rows;
 }
 
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> parts = statm.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
-    qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(data.path()));
-    qunsetenv("ORACLE_HOME");
-    setProgramFolder(QStringLiteral(ZELVAR_BIN_DIR));
-
-    TOCIDatabase db;
-    db.SetDatabaseName(QStringLiteral("BENCH"));
-    db.UserName = QStringLiteral("SYSTEM");
-    db.Password = QStringLiteral("manager");
     try {
-        db.Open();
+        const auto session = zelvar::bench::openServerSession(QStringLiteral("BENCH"), data);
+        TOCIDatabase& db = *session;
         QElapsedTimer setup;
         setup.start();
         createTable(&db);
@@ -132,7 +118,7 @@ int main(int argc, char** argv)
         const int64_t rawRows = rawFetch(&db, &textBytes);
         const double rawSec = t.nsecsElapsed() / 1e9;
 
-        const long before = residentKiB();
+        const long before = zelvar::bench::residentKiB();
         TOCIQuery q;
         q.SetDatabaseName(db.DatabaseName());
         q.FetchParams.RowsetSize = 1000;
@@ -147,7 +133,7 @@ int main(int argc, char** argv)
             q.Next();
         }
         const double packSec = t.nsecsElapsed() / 1e9;
-        const long after = residentKiB();
+        const long after = zelvar::bench::residentKiB();
         std::printf("read all rows: raw OCI %lld rows %.2f s, TOCIQuery %lld rows %.2f s, ratio %.2f (target "
                     "<= 1.5)\n",
                     static_cast<long long>(rawRows), rawSec, static_cast<long long>(rows), packSec,

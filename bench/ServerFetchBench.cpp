@@ -9,7 +9,7 @@
 
 #include "embedded/OciHandles.h"
 
-#include <sqlite3.h>
+#include "BenchSqlite.h"
 
 #include <chrono>
 #include <cstdio>
@@ -153,42 +153,6 @@ long fetchAll()
     return total;
 }
 
-// The SQLite file and table that hold BENCH_FETCH, found by looking into the data folder.
-bool findTable(const std::filesystem::path& folder, std::string& file, std::string& table)
-{
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db,
-                                   "SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                   "upper(name) LIKE '%BENCH_FETCH' ORDER BY length(name)",
-                                   -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW) {
-                file = entry.path().string();
-                table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            }
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        if (!file.empty()) return true;
-    }
-    return false;
-}
-
-template <class F> double bestOf3(F&& f)
-{
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, s);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -203,18 +167,18 @@ int main(int argc, char** argv)
     fill(rows);
 
     long fetched = 0;
-    const double oci = bestOf3([&] { fetched = fetchAll(); });
+    const double oci = zelvar::bench::bestOf3([&] { fetched = fetchAll(); });
     if (fetched != rows) {
         std::fprintf(stderr, "fetched %ld rows, expected %d\n", fetched, rows);
         return 1;
     }
     std::string file, table;
-    if (!findTable(folder, file, table)) {
+    if (!zelvar::bench::findSqliteTable(folder, "BENCH_FETCH", file, table)) {
         std::fprintf(stderr, "cannot find the SQLite table of BENCH_FETCH under %s\n", folder);
         return 1;
     }
     const std::string command = "sqlite3 '" + file + "' 'SELECT * FROM \"" + table + "\"' > /dev/null";
-    const double cli = bestOf3([&] {
+    const double cli = zelvar::bench::bestOf3([&] {
         if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed: %s\n", command.c_str());
     });
     std::printf("OCI array fetch : %8.3f s\n", oci);

@@ -535,12 +535,9 @@ void TfrmObjectList::FormCreate()
 void TfrmObjectList::placeFromSettings()
 {
     if (!OptSaveDatabaseForm) return;
-    QRect r = geometry();
-    if (DatabaseFormTop > 0) r.moveTop(DatabaseFormTop);
-    if (DatabaseFormLeft > 0) r.moveLeft(DatabaseFormLeft);
-    if (DatabaseFormWidth > 0) r.setWidth(DatabaseFormWidth);
-    if (DatabaseFormHeight > 0) r.setHeight(DatabaseFormHeight);
-    setGeometry(r);
+    move(DatabaseFormLeft > 0 ? DatabaseFormLeft : x(), DatabaseFormTop > 0 ? DatabaseFormTop : y());
+    resize(DatabaseFormWidth > 0 ? DatabaseFormWidth : width(),
+           DatabaseFormHeight > 0 ? DatabaseFormHeight : height());
     if (DatabaseFormMaximized) showMaximized();
 }
 
@@ -1164,14 +1161,17 @@ void TfrmObjectList::closeEvent(QCloseEvent* event)
     QToolTip::hideText();
     if (FBusy) SetBusy(false);
     if (dmMain) {
-        try {
-            dmMain->ObjQuery->Close();
-            dmMain->DB->Close();
-        } catch (const EDatabaseError& e) {
-            WriteEventLog(1, QStringLiteral("データベース切断"), e.Message());
+        dmMain->ObjQuery->Close();
+        // Ends the session; a transaction still open (changes made outside the SQL
+        // editors, which the counter does not see) is settled by [Default] LogOffType
+        // rather than lost with the session.
+        if (!zelvar::shell::closeSession()) {
+            event->ignore();
+            return;
         }
+    } else if (frmMain) {
+        frmMain->ShowConnectionState();
     }
-    if (frmMain) frmMain->ShowConnectionState();
     TfrmBaseClassMDIForm::closeEvent(event);
 }
 

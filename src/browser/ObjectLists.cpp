@@ -33,12 +33,12 @@ namespace {
 // every few milliseconds, which keeps the window just as responsive.
 class MessagePump {
 public:
-    MessagePump() { timer_.start(); }
     void operator()()
     {
-        if (timer_.elapsed() < 10) return;
+        // The first row lets the messages run at once, then every 10 ms.
+        if (timer_.isValid() && timer_.elapsed() < 10) return;
         QCoreApplication::processEvents();
-        timer_.restart();
+        timer_.start();
     }
 
 private:

@@ -1,6 +1,7 @@
 // The server's own catalog tables and the data dictionary views over them.
 
 #include "EngineInternal.h"
+#include "Translator.h"
 
 #include <regex>
 
@@ -564,6 +565,28 @@ void createCatalog(SessionCore& s)
                  {Value::text(syn), Value::text(now)});
         execArgs(s, "INSERT OR IGNORE INTO \"SYS.DICT$\"(TABLE_NAME, COMMENTS) VALUES(?1, ?2)",
                  {Value::text(syn), Value::text("Dictionary view " + syn)});
+    }
+    // the views' columns, for the column lists of completion and the browser
+    for (auto& [name, sql] : views) {
+        auto st = s.prepareRaw("SELECT * FROM " + quoteIdent(physName("SYS", name)));
+        for (int k = 0; k < sqlite3_column_count(st->stmt); ++k) {
+            const char* decl = sqlite3_column_decltype(st->stmt, k);
+            ColumnInfo c = describeDeclType(decl && *decl ? decl : "VARCHAR2(4000)");
+            const char* type = c.dataType == dtNumber ? "NUMBER"
+                               : c.dataType == dtDate ? "DATE"
+                               : c.dataType == dtLong ? "LONG"
+                                                      : "VARCHAR2";
+            int64_t length = c.dataType == dtNumber ? 22
+                             : c.dataType == dtDate ? 7
+                             : c.dataType == dtLong ? 0
+                                                    : c.dataSize;
+            execArgs(
+                s,
+                "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
+                "NULLABLE) VALUES('SYS', ?1, ?2, ?3, ?4, ?5, 'Y')",
+                {Value::text(name), Value::integer(k + 1), Value::text(sqlite3_column_name(st->stmt, k)),
+                 Value::text(type), Value::integer(length)});
+        }
     }
     // DUAL
     execArgs(s,

@@ -174,6 +174,8 @@ void registerFunctions(sqlite3* db, SessionCore* core);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.
 void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 Value columnValueOf(sqlite3_value* v);
+// Sets a SQL function's or virtual table's result to a value.
+void resultValue(sqlite3_context* ctx, const Value& v);
 void registerMemoryTables(sqlite3* db, DatabaseImpl* database);
 void createCatalog(SessionCore& s);
 void seedDemo(SessionCore& s);

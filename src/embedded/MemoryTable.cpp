@@ -88,23 +88,7 @@ int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i)
         sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
-    const Value& v = row[size_t(i)];
-    switch (v.kind) {
-    case Value::Integer:
-        sqlite3_result_int64(ctx, v.i);
-        break;
-    case Value::Real:
-        sqlite3_result_double(ctx, v.d);
-        break;
-    case Value::Text:
-        sqlite3_result_text(ctx, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
-        break;
-    case Value::Bytes:
-        sqlite3_result_blob(ctx, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
-        break;
-    default:
-        sqlite3_result_null(ctx);
-    }
+    resultValue(ctx, row[size_t(i)]);
     return SQLITE_OK;
 }
 

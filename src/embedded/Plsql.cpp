@@ -164,6 +164,14 @@ private:
                            "\"",
                        charOffset(sql_, i < t_.size() ? t_[i].pos : sql_.size()));
     }
+    [[noreturn]] void wrongArguments(size_t i, const std::string& name) const
+    {
+        throw OraError(6550,
+                       "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
+                           std::to_string(columnOf(i)) +
+                           ":\nPLS-00306: wrong number or types of arguments in call to '" + name + "'",
+                       charOffset(sql_, t_[i].pos));
+    }
     [[noreturn]] void undeclared(size_t i, const std::string& name) const
     {
         throw OraError(6550,
@@ -1160,12 +1168,7 @@ private:
             } else if (a < params.size())
                 argFor[a] = int(a);
             else
-                throw OraError(6550,
-                               "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
-                                   std::to_string(columnOf(at)) +
-                                   ":\nPLS-00306: wrong number or types of arguments in call to '" + proc +
-                                   "'",
-                               charOffset(sql_, t_[at].pos));
+                wrongArguments(at, proc);
         }
         Block callee(s_, sub.source, sub.toks, {}, noBinds_);
         std::map<std::string, Var> values;
@@ -1179,12 +1182,7 @@ private:
             } else if (params[p].defaultB)
                 v.v = callee.eval(params[p].defaultB, params[p].defaultE);
             else
-                throw OraError(6550,
-                               "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
-                                   std::to_string(columnOf(at)) +
-                                   ":\nPLS-00306: wrong number or types of arguments in call to '" + proc +
-                                   "'",
-                               charOffset(sql_, t_[at].pos));
+                wrongArguments(at, proc);
             values[params[p].name] = v;
         }
         if (++depth > 50) {
@@ -1263,22 +1261,7 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             throw;
         }
         --depth;
-        switch (r.kind) {
-        case Value::Integer:
-            sqlite3_result_int64(ctx, r.i);
-            break;
-        case Value::Real:
-            sqlite3_result_double(ctx, r.d);
-            break;
-        case Value::Text:
-            sqlite3_result_text(ctx, r.s.data(), int(r.s.size()), SQLITE_TRANSIENT);
-            break;
-        case Value::Bytes:
-            sqlite3_result_blob(ctx, r.s.data(), int(r.s.size()), SQLITE_TRANSIENT);
-            break;
-        default:
-            sqlite3_result_null(ctx);
-        }
+        resultValue(ctx, r);
     } catch (const OraError& e) {
         sqlite3_result_error(ctx, e.message.c_str(), -1);
     }

@@ -440,6 +440,26 @@ Value columnValueOf(sqlite3_value* v)
     }
 }
 
+void resultValue(sqlite3_context* ctx, const Value& v)
+{
+    switch (v.kind) {
+    case Value::Integer:
+        sqlite3_result_int64(ctx, v.i);
+        break;
+    case Value::Real:
+        sqlite3_result_double(ctx, v.d);
+        break;
+    case Value::Text:
+        sqlite3_result_text(ctx, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+        break;
+    case Value::Bytes:
+        sqlite3_result_blob(ctx, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+        break;
+    default:
+        sqlite3_result_null(ctx);
+    }
+}
+
 std::string valueText(const Value& v)
 {
     switch (v.kind) {

@@ -368,6 +368,15 @@ std::string Translator::orderBy(size_t b, size_t e)
 
 std::string Translator::rownumLimit(size_t b, size_t e)
 {
+    // ROWNUM BETWEEN low AND high: rows low..high, and none unless low is at most 1
+    if (t[b].is("ROWNUM") && t[b + 1].is("BETWEEN")) {
+        size_t andAt = b + 2;
+        while (andAt < e && !t[andAt].is("AND"))
+            ++andAt;
+        if (andAt >= e) error(905, "ORA-00905: missing keyword", e);
+        std::string low = expr(b + 2, andAt), high = expr(andAt + 1, e);
+        return "(CASE WHEN (" + low + ") <= 1 THEN (" + high + ") ELSE 0 END)";
+    }
     // ROWNUM <op> X or X <op> ROWNUM
     size_t opAt = b + 1;
     bool rownumLeft = t[b].is("ROWNUM");
@@ -403,12 +412,22 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
     size_t havingAt = findTop(b, e, "HAVING");
     size_t connectAt = findTop(b, e, "CONNECT");
     size_t startAt = findTop(b, e, "START");
-    if (connectAt < e || (startAt < e && t[startAt + 1].is("WITH")))
-        error(3001, "ORA-03001: unimplemented feature: CONNECT BY", std::min(connectAt, startAt));
     size_t orderAt = findTop(b, e, "ORDER");
+    // the row generator "FROM DUAL CONNECT BY LEVEL <= n" is the one hierarchical query kept
+    std::string levelLimit;
+    if (connectAt < e && t[connectAt + 1].is("BY") && t[connectAt + 2].is("LEVEL") &&
+        (t[connectAt + 3].is("<=") || t[connectAt + 3].is("<")) && fromAt < e &&
+        (t[fromAt + 1].is("DUAL") || (t[fromAt + 1].is("SYS") && t[fromAt + 3].is("DUAL"))) && startAt == e) {
+        size_t ce = e;
+        for (size_t x : {whereAt, groupAt, havingAt, orderAt})
+            if (x > connectAt && x < ce) ce = x;
+        std::string n = expr(connectAt + 4, ce);
+        levelLimit = t[connectAt + 3].is("<=") ? "(" + n + ")" : "(" + n + ") - 1";
+    } else if (connectAt < e || (startAt < e && t[startAt + 1].is("WITH")))
+        error(3001, "ORA-03001: unimplemented feature: CONNECT BY", std::min(connectAt, startAt));
     auto endOf = [&](size_t from) {
         size_t r = e;
-        for (size_t x : {fromAt, whereAt, groupAt, havingAt, orderAt})
+        for (size_t x : {fromAt, whereAt, groupAt, havingAt, orderAt, connectAt})
             if (x > from && x < r) r = x;
         return r;
     };
@@ -449,6 +468,13 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         std::string limit;
         // gather FROM items first (without emitting joins for outer tables)
         from = fromClause(fromAt + 1, fe, scope, outerConds, outerAliases);
+        if (!levelLimit.empty()) {
+            from = "(WITH RECURSIVE zv_level(\"LEVEL\") AS (SELECT 1 UNION ALL SELECT \"LEVEL\" + 1 FROM "
+                   "zv_level "
+                   "WHERE \"LEVEL\" < " +
+                   levelLimit + ") SELECT \"LEVEL\" FROM zv_level) AS \"DUAL\"";
+            levelRows_ = true;
+        }
         for (auto c : whereConj) {
             bool plus = false;
             for (size_t k = c.first; k < c.second; ++k)
@@ -1049,7 +1075,10 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
         if (w == "UID") return "zv_uid()";
         if (w == "ROWNUM") return "row_number() OVER ()";
         if (w == "ROWID") return "ROWID";
-        if (w == "LEVEL") error(3001, "ORA-03001: unimplemented feature: LEVEL", parts[0]);
+        if (w == "LEVEL") {
+            if (!levelRows_) error(3001, "ORA-03001: unimplemented feature: LEVEL", parts[0]);
+            return "\"LEVEL\"";
+        }
         if (w == "TRUE") return "1";
         if (w == "FALSE") return "0";
     }

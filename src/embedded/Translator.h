@@ -73,6 +73,7 @@ private:
     bool inWindow_ = false;
     bool allowOuterMarker_ = false;
     bool hiddenRowidAllowed_ = false;
+    bool levelRows_ = false; // LEVEL of CONNECT BY LEVEL <= n is a column
 
     std::set<std::string> dateColumns(const ObjectRef& table);
     std::string asDate(size_t b, size_t e);

@@ -2,6 +2,7 @@
 #include "browser/ObjectList.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
+#include "sqleditor/SQLEditor.h"
 
 #include "platform/MessageBox.h"
 
@@ -67,5 +68,6 @@ int main(int argc, char** argv)
         answerMessagesOnStderr();
     closeMainWindowOnTermination(app);
     zelvar::browser::installObjectBrowser();
+    zelvar::sqleditor::registerSqlEditorWindow();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }

@@ -41,8 +41,6 @@
 
 using namespace zelvar::platform;
 
-int ChangeStatementCount = 0;
-
 namespace zelvar::sqleditor {
 
 namespace {
@@ -250,6 +248,10 @@ void TfrmSQLEditor::FormCreate()
     btnShowEditorButton->setProperty("ImageIndex", 201);
     pnlEditorButton2->setVisible(false);
     pnlButtons->setFixedHeight(29);
+    // The window opens as large as the object browser, or at the form's own size.
+    const QSize browser = frmMain ? frmMain->GetObjectListSize() : QSize();
+    resize(browser.width() > 0 && browser.height() > 0 ? browser : QSize(780, 560));
+    if (mdiArea()) move(30, 30);
     FormResize();
     TfrmBaseClassMDIForm::FormCreate();
 }

@@ -8,6 +8,7 @@
 // statement; SQLEditorMessages.cpp holds the message list, timings, error location
 // and the completion dialog.
 #include "components/EditorEx.h"
+#include "core/Lookups.h"
 #include "core/ScriptSplitter.h"
 #include "shell/BaseClassMDIForm.h"
 #include "sqleditor/InpBind.h"
@@ -35,10 +36,6 @@ class TOCIQuery;
 class TOCISysDbmsOutput;
 class TVDBGrid;
 class TDBGridFrame;
-
-// Non-query statements run by SQL editors since the object browser was created; the
-// object browser resets it and reads it when it closes the session.
-extern int ChangeStatementCount;
 
 class TfrmSQLEditor : public TfrmBaseClassMDIForm {
 public:

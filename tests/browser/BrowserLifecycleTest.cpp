@@ -68,6 +68,20 @@ TEST_F(BrowserLifecycle, CloseIsRefusedWhileTheLoaderRunsAndSettlesTheTransactio
     q->Open();
     EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->AsInteger(), 1);
     q->Close();
+
+    // A change the counter does not see is settled too, not lost with the session.
+    openBrowser();
+    sql(QStringLiteral("INSERT INTO BR_CLOSE VALUES (3)"));
+    ChangeStatementCount = 0;
+    OptLogOffType = 0;
+    EXPECT_TRUE(form->close());
+    delete form.data();
+    ASSERT_TRUE(ConnectDatabase());
+    q = dm->CreateQuery();
+    q->SQL.SetText(QStringLiteral("SELECT COUNT(*) N FROM BR_CLOSE"));
+    q->Open();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->AsInteger(), 2);
+    q->Close();
     sql(QStringLiteral("DROP TABLE BR_CLOSE"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/ObjectTypes.h"
 
+#include <QBrush>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -257,4 +258,63 @@ TEST_F(ObjectLists, TheFilterIsALikePattern)
     form->RefreshList();
     EXPECT_EQ(names(), QStringList({QStringLiteral("ORDER_ITEMS")}));
     OptFilterType1 = 1;
+}
+
+TEST(ObjectListModel, StatusCellsAndImages)
+{
+    // One status cell per row is red with ShowInvalid: by list kind, its column and text.
+    std::vector<std::unique_ptr<TSchemaObject>> records;
+    auto add = [&](std::initializer_list<const char*> fields) {
+        auto r = std::make_unique<TSchemaObject>();
+        int i = 0;
+        for (const char* f : fields)
+            r->Fields[i++] = QString::fromLatin1(f);
+        records.push_back(std::move(r));
+    };
+    add({"P1", "ZELVAR", "PROCEDURE", "INVALID"});
+    add({"IX", "ZELVAR", "INDEX", "EMP", "ZELVAR", "TABLE", "USERS", "INVALID"});
+    add({"TR", "ZELVAR", "TRIGGER", "BEFORE", "INSERT", "EMP", "ZELVAR", "DISABLED"});
+    add({"PK", "ZELVAR", "PRIMARY KEY", "EMP", "DISABLED"});
+    zelvar::browser::ObjectListModel model;
+    model.records = &records;
+    model.setItemCount(4);
+    struct Case {
+        int kind, row, column;
+        int image;
+    };
+    for (const Case& c : {Case{-1, 0, 3, otProcedure}, Case{1, 1, 7, otIndex}, Case{12, 2, 7, otTrigger},
+                          Case{98, 3, 4, otPrimaryKey}}) {
+        model.setColumns(std::vector<zelvar::browser::ListColumn>(12, {QStringLiteral("c"), 80, false}),
+                         c.kind);
+        model.showInvalid = false;
+        EXPECT_FALSE(model.data(model.index(c.row, c.column), Qt::ForegroundRole).isValid());
+        model.showInvalid = true;
+        EXPECT_EQ(model.data(model.index(c.row, c.column), Qt::ForegroundRole).value<QBrush>().color(),
+                  QColor(Qt::red))
+            << c.kind;
+        EXPECT_FALSE(model.data(model.index(c.row, c.column - 1), Qt::ForegroundRole).isValid());
+        EXPECT_EQ(model.imageOf(c.row), c.image);
+    }
+    EXPECT_FALSE(model.data(model.index(4, 0), Qt::DisplayRole).isValid()); // beyond the count
+}
+
+TEST_F(ObjectLists, EscStopsALoadAtTheNextRow)
+{
+    REQUIRE_SERVER();
+    open();
+    QTreeWidgetItem* tables = schemaRoot()->child(0)->child(0);
+    select(tables);
+    const int all = form->ItemCount();
+    ASSERT_GT(all, 0);
+    // Esc waiting in the queue reaches the window while the rows are read.
+    form->lvReport->setFocus();
+    QCoreApplication::postEvent(form->lvReport,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    form->btnRefreshClick();
+    EXPECT_LT(form->ItemCount(), all);
+    EXPECT_EQ(form->lblStatus->text(),
+              QStringLiteral("%1個のオブジェクトがあります。").arg(form->ItemCount()));
+    // Without the key the next load reads every row again.
+    form->btnRefreshClick();
+    EXPECT_EQ(form->ItemCount(), all);
 }

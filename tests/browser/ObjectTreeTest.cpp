@@ -3,6 +3,9 @@
 #include "BrowserFixture.h"
 
 #include "core/ObjectTypes.h"
+#include "core/SettingsWindow.h"
+
+#include <QToolButton>
 
 using namespace zelvar::test;
 
@@ -130,4 +133,72 @@ TEST_F(ObjectTree, ReadOnlyCaptionAndServices)
     TfrmObjectList::AppendUserCaption(caption);
     EXPECT_EQ(caption, QStringLiteral("表 - SCOTT [読み取り専用]"));
     ReadOnlyLogon = false;
+}
+
+TEST_F(ObjectTree, WhatEachNodeListsBySchema)
+{
+    REQUIRE_SERVER();
+    open();
+    QTreeWidgetItem* own = schemaRoot()->child(0);
+    QTreeWidgetItem* tables = own->child(0);
+    struct Case {
+        QTreeWidgetItem* node;
+        bool faindSchema, faindUser, lists;
+        int typeCode;
+    };
+    for (const Case& c :
+         {Case{schemaRoot(), false, false, false, -1}, Case{schemaRoot(), true, false, true, -1},
+          Case{own, false, false, false, -1}, Case{own, false, true, true, -1},
+          Case{tables, false, false, true, otTable}, Case{connection(), true, true, false, -1}}) {
+        OptFaindSchema = c.faindSchema;
+        OptFaindUser = c.faindUser;
+        form->DBTree->setCurrentItem(c.node);
+        EXPECT_EQ(form->IsListNode(), c.lists) << c.node->text(0).toStdString();
+        EXPECT_EQ(form->SelectedNodeTypeCode(), c.typeCode) << c.node->text(0).toStdString();
+    }
+    form->DBTree->setCurrentItem(tables);
+    QString schema;
+    form->GetSelectedSchema(schema);
+    EXPECT_EQ(schema, owner());
+    EXPECT_EQ(form->GetSelectedTypeImage(), otTable);
+    form->DBTree->setCurrentItem(own);
+    form->GetSelectedSchema(schema);
+    EXPECT_EQ(schema, QString());
+    EXPECT_EQ(form->GetSelectedTypeImage(), 35);
+
+    // A schema node lists every object of the schema with FaindUser on.
+    OptFaindUser = true;
+    select(own);
+    OptFaindUser = false;
+    EXPECT_EQ(form->ListKind(), -1);
+    if (!EventLogLines.isEmpty() && EventLogLines.first().contains(QStringLiteral("ORA-00942")))
+        GTEST_SKIP()
+            << "the all-types list reads ALL_SNAPSHOTS, USER_SNAPSHOT_LOGS and ALL_REFRESH, which the "
+               "embedded server lacks";
+    QStringList types;
+    for (int i = 0; i < form->ItemCount(); ++i)
+        types << form->Item(i).Fields[2];
+    EXPECT_TRUE(types.contains(QStringLiteral("TABLE")));
+    EXPECT_TRUE(types.contains(QStringLiteral("SEQUENCE")));
+}
+
+TEST_F(ObjectTree, PlacementIsSavedAndRestored)
+{
+    REQUIRE_SERVER();
+    open();
+    OptSaveDatabaseForm = true;
+    form->UpdateToolButtons();
+    EXPECT_TRUE(form->btnSaveForm->isEnabled());
+    form->move(12, 34);
+    form->resize(700, 500);
+    form->btnSaveFormClick();
+    EXPECT_EQ(DatabaseFormLeft, 12);
+    EXPECT_EQ(DatabaseFormTop, 34);
+    EXPECT_EQ(DatabaseFormWidth, 700);
+    EXPECT_EQ(DatabaseFormHeight, 500);
+    closeBrowser();
+    form = new TfrmObjectList();
+    EXPECT_EQ(form->pos(), QPoint(12, 34));
+    EXPECT_EQ(form->size(), QSize(700, 500));
+    OptSaveDatabaseForm = false;
 }

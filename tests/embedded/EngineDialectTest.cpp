@@ -75,6 +75,12 @@ TEST_F(EngineDialect, QueriesGiveOracleResults)
          {{"KING"}, {"SCOTT"}}},
         {"SELECT COUNT(*) FROM EMP WHERE ROWNUM = 0", {{"0"}}},
         {"SELECT COUNT(*) FROM EMP WHERE ROWNUM < 4", {{"3"}}},
+        {"SELECT COUNT(*) FROM EMP WHERE ROWNUM BETWEEN 1 AND 5", {{"5"}}},
+        {"SELECT COUNT(*) FROM EMP WHERE ROWNUM BETWEEN 2 AND 5", {{"0"}}},
+        {"SELECT LEVEL, ADD_MONTHS(TO_DATE('2024-01-31','YYYY-MM-DD'), LEVEL) - 0 D FROM DUAL CONNECT BY "
+         "LEVEL <= 2",
+         {{"1", "2024-02-29 00:00:00"}, {"2", "2024-03-31 00:00:00"}}},
+        {"SELECT COUNT(*) FROM DUAL CONNECT BY LEVEL < :A", {{"19"}}},
         {"SELECT ROWNUM, DNAME FROM DEPT WHERE DEPTNO < 30 ORDER BY DEPTNO",
          {{"1", "ACCOUNTING"}, {"2", "RESEARCH"}}},
         // outer joins

@@ -80,6 +80,9 @@ TEST_F(EngineDictionary, ObjectReaders)
     EXPECT_EQ(query("/* Zelvar */ SELECT COUNT(TABLE_NAME) EXIST FROM DICTIONARY WHERE TABLE_NAME=:TABNAME",
                     {Value::text("ALL_OBJECTS")}),
               (Rows{{"1"}}));
+    EXPECT_EQ(query("SELECT COLUMN_ID, DATA_TYPE FROM ALL_TAB_COLUMNS WHERE OWNER = 'SYS' AND TABLE_NAME = "
+                    "'ALL_OBJECTS' AND COLUMN_NAME = 'CREATED'"),
+              (Rows{{"7", "DATE"}}));
     EXPECT_EQ(query("/* Zelvar */ SELECT COUNT(*) REC\r\nFROM SYS.ALL_IND_EXPRESSIONS\r\nWHERE INDEX_OWNER = "
                     ":INDEX_OWNER\r\nAND INDEX_NAME = :INDEX_NAME",
                     {Value::text("ZELVAR"), Value::text("PK_EMP")}),

@@ -35,7 +35,7 @@ TEST_F(EngineErrors, CodesTextsAndOffsets)
         {"SELECT SID FROM V$SESSION", 1031, 16, "ORA-01031: insufficient privileges"},
         {"SELECT 1/0 FROM DUAL", 1476, 0, "ORA-01476: divisor is equal to zero"},
         {"SELECT TO_NUMBER('x') FROM DUAL", 1722, 0, "ORA-01722: invalid number"},
-        {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", 3001, 23,
+        {"SELECT ENAME FROM EMP CONNECT BY PRIOR EMPNO = MGR", 3001, 22,
          "ORA-03001: unimplemented feature: CONNECT BY"},
         {"SELEC 1 FROM DUAL", 900, 0, "ORA-00900: invalid SQL statement"},
         {"SELECT 'abc FROM DUAL", 1756, 7, "ORA-01756: quoted string not properly terminated"},

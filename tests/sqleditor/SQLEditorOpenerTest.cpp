@@ -32,6 +32,9 @@ TEST_F(SQLEditorOpenerTest, TheMainWindowOpensNumberedEditorsWithTheirText)
     EXPECT_EQ(first->FileName, QStringLiteral("無題1"));
     EXPECT_EQ(second->FileName, QStringLiteral("無題2"));
     EXPECT_EQ(first->SQLText->text(), QStringLiteral("SELECT 1 FROM DUAL"));
+    // Not a bare title bar: the window opens at a working size.
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_GE(first->height(), 300);
     EXPECT_EQ(form().CountSqlEditors(), 2);
     EXPECT_EQ(form().ChildCount(), before + 2);
 

@@ -1,0 +1,54 @@
+#pragma once
+// Pieces the side-by-side benchmarks share: finding the SQLite file and table that
+// hold one of the embedded server's tables (so the sqlite3 tool can read the same
+// data), and timing the best of three runs.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace zelvar::bench {
+
+// The SQLite file and table whose name ends in `suffix` (e.g. "BENCH_FETCH"), found by
+// looking into the server's data folder.
+inline bool findSqliteTable(const std::filesystem::path& folder, const std::string& suffix, std::string& file,
+                            std::string& table)
+{
+    const std::string pattern = "%" + suffix;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db,
+                                   "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                   "upper(name) LIKE ?1 ORDER BY length(name)",
+                                   -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW) {
+                file = entry.path().string();
+                table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        if (!file.empty()) return true;
+    }
+    return false;
+}
+
+// Seconds of the fastest of three runs of f.
+template <class F> double bestOf3(F&& f)
+{
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+} // namespace zelvar::bench
