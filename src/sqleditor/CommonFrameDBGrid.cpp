@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QThread>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -352,6 +353,13 @@ void TDBGridFrame::SetFieldNull()
 
 void TDBGridFrame::showRecNo()
 {
+    // The query may be opened on a worker thread (a long call runs beside the break
+    // dialog); the box is then set once the call is back on the GUI thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this] { showRecNo(); }, Qt::QueuedConnection);
+        return;
+    }
     const QSignalBlocker block(InpRecNo);
     InpRecNo->setValue(std::max(0, qyTableView->RecNo()));
 }

@@ -7,9 +7,11 @@
 #include "oci/OCIErrors.h"
 #include "sqleditor/CommonFrameDBGrid.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
+#include <thread>
 
 using namespace zelvar::test;
 
@@ -96,6 +98,17 @@ TEST_F(ResultGridFrameTest, SelectFillsTheGridOneRowsetAtATime)
     frame->InpRecNo->setValue(120);
     frame->InpRecNoKeyPress();
     EXPECT_EQ(name()->AsString(), QStringLiteral("n120"));
+}
+
+TEST_F(ResultGridFrameTest, OpeningOnAWorkerThreadLeavesTheWidgetsToTheGuiThread)
+{
+    // Long calls run beside the break dialog: the record number follows once back.
+    frame->qyTableView->SQL.SetText(QStringLiteral("SELECT * FROM RG_T ORDER BY ID"));
+    std::thread worker([this] { frame->qyTableView->Open(); });
+    worker.join();
+    EXPECT_EQ(frame->InpRecNo->value(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->InpRecNo->value(), 1);
 }
 
 TEST_F(ResultGridFrameTest, CommandsOnAClosedQueryDoNothing)
