@@ -2,6 +2,7 @@
 // edits kept as cached changes until commit or rollback, and the events they log.
 #include "core/SessionFixture.h"
 
+#include "components/DBSearch.h"
 #include "components/DBVGrid.h"
 #include "core/SettingsOutput.h"
 #include "oci/OCIErrors.h"
@@ -9,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <thread>
 
@@ -271,4 +274,27 @@ TEST_F(ResultGridFrameTest, MarkerTextReachesTheGrid)
     EXPECT_EQ(frame->DBGrid->MarkerText(), QStringLiteral("n1"));
     frame->btnClear->click();
     EXPECT_TRUE(frame->DBGrid->MarkerText().isEmpty());
+}
+
+TEST_F(ResultGridFrameTest, SearchOffersTheCurrentCellAndFindNextGoesOn)
+{
+    open();
+    frame->DBGrid->SetSelectedIndex(1); // NAME, "n1"
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        TDbsearchFrm* form = TDbsearchFrm::Instance();
+        offered = form->InpLocateText->text();
+        form->InpLocateText->setText(QStringLiteral("n2"));
+        form->btnOk->click();
+    });
+    frame->FindRecord();
+    EXPECT_EQ(offered, QStringLiteral("n1"));
+    EXPECT_EQ(name()->AsString(), QStringLiteral("n2"));
+    EXPECT_EQ(frame->InpRecNo->value(), 2);
+    frame->FindNextRecord();
+    EXPECT_EQ(name()->AsString(), QStringLiteral("n20"));
+    EXPECT_EQ(frame->InpRecNo->value(), 20);
+    // The scroll event is back after the search.
+    frame->btnFirst->click();
+    EXPECT_EQ(frame->InpRecNo->value(), 1);
 }
