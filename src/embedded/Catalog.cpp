@@ -373,7 +373,35 @@ void createCatalog(SessionCore& s)
         std::string base = f.name;
         std::string dba = "SELECT " + std::string(f.columns) + " " + f.from;
         views.push_back({"DBA_" + base, dba});
-        views.push_back({"ALL_" + base, dba});
+        // ALL_ shows what the user may reach: own objects, the dictionary's, granted ones (all for a DBA)
+        static const std::map<std::string, std::pair<const char*, const char*>> reach = {
+            {"OBJECTS", {"OWNER", "OBJECT_NAME"}},
+            {"TABLES", {"OWNER", "TABLE_NAME"}},
+            {"TAB_COLUMNS", {"OWNER", "TABLE_NAME"}},
+            {"TAB_COMMENTS", {"OWNER", "TABLE_NAME"}},
+            {"COL_COMMENTS", {"OWNER", "TABLE_NAME"}},
+            {"VIEWS", {"OWNER", "VIEW_NAME"}},
+            {"INDEXES", {"TABLE_OWNER", "TABLE_NAME"}},
+            {"IND_COLUMNS", {"TABLE_OWNER", "TABLE_NAME"}},
+            {"IND_EXPRESSIONS", {"TABLE_OWNER", "TABLE_NAME"}},
+            {"CONSTRAINTS", {"OWNER", "TABLE_NAME"}},
+            {"CONS_COLUMNS", {"OWNER", "TABLE_NAME"}},
+            {"SEQUENCES", {"SEQUENCE_OWNER", "SEQUENCE_NAME"}},
+            {"SOURCE", {"OWNER", "NAME"}},
+            {"ERRORS", {"OWNER", "NAME"}},
+            {"TRIGGERS", {"TABLE_OWNER", "TABLE_NAME"}}};
+        auto r = reach.find(base);
+        if (r == reach.end())
+            views.push_back({"ALL_" + base, dba});
+        else {
+            std::string o = std::string("X.") + r->second.first, n = std::string("X.") + r->second.second;
+            views.push_back({"ALL_" + base, "SELECT * FROM \"SYS.DBA_" + base +
+                                                "\" AS X WHERE zv_is_dba() = 1 OR " + o +
+                                                " IN (zv_user(), 'SYS', 'PUBLIC') OR EXISTS (SELECT 1 FROM "
+                                                "\"SYS.TABPRIV$\" P WHERE P.OWNER = " +
+                                                o + " AND P.TABLE_NAME = " + n +
+                                                " AND P.GRANTEE IN (zv_user(), 'PUBLIC'))"});
+        }
         if (*f.ownerColumn) {
             // USER_ drops the owner column and keeps the session user's rows
             std::string cols = f.columns;

@@ -382,8 +382,8 @@ void alter(Cmd& c)
         if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
         if (c.accept("KILL") || c.accept("DISCONNECT")) {
             c.expect("SESSION");
-            std::string spec = c.t[c.i].text;
-            int sid = std::atoi(spec.c_str());
+            std::string target = c.t[c.i].text;
+            int sid = std::atoi(target.c_str());
             std::lock_guard<std::mutex> lock(c.s.database->sessionsMutex);
             auto it = c.s.database->sessions.find(sid);
             if (it == c.s.database->sessions.end())

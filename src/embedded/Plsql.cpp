@@ -56,15 +56,9 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
     k += toks[k + 2].is(".") ? 4 : 2;
     if (toks[k].is("(")) {
         size_t close = tr.matching(k);
-        size_t start = k + 1;
-        for (size_t x = k + 1; x <= close; ++x) {
-            if (x < close && toks[x].is("(")) {
-                x = tr.matching(x);
-                continue;
-            }
-            if (x != close && !toks[x].is(",")) continue;
+        for (auto [y, x] : tr.splitTop(k + 1, close, ",")) {
+            if (y >= x) continue;
             Param prm;
-            size_t y = start;
             prm.name = toks[y++].text;
             if (toks[y].is("IN")) ++y;
             if (toks[y].is("OUT")) {
@@ -80,7 +74,6 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
                     prm.defaultE = x;
                 }
             out.params.push_back(prm);
-            start = x + 1;
         }
         k = close + 1;
     }
@@ -856,18 +849,8 @@ private:
     {
         std::vector<std::pair<size_t, size_t>> out;
         if (!t_[open].is("(")) return out;
-        size_t close = tr_.matching(open);
-        size_t start = open + 1;
-        for (size_t k = open + 1; k <= close; ++k) {
-            if (k < close && t_[k].is("(")) {
-                k = tr_.matching(k);
-                continue;
-            }
-            if (k == close || t_[k].is(",")) {
-                if (k > start) out.emplace_back(start, k);
-                start = k + 1;
-            }
-        }
+        for (auto part : tr_.splitTop(open + 1, tr_.matching(open), ","))
+            if (part.second > part.first) out.push_back(part);
         return out;
     }
 

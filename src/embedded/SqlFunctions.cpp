@@ -743,6 +743,11 @@ FN(fnUser)
 {
     resultText(ctx, core(ctx)->user);
 }
+
+FN(fnIsDba)
+{
+    sqlite3_result_int(ctx, core(ctx)->isDba ? 1 : 0);
+}
 FN(fnUid)
 {
     sqlite3_result_int(ctx, core(ctx)->sid);
@@ -1374,6 +1379,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"zv_sysdate", 0, fnSysdate, nullptr, false},
         {"zv_systimestamp", 0, fnSystimestamp, nullptr, false},
         {"zv_user", 0, fnUser, nullptr, false},
+        {"zv_is_dba", 0, fnIsDba, nullptr, false},
         {"zv_uid", 0, fnUid, nullptr, false},
         {"zv_sid", 0, fnSid, nullptr, false},
         {"to_char", 1, fnToChar, nullptr, false},

@@ -1185,14 +1185,14 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         size_t m = match_[i + 1];
         bool saved = inWindow_;
         inWindow_ = true;
-        std::string spec;
+        std::string window;
         size_t ob = findTop(i + 2, m, "ORDER");
         if (ob < m)
-            spec = expr(i + 2, ob) + " ORDER BY " + orderBy(ob + 2, m);
+            window = expr(i + 2, ob) + " ORDER BY " + orderBy(ob + 2, m);
         else
-            spec = expr(i + 2, m);
+            window = expr(i + 2, m);
         inWindow_ = saved;
-        out += " OVER (" + spec + ")";
+        out += " OVER (" + window + ")";
         i = m + 1;
     }
     return out;

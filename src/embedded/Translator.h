@@ -35,6 +35,8 @@ public:
 
     [[noreturn]] void error(int code, const std::string& text, size_t tokenIndex) const;
     size_t matching(size_t i) const { return match_[i]; }
+    // The parts of tokens [b, e) between top-level separators.
+    std::vector<std::pair<size_t, size_t>> splitTop(size_t b, size_t e, const char* sep) const;
     // Index of the first top-level token in [b, e) that is the word, or e.
     size_t findTop(size_t b, size_t e, const char* word) const;
     std::string nameOf(size_t i) const; // identifier value (upper for plain names)
@@ -93,7 +95,6 @@ private:
     std::string nameRef(const std::vector<size_t>& parts);
     bool isKeyword(size_t i) const;
     bool operandStarts(size_t i, size_t e) const;
-    std::vector<std::pair<size_t, size_t>> splitTop(size_t b, size_t e, const char* sep) const;
     std::vector<std::pair<size_t, size_t>> splitConjuncts(size_t b, size_t e) const;
     std::string itemName(size_t b, size_t e) const;
     TypeHint hintOf(size_t b, size_t e) const;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <thread>
 
 namespace zelvar::oci {
@@ -37,26 +38,32 @@ void runWithBreakDialog(TOCIDatabase* db, const std::function<void()>& work,
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
 
-    QDialog dialog(options.parent);
-    dialog.setObjectName(QLatin1String(kBreakDialogName));
-    dialog.setWindowTitle(options.caption);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(options.text, &dialog));
-    auto* cancel = new QPushButton(options.buttonText, &dialog);
-    cancel->setObjectName(QStringLiteral("btnBreak"));
-    layout->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [db, cancel] {
-        cancel->setEnabled(false);
-        db->Break();
-    });
+    // The dialog is built only when the call outlasts the delay: most calls end long
+    // before, and building a dialog for each would cost more than the call itself.
+    std::unique_ptr<QDialog> dialog;
+    auto buildDialog = [&] {
+        dialog = std::make_unique<QDialog>(options.parent);
+        dialog->setObjectName(QLatin1String(kBreakDialogName));
+        dialog->setWindowTitle(options.caption);
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        auto* layout = new QVBoxLayout(dialog.get());
+        layout->addWidget(new QLabel(options.text, dialog.get()));
+        auto* cancel = new QPushButton(options.buttonText, dialog.get());
+        cancel->setObjectName(QStringLiteral("btnBreak"));
+        layout->addWidget(cancel);
+        QObject::connect(cancel, &QPushButton::clicked, dialog.get(), [db, cancel] {
+            cancel->setEnabled(false);
+            db->Break();
+        });
+    };
     bool dialogShown = false;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         if (done) return;
-        dialog.show();
+        buildDialog();
+        dialog->show();
         dialogShown = true;
         loop.quit(); // go on waiting with user input for the dialog
     });
@@ -67,7 +74,7 @@ void runWithBreakDialog(TOCIDatabase* db, const std::function<void()>& work,
         loop.exec(dialogShown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     timer.stop();
     worker.join();
-    dialog.hide();
+    if (dialog) dialog->hide();
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -150,7 +150,7 @@ void TfrmMain::buildForm()
     lblDefaultEditor->setObjectName(QStringLiteral("lblDefaultEditor"));
     QFont editorFont(QStringLiteral("Noto Sans Mono CJK JP"));
     editorFont.setStyleHint(QFont::TypeWriter);
-    editorFont.setPixelSize(13);
+    editorFont.setPointSize(10);
     lblDefaultEditor->setFont(editorFont);
     lblDefaultEditor->hide();
     lblDefaultDataSheet = new QLabel(this);

@@ -202,6 +202,9 @@ TEST_F(EngineDialect, SequencesSynonymsAndDdl)
     auto u1 = logon("u1", "pw1");
     EXPECT_EQ(errorOf(*u1, "SELECT * FROM ZELVAR.CUSTOMERS").code, 942);
     EXPECT_EQ(errorOf(*u1, "DELETE FROM ZELVAR.EMP").code, 1031);
+    EXPECT_EQ(query(*u1, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'ZELVAR' AND TABLE_NAME IN ('EMP', "
+                         "'CUSTOMERS')"),
+              (Rows{{"1"}})); // EMP is granted to PUBLIC, CUSTOMERS not yet
     exec("GRANT SELECT ON CUSTOMERS TO U1");
     EXPECT_EQ(query(*u1, "SELECT COUNT(*) FROM ZELVAR.CUSTOMERS"), (Rows{{"100"}}));
     exec(*dba, "ALTER USER U1 ACCOUNT LOCK");
