@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -297,4 +298,38 @@ TEST_F(ResultGridFrameTest, SearchOffersTheCurrentCellAndFindNextGoesOn)
     // The scroll event is back after the search.
     frame->btnFirst->click();
     EXPECT_EQ(frame->InpRecNo->value(), 1);
+}
+
+TEST_F(ResultGridFrameTest, PointerOverTitlesAndTheIndicatorColumn)
+{
+    sql(QStringLiteral("COMMENT ON COLUMN RG_T.NAME IS 'the name'"));
+    frame->SetOwnerName(owner());
+    frame->SetTableName(QStringLiteral("RG_T"));
+    open();
+    TVDBGrid* grid = frame->DBGrid;
+    const int nameCol = grid->IndicatorOffset() + 1;
+    frame->DBGridMouseMove(grid->CellRect(nameCol, 0).center());
+    EXPECT_EQ(frame->GridHint(), QStringLiteral("the name"));
+    frame->DBGridMouseMove(grid->CellRect(nameCol, 1).center());
+    EXPECT_TRUE(frame->GridHint().isEmpty());
+
+    frame->DBGridMouseDown(Qt::RightButton, grid->CellRect(nameCol, 1).center());
+    EXPECT_FALSE(frame->IndicatorPopup->isVisible());
+    frame->DBGridMouseDown(Qt::RightButton, grid->CellRect(0, 1).center());
+    EXPECT_TRUE(frame->IndicatorPopup->isVisible());
+    EXPECT_TRUE(frame->RecInsert1->isVisible());
+    EXPECT_FALSE(frame->RecDelete1->isVisible());
+    frame->IndicatorPopup->hide();
+}
+
+TEST_F(ResultGridFrameTest, TypingOnAReadOnlyLogonWarns)
+{
+    ReadOnlyLogon = true;
+    frame->DBGridKeyPress(QStringLiteral("a"));
+    ReadOnlyLogon = false;
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("読み取り専用でログインされています！\r\nデータを変更することはできません。"));
+    frame->DBGridKeyPress(QStringLiteral("a"));
+    EXPECT_EQ(messages.shown.size(), 1);
 }
