@@ -347,6 +347,10 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         if (have < want) return OraError(947, "ORA-00947: not enough values");
         return OraError(913, "ORA-00913: too many values");
     }
+    if (msg.find("GROUP BY term out of range") != std::string::npos)
+        return OraError(979, "ORA-00979: not a GROUP BY expression");
+    if (msg.find("sub-select returns") != std::string::npos)
+        return OraError(913, "ORA-00913: too many values");
     if (msg.find("ORDER BY term out of range") != std::string::npos)
         return OraError(1785, "ORA-01785: ORDER BY item must be the number of a SELECT-list expression");
     if (msg.find("HAVING clause on a non-aggregate query") != std::string::npos)

@@ -28,6 +28,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <climits>
+#include <utility>
 
 using zelvar::platform::IDYES;
 using zelvar::platform::MB_ICONQUESTION;
@@ -479,30 +480,39 @@ void TDBGridFrame::RecCopy1Click()
 
 void TDBGridFrame::FindRecord()
 {
-    TField* field = DBGrid->GetSelectedField();
-    if (!qyTableView->Active() || !field) return;
-    auto afterScroll = std::move(qyTableView->AfterScroll);
-    qyTableView->AfterScroll = nullptr;
-    DbSearch->DefSearchField = field->FieldName();
-    DbSearch->SetFindText(field->AsString());
-    DbSearch->Execute();
-    showRecNo();
-    qyTableView->AfterScroll = std::move(afterScroll);
+    searchRecord(false);
 }
 
 void TDBGridFrame::FindNextRecord()
 {
+    searchRecord(true);
+}
+
+void TDBGridFrame::searchRecord(bool next)
+{
     TField* field = DBGrid->GetSelectedField();
     if (!qyTableView->Active() || !field) return;
-    auto afterScroll = std::move(qyTableView->AfterScroll);
-    qyTableView->AfterScroll = nullptr;
-    if (DbSearch->DefSearchField != field->FieldName()) {
-        DbSearch->DefSearchField = field->FieldName();
-        DbSearch->SetFindText(field->AsString());
+    // The search moves through many records: the scroll event waits until it is done.
+    struct Detach {
+        TOCIQuery* q;
+        TDataSetNotifyEvent saved;
+        ~Detach() { q->AfterScroll = std::move(saved); }
+    } detach{qyTableView, std::exchange(qyTableView->AfterScroll, nullptr)};
+    // A new search, or a search next on another column, starts from the current cell
+    // and asks for the text with the cell's text offered.
+    const bool sameColumn = DbSearch->LocateInfo().FieldName == field->FieldName();
+    try {
+        if (next && sameColumn) {
+            DbSearch->FindNext();
+        } else {
+            DbSearch->DefSearchField = field->FieldName();
+            DbSearch->SetFindText(field->AsString());
+            DbSearch->Execute();
+        }
+    } catch (const EDBSearchPatternNotFound& e) {
+        ShowMsg(e.Message(), 2);
     }
-    DbSearch->FindNext();
     showRecNo();
-    qyTableView->AfterScroll = std::move(afterScroll);
 }
 
 // --- marker ---------------------------------------------------------------------------------

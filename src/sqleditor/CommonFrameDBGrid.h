@@ -117,6 +117,7 @@ protected:
 private:
     void buildForm();
     void showRecNo();
+    void searchRecord(bool next);
     void deleteSelectedRows();
     void prepareUpdates();
 

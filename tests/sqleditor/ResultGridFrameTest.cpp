@@ -2,6 +2,7 @@
 // edits kept as cached changes until commit or rollback, and the events they log.
 #include "core/SessionFixture.h"
 
+#include "components/DBSearch.h"
 #include "components/DBVGrid.h"
 #include "core/SettingsOutput.h"
 #include "oci/OCIErrors.h"
@@ -9,7 +10,10 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <thread>
 
@@ -271,4 +275,61 @@ TEST_F(ResultGridFrameTest, MarkerTextReachesTheGrid)
     EXPECT_EQ(frame->DBGrid->MarkerText(), QStringLiteral("n1"));
     frame->btnClear->click();
     EXPECT_TRUE(frame->DBGrid->MarkerText().isEmpty());
+}
+
+TEST_F(ResultGridFrameTest, SearchOffersTheCurrentCellAndFindNextGoesOn)
+{
+    open();
+    frame->DBGrid->SetSelectedIndex(1); // NAME, "n1"
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        TDbsearchFrm* form = TDbsearchFrm::Instance();
+        offered = form->InpLocateText->text();
+        form->InpLocateText->setText(QStringLiteral("n2"));
+        form->btnOk->click();
+    });
+    frame->FindRecord();
+    EXPECT_EQ(offered, QStringLiteral("n1"));
+    EXPECT_EQ(name()->AsString(), QStringLiteral("n2"));
+    EXPECT_EQ(frame->InpRecNo->value(), 2);
+    frame->FindNextRecord();
+    EXPECT_EQ(name()->AsString(), QStringLiteral("n20"));
+    EXPECT_EQ(frame->InpRecNo->value(), 20);
+    // The scroll event is back after the search.
+    frame->btnFirst->click();
+    EXPECT_EQ(frame->InpRecNo->value(), 1);
+}
+
+TEST_F(ResultGridFrameTest, PointerOverTitlesAndTheIndicatorColumn)
+{
+    sql(QStringLiteral("COMMENT ON COLUMN RG_T.NAME IS 'the name'"));
+    frame->SetOwnerName(owner());
+    frame->SetTableName(QStringLiteral("RG_T"));
+    open();
+    TVDBGrid* grid = frame->DBGrid;
+    const int nameCol = grid->IndicatorOffset() + 1;
+    frame->DBGridMouseMove(grid->CellRect(nameCol, 0).center());
+    EXPECT_EQ(frame->GridHint(), QStringLiteral("the name"));
+    frame->DBGridMouseMove(grid->CellRect(nameCol, 1).center());
+    EXPECT_TRUE(frame->GridHint().isEmpty());
+
+    frame->DBGridMouseDown(Qt::RightButton, grid->CellRect(nameCol, 1).center());
+    EXPECT_FALSE(frame->IndicatorPopup->isVisible());
+    frame->DBGridMouseDown(Qt::RightButton, grid->CellRect(0, 1).center());
+    EXPECT_TRUE(frame->IndicatorPopup->isVisible());
+    EXPECT_TRUE(frame->RecInsert1->isVisible());
+    EXPECT_FALSE(frame->RecDelete1->isVisible());
+    frame->IndicatorPopup->hide();
+}
+
+TEST_F(ResultGridFrameTest, TypingOnAReadOnlyLogonWarns)
+{
+    ReadOnlyLogon = true;
+    frame->DBGridKeyPress(QStringLiteral("a"));
+    ReadOnlyLogon = false;
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("読み取り専用でログインされています！\r\nデータを変更することはできません。"));
+    frame->DBGridKeyPress(QStringLiteral("a"));
+    EXPECT_EQ(messages.shown.size(), 1);
 }
