@@ -768,8 +768,40 @@ std::string Translator::itemName(size_t b, size_t e) const
     return out;
 }
 
+TypeHint Translator::columnHint(size_t b, size_t e) const
+{
+    // NAME or ALIAS.NAME of a table or view of the current query level
+    std::string alias, column;
+    if (e - b == 1 && t[b].isName())
+        column = nameOf(b);
+    else if (e - b == 3 && t[b].isName() && t[b + 1].is(".") && t[b + 2].isName()) {
+        alias = nameOf(b);
+        column = nameOf(b + 2);
+    } else
+        return TypeHint::Unknown;
+    if (scopes_.empty()) return TypeHint::Unknown;
+    for (const FromItem& item : scopes_.back()->items) {
+        if (item.ref.type.empty() || (!alias.empty() && item.alias != alias)) continue;
+        auto rows = queryRows(s,
+                              "SELECT DATA_TYPE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                              "COLUMN_NAME=?3",
+                              {Value::text(item.ref.owner), Value::text(item.ref.name), Value::text(column)});
+        if (rows.empty()) continue;
+        const std::string type = rows[0].str(0);
+        if (type == "NUMBER" || type == "FLOAT" || type == "INTEGER" || type.rfind("BINARY_", 0) == 0)
+            return TypeHint::Number;
+        if (type == "DATE") return TypeHint::Date;
+        if (type.rfind("TIMESTAMP", 0) == 0) return TypeHint::Timestamp;
+        if (type == "CLOB" || type == "NCLOB") return TypeHint::Clob;
+        if (type == "BLOB") return TypeHint::Blob;
+        return TypeHint::Text;
+    }
+    return TypeHint::Unknown;
+}
+
 TypeHint Translator::hintOf(size_t b, size_t e) const
 {
+    if (b >= e) return TypeHint::Unknown;
     if (e - b == 1) {
         const Token& tk = t[b];
         if (tk.kind == Token::String) return TypeHint::Text;
@@ -779,16 +811,54 @@ TypeHint Translator::hintOf(size_t b, size_t e) const
         if (tk.is("ROWNUM")) return TypeHint::Number;
         if (tk.is("ROWID")) return TypeHint::Rowid;
         if (tk.is("USER")) return TypeHint::Text;
-        return TypeHint::Unknown;
+        return columnHint(b, e);
     }
     if (e - b == 3 && t[b + 1].is(".") && t[b + 2].is("ROWID")) return TypeHint::Rowid;
-    // concatenation anywhere at top level gives text
+    if (e - b == 3 && t[b + 1].is(".")) return columnHint(b, e);
+    if (t[b].is("(") && match_[b] == e - 1) return hintOf(b + 1, e - 1);
+    // concatenation anywhere at top level gives text; arithmetic a number, or a date for
+    // a date plus or minus days
+    bool arithmetic = false, minus = false;
+    size_t firstOperandEnd = e;
     for (size_t k = b; k < e; ++k) {
         if (t[k].is("(")) {
             k = match_[k];
             continue;
         }
         if (t[k].is("||")) return TypeHint::Text;
+        if (k > b && (t[k].is("+") || t[k].is("-") || t[k].is("*") || t[k].is("/"))) {
+            if (!arithmetic) {
+                firstOperandEnd = k;
+                minus = t[k].is("-");
+            }
+            arithmetic = true;
+        }
+    }
+    if (arithmetic) {
+        TypeHint first = hintOf(b, firstOperandEnd);
+        if (first == TypeHint::Date || first == TypeHint::Timestamp) {
+            TypeHint second = hintOf(firstOperandEnd + 1, e);
+            return minus && (second == TypeHint::Date || second == TypeHint::Timestamp) ? TypeHint::Number
+                                                                                        : TypeHint::Date;
+        }
+        return TypeHint::Number;
+    }
+    if (t[b].is("CASE")) {
+        // the type of the first result
+        for (size_t k = b + 1; k < e; ++k) {
+            if (t[k].is("(")) {
+                k = match_[k];
+                continue;
+            }
+            if (t[k].is("THEN") || t[k].is("ELSE")) {
+                size_t r = k + 1;
+                while (r < e && !t[r].is("WHEN") && !t[r].is("ELSE") && !t[r].is("END")) {
+                    if (t[r].is("(")) r = match_[r];
+                    ++r;
+                }
+                return hintOf(k + 1, r);
+            }
+        }
     }
     if (t[b].kind == Token::Ident && t[b + 1].is("(") && match_[b + 1] == e - 1) {
         static const std::set<std::string> text = {"TO_CHAR",   "RPAD",     "LPAD",  "SUBSTR", "UPPER",
@@ -807,6 +877,19 @@ TypeHint Translator::hintOf(size_t b, size_t e) const
         if (f == "TO_TIMESTAMP") return TypeHint::Timestamp;
         if (f == "EMPTY_CLOB" || f == "TO_CLOB") return TypeHint::Clob;
         if (f == "EMPTY_BLOB") return TypeHint::Blob;
+        // functions whose result has the type of an argument: the first, the second
+        // (NVL2), or the first result (DECODE)
+        static const std::map<std::string, size_t> follow = {
+            {"MAX", 0},         {"MIN", 0},        {"NVL", 0},   {"COALESCE", 0}, {"GREATEST", 0},
+            {"LEAST", 0},       {"ROUND", 0},      {"TRUNC", 0}, {"NVL2", 1},     {"DECODE", 2},
+            {"FIRST_VALUE", 0}, {"LAST_VALUE", 0}, {"LAG", 0},   {"LEAD", 0}};
+        auto it = follow.find(f);
+        if (it != follow.end()) {
+            size_t argsBegin = b + 2;
+            if (t[argsBegin].is("DISTINCT") || t[argsBegin].is("ALL")) ++argsBegin;
+            auto args = splitTop(argsBegin, match_[b + 1], ",");
+            if (it->second < args.size()) return hintOf(args[it->second].first, args[it->second].second);
+        }
     }
     return TypeHint::Unknown;
 }

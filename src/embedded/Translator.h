@@ -98,6 +98,7 @@ private:
     std::vector<std::pair<size_t, size_t>> splitConjuncts(size_t b, size_t e) const;
     std::string itemName(size_t b, size_t e) const;
     TypeHint hintOf(size_t b, size_t e) const;
+    TypeHint columnHint(size_t b, size_t e) const;
     std::string outerAliasOf(size_t b, size_t e, const Scope& scope);
     std::string rownumLimit(size_t b, size_t e);
     std::string dmlWhere(const FromItem& target, size_t b, size_t e);

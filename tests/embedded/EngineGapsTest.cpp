@@ -95,3 +95,19 @@ TEST_F(EngineGaps, ABreakCancelsOneCallOnly)
     app->clearInterrupt();
     EXPECT_TRUE(openCursor->next(row));
 }
+
+TEST_F(EngineGaps, DescribeOnlyTypesOfExpressionsFollowTheirArguments)
+{
+    auto st = app->prepare(
+        "SELECT MAX(EMPNO), MIN(E.HIREDATE), NVL(SAL, 0), SAL * 2, HIREDATE + 1, SYSDATE - HIREDATE, "
+        "DECODE(DEPTNO, 10, 'A', 'B'), CASE WHEN SAL > 1000 THEN SAL END, MAX(ENAME), (COMM), "
+        "TRUNC(HIREDATE), ROUND(SAL / 3, 1), COUNT(*) FROM EMP E GROUP BY EMPNO, HIREDATE, SAL, DEPTNO, "
+        "ENAME, COMM");
+    const auto& cols = st->columns(); // before any execute
+    const uint16_t want[] = {dtNumber, dtDate,     dtNumber, dtNumber, dtDate,   dtNumber, dtVarchar2,
+                             dtNumber, dtVarchar2, dtNumber, dtDate,   dtNumber, dtNumber};
+    ASSERT_EQ(cols.size(), std::size(want));
+    for (size_t k = 0; k < cols.size(); ++k)
+        EXPECT_EQ(cols[k].dataType, want[k]) << cols[k].name;
+    EXPECT_EQ(cols[0].name, "MAX(EMPNO)");
+}
