@@ -10,6 +10,20 @@ namespace zelvar::embedded::ddl {
 
 using Toks = std::vector<Token>;
 
+// CREATE [OR REPLACE] PROCEDURE/FUNCTION/PACKAGE/TYPE/TRIGGER/LIBRARY/JAVA: the source is
+// stored even when it does not compile.
+inline bool createsStoredProgram(const Toks& t)
+{
+    size_t i = 0;
+    if (!t[i].is("CREATE")) return false;
+    ++i;
+    if (t[i].is("OR") && t[i + 1].is("REPLACE")) i += 2;
+    if (t[i].is("EDITIONABLE") || t[i].is("NONEDITIONABLE")) ++i;
+    for (const char* w : {"PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "TRIGGER", "LIBRARY", "JAVA"})
+        if (t[i].is(w)) return true;
+    return false;
+}
+
 struct Cmd {
     SessionCore& s;
     const std::string& sql;
@@ -21,8 +35,8 @@ struct Cmd {
     OraError* info;
 
     Cmd(SessionCore& session, const std::string& text, const Toks& tokens, bool* wi, OraError* inf)
-        : s(session), sql(text), t(tokens), tr(session, text, tokens, {}), end(endIndex(tokens)),
-          withInfo(wi), info(inf)
+        : s(session), sql(text), t(tokens), tr(session, text, tokens, {}, !createsStoredProgram(tokens)),
+          end(endIndex(tokens)), withInfo(wi), info(inf)
     {
         while (end > 0 && t[end - 1].is(";"))
             --end;

@@ -54,7 +54,7 @@ std::string quoteLiteral(const std::string& text)
 }
 
 Translator::Translator(SessionCore& session, const std::string& text, const std::vector<Token>& tokens,
-                       const std::vector<std::string>& names)
+                       const std::vector<std::string>& names, bool strictParentheses)
     : t(tokens), sql(text), s(session), bindNames(names)
 {
     match_.assign(t.size(), 0);
@@ -64,13 +64,20 @@ Translator::Translator(SessionCore& session, const std::string& text, const std:
         if (t[i].text == "(")
             stack.push_back(i);
         else if (t[i].text == ")") {
-            if (stack.empty()) error(907, "ORA-00907: missing right parenthesis", i);
+            if (stack.empty()) {
+                if (strictParentheses) error(907, "ORA-00907: missing right parenthesis", i);
+                match_[i] = i;
+                continue;
+            }
             match_[stack.back()] = i;
             match_[i] = stack.back();
             stack.pop_back();
         }
     }
-    if (!stack.empty()) error(907, "ORA-00907: missing right parenthesis", endIndex(t));
+    if (!stack.empty() && strictParentheses) error(907, "ORA-00907: missing right parenthesis", endIndex(t));
+    // leniently read: an open parenthesis closes at the end of the text
+    for (size_t open : stack)
+        match_[open] = endIndex(t);
 }
 
 void Translator::error(int code, const std::string& text, size_t i) const

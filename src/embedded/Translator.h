@@ -14,8 +14,10 @@ enum class TypeHint : uint8_t { Unknown, Text, Number, Date, Timestamp, Rowid, C
 
 class Translator {
 public:
+    // strictParentheses: unbalanced parentheses fail with ORA-00907 (else they are read leniently,
+    // for stored-program source that is kept even when it does not compile)
     Translator(SessionCore& session, const std::string& sql, const std::vector<Token>& tokens,
-               const std::vector<std::string>& bindNames);
+               const std::vector<std::string>& bindNames, bool strictParentheses = true);
 
     // A whole query (SELECT/WITH ... [UNION ...] [ORDER BY] [FOR UPDATE]) in tokens [b, e).
     std::string query(size_t b, size_t e, bool top = true);

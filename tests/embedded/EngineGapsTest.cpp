@@ -111,3 +111,31 @@ TEST_F(EngineGaps, DescribeOnlyTypesOfExpressionsFollowTheirArguments)
         EXPECT_EQ(cols[k].dataType, want[k]) << cols[k].name;
     EXPECT_EQ(cols[0].name, "MAX(EMPNO)");
 }
+
+TEST_F(EngineGaps, StoredProgramsThatDoNotCompileAreStoredWithTheirErrors)
+{
+    struct Case {
+        const char* sql;
+        const char* name;
+        const char* type;
+    } cases[] = {
+        {"CREATE OR REPLACE FUNCTION GAP_F RETURN NUMBER IS\nBEGIN\n  IF 1 = 1 THEN RETURN 1;\nEND;", "GAP_F",
+         "FUNCTION"},
+        {"CREATE OR REPLACE PACKAGE GAP_P IS\n  PROCEDURE X(;\nEND;", "GAP_P", "PACKAGE"},
+        {"CREATE OR REPLACE PROCEDURE GAP_Q IS\nBEGIN\n  LOOP NULL;\nEND;", "GAP_Q", "PROCEDURE"},
+    };
+    for (const Case& c : cases) {
+        bool info = false;
+        OraError err(0, "");
+        app->prepare(c.sql)->execute(&info, &err);
+        EXPECT_TRUE(info) << c.sql;
+        EXPECT_EQ(err.code, 24344) << c.sql;
+        EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = :1 AND OBJECT_TYPE = :2",
+                        {Value::text(c.name), Value::text(c.type)}),
+                  (Rows{{"INVALID"}}));
+        EXPECT_NE(query("SELECT COUNT(*) FROM ALL_ERRORS WHERE OWNER = 'ZELVAR' AND NAME = :1 AND TYPE = :2",
+                        {Value::text(c.name), Value::text(c.type)})[0][0],
+                  "0")
+            << c.sql;
+    }
+}
