@@ -362,6 +362,90 @@ std::string synonymFor(const std::string& view)
     return view;
 }
 
+// Materialized views, their logs and refresh groups: the server keeps none, so the
+// views have Oracle's columns and no rows.
+std::vector<std::pair<std::string, std::string>> snapshotViews()
+{
+    std::vector<std::pair<std::string, std::string>> views;
+    const char* mviews =
+        "OWNER, MVIEW_NAME, CONTAINER_NAME, QUERY, QUERY_LEN, UPDATABLE, UPDATE_LOG, MASTER_ROLLBACK_SEG, "
+        "MASTER_LINK, REWRITE_ENABLED, REWRITE_CAPABILITY, REFRESH_MODE, REFRESH_METHOD, BUILD_MODE, "
+        "FAST_REFRESHABLE, LAST_REFRESH_TYPE, LAST_REFRESH_DATE, STALENESS, AFTER_FAST_REFRESH, "
+        "UNKNOWN_PREBUILT, UNKNOWN_PLSQL_FUNC, UNKNOWN_EXTERNAL_TABLE, UNKNOWN_CONSIDER_FRESH, "
+        "UNKNOWN_IMPORT, "
+        "UNKNOWN_TRUSTED_FK, COMPILE_STATE, USE_NO_INDEX, STALE_SINCE";
+    const char* logs = "LOG_OWNER, MASTER, LOG_TABLE, LOG_TRIGGER, ROWIDS, PRIMARY_KEY, OBJECT_ID, "
+                       "FILTER_COLUMNS, SEQUENCE, INCLUDE_NEW_VALUES";
+    const char* snapshotLogs = "LOG_OWNER, MASTER, LOG_TABLE, LOG_TRIGGER, ROWIDS, PRIMARY_KEY, OBJECT_ID, "
+                               "FILTER_COLUMNS, SEQUENCE, INCLUDE_NEW_VALUES, CURRENT_SNAPSHOTS, SNAPSHOT_ID";
+    const char* snapshots =
+        "OWNER, NAME, TABLE_NAME, MASTER_VIEW, MASTER_OWNER, MASTER, MASTER_LINK, CAN_USE_LOG, UPDATABLE, "
+        "REFRESH_METHOD, LAST_REFRESH, ERROR, FR_OPERATIONS, CR_OPERATIONS, TYPE, NEXT, START_WITH, "
+        "REFRESH_GROUP, UPDATE_TRIG, UPDATE_LOG, QUERY, MASTER_ROLLBACK_SEG, STATUS, REFRESH_MODE, PREBUILT";
+    const char* refresh =
+        "ROWNER, RNAME, REFGROUP, IMPLICIT_DESTROY, PUSH_DEFERRED_RPC, REFRESH_AFTER_ERRORS, "
+        "ROLLBACK_SEG, JOB, NEXT_DATE, INTERVAL, BROKEN, PURGE_OPTION, PARALLELISM, HEAP_SIZE";
+    for (const char* prefix : {"DBA_", "ALL_", "USER_"}) {
+        std::string p = prefix;
+        views.push_back({p + "MVIEWS", emptyView(mviews)});
+        views.push_back({p + "MVIEW_LOGS", emptyView(logs)});
+        views.push_back({p + "SNAPSHOTS", emptyView(snapshots)});
+        views.push_back({p + "SNAPSHOT_LOGS", emptyView(snapshotLogs)});
+        views.push_back({p + "REFRESH", emptyView(refresh)});
+    }
+    return views;
+}
+
+// Creates dictionary views in the SYS schema with their public synonyms, their
+// DICTIONARY entries and their columns.
+void createViews(SessionCore& s, std::vector<std::pair<std::string, std::string>>& views)
+{
+    std::string now = nowText();
+    // output names are quoted so that none is read as an SQLite keyword
+    static const std::regex alias(" AS ([A-Z_][A-Z0-9_#$]*)(?=[,\\s]|$)");
+    for (auto& [name, sql] : views) {
+        sql = std::regex_replace(sql, alias, " AS \"$1\"");
+        s.exec("CREATE VIEW " + quoteIdent(physName("SYS", name)) + " AS " + sql);
+        execArgs(s,
+                 "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('SYS', ?1, 'VIEW', "
+                 "?2, ?2)",
+                 {Value::text(name), Value::text(now)});
+        std::string syn = synonymFor(name);
+        execArgs(s,
+                 "INSERT INTO \"SYS.SYN$\"(OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME) VALUES('PUBLIC', "
+                 "?1, 'SYS', ?2)",
+                 {Value::text(syn), Value::text(name)});
+        execArgs(s,
+                 "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('PUBLIC', ?1, "
+                 "'SYNONYM', ?2, ?2)",
+                 {Value::text(syn), Value::text(now)});
+        execArgs(s, "INSERT OR IGNORE INTO \"SYS.DICT$\"(TABLE_NAME, COMMENTS) VALUES(?1, ?2)",
+                 {Value::text(syn), Value::text("Dictionary view " + syn)});
+    }
+    // the views' columns, for the column lists of completion and the browser
+    for (auto& [name, sql] : views) {
+        auto st = s.prepareRaw("SELECT * FROM " + quoteIdent(physName("SYS", name)));
+        for (int k = 0; k < sqlite3_column_count(st->stmt); ++k) {
+            const char* decl = sqlite3_column_decltype(st->stmt, k);
+            ColumnInfo c = describeDeclType(decl && *decl ? decl : "VARCHAR2(4000)");
+            const char* type = c.dataType == dtNumber ? "NUMBER"
+                               : c.dataType == dtDate ? "DATE"
+                               : c.dataType == dtLong ? "LONG"
+                                                      : "VARCHAR2";
+            int64_t length = c.dataType == dtNumber ? 22
+                             : c.dataType == dtDate ? 7
+                             : c.dataType == dtLong ? 0
+                                                    : c.dataSize;
+            execArgs(
+                s,
+                "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
+                "NULLABLE) VALUES('SYS', ?1, ?2, ?3, ?4, ?5, 'Y')",
+                {Value::text(name), Value::integer(k + 1), Value::text(sqlite3_column_name(st->stmt, k)),
+                 Value::text(type), Value::integer(length)});
+        }
+    }
+}
+
 } // namespace
 
 void createCatalog(SessionCore& s)
@@ -572,50 +656,10 @@ void createCatalog(SessionCore& s)
                          "S.OWNER = O.OWNER AND S.NAME = O.NAME AND S.TYPE = 'LIBRARY' AND S.LINE = 1) AS "
                          "FILE_SPEC, 'Y' AS DYNAMIC, STATUS FROM \"SYS.OBJ$\" O WHERE TYPE = 'LIBRARY'"});
 
+    for (auto& v : snapshotViews())
+        views.push_back(std::move(v));
+    createViews(s, views);
     std::string now = nowText();
-    // output names are quoted so that none is read as an SQLite keyword
-    static const std::regex alias(" AS ([A-Z_][A-Z0-9_#$]*)(?=[,\\s]|$)");
-    for (auto& [name, sql] : views) {
-        sql = std::regex_replace(sql, alias, " AS \"$1\"");
-        s.exec("CREATE VIEW " + quoteIdent(physName("SYS", name)) + " AS " + sql);
-        execArgs(s,
-                 "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('SYS', ?1, 'VIEW', "
-                 "?2, ?2)",
-                 {Value::text(name), Value::text(now)});
-        std::string syn = synonymFor(name);
-        execArgs(s,
-                 "INSERT INTO \"SYS.SYN$\"(OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME) VALUES('PUBLIC', "
-                 "?1, 'SYS', ?2)",
-                 {Value::text(syn), Value::text(name)});
-        execArgs(s,
-                 "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('PUBLIC', ?1, "
-                 "'SYNONYM', ?2, ?2)",
-                 {Value::text(syn), Value::text(now)});
-        execArgs(s, "INSERT OR IGNORE INTO \"SYS.DICT$\"(TABLE_NAME, COMMENTS) VALUES(?1, ?2)",
-                 {Value::text(syn), Value::text("Dictionary view " + syn)});
-    }
-    // the views' columns, for the column lists of completion and the browser
-    for (auto& [name, sql] : views) {
-        auto st = s.prepareRaw("SELECT * FROM " + quoteIdent(physName("SYS", name)));
-        for (int k = 0; k < sqlite3_column_count(st->stmt); ++k) {
-            const char* decl = sqlite3_column_decltype(st->stmt, k);
-            ColumnInfo c = describeDeclType(decl && *decl ? decl : "VARCHAR2(4000)");
-            const char* type = c.dataType == dtNumber ? "NUMBER"
-                               : c.dataType == dtDate ? "DATE"
-                               : c.dataType == dtLong ? "LONG"
-                                                      : "VARCHAR2";
-            int64_t length = c.dataType == dtNumber ? 22
-                             : c.dataType == dtDate ? 7
-                             : c.dataType == dtLong ? 0
-                                                    : c.dataSize;
-            execArgs(
-                s,
-                "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
-                "NULLABLE) VALUES('SYS', ?1, ?2, ?3, ?4, ?5, 'Y')",
-                {Value::text(name), Value::integer(k + 1), Value::text(sqlite3_column_name(st->stmt, k)),
-                 Value::text(type), Value::integer(length)});
-        }
-    }
     // DUAL
     execArgs(s,
              "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('SYS', 'DUAL', 'TABLE', "
@@ -633,6 +677,16 @@ void createCatalog(SessionCore& s)
              "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('PUBLIC', 'DICT', "
              "'SYNONYM', ?1, ?1)",
              {Value::text(now)});
+}
+
+void upgradeCatalog(SessionCore& s)
+{
+    std::vector<std::pair<std::string, std::string>> missing;
+    for (auto& v : snapshotViews())
+        if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name=?1", {Value::text(physName("SYS", v.first))})
+                .empty())
+            missing.push_back(std::move(v));
+    if (!missing.empty()) createViews(s, missing);
 }
 
 } // namespace zelvar::embedded

@@ -47,13 +47,16 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v)
         sqlite3_bind_double(st, index, v.d);
         break;
     case Value::Text:
-        if (v.s.empty())
+        // an empty text is NULL, but an empty LOB (a locator) is a value of length 0
+        if (v.s.empty() && !v.lob)
             sqlite3_bind_null(st, index);
         else
             sqlite3_bind_text(st, index, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
         break;
     case Value::Bytes:
-        if (v.s.empty())
+        if (v.s.empty() && v.lob)
+            sqlite3_bind_zeroblob(st, index, 0);
+        else if (v.s.empty())
             sqlite3_bind_null(st, index);
         else
             sqlite3_bind_blob(st, index, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
@@ -1043,11 +1046,13 @@ public:
     void commit() override
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        core_->interrupted = false;
         core_->commit();
     }
     void rollback() override
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        core_->interrupted = false;
         core_->rollback();
     }
     bool transactionInProgress() const override
@@ -1055,11 +1060,7 @@ public:
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
         return core_->inTransaction();
     }
-    void interrupt() override
-    {
-        core_->interrupted = true;
-        sqlite3_interrupt(core_->db);
-    }
+    void interrupt() override { core_->interrupted = true; }
     void clearInterrupt() override { core_->interrupted = false; }
     std::string userName() const override { return core_->user; }
 
@@ -1225,6 +1226,16 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
                  "PRAGMA case_sensitive_like=ON; PRAGMA legacy_alter_table=ON;",
                  nullptr, nullptr, nullptr);
+    // a break (or a kill) stops the statement that runs when it comes, and only that one:
+    // sqlite3_interrupt would stay in force while any other cursor of the session is open
+    if (core)
+        sqlite3_progress_handler(
+            db, 1000,
+            [](void* p) {
+                auto* c = static_cast<SessionCore*>(p);
+                return c->interrupted.load() || c->killed.load() ? 1 : 0;
+            },
+            core);
     registerFunctions(db, core);
     registerMemoryTables(db, this);
     auto self = this;
@@ -1309,6 +1320,15 @@ void DatabaseImpl::initialize()
                 core->rollback();
                 throw;
             }
+        }
+        core->commit();
+    } else {
+        core->beginWrite();
+        try {
+            upgradeCatalog(*core);
+        } catch (...) {
+            core->rollback();
+            throw;
         }
         core->commit();
     }

@@ -178,6 +178,8 @@ Value columnValueOf(sqlite3_value* v);
 void resultValue(sqlite3_context* ctx, const Value& v);
 void registerMemoryTables(sqlite3* db, DatabaseImpl* database);
 void createCatalog(SessionCore& s);
+// Adds the dictionary views a database created by an older server lacks.
+void upgradeCatalog(SessionCore& s);
 void seedDemo(SessionCore& s);
 // Prepares a statement on a session as a client would (used by the seed and PL/SQL blocks).
 std::unique_ptr<Statement> prepareOn(SessionCore& s, const std::string& sql);

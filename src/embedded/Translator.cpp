@@ -1031,7 +1031,8 @@ std::string Translator::atom(size_t& i, size_t e)
             ++i;
             return "NULL";
         }
-        if (tk.text == "INTERVAL") error(3001, "ORA-03001: unimplemented feature: INTERVAL", i);
+        if (tk.text == "INTERVAL" && t[i + 1].kind == Token::String)
+            error(3001, "ORA-03001: unimplemented feature: INTERVAL", i);
     }
     // name chain
     std::vector<size_t> parts;
@@ -1321,9 +1322,32 @@ std::string Translator::update(size_t b, size_t e)
         size_t we = e;
         size_t ret = findTop(whereAt, e, "RETURNING");
         if (ret < e) error(3001, "ORA-03001: unimplemented feature: RETURNING", ret);
-        out += " WHERE " + expr(whereAt + 1, we);
+        out += dmlWhere(item, whereAt + 1, we);
     }
     return out;
+}
+
+std::string Translator::dmlWhere(const FromItem& target, size_t b, size_t e)
+{
+    // ROWNUM conditions of UPDATE/DELETE limit the rows changed: the first rows (in stored
+    // order) that meet the other conditions
+    if (b >= e) return " WHERE " + expr(b, e);
+    std::string where, limit;
+    for (auto c : splitConjuncts(b, e)) {
+        if (target.ref.type == "TABLE" && c.second - c.first >= 3 &&
+            (t[c.first].is("ROWNUM") || t[c.second - 1].is("ROWNUM"))) {
+            std::string l = rownumLimit(c.first, c.second);
+            limit = limit.empty() ? l : "MIN(" + limit + ", " + l + ")";
+            continue;
+        }
+        if (!where.empty()) where += " AND ";
+        where += "(" + expr(c.first, c.second) + ")";
+    }
+    if (limit.empty()) return " WHERE " + where;
+    std::string alias = quoteIdent(target.alias);
+    return " WHERE " + alias + ".ROWID IN (SELECT " + alias + ".ROWID FROM " + quoteIdent(target.ref.phys) +
+           " AS " + alias + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + alias +
+           ".ROWID LIMIT " + limit + ")";
 }
 
 std::string Translator::remove(size_t b, size_t e)
@@ -1336,7 +1360,7 @@ std::string Translator::remove(size_t b, size_t e)
     ScopePush push(scopes_, &scope);
     std::string out = "DELETE FROM " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias);
     if (t[i].is("WHERE"))
-        out += " WHERE " + expr(i + 1, e);
+        out += dmlWhere(item, i + 1, e);
     else if (i < e)
         error(933, "ORA-00933: SQL command not properly ended", i);
     return out;

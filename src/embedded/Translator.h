@@ -100,6 +100,7 @@ private:
     TypeHint hintOf(size_t b, size_t e) const;
     std::string outerAliasOf(size_t b, size_t e, const Scope& scope);
     std::string rownumLimit(size_t b, size_t e);
+    std::string dmlWhere(const FromItem& target, size_t b, size_t e);
     bool hasAggregate(size_t b, size_t e) const;
 };
 

@@ -106,7 +106,7 @@ TEST_F(ObjectLists, TheOtherKindsRunOrNameWhatTheServerLacks)
         }
     }
     lacking.removeDuplicates();
-    if (!lacking.isEmpty()) GTEST_SKIP() << "the embedded server lacks: " << lacking.join("; ").toStdString();
+    EXPECT_TRUE(lacking.isEmpty()) << "the embedded server lacks: " << lacking.join("; ").toStdString();
 }
 
 TEST_F(ObjectLists, RecycleBinNamesAndTheTenGListForANonDba)

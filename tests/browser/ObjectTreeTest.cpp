@@ -171,10 +171,7 @@ TEST_F(ObjectTree, WhatEachNodeListsBySchema)
     select(own);
     OptFaindUser = false;
     EXPECT_EQ(form->ListKind(), -1);
-    if (!EventLogLines.isEmpty() && EventLogLines.first().contains(QStringLiteral("ORA-00942")))
-        GTEST_SKIP()
-            << "the all-types list reads ALL_SNAPSHOTS, USER_SNAPSHOT_LOGS and ALL_REFRESH, which the "
-               "embedded server lacks";
+    EXPECT_TRUE(EventLogLines.isEmpty()) << EventLogLines.value(0).toStdString();
     QStringList types;
     for (int i = 0; i < form->ItemCount(); ++i)
         types << form->Item(i).Fields[2];

@@ -1,0 +1,97 @@
+// Dictionary views of materialized views, ROWNUM in DML, empty LOB binds, break
+// recovery, describe types of expressions, compile errors of stored programs,
+// CHAR padding and ROWID texts.
+
+#include "EngineTestSupport.h"
+
+using namespace zelvar::embedded;
+using zelvar::test::Rows;
+
+class EngineGaps : public zelvar::test::EngineFixture {};
+
+TEST_F(EngineGaps, MaterializedViewDictionaryViewsAnswerEmpty)
+{
+    auto dba = logon("system", "manager");
+    for (const char* sql : {
+             "SELECT MVIEW_NAME, OWNER, UPDATABLE, REFRESH_MODE, REFRESH_METHOD, LAST_REFRESH_DATE FROM "
+             "ALL_MVIEWS WHERE OWNER LIKE :1",
+             "SELECT MASTER, LOG_OWNER, LOG_TABLE FROM SYS.DBA_MVIEW_LOGS WHERE LOG_OWNER LIKE :1",
+             "SELECT NAME, OWNER, LAST_REFRESH FROM ALL_SNAPSHOTS WHERE OWNER LIKE :1",
+             "SELECT MASTER, LOG_OWNER, CURRENT_SNAPSHOTS FROM USER_SNAPSHOT_LOGS WHERE LOG_OWNER LIKE :1",
+             "SELECT RNAME, ROWNER, NEXT_DATE, INTERVAL FROM ALL_REFRESH WHERE ROWNER LIKE :1",
+             "SELECT COUNT(*) FROM USER_MVIEWS WHERE OWNER LIKE :1",
+         }) {
+        Rows rows = query(*dba, sql, {Value::text("%")});
+        EXPECT_TRUE(rows.empty() || rows[0][0] == "0") << sql;
+    }
+    // the views are in the dictionary, with their columns
+    EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM DICTIONARY WHERE TABLE_NAME = 'ALL_MVIEWS'")[0][0], "1");
+    EXPECT_EQ(query(*dba, "SELECT DATA_TYPE FROM ALL_TAB_COLUMNS WHERE OWNER = 'SYS' AND TABLE_NAME = "
+                          "'ALL_REFRESH' AND COLUMN_NAME = 'RNAME'")
+                  .size(),
+              1u);
+    // DBA_ views stay closed to a logon without DBA rights
+    EXPECT_EQ(errorOf("SELECT * FROM SYS.DBA_MVIEW_LOGS").code, 1031);
+}
+
+TEST_F(EngineGaps, RownumLimitsTheRowsOfUpdateAndDelete)
+{
+    exec("CREATE TABLE GAP_R (ID NUMBER, V VARCHAR2(10))");
+    for (int k = 1; k <= 5; ++k)
+        exec("INSERT INTO GAP_R VALUES (:1, 'a')", {Value::integer(k)});
+    EXPECT_EQ(exec("UPDATE GAP_R SET V = 'b' WHERE ROWNUM < 3"), 2u);
+    EXPECT_EQ(query("SELECT ID FROM GAP_R WHERE V = 'b' ORDER BY ID"), (Rows{{"1"}, {"2"}}));
+    // with other conditions: the first rows that meet them
+    EXPECT_EQ(exec("UPDATE GAP_R R SET V = 'c' WHERE R.V = 'a' AND ROWNUM <= 2"), 2u);
+    EXPECT_EQ(query("SELECT ID FROM GAP_R WHERE V = 'c' ORDER BY ID"), (Rows{{"3"}, {"4"}}));
+    EXPECT_EQ(exec("DELETE FROM GAP_R WHERE ROWNUM = 1 AND V <> 'b'"), 1u);
+    EXPECT_EQ(query("SELECT ID FROM GAP_R ORDER BY ID"), (Rows{{"1"}, {"2"}, {"4"}, {"5"}}));
+    EXPECT_EQ(exec("DELETE GAP_R WHERE ROWNUM > 1"), 0u);
+    EXPECT_EQ(exec("DELETE FROM GAP_R WHERE ROWNUM < 10"), 4u);
+}
+
+TEST_F(EngineGaps, AnEmptyLobBindIsAnEmptyLobNotNull)
+{
+    exec("CREATE TABLE GAP_L (ID NUMBER, C CLOB, B BLOB)");
+    Value clob = Value::text(""), blob = Value::bytes("");
+    clob.lob = LobRef{};
+    blob.lob = LobRef{};
+    exec("INSERT INTO GAP_L VALUES (1, :1, :2)", {clob, blob});
+    // a plain empty text stays NULL, as Oracle has it
+    exec("INSERT INTO GAP_L VALUES (2, :1, :2)", {Value::text(""), Value::bytes("")});
+    EXPECT_EQ(query("SELECT ID, NVL2(C, 'set', 'null'), NVL2(B, 'set', 'null'), LENGTH(C), LENGTH(B) FROM "
+                    "GAP_L ORDER BY ID"),
+              (Rows{{"1", "set", "set", "0", "0"}, {"2", "null", "null", "<null>", "<null>"}}));
+}
+
+TEST_F(EngineGaps, ABreakCancelsOneCallOnly)
+{
+    auto big = app->prepare("SELECT A.EMPNO FROM EMP A, EMP B, EMP C");
+    auto cursor = big->execute();
+    std::vector<Value> row;
+    ASSERT_TRUE(cursor->next(row));
+    // a break while the session waits: the open cursor's next fetch fails...
+    app->interrupt();
+    try {
+        cursor->next(row);
+        ADD_FAILURE() << "the fetch after a break went on";
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 1013);
+    }
+    // ...and the calls after it run
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DEPT")[0][0], "4");
+    // a break that cancelled nothing does not cancel the next statement, commit or rollback,
+    // even while another cursor of the session is open
+    auto open = app->prepare("SELECT EMPNO FROM EMP");
+    auto openCursor = open->execute();
+    ASSERT_TRUE(openCursor->next(row));
+    app->interrupt();
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DEPT")[0][0], "4");
+    app->interrupt();
+    EXPECT_NO_THROW(app->commit());
+    app->interrupt();
+    EXPECT_NO_THROW(app->rollback());
+    app->interrupt();
+    app->clearInterrupt();
+    EXPECT_TRUE(openCursor->next(row));
+}
