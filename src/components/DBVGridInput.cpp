@@ -851,9 +851,14 @@ void DBVGridInput::MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardM
                              bool doubleClick, QWidget* target, QMouseEvent*)
 {
     auto* view = grid_->view_;
-    // Take the focus.
-    if (!view->hasFocus() && !(editor_ && editor_->hasFocus())) view->setFocus(Qt::MouseFocusReason);
-    if (!view->hasFocus() && !(editor_ && editor_->hasFocus())) return;
+    // Take the focus. Its owner window's focus widget tells whether the grid got it:
+    // hasFocus() stays false while that window is not the active one.
+    const auto holdsFocus = [&] {
+        const QWidget* focus = view->window()->focusWidget();
+        return focus == view || (editor_ && focus == editor_.data());
+    };
+    if (!holdsFocus()) view->setFocus(Qt::MouseFocusReason);
+    if (!holdsFocus()) return;
     if (doubleClick && button == Qt::LeftButton) {
         if (grid_->OnDblClick) grid_->OnDblClick(grid_);
         return;
