@@ -594,6 +594,10 @@ private:
                 if (c.dataType == dtDate && !looksLikeDate(v.s)) {
                     DateParts dp;
                     if (parseDateText(v.s, dp)) v.s = dateText(dp);
+                } else if (c.dataType == dtChar && c.charSize > 0) {
+                    // CHAR(n) values are blank-padded to n characters
+                    size_t have = utf8Length(v.s);
+                    if (have < c.charSize) v.s.append(c.charSize - have, ' ');
                 }
                 break;
             case SQLITE_BLOB:

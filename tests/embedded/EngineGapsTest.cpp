@@ -139,3 +139,17 @@ TEST_F(EngineGaps, StoredProgramsThatDoNotCompileAreStoredWithTheirErrors)
             << c.sql;
     }
 }
+
+TEST_F(EngineGaps, CharColumnsKeepTheirBlankPadding)
+{
+    exec("CREATE TABLE GAP_C (ID NUMBER, C CHAR(5), N NCHAR(3), V VARCHAR2(5))");
+    exec("INSERT INTO GAP_C VALUES (1, 'ab', '日', 'ab')");
+    exec("INSERT INTO GAP_C VALUES (2, NULL, NULL, NULL)");
+    EXPECT_EQ(query("SELECT C, N, V FROM GAP_C ORDER BY ID"),
+              (Rows{{"ab   ", "日  ", "ab"}, {"<null>", "<null>", "<null>"}}));
+    // comparisons with a text are blank-padded, as Oracle compares CHAR values
+    EXPECT_EQ(query("SELECT ID FROM GAP_C WHERE C = 'ab'"), (Rows{{"1"}}));
+    auto st = app->prepare("SELECT C FROM GAP_C");
+    EXPECT_EQ(st->columns()[0].dataType, dtChar);
+    EXPECT_EQ(st->columns()[0].charSize, 5);
+}
