@@ -32,6 +32,52 @@ std::string nowText()
     return buf;
 }
 
+// ---------------------------------------------------------------- ROWID texts
+
+namespace {
+const char rowidDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint64_t rowidFile = 4; // the USERS data file
+} // namespace
+
+// The row number's bits spread over the fields: row 8 bits, block 36 bits, object the rest.
+std::string rowidText(int64_t rowid)
+{
+    const uint64_t n = uint64_t(rowid);
+    const uint64_t fields[4][2] = {
+        {n >> 44, 6}, {rowidFile, 3}, {(n >> 8) & ((1ull << 36) - 1), 6}, {n & 0xFF, 3}};
+    std::string out;
+    for (const auto& [value, width] : fields)
+        for (int k = int(width) - 1; k >= 0; --k)
+            out += rowidDigits[(value >> (6 * k)) & 63];
+    return out;
+}
+
+bool rowidNumber(const std::string& text, int64_t& rowid)
+{
+    if (!text.empty() && text.size() <= 18 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        rowid = std::strtoll(text.c_str(), nullptr, 10);
+        return true;
+    }
+    if (text.size() != 18) return false;
+    uint64_t v[18];
+    for (size_t k = 0; k < 18; ++k) {
+        const char* at = std::strchr(rowidDigits, text[k]);
+        if (!at || !text[k]) return false;
+        v[k] = uint64_t(at - rowidDigits);
+    }
+    auto field = [&](size_t from, size_t width) {
+        uint64_t x = 0;
+        for (size_t k = from; k < from + width; ++k)
+            x = (x << 6) | v[k];
+        return x;
+    };
+    const uint64_t object = field(0, 6), block = field(9, 6), row = field(15, 3);
+    if (object >= (1ull << 20) || block >= (1ull << 36) || row > 0xFF) return false;
+    rowid = int64_t((object << 44) | (block << 8) | row);
+    return true;
+}
+
 // ---------------------------------------------------------------- SQLite helpers
 
 void bindValue(sqlite3_stmt* st, int index, const Value& v)
@@ -564,8 +610,11 @@ private:
                 v.s.clear();
                 break;
             case SQLITE_INTEGER:
-                if (c.dataType == dtRowid || (c.dataType != dtNumber && c.dataType != dtBinaryDouble &&
-                                              c.dataType != dtBinaryFloat && c.dataType != dtDate)) {
+                if (c.dataType == dtRowid) {
+                    v.kind = Value::Text;
+                    v.s = rowidText(sqlite3_column_int64(st, i));
+                } else if ((c.dataType != dtNumber && c.dataType != dtBinaryDouble &&
+                            c.dataType != dtBinaryFloat && c.dataType != dtDate)) {
                     v.kind = Value::Text;
                     v.s = std::to_string(sqlite3_column_int64(st, i));
                 } else {

@@ -110,6 +110,12 @@ inline std::string physName(const std::string& owner, const std::string& name)
     return owner + "." + name;
 }
 
+// ROWID texts in Oracle's extended form (18 characters: object, file, block, row in
+// base 64) for the SQLite row numbers; rowidNumber also takes plain digits. False for
+// a text that is no ROWID.
+std::string rowidText(int64_t rowid);
+bool rowidNumber(const std::string& text, int64_t& rowid);
+
 // Current date-time as "YYYY-MM-DD HH:MM:SS" (local time).
 std::string nowText();
 

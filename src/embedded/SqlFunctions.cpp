@@ -1253,6 +1253,28 @@ FN(fnExtract)
     sqlite3_result_error(ctx, "ORA-30076: invalid extract field for extract source", -1);
 }
 
+// A ROWID text (or a row number) as the row number SQLite compares ROWID with.
+FN(fnRowidNumber)
+{
+    (void)argc;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    default: {
+        int64_t rowid = 0;
+        if (!rowidNumber(argText(argv[0]), rowid)) {
+            sqlite3_result_error(ctx, "ORA-01410: invalid ROWID", -1);
+            return;
+        }
+        sqlite3_result_int64(ctx, rowid);
+    }
+    }
+}
+
 FN(fnEmptyClob)
 {
     sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
@@ -1423,6 +1445,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"months_between", 2, fnMonthsBetween, nullptr, true},
         {"last_day", 1, fnLastDay, nullptr, true},
         {"zv_extract", 2, fnExtract, nullptr, true},
+        {"zv_rowid_number", 1, fnRowidNumber, nullptr, true},
         {"empty_clob", 0, fnEmptyClob, nullptr, true},
         {"empty_blob", 0, fnEmptyBlob, nullptr, true},
         {"userenv", 1, fnUserenv, nullptr, false},

@@ -969,6 +969,21 @@ bool Translator::operandStarts(size_t i, size_t e) const
     }
 }
 
+bool Translator::comparedWithRowid(size_t b, size_t from, size_t to, size_t e) const
+{
+    static const std::set<std::string> comparisons = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+    auto isRowid = [&](size_t first, size_t last) { // tokens [first, last)
+        if (last - first == 1) return t[first].is("ROWID");
+        return last - first == 3 && t[first].isName() && t[first + 1].is(".") && t[first + 2].is("ROWID");
+    };
+    if (isRowid(from, to)) return false;
+    if (from >= b + 2 && t[from - 1].kind == Token::Op && comparisons.count(t[from - 1].text) &&
+        (isRowid(from - 2, from - 1) || (from >= b + 4 && isRowid(from - 4, from - 1))))
+        return true;
+    return to + 1 < e && t[to].kind == Token::Op && comparisons.count(t[to].text) &&
+           (isRowid(to + 1, to + 2) || (to + 4 <= e && isRowid(to + 1, to + 4)));
+}
+
 std::string Translator::expr(size_t b, size_t e)
 {
     std::string out;
@@ -976,7 +991,11 @@ std::string Translator::expr(size_t b, size_t e)
     while (i < e) {
         if (operandStarts(i, e)) {
             if (!out.empty() && out.back() != ' ' && out.back() != '(') out += ' ';
-            out += chain(i, e);
+            size_t from = i;
+            std::string operandText = chain(i, e);
+            // a value compared with ROWID is a ROWID text: compare its row number
+            if (comparedWithRowid(b, from, i, e)) operandText = "zv_rowid_number(" + operandText + ")";
+            out += operandText;
             continue;
         }
         const Token& tk = t[i];

@@ -97,6 +97,7 @@ private:
     std::string nameRef(const std::vector<size_t>& parts);
     bool isKeyword(size_t i) const;
     bool operandStarts(size_t i, size_t e) const;
+    bool comparedWithRowid(size_t b, size_t from, size_t to, size_t e) const;
     std::vector<std::pair<size_t, size_t>> splitConjuncts(size_t b, size_t e) const;
     std::string itemName(size_t b, size_t e) const;
     TypeHint hintOf(size_t b, size_t e) const;

@@ -3,6 +3,9 @@
 // CHAR padding and ROWID texts.
 
 #include "EngineTestSupport.h"
+#include "embedded/EngineInternal.h"
+
+#include <set>
 
 using namespace zelvar::embedded;
 using zelvar::test::Rows;
@@ -152,4 +155,31 @@ TEST_F(EngineGaps, CharColumnsKeepTheirBlankPadding)
     auto st = app->prepare("SELECT C FROM GAP_C");
     EXPECT_EQ(st->columns()[0].dataType, dtChar);
     EXPECT_EQ(st->columns()[0].charSize, 5);
+}
+
+TEST_F(EngineGaps, RowidTextsHaveOraclesFormAndFindTheirRow)
+{
+    Rows rows = query("SELECT ROWID, E.ROWID, EMPNO FROM EMP E ORDER BY EMPNO");
+    ASSERT_GE(rows.size(), 2u);
+    std::set<std::string> seen;
+    for (const auto& r : rows) {
+        EXPECT_EQ(r[0].size(), 18u) << r[0];
+        EXPECT_EQ(r[0], r[1]);
+        EXPECT_EQ(r[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"),
+                  std::string::npos);
+        seen.insert(r[0]);
+    }
+    EXPECT_EQ(seen.size(), rows.size());
+    const std::string rid = rows[1][0], empno = rows[1][2];
+    EXPECT_EQ(query("SELECT EMPNO FROM EMP WHERE ROWID = '" + rid + "'"), (Rows{{empno}}));
+    EXPECT_EQ(query("SELECT EMPNO FROM EMP E WHERE :1 = E.ROWID", {Value::text(rid)}), (Rows{{empno}}));
+    EXPECT_EQ(exec("UPDATE EMP SET COMM = 7 WHERE ROWID = :RID", {Value::text(rid)}), 1u);
+    EXPECT_EQ(query("SELECT COMM FROM EMP WHERE EMPNO = " + empno), (Rows{{"7"}}));
+    EXPECT_EQ(errorOf("SELECT 1 FROM EMP WHERE ROWID = 'not a rowid'").code, 1410);
+    // the texts round-trip for any row number
+    for (int64_t n : {int64_t(1), int64_t(255), int64_t(256), int64_t(1) << 40, int64_t(-1), INT64_MAX}) {
+        int64_t back = 0;
+        ASSERT_TRUE(rowidNumber(rowidText(n), back)) << n;
+        EXPECT_EQ(back, n);
+    }
 }
