@@ -447,7 +447,7 @@ void alterSequence(Cmd& c)
         c.error(2289, "ORA-02289: sequence does not exist", at);
     SeqOptions o = sequenceOptions(c);
     if (!o.start.isNull()) c.error(2283, "ORA-02283: cannot alter starting sequence number", at);
-    auto set = [&](const char* col, const Value& v) {
+    auto set = [&c, owner = owner, name = name](const char* col, const Value& v) {
         if (!v.isNull())
             execArgs(c.s, std::string("UPDATE \"SYS.SEQ$\" SET ") + col + "=?3 WHERE OWNER=?1 AND NAME=?2",
                      {Value::text(owner), Value::text(name),
