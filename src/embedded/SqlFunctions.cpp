@@ -163,20 +163,60 @@ std::string dateText(const DateParts& p)
     return out;
 }
 
-std::string formatDate(const DateParts& p, const std::string& fmt)
+namespace {
+
+// A date format read once into its elements, so that formatting many values (a fetch
+// of DATE columns as text) does not read the format again for each one.
+struct DateFormatElement {
+    enum Kind : uint8_t {
+        Literal,
+        FillMode,
+        Year4,
+        Year3,
+        Year2,
+        YearComma,
+        Month,
+        Mon,
+        MonthNumber,
+        Minute,
+        DayOfYear,
+        DayOfMonth,
+        DayName,
+        DayShort,
+        DayOfWeek,
+        Hour24,
+        Hour12,
+        Second,
+        SecondsOfDay,
+        Fraction,
+        AmPm,
+        AmPmDots,
+        Quarter,
+        WeekOfYear,
+        WeekOfMonth,
+        Julian
+    } kind;
+    std::string text; // Literal: the text; names: the element as written (its case)
+    int digits = 6;   // Fraction
+};
+
+std::vector<DateFormatElement> compileDateFormat(const std::string& fmt)
 {
-    std::string out;
-    bool fm = false;
+    using E = DateFormatElement;
+    std::vector<E> out;
+    auto literal = [&](const std::string& text) {
+        if (!out.empty() && out.back().kind == E::Literal)
+            out.back().text += text;
+        else
+            out.push_back({E::Literal, text});
+    };
     size_t i = 0;
-    int64_t dn = daysFromCivil(p.y, unsigned(p.mo), unsigned(p.d));
-    int dow = int(((dn % 7) + 11) % 7); // 0 = Sunday (1970-01-01 was a Thursday)
-    auto num = [&](long v, int width) { out += fm ? std::to_string(v) : pad(v, width); };
     while (i < fmt.size()) {
         char c = fmt[i];
         if (c == '"') {
             size_t e = fmt.find('"', i + 1);
             if (e == std::string::npos) e = fmt.size();
-            out += fmt.substr(i + 1, e - i - 1);
+            literal(fmt.substr(i + 1, e - i - 1));
             i = e + 1;
             continue;
         }
@@ -186,76 +226,179 @@ std::string formatDate(const DateParts& p, const std::string& fmt)
             return true;
         };
         std::string el = fmt.substr(i, 9);
+        auto add = [&](E::Kind k) { out.push_back({k, el}); };
         if (take("FM"))
-            fm = !fm;
+            add(E::FillMode);
         else if (take("SYYYY") || take("YYYY") || take("RRRR"))
-            num(p.y, 4);
+            add(E::Year4);
         else if (take("YYY"))
-            num(p.y % 1000, 3);
+            add(E::Year3);
         else if (take("YY") || take("RR"))
-            num(p.y % 100, 2);
+            add(E::Year2);
         else if (take("Y,YYY"))
-            out += std::to_string(p.y / 1000) + "," + pad(p.y % 1000, 3);
-        else if (take("MONTH")) {
-            std::string n = caseLike(el, monthNames[p.mo - 1]);
-            if (!fm) n.resize(9, ' ');
-            out += n;
-        } else if (take("MON"))
-            out += caseLike(el, std::string(monthNames[p.mo - 1]).substr(0, 3));
+            add(E::YearComma);
+        else if (take("MONTH"))
+            add(E::Month);
+        else if (take("MON"))
+            add(E::Mon);
         else if (take("MM"))
-            num(p.mo, 2);
+            add(E::MonthNumber);
         else if (take("MI"))
-            num(p.mi, 2);
+            add(E::Minute);
         else if (take("DDD"))
-            num(dn - daysFromCivil(p.y, 1, 1) + 1, 3);
+            add(E::DayOfYear);
         else if (take("DD"))
-            num(p.d, 2);
-        else if (take("DAY")) {
-            std::string n = caseLike(el, dayNames[dow]);
+            add(E::DayOfMonth);
+        else if (take("DAY"))
+            add(E::DayName);
+        else if (take("DY"))
+            add(E::DayShort);
+        else if (take("D"))
+            add(E::DayOfWeek);
+        else if (take("HH24"))
+            add(E::Hour24);
+        else if (take("HH12") || take("HH"))
+            add(E::Hour12);
+        else if (take("NN"))
+            add(E::Minute); // minutes in the Delphi-style masks the program writes
+        else if (take("SSSSS"))
+            add(E::SecondsOfDay);
+        else if (take("SS"))
+            add(E::Second);
+        else if (take("FF")) {
+            add(E::Fraction);
+            if (i < fmt.size() && fmt[i] >= '1' && fmt[i] <= '9') out.back().digits = fmt[i++] - '0';
+        } else if (take("AM") || take("PM"))
+            add(E::AmPm);
+        else if (take("A.M.") || take("P.M."))
+            add(E::AmPmDots);
+        else if (take("TZH"))
+            literal("+09");
+        else if (take("TZM"))
+            literal("00");
+        else if (take("TZR"))
+            literal("+09:00");
+        else if (take("X"))
+            literal(".");
+        else if (take("Q"))
+            add(E::Quarter);
+        else if (take("WW"))
+            add(E::WeekOfYear);
+        else if (take("W"))
+            add(E::WeekOfMonth);
+        else if (take("J"))
+            add(E::Julian);
+        else {
+            literal(std::string(1, c));
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string formatDate(const DateParts& p, const std::string& fmt)
+{
+    using E = DateFormatElement;
+    // the last formats used on this thread, read once
+    thread_local std::map<std::string, std::vector<E>> compiled;
+    auto it = compiled.find(fmt);
+    if (it == compiled.end()) {
+        if (compiled.size() >= 32) compiled.clear();
+        it = compiled.emplace(fmt, compileDateFormat(fmt)).first;
+    }
+    std::string out;
+    bool fm = false;
+    int64_t dn = daysFromCivil(p.y, unsigned(p.mo), unsigned(p.d));
+    int dow = int(((dn % 7) + 11) % 7); // 0 = Sunday (1970-01-01 was a Thursday)
+    auto num = [&](long v, int width) { out += fm ? std::to_string(v) : pad(v, width); };
+    for (const E& e : it->second) {
+        switch (e.kind) {
+        case E::Literal:
+            out += e.text;
+            break;
+        case E::FillMode:
+            fm = !fm;
+            break;
+        case E::Year4:
+            num(p.y, 4);
+            break;
+        case E::Year3:
+            num(p.y % 1000, 3);
+            break;
+        case E::Year2:
+            num(p.y % 100, 2);
+            break;
+        case E::YearComma:
+            out += std::to_string(p.y / 1000) + "," + pad(p.y % 1000, 3);
+            break;
+        case E::Month: {
+            std::string n = caseLike(e.text, monthNames[p.mo - 1]);
             if (!fm) n.resize(9, ' ');
             out += n;
-        } else if (take("DY"))
-            out += caseLike(el, std::string(dayNames[dow]).substr(0, 3));
-        else if (take("D"))
+            break;
+        }
+        case E::Mon:
+            out += caseLike(e.text, std::string(monthNames[p.mo - 1]).substr(0, 3));
+            break;
+        case E::MonthNumber:
+            num(p.mo, 2);
+            break;
+        case E::Minute:
+            num(p.mi, 2);
+            break;
+        case E::DayOfYear:
+            num(dn - daysFromCivil(p.y, 1, 1) + 1, 3);
+            break;
+        case E::DayOfMonth:
+            num(p.d, 2);
+            break;
+        case E::DayName: {
+            std::string n = caseLike(e.text, dayNames[dow]);
+            if (!fm) n.resize(9, ' ');
+            out += n;
+            break;
+        }
+        case E::DayShort:
+            out += caseLike(e.text, std::string(dayNames[dow]).substr(0, 3));
+            break;
+        case E::DayOfWeek:
             out += std::to_string(dow + 1);
-        else if (take("HH24"))
+            break;
+        case E::Hour24:
             num(p.h, 2);
-        else if (take("HH12") || take("HH"))
+            break;
+        case E::Hour12:
             num(p.h % 12 == 0 ? 12 : p.h % 12, 2);
-        else if (take("NN"))
-            num(p.mi, 2); // minutes in the Delphi-style masks the program writes
-        else if (take("SSSSS"))
+            break;
+        case E::SecondsOfDay:
             num(p.h * 3600 + p.mi * 60 + p.s, 5);
-        else if (take("SS"))
+            break;
+        case E::Second:
             num(p.s, 2);
-        else if (take("FF")) {
-            int digits = 6;
-            if (i < fmt.size() && fmt[i] >= '1' && fmt[i] <= '9') digits = fmt[i++] - '0';
-            std::string f = pad(long(p.nanos), 9).substr(0, size_t(digits));
-            out += f;
-        } else if (take("AM") || take("PM"))
+            break;
+        case E::Fraction:
+            out += pad(long(p.nanos), 9).substr(0, size_t(e.digits));
+            break;
+        case E::AmPm:
             out += p.h < 12 ? "AM" : "PM";
-        else if (take("A.M.") || take("P.M."))
+            break;
+        case E::AmPmDots:
             out += p.h < 12 ? "A.M." : "P.M.";
-        else if (take("TZH"))
-            out += "+09";
-        else if (take("TZM"))
-            out += "00";
-        else if (take("TZR"))
-            out += "+09:00";
-        else if (take("X"))
-            out += '.';
-        else if (take("Q"))
+            break;
+        case E::Quarter:
             out += std::to_string((p.mo - 1) / 3 + 1);
-        else if (take("WW"))
+            break;
+        case E::WeekOfYear:
             num((dn - daysFromCivil(p.y, 1, 1)) / 7 + 1, 2);
-        else if (take("W"))
+            break;
+        case E::WeekOfMonth:
             out += std::to_string((p.d - 1) / 7 + 1);
-        else if (take("J"))
+            break;
+        case E::Julian:
             out += std::to_string(dn + 2440588);
-        else {
-            out += c;
-            ++i;
+            break;
         }
     }
     return out;

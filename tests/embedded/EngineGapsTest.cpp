@@ -183,3 +183,15 @@ TEST_F(EngineGaps, RowidTextsHaveOraclesFormAndFindTheirRow)
         EXPECT_EQ(back, n);
     }
 }
+
+TEST_F(EngineGaps, DateTextsFollowTheFormatInForceEachTime)
+{
+    const Value d = Value::text("2024-05-01 13:04:05");
+    EXPECT_EQ(app->toText(d, dtDate), "24-05-01");
+    exec("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD HH24:MI:SS'");
+    EXPECT_EQ(app->toText(d, dtDate), "2024/05/01 13:04:05");
+    EXPECT_EQ(query("SELECT TO_CHAR(DATE '2024-05-01', 'fmDay, Month DD \"at\" HH12 AM') FROM DUAL")[0][0],
+              "Wednesday, May 1 at 12 AM");
+    exec("ALTER SESSION SET NLS_DATE_FORMAT = 'DD-MON-RR'");
+    EXPECT_EQ(app->toText(d, dtDate), "01-MAY-24");
+}
