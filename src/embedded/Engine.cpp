@@ -1098,14 +1098,12 @@ public:
     }
     void commit() override
     {
-        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
-        core_->interrupted = false;
+        auto lock = beginCall();
         core_->commit();
     }
     void rollback() override
     {
-        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
-        core_->interrupted = false;
+        auto lock = beginCall();
         core_->rollback();
     }
     bool transactionInProgress() const override
@@ -1130,25 +1128,33 @@ public:
 
     std::string lobRead(const LobRef& ref) override
     {
-        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        auto lock = beginCall();
         return lobReadCore(*core_, ref);
     }
 
     void lobWrite(const LobRef& ref, uint64_t offset1, const std::string& data, bool isClob) override
     {
-        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        auto lock = beginCall();
         lobWriteCore(*core_, ref, offset1, data, isClob);
     }
 
     void lobTrim(const LobRef& ref, uint64_t newLength, bool isClob) override
     {
-        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        auto lock = beginCall();
         std::string cur = lobReadCore(*core_, ref);
         cur.resize(isClob ? utf8Advance(cur, 0, newLength) : std::min<size_t>(cur.size(), size_t(newLength)));
         lobStoreCore(*core_, ref, cur, isClob);
     }
 
 private:
+    // Serializes the call; a break that came while nothing ran does not cancel it.
+    std::unique_lock<std::recursive_mutex> beginCall()
+    {
+        std::unique_lock<std::recursive_mutex> lock(core_->mutex);
+        core_->interrupted = false;
+        return lock;
+    }
+
     std::shared_ptr<SessionCore> core_;
 };
 
