@@ -74,6 +74,8 @@ INSERT INTO "SYS.TS$" VALUES(1, 'UNDOTBS1', 8192, 'UNDO', 'LOCAL', 'ONLINE', '/u
 INSERT INTO "SYS.TS$" VALUES(2, 'SYSAUX', 8192, 'PERMANENT', 'LOCAL', 'ONLINE', '/u01/app/oracle/oradata/zelvar/sysaux01.dbf', 3, 314572800, 34359721984, 'YES', 1280, 283115520);
 INSERT INTO "SYS.TS$" VALUES(4, 'USERS', 8192, 'PERMANENT', 'LOCAL', 'ONLINE', '/u01/app/oracle/oradata/zelvar/users01.dbf', 4, 104857600, 34359721984, 'YES', 160, 5242880);
 INSERT INTO "SYS.TS$" VALUES(3, 'TEMP', 8192, 'TEMPORARY', 'LOCAL', 'ONLINE', '/u01/app/oracle/oradata/zelvar/temp01.dbf', 1, 20971520, 34359721984, 'YES', 80, 1048576);
+CREATE TABLE "SYS.RECYCLEBIN$"(OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), ORIGINAL_NAME VARCHAR2(32),
+  TYPE VARCHAR2(25), CREATETIME VARCHAR2(19), DROPTIME VARCHAR2(19), BASE_OBJECT NUMBER, PURGE_OBJECT NUMBER);
 CREATE TABLE "SYS.DUAL"(DUMMY VARCHAR2(1));
 INSERT INTO "SYS.DUAL" VALUES('X');
 )SQL";
@@ -362,6 +364,18 @@ std::string synonymFor(const std::string& view)
     return view;
 }
 
+// The recycle bin over the server's bin table.
+std::vector<std::pair<std::string, std::string>> recycleBinViews()
+{
+    const std::string columns =
+        "OBJECT_NAME, ORIGINAL_NAME, 'DROP' AS OPERATION, TYPE, 'USERS' AS TS_NAME, CREATETIME, DROPTIME, "
+        "1000000 + PURGE_OBJECT AS DROPSCN, NULL AS PARTITION_NAME, CASE WHEN TYPE = 'TABLE' THEN 'YES' ELSE "
+        "'NO' END AS CAN_UNDROP, 'YES' AS CAN_PURGE, BASE_OBJECT AS RELATED, BASE_OBJECT, PURGE_OBJECT, 8 AS "
+        "SPACE FROM \"SYS.RECYCLEBIN$\"";
+    return {{"DBA_RECYCLEBIN", "SELECT OWNER, " + columns},
+            {"USER_RECYCLEBIN", "SELECT " + columns + " WHERE OWNER = zv_user()"}};
+}
+
 // Materialized views, their logs and refresh groups: the server keeps none, so the
 // views have Oracle's columns and no rows.
 std::vector<std::pair<std::string, std::string>> snapshotViews()
@@ -634,12 +648,8 @@ void createCatalog(SessionCore& s)
          emptyView("OWNER, TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, "
                    "DEF_SUBPARTITION_COUNT, PARTITIONING_KEY_COUNT, SUBPARTITIONING_KEY_COUNT, STATUS, "
                    "DEF_TABLESPACE_NAME")});
-    views.push_back(
-        {"DBA_RECYCLEBIN",
-         emptyView("OWNER, OBJECT_NAME, ORIGINAL_NAME, OPERATION, TYPE, TS_NAME, CREATETIME, DROPTIME, "
-                   "DROPSCN, PARTITION_NAME, CAN_UNDROP, CAN_PURGE, RELATED, BASE_OBJECT, PURGE_OBJECT, "
-                   "SPACE")});
-    views.push_back({"USER_RECYCLEBIN", "SELECT * FROM \"SYS.DBA_RECYCLEBIN\""});
+    for (auto& v : recycleBinViews())
+        views.push_back(std::move(v));
     views.push_back({"DBA_DB_LINKS", emptyView("OWNER, DB_LINK, USERNAME, HOST, CREATED")});
     views.push_back({"ALL_DB_LINKS", "SELECT * FROM \"SYS.DBA_DB_LINKS\""});
     const char* clusterColumns =
@@ -687,6 +697,21 @@ void upgradeCatalog(SessionCore& s)
                 .empty())
             missing.push_back(std::move(v));
     if (!missing.empty()) createViews(s, missing);
+    // the recycle bin views of older servers answered no rows
+    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.RECYCLEBIN$'").empty()) {
+        s.exec("CREATE TABLE \"SYS.RECYCLEBIN$\"(OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), ORIGINAL_NAME "
+               "VARCHAR2(32), TYPE VARCHAR2(25), CREATETIME VARCHAR2(19), DROPTIME VARCHAR2(19), BASE_OBJECT "
+               "NUMBER, PURGE_OBJECT NUMBER)");
+        auto bin = recycleBinViews();
+        for (const auto& [name, sql] : bin) {
+            s.exec("DROP VIEW IF EXISTS " + quoteIdent(physName("SYS", name)));
+            for (const char* del : {"DELETE FROM \"SYS.OBJ$\" WHERE OWNER IN ('SYS', 'PUBLIC') AND NAME=?1",
+                                    "DELETE FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?1",
+                                    "DELETE FROM \"SYS.COL$\" WHERE OWNER='SYS' AND TABLE_NAME=?1"})
+                execArgs(s, del, {Value::text(name)});
+        }
+        createViews(s, bin);
+    }
 }
 
 } // namespace zelvar::embedded

@@ -193,6 +193,7 @@ void drop(Cmd& c)
               "DELETE FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1",
               "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1",
               "DELETE FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 OR OWNER=?1",
+              "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1",
               "DELETE FROM \"SYS.USER$\" WHERE USERNAME=?1"})
             execArgs(c.s, sql, {Value::text(user)});
         return;
@@ -243,6 +244,8 @@ void drop(Cmd& c)
     }
     if (kind == "TABLE") {
         bool cascade = c.accept("CASCADE");
+        if (cascade) c.accept("CONSTRAINTS");
+        const bool toBin = !c.accept("PURGE") && keepsRecycleBin(c.s, owner) && name.rfind("BIN$", 0) != 0;
         auto children =
             queryRows(c.s,
                       "SELECT C.OWNER, C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.CONSTRAINT_TYPE='R' AND "
@@ -262,10 +265,20 @@ void drop(Cmd& c)
                      {Value::text(r.str(0)), Value::text(r.str(1))});
             if (!t.empty()) rebuild.insert({r.str(0), t[0].str(0)});
         }
-        c.s.exec("PRAGMA foreign_keys=OFF");
-        c.s.exec("DROP TABLE IF EXISTS " + quoteIdent(physName(owner, name)));
-        c.s.exec("PRAGMA foreign_keys=ON");
-        dropTableCatalog(c.s, owner, name);
+        if (toBin)
+            moveToRecycleBin(c, owner, name);
+        else {
+            // a table of the bin leaves it with its indexes
+            execArgs(
+                c.s,
+                "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1 AND BASE_OBJECT IN (SELECT \"OBJ#\" FROM "
+                "\"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE')",
+                {Value::text(owner), Value::text(name)});
+            c.s.exec("PRAGMA foreign_keys=OFF");
+            c.s.exec("DROP TABLE IF EXISTS " + quoteIdent(physName(owner, name)));
+            c.s.exec("PRAGMA foreign_keys=ON");
+            dropTableCatalog(c.s, owner, name);
+        }
         for (auto& [o, t] : rebuild)
             rebuildTable(c.s, o, t);
         return;
@@ -593,10 +606,12 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
         runDdl(s, [&] { grantOrRevoke(c, false); });
     else if (w == "ANALYZE")
         runDdl(s, [&] { analyze(c); });
-    else if (w == "PURGE" || w == "AUDIT" || w == "NOAUDIT") {
-        // recycle bin and auditing are not kept
+    else if (w == "PURGE")
+        runDdl(s, [&] { purge(c); });
+    else if (w == "AUDIT" || w == "NOAUDIT") {
+        // auditing is not kept
     } else if (w == "FLASHBACK")
-        c.error(38305, "ORA-38305: object not in RECYCLE BIN", 1);
+        runDdl(s, [&] { flashbackTable(c); });
     else if (w == "SET" && tokens[1].is("TRANSACTION")) {
     } else if (w == "LOCK" && tokens[1].is("TABLE")) {
         c.i = 2;

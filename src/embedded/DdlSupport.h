@@ -198,6 +198,12 @@ void analyze(Cmd& c);
 
 void truncate(Cmd& c);
 
+// The recycle bin (RecycleBin.cpp).
+bool keepsRecycleBin(SessionCore& s, const std::string& owner);
+void moveToRecycleBin(Cmd& c, const std::string& owner, const std::string& name);
+void flashbackTable(Cmd& c);
+void purge(Cmd& c);
+
 void renameCmd(Cmd& c);
 
 } // namespace zelvar::embedded::ddl

@@ -129,8 +129,8 @@ TEST_F(BrowserLifecycle, RecycleBinBalloonOnlyForADbaOnTenGAndLater)
     form->HintTimerTimer();
     EXPECT_EQ(form->BalloonShown(), binHolds);
     if (!binHolds)
-        GTEST_SKIP() << "the embedded server keeps no recycle bin: a dropped table leaves no "
-                        "SYS.DBA_RECYCLEBIN row";
+        GTEST_SKIP() << "SYSTEM's tables lie in the SYSTEM tablespace, whose dropped tables skip the "
+                        "recycle bin";
 }
 
 TEST_F(BrowserLifecycle, ViewStylesAndTreeToggle)

@@ -195,3 +195,39 @@ TEST_F(EngineGaps, DateTextsFollowTheFormatInForceEachTime)
     exec("ALTER SESSION SET NLS_DATE_FORMAT = 'DD-MON-RR'");
     EXPECT_EQ(app->toText(d, dtDate), "01-MAY-24");
 }
+
+TEST_F(EngineGaps, DroppedTablesGoToTheRecycleBin)
+{
+    exec("CREATE TABLE GAP_B (ID NUMBER CONSTRAINT PK_GAP_B PRIMARY KEY, V VARCHAR2(5))");
+    exec("CREATE INDEX GAP_B_V ON GAP_B (V)");
+    exec("INSERT INTO GAP_B VALUES (1, 'a')");
+    exec("DROP TABLE GAP_B");
+    EXPECT_EQ(errorOf("SELECT * FROM GAP_B").code, 942);
+    Rows bin = query("SELECT OBJECT_NAME, ORIGINAL_NAME, TYPE, CAN_UNDROP FROM USER_RECYCLEBIN ORDER BY TYPE "
+                     "DESC, ORIGINAL_NAME");
+    ASSERT_EQ(bin.size(), 3u);
+    EXPECT_EQ(bin[0][1], "GAP_B");
+    EXPECT_EQ(bin[0][3], "YES");
+    EXPECT_EQ(bin[0][0].substr(0, 4), "BIN$");
+    EXPECT_EQ(bin[0][0].size(), 30u);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM \"" + bin[0][0] + "\""), (Rows{{"1"}}));
+    // the names of the table, its constraint and its index are free again
+    exec("CREATE TABLE GAP_B (ID NUMBER CONSTRAINT PK_GAP_B PRIMARY KEY)");
+    exec("CREATE INDEX GAP_B_V ON GAP_B (ID)");
+    EXPECT_EQ(errorOf("FLASHBACK TABLE GAP_B TO BEFORE DROP").code, 38312);
+    exec("DROP TABLE GAP_B PURGE");
+    exec("FLASHBACK TABLE GAP_B TO BEFORE DROP");
+    EXPECT_EQ(query("SELECT ID, V FROM GAP_B"), (Rows{{"1", "a"}}));
+    EXPECT_EQ(errorOf("INSERT INTO GAP_B VALUES (1, 'b')").code, 1);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_RECYCLEBIN"), (Rows{{"0"}}));
+    exec("DROP TABLE GAP_B");
+    auto dba = logon("system", "manager");
+    EXPECT_EQ(query(*dba,
+                    "SELECT COUNT(*) FROM SYS.DBA_RECYCLEBIN WHERE OWNER = 'ZELVAR' AND ORIGINAL_NAME = "
+                    "'GAP_B'"),
+              (Rows{{"1"}}));
+    exec("PURGE RECYCLEBIN");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_RECYCLEBIN"), (Rows{{"0"}}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'BIN$%'"), (Rows{{"0"}}));
+    EXPECT_EQ(errorOf("FLASHBACK TABLE GAP_B TO BEFORE DROP").code, 38305);
+}
