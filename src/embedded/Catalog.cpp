@@ -74,8 +74,6 @@ INSERT INTO "SYS.TS$" VALUES(1, 'UNDOTBS1', 8192, 'UNDO', 'LOCAL', 'ONLINE', '/u
 INSERT INTO "SYS.TS$" VALUES(2, 'SYSAUX', 8192, 'PERMANENT', 'LOCAL', 'ONLINE', '/u01/app/oracle/oradata/zelvar/sysaux01.dbf', 3, 314572800, 34359721984, 'YES', 1280, 283115520);
 INSERT INTO "SYS.TS$" VALUES(4, 'USERS', 8192, 'PERMANENT', 'LOCAL', 'ONLINE', '/u01/app/oracle/oradata/zelvar/users01.dbf', 4, 104857600, 34359721984, 'YES', 160, 5242880);
 INSERT INTO "SYS.TS$" VALUES(3, 'TEMP', 8192, 'TEMPORARY', 'LOCAL', 'ONLINE', '/u01/app/oracle/oradata/zelvar/temp01.dbf', 1, 20971520, 34359721984, 'YES', 80, 1048576);
-CREATE TABLE "SYS.RECYCLEBIN$"(OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), ORIGINAL_NAME VARCHAR2(32),
-  TYPE VARCHAR2(25), CREATETIME VARCHAR2(19), DROPTIME VARCHAR2(19), BASE_OBJECT NUMBER, PURGE_OBJECT NUMBER);
 CREATE TABLE "SYS.DUAL"(DUMMY VARCHAR2(1));
 INSERT INTO "SYS.DUAL" VALUES('X');
 )SQL";
@@ -364,6 +362,11 @@ std::string synonymFor(const std::string& view)
     return view;
 }
 
+const char* recycleBinTable = "CREATE TABLE \"SYS.RECYCLEBIN$\"(OWNER VARCHAR2(30), OBJECT_NAME "
+                              "VARCHAR2(30), ORIGINAL_NAME VARCHAR2(32), "
+                              "TYPE VARCHAR2(25), CREATETIME VARCHAR2(19), DROPTIME VARCHAR2(19), "
+                              "BASE_OBJECT NUMBER, PURGE_OBJECT NUMBER)";
+
 // The recycle bin over the server's bin table.
 std::vector<std::pair<std::string, std::string>> recycleBinViews()
 {
@@ -465,6 +468,7 @@ void createViews(SessionCore& s, std::vector<std::pair<std::string, std::string>
 void createCatalog(SessionCore& s)
 {
     s.exec(catalogTables);
+    s.exec(recycleBinTable);
     std::vector<std::pair<std::string, std::string>> views;
     for (const Family& f : families) {
         if (!f.columns) continue;
@@ -689,6 +693,23 @@ void createCatalog(SessionCore& s)
              {Value::text(now)});
 }
 
+namespace {
+
+// Creates views anew, with their catalog rows, whatever an older server left of them.
+void replaceViews(SessionCore& s, std::vector<std::pair<std::string, std::string>>& views)
+{
+    for (const auto& [name, sql] : views) {
+        s.exec("DROP VIEW IF EXISTS " + quoteIdent(physName("SYS", name)));
+        for (const char* del : {"DELETE FROM \"SYS.OBJ$\" WHERE OWNER IN ('SYS', 'PUBLIC') AND NAME=?1",
+                                "DELETE FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?1",
+                                "DELETE FROM \"SYS.COL$\" WHERE OWNER='SYS' AND TABLE_NAME=?1"})
+            execArgs(s, del, {Value::text(name)});
+    }
+    createViews(s, views);
+}
+
+} // namespace
+
 void upgradeCatalog(SessionCore& s)
 {
     std::vector<std::pair<std::string, std::string>> missing;
@@ -696,21 +717,12 @@ void upgradeCatalog(SessionCore& s)
         if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name=?1", {Value::text(physName("SYS", v.first))})
                 .empty())
             missing.push_back(std::move(v));
-    if (!missing.empty()) createViews(s, missing);
+    if (!missing.empty()) replaceViews(s, missing);
     // the recycle bin views of older servers answered no rows
     if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.RECYCLEBIN$'").empty()) {
-        s.exec("CREATE TABLE \"SYS.RECYCLEBIN$\"(OWNER VARCHAR2(30), OBJECT_NAME VARCHAR2(30), ORIGINAL_NAME "
-               "VARCHAR2(32), TYPE VARCHAR2(25), CREATETIME VARCHAR2(19), DROPTIME VARCHAR2(19), BASE_OBJECT "
-               "NUMBER, PURGE_OBJECT NUMBER)");
+        s.exec(recycleBinTable);
         auto bin = recycleBinViews();
-        for (const auto& [name, sql] : bin) {
-            s.exec("DROP VIEW IF EXISTS " + quoteIdent(physName("SYS", name)));
-            for (const char* del : {"DELETE FROM \"SYS.OBJ$\" WHERE OWNER IN ('SYS', 'PUBLIC') AND NAME=?1",
-                                    "DELETE FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?1",
-                                    "DELETE FROM \"SYS.COL$\" WHERE OWNER='SYS' AND TABLE_NAME=?1"})
-                execArgs(s, del, {Value::text(name)});
-        }
-        createViews(s, bin);
+        replaceViews(s, bin);
     }
 }
 

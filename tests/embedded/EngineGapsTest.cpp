@@ -231,3 +231,26 @@ TEST_F(EngineGaps, DroppedTablesGoToTheRecycleBin)
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'BIN$%'"), (Rows{{"0"}}));
     EXPECT_EQ(errorOf("FLASHBACK TABLE GAP_B TO BEFORE DROP").code, 38305);
 }
+
+TEST_F(EngineGaps, ADatabaseOfAnOlderServerGainsTheNewViews)
+{
+    app.reset();
+    db.reset();
+    // the dictionary as an older server left it: no materialized-view views, no bin table
+    const std::string file = folder->path().toStdString() + "/LOCAL.zdb";
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    for (const char* sql : {"DROP VIEW \"SYS.ALL_MVIEWS\"", "DROP VIEW \"SYS.DBA_RECYCLEBIN\"",
+                            "DROP TABLE \"SYS.RECYCLEBIN$\"",
+                            "CREATE VIEW \"SYS.DBA_RECYCLEBIN\" AS SELECT NULL AS OWNER WHERE 0"})
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(raw);
+    db = openDatabase("<LOCAL>");
+    app = logon("zelvar", "zelvar");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM ALL_MVIEWS"), (Rows{{"0"}}));
+    exec("CREATE TABLE GAP_U (ID NUMBER)");
+    exec("DROP TABLE GAP_U");
+    EXPECT_EQ(query("SELECT ORIGINAL_NAME FROM USER_RECYCLEBIN"), (Rows{{"GAP_U"}}));
+    auto dba = logon("system", "manager");
+    EXPECT_EQ(query(*dba, "SELECT OWNER FROM SYS.DBA_RECYCLEBIN"), (Rows{{"ZELVAR"}}));
+}
