@@ -118,19 +118,26 @@ TEST_F(BrowserLifecycle, RecycleBinBalloonOnlyForADbaOnTenGAndLater)
     closeBrowser();
     dm.reset();
 
+    // A DBA of its own: the demo DBAs' tables lie in the SYSTEM tablespace, whose dropped
+    // tables skip the recycle bin.
     open(dbaLogon());
+    execQuietly(QStringLiteral("DROP USER BR_DBA CASCADE"));
+    sql(QStringLiteral("CREATE USER BR_DBA IDENTIFIED BY br_dba"));
+    sql(QStringLiteral("GRANT DBA TO BR_DBA"));
+    closeBrowser();
+    dm.reset();
+
+    open({QStringLiteral("BR_DBA"), QStringLiteral("br_dba")});
     EXPECT_TRUE(form->btnRecyclebin->isEnabled());
-    execQuietly(QStringLiteral("DROP TABLE BR_BIN"));
+    Server10OrLater = true;
+    form->HintTimerTimer();
+    EXPECT_FALSE(form->BalloonShown()); // the bin is empty
+
     sql(QStringLiteral("CREATE TABLE BR_BIN (ID NUMBER)"));
     sql(QStringLiteral("DROP TABLE BR_BIN"));
-    Server10OrLater = true;
-    const bool binHolds = HasRecycleBinObjects(CurrentUser);
-    EventLogLines.clear();
+    ASSERT_TRUE(HasRecycleBinObjects(CurrentUser));
     form->HintTimerTimer();
-    EXPECT_EQ(form->BalloonShown(), binHolds);
-    if (!binHolds)
-        GTEST_SKIP() << "SYSTEM's tables lie in the SYSTEM tablespace, whose dropped tables skip the "
-                        "recycle bin";
+    EXPECT_TRUE(form->BalloonShown());
 }
 
 TEST_F(BrowserLifecycle, ViewStylesAndTreeToggle)
