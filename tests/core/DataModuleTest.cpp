@@ -99,8 +99,7 @@ TEST_F(DataModuleTest, AfterConnectSetsVersionFlagsAndNotifiesInOrder)
             serverRefuses(probe.get(), QStringLiteral("SELECT COUNT(*) FROM SYS.DBA_ROLES R, "
                                                       "SYS.DBA_ROLE_PRIVS P WHERE P.GRANTEE = 'X' "
                                                       "AND R.ROLE = P.GRANTED_ROLE(+)"));
-        if (!why.isEmpty())
-            GTEST_SKIP() << "the server does not run the role query yet: " << why.toStdString();
+        ASSERT_TRUE(why.isEmpty()) << "the server refuses the role query: " << why.toStdString();
     }
     ASSERT_TRUE(ConnectDatabase());
     EXPECT_FALSE(ServerVersion.isEmpty());

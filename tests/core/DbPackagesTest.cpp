@@ -5,10 +5,10 @@
 
 using namespace zelvar::test;
 
-// Skips while the server runs no PL/SQL block.
+// Fails at once when the server refuses PL/SQL blocks.
 #define REQUIRE_BLOCKS(db)                                                                                   \
     if (QString why = serverRefuses(db, QStringLiteral("BEGIN NULL; END;")); !why.isEmpty())                 \
-    GTEST_SKIP() << "the server runs no PL/SQL block yet: " << why.toStdString()
+    FAIL() << "the server refuses a PL/SQL block: " << why.toStdString()
 
 TEST(DbPackages, DbmsOutputLinesComeBackInOrder)
 {

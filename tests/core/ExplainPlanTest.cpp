@@ -186,9 +186,9 @@ protected:
     {
         SessionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (serverLacks(QStringLiteral(
-                "EXPLAIN PLAN SET STATEMENT_ID='PROBE' INTO PLAN_TABLE FOR SELECT * FROM DUAL")))
-            GTEST_SKIP() << "the embedded server does not run EXPLAIN PLAN yet (ORA-03001)";
+        ASSERT_FALSE(serverLacks(QStringLiteral(
+            "EXPLAIN PLAN SET STATEMENT_ID='PROBE' INTO PLAN_TABLE FOR SELECT * FROM DUAL")))
+            << "the embedded server refuses EXPLAIN PLAN";
     }
     // Makes a plan table of the given name in the login schema, shaped as the standard one.
     void createPlanTable(const QString& name)

@@ -101,8 +101,7 @@ TEST_F(StatementExecServer, AScriptStopsAtItsFailingStatement)
 
 TEST_F(StatementExecServer, BlocksRunWithoutTheirSlashLine)
 {
-    if (serverLacks(QStringLiteral("BEGIN NULL; END;")))
-        GTEST_SKIP() << "the embedded server does not run anonymous blocks yet (ORA-03001)";
+    ASSERT_FALSE(serverLacks(QStringLiteral("BEGIN NULL; END;"))) << "the embedded server refuses blocks";
     TScriptStatementList statements;
     const QStringList script = {"begin", "  insert into exec_log values (1, 'block; with semicolon');",
                                 "end;", "/", "insert into exec_log values (2, 'plain')"};

@@ -288,7 +288,6 @@ TEST_F(OciStatementTest, PlSqlBlockReturnsValuesThroughBinds)
     OCIBindByName(st, &b2, err, reinterpret_cast<const OraText*>(":N"), -1, &n, sizeof n, SQLT_INT, nullptr,
                   nullptr, nullptr, 0, nullptr, 0);
     sword rc = OCIStmtExecute(svc, st, err, 1, 0, nullptr, nullptr, OCI_DEFAULT);
-    if (rc == OCI_ERROR && errorCode() == 3001) GTEST_SKIP() << "the server does not run PL/SQL blocks yet";
     ASSERT_EQ(rc, OCI_SUCCESS) << errorText();
     EXPECT_EQ(std::string(result, resultLen), "done");
     EXPECT_EQ(resultInd, 0);
