@@ -27,6 +27,38 @@ bool HasRecycleBinObjects(const QString& Owner)
     return found;
 }
 
+bool FindObjectOwner(QString& Owner, QString& Name)
+{
+    return runReader(2, QStringLiteral("ﾋﾞｭｰの検索(SELECT)"), [&](TOCIQuery& q) {
+        prepareReader(q,
+                      QStringLiteral("/* Zelvar */ SELECT OWNER,OBJECT_NAME FROM SYS.ALL_OBJECTS\r\n"
+                                     "WHERE OBJECT_NAME=:OBJECT_NAME AND OWNER!='PUBLIC'"),
+                      {QStringLiteral("OBJECT_NAME")}, {Name});
+        q.Open();
+        const bool found = !q.IsEmpty();
+        Owner = found ? fieldText(q, QStringLiteral("OWNER")) : QString();
+        Name = found ? fieldText(q, QStringLiteral("OBJECT_NAME")) : QString();
+    });
+}
+
+bool GetSynonymTarget(const QString& SynonymName, QString& Owner, QString& Name, QString& DbLink)
+{
+    return runReader(2, QStringLiteral("ｼﾉﾆﾑの検索(SELECT)"), [&](TOCIQuery& q) {
+        prepareReader(q,
+                      QStringLiteral("/* Zelvar */ SELECT TABLE_OWNER,TABLE_NAME,DB_LINK FROM SYS.ALL_SYNONYMS\r\n"
+                                     "WHERE TABLE_OWNER=:TABLE_OWNER AND SYNONYM_NAME=:SYNONYM_NAME"),
+                      {QStringLiteral("TABLE_OWNER"), QStringLiteral("SYNONYM_NAME")}, {Owner, SynonymName});
+        q.Open();
+        if (q.IsEmpty()) return;
+        const QString tableOwner = fieldText(q, QStringLiteral("TABLE_OWNER"));
+        const QString tableName = fieldText(q, QStringLiteral("TABLE_NAME"));
+        if (tableOwner.isEmpty() || tableName.isEmpty()) return;
+        Owner = tableOwner;
+        Name = tableName;
+        DbLink = fieldText(q, QStringLiteral("DB_LINK"));
+    });
+}
+
 int GetOwnSessionId()
 {
     int sid = 0;

@@ -24,6 +24,14 @@ extern QString SessionTimestampTzFormat;
 void ReadNlsTimestampFormat();
 void ReadNlsTimestampTzFormat();
 
+// Owner and name of the first object of that name in SYS.ALL_OBJECTS whose owner is not
+// PUBLIC (both empty when there is none); false after a database error.
+bool FindObjectOwner(QString& Owner, QString& Name);
+// The target of the synonym SynonymName whose table owner is Owner: Owner, Name and
+// DbLink take TABLE_OWNER, TABLE_NAME and DB_LINK of the first row that has a table
+// owner and name, and keep their values otherwise; false after a database error.
+bool GetSynonymTarget(const QString& SynonymName, QString& Owner, QString& Name, QString& DbLink);
+
 // The program-wide sorted user names.
 extern QStringList UserNameList;
 // Fills Names (emptied first) with the user names in name order; false after a

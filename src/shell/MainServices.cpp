@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "WindowOpeners.h"
 
+#include "core/Lookups.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
 #include "core/ProgramLists.h"
@@ -51,11 +52,11 @@ QStringList scriptOf(const QTreeWidgetItem* item)
     QString name = item->text(0);
     int image = listItemImageIndex(item);
     if (image == 27) {
-        if (!findObjectOwner(owner, name)) return {};
+        if (!FindObjectOwner(owner, name)) return {};
         image = 2;
     } else if (image == 28) {
-        QString targetOwner, targetName, link;
-        if (!synonymTarget(name, targetOwner, targetName, link)) return {};
+        QString targetOwner = owner, targetName = name, link;
+        if (!GetSynonymTarget(name, targetOwner, targetName, link)) return {};
         owner = targetOwner;
         name = targetName;
         image = 2;
@@ -229,11 +230,11 @@ void TfrmMain::OutputObjectScripts(QTreeWidget* listView)
         QString owner = item->text(1);
         QString name = item->text(0);
         if (image == 27) {
-            findObjectOwner(owner, name);
+            FindObjectOwner(owner, name);
             image = 2;
         } else if (image == 28) {
             QString link;
-            synonymTarget(item->text(0), owner, name, link);
+            GetSynonymTarget(item->text(0), owner, name, link);
             image = 2;
         } else if (image < 0 || image > 20) {
             continue;

@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "SubClassMDIForm.h"
 
+#include "core/Lookups.h"
 #include "core/DataModule.h"
 #include "core/DictionaryReaders.h"
 #include "core/EventLog.h"
@@ -266,43 +267,6 @@ QList<QTreeWidgetItem*> selectedListItems(QTreeWidget* listView)
     return items;
 }
 
-bool findObjectOwner(QString& owner, const QString& name)
-{
-    return zelvar::core::runReader(2, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ所有者取得(SELECT)"), [&](TOCIQuery& q) {
-        zelvar::core::prepareReader(q,
-                                    QStringLiteral("SELECT OWNER FROM SYS.ALL_OBJECTS\r\n"
-                                                   "WHERE OBJECT_NAME=:NAME AND OWNER<>'PUBLIC'"),
-                                    {QStringLiteral("NAME")}, {name});
-        q.Open();
-        if (!q.IsEmpty()) owner = zelvar::core::fieldText(q, QStringLiteral("OWNER"));
-    });
-}
-
-bool synonymTarget(const QString& synonym, QString& owner, QString& name, QString& dbLink)
-{
-    owner.clear();
-    name.clear();
-    dbLink.clear();
-    bool found = false;
-    zelvar::core::runReader(2, QStringLiteral("ｼﾉﾆﾑ取得(SELECT)"), [&](TOCIQuery& q) {
-        // The user's own synonym before the public one.
-        zelvar::core::prepareReader(
-            q,
-            QStringLiteral("SELECT OWNER,TABLE_OWNER,TABLE_NAME,DB_LINK\r\n"
-                           "FROM SYS.ALL_SYNONYMS\r\n"
-                           "WHERE SYNONYM_NAME=:NAME AND OWNER IN (:USERNAME,'PUBLIC')\r\n"
-                           "ORDER BY DECODE(OWNER,'PUBLIC',1,0)"),
-            {QStringLiteral("NAME"), QStringLiteral("USERNAME")}, {synonym, CurrentUser.toUpper()});
-        q.Open();
-        if (q.IsEmpty()) return;
-        owner = zelvar::core::fieldText(q, QStringLiteral("TABLE_OWNER"));
-        name = zelvar::core::fieldText(q, QStringLiteral("TABLE_NAME"));
-        dbLink = zelvar::core::fieldText(q, QStringLiteral("DB_LINK"));
-        found = true;
-    });
-    return found;
-}
-
 } // namespace zelvar::shell
 
 using namespace zelvar::shell;
@@ -545,11 +509,11 @@ void TfrmMain::OpenSelectedObjects(QTreeWidget* listView)
         } else if (image == 20) {
             OpenLibraryEditor(owner, name);
         } else if (image == 27) {
-            QString found;
-            if (findObjectOwner(found, name) && !found.isEmpty()) OpenTableView(found, name, true);
+            QString found = owner, foundName = name;
+            if (FindObjectOwner(found, foundName) && !found.isEmpty()) OpenTableView(found, foundName, true);
         } else if (image == 28) {
-            QString targetOwner, targetName, link;
-            if (synonymTarget(name, targetOwner, targetName, link) && link.isEmpty())
+            QString targetOwner = owner, targetName = name, link;
+            if (GetSynonymTarget(name, targetOwner, targetName, link) && link.isEmpty())
                 OpenTableView(targetOwner, targetName, true);
         } else {
             ShowNotAvailableMessage();
@@ -575,13 +539,13 @@ void TfrmMain::ShowSelectedObjectProperties(QTreeWidget* listView)
         ShowViewProperties(owner, name);
         break;
     case 27: {
-        QString found;
-        if (findObjectOwner(found, name) && !found.isEmpty()) ShowViewProperties(found, name);
+        QString found = owner, foundName = name;
+        if (FindObjectOwner(found, foundName) && !found.isEmpty()) ShowViewProperties(found, foundName);
         break;
     }
     case 28: {
-        QString targetOwner, targetName, link;
-        if (synonymTarget(name, targetOwner, targetName, link)) ShowViewProperties(targetOwner, targetName);
+        QString targetOwner = owner, targetName = name, link;
+        if (GetSynonymTarget(name, targetOwner, targetName, link)) ShowViewProperties(targetOwner, targetName);
         break;
     }
     default:
@@ -598,7 +562,7 @@ void TfrmMain::ShowPropertiesByName(const QString& text)
     const qsizetype dot = word.indexOf(QLatin1Char('.'));
     if (dot < 0) {
         QString link;
-        synonymTarget(word, owner, name, link);
+        GetSynonymTarget(word, owner, name, link);
         if (owner.isEmpty() && name.isEmpty()) {
             owner = IsDictionaryViewName(word) ? QStringLiteral("SYS") : CurrentUser;
             name = word;

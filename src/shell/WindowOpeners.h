@@ -112,13 +112,6 @@ constexpr int ImageIndexRole = Qt::UserRole + 1;
 int listItemImageIndex(const QTreeWidgetItem* item);
 QList<QTreeWidgetItem*> selectedListItems(QTreeWidget* listView);
 
-// The owner of the first object of the name that is not PUBLIC's; false on a
-// database error (written to the event log).
-bool findObjectOwner(QString& owner, const QString& name);
-// The target of a synonym visible to the logon user (its own, then PUBLIC):
-// owner, name and database link; false when there is none.
-bool synonymTarget(const QString& synonym, QString& owner, QString& name, QString& dbLink);
-
 // The two SQL editor windows whose texts the text compare window compares.
 extern QWidget* CompareSourceEditor;
 extern QWidget* CompareTargetEditor;
