@@ -24,22 +24,6 @@ namespace {
 
 constexpr int kRows = 1000000;
 
-void createTable(TOCIDatabase* db)
-{
-    db->ExecSQL(
-        QStringLiteral("CREATE TABLE BENCH_OUT (ID NUMBER, C1 VARCHAR2(20), C2 VARCHAR2(20), C3 NUMBER, "
-                       "C4 VARCHAR2(30), C5 NUMBER, C6 VARCHAR2(10), C7 VARCHAR2(20))"));
-    db->ExecSQL(QStringLiteral("INSERT INTO BENCH_OUT VALUES (1, 'alpha', 'beta, gamma', 3.25, "
-                               "'some longer text value', 42, 'x', '日本語')"));
-    // Doubling up to 2^20 rows, then trimming to exactly one million.
-    for (int i = 0; i < 20; ++i)
-        db->ExecSQL(
-            QStringLiteral("INSERT INTO BENCH_OUT SELECT ID + (SELECT MAX(ID) FROM BENCH_OUT), C1, C2, "
-                           "C3 + ID, C4, C5, C6, C7 FROM BENCH_OUT"));
-    db->ExecSQL(QStringLiteral("DELETE FROM BENCH_OUT WHERE ID > %1").arg(kRows));
-    db->Commit();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -51,7 +35,8 @@ int main(int argc, char** argv)
         TOCIDatabase& db = *session;
         QElapsedTimer setup;
         setup.start();
-        createTable(&db);
+        zelvar::bench::makeEightColumnTable(db, QStringLiteral("BENCH_OUT"),
+                                             QStringLiteral("1, 'alpha', 'beta, gamma', 3.25, 'some longer text value', 42, 'x', '日本語'"), kRows);
         std::printf("table of %d rows x 8 columns made in %.1f s\n", kRows, setup.elapsed() / 1000.0);
 
         const QString csv = data.filePath(QStringLiteral("out.csv"));

@@ -22,23 +22,6 @@ namespace {
 constexpr int kColumns = 8;
 constexpr int kRows = 1000000;
 
-void createTable(TOCIDatabase* db)
-{
-    db->ExecSQL(
-        QStringLiteral("CREATE TABLE BENCH_T (ID NUMBER, C1 VARCHAR2(20), C2 VARCHAR2(20), C3 NUMBER, "
-                       "C4 VARCHAR2(30), C5 NUMBER, C6 VARCHAR2(10), C7 VARCHAR2(20))"));
-    db->ExecSQL(
-        QStringLiteral("INSERT INTO BENCH_T VALUES (1, 'alpha', 'beta', 3.25, 'some longer text value', "
-                       "42, 'x', 'tail')"));
-    // Doubling up to 2^20 rows, then trimming to exactly one million.
-    for (int i = 0; i < 20; ++i)
-        db->ExecSQL(
-            QStringLiteral("INSERT INTO BENCH_T SELECT ID + (SELECT MAX(ID) FROM BENCH_T), C1, C2, C3 + ID, "
-                           "C4, C5, C6, C7 FROM BENCH_T"));
-    db->ExecSQL(QStringLiteral("DELETE FROM BENCH_T WHERE ID > %1").arg(kRows));
-    db->Commit();
-}
-
 const QString kSelect = QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM BENCH_T");
 
 // The raw array fetch: every column as text, 1000 rows a call. Returns the rows and
@@ -95,7 +78,8 @@ int main(int argc, char** argv)
         TOCIDatabase& db = *session;
         QElapsedTimer setup;
         setup.start();
-        createTable(&db);
+        zelvar::bench::makeEightColumnTable(db, QStringLiteral("BENCH_T"),
+                                             QStringLiteral("1, 'alpha', 'beta', 3.25, 'some longer text value', 42, 'x', 'tail'"), kRows);
         std::printf("table of %d rows x %d columns made in %.1f s\n", kRows, kColumns,
                     setup.elapsed() / 1000.0);
 
