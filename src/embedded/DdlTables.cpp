@@ -254,7 +254,7 @@ ConsDef tableConstraint(Cmd& c)
         d.condition = c.textBetween(c.i + 1, m);
         c.i = m + 1;
     } else
-        c.error(2253, "ORA-02253: constraint specification not allowed here", c.i);
+        c.error(2253, "ORA-02253: constraint definition not allowed here", c.i);
     constraintState(c, d);
     return d;
 }
@@ -585,7 +585,7 @@ std::vector<ConsDef> columnConstraints(Cmd& c, ColDef& col)
         } else if (d.name.empty() && (c.is("ENABLE") || c.is("DISABLE"))) {
             ++c.i;
         } else {
-            if (!d.name.empty()) c.error(2253, "ORA-02253: constraint specification not allowed here", c.i);
+            if (!d.name.empty()) c.error(2253, "ORA-02253: constraint definition not allowed here", c.i);
             break;
         }
     }
