@@ -1,12 +1,16 @@
 // The database pack's fetch against the raw OCI array fetch on the same data, in one
 // run: a 1,000,000-row, 8-column table in the embedded server.
 //  1. opening the query and reading its first 100 rows fetches only a rowset or two;
-//  2. reading every row through TOCIQuery against the raw OCI array fetch (ratio);
+//  2. reading every row through TOCIQuery against the raw OCI array fetch (every column
+//     as text, 1000 rows a call) on tables of 10,000, 100,000 and 1,000,000 rows: the
+//     ratio and the per-row cost of the pack, each side warm and best of five;
 //  3. the memory the fully fetched result holds against its raw text size (ratio).
 #include "BenchSupport.h"
+#include "BenchTiming.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "oci/OCILoader.h"
+#include "platform/Heap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,11 +26,33 @@ namespace {
 constexpr int kColumns = 8;
 constexpr int kRows = 1000000;
 
-const QString kSelect = QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM BENCH_T");
+QString selectFrom(const QString& table)
+{
+    return QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM %1").arg(table);
+}
+
+// Reads every row of the table through TOCIQuery (rowsets of 1000), touching each
+// value; returns the rows read. The query is kept open in `q` for the memory figure.
+int64_t packFetch(TOCIDatabase& db, const QString& table, TOCIQuery& q)
+{
+    q.Close();
+    q.SetDatabaseName(db.DatabaseName());
+    q.FetchParams.RowsetSize = 1000;
+    q.SQL.SetText(selectFrom(table));
+    q.Open();
+    int64_t rows = 0, bytes = 0;
+    while (!q.Eof()) {
+        for (int c = 0; c < kColumns; ++c)
+            bytes += q.Fields(c)->Raw().size;
+        ++rows;
+        q.Next();
+    }
+    return bytes > 0 ? rows : 0;
+}
 
 // The raw array fetch: every column as text, 1000 rows a call. Returns the rows and
 // the bytes of their values.
-int64_t rawFetch(TOCIDatabase* db, int64_t* textBytes)
+int64_t rawFetch(TOCIDatabase* db, const QString& table, int64_t* textBytes)
 {
     auto lock = db->Lock();
     const OciFunctions& f = db->Api();
@@ -34,7 +60,7 @@ int64_t rawFetch(TOCIDatabase* db, int64_t* textBytes)
     OCIStmt* stmt = nullptr;
     f.HandleAlloc(db->Env(), reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr);
     f.HandleAlloc(db->Env(), reinterpret_cast<void**>(&stmt), OCI_HTYPE_STMT, 0, nullptr);
-    const QByteArray sql = kSelect.toUtf8();
+    const QByteArray sql = selectFrom(table).toUtf8();
     db->Check(f.StmtPrepare(stmt, err, reinterpret_cast<const OraText*>(sql.constData()), sql.size(),
                             OCI_NTV_SYNTAX, OCI_DEFAULT),
               err);
@@ -71,6 +97,7 @@ int64_t rawFetch(TOCIDatabase* db, int64_t* textBytes)
 
 int main(int argc, char** argv)
 {
+    zelvar::platform::configureHeap(); // as Telo32 does
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
     try {
@@ -78,16 +105,24 @@ int main(int argc, char** argv)
         TOCIDatabase& db = *session;
         QElapsedTimer setup;
         setup.start();
-        zelvar::bench::makeEightColumnTable(db, QStringLiteral("BENCH_T"),
-                                             QStringLiteral("1, 'alpha', 'beta', 3.25, 'some longer text value', 42, 'x', 'tail'"), kRows);
-        std::printf("table of %d rows x %d columns made in %.1f s\n", kRows, kColumns,
+        const QString firstRow =
+            QStringLiteral("1, 'alpha', 'beta', 3.25, 'some longer text value', 42, 'x', 'tail'");
+        const struct {
+            QString table;
+            int rows;
+        } sizes[] = {{QStringLiteral("BENCH_10K"), 10000},
+                     {QStringLiteral("BENCH_100K"), 100000},
+                     {QStringLiteral("BENCH_T"), kRows}};
+        for (const auto& size : sizes)
+            zelvar::bench::makeEightColumnTable(db, size.table, firstRow, size.rows);
+        std::printf("tables of 10,000, 100,000 and %d rows x %d columns made in %.1f s\n", kRows, kColumns,
                     setup.elapsed() / 1000.0);
 
         // 1. first rows only
         {
             TOCIQuery q;
             q.SetDatabaseName(db.DatabaseName());
-            q.SQL.SetText(kSelect);
+            q.SQL.SetText(selectFrom(QStringLiteral("BENCH_T")));
             q.Open();
             for (int i = 0; i < 100 && !q.Eof(); ++i)
                 q.Next();
@@ -95,40 +130,50 @@ int main(int argc, char** argv)
                         static_cast<long long>(q.RowsFetched()), q.FetchParams.RowsetSize);
         }
 
-        // 2. all rows, raw against the pack
-        QElapsedTimer t;
+        // 2. all rows, raw against the pack, per size; each side warm, best of 5
+        constexpr int kRuns = 5;
+        double perRow[3] = {}, seconds[3] = {};
         int64_t textBytes = 0;
-        t.start();
-        const int64_t rawRows = rawFetch(&db, &textBytes);
-        const double rawSec = t.nsecsElapsed() / 1e9;
+        double lastRatio = 0;
+        for (int i = 0; i < 3; ++i) {
+            int64_t rawRows = 0, rows = 0;
+            const double rawSec = zelvar::bench::bestOfWarm(
+                kRuns, [&] { rawRows = rawFetch(&db, sizes[i].table, &textBytes); });
+            TOCIQuery q;
+            const double packSec =
+                zelvar::bench::bestOfWarm(kRuns, [&] { rows = packFetch(db, sizes[i].table, q); });
+            if (rows != sizes[i].rows || rawRows != sizes[i].rows) {
+                std::fprintf(stderr, "read %lld/%lld rows, expected %d\n", static_cast<long long>(rawRows),
+                             static_cast<long long>(rows), sizes[i].rows);
+                return 1;
+            }
+            perRow[i] = packSec / rows * 1e6;
+            seconds[i] = packSec;
+            lastRatio = packSec / rawSec;
+            std::printf("%8d rows: raw OCI %.3f s, TOCIQuery %.3f s (%.2f us a row), ratio %.2f\n",
+                        sizes[i].rows, rawSec, packSec, perRow[i], lastRatio);
+        }
+        std::printf("read all of %d rows: TOCIQuery / raw OCI = %.2f (target <= 1.5: %s)\n", kRows, lastRatio,
+                    lastRatio <= 1.5 ? "met" : "MISSED");
+        // The cost of each further row, without what every query costs once (prepare,
+        // describe, the first rowset): the step from 10,000 to 100,000 rows against the
+        // step from 100,000 to 1,000,000.
+        const double smallStep = (seconds[1] - seconds[0]) / (sizes[1].rows - sizes[0].rows) * 1e6;
+        const double largeStep = (seconds[2] - seconds[1]) / (sizes[2].rows - sizes[1].rows) * 1e6;
+        const double growth = largeStep / smallStep;
+        std::printf("per-row cost: %.2f us (10,000-100,000 rows), %.2f us (100,000-1,000,000 rows), "
+                    "ratio %.2f (target: flat within 20%%: %s)\n",
+                    smallStep, largeStep, growth, growth >= 0.8 && growth <= 1.2 ? "met" : "MISSED");
 
+        // 3. memory of the fully fetched result of the largest table
         const long before = zelvar::bench::residentKiB();
         TOCIQuery q;
-        q.SetDatabaseName(db.DatabaseName());
-        q.FetchParams.RowsetSize = 1000;
-        q.SQL.SetText(kSelect);
-        t.restart();
-        q.Open();
-        int64_t rows = 0, bytes = 0;
-        while (!q.Eof()) {
-            for (int c = 0; c < kColumns; ++c)
-                bytes += q.Fields(c)->Raw().size;
-            ++rows;
-            q.Next();
-        }
-        const double packSec = t.nsecsElapsed() / 1e9;
+        packFetch(db, QStringLiteral("BENCH_T"), q);
         const long after = zelvar::bench::residentKiB();
-        std::printf("read all rows: raw OCI %lld rows %.2f s, TOCIQuery %lld rows %.2f s, ratio %.2f (target "
-                    "<= 1.5)\n",
-                    static_cast<long long>(rawRows), rawSec, static_cast<long long>(rows), packSec,
-                    packSec / rawSec);
-
-        // 3. memory of the fetched result
         const double held = static_cast<double>(q.MemoryUsed());
         std::printf("memory: raw text %.1f MB, held by the data set %.1f MB, ratio %.2f (target <= 2); "
                     "resident growth %.1f MB\n",
                     textBytes / 1048576.0, held / 1048576.0, held / textBytes, (after - before) / 1024.0);
-        (void)bytes;
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;

@@ -1,7 +1,10 @@
 // Fetch speed of the embedded server: a table of N rows x 8 columns (1,000,000 by
-// default) read through the OCI functions with array fetch, against the sqlite3
-// command-line tool reading the same SQLite table into /dev/null. Prints both times
-// and their ratio (best of three runs each).
+// default) read through the OCI functions with array fetch (1000 rows a call), with
+// three kinds of defines: native (integers and floats for the numbers), every column as
+// text, and the NUMBER columns as 22-byte Oracle numbers. Two baselines read the same
+// SQLite table: a loop over the SQLite library in this process converting every column
+// to text, and the sqlite3 command-line tool printing it to /dev/null (started without
+// a shell). Every side runs once untimed, then the best of five runs counts.
 //
 //   bench_server_fetch [rows]
 // The demo application logon is used; ZELVAR_BENCH_USER / ZELVAR_BENCH_PASSWORD
@@ -10,6 +13,11 @@
 #include "embedded/OciHandles.h"
 
 #include "BenchSqlite.h"
+#include "BenchTiming.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -119,27 +127,41 @@ void fill(int rows)
     check(OCITransCommit(svc, err, 0), "commit");
 }
 
-// Reads every row through array fetch; returns the rows read.
-long fetchAll()
+// How the fetch defines its columns.
+enum class Defines {
+    Native, // ID, QTY as SQLT_INT, PRICE, RATIO as SQLT_FLT, the rest as text
+    Text,   // every column as text (SQLT_STR)
+    Vnu,    // the NUMBER columns as 22-byte Oracle numbers (SQLT_VNU), the rest as text
+};
+
+// Reads every row through array fetch, 1000 rows a call; returns the rows read.
+long fetchAll(Defines mode)
 {
     OCIStmt* st = prepare("SELECT ID, QTY, PRICE, CODE, NAME, CREATED, RATIO, NOTE FROM BENCH_FETCH");
     check(OCIStmtExecute(svc, st, err, 0, 0, nullptr, nullptr, 0), "query");
     constexpr int kRows = 1000;
-    std::vector<int> id(kRows), qty(kRows);
-    std::vector<double> price(kRows), ratio(kRows);
-    std::vector<char> code(kRows * 21), name(kRows * 61), created(kRows * 31), note(kRows * 41);
+    constexpr int kNumberText = 48; // room for any NUMBER as text
+    const bool numberColumn[8] = {true, true, true, false, false, false, true, false};
+    const int textSize[8] = {kNumberText, kNumberText, kNumberText, 21, 61, 31, kNumberText, 41};
+    std::vector<std::vector<char>> buffers(8);
     std::vector<sb2> ind(kRows * 8);
     OCIDefine* d[8] = {};
-    OCIDefineByPos(st, &d[0], err, 1, id.data(), sizeof(int), SQLT_INT, &ind[0], nullptr, nullptr, 0);
-    OCIDefineByPos(st, &d[1], err, 2, qty.data(), sizeof(int), SQLT_INT, &ind[kRows], nullptr, nullptr, 0);
-    OCIDefineByPos(st, &d[2], err, 3, price.data(), sizeof(double), SQLT_FLT, &ind[kRows * 2], nullptr,
-                   nullptr, 0);
-    OCIDefineByPos(st, &d[3], err, 4, code.data(), 21, SQLT_STR, &ind[kRows * 3], nullptr, nullptr, 0);
-    OCIDefineByPos(st, &d[4], err, 5, name.data(), 61, SQLT_STR, &ind[kRows * 4], nullptr, nullptr, 0);
-    OCIDefineByPos(st, &d[5], err, 6, created.data(), 31, SQLT_STR, &ind[kRows * 5], nullptr, nullptr, 0);
-    OCIDefineByPos(st, &d[6], err, 7, ratio.data(), sizeof(double), SQLT_FLT, &ind[kRows * 6], nullptr,
-                   nullptr, 0);
-    OCIDefineByPos(st, &d[7], err, 8, note.data(), 41, SQLT_STR, &ind[kRows * 7], nullptr, nullptr, 0);
+    for (int c = 0; c < 8; ++c) {
+        ub2 dty = SQLT_STR;
+        sb4 size = textSize[c];
+        if (numberColumn[c] && mode == Defines::Native) {
+            const bool integer = c < 2;
+            dty = integer ? SQLT_INT : SQLT_FLT;
+            size = integer ? sizeof(int) : sizeof(double);
+        } else if (numberColumn[c] && mode == Defines::Vnu) {
+            dty = SQLT_VNU;
+            size = 22;
+        }
+        buffers[c].resize(static_cast<size_t>(kRows) * size);
+        check(OCIDefineByPos(st, &d[c], err, c + 1, buffers[c].data(), size, dty, &ind[kRows * c], nullptr,
+                             nullptr, 0),
+              "define");
+    }
     long total = 0;
     sword rc;
     do {
@@ -151,6 +173,46 @@ long fetchAll()
     } while (rc == OCI_SUCCESS);
     OCIStmtRelease(st, err, nullptr, 0, 0);
     return total;
+}
+
+// The in-process baseline: the same SQLite table read row by row in this process,
+// every column converted to text, as the text define does.
+long sqliteLoop(const std::string& file, const std::string& table)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::exit(1);
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT * FROM \"" + table + "\"";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::exit(1);
+    const int columns = sqlite3_column_count(st);
+    long rows = 0, bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char* text = sqlite3_column_text(st, c);
+            if (text) bytes += sqlite3_column_bytes(st, c);
+        }
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return bytes > 0 ? rows : 0;
+}
+
+// The sqlite3 command-line tool printing the table to /dev/null, started directly
+// (no shell in between).
+void sqliteTool(const std::string& file, const std::string& table)
+{
+    const std::string sql = "SELECT * FROM \"" + table + "\"";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execlp("sqlite3", "sqlite3", file.c_str(), sql.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "sqlite3 failed\n");
 }
 
 } // namespace
@@ -166,24 +228,47 @@ int main(int argc, char** argv)
     std::printf("filling %d rows x 8 columns ...\n", rows);
     fill(rows);
 
-    long fetched = 0;
-    const double oci = zelvar::bench::bestOf3([&] { fetched = fetchAll(); });
-    if (fetched != rows) {
-        std::fprintf(stderr, "fetched %ld rows, expected %d\n", fetched, rows);
-        return 1;
-    }
     std::string file, table;
     if (!zelvar::bench::findSqliteTable(folder, "BENCH_FETCH", file, table)) {
         std::fprintf(stderr, "cannot find the SQLite table of BENCH_FETCH under %s\n", folder);
         return 1;
     }
-    const std::string command = "sqlite3 '" + file + "' 'SELECT * FROM \"" + table + "\"' > /dev/null";
-    const double cli = zelvar::bench::bestOf3([&] {
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed: %s\n", command.c_str());
-    });
-    std::printf("OCI array fetch : %8.3f s\n", oci);
-    std::printf("sqlite3 CLI     : %8.3f s\n", cli);
-    std::printf("ratio OCI/sqlite3 = %.2f (target: at most 2.00)\n", oci / cli);
+    constexpr int kRuns = 5;
+    struct Side {
+        const char* name;
+        Defines mode;
+        double seconds = 0;
+    } sides[] = {{"OCI, native defines", Defines::Native},
+                 {"OCI, all text", Defines::Text},
+                 {"OCI, NUMBER as SQLT_VNU", Defines::Vnu}};
+    for (Side& side : sides) {
+        long fetched = 0;
+        side.seconds = zelvar::bench::bestOfWarm(kRuns, [&] { fetched = fetchAll(side.mode); });
+        if (fetched != rows) {
+            std::fprintf(stderr, "%s: fetched %ld rows, expected %d\n", side.name, fetched, rows);
+            return 1;
+        }
+    }
+    long loopRows = 0;
+    const double loop = zelvar::bench::bestOfWarm(kRuns, [&] { loopRows = sqliteLoop(file, table); });
+    if (loopRows != rows) {
+        std::fprintf(stderr, "SQLite loop read %ld rows, expected %d\n", loopRows, rows);
+        return 1;
+    }
+    const double cli = zelvar::bench::bestOfWarm(kRuns, [&] { sqliteTool(file, table); });
+
+    for (const Side& side : sides)
+        std::printf("%-26s: %8.3f s\n", side.name, side.seconds);
+    std::printf("%-26s: %8.3f s\n", "SQLite loop, as text", loop);
+    std::printf("%-26s: %8.3f s\n", "sqlite3 tool", cli);
+    auto report = [](const char* what, double ratio, double target) {
+        std::printf("%-44s %5.2f (target <= %.1f: %s)\n", what, ratio, target,
+                    ratio <= target ? "met" : "MISSED");
+    };
+    report("native defines / sqlite3 tool", sides[0].seconds / cli, 2.0);
+    report("all text / SQLite loop as text", sides[1].seconds / loop, 2.0);
+    report("all text / sqlite3 tool", sides[1].seconds / cli, 2.5);
+    report("NUMBER as SQLT_VNU / sqlite3 tool", sides[2].seconds / cli, 2.5);
     OCILogoff(svc, err);
     OCIHandleFree(env, OCI_HTYPE_ENV);
     std::filesystem::remove_all(folder);

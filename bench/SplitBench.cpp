@@ -1,7 +1,10 @@
-// SplitScript on a 50 MB script of mixed SQL and PL/SQL against merely reading the same
-// file into lines; prints the ratio. Target: SplitScript within 3x of the read.
-// The read is the cheapest one possible (bytes widened one to one, split at CR LF), so
-// the target does not lean on the cost of decoding Shift-JIS.
+// SplitScript on a 50 MB script of mixed SQL and PL/SQL, against reading the same file
+// into lines; prints two ratios. Every side runs once untimed (the file in the page
+// cache, the allocator warm), then the best of five timed runs counts.
+//  1. SplitScript over lines already in memory against the cheapest read of the file
+//     into lines (bytes widened one to one, split at CR LF). Target: at most 3.
+//  2. Both sides including the Shift-JIS read: loadTextLines + SplitScript against
+//     loadTextLines alone.
 #include "core/ScriptSplitter.h"
 #include "core/TextFiles.h"
 #include "platform/TextCodec.h"
@@ -10,11 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include "BenchTiming.h"
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -67,66 +68,53 @@ void writeScript(const QString& path)
         f.write(unitBytes);
 }
 
-const QStringList& scriptLines()
+// The cheapest way to read the file into lines: bytes widened one to one, split at CR LF.
+QStringList readLinesPlain()
 {
-    static const QStringList lines = zelvar::core::loadTextLines(scriptPath);
-    return lines;
+    QFile f(scriptPath);
+    if (!f.open(QIODevice::ReadOnly)) std::abort();
+    return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
 }
-
-void BM_ReadLines(benchmark::State& state)
-{
-    for (auto _ : state) {
-        QFile f(scriptPath);
-        if (!f.open(QIODevice::ReadOnly)) std::abort();
-        const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
-        benchmark::DoNotOptimize(lines.size());
-    }
-}
-
-void BM_SplitScript(benchmark::State& state)
-{
-    const QStringList& lines = scriptLines();
-    for (auto _ : state) {
-        TScriptStatementList statements;
-        SplitScript(lines, statements);
-        benchmark::DoNotOptimize(statements.size());
-    }
-}
-
-BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_SplitScript)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     scriptPath = dir.filePath(QStringLiteral("script.sql"));
     writeScript(scriptPath);
+    const QStringList lines = zelvar::core::loadTextLines(scriptPath);
     std::printf("script: %lld bytes, %lld lines\n", static_cast<long long>(QFile(scriptPath).size()),
-                static_cast<long long>(scriptLines().size()));
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double read = reporter.times["BM_ReadLines/min_time:3.000"];
-    const double split = reporter.times["BM_SplitScript/min_time:3.000"];
-    if (read > 0 && split > 0) {
-        const double ratio = split / read;
-        std::printf("SplitScript %.2f x reading the file into lines  (target <= 3: %s)\n", ratio,
-                    ratio <= 3 ? "met" : "MISSED");
-    }
-    benchmark::Shutdown();
-    return 0;
+                static_cast<long long>(lines.size()));
+    constexpr int kRuns = 5;
+    qsizetype sink = 0;
+
+    // 1. The splitter over lines already in memory, against the plain read of the file.
+    const double read = zelvar::bench::bestOfWarm(kRuns, [&] { sink += readLinesPlain().size(); });
+    const double split = zelvar::bench::bestOfWarm(kRuns, [&] {
+        TScriptStatementList statements;
+        SplitScript(lines, statements);
+        sink += statements.size();
+    });
+    // 2. Both including the Shift-JIS read of the file.
+    const double sjisRead =
+        zelvar::bench::bestOfWarm(kRuns, [&] { sink += zelvar::core::loadTextLines(scriptPath).size(); });
+    const double sjisReadSplit = zelvar::bench::bestOfWarm(kRuns, [&] {
+        TScriptStatementList statements;
+        SplitScript(zelvar::core::loadTextLines(scriptPath), statements);
+        sink += statements.size();
+    });
+
+    std::printf("plain read into lines          : %8.1f ms\n", read * 1e3);
+    std::printf("SplitScript (lines in memory)  : %8.1f ms\n", split * 1e3);
+    std::printf("Shift-JIS read into lines      : %8.1f ms\n", sjisRead * 1e3);
+    std::printf("Shift-JIS read + SplitScript   : %8.1f ms\n", sjisReadSplit * 1e3);
+    const double ratio = split / read;
+    std::printf("SplitScript %.2f x the plain read into lines (target <= 3: %s)\n", ratio,
+                ratio <= 3 ? "met" : "MISSED");
+    const double withRead = sjisReadSplit / sjisRead;
+    std::printf("read + SplitScript %.2f x the Shift-JIS read alone (target <= 3: %s)\n", withRead,
+                withRead <= 3 ? "met" : "MISSED");
+    return sink > 0 ? 0 : 1;
 }

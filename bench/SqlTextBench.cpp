@@ -1,6 +1,7 @@
 // Tokenizing and formatting a 10 MB script against cutting it into statements with
-// SplitScript over the same text; prints each time as a ratio of the splitter's.
-// Target: both ratios at most 5.
+// SplitScript over the same text (all three on the same lines in memory, warm, each the
+// mean of the iterations Google Benchmark runs in 2 s); prints each time as a ratio of
+// the splitter's. Targets: tokenizing at most 5, formatting at most 4.
 #include "components/Formater.h"
 #include "components/SQLParser.h"
 #include "core/ScriptSplitter.h"
@@ -29,7 +30,8 @@ const QStringList& script()
             QStringLiteral("   and c.name like '山田%' and o.status <> 'X''Y'"),
             QStringLiteral(" order by c.name, o.order_id;"),
             QStringLiteral("/* 月次の集計 */"),
-            QStringLiteral("insert into monthly (month, total) select to_char(order_date, 'YYYYMM'), sum(amount)"),
+            QStringLiteral(
+                "insert into monthly (month, total) select to_char(order_date, 'YYYYMM'), sum(amount)"),
             QStringLiteral("  from orders where order_date >= to_date('2024/01/01', 'YYYY/MM/DD')"),
             QStringLiteral("  group by to_char(order_date, 'YYYYMM');"),
             QStringLiteral("update orders set status = 'C' where order_id in (select order_id from closed);"),
@@ -60,8 +62,9 @@ const QString& scriptText()
     return text;
 }
 
-const QStringList kWords = {"SELECT", "FROM", "WHERE", "AND", "OR", "ORDER", "BY", "GROUP",  "INSERT",
-                            "INTO",   "UPDATE", "SET", "IN",  "AS", "LIKE",  "BEGIN", "END", "LOOP", "FOR"};
+const QStringList kWords = {"SELECT", "FROM",   "WHERE", "AND",    "OR",  "ORDER", "BY",
+                            "GROUP",  "INSERT", "INTO",  "UPDATE", "SET", "IN",    "AS",
+                            "LIKE",   "BEGIN",  "END",   "LOOP",   "FOR"};
 const QStringList kFunctions = {"NVL", "SUM", "TO_CHAR", "TO_DATE", "COUNT", "MAX", "MIN"};
 
 void BM_SplitScript(benchmark::State& state)
@@ -117,8 +120,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
 };
 
@@ -134,9 +136,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double split = reporter.times["BM_SplitScript/min_time:2.000"];
     if (split > 0) {
-        for (const char* name : {"BM_Tokenize/min_time:2.000", "BM_Format/min_time:2.000"}) {
-            const double ratio = reporter.times[name] / split;
-            std::printf("%-28s %6.2f x SplitScript  (target <= 5: %s)\n", name, ratio, ratio <= 5 ? "met" : "MISSED");
+        const struct {
+            const char* name;
+            double target;
+        } sides[] = {{"BM_Tokenize/min_time:2.000", 5}, {"BM_Format/min_time:2.000", 4}};
+        for (const auto& side : sides) {
+            const double ratio = reporter.times[side.name] / split;
+            std::printf("%-28s %6.2f x SplitScript  (target <= %.0f: %s)\n", side.name, ratio, side.target,
+                        ratio <= side.target ? "met" : "MISSED");
         }
     }
     benchmark::Shutdown();

@@ -131,9 +131,11 @@ QByteArray TFormater::NextToken()
     if (FPos >= size) return {};
     const qsizetype start = FPos;
     const char c = t[FPos];
+    // Tokens refer to FText's bytes without copying them; FText stays unchanged until
+    // FormatSQL is done with every token.
     auto take = [&](qsizetype end) {
         FPos = std::min(end, size);
-        return FText.mid(start, FPos - start);
+        return QByteArray::fromRawData(t + start, FPos - start);
     };
 
     if (c == '\'' || c == '"') {
@@ -258,6 +260,10 @@ void TFormater::FormatSQL()
     FFormatedSQL.clear();
     if (FSQL.isEmpty()) return;
     QString joined;
+    qsizetype length = 0;
+    for (const QString& line : FSQL)
+        length += line.size() + 2;
+    joined.reserve(length);
     for (const QString& line : FSQL) {
         joined += line;
         joined += QLatin1String("\r\n");
@@ -265,6 +271,8 @@ void TFormater::FormatSQL()
     joined.replace(QLatin1Char('\t'), QLatin1Char(' '));
     FText = toSjis(joined);
     FPos = 0;
+    // Formatting mostly adds line breaks; room for twice the lines saves regrowing the list.
+    FFormatedSQL.reserve(FSQL.size() * 2);
     FStack.clear();
     FLine.clear();
     FLineHasToken = false;
@@ -299,6 +307,7 @@ void TFormater::FormatSQL()
         }
     }
     if (!FLine.isEmpty()) NewLine();
+    FPrevToken.clear();
     FText.clear();
     FStack.clear();
 }

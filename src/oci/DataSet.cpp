@@ -69,6 +69,7 @@ void TDataSet::Open()
     changes_.clear();
     nextId_ = 1;
     rowsFetched_ = 0;
+    released_ = 0;
     fetchedAll_ = false;
     try {
         InternalOpen();
@@ -105,6 +106,7 @@ void TDataSet::Close()
     changes_.clear();
     ClearFields();
     cur_ = active_ = -1;
+    released_ = 0;
     eof_ = bof_ = true;
     fetchedAll_ = true;
     modified_ = false;
@@ -247,9 +249,29 @@ void TDataSet::setCurrent(int index, bool notifyScroll)
     notifyLinks(notifyScroll ? deDataSetScroll : deDataSetChange, nullptr);
 }
 
+void TDataSet::SetUniDirectional(bool value)
+{
+    if (Active()) Fail(QStringLiteral("データセットが開かれています。"));
+    uniDirectional_ = value;
+}
+
+void TDataSet::releasePassed()
+{
+    if (records_.size() < 2) return;
+    const Record last = records_.back();
+    const zelvar::oci::RowValues values = valuesOf(last.data);
+    released_ += static_cast<int>(records_.size()) - 1;
+    records_.clear();
+    store_.clear();
+    records_.push_back({store_.add(values), last.id, last.status});
+    decodedIndex_ = -1;
+    decodedData_ = nullptr;
+}
+
 void TDataSet::First()
 {
     checkBrowse();
+    if (released_ > 0) Fail(QStringLiteral("前方向専用のデータセットは先頭に戻れません。"));
     fire(BeforeScroll);
     EnsureFetched(0);
     bof_ = true;
@@ -262,7 +284,14 @@ void TDataSet::Last()
 {
     checkBrowse();
     fire(BeforeScroll);
-    FetchAll();
+    if (uniDirectional_) {
+        while (!fetchedAll_) {
+            releasePassed();
+            fetchMore();
+        }
+    } else {
+        FetchAll();
+    }
     eof_ = true;
     bof_ = records_.empty();
     setCurrent(static_cast<int>(records_.size()) - 1, false);
@@ -273,19 +302,29 @@ int TDataSet::MoveBy(int distance)
 {
     checkBrowse();
     fire(BeforeScroll);
+    const int from = released_ + cur_;
     int target = cur_ + distance;
     if (distance > 0) {
+        if (uniDirectional_ && target >= static_cast<int>(records_.size()) && !fetchedAll_) {
+            // The records up to the last one fetched are passed: keep only that one.
+            const int before = released_;
+            releasePassed();
+            const int shift = released_ - before;
+            target -= shift;
+            cur_ -= shift;
+        }
         const int total = EnsureFetched(target);
         bof_ = false;
         eof_ = target >= total;
         if (eof_) target = total - 1;
     } else if (distance < 0) {
+        if (target < 0 && released_ > 0) Fail(QStringLiteral("前方向専用のデータセットは戻れません。"));
         eof_ = false;
         bof_ = target < 0;
         if (bof_) target = records_.empty() ? -1 : 0;
     }
-    const int moved = target - cur_;
-    if (moved != 0) {
+    const int moved = released_ + target - from;
+    if (target != cur_ || moved != 0) {
         cur_ = target;
         active_ = target;
         notifyLinks(deDataSetScroll, nullptr);
@@ -308,21 +347,21 @@ void TDataSet::Prior()
 int TDataSet::RecNo() const
 {
     if (!Active() || cur_ < 0 || state_ == dsInsert) return -1;
-    return cur_ + 1;
+    return released_ + cur_ + 1;
 }
 
 void TDataSet::SetRecNo(int value)
 {
     checkBrowse();
     if (value < 1) value = 1;
-    if (value - 1 == cur_) return;
-    MoveBy(value - 1 - cur_);
+    if (value - 1 == released_ + cur_) return;
+    MoveBy(value - 1 - released_ - cur_);
 }
 
 int TDataSet::RecordCount() const
 {
     if (!Active()) return -1;
-    return static_cast<int>(records_.size());
+    return released_ + static_cast<int>(records_.size());
 }
 
 void TDataSet::Refresh()
@@ -442,7 +481,7 @@ void TDataSet::notifyLinks(TDataEvent event, TField* field)
 
 bool TDataSet::CanModify() const
 {
-    return Active() && CanModifyData();
+    return Active() && !uniDirectional_ && CanModifyData();
 }
 
 void TDataSet::Edit()

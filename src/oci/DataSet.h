@@ -72,6 +72,12 @@ public:
     // Records fetched so far (all of them once the end has been reached).
     int RecordCount() const;
     bool IsSequenced() const { return true; }
+    // A forward-only data set keeps only the records of the rowset under the cursor:
+    // those already passed are released as the next rowset is fetched, so reading a
+    // result that nobody browses (an export) holds one rowset, not the whole result.
+    // Set while closed; such a data set cannot go back to released records or be edited.
+    bool UniDirectional() const { return uniDirectional_; }
+    void SetUniDirectional(bool value);
     void Refresh();
     // Fetches every remaining record.
     void FetchAll();
@@ -192,6 +198,8 @@ private:
         if (event) event(this);
     }
     void decodeActive() const;
+    // Forward-only: drops every record but the last one fetched, which becomes index 0.
+    void releasePassed();
 
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
@@ -204,6 +212,8 @@ private:
     bool bof_ = true;
     bool fetchedAll_ = true;
     int64_t rowsFetched_ = 0;
+    bool uniDirectional_ = false;
+    int released_ = 0; // records released before records_[0] (forward-only)
     // edit buffer of the current record
     zelvar::oci::RowValues editBuffer_;
     bool modified_ = false;

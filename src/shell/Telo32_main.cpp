@@ -4,6 +4,7 @@
 #include "shell/Startup.h"
 #include "sqleditor/SQLEditor.h"
 
+#include "platform/Heap.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ void closeMainWindowOnTermination(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    zelvar::platform::configureHeap();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zelvar"));
     const QString platform = QGuiApplication::platformName();

@@ -168,6 +168,45 @@ TEST_F(OCIQueryTest, NavigationFetchesOnDemandByRowset)
     EXPECT_TRUE(empty->Fields(0)->IsNull());
 }
 
+TEST_F(OCIQueryTest, ForwardOnlyQueryHoldsOneRowsetAndCannotGoBack)
+{
+    auto q = queryOn(db_, QStringLiteral("SELECT N, S FROM QT_ROWS ORDER BY N"));
+    q->FetchParams.RowsetSize = 100;
+    q->SetUniDirectional(true);
+    q->Open();
+    const size_t oneRowset = q->MemoryUsed();
+    int seen = 0, sum = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        ++seen;
+        sum += q->FieldByName(QStringLiteral("N"))->AsInteger();
+        EXPECT_EQ(q->RecNo(), seen);
+        EXPECT_LE(q->MemoryUsed(), oneRowset * 2);
+    }
+    EXPECT_EQ(seen, 250);
+    EXPECT_EQ(sum, 250 * 251 / 2);
+    // At the end the last record stays current, as with any data set.
+    EXPECT_EQ(q->RecNo(), 250);
+    EXPECT_EQ(q->RecordCount(), 250);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("r250"));
+    EXPECT_FALSE(q->CanModify());
+    EXPECT_THROW(q->Edit(), EDatabaseError);
+    EXPECT_THROW(q->First(), EDatabaseError);
+    EXPECT_THROW(q->MoveBy(-200), EDatabaseError);
+    EXPECT_THROW(q->SetUniDirectional(false), EDatabaseError);
+
+    // A jump over several rowsets and Last() land on the right records.
+    q->Close();
+    q->Open();
+    EXPECT_EQ(q->MoveBy(120), 120);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->AsInteger(), 121);
+    q->Prior();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->AsInteger(), 120);
+    q->Last();
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(q->RecNo(), 250);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->AsInteger(), 250);
+}
+
 TEST_F(OCIQueryTest, ParametersByNameReachEveryOccurrence)
 {
     auto q = queryOn(db_, QStringLiteral("-- leading comment\r\nSELECT COUNT(*) C FROM QT_ROWS\r\n"
