@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <new>
 
 using namespace zelvar::embedded;
@@ -90,20 +91,14 @@ ub4 bindPositions(const StmtHandle& s)
     return static_cast<ub4>(names.size());
 }
 
-// A 13-character statement id in the alphabet Oracle's SQL ids use, from a 64-bit hash of the text.
+// The statement's id as V$SQLAREA shows it (the server derives it from the same hash).
 std::string sqlIdOf(const std::string& sql)
 {
-    static const char alphabet[] = "0123456789abcdfghjkmnpqrstuvwxyz";
-    uint64_t h = 1469598103934665603ULL; // FNV-1a
-    for (unsigned char c : sql) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    std::string id(13, '0');
-    for (int k = 12; k >= 0; --k) {
-        id[static_cast<size_t>(k)] = alphabet[h & 31];
-        h >>= 5;
-    }
+    static const char digits[] = "0123456789abcdfghjkmnpqrstuvwxyz";
+    const uint64_t h = std::hash<std::string>{}(sql);
+    std::string id;
+    for (int k = 0; k < 13; ++k)
+        id += digits[(h >> (k * 5 % 60)) & 31];
     return id;
 }
 

@@ -120,6 +120,19 @@ std::string formatNumber(const std::string& decimal, std::string fmt)
         std::string out = d.negative ? "-" : "";
         if (d.intDigits != "0" || d.fracDigits.empty()) out += d.intDigits;
         if (!d.fracDigits.empty()) out += "." + d.fracDigits;
+        if (out.size() <= 64) return out;
+        // past 64 characters the text minimum form is scientific: 1.2345E+125
+        std::string all = d.intDigits + d.fracDigits;
+        const size_t lead = all.find_first_not_of('0');
+        const long exponent = static_cast<long>(d.intDigits.size()) - 1 - static_cast<long>(lead);
+        std::string mantissa = all.substr(lead);
+        while (mantissa.size() > 1 && mantissa.back() == '0')
+            mantissa.pop_back();
+        out = d.negative ? "-" : "";
+        out += mantissa.substr(0, 1);
+        if (mantissa.size() > 1) out += "." + mantissa.substr(1);
+        out += exponent < 0 ? "E-" : "E+";
+        out += std::to_string(exponent < 0 ? -exponent : exponent);
         return out;
     }
     bool fm = false, leadingSign = false, trailingMinus = false;

@@ -388,7 +388,7 @@ static void testCurrentSchema(void)
 }
 
 /* ---- describe ------------------------------------------------------------------------ */
-static void testDescribe(Connection* c)
+static void testDescribe(Connection* c, Connection* dba)
 {
     current = "describe";
     OCIStmt* st =
@@ -426,6 +426,13 @@ static void testDescribe(Connection* c)
     ub4 sqlIdLen = 0;
     CHECK(ok(OCIAttrGet(st, OCI_HTYPE_STMT, &sqlId, &sqlIdLen, OCI_ATTR_SQL_ID, err)) == OCI_SUCCESS);
     CHECK(sqlId && sqlIdLen == 13);
+    if (sqlId && sqlIdLen == 13) {
+        char sql[120], id[14];
+        memcpy(id, sqlId, 13);
+        id[13] = '\0';
+        snprintf(sql, sizeof sql, "SELECT COUNT(*) FROM V$SQLAREA WHERE SQL_ID = '%s'", id);
+        CHECK(strcmp(queryText(dba, sql), "1") == 0);
+    }
     void* next = NULL;
     ub4 rtype = 0;
     CHECK(OCIStmtGetNextResult(st, err, &next, &rtype, OCI_DEFAULT) == OCI_NO_DATA);
@@ -917,6 +924,8 @@ static void testNumbers(void)
         {"-98765432109876543210.9876543210987654", "-98765432109876543210.9876543210987654", {0}},
         {".000000000000000000000000000000000001", ".000000000000000000000000000000000001", {0}},
         {"1E+38", "100000000000000000000000000000000000000", {0}},
+        {"-1.25E+100", "-1.25E+100", {0}},
+        {"1.5e-70", "1.5E-70", {0}},
     };
     for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
         OCINumber n;
@@ -1101,7 +1110,7 @@ int main(int argc, char** argv)
     testIdentity(&app);
     testSessionAttributes(&app, &dba);
     testCurrentSchema();
-    testDescribe(&app);
+    testDescribe(&app, &dba);
     testErrors(&app);
     testBatchErrors(&app);
     testBindsAndArrayFetch(&app);
