@@ -738,6 +738,7 @@ public:
         // a break that came while nothing ran does not cancel a new call
         core_->interrupted = false;
         if (core_->killed) throw OraError(28, "ORA-00028: your session has been killed");
+        if (core_->ended) throw OraError(3114, "ORA-03114: not connected to ORACLE");
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
@@ -789,6 +790,7 @@ public:
     }
 
     uint64_t rowCount() const override { return kind_ == Kind::Query ? *counter_ : rows_; }
+    std::string lastRowid() const override { return lastRowid_; }
 
     Value outValue(const std::string& name) const override
     {
@@ -1037,6 +1039,8 @@ private:
             throw mapSqliteError(*core_, rc, msg, &tokens_, &sql_, type_, &p->target);
         }
         rows_ = uint64_t(sqlite3_changes64(core_->db));
+        lastRowid_ =
+            kind_ == Kind::Insert && rows_ > 0 ? rowidText(sqlite3_last_insert_rowid(core_->db)) : "";
         sqlite3_reset(st);
     }
 
@@ -1071,6 +1075,7 @@ private:
     uint16_t type_ = 0;
     std::shared_ptr<Prepared> prepared_;
     uint64_t rows_ = 0;
+    std::string lastRowid_;
     std::shared_ptr<uint64_t> counter_ = std::make_shared<uint64_t>(0);
     std::shared_ptr<uint64_t> runNow_ = std::make_shared<uint64_t>(0);
 };
@@ -1114,6 +1119,54 @@ public:
     void interrupt() override { core_->interrupted = true; }
     void clearInterrupt() override { core_->interrupted = false; }
     std::string userName() const override { return core_->user; }
+
+    std::string currentSchema() const override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        return core_->schema;
+    }
+    void setCurrentSchema(const std::string& schema) override
+    {
+        // the name as an identifier: upper case unless quoted
+        std::string quoted = schema;
+        if (quoted.size() < 2 || quoted.front() != '"') {
+            quoted = upperAscii(quoted);
+            std::string q = "\"";
+            for (char c : quoted)
+                q += c == '"' ? std::string("\"\"") : std::string(1, c);
+            quoted = q + "\"";
+        }
+        auto lock = beginCall();
+        runOn(*core_, "ALTER SESSION SET CURRENT_SCHEMA = " + quoted);
+        std::lock_guard<std::mutex> guard(core_->database->sessionsMutex);
+        auto it = core_->database->sessions.find(core_->sid);
+        if (it != core_->database->sessions.end()) it->second.schema = core_->schema;
+    }
+    void setAppInfo(const std::string& module, const std::string& action, const std::string& clientInfo,
+                    const std::string& clientIdentifier) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        core_->module = module;
+        core_->action = action;
+        core_->clientInfo = clientInfo;
+        core_->clientIdentifier = clientIdentifier;
+        std::lock_guard<std::mutex> guard(core_->database->sessionsMutex);
+        auto it = core_->database->sessions.find(core_->sid);
+        if (it == core_->database->sessions.end()) return;
+        it->second.module = module;
+        it->second.action = action;
+        it->second.clientInfo = clientInfo;
+        it->second.clientIdentifier = clientIdentifier;
+    }
+    void end() override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (core_->ended) return;
+        core_->ended = true;
+        if (core_->inTransaction()) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::lock_guard<std::mutex> guard(core_->database->sessionsMutex);
+        core_->database->sessions.erase(core_->sid);
+    }
 
     std::string toText(const Value& v, uint16_t describeType) const override
     {
@@ -1436,6 +1489,33 @@ std::vector<SessionInfo> DatabaseImpl::sessionList()
     for (auto& [sid, info] : sessions)
         out.push_back(info);
     return out;
+}
+
+void DatabaseImpl::changePassword(const std::string& userIn, const std::string& oldPassword,
+                                  const std::string& newPassword)
+{
+    auto core = std::make_shared<SessionCore>();
+    core->database = shared_from_this();
+    core->db = openConnection(core.get());
+    std::string user = userIn;
+    if (user.size() >= 2 && user.front() == '"' && user.back() == '"')
+        user = user.substr(1, user.size() - 2);
+    else
+        user = upperAscii(user);
+    if (user.empty()) throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
+    if (newPassword.empty()) throw OraError(988, "ORA-00988: missing or invalid password(s)");
+    auto rows = queryRows(*core, "SELECT PASSWORD_HASH, ACCOUNT_STATUS FROM \"SYS.USER$\" WHERE USERNAME=?1",
+                          {Value::text(user)});
+    if (rows.empty() || !verifyPassword(oldPassword, rows[0].str(0)))
+        throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
+    if (rows[0].str(1).find("LOCKED") != std::string::npos)
+        throw OraError(28000, "ORA-28000: the account is locked");
+    core->beginWrite();
+    execArgs(*core,
+             "UPDATE \"SYS.USER$\" SET PASSWORD_HASH=?2, ACCOUNT_STATUS=CASE WHEN ACCOUNT_STATUS='EXPIRED' "
+             "THEN 'OPEN' ELSE ACCOUNT_STATUS END WHERE USERNAME=?1",
+             {Value::text(user), Value::text(makePasswordHash(newPassword))});
+    core->commit();
 }
 
 std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const std::string& password, int mode)

@@ -84,6 +84,7 @@ struct ColumnInfo {
     bool nullable = true;
     uint8_t charsetForm = 1; // 1 implicit, 2 NCHAR
     uint16_t charSize = 0;   // characters
+    bool operator==(const ColumnInfo&) const = default;
 };
 
 // Rows of an executed query, read forward only.
@@ -118,6 +119,8 @@ public:
     virtual uint64_t rowCount() const = 0;
     // Value an anonymous block assigned to an OUT/IN OUT placeholder, by name.
     virtual Value outValue(const std::string& name) const = 0;
+    // ROWID text of the last row the last INSERT wrote; empty when none.
+    virtual std::string lastRowid() const { return {}; }
 };
 
 class Session {
@@ -129,6 +132,17 @@ public:
     virtual bool transactionInProgress() const = 0;
     virtual void interrupt() = 0; // from any thread: running call fails with ORA-01013
     virtual std::string userName() const = 0;
+    // The schema unqualified names resolve in (ALTER SESSION SET CURRENT_SCHEMA).
+    virtual std::string currentSchema() const { return userName(); }
+    virtual void setCurrentSchema(const std::string& schema) {} // throws OraError 1435
+    // What the client reports about itself (SYS_CONTEXT('USERENV', ...), V$SESSION).
+    virtual void setAppInfo(const std::string& module, const std::string& action,
+                            const std::string& clientInfo, const std::string& clientIdentifier)
+    {
+    }
+    // Ends the session: rolls back its transaction (releasing its locks) and takes it
+    // out of V$SESSION; later calls fail with ORA-03114.
+    virtual void end() { rollback(); }
     // Date/number text as this session's NLS settings give it (for defines as text).
     virtual std::string toText(const Value& v, uint16_t describeType) const = 0;
     // LOB access through a locator.
@@ -157,6 +171,10 @@ public:
     virtual std::unique_ptr<Session> logon(const std::string& user, const std::string& password, int mode) = 0;
     virtual std::string versionText() const = 0; // "Oracle Database 10g Enterprise Edition Release 10.2.0.1.0 - Production"
     virtual uint32_t versionNumber() const = 0;  // packed as OCIServerRelease gives it
+    // Sets a new password after checking the old one, as ALTER USER ... IDENTIFIED BY does;
+    // an expired password may be changed this way, a locked account may not (ORA-28000).
+    virtual void changePassword(const std::string& user, const std::string& oldPassword,
+                                const std::string& newPassword) = 0;
 };
 
 // Opens (and on first use creates and seeds) the database for a server name in the

@@ -54,6 +54,9 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::string nlsTimestampFormat = "RR-MM-DD HH24:MI:SSXFF";
     std::map<std::string, std::string> nlsOther;
     int lastParseErrorPos = 0;
+    // what the client reports about itself
+    std::string module, action, clientInfo, clientIdentifier;
+    bool ended = false; // OCISessionEnd ran
     bool batch = false; // seeding: DDL joins the running transaction
 
     ~SessionCore();
@@ -123,7 +126,7 @@ std::string nowText();
 struct SessionInfo {
     int sid = 0, serial = 0;
     std::string user, schema, status = "INACTIVE", osUser, program = "Telo32", logonTime, module, action,
-                              clientInfo;
+                              clientInfo, clientIdentifier;
     std::weak_ptr<SessionCore> core;
 };
 
@@ -144,6 +147,8 @@ public:
     std::unique_ptr<Session> logon(const std::string& user, const std::string& password, int mode) override;
     std::string versionText() const override;
     uint32_t versionNumber() const override;
+    void changePassword(const std::string& user, const std::string& oldPassword,
+                        const std::string& newPassword) override;
 
     std::string file;
     int major = 10;

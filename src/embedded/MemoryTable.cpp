@@ -124,13 +124,14 @@ void registerMemoryTables(sqlite3* db, DatabaseImpl* database)
         db, "zv_sessions",
         "CREATE TABLE x(SID INTEGER, \"SERIAL#\" INTEGER, USERNAME TEXT, SCHEMANAME TEXT, STATUS TEXT, "
         "OSUSER TEXT, MACHINE TEXT, PROGRAM TEXT, LOGON_TIME DATE, MODULE TEXT, ACTION TEXT, "
-        "CLIENT_INFO TEXT)",
+        "CLIENT_INFO TEXT, CLIENT_IDENTIFIER TEXT)",
         [database] {
             std::vector<std::vector<Value>> out;
             for (const SessionInfo& s : database->sessionList())
                 out.push_back({Value::integer(s.sid), Value::integer(s.serial), text(s.user), text(s.schema),
                                text(s.status), text(s.osUser), Value::text("localhost"), text(s.program),
-                               text(s.logonTime), text(s.module), text(s.action), text(s.clientInfo)});
+                               text(s.logonTime), text(s.module), text(s.action), text(s.clientInfo),
+                               text(s.clientIdentifier)});
             return out;
         });
     registerMemoryTable(

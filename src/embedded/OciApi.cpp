@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <new>
 
 using namespace zelvar::embedded;
@@ -79,6 +80,28 @@ CallError badAttribute()
     return CallError(24315, "ORA-24315: illegal attribute type");
 }
 
+// Bind positions: every placeholder of a SQL statement, each name once in a PL/SQL block.
+ub4 bindPositions(const StmtHandle& s)
+{
+    if (s.stmtType == 5 || s.stmtType == 6 || s.stmtType == 7) return 0; // DDL binds nothing
+    if (s.stmtType != 8 && s.stmtType != 9) return static_cast<ub4>(s.placeholders.size());
+    std::vector<std::string> names;
+    for (const auto& n : s.placeholders)
+        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    return static_cast<ub4>(names.size());
+}
+
+// The statement's id as V$SQLAREA shows it (the server derives it from the same hash).
+std::string sqlIdOf(const std::string& sql)
+{
+    static const char digits[] = "0123456789abcdfghjkmnpqrstuvwxyz";
+    const uint64_t h = std::hash<std::string>{}(sql);
+    std::string id;
+    for (int k = 0; k < 13; ++k)
+        id += digits[(h >> (k * 5 % 60)) & 31];
+    return id;
+}
+
 sword attrGetParam(const ParamHandle& p, void* attr, ub4* sizep, ub4 id)
 {
     const ColumnInfo& c = p.column;
@@ -112,6 +135,8 @@ sword attrGetParam(const ParamHandle& p, void* attr, ub4* sizep, ub4 id)
         return put<ub2>(attr, sizep, c.charSize);
     case OCI_ATTR_COL_PROPERTIES:
         return put<oraub8>(attr, sizep, 0);
+    case OCI_ATTR_JSON_COL:
+        return put<ub1>(attr, sizep, 0);
     default:
         throw badAttribute();
     }
@@ -141,15 +166,48 @@ sword attrGetStmt(StmtHandle& s, void* attr, ub4* sizep, ub4 id)
     case OCI_ATTR_PREFETCH_MEMORY:
         return put<ub4>(attr, sizep, s.prefetchMemory);
     case OCI_ATTR_BIND_COUNT:
-        return put<ub4>(attr, sizep, s.prepared ? static_cast<ub4>(s.prepared->bindNames().size()) : 0);
+        return put<ub4>(attr, sizep, bindPositions(s));
     case OCI_ATTR_SQLFNCODE:
         return put<ub2>(attr, sizep, s.stmtType);
     case OCI_ATTR_NUM_DML_ERRORS:
-        return put<ub4>(attr, sizep, 0);
+        return put<ub4>(attr, sizep, s.dmlErrors);
+    case OCI_ATTR_STMT_IS_RETURNING:
+        return put<ub1>(attr, sizep, 0); // RETURNING ... INTO is refused by the server
+    case OCI_ATTR_SQL_ID:
+        if (s.sql.empty()) throw CallError(24337, "ORA-24337: statement handle not prepared");
+        if (s.sqlId.empty()) s.sqlId = sqlIdOf(s.sql);
+        return putText(attr, sizep, s.sqlId);
+    case OCI_ATTR_ROWID: {
+        // the caller passes its ROWID descriptor, which receives the row
+        auto* r = findAs<RowidHandle>(attr, OCI_DTYPE_ROWID);
+        if (!r) throw CallError(1410, "ORA-01410: invalid ROWID");
+        if (s.lastRowid.empty()) throw CallError(1410, "ORA-01410: invalid ROWID");
+        r->text = s.lastRowid;
+        if (sizep) *sizep = 0;
+        return OCI_SUCCESS;
+    }
     case OCI_ATTR_ENV:
         return put<void*>(attr, sizep, s.env);
     default:
         throw badAttribute();
+    }
+}
+
+// Errors after which the session is gone (a new logon may succeed) or a retry may work.
+bool isRecoverable(int code)
+{
+    switch (code) {
+    case 28:
+    case 54:
+    case 1013:
+    case 3113:
+    case 3114:
+    case 3135:
+    case 12153:
+    case 12154:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -190,6 +248,10 @@ sword attrGet(Handle& h, void* attr, ub4* sizep, ub4 id)
         switch (id) {
         case OCI_ATTR_SERVER_STATUS:
             return put<ub4>(attr, sizep, srv.db ? 1 : 0);
+        case OCI_ATTR_CHARSET_ID:
+            return put<ub2>(attr, sizep, srv.env ? srv.env->charset : ub2(873));
+        case OCI_ATTR_NCHARSET_ID:
+            return put<ub2>(attr, sizep, srv.env ? srv.env->ncharset : ub2(873));
         case OCI_ATTR_ENV:
             return put<void*>(attr, sizep, srv.env);
         case OCI_ATTR_DBNAME:
@@ -214,6 +276,22 @@ sword attrGet(Handle& h, void* attr, ub4* sizep, ub4 id)
             return putText(attr, sizep, ses.action);
         case OCI_ATTR_CLIENT_INFO:
             return putText(attr, sizep, ses.clientInfo);
+        case OCI_ATTR_DRIVER_NAME:
+            return putText(attr, sizep, ses.driverName);
+        case OCI_ATTR_CURRENT_SCHEMA:
+            ses.currentSchema = ses.session ? ses.session->currentSchema() : std::string();
+            return putText(attr, sizep, ses.currentSchema);
+        case OCI_ATTR_DEFAULT_LOBPREFETCH_SIZE:
+            return put<ub4>(attr, sizep, 0);
+        }
+        break;
+    }
+    case OCI_HTYPE_ERROR: {
+        auto& e = static_cast<ErrorHandle&>(h);
+        if (id == OCI_ATTR_DML_ROW_OFFSET) return put<ub4>(attr, sizep, e.rowOffset);
+        if (id == OCI_ATTR_ERROR_IS_RECOVERABLE) {
+            ErrorRecord r;
+            return put<int>(attr, sizep, e.errors.peek(r) && isRecoverable(r.code) ? 1 : 0);
         }
         break;
     }
@@ -223,9 +301,16 @@ sword attrGet(Handle& h, void* attr, ub4* sizep, ub4 id)
     case OCI_HTYPE_DEFINE:
         if (id == OCI_ATTR_CHARSET_ID) return put<ub2>(attr, sizep, h.env ? h.env->charset : ub2(873));
         if (id == OCI_ATTR_CHARSET_FORM) return put<ub1>(attr, sizep, 1);
+        if (h.type == OCI_HTYPE_DEFINE && id == OCI_ATTR_LOBPREFETCH_LENGTH) return put<int>(attr, sizep, 0);
         break;
     }
     throw badAttribute();
+}
+
+// Module, action, client info and identifier as SYS_CONTEXT('USERENV', ...) and V$SESSION show them.
+void pushAppInfo(const SessionHandle& ses)
+{
+    if (ses.session) ses.session->setAppInfo(ses.module, ses.action, ses.clientInfo, ses.clientIdentifier);
 }
 
 sword attrSet(Handle& h, void* attr, ub4 size, ub4 id)
@@ -267,16 +352,29 @@ sword attrSet(Handle& h, void* attr, ub4 size, ub4 id)
             return OCI_SUCCESS;
         case OCI_ATTR_CLIENT_IDENTIFIER:
             ses.clientIdentifier = text;
+            pushAppInfo(ses);
             return OCI_SUCCESS;
         case OCI_ATTR_MODULE:
             ses.module = text;
+            pushAppInfo(ses);
             return OCI_SUCCESS;
         case OCI_ATTR_ACTION:
             ses.action = text;
+            pushAppInfo(ses);
             return OCI_SUCCESS;
         case OCI_ATTR_CLIENT_INFO:
             ses.clientInfo = text;
+            pushAppInfo(ses);
             return OCI_SUCCESS;
+        case OCI_ATTR_DRIVER_NAME:
+            ses.driverName = text.substr(0, 30);
+            return OCI_SUCCESS;
+        case OCI_ATTR_CURRENT_SCHEMA:
+            if (ses.session) ses.session->setCurrentSchema(text);
+            ses.currentSchema = text;
+            return OCI_SUCCESS;
+        case OCI_ATTR_DEFAULT_LOBPREFETCH_SIZE:
+            return OCI_SUCCESS; // LOB values come with the row anyway
         }
         break;
     }
@@ -297,6 +395,10 @@ sword attrSet(Handle& h, void* attr, ub4 size, ub4 id)
     case OCI_HTYPE_DEFINE:
         // texts cross in the environment's character set; nothing to keep
         if (id == OCI_ATTR_CHARSET_ID || id == OCI_ATTR_CHARSET_FORM || id == OCI_ATTR_MAXDATA_SIZE)
+            return OCI_SUCCESS;
+        // LOB values come with the row anyway: prefetch settings are accepted and change nothing
+        if (h.type == OCI_HTYPE_DEFINE &&
+            (id == OCI_ATTR_LOBPREFETCH_LENGTH || id == OCI_ATTR_LOBPREFETCH_SIZE))
             return OCI_SUCCESS;
         break;
     case OCI_DTYPE_LOB:
@@ -339,6 +441,9 @@ bool isSupportedDty(ub2 dty)
     case SQLT_CLOB:
     case SQLT_BLOB:
     case SQLT_ODT:
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+    case SQLT_TIMESTAMP_LTZ:
         return true;
     default:
         return false;
@@ -373,6 +478,7 @@ void prepareText(StmtHandle& s, const OraText* text, ub4 len)
     s.reset();
     s.sql = textArg(text, text ? len : 0);
     s.stmtType = scanStatementType(s.sql);
+    s.placeholders = scanPlaceholders(s.sql);
 }
 
 // The bind or define of a statement that match, or a new one.
@@ -471,6 +577,21 @@ void returnOutBinds(StmtHandle& s, Session* session)
             name = names[b->position - 1];
         }
         Value v = st.outValue(name);
+        if (b->maxArray > 0 && b->curElements) {
+            // an array bind (DBMS_OUTPUT.GET_LINES): the elements come as texts each ended by NUL
+            ub4 count = 0;
+            if (v.kind == Value::Text) {
+                size_t from = 0;
+                for (size_t end; count < b->maxArray && (end = v.s.find('\0', from)) != std::string::npos;
+                     from = end + 1) {
+                    std::string element = v.s.substr(from, end - from);
+                    writeValue(b->buf, count++, element.empty() ? Value() : Value::text(element), dtVarchar2,
+                               session);
+                }
+            }
+            *b->curElements = count;
+            continue;
+        }
         uint16_t type = v.kind == Value::Integer || v.kind == Value::Real ? dtNumber : dtVarchar2;
         writeValue(b->buf, 0, v, type, session);
     }
@@ -555,18 +676,33 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         const bool query = kind == 1;
         if (!query && iters == 0) throw CallError(24333, "ORA-24333: zero iteration count");
         const ub4 rounds = query ? 1 : iters;
+        const bool batchErrors = (mode & OCI_BATCH_ERRORS) && !query && kind != 8 && kind != 9;
         bool anyInfo = false;
         OraError info(0, "");
+        eh.rowErrors.clear();
+        s.dmlErrors = 0;
+        s.lastRowid.clear();
         for (ub4 r = 0; r < rounds; ++r) {
-            applyBinds(s, rowoff + r, session.get());
-            bool withInfo = false;
-            std::unique_ptr<Cursor> cursor = st.execute(&withInfo, &info);
-            anyInfo = anyInfo || withInfo;
-            if (cursor)
-                s.cursor = std::move(cursor);
-            else
-                total += st.rowCount();
+            try {
+                applyBinds(s, rowoff + r, session.get());
+                bool withInfo = false;
+                std::unique_ptr<Cursor> cursor = st.execute(&withInfo, &info);
+                anyInfo = anyInfo || withInfo;
+                if (cursor) {
+                    s.cursor = std::move(cursor);
+                } else {
+                    total += st.rowCount();
+                    if (std::string rowid = st.lastRowid(); !rowid.empty()) s.lastRowid = rowid;
+                }
+            } catch (const OraError& e) {
+                if (!batchErrors || e.code == 1013) throw;
+                eh.rowErrors.push_back(RowError{ErrorRecord{e.code, e.message}, rowoff + r});
+            } catch (const CallError& e) {
+                if (!batchErrors) throw;
+                eh.rowErrors.push_back(RowError{ErrorRecord{e.code, e.message}, rowoff + r});
+            }
         }
+        s.dmlErrors = static_cast<ub4>(eh.rowErrors.size());
         if (s.cursor) {
             s.columns = st.columns();
             s.described = true;
@@ -581,6 +717,10 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
             eh.errors.set(info.code, info.message);
             rc = OCI_SUCCESS_WITH_INFO;
         }
+        if (s.dmlErrors > 0) {
+            eh.errors.set(24381, "ORA-24381: error(s) in array DML");
+            rc = OCI_SUCCESS_WITH_INFO;
+        }
         if (s.cursor && iters > 0) {
             sword f = fetchRows(s, eh, iters);
             if (f != OCI_SUCCESS) return f;
@@ -591,6 +731,27 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         s.rowCount = total;
         throw;
     }
+}
+
+// OCIParamGet on an error handle after a batch-errors execute: the row error at pos
+// (from 0) as an error handle of its own, with OCI_ATTR_DML_ROW_OFFSET. A valid error
+// handle already in *parmdpp receives it; else a new one of the environment does.
+sword rowErrorGet(const void* hndlp, OCIError* errhp, void** parmdpp, ub4 pos)
+{
+    auto* src = findAs<ErrorHandle>(hndlp, OCI_HTYPE_ERROR);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!src || !eh || !parmdpp) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        if (pos >= src->rowErrors.size())
+            throw CallError(24334, "ORA-24334: no descriptor for this position");
+        const RowError re = src->rowErrors[pos];
+        auto* target = findAs<ErrorHandle>(*parmdpp, OCI_HTYPE_ERROR);
+        if (!target || target == src) target = src->env->create<ErrorHandle>(src->env);
+        target->errors.set(re.error.code, re.error.text);
+        target->rowOffset = re.rowOffset;
+        *parmdpp = target;
+        return OCI_SUCCESS;
+    });
 }
 
 // A new handle (or descriptor) in the environment of parenth, with the caller's extra memory.
@@ -628,6 +789,11 @@ sword allocateChild(const void* parenth, void** out, ub4 type, bool descriptor, 
         case OCI_DTYPE_ROWID + 1000:
             h = env->create<RowidHandle>(env);
             break;
+        case OCI_DTYPE_TIMESTAMP + 1000:
+        case OCI_DTYPE_TIMESTAMP_TZ + 1000:
+        case OCI_DTYPE_TIMESTAMP_LTZ + 1000:
+            h = env->create<DateTimeHandle>(type, env);
+            break;
         default:
             return OCI_INVALID_HANDLE;
         }
@@ -649,12 +815,13 @@ sword allocateChild(const void* parenth, void** out, ub4 type, bool descriptor, 
 // =========================================================================================
 extern "C" {
 
+// The client release current drivers accept; the server's version is its own setting.
 void OCIClientVersion(sword* major, sword* minor, sword* update, sword* patch, sword* portUpdate)
 {
-    if (major) *major = 10;
-    if (minor) *minor = 2;
+    if (major) *major = 19;
+    if (minor) *minor = 3;
     if (update) *update = 0;
-    if (patch) *patch = 1;
+    if (patch) *patch = 0;
     if (portUpdate) *portUpdate = 0;
 }
 
@@ -731,7 +898,9 @@ sword OCIDescriptorFree(void* descp, ub4 type)
         if (it != s->params.end()) s->params.erase(it);
         return OCI_SUCCESS;
     }
-    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_ROWID) return OCI_INVALID_HANDLE;
+    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_ROWID && type != OCI_DTYPE_TIMESTAMP &&
+        type != OCI_DTYPE_TIMESTAMP_TZ && type != OCI_DTYPE_TIMESTAMP_LTZ)
+        return OCI_INVALID_HANDLE;
     Handle* h = findHandle(descp, type);
     if (!h) return OCI_INVALID_HANDLE;
     h->env->release(h);
@@ -775,6 +944,7 @@ sword OCIAttrSet(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, ub
 
 sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp, ub4 pos)
 {
+    if (htype == OCI_HTYPE_ERROR) return rowErrorGet(hndlp, errhp, parmdpp, pos);
     auto* s = htype == OCI_HTYPE_STMT ? findAs<StmtHandle>(hndlp, OCI_HTYPE_STMT) : nullptr;
     ErrorHandle* eh = errorOf(errhp);
     if (!s || !eh || !parmdpp) return OCI_INVALID_HANDLE;
@@ -783,7 +953,9 @@ sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp,
         if (!s->described) throw notExecuted();
         if (pos == 0 || pos > s->columns.size())
             throw CallError(24334, "ORA-24334: no descriptor for this position");
-        auto p = std::make_unique<ParamHandle>(s->env, s, s->columns[pos - 1]);
+        if (s->describeSets.empty() || *s->describeSets.back() != s->columns)
+            s->describeSets.push_back(std::make_unique<const std::vector<ColumnInfo>>(s->columns));
+        auto p = std::make_unique<ParamHandle>(s->env, s, &(*s->describeSets.back())[pos - 1]);
         registerOwned(p.get());
         *parmdpp = p.get();
         s->params.push_back(std::move(p));
@@ -835,6 +1007,9 @@ sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 
         ses->db = srv->db;
         ses->session = std::move(session);
         svc->session = ses;
+        if (!ses->module.empty() || !ses->action.empty() || !ses->clientInfo.empty() ||
+            !ses->clientIdentifier.empty())
+            pushAppInfo(*ses);
         return OCI_SUCCESS;
     });
 }
@@ -847,6 +1022,8 @@ sword OCISessionEnd(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4)
     auto* ses = findAs<SessionHandle>(usrhp ? static_cast<void*>(usrhp) : svc->session, OCI_HTYPE_SESSION);
     if (!ses) return OCI_INVALID_HANDLE;
     return guarded(&eh->errors, [&]() -> sword {
+        // statements may still hold the engine session: end it here so its locks go now
+        if (ses->session) ses->session->end();
         ses->session.reset();
         ses->db.reset();
         return OCI_SUCCESS;
@@ -903,6 +1080,12 @@ sword OCILogoff(OCISvcCtx* svchp, OCIError* errhp)
     ErrorHandle* eh = errorOf(errhp);
     if (!svc || !eh || !svc->fromLogon) return OCI_INVALID_HANDLE;
     EnvHandle* env = svc->env;
+    if (auto* ses = findAs<SessionHandle>(svc->session, OCI_HTYPE_SESSION); ses && ses->session) {
+        try {
+            ses->session->end();
+        } catch (...) {
+        }
+    }
     if (Handle* ses = findHandle(svc->session, OCI_HTYPE_SESSION)) env->release(ses);
     if (Handle* srv = findHandle(svc->server, OCI_HTYPE_SERVER)) env->release(srv);
     env->release(svc);

@@ -1,4 +1,5 @@
 #include "embedded/OciHandles.h"
+#include "embedded/SqlTokenizer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -94,6 +95,11 @@ void registerOwned(const Handle* h)
 SessionHandle::~SessionHandle()
 {
     std::fill(password.begin(), password.end(), '\0');
+    // statements may outlive the handle: the session's transaction and locks must not
+    try {
+        if (session) session->end();
+    } catch (...) {
+    }
 }
 
 StmtHandle::~StmtHandle()
@@ -109,6 +115,11 @@ void StmtHandle::reset()
     binds.clear();
     defines.clear();
     params.clear();
+    describeSets.clear();
+    placeholders.clear();
+    lastRowid.clear();
+    sqlId.clear();
+    dmlErrors = 0;
     columns.clear();
     row.clear();
     described = false;
@@ -125,12 +136,29 @@ void ErrorSink::set(int code, const std::string& text)
 {
     std::lock_guard lock(mutex_);
     records_.assign(1, ErrorRecord{code, text});
+    read_ = false;
 }
 
 void ErrorSink::clear()
 {
     std::lock_guard lock(mutex_);
     records_.clear();
+    read_ = false;
+}
+
+void ErrorSink::clearIfRead()
+{
+    std::lock_guard lock(mutex_);
+    if (read_) records_.clear();
+    read_ = false;
+}
+
+bool ErrorSink::peek(ErrorRecord& out) const
+{
+    std::lock_guard lock(mutex_);
+    if (records_.empty()) return false;
+    out = records_.front();
+    return true;
 }
 
 bool ErrorSink::get(ub4 recordNo, ErrorRecord& out) const
@@ -138,6 +166,7 @@ bool ErrorSink::get(ub4 recordNo, ErrorRecord& out) const
     std::lock_guard lock(mutex_);
     if (recordNo < 1 || recordNo > records_.size()) return false;
     out = records_[recordNo - 1];
+    read_ = true;
     return true;
 }
 
@@ -146,7 +175,8 @@ namespace {
 
 bool isPointerType(ub2 dty)
 {
-    return dty == SQLT_CLOB || dty == SQLT_BLOB || dty == SQLT_RDD;
+    return dty == SQLT_CLOB || dty == SQLT_BLOB || dty == SQLT_RDD || dty == SQLT_TIMESTAMP ||
+           dty == SQLT_TIMESTAMP_TZ || dty == SQLT_TIMESTAMP_LTZ;
 }
 
 } // namespace
@@ -705,6 +735,19 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
         b.setLengthAt(i, sizeof(void*));
         break;
     }
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+    case SQLT_TIMESTAMP_LTZ: {
+        void* p = nullptr;
+        std::memcpy(&p, dst, sizeof p);
+        auto* t = static_cast<DateTimeHandle*>(findHandle(p, 0));
+        if (!t || (t->type != OCI_DTYPE_TIMESTAMP && t->type != OCI_DTYPE_TIMESTAMP_TZ &&
+                   t->type != OCI_DTYPE_TIMESTAMP_LTZ))
+            throw CallError(1891, "ORA-01891: Datetime/Interval internal error");
+        setDateTime(*t, v);
+        b.setLengthAt(i, sizeof(void*));
+        break;
+    }
     case SQLT_RDD: {
         void* p = nullptr;
         std::memcpy(&p, dst, sizeof p);
@@ -813,6 +856,12 @@ Value readBind(const BindHandle& bind, ub4 i, Session* session)
             auto r = std::from_chars(text.data(), text.data() + text.size(), v);
             if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return Value::integer(v);
         }
+        // beyond what a double holds exactly the digits travel as text
+        std::string digits;
+        for (char c : text)
+            if (c >= '0' && c <= '9') digits += c;
+        const size_t first = digits.find_first_not_of('0'), last = digits.find_last_not_of('0');
+        if (first != std::string::npos && last - first + 1 > 15) return Value::text(text);
         double d = 0;
         std::from_chars(text.data(), text.data() + text.size(), d);
         return Value::real(d);
@@ -838,6 +887,18 @@ Value readBind(const BindHandle& bind, ub4 i, Session* session)
         v.lob = lob->ref ? *lob->ref : LobRef{};
         return v;
     }
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+    case SQLT_TIMESTAMP_LTZ: {
+        void* p = nullptr;
+        std::memcpy(&p, src, sizeof p);
+        auto* t = static_cast<DateTimeHandle*>(findHandle(p, 0));
+        if (!t || (t->type != OCI_DTYPE_TIMESTAMP && t->type != OCI_DTYPE_TIMESTAMP_TZ &&
+                   t->type != OCI_DTYPE_TIMESTAMP_LTZ))
+            throw CallError(1891, "ORA-01891: Datetime/Interval internal error");
+        if (!t->initialized) return Value::null();
+        return Value::text(dateTimeText(*t));
+    }
     case SQLT_RDD: {
         void* p = nullptr;
         std::memcpy(&p, src, sizeof p);
@@ -848,6 +909,58 @@ Value readBind(const BindHandle& bind, ub4 i, Session* session)
     default:
         throw badSize();
     }
+}
+
+// ---- TIMESTAMP descriptors -----------------------------------------------------------------
+std::string dateTimeText(const DateTimeHandle& t)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%09u", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second, t.fsec);
+    std::string out = buf;
+    // six fraction digits as the engine keeps them, unless the value needs more
+    while (out.size() > 26 && out.back() == '0')
+        out.pop_back();
+    return out;
+}
+
+void setDateTime(DateTimeHandle& t, const Value& v)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, used = 0;
+    if (v.kind != Value::Text ||
+        std::sscanf(v.s.c_str(), "%d-%d-%d %d:%d:%d%n", &y, &mo, &d, &h, &mi, &sec, &used) < 3)
+        throw CallError(1861, "ORA-01861: literal does not match format string");
+    ub4 nanos = 0;
+    if (used > 0 && static_cast<size_t>(used) < v.s.size() && v.s[used] == '.') {
+        ub4 scale = 100000000;
+        for (size_t k = used + 1; k < v.s.size() && std::isdigit(static_cast<unsigned char>(v.s[k])); ++k) {
+            nanos += static_cast<ub4>(v.s[k] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    t.year = y;
+    t.month = mo;
+    t.day = d;
+    t.hour = h;
+    t.minute = mi;
+    t.second = sec;
+    t.fsec = nanos;
+    if (t.type != OCI_DTYPE_TIMESTAMP && t.timeZone.empty()) t.timeZone = "+00:00";
+    t.initialized = true;
+}
+
+// ---- placeholders ----------------------------------------------------------------------
+std::vector<std::string> scanPlaceholders(const std::string& sql)
+{
+    std::vector<std::string> out;
+    try {
+        std::vector<Token> tokens = tokenize(sql);
+        for (size_t k = 0; k < endIndex(tokens); ++k)
+            if (tokens[k].kind == Token::Bind) out.push_back(tokens[k].text);
+    } catch (const OraError&) {
+        out.clear();
+    }
+    return out;
 }
 
 // ---- statement type --------------------------------------------------------------------

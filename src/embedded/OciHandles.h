@@ -75,6 +75,9 @@ enum : ub4 {
     OCI_DTYPE_LOB = 50,
     OCI_DTYPE_PARAM = 53,
     OCI_DTYPE_ROWID = 54,
+    OCI_DTYPE_TIMESTAMP = 68,
+    OCI_DTYPE_TIMESTAMP_TZ = 69,
+    OCI_DTYPE_TIMESTAMP_LTZ = 70,
 };
 
 enum : ub4 {
@@ -84,6 +87,7 @@ enum : ub4 {
     OCI_DESCRIBE_ONLY = 0x10,
     OCI_PARSE_ONLY = 0x100,
     OCI_COMMIT_ON_SUCCESS = 0x20,
+    OCI_BATCH_ERRORS = 0x80,
     OCI_FETCH_NEXT = 0x02,
     OCI_FETCH_FIRST = 0x04,
     OCI_CRED_RDBMS = 1,
@@ -124,6 +128,7 @@ enum : ub4 {
     OCI_ATTR_PREFETCH_ROWS = 11,
     OCI_ATTR_PREFETCH_MEMORY = 13,
     OCI_ATTR_PARAM_COUNT = 18,
+    OCI_ATTR_ROWID = 19,
     OCI_ATTR_USERNAME = 22,
     OCI_ATTR_PASSWORD = 23,
     OCI_ATTR_STMT_TYPE = 24,
@@ -132,12 +137,15 @@ enum : ub4 {
     OCI_ATTR_MAXDATA_SIZE = 33,
     OCI_ATTR_LOBEMPTY = 45,
     OCI_ATTR_NUM_DML_ERRORS = 73,
+    OCI_ATTR_DML_ROW_OFFSET = 74,
     OCI_ATTR_COL_PROPERTIES = 104,
     OCI_ATTR_PARSE_ERROR_OFFSET = 129,
     OCI_ATTR_SERVER_STATUS = 143,
     OCI_ATTR_STATEMENT = 144,
     OCI_ATTR_CURRENT_POSITION = 164,
     OCI_ATTR_STMTCACHESIZE = 176,
+    OCI_ATTR_STMT_IS_RETURNING = 218,
+    OCI_ATTR_CURRENT_SCHEMA = 224,
     OCI_ATTR_BIND_COUNT = 190,
     OCI_ATTR_ROWS_FETCHED = 197,
     OCI_ATTR_NCHARSET_ID = 262,
@@ -150,9 +158,16 @@ enum : ub4 {
     OCI_ATTR_DBNAME = 391,
     OCI_ATTR_INSTNAME = 392,
     OCI_ATTR_SERVICENAME = 393,
+    OCI_ATTR_DRIVER_NAME = 424,
+    OCI_ATTR_DEFAULT_LOBPREFETCH_SIZE = 438,
+    OCI_ATTR_LOBPREFETCH_SIZE = 439,
+    OCI_ATTR_LOBPREFETCH_LENGTH = 440,
     OCI_ATTR_UB8_ROW_COUNT = 457,
+    OCI_ATTR_ERROR_IS_RECOVERABLE = 472,
     OCI_ATTR_TRANSACTION_IN_PROGRESS = 484,
+    OCI_ATTR_SQL_ID = 504,
     OCI_ATTR_CALL_TIMEOUT = 531,
+    OCI_ATTR_JSON_COL = 602,
 };
 
 // External data types of binds and defines.
@@ -183,6 +198,9 @@ enum : ub2 {
     SQLT_CLOB = 112,
     SQLT_BLOB = 113,
     SQLT_ODT = 156,
+    SQLT_TIMESTAMP = 187,
+    SQLT_TIMESTAMP_TZ = 188,
+    SQLT_TIMESTAMP_LTZ = 232,
 };
 
 // ---- the exported functions ------------------------------------------------------
@@ -348,14 +366,19 @@ struct ErrorRecord {
 };
 
 // Error records of one call; both the error and the environment handle hold them.
+// A record stays until a later error replaces it, or until a call that reports
+// nothing itself runs after OCIErrorGet has read it.
 struct ErrorSink {
     void set(int code, const std::string& text);
     void clear();
-    bool get(ub4 recordNo, ErrorRecord& out) const;
+    void clearIfRead();
+    bool get(ub4 recordNo, ErrorRecord& out) const; // marks the records read
+    bool peek(ErrorRecord& out) const;              // the first record, left unread
 
 private:
     mutable std::mutex mutex_;
     std::vector<ErrorRecord> records_;
+    mutable bool read_ = false;
 };
 
 struct EnvHandle : Handle {
@@ -381,9 +404,17 @@ private:
     std::unordered_map<Handle*, std::unique_ptr<Handle>> children_;
 };
 
+// One row that failed in an array DML run with OCI_BATCH_ERRORS.
+struct RowError {
+    ErrorRecord error;
+    ub4 rowOffset = 0; // index of the row in the bound arrays
+};
+
 struct ErrorHandle : Handle {
     explicit ErrorHandle(EnvHandle* env) : Handle(OCI_HTYPE_ERROR, env) {}
     ErrorSink errors;
+    std::vector<RowError> rowErrors; // of the last batch-errors execute on this handle
+    ub4 rowOffset = 0;               // OCI_ATTR_DML_ROW_OFFSET of a row error handle
 };
 
 struct ServerHandle : Handle {
@@ -397,7 +428,8 @@ struct SessionHandle : Handle {
     ~SessionHandle() override;
     std::string user;
     std::string password;
-    std::string module, action, clientInfo, clientIdentifier;
+    std::string module, action, clientInfo, clientIdentifier, driverName;
+    std::string currentSchema; // as last set or read through OCI_ATTR_CURRENT_SCHEMA
     std::shared_ptr<Database> db;
     std::shared_ptr<Session> session;
 };
@@ -461,13 +493,16 @@ struct DefineHandle : Handle {
     ub4 mode = 0;
 };
 
+// A select-list parameter. Its column lives in the statement's describe data, so
+// the texts it hands out stay valid after the parameter itself is freed, until
+// the statement is freed or prepared again.
 struct ParamHandle : Handle {
-    ParamHandle(EnvHandle* env, StmtHandle* stmt, ColumnInfo column)
-        : Handle(OCI_DTYPE_PARAM, env), stmt(stmt), column(std::move(column))
+    ParamHandle(EnvHandle* env, StmtHandle* stmt, const ColumnInfo* column)
+        : Handle(OCI_DTYPE_PARAM, env), stmt(stmt), column(*column)
     {
     }
     StmtHandle* stmt;
-    ColumnInfo column;
+    const ColumnInfo& column;
 };
 
 struct StmtHandle : Handle {
@@ -487,6 +522,13 @@ struct StmtHandle : Handle {
     std::vector<std::unique_ptr<BindHandle>> binds;
     std::vector<std::unique_ptr<DefineHandle>> defines;
     std::vector<std::unique_ptr<ParamHandle>> params;
+    // Every distinct select-list description handed out through OCIParamGet since
+    // the last prepare (the parameters point into them).
+    std::vector<std::unique_ptr<const std::vector<ColumnInfo>>> describeSets;
+    std::vector<std::string> placeholders; // bind positions of the text (upper case, in order)
+    std::string lastRowid;                 // ROWID of the last row a DML statement touched
+    std::string sqlId;
+    ub4 dmlErrors = 0; // rows that failed in the last batch-errors execute
     std::vector<Value> row;
     uint64_t rowCount = 0;
     ub4 rowsFetched = 0;
@@ -520,6 +562,15 @@ struct LobHandle : Handle {
     bool writing = false;
     uint64_t writeOffset = 0; // next 1-based character/byte position of a piecewise write
     std::string pendingTail;  // incomplete UTF-8 sequence carried to the next piece
+};
+
+// A TIMESTAMP (WITH [LOCAL] TIME ZONE) descriptor.
+struct DateTimeHandle : Handle {
+    DateTimeHandle(ub4 type, EnvHandle* env) : Handle(type, env) {}
+    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    ub4 fsec = 0;         // nanoseconds
+    std::string timeZone; // "+hh:mm" for WITH TIME ZONE
+    bool initialized = false;
 };
 
 struct RowidHandle : Handle {
@@ -562,7 +613,7 @@ template <class F> sword guarded(ErrorSink* sink, F&& f) noexcept
 inline ErrorHandle* errorOf(OCIError* errhp)
 {
     auto* eh = findAs<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
-    if (eh) eh->errors.clear();
+    if (eh) eh->errors.clearIfRead();
     return eh;
 }
 
@@ -598,5 +649,12 @@ size_t utf8Fit(const std::string& s, size_t from, size_t maxBytes);
 
 // The statement type as the first keyword gives it (known before the server sees it).
 ub2 scanStatementType(const std::string& sql);
+// The placeholders of a statement in order of appearance (upper case, without ':'),
+// every occurrence; empty when the text does not scan.
+std::vector<std::string> scanPlaceholders(const std::string& sql);
+
+// TIMESTAMP descriptors and the value text "YYYY-MM-DD HH:MM:SS.FFFFFFFFF".
+std::string dateTimeText(const DateTimeHandle& t);
+void setDateTime(DateTimeHandle& t, const Value& v); // throws CallError 1861
 
 } // namespace zelvar::embedded

@@ -5,6 +5,7 @@
 
 #include "Translator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -933,6 +934,23 @@ private:
                     s_.outputLines.push_back(s_.outputPartial);
                     s_.outputPartial.clear();
                 }
+            } else if (fn == "GET_LINES") {
+                // lines OUT CHARARR, numlines IN OUT: the lines go to the client's array bind as one
+                // text, each line ended by a NUL character, which the OCI front splits into elements
+                Value wanted = arg(1);
+                int64_t room = wanted.kind == Value::Integer ? wanted.i
+                               : wanted.kind == Value::Real  ? static_cast<int64_t>(wanted.d)
+                                                             : std::atoll(valueText(wanted).c_str());
+                const size_t n =
+                    static_cast<size_t>(std::clamp<int64_t>(room, 0, int64_t(s_.outputLines.size())));
+                std::string joined;
+                for (size_t k = 0; k < n; ++k) {
+                    joined += s_.outputLines[k];
+                    joined += '\0';
+                }
+                s_.outputLines.erase(s_.outputLines.begin(), s_.outputLines.begin() + static_cast<long>(n));
+                assign(args[0].first, target(0), n ? Value::text(joined) : Value());
+                assign(args[1].first, target(1), Value::integer(static_cast<int64_t>(n)));
             } else if (fn == "GET_LINE") {
                 if (!s_.outputLines.empty()) {
                     std::string line = s_.outputLines.front();

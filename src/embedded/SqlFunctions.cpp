@@ -1440,6 +1440,12 @@ FN(fnUserenv)
     if (k == "TERMINAL" || k == "HOST") return resultText(ctx, "localhost");
     if (k == "DB_NAME" || k == "INSTANCE_NAME") return resultText(ctx, "ZELVAR");
     if (k == "ISDBA") return resultText(ctx, s->isDba ? "TRUE" : "FALSE");
+    if (k == "MODULE") return s->module.empty() ? sqlite3_result_null(ctx) : resultText(ctx, s->module);
+    if (k == "ACTION") return s->action.empty() ? sqlite3_result_null(ctx) : resultText(ctx, s->action);
+    if (k == "CLIENT_INFO")
+        return s->clientInfo.empty() ? sqlite3_result_null(ctx) : resultText(ctx, s->clientInfo);
+    if (k == "CLIENT_IDENTIFIER")
+        return s->clientIdentifier.empty() ? sqlite3_result_null(ctx) : resultText(ctx, s->clientIdentifier);
     sqlite3_result_null(ctx);
 }
 
