@@ -146,7 +146,8 @@ void DatabaseImpl::initialize()
     }
     // an empty file is no database, and is never seeded over
     if (st.st_size == 0) damaged(file, "the file is empty");
-    readOnly = ::access(file.c_str(), W_OK) != 0 || ::access(folderOf(file).c_str(), W_OK) != 0;
+    immutable = ::access(folderOf(file).c_str(), W_OK) != 0;
+    readOnly = immutable || ::access(file.c_str(), W_OK) != 0;
     auto core = sysCore(*this);
     int version = 0;
     {

@@ -1234,9 +1234,22 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
 {
     sqlite3* db = nullptr;
     // the file exists by now (DatabaseImpl::initialize creates it): never create one here
-    int rc = sqlite3_open_v2(
-        file.c_str(), &db, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX,
-        nullptr);
+    std::string name = file;
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
+    if (immutable) {
+        // in a folder nobody may write, no log or lock file can be made: the file is read as it is
+        name = "file:";
+        for (unsigned char c : file)
+            if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                name += hex;
+            } else
+                name += char(c);
+        name += "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);

@@ -176,7 +176,8 @@ public:
     void renameSequence(const std::string& owner, const std::string& from, const std::string& to);
     // The first value no process has reserved yet (start when none has), for the dictionary.
     int64_t sequenceLastNumber(const std::string& owner, const std::string& name, int64_t start);
-    bool readOnly = false; // the file or its folder cannot be written: writes give ORA-16000
+    bool readOnly = false;  // the file or its folder cannot be written: writes give ORA-16000
+    bool immutable = false; // the folder cannot be written: no log, no locks
 
 private:
     struct SeqState {

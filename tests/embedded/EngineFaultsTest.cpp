@@ -8,6 +8,7 @@
 #include <functional>
 
 using namespace zelvar::embedded;
+using zelvar::test::cellText;
 using zelvar::test::Rows;
 
 class EngineFaults : public zelvar::test::EngineFixture {};
@@ -102,4 +103,47 @@ TEST_F(EngineFaults, NestingWithinTheLimitRuns)
              repeat(", 0)", 20) + ");" + repeat(" END;", 48));
     });
     EXPECT_EQ(query("SELECT N FROM DEEP_OUT"), (Rows{{"5"}}));
+}
+
+TEST_F(EngineFaults, ABoundTextHoldingNulIsStoredWhole)
+{
+    exec("CREATE TABLE NUL_TEXT (V VARCHAR2(20), C CLOB, L LONG)");
+    const std::string text("ab\0cd\0", 6);
+    exec("INSERT INTO NUL_TEXT VALUES (:1, :2, :3)",
+         {Value::text(text), Value::text(text), Value::text(text)});
+    exec("UPDATE NUL_TEXT SET V = :1 || 'x'", {Value::text(text)});
+    auto st = app->prepare("SELECT V, C, L, LENGTH(V), LENGTH(C) FROM NUL_TEXT");
+    auto cursor = st->execute();
+    std::vector<Value> row;
+    ASSERT_TRUE(cursor->next(row));
+    EXPECT_EQ(row[0].s, text + "x");
+    EXPECT_EQ(row[1].s, text);
+    EXPECT_EQ(row[2].s, text);
+    EXPECT_EQ(cellText(row[3]), "7");
+    EXPECT_EQ(cellText(row[4]), "6");
+    // and it is found by its whole value
+    EXPECT_EQ(query("SELECT COUNT(*) FROM NUL_TEXT WHERE C = :1", {Value::text(text)}), (Rows{{"1"}}));
+}
+
+TEST_F(EngineFaults, PasswordsNeverReachTheSqlArea)
+{
+    auto dba = logon("system", "manager");
+    const char* statements[] = {
+        "CREATE USER PW_USER IDENTIFIED BY Secret1",
+        "ALTER USER PW_USER IDENTIFIED BY \"Secret 2\"",
+        "alter user pw_user identified   by Secret3 ACCOUNT UNLOCK",
+        "BEGIN EXECUTE IMMEDIATE 'ALTER USER PW_USER IDENTIFIED BY Secret4'; END;",
+    };
+    for (const char* sql : statements)
+        exec(*dba, sql);
+    Rows area = query(*dba, "SELECT SQL_TEXT FROM V$SQLAREA WHERE UPPER(SQL_TEXT) LIKE '%USER PW_USER%'");
+    Rows text = query(*dba, "SELECT SQL_TEXT FROM V$SQLTEXT WHERE UPPER(SQL_TEXT) LIKE '%USER PW_USER%BY%'");
+    EXPECT_GE(area.size(), 4u);
+    for (const Rows* rows : {&area, &text})
+        for (const auto& r : *rows) {
+            EXPECT_EQ(r[0].find("Secret"), std::string::npos) << r[0];
+            EXPECT_NE(r[0].find("********"), std::string::npos) << r[0];
+        }
+    // the passwords work
+    EXPECT_NO_THROW(logon("pw_user", "Secret4"));
 }
