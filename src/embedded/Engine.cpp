@@ -129,20 +129,50 @@ Value columnValue(sqlite3_stmt* st, int i)
     }
 }
 
+CachedStatement::CachedStatement(SessionCore& s, const std::string& sql)
+{
+    auto it = s.statementCache.find(sql);
+    if (it != s.statementCache.end() && !sqlite3_stmt_busy(it->second)) {
+        stmt = it->second;
+        return;
+    }
+    int rc =
+        sqlite3_prepare_v3(s.db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        s.fail(rc);
+    }
+    if (it == s.statementCache.end() && s.statementCache.size() < SessionCore::statementCacheSize)
+        s.statementCache.emplace(sql, stmt);
+    else
+        owned = true;
+}
+
+CachedStatement::~CachedStatement()
+{
+    if (owned) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
 std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
 {
-    auto st = s.prepareRaw(sql);
+    CachedStatement st(s, sql);
     for (size_t k = 0; k < args.size(); ++k)
-        bindValue(st->stmt, int(k + 1), args[k]);
+        bindValue(st.stmt, int(k + 1), args[k]);
     std::vector<Row> rows;
     for (;;) {
-        int rc = sqlite3_step(st->stmt);
+        int rc = sqlite3_step(st.stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) s.fail(rc);
         Row r;
-        int n = sqlite3_column_count(st->stmt);
+        int n = sqlite3_column_count(st.stmt);
         for (int i = 0; i < n; ++i)
-            r.v.push_back(columnValue(st->stmt, i));
+            r.v.push_back(columnValue(st.stmt, i));
         rows.push_back(std::move(r));
     }
     return rows;
@@ -150,10 +180,10 @@ std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::ve
 
 void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
 {
-    auto st = s.prepareRaw(sql);
+    CachedStatement st(s, sql);
     for (size_t k = 0; k < args.size(); ++k)
-        bindValue(st->stmt, int(k + 1), args[k]);
-    int rc = sqlite3_step(st->stmt);
+        bindValue(st.stmt, int(k + 1), args[k]);
+    int rc = sqlite3_step(st.stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) s.fail(rc);
 }
 
@@ -161,6 +191,8 @@ void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& 
 
 SessionCore::~SessionCore()
 {
+    for (auto& [sql, stmt] : statementCache)
+        sqlite3_finalize(stmt);
     if (db) sqlite3_close_v2(db);
 }
 

@@ -56,6 +56,11 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     int lastParseErrorPos = 0;
     bool batch = false; // seeding: DDL joins the running transaction
 
+    // Dictionary lookups run with every statement: their prepared statements are kept per
+    // connection (at most statementCacheSize texts) instead of being parsed each time.
+    std::map<std::string, sqlite3_stmt*> statementCache;
+    static constexpr size_t statementCacheSize = 256;
+
     ~SessionCore();
 
     // Runs SQL without results; throws OraError.
@@ -70,6 +75,18 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     void checkInterrupt();
     // Error from the last failing SQLite call on this connection.
     [[noreturn]] void fail(int rc, const std::string& context = {});
+};
+
+// A statement from the session's cache, reset and unbound when the lease ends. A text
+// whose statement is in use (run again from inside its own step) or that does not fit
+// the cache any more gets a statement of its own.
+struct CachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    bool owned = false;
+    CachedStatement(SessionCore& s, const std::string& sql);
+    ~CachedStatement();
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
 };
 
 // Guard for a running call: lets interrupt() know something is running.
