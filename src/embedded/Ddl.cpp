@@ -196,6 +196,7 @@ void drop(Cmd& c)
               "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1",
               "DELETE FROM \"SYS.USER$\" WHERE USERNAME=?1"})
             execArgs(c.s, sql, {Value::text(user)});
+        c.s.database->dropSequencesOf(user);
         return;
     }
     if (kind == "ROLE") {
@@ -291,7 +292,7 @@ void drop(Cmd& c)
     if (kind == "SEQUENCE") {
         execArgs(c.s, "DELETE FROM \"SYS.SEQ$\" WHERE OWNER=?1 AND NAME=?2",
                  {Value::text(owner), Value::text(name)});
-        c.s.database->forgetSequence(owner, name);
+        c.s.database->dropSequence(owner, name);
     } else if (kind == "SYNONYM")
         execArgs(c.s, "DELETE FROM \"SYS.SYN$\" WHERE OWNER=?1 AND SYNONYM_NAME=?2",
                  {Value::text(owner), Value::text(name)});

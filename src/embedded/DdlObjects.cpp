@@ -214,6 +214,9 @@ void createSequence(Cmd& c)
               o.cycle.isNull() ? Value::text("N") : o.cycle, o.order.isNull() ? Value::text("N") : o.order,
               o.cache.isNull() ? Value::integer(20) : o.cache, start});
     addObject(c.s, owner, name, "SEQUENCE");
+    // marks left by a sequence of this name that is gone do not apply to the new one (a
+    // database being seeded has none)
+    if (!c.s.batch) c.s.database->dropSequence(owner, name);
 }
 
 void createSynonym(Cmd& c, bool isPublic, bool replace)
@@ -584,7 +587,7 @@ void renameCmd(Cmd& c)
     if (type == "SEQUENCE") {
         execArgs(c.s, "UPDATE \"SYS.SEQ$\" SET NAME=?3 WHERE OWNER=?1 AND NAME=?2",
                  {Value::text(owner), Value::text(from), Value::text(to)});
-        c.s.database->forgetSequence(owner, from);
+        c.s.database->renameSequence(owner, from, to);
     }
     if (type == "SYNONYM")
         execArgs(c.s, "UPDATE \"SYS.SYN$\" SET SYNONYM_NAME=?3 WHERE OWNER=?1 AND SYNONYM_NAME=?2",

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <strings.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -128,20 +129,50 @@ Value columnValue(sqlite3_stmt* st, int i)
     }
 }
 
+CachedStatement::CachedStatement(SessionCore& s, const std::string& sql)
+{
+    auto it = s.statementCache.find(sql);
+    if (it != s.statementCache.end() && !sqlite3_stmt_busy(it->second)) {
+        stmt = it->second;
+        return;
+    }
+    int rc =
+        sqlite3_prepare_v3(s.db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        s.fail(rc);
+    }
+    if (it == s.statementCache.end() && s.statementCache.size() < SessionCore::statementCacheSize)
+        s.statementCache.emplace(sql, stmt);
+    else
+        owned = true;
+}
+
+CachedStatement::~CachedStatement()
+{
+    if (owned) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
 std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
 {
-    auto st = s.prepareRaw(sql);
+    CachedStatement st(s, sql);
     for (size_t k = 0; k < args.size(); ++k)
-        bindValue(st->stmt, int(k + 1), args[k]);
+        bindValue(st.stmt, int(k + 1), args[k]);
     std::vector<Row> rows;
     for (;;) {
-        int rc = sqlite3_step(st->stmt);
+        int rc = sqlite3_step(st.stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) s.fail(rc);
         Row r;
-        int n = sqlite3_column_count(st->stmt);
+        int n = sqlite3_column_count(st.stmt);
         for (int i = 0; i < n; ++i)
-            r.v.push_back(columnValue(st->stmt, i));
+            r.v.push_back(columnValue(st.stmt, i));
         rows.push_back(std::move(r));
     }
     return rows;
@@ -149,10 +180,10 @@ std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::ve
 
 void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
 {
-    auto st = s.prepareRaw(sql);
+    CachedStatement st(s, sql);
     for (size_t k = 0; k < args.size(); ++k)
-        bindValue(st->stmt, int(k + 1), args[k]);
-    int rc = sqlite3_step(st->stmt);
+        bindValue(st.stmt, int(k + 1), args[k]);
+    int rc = sqlite3_step(st.stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) s.fail(rc);
 }
 
@@ -160,6 +191,8 @@ void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& 
 
 SessionCore::~SessionCore()
 {
+    for (auto& [sql, stmt] : statementCache)
+        sqlite3_finalize(stmt);
     if (db) sqlite3_close_v2(db);
 }
 
@@ -384,6 +417,7 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         }
         return OraError(911, "ORA-00911: invalid character", off);
     }
+    if (msg.find("parser stack overflow") != std::string::npos) return nestingTooDeep();
     if (msg.find("row value misused") != std::string::npos)
         return OraError(920, "ORA-00920: invalid relational operator");
     if (msg.find(" columns but ") != std::string::npos &&
@@ -1244,52 +1278,13 @@ uint64_t runOn(SessionCore& s, const std::string& sql, const std::vector<Value>&
     return st->rowCount();
 }
 
-namespace {
-
-std::string dataFolder()
-{
-    if (const char* d = std::getenv("ZELVAR_SERVER_DATA"); d && *d) return d;
-    std::string base;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-        base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h)
-        base = std::string(h) + "/.local/share";
-    else
-        base = "/tmp";
-    return base + "/Zelvar/server";
-}
-
-void makePath(const std::string& path)
-{
-    std::string cur;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            if (!cur.empty()) ::mkdir(cur.c_str(), 0700);
-        }
-        if (i < path.size()) cur += path[i];
-    }
-}
-
-int configuredVersion(const std::string& folder)
-{
-    std::string v;
-    if (const char* e = std::getenv("ZELVAR_SERVER_VERSION"); e && *e)
-        v = e;
-    else {
-        std::ifstream in(folder + "/version");
-        std::getline(in, v);
-    }
-    int major = std::atoi(v.c_str());
-    if (major == 8 || major == 9 || major == 10 || major == 11) return major;
-    return 10;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- Database
 
 DatabaseImpl::DatabaseImpl(std::string f, int m) : file(std::move(f)), major(m) {}
-DatabaseImpl::~DatabaseImpl() = default;
+DatabaseImpl::~DatabaseImpl()
+{
+    if (seqStore_) sqlite3_close_v2(seqStore_);
+}
 
 std::string DatabaseImpl::versionDotted() const
 {
@@ -1323,8 +1318,23 @@ uint32_t DatabaseImpl::versionNumber() const
 sqlite3* DatabaseImpl::openConnection(SessionCore* core)
 {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // the file exists by now (DatabaseImpl::initialize creates it): never create one here
+    std::string name = file;
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
+    if (immutable) {
+        // in a folder nobody may write, no log or lock file can be made: the file is read as it is
+        name = "file:";
+        for (unsigned char c : file)
+            if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                name += hex;
+            } else
+                name += char(c);
+        name += "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
@@ -1334,9 +1344,10 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
     // double-quoted names are names, never string literals
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    if (!readOnly) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
-                 "PRAGMA case_sensitive_like=ON; PRAGMA legacy_alter_table=ON;",
+                 "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
+                 "PRAGMA legacy_alter_table=ON;",
                  nullptr, nullptr, nullptr);
     // a break (or a kill) stops the statement that runs when it comes, and only that one:
     // sqlite3_interrupt would stay in force while any other cursor of the session is open
@@ -1412,43 +1423,52 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
     return db;
 }
 
-void DatabaseImpl::initialize()
+// The statement with the password after each IDENTIFIED BY (also inside a text literal, as
+// EXECUTE IMMEDIATE gets it) replaced, so that no reader of the SQL area sees it.
+std::string hidePasswords(const std::string& sql)
 {
-    auto core = std::make_shared<SessionCore>();
-    core->database = shared_from_this();
-    core->user = "SYS";
-    core->schema = "SYS";
-    core->isDba = true;
-    core->db = openConnection(core.get());
-    auto rows = queryRows(*core, "SELECT 1 FROM sqlite_master WHERE name='SYS.OBJ$'");
-    if (rows.empty()) {
-        core->beginWrite();
-        rows = queryRows(*core, "SELECT 1 FROM sqlite_master WHERE name='SYS.OBJ$'");
-        if (rows.empty()) {
-            try {
-                createCatalog(*core);
-                seedDemo(*core);
-            } catch (...) {
-                core->rollback();
-                throw;
-            }
-        }
-        core->commit();
-    } else {
-        core->beginWrite();
-        try {
-            upgradeCatalog(*core);
-        } catch (...) {
-            core->rollback();
-            throw;
-        }
-        core->commit();
+    auto word = [&sql](size_t at, const char* w) {
+        size_t n = std::strlen(w);
+        if (at + n > sql.size() || strncasecmp(sql.c_str() + at, w, n) != 0) return false;
+        auto isName = [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+        };
+        return (at == 0 || !isName(sql[at - 1])) && (at + n == sql.size() || !isName(sql[at + n]));
+    };
+    auto space = [&sql](size_t at) {
+        while (at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at])))
+            ++at;
+        return at;
+    };
+    std::string out;
+    size_t copied = 0;
+    for (size_t at = 0; at < sql.size(); ++at) {
+        if (!word(at, "IDENTIFIED")) continue;
+        size_t by = space(at + 10);
+        if (by == at + 10 || !word(by, "BY")) continue;
+        size_t from = space(by + 2), to = from;
+        if (from == by + 2 || from >= sql.size()) continue;
+        if (sql[from] == '"') {
+            to = sql.find('"', from + 1);
+            to = to == std::string::npos ? sql.size() : to + 1;
+        } else
+            while (to < sql.size() && !std::isspace(static_cast<unsigned char>(sql[to])) && sql[to] != ';' &&
+                   sql[to] != '\'' && sql[to] != ')')
+                ++to;
+        out.append(sql, copied, from - copied);
+        out += "********";
+        copied = to;
+        at = to > at ? to - 1 : at;
     }
+    if (copied == 0) return sql;
+    out.append(sql, copied, std::string::npos);
+    return out;
 }
 
-void DatabaseImpl::recordSql(const std::string& text, int commandType, uint64_t rows, const std::string& user,
-                             int sid)
+void DatabaseImpl::recordSql(const std::string& textIn, int commandType, uint64_t rows,
+                             const std::string& user, int sid)
 {
+    const std::string text = hidePasswords(textIn);
     uint64_t h = std::hash<std::string>{}(text);
     int64_t hash = int64_t(h & 0xffffffffu);
     std::lock_guard<std::mutex> lock(sqlAreaMutex);
@@ -1569,78 +1589,6 @@ std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const st
         sessions[core->sid] = info;
     }
     return std::make_unique<SessionImpl>(core);
-}
-
-int64_t DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
-{
-    std::lock_guard<std::mutex> lock(seqMutex_);
-    std::string key = owner + "." + name;
-    auto it = seqs_.find(key);
-    if (it == seqs_.end()) {
-        auto rows =
-            queryRows(s,
-                      "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, CACHE_SIZE, LAST_NUMBER FROM "
-                      "\"SYS.SEQ$\" WHERE OWNER=?1 AND NAME=?2",
-                      {Value::text(owner), Value::text(name)});
-        if (rows.empty()) throw OraError(2289, "ORA-02289: sequence does not exist");
-        SeqState st;
-        st.minValue = rows[0].num(0);
-        st.maxValue = rows[0].str(1);
-        if (st.maxValue.empty() && rows[0].v[1].kind == Value::Integer)
-            st.maxValue = std::to_string(rows[0].v[1].i);
-        st.increment = rows[0].num(2);
-        if (st.increment == 0) st.increment = 1;
-        st.cycle = rows[0].str(3) == "Y";
-        st.cache = std::max<int64_t>(1, rows[0].num(4));
-        st.next = rows[0].num(5);
-        st.highWater = st.next;
-        it = seqs_.emplace(key, st).first;
-    }
-    SeqState& st = it->second;
-    int64_t v = st.next;
-    double maxV = st.maxValue.empty() ? 1e28 : std::strtod(st.maxValue.c_str(), nullptr);
-    if ((st.increment > 0 && double(v) > maxV) || (st.increment < 0 && v < st.minValue)) {
-        if (!st.cycle)
-            throw OraError(8004, "ORA-08004: sequence " + name +
-                                     ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
-        v = st.increment > 0 ? st.minValue : int64_t(maxV);
-    }
-    st.next = v + st.increment;
-    if ((st.increment > 0 && st.next > st.highWater) || (st.increment < 0 && st.next < st.highWater) ||
-        st.highWater == v) {
-        st.highWater = st.next + st.increment * (st.cache - 1);
-        execArgs(s, "UPDATE \"SYS.SEQ$\" SET LAST_NUMBER=?1 WHERE OWNER=?2 AND NAME=?3",
-                 {Value::integer(st.highWater), Value::text(owner), Value::text(name)});
-    }
-    s.currval[key] = v;
-    return v;
-}
-
-void DatabaseImpl::forgetSequence(const std::string& owner, const std::string& name)
-{
-    std::lock_guard<std::mutex> lock(seqMutex_);
-    seqs_.erase(owner + "." + name);
-}
-
-std::shared_ptr<Database> openDatabase(const std::string& serverName)
-{
-    static std::mutex mutex;
-    static std::map<std::string, std::weak_ptr<DatabaseImpl>> open;
-    std::string folder = dataFolder();
-    makePath(folder);
-    std::string name = serverName;
-    if (name.empty() || name == "<LOCAL>") name = "LOCAL";
-    std::string safe;
-    for (char c : upperAscii(name))
-        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
-    std::string file = folder + "/" + safe + ".zdb";
-    std::lock_guard<std::mutex> lock(mutex);
-    if (auto it = open.find(file); it != open.end())
-        if (auto db = it->second.lock()) return db;
-    auto db = std::make_shared<DatabaseImpl>(file, configuredVersion(folder));
-    db->initialize();
-    open[file] = db;
-    return db;
 }
 
 } // namespace zelvar::embedded

@@ -59,6 +59,11 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     bool ended = false; // OCISessionEnd ran
     bool batch = false; // seeding: DDL joins the running transaction
 
+    // Dictionary lookups run with every statement: their prepared statements are kept per
+    // connection (at most statementCacheSize texts) instead of being parsed each time.
+    std::map<std::string, sqlite3_stmt*> statementCache;
+    static constexpr size_t statementCacheSize = 256;
+
     ~SessionCore();
 
     // Runs SQL without results; throws OraError.
@@ -73,6 +78,18 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     void checkInterrupt();
     // Error from the last failing SQLite call on this connection.
     [[noreturn]] void fail(int rc, const std::string& context = {});
+};
+
+// A statement from the session's cache, reset and unbound when the lease ends. A text
+// whose statement is in use (run again from inside its own step) or that does not fit
+// the cache any more gets a statement of its own.
+struct CachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    bool owned = false;
+    CachedStatement(SessionCore& s, const std::string& sql);
+    ~CachedStatement();
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
 };
 
 // Guard for a running call: lets interrupt() know something is running.
@@ -159,7 +176,10 @@ public:
 
     // Opens a connection with the engine's functions and settings.
     sqlite3* openConnection(SessionCore* core);
-    void initialize();                   // create and seed when new
+    // Creates and seeds the file when it is missing; checks, and upgrades an older one.
+    // Throws OraError for an empty, damaged or newer file (which stays untouched).
+    void initialize();
+    void createFile();
     std::map<int, SessionInfo> sessions; // guarded by sessionsMutex
     std::vector<SessionInfo> sessionList();
     // The SQL area: the statements run lately (at most a few hundred).
@@ -167,18 +187,33 @@ public:
     std::vector<SqlAreaEntry> sqlAreaList();
     std::mutex sqlAreaMutex;
     std::map<int64_t, SqlAreaEntry> sqlArea;
-    // Next value of a sequence (not transactional, as in Oracle).
+    // Next value of a sequence (not transactional, as in Oracle): unique across sessions and
+    // processes, never repeated after a rollback or a restart (Sequences.cpp).
     int64_t nextval(SessionCore& s, const std::string& owner, const std::string& name);
+    // After ALTER SEQUENCE: the cached range is read again, the values handed out stay used.
     void forgetSequence(const std::string& owner, const std::string& name);
+    // After DROP (or before CREATE) SEQUENCE, DROP USER, RENAME: the reserved marks follow.
+    void dropSequence(const std::string& owner, const std::string& name);
+    void dropSequencesOf(const std::string& owner);
+    void renameSequence(const std::string& owner, const std::string& from, const std::string& to);
+    // The first value no process has reserved yet (start when none has), for the dictionary.
+    int64_t sequenceLastNumber(const std::string& owner, const std::string& name, int64_t start);
+    bool readOnly = false;  // the file or its folder cannot be written: writes give ORA-16000
+    bool immutable = false; // the folder cannot be written: no log, no locks
 
 private:
     struct SeqState {
-        int64_t next = 1, increment = 1, minValue = 1, highWater = 0, cache = 20;
+        int64_t next = 1, increment = 1, minValue = 1, start = 1, cache = 20;
+        int64_t left = 0; // values left in the reserved range
         std::string maxValue;
         bool cycle = false;
     };
+    sqlite3* sequenceStore(); // opened on first use; guarded by seqMutex_
+    int64_t reserveRange(const std::string& owner, const std::string& name, int64_t start, int64_t span);
+    void storeWrite(const std::string& sql, const std::vector<std::string>& args);
     std::mutex seqMutex_;
     std::map<std::string, SeqState> seqs_;
+    sqlite3* seqStore_ = nullptr;
 };
 
 void registerFunctions(sqlite3* db, SessionCore* core);

@@ -15,6 +15,13 @@ namespace {
 
 using Toks = std::vector<Token>;
 
+// Deepest nesting of blocks, IF, LOOP and calls of stored procedures on one thread.
+// The interpreter recurses once per level (and evaluates expressions through the SQL
+// engine at the innermost one). A level costs about 1 KB of stack; 50 levels leave room
+// for a statement nested to the translator's limit on a 256 KB thread stack.
+constexpr int maxBlockNesting = 50;
+thread_local int blockNesting = 0;
+
 // Control flow inside the interpreter.
 struct ExitLoop {};
 struct ReturnFromBlock {};
@@ -456,6 +463,17 @@ private:
     {
         const Token& tk = t_[i];
         size_t at = i;
+        if (blockNesting >= maxBlockNesting)
+            throw OraError(6550,
+                           "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
+                               std::to_string(columnOf(i)) +
+                               ":\nPLS-00123: program too large: blocks and statements nested more than " +
+                               std::to_string(maxBlockNesting) + " levels deep",
+                           charOffset(sql_, tk.pos));
+        ++blockNesting;
+        struct Leave {
+            ~Leave() { --blockNesting; }
+        } leave;
         try {
             if (tk.is("BEGIN") || tk.is("DECLARE")) return block(i);
             if (tk.is("NULL") && t_[i + 1].is(";")) {

@@ -1330,6 +1330,21 @@ FN(fnLengthb)
     sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
 }
 
+// SQLite's own length() stops at a NUL character; a VARCHAR2 or CLOB value may hold
+// U+0000, and it counts as one character like any other.
+FN(fnLength)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+        return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    const auto* p = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    int64_t chars = 0;
+    for (int k = 0; k < n; ++k)
+        if ((p[k] & 0xC0) != 0x80) ++chars;
+    sqlite3_result_int64(ctx, chars);
+}
+
 FN(fnAddMonths)
 {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
@@ -1589,6 +1604,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"zv_chr", 1, fnChr, nullptr, true},
         {"zv_ascii", 1, fnAscii, nullptr, true},
         {"zv_lengthb", 1, fnLengthb, nullptr, true},
+        {"length", 1, fnLength, nullptr, true},
         {"vsize", 1, fnLengthb, nullptr, true},
         {"add_months", 2, fnAddMonths, nullptr, true},
         {"months_between", 2, fnMonthsBetween, nullptr, true},

@@ -80,6 +80,23 @@ Translator::Translator(SessionCore& session, const std::string& text, const std:
         match_[open] = endIndex(t);
 }
 
+OraError nestingTooDeep(int offset)
+{
+    return OraError(935,
+                    "ORA-00935: statement nested too deeply: more than " + std::to_string(maxSqlNesting) +
+                        " levels of parentheses, subqueries or expressions",
+                    offset);
+}
+
+Translator::Nest::Nest(const Translator& tr, int& d, size_t at) : depth(d)
+{
+    if (depth >= maxSqlNesting) {
+        size_t pos = at < tr.t.size() ? tr.t[at].pos : tr.sql.size();
+        throw nestingTooDeep(charOffset(tr.sql, pos));
+    }
+    ++depth;
+}
+
 void Translator::error(int code, const std::string& text, size_t i) const
 {
     size_t pos = i < t.size() ? t[i].pos : sql.size();
@@ -238,6 +255,7 @@ ObjectRef Translator::resolveAt(size_t& i, const char* privilege)
 
 std::string Translator::query(size_t b, size_t e, bool top)
 {
+    Nest nest(*this, depth_, b);
     std::string out;
     ctes_.emplace_back();
     if (t[b].is("WITH")) {
@@ -806,9 +824,10 @@ TypeHint Translator::columnHint(size_t b, size_t e) const
     return TypeHint::Unknown;
 }
 
-TypeHint Translator::hintOf(size_t b, size_t e) const
+TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
 {
-    if (b >= e) return TypeHint::Unknown;
+    // past the nesting limit the translation fails anyway
+    if (b >= e || depth > maxSqlNesting) return TypeHint::Unknown;
     if (e - b == 1) {
         const Token& tk = t[b];
         if (tk.kind == Token::String) return TypeHint::Text;
@@ -822,7 +841,7 @@ TypeHint Translator::hintOf(size_t b, size_t e) const
     }
     if (e - b == 3 && t[b + 1].is(".") && t[b + 2].is("ROWID")) return TypeHint::Rowid;
     if (e - b == 3 && t[b + 1].is(".")) return columnHint(b, e);
-    if (t[b].is("(") && match_[b] == e - 1) return hintOf(b + 1, e - 1);
+    if (t[b].is("(") && match_[b] == e - 1) return hintOf(b + 1, e - 1, depth + 1);
     // concatenation anywhere at top level gives text; arithmetic a number, or a date for
     // a date plus or minus days
     bool arithmetic = false, minus = false;
@@ -842,9 +861,9 @@ TypeHint Translator::hintOf(size_t b, size_t e) const
         }
     }
     if (arithmetic) {
-        TypeHint first = hintOf(b, firstOperandEnd);
+        TypeHint first = hintOf(b, firstOperandEnd, depth + 1);
         if (first == TypeHint::Date || first == TypeHint::Timestamp) {
-            TypeHint second = hintOf(firstOperandEnd + 1, e);
+            TypeHint second = hintOf(firstOperandEnd + 1, e, depth + 1);
             return minus && (second == TypeHint::Date || second == TypeHint::Timestamp) ? TypeHint::Number
                                                                                         : TypeHint::Date;
         }
@@ -863,7 +882,7 @@ TypeHint Translator::hintOf(size_t b, size_t e) const
                     if (t[r].is("(")) r = match_[r];
                     ++r;
                 }
-                return hintOf(k + 1, r);
+                return hintOf(k + 1, r, depth + 1);
             }
         }
     }
@@ -895,7 +914,8 @@ TypeHint Translator::hintOf(size_t b, size_t e) const
             size_t argsBegin = b + 2;
             if (t[argsBegin].is("DISTINCT") || t[argsBegin].is("ALL")) ++argsBegin;
             auto args = splitTop(argsBegin, match_[b + 1], ",");
-            if (it->second < args.size()) return hintOf(args[it->second].first, args[it->second].second);
+            if (it->second < args.size())
+                return hintOf(args[it->second].first, args[it->second].second, depth + 1);
         }
     }
     return TypeHint::Unknown;
@@ -1071,6 +1091,7 @@ std::string Translator::chain(size_t& i, size_t e)
 
 std::string Translator::operand(size_t& i, size_t e)
 {
+    Nest nest(*this, depth_, i);
     if (t[i].is("-")) {
         ++i;
         return "(- " + operand(i, e) + ")";

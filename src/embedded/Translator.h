@@ -9,6 +9,15 @@
 
 namespace zelvar::embedded {
 
+// Deepest nesting of parentheses, subqueries, CASE, function calls and signs the
+// translator follows. A level costs up to about 3 KB of stack (a subquery in FROM); 40
+// levels leave room for SQLite's own work and a PL/SQL block around the statement on a
+// 256 KB thread stack. SQLite's parser gives up at fewer nested subqueries anyway.
+constexpr int maxSqlNesting = 40;
+// The error for a statement nested deeper than the limit (also used when SQLite's
+// parser runs out of its stack).
+OraError nestingTooDeep(int offset = 0);
+
 // What the describe of an expression column should say when SQLite knows no type.
 enum class TypeHint : uint8_t { Unknown, Text, Number, Date, Timestamp, Rowid, Clob, Blob };
 
@@ -78,6 +87,13 @@ private:
     bool allowOuterMarker_ = false;
     bool hiddenRowidAllowed_ = false;
     bool levelRows_ = false; // LEVEL of CONNECT BY LEVEL <= n is a column
+    int depth_ = 0;          // nesting of query() and operand() calls
+    // Counts one nesting level while a recursive part is translated.
+    struct Nest {
+        int& depth;
+        Nest(const Translator& tr, int& d, size_t at);
+        ~Nest() { --depth; }
+    };
 
     std::set<std::string> dateColumns(const ObjectRef& table);
     std::string asDate(size_t b, size_t e);
@@ -100,7 +116,7 @@ private:
     bool comparedWithRowid(size_t b, size_t from, size_t to, size_t e) const;
     std::vector<std::pair<size_t, size_t>> splitConjuncts(size_t b, size_t e) const;
     std::string itemName(size_t b, size_t e) const;
-    TypeHint hintOf(size_t b, size_t e) const;
+    TypeHint hintOf(size_t b, size_t e, int depth = 0) const;
     TypeHint columnHint(size_t b, size_t e) const;
     std::string outerAliasOf(size_t b, size_t e, const Scope& scope);
     std::string rownumLimit(size_t b, size_t e);

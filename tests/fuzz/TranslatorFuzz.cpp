@@ -1,5 +1,6 @@
 // Feeds random statement text through the server's prepare and execute: every
 // input must end in rows or an ORA error, never in a crash or another exception.
+// Built as fuzz_plsql (ZELVAR_FUZZ_PLSQL), the text is the body of an anonymous block.
 
 #include "embedded/Engine.h"
 
@@ -18,8 +19,22 @@ char folder[] = "/tmp/zelvar-fuzz-XXXXXX"; // the data of this run, removed at e
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // deeply nested statements are long: unless the run sets it, inputs may grow to 256 KB
+    static std::vector<char*> args;
+    bool maxLenGiven = false;
+    for (int k = 0; k < *argc; ++k) {
+        args.push_back((*argv)[k]);
+        maxLenGiven = maxLenGiven || std::string((*argv)[k]).rfind("-max_len=", 0) == 0;
+    }
+    static char maxLen[] = "-max_len=262144";
+    if (!maxLenGiven) {
+        args.insert(args.begin() + 1, maxLen);
+        args.push_back(nullptr);
+        *argc += 1;
+        *argv = args.data();
+    }
     if (!mkdtemp(folder)) std::abort();
     setenv("ZELVAR_SERVER_DATA", folder, 1);
     std::atexit([] {
@@ -35,7 +50,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+#ifdef ZELVAR_FUZZ_PLSQL
+    const std::string sql = "DECLARE N NUMBER; S VARCHAR2(100); BEGIN\n" +
+                            std::string(reinterpret_cast<const char*>(data), size) + "\nEND;";
+#else
     const std::string sql(reinterpret_cast<const char*>(data), size);
+#endif
     try {
         std::unique_ptr<Statement> st = session->prepare(sql);
         st->statementType();

@@ -1,0 +1,207 @@
+// The database file of a server name: where it lives, its creation, format version
+// and upgrade, and the checks that keep a damaged or foreign file from being used or
+// overwritten.
+
+#include "EngineInternal.h"
+#include "SqlTokenizer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelvar::embedded {
+
+namespace {
+
+// The format of the files this server writes (PRAGMA user_version). Files of older
+// servers (0: no version yet) are upgraded in place; a newer format is refused.
+constexpr int formatVersion = 1;
+
+// Memory statistics cost a global mutex on every allocation, which serialized the
+// sessions of several threads; the server reads none of them. This has to be set
+// before SQLite initializes, so it runs when the library is loaded.
+[[maybe_unused]] const int memoryStatisticsOff = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return 0;
+}();
+
+std::string dataFolder()
+{
+    if (const char* d = std::getenv("ZELVAR_SERVER_DATA"); d && *d) return d;
+    std::string base;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.local/share";
+    else
+        base = "/tmp";
+    return base + "/Zelvar/server";
+}
+
+void makePath(const std::string& path)
+{
+    std::string cur;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!cur.empty()) ::mkdir(cur.c_str(), 0700);
+        }
+        if (i < path.size()) cur += path[i];
+    }
+}
+
+int configuredVersion(const std::string& folder)
+{
+    std::string v;
+    if (const char* e = std::getenv("ZELVAR_SERVER_VERSION"); e && *e)
+        v = e;
+    else {
+        std::ifstream in(folder + "/version");
+        std::getline(in, v);
+    }
+    int major = std::atoi(v.c_str());
+    if (major == 8 || major == 9 || major == 10 || major == 11) return major;
+    return 10;
+}
+
+std::string folderOf(const std::string& file)
+{
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+[[noreturn]] void damaged(const std::string& file, const std::string& why)
+{
+    throw OraError(1122, "ORA-01122: database file " + file + " failed verification check: " + why);
+}
+
+std::shared_ptr<SessionCore> sysCore(DatabaseImpl& d)
+{
+    auto core = std::make_shared<SessionCore>();
+    core->database = d.shared_from_this();
+    core->user = "SYS";
+    core->schema = "SYS";
+    core->isDba = true;
+    core->db = d.openConnection(core.get());
+    return core;
+}
+
+} // namespace
+
+// A new database is built and seeded in a file of its own and then linked under its
+// name, so that no other process ever sees it half made and an existing file is never
+// replaced.
+void DatabaseImpl::createFile()
+{
+    const std::string target = file;
+    const std::string temp = target + ".new-" + std::to_string(::getpid());
+    auto removeTemp = [&temp] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            ::unlink((temp + suffix).c_str());
+    };
+    removeTemp();
+    if (int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644); fd >= 0) ::close(fd);
+    file = temp;
+    try {
+        auto core = sysCore(*this);
+        core->beginWrite();
+        try {
+            createCatalog(*core);
+            seedDemo(*core);
+            core->exec("PRAGMA user_version=" + std::to_string(formatVersion));
+        } catch (...) {
+            core->rollback();
+            throw;
+        }
+        core->commit();
+        // the last connection checkpoints the log into the file
+        sqlite3_close_v2(core->db);
+        core->db = nullptr;
+    } catch (...) {
+        file = target;
+        removeTemp();
+        throw;
+    }
+    file = target;
+    if (::link(temp.c_str(), target.c_str()) != 0 && errno != EEXIST) {
+        // a file system without hard links: rename unless the file appeared meanwhile
+        struct stat st {};
+        if (::stat(target.c_str(), &st) != 0) ::rename(temp.c_str(), target.c_str());
+    }
+    removeTemp();
+}
+
+void DatabaseImpl::initialize()
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            throw OraError(12541, "ORA-12541: TNS:no listener (" + file + ": " + std::strerror(errno) + ")");
+        createFile();
+        if (::stat(file.c_str(), &st) != 0)
+            throw OraError(12541, "ORA-12541: TNS:no listener (" + file + ": " + std::strerror(errno) + ")");
+    }
+    // an empty file is no database, and is never seeded over
+    if (st.st_size == 0) damaged(file, "the file is empty");
+    immutable = ::access(folderOf(file).c_str(), W_OK) != 0;
+    readOnly = immutable || ::access(file.c_str(), W_OK) != 0;
+    auto core = sysCore(*this);
+    int version = 0;
+    {
+        sqlite3_stmt* q = nullptr;
+        int rc = sqlite3_prepare_v2(core->db, "PRAGMA user_version", -1, &q, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(q);
+        if (rc == SQLITE_ROW) version = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+        if (rc != SQLITE_ROW) damaged(file, sqlite3_errmsg(core->db));
+    }
+    if (version > formatVersion)
+        throw OraError(201, "ORA-00201: database file " + file + " has format version " +
+                                std::to_string(version) + ", newer than this server's " +
+                                std::to_string(formatVersion) + "; it is left unchanged");
+    try {
+        if (queryRows(*core, "SELECT 1 FROM sqlite_master WHERE name='SYS.OBJ$'").empty())
+            damaged(file, "no database of this server");
+    } catch (const OraError& e) {
+        if (e.code == 1122) throw;
+        damaged(file, e.message);
+    }
+    if (readOnly) return; // read as it is
+    // the upgrade writes only when something is missing: a logon never waits for the write
+    // lock that another process's transaction holds
+    core->exec("BEGIN");
+    try {
+        upgradeCatalog(*core);
+        if (version < formatVersion) core->exec("PRAGMA user_version=" + std::to_string(formatVersion));
+        core->exec("COMMIT");
+    } catch (...) {
+        core->rollback();
+        throw;
+    }
+}
+
+std::shared_ptr<Database> openDatabase(const std::string& serverName)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<DatabaseImpl>> open;
+    std::string folder = dataFolder();
+    makePath(folder);
+    std::string name = serverName;
+    if (name.empty() || name == "<LOCAL>") name = "LOCAL";
+    std::string safe;
+    for (char c : upperAscii(name))
+        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+    std::string file = folder + "/" + safe + ".zdb";
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = open.find(file); it != open.end())
+        if (auto db = it->second.lock()) return db;
+    auto db = std::make_shared<DatabaseImpl>(file, configuredVersion(folder));
+    db->initialize();
+    open[file] = db;
+    return db;
+}
+
+} // namespace zelvar::embedded

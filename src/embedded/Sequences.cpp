@@ -1,0 +1,208 @@
+// Sequence numbers of a database.
+//
+// A process hands out values from a cached range of each sequence. The range is
+// reserved in a committed write of its own, independent of the caller's transaction
+// (as Oracle's recursive autonomous transaction does), so that a value is never
+// given twice: not to two sessions, not to two processes on one database, and not
+// after a rollback or a restart.
+//
+// SQLite lets one connection write a database file at a time, and the caller may be
+// holding that lock for its own transaction when it asks for NEXTVAL. The reserved
+// high-water marks therefore live in a small file of their own beside the database
+// (<NAME>.zseq); SYS.SEQ$ keeps the definition and the starting number.
+
+#include "EngineInternal.h"
+
+#include <cmath>
+
+namespace zelvar::embedded {
+
+namespace {
+
+OraError storeError(sqlite3* db, int rc)
+{
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return OraError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN)
+        return OraError(16000, "ORA-16000: database open for read-only access");
+    return OraError(600, std::string("ORA-00600: internal error code, arguments: [sequence store], [") +
+                             (db ? sqlite3_errmsg(db) : "cannot open") + "]");
+}
+
+} // namespace
+
+sqlite3* DatabaseImpl::sequenceStore()
+{
+    if (seqStore_) return seqStore_;
+    if (readOnly) throw OraError(16000, "ORA-16000: database open for read-only access");
+    std::string path = file;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zdb") == 0) path.resize(path.size() - 4);
+    path += ".zseq";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        OraError e = storeError(db, rc);
+        sqlite3_close_v2(db);
+        throw e;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    // a reservation is rare (once per cache range) and must survive a crash
+    rc = sqlite3_exec(db,
+                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                      "CREATE TABLE IF NOT EXISTS SEQ(OWNER TEXT, NAME TEXT, LAST_NUMBER INTEGER NOT NULL, "
+                      "PRIMARY KEY(OWNER, NAME))",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        OraError e = storeError(db, rc);
+        sqlite3_close_v2(db);
+        throw e;
+    }
+    seqStore_ = db;
+    return db;
+}
+
+void DatabaseImpl::storeWrite(const std::string& sql, const std::vector<std::string>& args)
+{
+    sqlite3* db = sequenceStore();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr);
+    for (size_t k = 0; rc == SQLITE_OK && k < args.size(); ++k)
+        sqlite3_bind_text(st, int(k + 1), args[k].data(), int(args[k].size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) throw storeError(db, rc);
+}
+
+int64_t DatabaseImpl::reserveRange(const std::string& owner, const std::string& name, int64_t start,
+                                   int64_t span)
+{
+    sqlite3* db = sequenceStore();
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw storeError(db, rc);
+    int64_t first = start;
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT LAST_NUMBER FROM SEQ WHERE OWNER=?1 AND NAME=?2", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) first = sqlite3_column_int64(st, 0);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO SEQ VALUES(?1, ?2, ?3)", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 3, first + span);
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+        }
+        sqlite3_finalize(st);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        OraError e = storeError(db, rc);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw e;
+    }
+    return first;
+}
+
+int64_t DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    std::string key = owner + "." + name;
+    auto it = seqs_.find(key);
+    if (it == seqs_.end()) {
+        auto rows =
+            queryRows(s,
+                      "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, CACHE_SIZE, LAST_NUMBER FROM "
+                      "\"SYS.SEQ$\" WHERE OWNER=?1 AND NAME=?2",
+                      {Value::text(owner), Value::text(name)});
+        if (rows.empty()) throw OraError(2289, "ORA-02289: sequence does not exist");
+        SeqState st;
+        st.minValue = rows[0].num(0);
+        st.maxValue = rows[0].str(1);
+        if (st.maxValue.empty() && rows[0].v[1].kind == Value::Integer)
+            st.maxValue = std::to_string(rows[0].v[1].i);
+        st.increment = rows[0].num(2);
+        if (st.increment == 0) st.increment = 1;
+        st.cycle = rows[0].str(3) == "Y";
+        st.cache = std::max<int64_t>(1, rows[0].num(4));
+        st.start = rows[0].num(5);
+        st.next = st.left = 0;
+        it = seqs_.emplace(key, st).first;
+    }
+    SeqState& st = it->second;
+    if (st.left == 0) {
+        // the next range comes from the store: whatever any process reserved before stays used
+        st.next = reserveRange(owner, name, st.start, st.increment * st.cache);
+        st.left = st.cache;
+    }
+    int64_t v = st.next;
+    double maxV = st.maxValue.empty() ? 1e28 : std::strtod(st.maxValue.c_str(), nullptr);
+    if ((st.increment > 0 && double(v) > maxV) || (st.increment < 0 && v < st.minValue)) {
+        if (!st.cycle)
+            throw OraError(8004, "ORA-08004: sequence " + name +
+                                     ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
+        // a cycle starts over: the store restarts at the first value
+        v = st.increment > 0 ? st.minValue : int64_t(maxV);
+        storeWrite("DELETE FROM SEQ WHERE OWNER=?1 AND NAME=?2", {owner, name});
+        st.start = v;
+        st.next = reserveRange(owner, name, v, st.increment * st.cache);
+        st.left = st.cache;
+    }
+    st.next = v + st.increment;
+    --st.left;
+    s.currval[key] = v;
+    return v;
+}
+
+void DatabaseImpl::forgetSequence(const std::string& owner, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    seqs_.erase(owner + "." + name);
+}
+
+void DatabaseImpl::dropSequence(const std::string& owner, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    seqs_.erase(owner + "." + name);
+    if (!readOnly) storeWrite("DELETE FROM SEQ WHERE OWNER=?1 AND NAME=?2", {owner, name});
+}
+
+void DatabaseImpl::dropSequencesOf(const std::string& owner)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    for (auto it = seqs_.begin(); it != seqs_.end();)
+        it = it->first.rfind(owner + ".", 0) == 0 ? seqs_.erase(it) : std::next(it);
+    if (!readOnly) storeWrite("DELETE FROM SEQ WHERE OWNER=?1", {owner});
+}
+
+void DatabaseImpl::renameSequence(const std::string& owner, const std::string& from, const std::string& to)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    seqs_.erase(owner + "." + from);
+    storeWrite("DELETE FROM SEQ WHERE OWNER=?1 AND NAME=?2", {owner, to});
+    storeWrite("UPDATE SEQ SET NAME=?3 WHERE OWNER=?1 AND NAME=?2", {owner, from, to});
+}
+
+int64_t DatabaseImpl::sequenceLastNumber(const std::string& owner, const std::string& name, int64_t start)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    if (readOnly && !seqStore_) return start;
+    sqlite3* db = sequenceStore();
+    sqlite3_stmt* st = nullptr;
+    int64_t v = start;
+    if (sqlite3_prepare_v2(db, "SELECT LAST_NUMBER FROM SEQ WHERE OWNER=?1 AND NAME=?2", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return v;
+}
+
+} // namespace zelvar::embedded

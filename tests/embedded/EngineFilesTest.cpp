@@ -1,0 +1,214 @@
+// The database file under faults and with two real processes on it: sequence values,
+// logons beside another process's transaction, read-only folders, empty, damaged and
+// newer files.
+
+#include "EngineTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+using namespace zelvar::embedded;
+using zelvar::test::Rows;
+
+class EngineFiles : public zelvar::test::EngineFixture {
+protected:
+    // Starts the probe program on the same data folder.
+    std::unique_ptr<QProcess> probe(const QStringList& args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(ZELVAR_EMBEDDED_PROBE, args);
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+    // Runs the probe to its end and returns its output lines.
+    QStringList probeLines(const QStringList& args)
+    {
+        auto p = probe(args);
+        EXPECT_TRUE(p->waitForFinished(60000));
+        return QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    std::string dbFile() const { return folder->file("LOCAL.zdb").toStdString(); }
+    // Closes this process's handles on the database.
+    void closeAll()
+    {
+        app.reset();
+        db.reset();
+    }
+};
+
+namespace {
+
+int userVersion(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return v;
+}
+
+void setUserVersion(const std::string& file, int v)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(v)).c_str(), nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close_v2(db);
+}
+
+} // namespace
+
+TEST_F(EngineFiles, SequenceValuesAreUniqueAcrossProcessesAndSessions)
+{
+    exec("CREATE SEQUENCE SHARED_SEQ CACHE 10");
+    auto first = probe({"nextval", "300", "SHARED_SEQ"});
+    auto second = probe({"nextval", "300", "SHARED_SEQ"});
+    auto other = logon("zelvar", "zelvar");
+    std::vector<int64_t> values;
+    for (int n = 0; n < 150; ++n) {
+        values.push_back(std::stoll(query("SELECT SHARED_SEQ.NEXTVAL FROM DUAL")[0][0]));
+        values.push_back(std::stoll(query(*other, "SELECT SHARED_SEQ.NEXTVAL FROM DUAL")[0][0]));
+    }
+    for (auto* p : {first.get(), second.get()}) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+        for (const QString& line :
+             QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            values.push_back(line.toLongLong());
+    }
+    ASSERT_EQ(values.size(), 900u);
+    std::set<int64_t> distinct(values.begin(), values.end());
+    EXPECT_EQ(distinct.size(), values.size());
+}
+
+TEST_F(EngineFiles, SequenceValuesOfARolledBackTransactionAreNeverHandedOutAgain)
+{
+    exec("CREATE SEQUENCE TX_SEQ");
+    exec("CREATE TABLE TX_ROWS (N NUMBER)");
+    // the first value reserves the cache range inside a transaction that is rolled back
+    exec("UPDATE DEPT SET LOC = LOC");
+    const int64_t rolledBack = std::stoll(query("SELECT TX_SEQ.NEXTVAL FROM DUAL")[0][0]);
+    app->rollback();
+    exec("INSERT INTO TX_ROWS VALUES (TX_SEQ.NEXTVAL)");
+    app->commit();
+    const int64_t committed = std::stoll(query("SELECT N FROM TX_ROWS")[0][0]);
+    EXPECT_GT(committed, rolledBack);
+    // a restart (another process; then this one anew) continues past every value handed out
+    QStringList next = probeLines({"nextval", "1", "TX_SEQ"});
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_GT(next[0].toLongLong(), committed);
+    closeAll();
+    db = openDatabase("<LOCAL>");
+    app = logon("zelvar", "zelvar");
+    EXPECT_GT(std::stoll(query("SELECT TX_SEQ.NEXTVAL FROM DUAL")[0][0]), next[0].toLongLong());
+    // a sequence made again under the same name starts afresh
+    exec("DROP SEQUENCE TX_SEQ");
+    exec("CREATE SEQUENCE TX_SEQ START WITH 5");
+    EXPECT_EQ(query("SELECT TX_SEQ.NEXTVAL FROM DUAL"), (Rows{{"5"}}));
+}
+
+TEST_F(EngineFiles, ALogonDoesNotWaitForAnotherProcessesTransaction)
+{
+    exec("UPDATE DEPT SET LOC = LOC"); // this process holds the write lock
+    EXPECT_EQ(probeLines({"logon"}), QStringList{"ok"});
+    // and the other way round: a process holding a transaction, this one logging on anew
+    app->rollback();
+    auto holder = probe({"hold"});
+    ASSERT_TRUE(holder->waitForReadyRead(60000));
+    EXPECT_EQ(holder->readLine().trimmed(), "held");
+    closeAll();
+    db = openDatabase("<LOCAL>");
+    app = logon("zelvar", "zelvar");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DEPT"), (Rows{{"4"}}));
+    EXPECT_EQ(errorOf("LOCK TABLE DEPT IN EXCLUSIVE MODE NOWAIT").code, 54);
+    holder->write("\n");
+    EXPECT_TRUE(holder->waitForFinished(60000));
+}
+
+TEST_F(EngineFiles, ADatabaseInAReadOnlyFolderOpensForReading)
+{
+    closeAll();
+    const std::string dir = folder->path().toStdString();
+    ::chmod(dbFile().c_str(), 0444);
+    ::chmod(dir.c_str(), 0555);
+    // root writes anywhere: the probe gives it up first
+    QStringList lines = probeLines({"as-nobody", "read"});
+    ::chmod(dir.c_str(), 0700);
+    ::chmod(dbFile().c_str(), 0644);
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0], "4");
+    EXPECT_TRUE(lines[1].startsWith("ORA-16000: database open for read-only access"))
+        << lines[1].toStdString();
+}
+
+TEST_F(EngineFiles, AnEmptyOrDamagedFileFailsAndStaysAsItIs)
+{
+    struct Case {
+        QByteArray content;
+        const char* words;
+    } cases[] = {
+        {QByteArray(), "the file is empty"},
+        {QByteArray(8192, 'x'), "failed verification check"},
+        {QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(4080, '\0'),
+         "failed verification check"},
+    };
+    for (const Case& c : cases) {
+        zelvar::test::TempFolder other;
+        ::setenv("ZELVAR_SERVER_DATA", other.path().toUtf8().constData(), 1);
+        QFile f(other.file("DAMAGED.zdb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        try {
+            openDatabase("DAMAGED");
+            ADD_FAILURE() << "opened " << c.words;
+        } catch (const OraError& e) {
+            EXPECT_EQ(e.code, 1122) << e.message;
+            EXPECT_NE(e.message.find(c.words), std::string::npos) << e.message;
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.content);
+    }
+}
+
+TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
+{
+    closeAll();
+    EXPECT_EQ(userVersion(dbFile()), 1);
+    // an older file (no version yet) is upgraded in place
+    setUserVersion(dbFile(), 0);
+    db = openDatabase("<LOCAL>");
+    EXPECT_EQ(query(*logon("zelvar", "zelvar"), "SELECT COUNT(*) FROM DEPT"), (Rows{{"4"}}));
+    db.reset();
+    EXPECT_EQ(userVersion(dbFile()), 1);
+    // a newer one is refused and left unchanged
+    setUserVersion(dbFile(), 7);
+    QFile f(QString::fromStdString(dbFile()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    try {
+        openDatabase("<LOCAL>");
+        ADD_FAILURE() << "opened a newer file";
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 201);
+        EXPECT_NE(e.message.find("format version 7, newer than this server's 1"), std::string::npos)
+            << e.message;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}

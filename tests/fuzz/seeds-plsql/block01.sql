@@ -1,0 +1,8 @@
+N := 1;
+IF N > 0 THEN
+  DBMS_OUTPUT.PUT_LINE('x');
+ELSIF N < 0 THEN
+  N := -N;
+ELSE
+  NULL;
+END IF;

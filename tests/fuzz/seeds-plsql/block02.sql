@@ -1,0 +1,5 @@
+FOR I IN 1..3 LOOP
+  N := NVL(N, 0) + I;
+  EXIT WHEN N > 4;
+END LOOP;
+WHILE N > 0 LOOP N := N - 1; END LOOP;
