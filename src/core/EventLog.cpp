@@ -49,7 +49,22 @@ void LoadEventLog()
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
     QStringList lines = fromSjis(f.readAll()).split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    EventLogLines = lines;
+    // An event line has its five fields; anything else (a damaged or foreign file)
+    // is not shown and not written back.
+    QStringList events;
+    qsizetype dropped = 0;
+    for (QString& line : lines) {
+        if (line.count(u'\t') >= 4 && !line.contains(QChar(0)))
+            events << std::move(line);
+        else if (!line.trimmed().isEmpty())
+            ++dropped;
+    }
+    EventLogLines = events;
+    if (dropped > 0)
+        WriteEventLog(1, QStringLiteral("イベント読込"),
+                      QStringLiteral("イベントログ ( %1 ) の %2 行はイベントの形をしていないため読み飛ばしました。")
+                          .arg(eventLogFileName())
+                          .arg(dropped));
 }
 
 void SaveEventLog()
