@@ -475,9 +475,10 @@ void ResealStartupPassword()
                 ini.WriteString(Starting, QStringLiteral("LoadPassword"), *sealed);
                 loadPasswordInOldForm = false;
             } else {
-                WriteEventLog(2, QStringLiteral("設定保存"),
-                              QStringLiteral("自動ログオンのパスワードを保護できないため、元の形のまま残しました。(%1)")
-                                  .arg(DataProtection::lastError()));
+                WriteEventLog(
+                    2, QStringLiteral("設定保存"),
+                    QStringLiteral("自動ログオンのパスワードを保護できないため、元の形のまま残しました。(%1)")
+                        .arg(DataProtection::lastError()));
             }
         },
         true);

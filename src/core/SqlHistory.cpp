@@ -27,9 +27,11 @@ bool isSqlLogFileName(const QString& name)
 
 QString sqlLogFileName(int number)
 {
-    const QString name = QStringLiteral("SQLLOG%1.%2").arg(number, 2, 10, QLatin1Char('0')).arg(OptSqlFileExt);
+    const QString name =
+        QStringLiteral("SQLLOG%1.%2").arg(number, 2, 10, QLatin1Char('0')).arg(OptSqlFileExt);
     // An extension option that is not a plain extension falls back to the default one.
-    return isSqlLogFileName(name) ? name : QStringLiteral("SQLLOG%1.SQL").arg(number, 2, 10, QLatin1Char('0'));
+    return isSqlLogFileName(name) ? name
+                                  : QStringLiteral("SQLLOG%1.SQL").arg(number, 2, 10, QLatin1Char('0'));
 }
 
 bool isListed(const QString& fileName)
@@ -79,12 +81,11 @@ bool LoadSqlLogIndex(const QString& FileName)
         SqlHistoryList.append(e);
     }
     if (dropped > 0)
-        WriteEventLog(1, QStringLiteral("SQL履歴"),
-                      QStringLiteral("SQL履歴の索引 ( %1 ) の %2 行は履歴ファイルを指していないため読み飛ばしました。"
-                                     "(最初の行のファイル名: %3)")
-                          .arg(FileName)
-                          .arg(dropped)
-                          .arg(zelvar::platform::cutToSjisBytes(firstDropped, 64)));
+        WriteEventLog(
+            1, QStringLiteral("SQL履歴"),
+            QStringLiteral("SQL履歴の索引 ( %1 ) の %2 行は履歴ファイルを指していないため読み飛ばしました。"
+                           "(最初の行のファイル名: %3)")
+                .arg(FileName, QString::number(dropped), zelvar::platform::cutToSjisBytes(firstDropped, 64)));
     return true;
 }
 

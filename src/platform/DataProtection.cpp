@@ -14,8 +14,8 @@
 #include <mutex>
 #include <sodium.h>
 #include <sys/stat.h>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace zelvar::platform {
 

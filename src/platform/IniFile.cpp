@@ -9,10 +9,10 @@
 #include <QTemporaryFile>
 #include <atomic>
 #include <cerrno>
-#include <map>
-#include <mutex>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <unistd.h>
 
 namespace zelvar::platform {
@@ -339,8 +339,8 @@ void writeIniBytes(const QString& fileName, const QByteArray& bytes, bool sync)
         if (sync) ::fsync(tmp.handle());
         if (target.exists()) tmp.setPermissions(QFile::permissions(fileName));
         tmp.close();
-        if (::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(fileName).constData()) !=
-            0)
+        if (::rename(QFile::encodeName(tmp.fileName()).constData(),
+                     QFile::encodeName(fileName).constData()) != 0)
             fail(QString::fromLocal8Bit(std::strerror(errno)));
         tmp.setAutoRemove(false);
         return;

@@ -200,11 +200,11 @@ void TfrmMain::FormCreate()
     ApplyDesktopLook();
     LoadEventLog();
     if (const int unreadable = zelvar::platform::unreadableIniLines(ConfigFileName); unreadable > 0)
-        WriteEventLog(1, QStringLiteral("設定読込"),
-                      QStringLiteral("設定ファイル ( %1 ) の %2 行は設定として読めないため、読み飛ばしました。"
-                                     "これらの行はファイルにそのまま残します。")
-                          .arg(ConfigFileName)
-                          .arg(unreadable));
+        WriteEventLog(
+            1, QStringLiteral("設定読込"),
+            QStringLiteral("設定ファイル ( %1 ) の %2 行は設定として読めないため、読み飛ばしました。"
+                           "これらの行はファイルにそのまま残します。")
+                .arg(ConfigFileName, QString::number(unreadable)));
     callHook(mainWindowHooks().setAutoLock, *this, OptAutoLock);
     callHook(mainWindowHooks().loadPlugIns, *this);
     callHook(mainWindowHooks().loadActions, *this);
@@ -335,6 +335,9 @@ void TfrmMain::FormActivate()
     FFirstActivate = false;
     // The logon may open a modal dialog: it runs once the activation is through.
     QTimer::singleShot(0, this, [this] {
+        // A close request (SIGTERM) that came first has closed the window already: no
+        // logon dialog may open after it, with nothing left to end it.
+        if (!isVisible()) return;
         callHook(mainWindowHooks().startupLogon, *this);
         callHook(mainWindowHooks().activateModules);
     });
@@ -432,9 +435,10 @@ void TfrmMain::FormDestroy()
 
 void TfrmMain::DoneMainWindow()
 {
-    for (auto saver : {&SaveWindowPlacement, &SavePrinterSettings, &SaveDefaultSettings, &SaveOraUtilityPaths,
-                       &SaveViewOptions, &SaveFilterItems, &SaveTeloFilterItems, &SaveGuidFilterItems,
-                       &SaveDeskTopSettings, &SaveSqlFileHistory, &SaveBuilderFileHistory, &ResealStartupPassword})
+    for (auto saver :
+         {&SaveWindowPlacement, &SavePrinterSettings, &SaveDefaultSettings, &SaveOraUtilityPaths,
+          &SaveViewOptions, &SaveFilterItems, &SaveTeloFilterItems, &SaveGuidFilterItems,
+          &SaveDeskTopSettings, &SaveSqlFileHistory, &SaveBuilderFileHistory, &ResealStartupPassword})
         runSaver(saver);
     ClearLogonItems();
     ClearTaskBarList();

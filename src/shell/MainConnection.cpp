@@ -434,7 +434,8 @@ void TfrmMain::ImportConnectionList(const QString& fileName)
     const QString section = QStringLiteral("LogonItems");
     const QFileInfo info(fileName);
     if (!info.isFile() || !info.isReadable()) {
-        ShowMsg(QStringLiteral("接続情報ファイル ( %1 ) を開けません。\r\n保存されている接続情報は変更していません。")
+        ShowMsg(QStringLiteral(
+                    "接続情報ファイル ( %1 ) を開けません。\r\n保存されている接続情報は変更していません。")
                     .arg(fileName),
                 1);
         return;
@@ -447,7 +448,8 @@ void TfrmMain::ImportConnectionList(const QString& fileName)
         for (int n = 0; n < count; ++n) {
             const QString key = QStringLiteral("Item%1").arg(n);
             if (!ini.ValueExists(section, key)) continue;
-            TSortRec rec = zelvar::shell::parseConnectionListItem(UnscrambleText(ini.ReadString(section, key, {})));
+            TSortRec rec =
+                zelvar::shell::parseConnectionListItem(UnscrambleText(ini.ReadString(section, key, {})));
             if (rec.user.isEmpty()) continue; // not a logon "user/password@server"
             imported.append(std::make_shared<TSortRec>(std::move(rec)));
         }

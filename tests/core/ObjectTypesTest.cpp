@@ -114,8 +114,8 @@ TEST_F(NamingSettings, QuoteObjectNameFollowsTheNamingRule)
         const char* name;
         const char* quoted;
     } breaking[] = {
-        {"\"X\"Y", "\"\"\"X\"\"Y\""}, {"\"x\"", "\"\"\"x\"\"\""},  {"A'B", "\"A'B\""},
-        {"A;DROP", "\"A;DROP\""},  {"A\nB", "\"A\nB\""},
+        {"\"X\"Y", "\"\"\"X\"\"Y\""}, {"\"x\"", "\"\"\"x\"\"\""}, {"A'B", "\"A'B\""},
+        {"A;DROP", "\"A;DROP\""},     {"A\nB", "\"A\nB\""},
     };
     for (bool rule : {true, false}) {
         OptUsesNamingRule = rule;

@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <functional>
-#include <unistd.h>
-#include <vector>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using zelvar::platform::DataProtection;
 
@@ -118,8 +118,8 @@ TEST_F(DataProtectionTest, ADamagedKeyFileIsKeptAsideAndANewOneSealsWhatReadsBac
         const QString notice = DataProtection::takeNotice();
         EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
         EXPECT_TRUE(DataProtection::takeNotice().isEmpty()); // told once
-        const QStringList aside = QDir(keys).entryList({"telo.key.damaged-*"},
-                                                       QDir::AllEntries | QDir::System | QDir::Hidden);
+        const QStringList aside =
+            QDir(keys).entryList({"telo.key.damaged-*"}, QDir::AllEntries | QDir::System | QDir::Hidden);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_TRUE(notice.contains(aside.first()));
     }

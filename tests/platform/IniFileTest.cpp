@@ -66,7 +66,7 @@ TEST(IniFile, ReadsWithProfileSemantics)
     ASSERT_TRUE(writeFile(path, sampleConfig()));
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("STARTING", "unknownkey", "x"), QStringLiteral("何か"));
-    EXPECT_EQ(ini.ReadString("Default", "Title", ""), "A=B");          // after the first "="
+    EXPECT_EQ(ini.ReadString("Default", "Title", ""), "A=B");        // after the first "="
     EXPECT_EQ(ini.ReadString("Default", "SQLVariable", ""), "wSQL"); // blanks around key and value
     // Present with an empty value versus absent.
     EXPECT_TRUE(ini.ValueExists("Starting", "LoadUserName"));
