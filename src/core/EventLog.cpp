@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 #include <stdexcept>
@@ -46,10 +45,34 @@ void LoadEventLog()
 {
     QFile f(eventLogFileName());
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) return;
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = fromSjis(f.readAll()).split(lineEnd);
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    EventLogLines = lines;
+    // Split by hand: a regular expression matches nothing in a text that holds the
+    // escape characters of bytes that are not Shift-JIS, and the file became one line.
+    const QString text = fromSjis(f.readAll());
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines << text.mid(start);
+    // An event line has its five fields; anything else (a damaged or foreign file)
+    // is not shown and not written back.
+    QStringList events;
+    qsizetype dropped = 0;
+    for (QString& line : lines) {
+        if (line.count(u'\t') >= 4 && !line.contains(QChar(0)))
+            events << std::move(line);
+        else if (!line.trimmed().isEmpty())
+            ++dropped;
+    }
+    EventLogLines = events;
+    if (dropped > 0)
+        WriteEventLog(
+            1, QStringLiteral("イベント読込"),
+            QStringLiteral("イベントログ ( %1 ) の %2 行はイベントの形をしていないため読み飛ばしました。")
+                .arg(eventLogFileName(), QString::number(dropped)));
 }
 
 void SaveEventLog()

@@ -127,11 +127,35 @@ bool IsRecycleBinName(const QString& Name)
     return Name.startsWith(QLatin1String("BIN$"));
 }
 
+namespace {
+
+// A name that can stand in a statement without quotes as it is: an upper-case
+// letter, then upper-case letters, digits, "_", "$" or "#".
+bool isPlainUpperIdentifier(const QString& name)
+{
+    if (name.isEmpty() || !(name[0] >= u'A' && name[0] <= u'Z')) return false;
+    for (QChar c : name)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#'))
+            return false;
+    return true;
+}
+
+// Characters that end a name, a literal or the statement itself where the name is
+// inserted; such a name is quoted even without the naming rule.
+bool breaksStatement(const QString& name)
+{
+    for (QChar c : name)
+        if (c == u'"' || c == u'\'' || c == u';' || c.unicode() < 0x20) return true;
+    return false;
+}
+
+} // namespace
+
 QString QuoteObjectName(const QString& Name)
 {
-    if (!OptUsesNamingRule) return Name;
-    if (IsReservedWord(Name) || HasLowerCase(Name) || HasSpecialNameChars(Name) || HasDoubleByteChar(Name) ||
-        IsRecycleBinName(Name))
+    if (Name.isEmpty()) return Name;
+    if (!OptUsesNamingRule) return breaksStatement(Name) ? DoubleQuoteStr(Name) : Name;
+    if (!isPlainUpperIdentifier(Name) || IsReservedWord(Name) || IsRecycleBinName(Name))
         return DoubleQuoteStr(Name);
     return Name;
 }

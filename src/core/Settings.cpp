@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "EventLog.h"
+#include "SettingsConnections.h"
 #include "ShellHooks.h"
 #include "StrUtils.h"
 #include "platform/DataProtection.h"
@@ -261,14 +262,17 @@ void WriteNumberedItems(const QString& section, const QString& prefix, const QSt
 namespace {
 
 // Runs fn with ConfigIni open and frees it on every path; a saver flushes first.
+// The file is read once and written at most once for the whole of fn.
 void useConfigIni(const std::function<void(TCustomIniFile&)>& fn, bool flush)
 {
+    zelvar::platform::IniWriteBatch batch(ConfigFileName);
     ConfigIni = OpenConfigIni();
     struct Release {
         ~Release() { ConfigIni.reset(); }
     } release;
     fn(*ConfigIni);
     if (flush) ConfigIni->UpdateFile();
+    batch.commit();
 }
 
 // One key of a section: its form, its value and its default.
@@ -387,6 +391,9 @@ const std::vector<KeyDef>& viewKeys()
 // The stored auto-logon password as read, when it could not be opened: written
 // back unchanged so that it is not lost while the user has not given a new one.
 QString unopenedLoadPassword;
+// The stored auto-logon password is in the older shifted form: the next save
+// stores it sealed.
+bool loadPasswordInOldForm = false;
 
 } // namespace
 
@@ -406,12 +413,15 @@ void LoadStartupSettings()
             const QString stored = ini.ReadString(Starting, QStringLiteral("LoadPassword"), QString());
             unopenedLoadPassword.clear();
             OptLoadPassword.clear();
+            loadPasswordInOldForm = false;
             if (stored.isEmpty()) return;
             if (!DataProtection::isProtected(stored)) {
                 OptLoadPassword = UnscrambleText(stored); // the older shifted form
+                loadPasswordInOldForm = true;
             } else if (auto plain = DataProtection::unprotect(stored)) {
                 OptLoadPassword = *plain;
             } else {
+                zelvar::core::tellDamagedKeyFileOnce();
                 unopenedLoadPassword = stored;
                 WriteEventLog(1, QStringLiteral("設定読込"),
                               QStringLiteral("自動ログオンのパスワードを復号できませんでした。(%1)")
@@ -430,8 +440,10 @@ void SaveStartupSettings()
             if (OptLoadPassword.isEmpty() && !unopenedLoadPassword.isEmpty()) {
                 ini.WriteString(Starting, QStringLiteral("LoadPassword"), unopenedLoadPassword);
             } else if (auto sealed = DataProtection::protect(OptLoadPassword)) {
+                zelvar::core::tellKeyFileNotice();
                 ini.WriteString(Starting, QStringLiteral("LoadPassword"), *sealed);
                 unopenedLoadPassword.clear();
+                loadPasswordInOldForm = false;
             } else {
                 // Never store the password in the clear: leave the stored value as it is.
                 WriteEventLog(
@@ -442,6 +454,32 @@ void SaveStartupSettings()
             ini.WriteString(Starting, QStringLiteral("LoadServerName"), ScrambleText(OptLoadServerName));
             ini.WriteString(Starting, QStringLiteral("LoadAuthentMode"), ScrambleText(OptLoadAuthentMode));
             ini.WriteBool(Starting, QStringLiteral("LoadReadOnly"), OptLoadReadOnly);
+        },
+        true);
+}
+
+void ResealStartupPassword()
+{
+    if (!loadPasswordInOldForm) return;
+    useConfigIni(
+        [](TCustomIniFile& ini) {
+            // Only when the file still holds the password that was read: a value
+            // changed meanwhile by another copy or by hand is not overwritten.
+            const QString stored = ini.ReadString(Starting, QStringLiteral("LoadPassword"), QString());
+            if (DataProtection::isProtected(stored) || UnscrambleText(stored) != OptLoadPassword) {
+                loadPasswordInOldForm = false;
+                return;
+            }
+            if (auto sealed = DataProtection::protect(OptLoadPassword)) {
+                zelvar::core::tellKeyFileNotice();
+                ini.WriteString(Starting, QStringLiteral("LoadPassword"), *sealed);
+                loadPasswordInOldForm = false;
+            } else {
+                WriteEventLog(
+                    2, QStringLiteral("設定保存"),
+                    QStringLiteral("自動ログオンのパスワードを保護できないため、元の形のまま残しました。(%1)")
+                        .arg(DataProtection::lastError()));
+            }
         },
         true);
 }

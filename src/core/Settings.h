@@ -91,6 +91,9 @@ void WriteNumberedItems(const QString& section, const QString& prefix, const QSt
 
 void LoadStartupSettings();
 void SaveStartupSettings();
+// Stores the auto-logon password sealed when it was read in the older shifted
+// form; nothing otherwise.
+void ResealStartupPassword();
 void LoadDefaultSettings();
 void SaveDefaultSettings();
 void LoadViewOptions();

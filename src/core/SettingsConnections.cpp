@@ -44,6 +44,25 @@ bool isBlank(const TSortRec& r)
 
 namespace zelvar::core {
 
+void tellDamagedKeyFileOnce()
+{
+    static bool told = false;
+    if (told || !DataProtection::keyFileDamaged()) return;
+    told = true;
+    ShowMsg(QStringLiteral("パスワードを保護する鍵ファイル ( %1 ) が壊れていて読めません。\r\n"
+                           "保存されたパスワードは空の内容で読み込みます。\r\n"
+                           "次にパスワードを保存するとき、新しい鍵ファイルを作成します"
+                           "(元のファイルは名前を変えて残します)。")
+                .arg(DataProtection::keyFilePath()),
+            2);
+}
+
+void tellKeyFileNotice()
+{
+    const QString notice = DataProtection::takeNotice();
+    if (!notice.isEmpty()) ShowMsg(notice, 2);
+}
+
 QString readProtectedValue(const QString& stored, bool* failed)
 {
     if (failed) *failed = false;
@@ -51,13 +70,16 @@ QString readProtectedValue(const QString& stored, bool* failed)
     if (!DataProtection::isProtected(stored)) return UnscrambleText(stored); // the older shifted form
     if (auto plain = DataProtection::unprotect(stored)) return *plain;
     if (failed) *failed = true;
+    tellDamagedKeyFileOnce();
     return QString();
 }
 
 QString protectedValue(const QString& plain, bool* failed)
 {
     if (failed) *failed = false;
-    if (auto sealed = DataProtection::protect(plain)) return *sealed;
+    auto sealed = DataProtection::protect(plain);
+    tellKeyFileNotice();
+    if (sealed) return *sealed;
     if (failed) *failed = true;
     return QString();
 }

@@ -56,6 +56,11 @@ TSortRec parseLogonEntry(const QString& entry);
 // value reads as empty. When a protected value cannot be opened, gives the empty
 // text and sets *failed.
 QString readProtectedValue(const QString& stored, bool* failed = nullptr);
+// Tells the user, once a run, that the key file is damaged (nothing when it is not).
+void tellDamagedKeyFileOnce();
+// Shows what the protection has to tell the user (a new key file made in place of
+// a damaged one); nothing when it has nothing.
+void tellKeyFileNotice();
 // The stored form of a secret: protected, or empty when it is empty. Gives the
 // empty text (never the clear text) when it cannot be protected, and sets *failed.
 QString protectedValue(const QString& plain, bool* failed = nullptr);

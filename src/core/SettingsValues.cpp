@@ -166,13 +166,17 @@ void writeColor(TCustomIniFile& ini, const QString& section, const QString& key,
 
 namespace {
 
+// The file is read once and written at most once for the whole of fn, however
+// many values fn reads and writes.
 void runWithSlot(std::unique_ptr<TCustomIniFile> ini, const std::function<void(TCustomIniFile&)>& fn)
 {
+    zelvar::platform::IniWriteBatch batch(ini->FileName());
     ConfigIni = std::move(ini);
     struct Release {
         ~Release() { ConfigIni.reset(); }
     } release;
     fn(*ConfigIni);
+    batch.commit();
 }
 
 } // namespace

@@ -1,18 +1,21 @@
 #include "DataProtection.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zelvar::platform {
 
@@ -37,6 +40,12 @@ QString& errorText()
 {
     static QString e;
     return e;
+}
+
+QString& noticeText()
+{
+    static QString n;
+    return n;
 }
 
 bool sodiumReady()
@@ -142,17 +151,53 @@ QByteArray createKey(const QString& path)
     return key;
 }
 
+// Moves a damaged key file (or whatever holds its name) aside, keeping it for the
+// user; gives the new name, or an empty text when it cannot be moved.
+QString moveAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        errorText() = systemError("cannot move the damaged key file aside", path);
+        return QString();
+    }
+    return aside;
+}
+
 QByteArray loadKey(bool create)
 {
     const QString path = currentKeyPath();
     bool missing = false;
     QByteArray key = readKey(path, &missing);
-    if (key.isEmpty() && missing) {
-        if (create)
-            key = createKey(path);
-        else
-            errorText() = QStringLiteral("no key file: %1").arg(path);
+    if (!key.isEmpty()) return key;
+    if (!create) {
+        if (missing) errorText() = QStringLiteral("no key file: %1").arg(path);
+        return key;
     }
+    QString aside;
+    if (!missing) {
+        aside = moveAside(path);
+        if (aside.isEmpty()) return {};
+    }
+    key = createKey(path);
+    if (key.isEmpty()) return key;
+    // Only a key that reads back as written seals anything.
+    QByteArray again = readKey(path, &missing);
+    const bool same = again == key;
+    sodium_memzero(again.data(), again.size());
+    if (!same) {
+        sodium_memzero(key.data(), key.size());
+        errorText() = QStringLiteral("the new key file cannot be read back: %1").arg(path);
+        return {};
+    }
+    if (!aside.isEmpty())
+        noticeText() = QStringLiteral("パスワードを保護する鍵ファイル ( %1 ) が壊れていて読めないため、"
+                                      "新しい鍵ファイルを作成しました。\r\n"
+                                      "元のファイルは %2 として残しました。\r\n"
+                                      "元の鍵で保護されていたパスワードは、もう一度入力して下さい。")
+                           .arg(path, aside);
     return key;
 }
 
@@ -237,6 +282,22 @@ QString DataProtection::lastError()
 {
     std::lock_guard g(lock());
     return errorText();
+}
+
+bool DataProtection::keyFileDamaged()
+{
+    std::lock_guard g(lock());
+    bool missing = false;
+    QByteArray key = readKey(currentKeyPath(), &missing);
+    const bool damaged = key.isEmpty() && !missing;
+    sodium_memzero(key.data(), key.size());
+    return damaged;
+}
+
+QString DataProtection::takeNotice()
+{
+    std::lock_guard g(lock());
+    return std::exchange(noticeText(), QString());
 }
 
 } // namespace zelvar::platform

@@ -25,8 +25,11 @@ public:
     static bool isProtected(const QString& text);
 
     // Seals a text. The empty text gives the empty text. Creates the key file on
-    // first use. Gives nothing when no key can be had (the key file cannot be
-    // created or read); callers then store nothing rather than the clear text.
+    // first use. A key file that is there but cannot be read as a key (truncated,
+    // a folder, a link) is renamed aside and a new one is created, read back and
+    // used: a secret is never sealed under a key that cannot be read again.
+    // Gives nothing when no key can be had; callers then store nothing rather
+    // than the clear text.
     static std::optional<QString> protect(const QString& plain);
 
     // Opens a protected text. The empty text gives the empty text. Gives nothing
@@ -36,6 +39,14 @@ public:
 
     // The last failure in plain words (no secret in it), for the caller's log.
     static QString lastError();
+
+    // True when the key file is there but cannot be read as a key.
+    static bool keyFileDamaged();
+
+    // What the user must be told about the key file since the last call (a new key
+    // file made in place of a damaged one, and where the old one went); empty
+    // when nothing happened. Clears it.
+    static QString takeNotice();
 };
 
 } // namespace zelvar::platform

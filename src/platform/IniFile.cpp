@@ -2,12 +2,17 @@
 
 #include "TextCodec.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <unistd.h>
 
 namespace zelvar::platform {
@@ -83,7 +88,8 @@ void IniDocument::parse(const QByteArray& bytes)
         while (e < n && bytes[e] != '\r' && bytes[e] != '\n')
             ++e;
         Line line;
-        line.text = fromSjis(bytes.constData() + pos, e - pos);
+        line.raw = bytes.mid(pos, e - pos);
+        line.text = fromSjis(line.raw);
         if (e < n) {
             if (bytes[e] == '\r' && e + 1 < n && bytes[e + 1] == '\n')
                 line.eol = CrLf;
@@ -100,10 +106,20 @@ QByteArray IniDocument::serialize() const
 {
     QByteArray out;
     for (const Line& l : lines_) {
-        out += toSjis(l.text);
+        out += l.raw;
         out += l.eol;
     }
     return out;
+}
+
+IniDocument::Line IniDocument::newLine(const QString& text)
+{
+    Line l;
+    l.text = text;
+    l.raw = toSjis(text);
+    l.eol = CrLf;
+    classify(l);
+    return l;
 }
 
 void IniDocument::clear()
@@ -163,21 +179,11 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
     const QString k = trimIni(oneLine(key));
     const QString v = oneLine(value);
     if (k.isEmpty()) return false;
-    auto makeKeyLine = [&] {
-        Line l;
-        l.text = k + u'=' + v;
-        l.eol = CrLf;
-        classify(l);
-        return l;
-    };
+    auto makeKeyLine = [&] { return newLine(k + u'=' + v); };
     qsizetype h = findSection(sec);
     if (h < 0) {
         if (!lines_.empty() && lines_.back().eol.isEmpty()) lines_.back().eol = CrLf;
-        Line head;
-        head.text = u'[' + sec + u']';
-        head.eol = CrLf;
-        classify(head);
-        lines_.push_back(std::move(head));
+        lines_.push_back(newLine(u'[' + sec + u']'));
         lines_.push_back(makeKeyLine());
         return true;
     }
@@ -186,6 +192,10 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
         Line& l = lines_[i];
         if (trimIni(QStringView(l.text).mid(l.valuePos)) == v) return false;
         l.text = l.text.left(l.valuePos) + v;
+        // The key and its "=" keep their bytes; only the value is written anew. No
+        // double-byte character holds the byte of "=", so its first byte is the
+        // first "=" of the text.
+        l.raw = l.raw.left(l.raw.indexOf('=') + 1) + toSjis(v);
         return true;
     }
     // New key: after the section's last non-blank line, so that blank lines
@@ -246,6 +256,17 @@ QStringList IniDocument::sectionValues(const QString& section) const
     return out;
 }
 
+int IniDocument::unreadableLineCount() const
+{
+    int n = 0;
+    for (const Line& l : lines_) {
+        if (l.kind != Kind::Other) continue;
+        const QString t = trimIni(l.text);
+        if (!t.isEmpty() && !t.startsWith(u';')) ++n;
+    }
+    return n;
+}
+
 } // namespace zelvar::platform
 
 using zelvar::platform::EIniFileError;
@@ -290,44 +311,179 @@ TCustomIniFile::TCustomIniFile(const QString& fileName) : fileName_(fileName) {}
 
 TCustomIniFile::~TCustomIniFile() = default;
 
-void TCustomIniFile::loadFromDisk() const
+namespace zelvar::platform {
+namespace {
+
+std::atomic<int> diskWrites{0};
+
+QString temporaryPattern(const QFileInfo& target)
 {
-    QFile f(fileName_);
-    if (!f.open(QIODevice::ReadOnly)) {
-        doc_.clear();
-        return;
-    }
-    doc_.parse(f.readAll());
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
 }
 
-void TCustomIniFile::saveToDisk(bool sync) const
+// Writes the bytes as the file's whole new content.
+void writeIniBytes(const QString& fileName, const QByteArray& bytes, bool sync)
 {
-    const QByteArray bytes = doc_.serialize();
-    auto fail = [this](const QString& why) {
+    auto fail = [&fileName](const QString& why) {
         throw EIniFileError(
-            QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName_, why).toStdString());
+            QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, why).toStdString());
     };
+    const QFileInfo target(fileName);
+    if (target.isDir()) fail(QStringLiteral("同じ名前のフォルダがあります"));
+    ++diskWrites;
     // A new file beside the old one, renamed over it: a failed write never leaves
     // half a file behind.
-    const QFileInfo target(fileName_);
-    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                       QStringLiteral(".XXXXXX"));
+    QTemporaryFile tmp(temporaryPattern(target));
     if (tmp.open()) {
         if (tmp.write(bytes) != bytes.size() || !tmp.flush()) fail(tmp.errorString());
         if (sync) ::fsync(tmp.handle());
-        if (target.exists()) tmp.setPermissions(QFile::permissions(fileName_));
+        if (target.exists()) tmp.setPermissions(QFile::permissions(fileName));
         tmp.close();
         if (::rename(QFile::encodeName(tmp.fileName()).constData(),
-                     QFile::encodeName(fileName_).constData()) != 0)
+                     QFile::encodeName(fileName).constData()) != 0)
             fail(QString::fromLocal8Bit(std::strerror(errno)));
         tmp.setAutoRemove(false);
         return;
     }
     // A folder that takes no new files: write the file in place.
-    QFile f(fileName_);
+    QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
         fail(f.errorString());
     if (sync) ::fsync(f.handle());
+}
+
+QByteArray readIniBytes(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+// The open batches, by absolute file name.
+struct Batch {
+    IniDocument doc;
+    int depth = 0;
+    bool dirty = false;
+};
+
+std::mutex& batchLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<QString, Batch>& batches()
+{
+    static std::map<QString, Batch> b;
+    return b;
+}
+
+QString batchKey(const QString& fileName)
+{
+    return QFileInfo(fileName).absoluteFilePath();
+}
+
+// The document of the open batch on the file, copied into doc; false without one.
+bool readFromBatch(const QString& fileName, IniDocument& doc)
+{
+    std::lock_guard g(batchLock());
+    auto it = batches().find(batchKey(fileName));
+    if (it == batches().end()) return false;
+    doc = it->second.doc;
+    return true;
+}
+
+bool inBatch(const QString& fileName)
+{
+    std::lock_guard g(batchLock());
+    return batches().count(batchKey(fileName)) != 0;
+}
+
+bool writeToBatch(const QString& fileName, const IniDocument& doc)
+{
+    std::lock_guard g(batchLock());
+    auto it = batches().find(batchKey(fileName));
+    if (it == batches().end()) return false;
+    it->second.doc = doc;
+    it->second.dirty = true;
+    return true;
+}
+
+} // namespace
+
+IniWriteBatch::IniWriteBatch(const QString& fileName) : key_(batchKey(fileName))
+{
+    std::lock_guard g(batchLock());
+    Batch& b = batches()[key_];
+    if (b.depth++ == 0) b.doc.parse(readIniBytes(key_));
+}
+
+IniWriteBatch::~IniWriteBatch()
+{
+    try {
+        commit();
+    } catch (const EIniFileError&) {
+        // The caller that wants to know calls commit itself.
+    }
+    std::lock_guard g(batchLock());
+    auto it = batches().find(key_);
+    if (it != batches().end() && --it->second.depth == 0) batches().erase(it);
+}
+
+void IniWriteBatch::commit()
+{
+    QByteArray bytes;
+    {
+        std::lock_guard g(batchLock());
+        auto it = batches().find(key_);
+        if (it == batches().end() || it->second.depth != 1 || !it->second.dirty) return;
+        bytes = it->second.doc.serialize();
+        it->second.dirty = false;
+    }
+    writeIniBytes(key_, bytes, true);
+}
+
+int removeStaleIniTemporaries(const QString& fileName, int minAgeSeconds)
+{
+    const QFileInfo target(fileName);
+    const QString prefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".");
+    const QDateTime limit = QDateTime::currentDateTime().addSecs(-minAgeSeconds);
+    int removed = 0;
+    const QFileInfoList entries =
+        target.absoluteDir().entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& e : entries) {
+        if (e.isSymLink() || e.fileName().size() != prefix.size() + 6 || e.lastModified() > limit) continue;
+        if (QFile::remove(e.absoluteFilePath())) ++removed;
+    }
+    return removed;
+}
+
+int unreadableIniLines(const QString& fileName)
+{
+    IniDocument doc;
+    if (!readFromBatch(fileName, doc)) doc.parse(readIniBytes(fileName));
+    return doc.unreadableLineCount();
+}
+
+int iniDiskWriteCount()
+{
+    return diskWrites;
+}
+
+} // namespace zelvar::platform
+
+using zelvar::platform::IniWriteBatch;
+
+void TCustomIniFile::loadFromDisk() const
+{
+    if (zelvar::platform::readFromBatch(fileName_, doc_)) return;
+    doc_.parse(zelvar::platform::readIniBytes(fileName_));
+}
+
+void TCustomIniFile::saveToDisk(bool sync) const
+{
+    if (zelvar::platform::writeToBatch(fileName_, doc_)) return;
+    zelvar::platform::writeIniBytes(fileName_, doc_.serialize(), sync);
 }
 
 QString TCustomIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const
@@ -420,7 +576,9 @@ void TIniFile::afterChange()
 
 void TIniFile::UpdateFile()
 {
-    // Every change is already in the file; make sure it has reached the disk.
+    // Every change is already in the file (or in the open batch, which writes it
+    // with a sync); make sure it has reached the disk.
+    if (zelvar::platform::inBatch(FileName())) return;
     QFile f(FileName());
     if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
 }

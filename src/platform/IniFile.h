@@ -7,12 +7,19 @@
 //   surrounding blanks removed, the value is the text after the first "=" with
 //   surrounding blanks removed.
 // - Lines the program does not know (comments, unknown keys, garbage) are kept,
-//   in their place, with their line ends: a file read and written back unchanged
-//   keeps its bytes. New lines end with CR LF.
+//   in their place, with their line ends and their bytes as read: Shift-JIS
+//   decoding is not a round trip for every byte pair (duplicate code points,
+//   invalid pairs), so a line the program did not write goes back to the file
+//   byte for byte. New lines end with CR LF.
 //
 // TIniFile reads the file on every call and writes it on every change;
 // TMemIniFile reads it once and writes it on UpdateFile. A failed write raises
-// EIniFileError; a missing or unreadable file reads as empty.
+// EIniFileError; a missing or unreadable file reads as empty. Every write goes to
+// a temporary file ".<name>.XXXXXX" beside the file that is then renamed over it.
+//
+// An IniWriteBatch gathers the writes to one file: while it is open, every
+// TIniFile on that file reads and changes one document in memory (a value is
+// readable right after it is written), and the file is written once at its end.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -38,17 +45,21 @@ public:
     QStringList sectionNames() const;
     QStringList keyNames(const QString& section) const;
     QStringList sectionValues(const QString& section) const; // "key=value" lines
+    // Lines that are neither blank, a comment, a section header nor "key=value".
+    int unreadableLineCount() const;
 
 private:
     enum class Kind { Other, Section, Key };
     struct Line {
         QString text;   // the line without its end
+        QByteArray raw; // its bytes: as read, or as the program wrote them
         QByteArray eol; // "\r\n", "\n", "\r" or empty (last line without an end)
         Kind kind = Kind::Other;
         QString name; // section name or key name (trimmed)
         qsizetype valuePos = 0;
     };
     static void classify(Line& line);
+    static Line newLine(const QString& text);
     qsizetype findSection(const QString& section) const; // index of the header line, -1
     qsizetype sectionEnd(qsizetype header) const;        // index after the section's last line
     qsizetype findKey(qsizetype header, const QString& key) const;
@@ -60,6 +71,35 @@ class EIniFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Gathers the changes of a save sequence to one file into a single write (see
+// above). Batches on the same file nest; the outermost one writes. The file is
+// read when the batch opens.
+class IniWriteBatch {
+public:
+    explicit IniWriteBatch(const QString& fileName);
+    // Writes what is still pending; a failure is dropped here (call commit to see it).
+    ~IniWriteBatch();
+    IniWriteBatch(const IniWriteBatch&) = delete;
+    IniWriteBatch& operator=(const IniWriteBatch&) = delete;
+    // Writes the changes made so far (outermost batch only); raises EIniFileError.
+    void commit();
+
+private:
+    QString key_;
+};
+
+// Removes temporary files of our own pattern (".<name>.XXXXXX") left beside the
+// file by a write that was interrupted, when they are older than minAgeSeconds
+// (a write of another running copy is never that old). Returns how many went.
+int removeStaleIniTemporaries(const QString& fileName, int minAgeSeconds = 60);
+
+// Lines of the file that are neither blank, a comment, a section header nor
+// "key=value" (see IniDocument::unreadableLineCount); 0 for a missing file.
+int unreadableIniLines(const QString& fileName);
+
+// Number of times any INI file was written to the disk by this process.
+int iniDiskWriteCount();
 
 } // namespace zelvar::platform
 

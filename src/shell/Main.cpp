@@ -199,6 +199,12 @@ void TfrmMain::FormCreate()
     InitMainWindow();
     ApplyDesktopLook();
     LoadEventLog();
+    if (const int unreadable = zelvar::platform::unreadableIniLines(ConfigFileName); unreadable > 0)
+        WriteEventLog(
+            1, QStringLiteral("設定読込"),
+            QStringLiteral("設定ファイル ( %1 ) の %2 行は設定として読めないため、読み飛ばしました。"
+                           "これらの行はファイルにそのまま残します。")
+                .arg(ConfigFileName, QString::number(unreadable)));
     callHook(mainWindowHooks().setAutoLock, *this, OptAutoLock);
     callHook(mainWindowHooks().loadPlugIns, *this);
     callHook(mainWindowHooks().loadActions, *this);
@@ -211,6 +217,8 @@ void TfrmMain::InitMainWindow()
     if (const QScreen* screen = QGuiApplication::primaryScreen()) FullColorScreen = screen->depth() > 8;
     ApplyDateTimeFormats();
     ShowStartupStatus(QStringLiteral("前回の設定情報を読込み中です..."));
+    // The settings file is read once for all the loaders below.
+    zelvar::platform::IniWriteBatch configBatch(ConfigFileName);
     LoadWindowPlacement();
     LoadPrinterSettings();
     LoadToolItems();
@@ -327,6 +335,9 @@ void TfrmMain::FormActivate()
     FFirstActivate = false;
     // The logon may open a modal dialog: it runs once the activation is through.
     QTimer::singleShot(0, this, [this] {
+        // A close request (SIGTERM) that came first has closed the window already: no
+        // logon dialog may open after it, with nothing left to end it.
+        if (!isVisible()) return;
         callHook(mainWindowHooks().startupLogon, *this);
         callHook(mainWindowHooks().activateModules);
     });
@@ -392,6 +403,9 @@ void TfrmMain::FormDestroy()
 {
     if (FDestroyed) return;
     FDestroyed = true;
+    // The whole save sequence reaches TELO.CFG in one write: a process ended midway
+    // leaves the file as it was, never a mix of old and new values.
+    zelvar::platform::IniWriteBatch configBatch(ConfigFileName);
     MainWindowMaximized = isMaximized();
     MainWindowTop = y();
     MainWindowLeft = x();
@@ -410,15 +424,21 @@ void TfrmMain::FormDestroy()
         ShowMsg(QString::fromStdString(e.what()), 1);
     }
     DoneMainWindow();
+    try {
+        configBatch.commit();
+    } catch (const std::exception& e) {
+        ShowMsg(QString::fromStdString(e.what()), 1);
+    }
     zelvar::core::setEditorSettingsTarget(nullptr);
     zelvar::core::setMainForm(nullptr);
 }
 
 void TfrmMain::DoneMainWindow()
 {
-    for (auto saver : {&SaveWindowPlacement, &SavePrinterSettings, &SaveDefaultSettings, &SaveOraUtilityPaths,
-                       &SaveViewOptions, &SaveFilterItems, &SaveTeloFilterItems, &SaveGuidFilterItems,
-                       &SaveDeskTopSettings, &SaveSqlFileHistory, &SaveBuilderFileHistory})
+    for (auto saver :
+         {&SaveWindowPlacement, &SavePrinterSettings, &SaveDefaultSettings, &SaveOraUtilityPaths,
+          &SaveViewOptions, &SaveFilterItems, &SaveTeloFilterItems, &SaveGuidFilterItems,
+          &SaveDeskTopSettings, &SaveSqlFileHistory, &SaveBuilderFileHistory, &ResealStartupPassword})
         runSaver(saver);
     ClearLogonItems();
     ClearTaskBarList();

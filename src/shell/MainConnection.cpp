@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -428,35 +429,54 @@ void TfrmMain::fImpConnectionInfoClick()
 
 void TfrmMain::ImportConnectionList(const QString& fileName)
 {
+    // The whole file is read and checked before the saved list changes: a file that
+    // is empty, damaged or of another kind leaves every saved connection as it was.
     const QString section = QStringLiteral("LogonItems");
-    ClearLogonItems();
-    auto save = [] {
-        try {
-            SaveLogonItems(ConfigFileName);
-        } catch (const std::exception& e) {
-            ShowMsg(QString::fromLocal8Bit(e.what()), 1);
-        }
-    };
-    save();
-    try {
-        TMemIniFile ini(fileName);
-        const int count = zelvar::core::readItemCount(ini, section, QStringLiteral("Count"));
-        CurrentUser.clear();
-        CurrentServer.clear();
-        LogonListViewStyle = false;
-        LogonListSortType = 1;
-        ReadOnlyLogon = false;
-        for (int n = 0; n < count; ++n) {
-            const QString item =
-                UnscrambleText(ini.ReadString(section, QStringLiteral("Item%1").arg(n), QString()));
-            LogonList.append(std::make_shared<TSortRec>(zelvar::shell::parseConnectionListItem(item)));
-        }
-    } catch (const std::exception& e) {
-        // What was read so far is kept.
-        save();
-        ShowMsg(QString::fromLocal8Bit(e.what()), 1);
+    const QFileInfo info(fileName);
+    if (!info.isFile() || !info.isReadable()) {
+        ShowMsg(QStringLiteral(
+                    "接続情報ファイル ( %1 ) を開けません。\r\n保存されている接続情報は変更していません。")
+                    .arg(fileName),
+                1);
         return;
     }
-    save();
+    QList<std::shared_ptr<TSortRec>> imported;
+    try {
+        TMemIniFile ini(fileName);
+        // Count is capped by the keys present: a huge Count reads only what is there.
+        const int count = zelvar::core::readItemCount(ini, section, QStringLiteral("Count"));
+        for (int n = 0; n < count; ++n) {
+            const QString key = QStringLiteral("Item%1").arg(n);
+            if (!ini.ValueExists(section, key)) continue;
+            TSortRec rec =
+                zelvar::shell::parseConnectionListItem(UnscrambleText(ini.ReadString(section, key, {})));
+            if (rec.user.isEmpty()) continue; // not a logon "user/password@server"
+            imported.append(std::make_shared<TSortRec>(std::move(rec)));
+        }
+    } catch (const std::exception& e) {
+        ShowMsg(QString::fromStdString(e.what()) +
+                    QStringLiteral("\r\n保存されている接続情報は変更していません。"),
+                1);
+        return;
+    }
+    if (imported.isEmpty()) {
+        ShowMsg(QStringLiteral("接続情報ファイル ( %1 ) に読み込める接続情報がありません。\r\n"
+                               "保存されている接続情報は変更していません。")
+                    .arg(fileName),
+                1);
+        return;
+    }
+    LogonList = imported;
+    CurrentUser.clear();
+    CurrentServer.clear();
+    LogonListViewStyle = false;
+    LogonListSortType = 1;
+    ReadOnlyLogon = false;
+    try {
+        SaveLogonItems(ConfigFileName);
+    } catch (const std::exception& e) {
+        ShowMsg(QString::fromStdString(e.what()), 1);
+        return;
+    }
     ShowMsg(QStringLiteral("接続情報をインポートしました！"), 0);
 }

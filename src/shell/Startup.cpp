@@ -9,23 +9,39 @@
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
 #include "core/Settings.h"
+#include "platform/IniFile.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QThread>
 #include <exception>
 
 namespace zelvar::shell {
 namespace {
 
-// Whether the settings file and the data folders can be written in the program folder.
-bool programFolderWritable()
+// Why the settings file and the data folders cannot be written in the program
+// folder; empty when they can.
+QString programFolderProblem()
 {
-    QTemporaryFile probe(BaseFolder + QStringLiteral("telo-XXXXXX.tmp"));
-    if (!probe.open()) return false;
     const QFileInfo config(ConfigFileName);
-    return !config.exists() || (config.isFile() && config.isWritable());
+    if (config.isDir())
+        return QStringLiteral("設定ファイル ( %1 ) と同じ名前のフォルダがあります。\r\n"
+                              "このフォルダの名前を変えるか移動してから、もう一度起動して下さい。")
+            .arg(ConfigFileName);
+    if (config.exists() && !config.isFile())
+        return QStringLiteral("設定ファイル ( %1 ) が通常のファイルではありません。\r\n"
+                              "このファイルを移動してから、もう一度起動して下さい。")
+            .arg(ConfigFileName);
+    if (config.exists() && !config.isWritable())
+        return QStringLiteral("設定ファイル ( %1 ) に書き込めません。\r\n"
+                              "ファイルの属性とアクセス権を確認して下さい。")
+            .arg(ConfigFileName);
+    QTemporaryFile probe(BaseFolder + QStringLiteral("telo-XXXXXX.tmp"));
+    if (!probe.open())
+        return QStringLiteral("プログラムフォルダ ( %1 ) に書き込めません。\r\n"
+                              "設定ファイルとデータフォルダを作成できないため、終了します。")
+            .arg(ProgramFolder);
+    return QString();
 }
 
 } // namespace
@@ -41,10 +57,9 @@ void initializeMainUnit(const QString& programPath, const QStringList& arguments
     registerMainCursors();
 }
 
-void finalizeMainUnit(int waitMs)
+void finalizeMainUnit()
 {
     closeSplash();
-    if (waitMs > 0) QThread::msleep(waitMs);
 }
 
 MainProcess::MainProcess()
@@ -68,13 +83,12 @@ void MainProcess::finish()
 int runTelo32(const QString& programPath, const QStringList& arguments)
 {
     zelvar::core::initStartupPaths(programPath, arguments);
-    if (!programFolderWritable()) {
-        ShowMsg(QStringLiteral("プログラムフォルダ ( %1 ) に書き込めません。\r\n"
-                               "設定ファイルとデータフォルダを作成できないため、終了します。")
-                    .arg(ProgramFolder),
-                1);
+    if (const QString problem = programFolderProblem(); !problem.isEmpty()) {
+        ShowMsg(problem, 1);
         return 1;
     }
+    // Temporary files of settings writes that a killed process left behind.
+    zelvar::platform::removeStaleIniTemporaries(ConfigFileName);
     int exitCode = 0;
     try {
         initializeMainUnit(programPath, arguments);
@@ -94,7 +108,7 @@ int runTelo32(const QString& programPath, const QStringList& arguments)
         ShowMsg(QString::fromStdString(e.what()), 1);
         exitCode = 1;
     }
-    finalizeMainUnit(1000);
+    finalizeMainUnit();
     return exitCode;
 }
 

@@ -17,8 +17,9 @@ class SingleInstance;
 // Start-up of the main window's unit for a program file and its arguments
 // (arguments[0] is the program).
 void initializeMainUnit(const QString& programPath, const QStringList& arguments);
-// End of the process: waits the given time (the program waits one second).
-void finalizeMainUnit(int waitMs);
+// End of the process: closes what the start-up opened. It does not wait: nothing
+// runs on after the main window is gone.
+void finalizeMainUnit();
 
 // The main window and the data module, created in that order and destroyed in the
 // reverse order.

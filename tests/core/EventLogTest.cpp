@@ -59,19 +59,34 @@ TEST_F(EventLogTest, LineFieldsAndOrder)
 
 TEST_F(EventLogTest, SavesTheNewest999Lines)
 {
+    const QString head = QStringLiteral("2024/01/01 00:00:00\t0\tt\tt\t");
     for (int i = 0; i < 1200; ++i)
-        EventLogLines.append(QStringLiteral("行%1").arg(i));
+        EventLogLines.append(head + QStringLiteral("行%1").arg(i));
     SaveEventLog();
     QFile f(BaseFolder + "TELO.EVT");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    EXPECT_TRUE(bytes.startsWith(toSjis(QStringLiteral("行0\r\n行1\r\n"))));
+    EXPECT_TRUE(bytes.startsWith(toSjis(head + QStringLiteral("行0\r\n") + head + QStringLiteral("行1\r\n"))));
     EXPECT_TRUE(bytes.endsWith(toSjis(QStringLiteral("行998\r\n"))));
     EventLogLines = QStringList{"stale"};
     LoadEventLog();
     ASSERT_EQ(EventLogLines.size(), 999);
-    EXPECT_EQ(EventLogLines[0], QStringLiteral("行0"));
-    EXPECT_EQ(EventLogLines[998], QStringLiteral("行998"));
+    EXPECT_EQ(EventLogLines[0], head + QStringLiteral("行0"));
+    EXPECT_EQ(EventLogLines[998], head + QStringLiteral("行998"));
+}
+
+TEST_F(EventLogTest, LinesThatAreNoEventsAreDroppedAndTold)
+{
+    const QByteArray garbage("\x00\x01\xff\r\nplain text\r\n2024/01/01 00:00:00\t1\tA\tA\tkept\r\n\r\n", 51);
+    QFile f(BaseFolder + "TELO.EVT");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(garbage);
+    f.close();
+    LoadEventLog();
+    ASSERT_EQ(EventLogLines.size(), 2) << EventLogLines.join(u'|').toStdString();
+    EXPECT_TRUE(EventLogLines[0].contains(QStringLiteral("2 行はイベントの形をしていない"))) << EventLogLines[0].toStdString();
+    EXPECT_EQ(EventLogLines[0].split(u'\t').value(1), "1");
+    EXPECT_TRUE(EventLogLines[1].endsWith(QStringLiteral("\tkept")));
 }
 
 TEST_F(EventLogTest, MissingFileLeavesTheListAndUnwritableFileRaises)

@@ -103,10 +103,26 @@ TEST_F(NamingSettings, QuoteObjectNameFollowsTheNamingRule)
         {"A.B", "\"A.B\""},       {"A B", "\"A B\""},
         {"A%", "\"A%\""},         {"BIN$ABC==$0", "\"BIN$ABC==$0\""},
         {"社員", "\"社員\""},     {"ＥＭＰ", "\"ＥＭＰ\""},
-        {"\"X\"Y", "\"X\"Y"},     {"\"x\"", "\"\"\"x\"\"\""},
+        {"EMP_1$#", "EMP_1$#"},   {"_EMP", "\"_EMP\""},
+        {"1EMP", "\"1EMP\""},     {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuoteObjectName(QString::fromUtf8(c.name)), QString::fromUtf8(c.quoted)) << c.name;
+    // Names that would end the name, a literal or the statement: quoted, inner
+    // double quotes doubled, with the naming rule and without it.
+    const struct {
+        const char* name;
+        const char* quoted;
+    } breaking[] = {
+        {"\"X\"Y", "\"\"\"X\"\"Y\""}, {"\"x\"", "\"\"\"x\"\"\""}, {"A'B", "\"A'B\""},
+        {"A;DROP", "\"A;DROP\""},     {"A\nB", "\"A\nB\""},
+    };
+    for (bool rule : {true, false}) {
+        OptUsesNamingRule = rule;
+        for (const auto& c : breaking)
+            EXPECT_EQ(QuoteObjectName(QString::fromUtf8(c.name)), QString::fromUtf8(c.quoted)) << c.name;
+    }
+    OptUsesNamingRule = true;
     EXPECT_TRUE(IsReservedWord(QStringLiteral("select")));
     EXPECT_FALSE(IsReservedWord(QStringLiteral("SELECTED")));
 

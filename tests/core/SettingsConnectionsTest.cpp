@@ -4,6 +4,8 @@
 #include "core/FileUtils.h"
 #include "core/SettingsConnections.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -129,6 +131,47 @@ TEST_F(SettingsConnectionsTest, AnotherUsersEntryLoadsBlankWarnsAndIsKept)
     EXPECT_EQ(LogonList[0]->password, QStringLiteral("tiger"));
     EXPECT_EQ(LogonList[1]->password, QStringLiteral("hrpass"));
     EXPECT_TRUE(LogonList[2]->password.isEmpty()); // sealed under the other key
+}
+
+TEST_F(SettingsConnectionsTest, ADamagedKeyFileIsToldOnceAndANewOneSealsTheNextSave)
+{
+    LogonList = {rec("SCOTT", "tiger", "ORCL", 1), rec("HR", "hrpass", "TEST", 2)};
+    SaveLogonItems(ConfigFileName);
+    const QString sealedItem0 =
+        TIniFile(ConfigFileName).ReadString(QStringLiteral("LogonItems"), QStringLiteral("Item0"), {});
+    const QString key = zelvar::platform::DataProtection::keyFilePath();
+    ASSERT_TRUE(zelvar::test::writeFile(key, "trunc")); // truncated
+    ASSERT_TRUE(zelvar::test::writeFile(folder.file("mine.txt"), "mine"));
+
+    // Loading twice in a run: the entries load blank, one box in all, an event each.
+    LoadLogonItems(ConfigFileName);
+    LoadLogonItems(ConfigFileName);
+    ASSERT_EQ(LogonList.size(), 2);
+    EXPECT_TRUE(LogonList[0]->user.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(key)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("壊れて")));
+    EXPECT_EQ(EventLogLines.size(), 4);
+    EXPECT_EQ(zelvar::test::readFile(key), "trunc"); // reading never replaces the key
+
+    // A connection saved meanwhile is sealed under a new key that reads back; the old
+    // key file is kept aside and the user is told where.
+    messages.clear();
+    LogonList.append(rec("APP", "apppw", "DEV"));
+    SaveLogonItems(ConfigFileName);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("新しい鍵ファイル"))) << messages[0].toStdString();
+    const QStringList aside = QFileInfo(key).dir().entryList({"telo.key.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(zelvar::test::readFile(QFileInfo(key).dir().filePath(aside[0])), "trunc");
+    EXPECT_EQ(TIniFile(ConfigFileName).ReadString(QStringLiteral("LogonItems"), QStringLiteral("Item0"), {}),
+              sealedItem0);
+    ClearLogonItems();
+    LoadLogonItems(ConfigFileName);
+    ASSERT_EQ(LogonList.size(), 3);
+    EXPECT_EQ(LogonList[2]->user, QStringLiteral("APP"));
+    EXPECT_EQ(LogonList[2]->password, QStringLiteral("apppw"));
+    EXPECT_EQ(zelvar::test::readFile(folder.file("mine.txt")), "mine");
 }
 
 TEST_F(SettingsConnectionsTest, CurrentConnectionIsStamped)

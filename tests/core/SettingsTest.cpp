@@ -342,6 +342,33 @@ TEST_F(SettingsTest, AutoLogonValuesAreShiftedAndThePasswordProtected)
     OptLoadServerName.clear();
 }
 
+TEST_F(SettingsTest, AnOldFormAutoLogonPasswordIsSealedAtTheNextSaveOnly)
+{
+    const QByteArray old = "; mine\r\n[Starting]\r\nLoadDatabase=1\r\nLoadUserName=TDPUU\r\n"
+                           "LoadPassword=ujhfs\r\nLoadServerName=psdm\r\n[Mine]\r\nX=\x87\x40\r\n";
+    ASSERT_TRUE(writeFile(ConfigFileName, old));
+    LoadStartupSettings();
+    EXPECT_EQ(OptLoadPassword, "tiger");
+    ResealStartupPassword();
+    QByteArray saved = readFile(ConfigFileName);
+    EXPECT_FALSE(saved.contains("ujhfs"));
+    const qsizetype at = saved.indexOf("LoadPassword=*ZDP1*");
+    ASSERT_GE(at, 0);
+    // Only that value changed.
+    const qsizetype end = saved.indexOf("\r\n", at);
+    EXPECT_EQ(saved.left(at) + "LoadPassword=ujhfs" + saved.mid(end), old);
+    OptLoadPassword.clear();
+    LoadStartupSettings();
+    EXPECT_EQ(OptLoadPassword, "tiger");
+    // Sealed already: a further save leaves the file alone.
+    ResealStartupPassword();
+    EXPECT_EQ(readFile(ConfigFileName), saved);
+    OptLoadDatabase = false;
+    OptLoadUserName.clear();
+    OptLoadPassword.clear();
+    OptLoadServerName.clear();
+}
+
 TEST_F(SettingsTest, NumberedItems)
 {
     ASSERT_TRUE(writeFile(ConfigFileName,

@@ -2,6 +2,7 @@
 // file when full, loading the index back, and new entries never overwriting a listed one.
 #include "TestSupport.h"
 
+#include "core/EventLog.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
 #include "core/SqlHistory.h"
@@ -128,6 +129,51 @@ TEST_F(SqlHistoryTest, LoadsTheIndexBack)
     run(9);
     EXPECT_EQ(SqlHistoryList.first().FileName, QStringLiteral("SQLLOG04.SQL"));
     EXPECT_EQ(zelvar::platform::fromSjis(readFile(dir.file("SQLLOG.IDX"))).count(QStringLiteral("\r\n")), 4);
+}
+
+TEST_F(SqlHistoryTest, TheIndexNamesOnlyHistoryFilesOfItsFolder)
+{
+    // Files beside and above the history folder that a hostile or damaged index names.
+    const QByteArray cfg("[Default]\r\nHistoryMax=32\r\n");
+    ASSERT_TRUE(writeFile(dir.file("TELO.CFG"), cfg));
+    ASSERT_TRUE(writeFile(dir.file("notes.txt"), "mine"));
+    EventLogLines.clear();
+    ASSERT_TRUE(writeFile(dir.file("SQLLOG.IDX"), "../TELO.CFG,2024/05/01,A@B\r\n"
+                                                  "SQLLOG01.SQL,2024/05/01,A@B\r\n"
+                                                  "/etc/passwd\r\n"
+                                                  "notes.txt\r\n"
+                                                  "SQLLOG02.SQL/../../TELO.CFG\r\n"
+                                                  "sqllog01.sql\r\n" // the same file once more
+                                                  "SQLLOG03\r\n"
+                                                  "\r\n"));
+    ASSERT_TRUE(LoadSqlLogIndex(dir.file("SQLLOG.IDX")));
+    EXPECT_EQ(names(), QStringList({"SQLLOG01.SQL", "SQLLOG03"}));
+    ASSERT_EQ(EventLogLines.size(), 1);
+    EXPECT_EQ(EventLogLines[0].split('\t').value(1), "1");
+    EXPECT_TRUE(EventLogLines[0].contains(QStringLiteral("5 行"))) << EventLogLines[0].toStdString();
+    OptHistoryMax = 2;
+    run(1);
+    run(2);
+    EXPECT_EQ(readFile(dir.file("TELO.CFG")), cfg);
+    EXPECT_EQ(readFile(dir.file("notes.txt")), "mine");
+
+    // Random bytes load no entry at all and later saves go on as usual.
+    ClearSqlLogList();
+    QByteArray random(8192, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : random) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = char(x);
+    }
+    ASSERT_TRUE(writeFile(dir.file("SQLLOG.IDX"), random));
+    ASSERT_TRUE(LoadSqlLogIndex(dir.file("SQLLOG.IDX")));
+    EXPECT_TRUE(SqlHistoryList.isEmpty());
+    OptHistoryMax = 32;
+    run(3);
+    EXPECT_EQ(names(), QStringList({"SQLLOG01.SQL"}));
+    EXPECT_EQ(readFile(dir.file("TELO.CFG")), cfg);
+    EXPECT_EQ(readFile(dir.file("notes.txt")), "mine");
+    EventLogLines.clear();
 }
 
 TEST_F(SqlHistoryTest, AMissingFolderRaisesAndTheListKeepsTheEntry)

@@ -2,9 +2,13 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using zelvar::platform::DataProtection;
 
@@ -79,4 +83,45 @@ TEST_F(DataProtectionTest, TakesBackRightsOthersWereGiven)
     const auto sealed = DataProtection::protect(QStringLiteral("b"));
     ASSERT_TRUE(sealed);
     EXPECT_EQ(modeOf(DataProtection::keyFilePath()), 0600u);
+}
+
+TEST_F(DataProtectionTest, ADamagedKeyFileIsKeptAsideAndANewOneSealsWhatReadsBack)
+{
+    // Whatever holds the key file's name but is no key: truncated, a folder, a link.
+    const std::vector<std::function<void(const QString&)>> damages = {
+        [](const QString& path) { ASSERT_TRUE(zelvar::test::writeFile(path, "short")); },
+        [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
+        [this](const QString& path) {
+            ASSERT_TRUE(zelvar::test::writeFile(folder.file("real.key"), QByteArray(32, 'k')));
+            ASSERT_TRUE(QFile::link(folder.file("real.key"), path));
+        },
+    };
+    int round = 0;
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(round);
+        const QString keys = folder.file(QStringLiteral("keys%1").arg(round++));
+        ASSERT_TRUE(QDir().mkpath(keys));
+        const QString path = keys + "/telo.key";
+        DataProtection::setKeyFilePath(path);
+        const auto before = DataProtection::protect(QStringLiteral("old secret"));
+        ASSERT_TRUE(before);
+        ASSERT_TRUE(QFile::remove(path));
+        damage(path);
+
+        EXPECT_TRUE(DataProtection::keyFileDamaged());
+        EXPECT_FALSE(DataProtection::unprotect(*before)); // reading never replaces the key
+        EXPECT_TRUE(DataProtection::takeNotice().isEmpty());
+        const auto sealed = DataProtection::protect(QStringLiteral("new secret"));
+        ASSERT_TRUE(sealed);
+        EXPECT_EQ(DataProtection::unprotect(*sealed), QStringLiteral("new secret"));
+        EXPECT_FALSE(DataProtection::keyFileDamaged());
+        const QString notice = DataProtection::takeNotice();
+        EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+        EXPECT_TRUE(DataProtection::takeNotice().isEmpty()); // told once
+        const QStringList aside =
+            QDir(keys).entryList({"telo.key.damaged-*"}, QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(notice.contains(aside.first()));
+    }
+    EXPECT_EQ(zelvar::test::readFile(folder.file("real.key")), QByteArray(32, 'k')); // the link's target
 }

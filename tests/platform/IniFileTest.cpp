@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -64,7 +66,7 @@ TEST(IniFile, ReadsWithProfileSemantics)
     ASSERT_TRUE(writeFile(path, sampleConfig()));
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("STARTING", "unknownkey", "x"), QStringLiteral("何か"));
-    EXPECT_EQ(ini.ReadString("Default", "Title", ""), "A=B");          // after the first "="
+    EXPECT_EQ(ini.ReadString("Default", "Title", ""), "A=B");        // after the first "="
     EXPECT_EQ(ini.ReadString("Default", "SQLVariable", ""), "wSQL"); // blanks around key and value
     // Present with an empty value versus absent.
     EXPECT_TRUE(ini.ValueExists("Starting", "LoadUserName"));
@@ -196,4 +198,114 @@ TEST(IniFile, FailedWriteRaisesAndKeepsTheFile)
     TIniFile ini(tmp.file("missing-folder/a.ini"));
     EXPECT_EQ(ini.ReadString("A", "K", "d"), "d");
     EXPECT_THROW(ini.WriteString("A", "K", "v"), zelvar::platform::EIniFileError);
+}
+
+TEST(IniFile, EveryBytePairComesBackUnchangedBesideAWrittenValue)
+{
+    // Shift-JIS decoding is not a round trip for every pair (NEC and IBM duplicates,
+    // invalid pairs): lines the program did not write keep their bytes as read.
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("TELO.CFG");
+    QByteArray file("[Bytes]\r\n");
+    for (int lead = 0; lead < 256; ++lead) {
+        if (lead == '\r' || lead == '\n') continue;
+        file += "K" + QByteArray::number(lead) + "=";
+        for (int trail = 0; trail < 256; ++trail) {
+            if (trail == '\r' || trail == '\n') continue;
+            file += char(lead);
+            file += char(trail);
+            file += ' ';
+        }
+        file += "\r\n";
+    }
+    file += "[Default]\r\nHistoryMax=\x87\x54\xed\x40\r\n";
+    ASSERT_TRUE(writeFile(path, file));
+    {
+        TIniFile ini(path);
+        ini.WriteInteger("Bytes", "New", 1);
+        // A changed value keeps the bytes of its key and "=".
+        ini.WriteInteger("Default", "HistoryMax", 12);
+    }
+    QByteArray expected = file;
+    expected.replace("[Default]", "New=1\r\n[Default]");
+    expected.replace("HistoryMax=\x87\x54\xed\x40", "HistoryMax=12");
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(IniFile, ABatchWritesTheFileOnceAndEveryValueReadsBackAtOnce)
+{
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("TELO.CFG");
+    ASSERT_TRUE(writeFile(path, sampleConfig()));
+    const int writesBefore = zelvar::platform::iniDiskWriteCount();
+    {
+        zelvar::platform::IniWriteBatch batch(path);
+        for (int i = 0; i < 50; ++i) {
+            TIniFile ini(path); // each saver opens a file object of its own
+            ini.WriteInteger("Default", QStringLiteral("Key%1").arg(i), i);
+            EXPECT_EQ(TIniFile(path).ReadInteger("Default", QStringLiteral("Key%1").arg(i), -1), i);
+        }
+        {
+            zelvar::platform::IniWriteBatch inner(path); // nested: the outer one writes
+            TIniFile(path).WriteString("Starting", "SingleInstance", "0");
+            inner.commit();
+        }
+        TMemIniFile mem(path);
+        EXPECT_EQ(mem.ReadString("Starting", "SingleInstance", ""), "0");
+        mem.WriteString("Custom", "Word0", "x");
+        mem.UpdateFile();
+        EXPECT_EQ(readFile(path), sampleConfig()); // nothing on the disk yet
+        batch.commit();
+        EXPECT_EQ(zelvar::platform::iniDiskWriteCount(), writesBefore + 1);
+    }
+    EXPECT_EQ(zelvar::platform::iniDiskWriteCount(), writesBefore + 1);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("Default", "Key49", -1), 49);
+    EXPECT_EQ(ini.ReadString("Starting", "SingleInstance", ""), "0");
+    EXPECT_EQ(ini.ReadString("Custom", "Word0", ""), "x");
+    // Without a batch every change is a write of its own again.
+    ini.WriteInteger("Default", "Key0", 100);
+    EXPECT_EQ(zelvar::platform::iniDiskWriteCount(), writesBefore + 2);
+}
+
+TEST(IniFile, AFolderInPlaceOfTheFileIsNamedAsTheCause)
+{
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("TELO.CFG");
+    ASSERT_TRUE(QDir().mkpath(path));
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("A", "K", "d"), "d");
+    try {
+        ini.WriteString("A", "K", "v");
+        FAIL() << "no error";
+    } catch (const zelvar::platform::EIniFileError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("フォルダ"))) << e.what();
+    }
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST(IniFile, StaleTemporaryFilesOfOurPatternAreRemoved)
+{
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("TELO.CFG");
+    ASSERT_TRUE(writeFile(path, sampleConfig()));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    auto make = [&](const QString& name, bool aged) {
+        ASSERT_TRUE(writeFile(tmp.file(name), "x"));
+        if (aged) {
+            QFile f(tmp.file(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    };
+    make(".TELO.CFG.Ab12Cd", true);  // ours, left by a killed write
+    make(".TELO.CFG.Zz9999", false); // ours, but a write that may still run
+    make(".TELO.CFG.backup1", true); // not our pattern
+    make("TELO.CFG.Ab12Cd", true);
+    make(".OTHER.CFG.Ab12Cd", true);
+    EXPECT_EQ(zelvar::platform::removeStaleIniTemporaries(path), 1);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(".TELO.CFG.Ab12Cd")));
+    for (const char* kept : {".TELO.CFG.Zz9999", ".TELO.CFG.backup1", "TELO.CFG.Ab12Cd", ".OTHER.CFG.Ab12Cd"})
+        EXPECT_TRUE(QFileInfo::exists(tmp.file(kept))) << kept;
+    EXPECT_EQ(readFile(path), sampleConfig());
 }

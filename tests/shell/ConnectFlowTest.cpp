@@ -412,9 +412,57 @@ TEST_F(ConnectFlowTest, ImportedConnectionListReplacesTheSavedOne)
     EXPECT_FALSE(LogonList[1]->readOnly);
     EXPECT_EQ(LogonList[2]->server, "DEV");
     EXPECT_EQ(LogonList[2]->useCount, 0);
-    // A file without [LogonItems] leaves an empty list.
-    ASSERT_TRUE(writeFile(tmp.file("empty.ncx"), "[Other]\r\nCount=2\r\n"));
-    form().ImportConnectionList(tmp.file("empty.ncx"));
+}
+
+TEST_F(ConnectFlowTest, ImportWithoutEntriesChangesNothingAndSaysWhy)
+{
+    start();
+    LogonList.append(std::make_shared<TSortRec>(zelvar::core::parseLogonEntry("KEEP/pw@DB[Normal]<1,,0>;")));
+    SaveLogonItems(ConfigFileName);
+    ASSERT_TRUE(writeFile(file("TELO.EVT"), "x"));
+    const QByteArray saved = readFile(ConfigFileName);
+    ASSERT_TRUE(QDir().mkpath(tmp.file("folder.ncx")));
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char* name;
+        QByteArray bytes; // empty name of a folder or a missing file below
+    } cases[] = {
+        {"empty.ncx", ""},
+        {"other.ncx", "[Other]\r\nCount=2\r\nItem0=x\r\n"},
+        {"nocount.ncx", "[LogonItems]\r\nItem0=" + ScrambleText("A/b@C").toUtf8() + "\r\n"},
+        {"garbage.ncx", "[LogonItems]\r\nCount=3\r\nItem0=\x01\x02\r\nItem1=\r\nItem2=no logon here\r\n"},
+        {"random.ncx", random},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeFile(tmp.file(c.name), c.bytes));
+    }
+    QStringList files;
+    for (const auto& c : cases)
+        files << tmp.file(c.name);
+    files << tmp.file("folder.ncx") << tmp.file("missing.ncx");
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        messages.shown.clear();
+        form().ImportConnectionList(f);
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].caption, QStringLiteral("エラー"));
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("変更していません")))
+            << messages.shown[0].text.toStdString();
+        EXPECT_EQ(readFile(ConfigFileName), saved);
+        ASSERT_EQ(LogonList.size(), 1);
+        EXPECT_EQ(LogonList[0]->user, "KEEP");
+    }
+    EXPECT_EQ(readFile(file("TELO.EVT")), "x");
+
+    // A huge Count reads only the entries that are there.
+    ASSERT_TRUE(writeFile(tmp.file("huge.ncx"), "[LogonItems]\r\nCount=2147483647\r\nItem0=" +
+                                                    ScrambleText("NEW/pw@DB").toUtf8() + "\r\n"));
+    messages.shown.clear();
+    form().ImportConnectionList(tmp.file("huge.ncx"));
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("接続情報をインポートしました！")});
     LoadLogonItems(ConfigFileName);
-    EXPECT_TRUE(LogonList.isEmpty());
+    ASSERT_EQ(LogonList.size(), 1);
+    EXPECT_EQ(LogonList[0]->user, "NEW");
 }

@@ -2,13 +2,18 @@
 // as the system does (SIGTERM), which closes the main window.
 #include "TestSupport.h"
 
+#include "platform/TextCodec.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -81,8 +86,11 @@ protected:
     // Runs the program until its window exists, then ends it.
     int runOnce(QString* errors = nullptr)
     {
+        // Sockets of a copy that was killed would read as a window that is up.
+        QDir(tmp.file("tmp")).removeRecursively();
+        QDir().mkpath(tmp.file("tmp"));
         auto p = start();
-        EXPECT_TRUE(waitUntil([this] { return QFileInfo(tmp.file("prog/TEMP")).isDir(); }));
+        EXPECT_TRUE(waitForWindow());
         QThread::msleep(300);
         const int code = finish(*p);
         if (errors) *errors = QString::fromUtf8(p->readAllStandardError());
@@ -126,24 +134,112 @@ TEST_F(Telo32Start, FirstStartCreatesFoldersAndSavesTheSectionsInOrder)
     EXPECT_EQ(config(), cfg);
 }
 
-TEST_F(Telo32Start, GarbageSettingsFileIsKept)
+TEST_F(Telo32Start, GarbageSettingsAndEventFilesAreToldAndOtherFilesKept)
 {
     const QByteArray garbage("\x00\xff garbage\r\n[Default]\r\nHistoryMax=\x81\x81zz\r\n", 38);
     ASSERT_TRUE(zelvar::test::writeFile(tmp.file("prog/TELO.CFG"), garbage));
+    QByteArray events("\x00\x01\x02\xff\xfe\r\nno event\r\n2026/01/01 00:00:00\t0\tA\tA\tkept\r\n", 49);
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("prog/TELO.EVT"), events));
+    QDir().mkpath(tmp.file("prog/SQL"));
+    const QByteArray userFile("\x81\x40\xed\x40 user text\r\n", 17);
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("prog/SQL/mine.sql"), userFile));
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("prog/TELO.KWF"), userFile));
     ASSERT_EQ(runOnce(), 0);
     const QByteArray cfg = config();
     EXPECT_TRUE(cfg.startsWith("\x00\xff garbage\r\n[Default]\r\n")) << cfg.toHex().toStdString();
     // The unreadable value was given its default and written back in its form.
     EXPECT_TRUE(cfg.contains("HistoryMax=32\r\n"));
+    const QString log = zelvar::platform::fromSjis(zelvar::test::readFile(tmp.file("prog/TELO.EVT")));
+    EXPECT_TRUE(log.contains(QStringLiteral("1 行は設定として読めないため"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("2 行はイベントの形をしていないため"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\tkept\r\n")));
+    EXPECT_FALSE(log.contains(QStringLiteral("no event")));
+    EXPECT_EQ(zelvar::test::readFile(tmp.file("prog/SQL/mine.sql")), userFile);
+    EXPECT_EQ(zelvar::test::readFile(tmp.file("prog/TELO.KWF")), userFile);
 }
 
-TEST_F(Telo32Start, ProgramFolderThatCannotBeWrittenGivesAMessage)
+TEST_F(Telo32Start, AnOldFormAutoLogonPasswordLeavesSealed)
+{
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("prog/TELO.CFG"),
+                                        "[Starting]\r\nLoadUserName=TDPUU\r\nLoadPassword=ujhfs\r\n"));
+    ASSERT_EQ(runOnce(), 0);
+    const QByteArray cfg = config();
+    EXPECT_FALSE(cfg.contains("ujhfs"));
+    EXPECT_TRUE(cfg.contains("LoadPassword=*ZDP1*")) << cfg.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("home/.config/Zelvar/telo.key")));
+}
+
+TEST_F(Telo32Start, KilledDuringTheExitSaveLeavesTheOldOrTheNewFileWhole)
+{
+    ASSERT_EQ(runOnce(), 0);
+    // Every number of the file in another form that reads alike ("0x1E" for 30): the
+    // exit save writes each of them anew, across all its sections.
+    QByteArray old;
+    static const QRegularExpression number(QStringLiteral("^([A-Za-z0-9_]+)=([0-9]+)$"));
+    int numbers = 0;
+    for (const QByteArray& line : config().split('\n')) {
+        if (line.isEmpty()) continue;
+        const auto m = number.match(QString::fromLatin1(line.chopped(1)));
+        if (m.hasMatch()) {
+            old += m.captured(1).toLatin1() + "=0x" + QByteArray::number(m.captured(2).toLongLong(), 16) +
+                   "\r\n";
+            ++numbers;
+        } else {
+            old += line + "\n";
+        }
+    }
+    ASSERT_GT(numbers, 40);
+    const QString cfgPath = tmp.file("prog/TELO.CFG");
+    ASSERT_TRUE(zelvar::test::writeFile(cfgPath, old));
+    ASSERT_EQ(runOnce(), 0);
+    const QByteArray fresh = config();
+    ASSERT_NE(fresh, old);
+    ASSERT_FALSE(fresh.contains("=0x"));
+
+    // Real kills at spread moments after the close request.
+    const int rounds = 24;
+    int sawOld = 0, sawNew = 0;
+    for (int i = 0; i < rounds; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(zelvar::test::writeFile(cfgPath, old));
+        QDir(tmp.file("tmp")).removeRecursively(); // the lock and socket of a killed copy
+        QDir().mkpath(tmp.file("tmp"));
+        auto p = start();
+        ASSERT_TRUE(waitForWindow());
+        ::kill(pid_t(p->processId()), SIGTERM);
+        QThread::msleep(i * 15);
+        ::kill(pid_t(p->processId()), SIGKILL);
+        ASSERT_TRUE(p->waitForFinished(30000));
+        const QByteArray now = config();
+        EXPECT_TRUE(now == old || now == fresh) << now.toStdString();
+        sawOld += now == old;
+        sawNew += now == fresh;
+    }
+    std::printf("killed %d times: old file %d, new file %d\n", rounds, sawOld, sawNew);
+
+    // Temporary files of interrupted writes go at the next start once they are old.
+    const QStringList left = QDir(tmp.file("prog")).entryList({".TELO.CFG.*"}, QDir::Files | QDir::Hidden);
+    for (const QString& name : left) {
+        QFile f(tmp.file("prog/" + name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    QDir(tmp.file("tmp")).removeRecursively();
+    QDir().mkpath(tmp.file("tmp"));
+    ASSERT_EQ(runOnce(), 0);
+    EXPECT_TRUE(QDir(tmp.file("prog")).entryList({".TELO.CFG.*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Telo32Start, ASettingsFileThatIsAFolderIsNamedAsTheCause)
 {
     QDir().mkpath(tmp.file("prog/TELO.CFG")); // a folder where the settings file belongs
     auto p = start();
     EXPECT_EQ(finish(*p, false), 1);
     const QString errors = QString::fromUtf8(p->readAllStandardError());
-    EXPECT_TRUE(errors.contains(QStringLiteral("書き込めません"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("TELO.CFG ) と同じ名前のフォルダがあります")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("プログラムフォルダ"))) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tmp.file("prog/BOOKMARK")));
 }
 
