@@ -1066,15 +1066,31 @@ private:
         core_->beginWrite();
         sqlite3_stmt* st = p->stmt->stmt;
         bindAll(st);
+        // the last row of the target table the statement writes (OCI_ATTR_ROWID)
+        struct RowidWatch {
+            const std::string* table;
+            sqlite3_int64 rowid = 0;
+            bool seen = false;
+        } watch{&p->target.phys};
+        sqlite3_update_hook(
+            core_->db,
+            [](void* ctx, int, const char*, const char* table, sqlite3_int64 rowid) {
+                auto* w = static_cast<RowidWatch*>(ctx);
+                if (*w->table == table) {
+                    w->rowid = rowid;
+                    w->seen = true;
+                }
+            },
+            &watch);
         int rc = sqlite3_step(st);
+        sqlite3_update_hook(core_->db, nullptr, nullptr);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             std::string msg = sqlite3_errmsg(core_->db);
             sqlite3_reset(st);
             throw mapSqliteError(*core_, rc, msg, &tokens_, &sql_, type_, &p->target);
         }
         rows_ = uint64_t(sqlite3_changes64(core_->db));
-        lastRowid_ =
-            kind_ == Kind::Insert && rows_ > 0 ? rowidText(sqlite3_last_insert_rowid(core_->db)) : "";
+        lastRowid_ = watch.seen && rows_ > 0 ? rowidText(watch.rowid) : "";
         sqlite3_reset(st);
     }
 

@@ -119,7 +119,7 @@ public:
     virtual uint64_t rowCount() const = 0;
     // Value an anonymous block assigned to an OUT/IN OUT placeholder, by name.
     virtual Value outValue(const std::string& name) const = 0;
-    // ROWID text of the last row the last INSERT wrote; empty when none.
+    // ROWID text of the last row the last INSERT, UPDATE or DELETE wrote; empty when none.
     virtual std::string lastRowid() const { return {}; }
 };
 

@@ -640,6 +640,19 @@ static void testBindsAndArrayFetch(Connection* c)
     char sql[200];
     snprintf(sql, sizeof sql, "SELECT N_INT FROM ALL_TYPES WHERE ROWID = '%s'", rowidText);
     CHECK(strcmp(queryText(c, sql), "14") == 0);
+    /* and of the row an UPDATE wrote */
+    st = prepare("UPDATE ALL_TYPES SET V = 'updated' WHERE N_INT = 3");
+    CHECK(ok(OCIStmtExecute(c->svc, st, err, 1, 0, NULL, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
+    OCIDescriptorAlloc(env, (void**)&rowid, OCI_DTYPE_ROWID, 0, NULL);
+    CHECK(ok(OCIAttrGet(st, OCI_HTYPE_STMT, rowid, NULL, OCI_ATTR_ROWID, err)) == OCI_SUCCESS);
+    rowidLen = sizeof rowidText;
+    CHECK(ok(OCIRowidToChar(rowid, (OraText*)rowidText, &rowidLen, err)) == OCI_SUCCESS);
+    rowidText[rowidLen < sizeof rowidText ? rowidLen : sizeof rowidText - 1] = '\0';
+    OCIDescriptorFree(rowid, OCI_DTYPE_ROWID);
+    OCIHandleFree(st, OCI_HTYPE_STMT);
+    snprintf(sql, sizeof sql, "SELECT V FROM ALL_TYPES WHERE ROWID = '%s'", rowidText);
+    CHECK(strcmp(queryText(c, sql), "updated") == 0);
+    run(c, "UPDATE ALL_TYPES SET V = 'row 08 日本語' WHERE N_INT = 3");
     for (int i = 0; i < ROWS; ++i) {
         OCILobFreeTemporary(c->svc, err, clobs[i]);
         OCILobFreeTemporary(c->svc, err, blobs[i]);
