@@ -82,7 +82,8 @@ protected:
     int runOnce(QString* errors = nullptr)
     {
         auto p = start();
-        EXPECT_TRUE(waitUntil([this] { return QFileInfo(tmp.file("prog/TEMP")).isDir(); }));
+        // The folders stay from an earlier run: the instance's socket tells this run's window.
+        EXPECT_TRUE(waitForWindow());
         QThread::msleep(300);
         const int code = finish(*p);
         if (errors) *errors = QString::fromUtf8(p->readAllStandardError());
