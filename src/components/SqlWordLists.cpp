@@ -202,7 +202,7 @@ const char* const kParserFunctions[] = {
     "WIDTH_BUCKET",
 };
 
-// The formatter's functions: a call of one of them with its arguments stays one piece.
+// The formatter's functions: a call of one of them keeps its arguments on its line.
 const char* const kFormaterFunctions[] = {
     "ABS",
     "ACOS",

@@ -389,7 +389,7 @@ TEST_F(MainWindowTest, SharedTokenizerAndFormatterStartWithTheirWordLists)
     EXPECT_EQ(tokens[0], qMakePair(QStringLiteral("select"), ttReserveWord));
     EXPECT_EQ(tokens[1], qMakePair(QStringLiteral("nvl"), ttFunction));
 
-    // A function call stays one piece.
+    // A function call stays whole on its line.
     form().ApplyFormatterOptions();
     form().Formater->setSQL({QStringLiteral("select nvl(a,0) from t")});
     form().Formater->FormatSQL();
