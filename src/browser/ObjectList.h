@@ -93,6 +93,9 @@ QString BuildObjectListSql(int Type);
 bool NeedsObjectTypeBind(int Type);
 // "CHECK", "UNIQUE", ... for a constraint-type letter; other letters unchanged.
 QString ConstraintTypeWord(const QString& Letter);
+// Whether the constraint list shows a row: not for recycle-bin names, nor for the
+// read-only option of a view (type letter "O").
+bool ListsConstraint(const QString& Name, const QString& Letter);
 
 } // namespace zelvar::browser
 

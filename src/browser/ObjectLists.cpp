@@ -311,6 +311,11 @@ QString ConstraintTypeWord(const QString& Letter)
     return Letter;
 }
 
+bool ListsConstraint(const QString& Name, const QString& Letter)
+{
+    return !IsRecycleBinName(Name) && ConstraintTypeWord(Letter) != QLatin1String("READ ONLY(VIEW)");
+}
+
 // --- The owner-data model ------------------------------------------------------------
 
 void ObjectListModel::setItemCount(int count)
@@ -617,12 +622,12 @@ void TfrmObjectList::LoadConstraintList()
             pump();
             if (FCancelLoad) break;
             const QString name = f[0]->AsString();
-            const QString word = ConstraintTypeWord(f[2]->AsString());
-            if (!IsRecycleBinName(name) && word != QLatin1String("READ ONLY(VIEW)")) {
+            const QString letter = f[2]->AsString();
+            if (ListsConstraint(name, letter)) {
                 auto rec = std::make_unique<TSchemaObject>();
                 rec->Fields[0] = name;
                 rec->Fields[1] = f[1]->AsString();
-                rec->Fields[2] = word;
+                rec->Fields[2] = ConstraintTypeWord(letter);
                 rec->Fields[3] = f[3]->AsString();
                 rec->Fields[4] = f[4]->AsString();
                 FSchemaObjects.push_back(std::move(rec));

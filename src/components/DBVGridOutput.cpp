@@ -196,7 +196,7 @@ int TVDBGridOutput::SaveToScript()
         OutputFile file(FileName, Mode == DBVGrid::mdAppend);
         OutputRun run(ds, BookMarked);
         RecordWalk walk = selectionWalk();
-        count = writeInsertScript(walk, *scriptOut_, true, file);
+        count = writeInsertScript(walk, *scriptOut_, file);
         file.close();
         reportCount(count, kFile);
     }

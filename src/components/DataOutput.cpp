@@ -1,5 +1,6 @@
 #include "components/DataOutput.h"
 
+#include "platform/CurrencyFormat.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
@@ -95,8 +96,8 @@ QString currencyText(double value)
         if (i > 0 && (whole.size() - i) % 3 == 0) grouped += fs.ThousandSeparator;
         grouped += whole.at(i);
     }
-    QString text = QStringLiteral("¥") + grouped + fs.DecimalSeparator + digits.mid(point + 1);
-    return value < 0 && digits != QStringLiteral("0.00") ? u'-' + text : text;
+    const QString amount = grouped + fs.DecimalSeparator + digits.mid(point + 1);
+    return placeCurrency(amount, value < 0 && digits != QStringLiteral("0.00"));
 }
 
 QString documentText(const TField* field)

@@ -157,7 +157,7 @@ int TDataSourceEx::SaveToScript()
         OutputFile file(FileName, Mode == mdAppend);
         OutputRun run(ds, dataOut_->BookMarked);
         RecordWalk walk(ds);
-        count = writeInsertScript(walk, *scriptOut_, false, file);
+        count = writeInsertScript(walk, *scriptOut_, file);
         file.close();
         reportCount(count, kFile);
     }

@@ -1,5 +1,6 @@
 #include "components/InsertScript.h"
 
+#include "oci/OCIDataSet.h"
 #include "platform/DateTime.h"
 #include "platform/TextCodec.h"
 
@@ -12,7 +13,7 @@ namespace {
 constexpr qsizetype kLineBytes = 80;
 } // namespace
 
-ScriptValueClass scriptValueClass(TFieldType type, bool gridClasses)
+ScriptValueClass scriptValueClass(TFieldType type)
 {
     switch (type) {
     case ftSmallint:
@@ -25,14 +26,15 @@ ScriptValueClass scriptValueClass(TFieldType type, bool gridClasses)
         return ScriptValueClass::Number;
     case ftString:
     case ftMemo:
-        return ScriptValueClass::String;
     case ftFixedChar:
     case ftWideString:
-        return gridClasses ? ScriptValueClass::String : ScriptValueClass::None;
+        return ScriptValueClass::String;
     case ftDate:
     case ftTime:
     case ftDateTime:
         return ScriptValueClass::DateTime;
+    case ftTimeStamp:
+        return ScriptValueClass::Timestamp;
     default:
         return ScriptValueClass::None;
     }
@@ -53,10 +55,10 @@ QString scriptTableName(const ScriptOptions& options)
     }
 }
 
-QString scriptValueText(const TField* field, const ScriptOptions& options, bool gridClasses)
+QString scriptValueText(const TField* field, const ScriptOptions& options)
 {
     if (field->IsNull()) return QStringLiteral("null,");
-    switch (scriptValueClass(field->DataType(), gridClasses)) {
+    switch (scriptValueClass(field->DataType())) {
     case ScriptValueClass::Number:
         return field->AsString() + u',';
     case ScriptValueClass::String: {
@@ -73,21 +75,31 @@ QString scriptValueText(const TField* field, const ScriptOptions& options, bool 
         }
         return QStringLiteral("to_date('%1', '%2 hh24:mi:ss'),").arg(field->AsString(), options.FormatDate);
     }
+    case ScriptValueClass::Timestamp: {
+        // The text is the server's, in the session's format for the column's kind.
+        const bool zone = field->OracleType() == zelvar::oci::otTimestampTz;
+        const QString function = zone ? QStringLiteral("to_timestamp_tz") : QStringLiteral("to_timestamp");
+        const QString& mask = zone ? options.FormatTimestampTz : options.FormatTimestamp;
+        QString t = field->AsString();
+        t.replace(u'\'', QStringLiteral("''"));
+        if (mask.isEmpty()) return QStringLiteral("%1('%2'),").arg(function, t);
+        return QStringLiteral("%1('%2', '%3'),").arg(function, t, mask);
+    }
     case ScriptValueClass::None:
         break;
     }
-    // A value the script cannot write (raw bytes, large objects, time stamps ...)
-    // still takes its place, so that the values line up with the table's columns.
+    // Raw bytes and large objects still take their place, so that the values line
+    // up with the table's columns; the script's head names these columns.
     return QStringLiteral("null,");
 }
 
 QStringList insertStatement(const std::vector<TField*>& fields, const QString& tableName,
-                            const ScriptOptions& options, bool gridClasses)
+                            const ScriptOptions& options)
 {
     QStringList lines;
     QString line = QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" values(");
     for (size_t i = 0; i < fields.size(); ++i) {
-        line += scriptValueText(fields[i], options, gridClasses);
+        line += scriptValueText(fields[i], options);
         if (platform::sjisLength(line) > kLineBytes || i + 1 == fields.size()) {
             lines << line;
             line.clear();
@@ -101,19 +113,54 @@ QStringList insertStatement(const std::vector<TField*>& fields, const QString& t
     return lines;
 }
 
-int writeInsertScript(RecordWalk& walk, const ScriptOptions& options, bool gridClasses, OutputFile& file)
+namespace {
+
+// A session parameter of the fields' session (empty when there is none to ask).
+QString sessionParameter(TDataSet* walked, const QString& parameter)
 {
-    if (options.AddDefOff) {
+    auto* dataSet = dynamic_cast<TOCIDataSet*>(walked);
+    if (!dataSet || !dataSet->Database()) return {};
+    TOCIQuery q;
+    q.SetDatabaseName(dataSet->DatabaseName());
+    q.SQL.SetText(
+        QStringLiteral("/* Zelvar */ SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = :P"));
+    q.ParamByName(QStringLiteral("P"))->SetAsString(parameter);
+    q.Open();
+    return q.Eof() ? QString() : q.Fields(0)->AsString();
+}
+
+} // namespace
+
+int writeInsertScript(RecordWalk& walk, const ScriptOptions& options, OutputFile& file)
+{
+    ScriptOptions opts = options;
+    QStringList nullColumns;
+    bool timestamps = false, timestampsTz = false;
+    for (const TField* field : walk.fields) {
+        const ScriptValueClass kind = scriptValueClass(field->DataType());
+        if (kind == ScriptValueClass::None) nullColumns << field->FieldName();
+        if (kind == ScriptValueClass::Timestamp)
+            (field->OracleType() == zelvar::oci::otTimestampTz ? timestampsTz : timestamps) = true;
+    }
+    if (timestamps && opts.FormatTimestamp.isEmpty())
+        opts.FormatTimestamp = sessionParameter(walk.dataSet(), QStringLiteral("NLS_TIMESTAMP_FORMAT"));
+    if (timestampsTz && opts.FormatTimestampTz.isEmpty())
+        opts.FormatTimestampTz = sessionParameter(walk.dataSet(), QStringLiteral("NLS_TIMESTAMP_TZ_FORMAT"));
+
+    if (opts.AddDefOff) {
         file.writeLine(QStringLiteral("SET DEFINE OFF"));
         file.writeLine(QString());
     }
-    const QString table = scriptTableName(options);
+    const QString table = scriptTableName(opts);
     int count = 0;
     while (walk.next()) {
-        ++count;
-        file.writeLines(insertStatement(walk.fields, table, options, gridClasses));
+        // The head of the statements names the columns written as null.
+        if (++count == 1 && !nullColumns.isEmpty())
+            file.writeLine(QStringLiteral("-- 値を書けない列は null で出力しています: ") +
+                           nullColumns.join(QStringLiteral(", ")));
+        file.writeLines(insertStatement(walk.fields, table, opts));
     }
-    if (options.AddCommit) {
+    if (opts.AddCommit) {
         file.writeLine(QStringLiteral("COMMIT"));
         file.writeLine(QStringLiteral("/"));
     }

@@ -154,7 +154,6 @@ void LoadLogonItems(const QString& fileName)
             const QString entry = zelvar::core::readProtectedValue(stored, &failed);
             auto rec = std::make_shared<TSortRec>(failed ? TSortRec{} : zelvar::core::parseLogonEntry(entry));
             if (failed) {
-                rec->mode = QStringLiteral("Normal");
                 rec->sealedEntry = stored;
                 WriteEventLog(1, kEventTag,
                               QStringLiteral("保存された接続情報 (Item%1) を復号できませんでした。"

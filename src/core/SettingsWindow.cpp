@@ -145,6 +145,12 @@ void RestorePrinterSetup(TRegManager& regManager, QObject* printerSetup)
     regManager.GetFiler(QStringLiteral("PrinterSetup"))->ReadComponent(printerSetup);
 }
 
+void StorePrinterSetup(TRegManager& regManager, QObject* printerSetup)
+{
+    regManager.IniFileName = ConfigFileName;
+    regManager.GetFiler(QStringLiteral("PrinterSetup"))->WriteComponent(printerSetup);
+}
+
 void RestorePrinterSetup()
 {
     if (TRegManager* manager = zelvar::core::mainForm().RegManager())

@@ -36,6 +36,9 @@ void SavePrinterSettings();
 // and the page set-up component installed by setPrinterSetupComponent).
 void RestorePrinterSetup();
 void RestorePrinterSetup(TRegManager& regManager, QObject* printerSetup);
+// Stores the page set-up component in [PrinterSetup] through the manager's item
+// "PrinterSetup" (after the page set-up dialog).
+void StorePrinterSetup(TRegManager& regManager, QObject* printerSetup);
 
 namespace zelvar::core {
 

@@ -260,7 +260,7 @@ std::vector<DateFormatElement> compileDateFormat(const std::string& fmt)
         else if (take("HH12") || take("HH"))
             add(E::Hour12);
         else if (take("NN"))
-            add(E::Minute); // minutes in the Delphi-style masks the program writes
+            add(E::Minute); // "nn" stands for minutes in the client-side date masks (as in "hhnnss")
         else if (take("SSSSS"))
             add(E::SecondsOfDay);
         else if (take("SS"))

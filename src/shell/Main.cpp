@@ -8,8 +8,10 @@
 #include "components/EditorSettingsBinding.h"
 #include "components/Formater.h"
 #include "components/SQLParser.h"
+#include "components/SqlWordLists.h"
 #include "core/DataModule.h"
 #include "core/EventLog.h"
+#include "core/PrinterSetup.h"
 #include "core/ProgramLists.h"
 #include "core/RegManager.h"
 #include "core/Settings.h"
@@ -168,9 +170,15 @@ void TfrmMain::buildForm()
     Formater->setKakkoIndentCount(8);
     Formater->setReturnBeforeAnd(true);
     Formater->setReturnBeforeComma(false);
+    Formater->setFunctions(zelvar::components::formaterFunctions());
+    Formater->setReserveWords(zelvar::components::formaterReserveWords());
     SQLParser = new TSQLParser(this);
     SQLParser->setObjectName(QStringLiteral("SQLParser"));
     SQLParser->setSpecialCharacters(QStringLiteral(":=(.)"));
+    SQLParser->setStatementDelimiters({QStringLiteral(";")});
+    SQLParser->setStringDelimiters(QStringLiteral("'"));
+    SQLParser->setFunctions(zelvar::components::mainParserFunctions());
+    SQLParser->setReserveWords(zelvar::components::mainParserReserveWords());
     RegManagerComponent = new TRegManager(this);
     RegManagerComponent->setObjectName(QStringLiteral("RegManager"));
     RegManagerComponent->RegType = rtIni;
@@ -178,6 +186,9 @@ void TfrmMain::buildForm()
     printerSetup->Name = QStringLiteral("PrinterSetup");
     printerSetup->Section = QStringLiteral("PrinterSetup");
     printerSetup->Ident = QStringLiteral("1");
+    plSetPrinter = new TPrinterSetup(this);
+    plSetPrinter->setObjectName(QStringLiteral("plSetPrinter"));
+    zelvar::core::setPrinterSetupComponent(plSetPrinter);
     FEditorBinding =
         std::make_unique<zelvar::components::EditorSettingsBinding>(*EditorProp, SQLParser, Formater);
     zelvar::core::setEditorSettingsTarget(FEditorBinding.get());

@@ -23,6 +23,7 @@ class QsciScintilla;
 class TEditorExProp;
 class TFormater;
 class TRegManager;
+class TPrinterSetup;
 class TSQLParser;
 class TfrmMain;
 
@@ -78,6 +79,8 @@ public:
     TFormater* Formater;
     TSQLParser* SQLParser;
     TRegManager* RegManagerComponent;
+    // The page set-up of printing and its preview, stored under "PrinterSetup".
+    TPrinterSetup* plSetPrinter;
 
     // Event handlers.
     void FormCreate();

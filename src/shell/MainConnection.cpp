@@ -234,7 +234,7 @@ void TfrmMain::buildConnectionControls()
     connect(miFile, &QMenu::aboutToShow, this, &TfrmMain::miFileClick);
 
     // Transaction and DBA menus, hidden until a DBA connects.
-    miTransaction = new QMenu(QStringLiteral("トランザクション(&R)"), MainMenu);
+    miTransaction = new QMenu(QStringLiteral("トランザクション(&U)"), MainMenu);
     miTransaction->setObjectName(QStringLiteral("miTransaction"));
     MainMenu->insertMenu(miTool->menuAction(), miTransaction);
     Commit = miTransaction->addAction(QStringLiteral("コミット(&C)"));

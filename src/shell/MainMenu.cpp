@@ -8,6 +8,7 @@
 #include "core/DataModule.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
+#include "core/PrinterSetup.h"
 #include "core/SettingsTools.h"
 #include "core/SettingsWindow.h"
 #include "core/ShellHooks.h"
@@ -484,6 +485,8 @@ void TfrmMain::fPrintSetupClick()
     if (dialog.exec() != QDialog::Accepted) return;
     OptPrinterIndex = int(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));
     OptPrinterOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    plSetPrinter->ReadPrinter(printer);
+    StorePrinterSetup(*RegManagerComponent, plSetPrinter);
 }
 
 void TfrmMain::tSetupToolsClick()

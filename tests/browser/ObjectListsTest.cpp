@@ -260,6 +260,31 @@ TEST_F(ObjectLists, TheFilterIsALikePattern)
     OptFilterType1 = 1;
 }
 
+TEST(ObjectListModel, ConstraintRowsAndWords)
+{
+    using zelvar::browser::ConstraintTypeWord;
+    using zelvar::browser::ListsConstraint;
+    const struct {
+        const char* name;
+        const char* letter;
+        const char* word;
+        bool listed;
+    } cases[] = {
+        {"CK", "C", "CHECK", true},
+        {"UK", "U", "UNIQUE", true},
+        {"PK", "P", "PRIMARY KEY", true},
+        {"FK", "R", "FOREIGN KEY", true},
+        {"VC", "V", "CHECK OPTION(VIEW)", true},
+        {"RO", "O", "READ ONLY(VIEW)", false},
+        {"XX", "H", "H", true},
+        {"BIN$abc==$0", "C", "CHECK", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConstraintTypeWord(QLatin1String(c.letter)), QLatin1String(c.word)) << c.letter;
+        EXPECT_EQ(ListsConstraint(QLatin1String(c.name), QLatin1String(c.letter)), c.listed) << c.name;
+    }
+}
+
 TEST(ObjectListModel, StatusCellsAndImages)
 {
     // One status cell per row is red with ShowInvalid: by list kind, its column and text.

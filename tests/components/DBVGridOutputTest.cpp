@@ -124,6 +124,25 @@ TEST_F(DBVGridOutputTest, ExistingFileIsAlwaysQuestionedAndNeverBackedUp)
 {
     MessageRecorder boxes(IDNO);
     out_->CellSelectionKind = 3;
+    // Each format asks under its own caption.
+    const std::pair<int (TVDBGridOutput::*)(), const char*> captions[] = {
+        {&TVDBGridOutput::SaveToText, "TEXT データの出力"},
+        {&TVDBGridOutput::SaveToCSV, "CSV データの出力"},
+        {&TVDBGridOutput::SaveToHTML, "HTML データの出力"},
+        {&TVDBGridOutput::SaveToXMLQuery, "XML データの出力"},
+        {&TVDBGridOutput::SaveToScript, "スクリプト・データの出力"},
+        {&TVDBGridOutput::SaveToExcel, "Excel データの出力"},
+    };
+    out_->SheetName = QStringLiteral("Sheet1");
+    for (const auto& [save, caption] : captions) {
+        out_->FileName = dir_.file(QStringLiteral("each.xlsx"));
+        writeFile(out_->FileName, "old");
+        EXPECT_EQ((out_.get()->*save)(), -1) << caption;
+        ASSERT_FALSE(boxes.shown.isEmpty());
+        EXPECT_EQ(boxes.shown.last().caption, QString::fromUtf8(caption));
+    }
+    boxes.shown.clear();
+
     out_->FileName = dir_.file(QStringLiteral("old.xml"));
     writeFile(out_->FileName, "old");
     EXPECT_EQ(out_->SaveToXML(), -1);
@@ -138,7 +157,9 @@ TEST_F(DBVGridOutputTest, ExistingFileIsAlwaysQuestionedAndNeverBackedUp)
     EXPECT_EQ(boxes.shown.size(), 2);
     EXPECT_EQ(out_->SaveToScript(), 4);
     EXPECT_EQ(boxes.shown.size(), 2);
-    EXPECT_TRUE(textOf(out_->FileName).startsWith(QStringLiteral("oldINSERT INTO")));
+    EXPECT_TRUE(
+        textOf(out_->FileName)
+            .startsWith(QStringLiteral("old-- 値を書けない列は null で出力しています: R\r\nINSERT INTO")));
 }
 
 TEST_F(DBVGridOutputTest, SpreadsheetTakesTheSelectionWithoutTrailingColumn)

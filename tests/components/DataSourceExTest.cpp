@@ -3,6 +3,9 @@
 // escaping, the overwrite question, backups, append mode and the record position.
 #include "DataOutputFixture.h"
 
+#include "platform/CurrencyFormat.h"
+#include "platform/DateTime.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -100,6 +103,25 @@ TEST_F(DataOutputTest, ExistingFileIsBackedUpAndQuestioned)
 {
     MessageRecorder boxes(IDNO);
     source_->ShowMessageBox = true;
+    // Each format asks under its own caption.
+    const std::pair<int (TDataSourceEx::*)(), const char*> captions[] = {
+        {&TDataSourceEx::SaveToText, "TEXT データの出力"},
+        {&TDataSourceEx::SaveToCSV, "CSV データの出力"},
+        {&TDataSourceEx::SaveToHTML, "HTML データの出力"},
+        {&TDataSourceEx::SaveToXML, "XML データの出力"},
+        {&TDataSourceEx::SaveToScript, "スクリプト・データの出力"},
+        {&TDataSourceEx::SaveToExcel, "Excel データの出力"},
+    };
+    source_->DataOut()->SheetName = QStringLiteral("Sheet1");
+    for (const auto& [save, caption] : captions) {
+        source_->FileName = dir_.file(QStringLiteral("each.xlsx"));
+        writeFile(source_->FileName, "old");
+        EXPECT_EQ((source_.get()->*save)(), -1) << caption;
+        ASSERT_FALSE(boxes.shown.isEmpty());
+        EXPECT_EQ(boxes.shown.last().caption, QString::fromUtf8(caption));
+    }
+    boxes.shown.clear();
+
     source_->FileName = dir_.file(QStringLiteral("EMP.xml"));
     writeFile(source_->FileName, "old");
     EXPECT_EQ(source_->SaveToXMLQuery(), -1);
@@ -197,4 +219,28 @@ TEST(DataOutputText, QuotingAndEscaping)
         EXPECT_EQ(xmlEscape(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
     EXPECT_EQ(currencyText(1234567.5), QStringLiteral("¥1,234,567.50"));
     EXPECT_EQ(currencyText(-3), QStringLiteral("-¥3.00"));
+
+    // Another locale's symbol, separators and positions.
+    auto& fs = zelvar::platform::FormatSettings();
+    const zelvar::platform::FormatSettingsRec saved = fs;
+    auto& cs = zelvar::platform::CurrencySettings();
+    const zelvar::platform::CurrencyFormatRec savedCurrency = cs;
+    cs.CurrencyString = QStringLiteral("€");
+    fs.ThousandSeparator = u'.';
+    fs.DecimalSeparator = u',';
+    const struct {
+        int format, negFormat;
+        double value;
+        const char* text;
+    } currency[] = {
+        {3, 8, 1234.5, "1.234,50 €"}, {3, 8, -1234.5, "-1.234,50 €"}, {0, 0, -2, "(€2,00)"},
+        {1, 5, 7, "7,00€"},           {2, 12, -7, "€ -7,00"},         {0, 14, -0.001, "€0,00"},
+    };
+    for (const auto& c : currency) {
+        cs.CurrencyFormat = c.format;
+        cs.NegCurrFormat = c.negFormat;
+        EXPECT_EQ(currencyText(c.value), QString::fromUtf8(c.text)) << c.text;
+    }
+    fs = saved;
+    cs = savedCurrency;
 }

@@ -111,6 +111,10 @@ TEST(FormaterTest, CommentsAndSubqueries)
               (QStringList{"select", "    *", "from", "    t", "where", "    a in", "    (", "     select",
                            "         b", "     from", "         u", "    )", "order by", "    a"}));
     EXPECT_EQ(format(f, "x / y"), (QStringList{"x", "/ y"}));
+    // HAVING begins a line but closes no clause level.
+    EXPECT_EQ(
+        format(f, "select a from t group by a having count(*) > 1"),
+        (QStringList{"select", "    a", "from", "    t", "group by", "    a", "    having count(*) > 1"}));
 }
 
 TEST(FormaterTest, EmptyInputsAndDeepNesting)

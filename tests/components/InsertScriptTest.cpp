@@ -143,7 +143,8 @@ TEST_F(InsertScriptTest, BlobAndRawColumnsKeepTheirPlaceAndTheScriptRuns)
     source_->SetDataSet(q.get());
     scriptOut().ObjectName = QStringLiteral("INSBLOB");
     ASSERT_EQ(source_->SaveToScript(), 2);
-    EXPECT_EQ(scriptLines().at(0),
+    EXPECT_EQ(scriptLines().at(0), QStringLiteral("-- 値を書けない列は null で出力しています: B, R"));
+    EXPECT_EQ(scriptLines().at(1),
               QStringLiteral("INSERT INTO SYSTEM.INSBLOB values(1,null,'O''Neil',null,to_date('2020/01/31', "
                              "'yyyy/mm/dd'))"));
 
@@ -157,5 +158,59 @@ TEST_F(InsertScriptTest, BlobAndRawColumnsKeepTheirPlaceAndTheScriptRuns)
     back->Next();
     EXPECT_EQ(back->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("日本語"));
     EXPECT_TRUE(back->FieldByName(QStringLiteral("D"))->IsNull());
+    db_->Rollback();
+}
+
+TEST_F(InsertScriptTest, EveryColumnTypeRoundTripsThroughTheScript)
+{
+    execQuietly(db_, QStringLiteral("DROP TABLE INSALL"));
+    exec(db_,
+         QStringLiteral("CREATE TABLE INSALL (ID NUMBER(5), N NUMBER(12,3), I INTEGER, F FLOAT, "
+                        "BF BINARY_FLOAT, BD BINARY_DOUBLE, V VARCHAR2(20), NV NVARCHAR2(10), C CHAR(3), "
+                        "NC NCHAR(4), D DATE, TS TIMESTAMP, TSL TIMESTAMP WITH LOCAL TIME ZONE, "
+                        "TSZ TIMESTAMP WITH TIME ZONE, L LONG, CL CLOB, B BLOB, R RAW(4))"));
+    exec(db_,
+         QStringLiteral("INSERT INTO INSALL VALUES (1, 12345.678, -42, 1.5, 0.5, 2.25, 'O''Neil', "
+                        "'日本語', 'ABC', 'AB', TO_DATE('2020/01/31 10:20:30', 'YYYY/MM/DD HH24:MI:SS'), "
+                        "TO_TIMESTAMP('2021/02/03 04:05:06.123456', 'YYYY/MM/DD HH24:MI:SS.FF6'), "
+                        "TO_TIMESTAMP('2021/02/03 04:05:06.5', 'YYYY/MM/DD HH24:MI:SS.FF'), "
+                        "SYSTIMESTAMP, 'long text', 'clob text', HEXTORAW('01'), HEXTORAW('FF'))"));
+    exec(db_, QStringLiteral("INSERT INTO INSALL (ID) VALUES (2)"));
+    db_->Commit();
+    auto q = open(QStringLiteral("SELECT * FROM INSALL ORDER BY ID"));
+    // The values as the data set shows them, per row.
+    auto texts = [](TOCIQuery& data) {
+        QList<QStringList> rows;
+        for (data.First(); !data.Eof(); data.Next()) {
+            QStringList row;
+            for (int i = 0; i < data.FieldCount(); ++i)
+                row << (data.Fields(i)->IsNull() ? QStringLiteral("<null>") : data.Fields(i)->AsString());
+            rows << row;
+        }
+        return rows;
+    };
+    const QList<QStringList> before = texts(*q);
+    source_->SetDataSet(q.get());
+    scriptOut().ObjectName = QStringLiteral("INSALL");
+    ASSERT_EQ(source_->SaveToScript(), 2);
+    const QStringList lines = scriptLines();
+    EXPECT_EQ(lines.first(), QStringLiteral("-- 値を書けない列は null で出力しています: CL, B, R"));
+    const QString script = lines.join(u'\n');
+    EXPECT_TRUE(script.contains(QStringLiteral("'ABC','AB"))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("to_timestamp('"))) << script.toStdString();
+
+    q->Close();
+    exec(db_, QStringLiteral("DELETE FROM INSALL"));
+    runScript(source_->FileName);
+    q->Open();
+    const QList<QStringList> after = texts(*q);
+    ASSERT_EQ(after.size(), 2);
+    for (int i = 0; i < q->FieldCount(); ++i) {
+        const QString name = q->Fields(i)->FieldName();
+        const bool nulled =
+            name == QLatin1String("CL") || name == QLatin1String("B") || name == QLatin1String("R");
+        EXPECT_EQ(after[0][i], nulled ? QStringLiteral("<null>") : before[0][i]) << name.toStdString();
+        EXPECT_EQ(after[1][i], before[1][i]) << name.toStdString();
+    }
     db_->Rollback();
 }

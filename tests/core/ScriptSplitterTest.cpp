@@ -66,6 +66,8 @@ TEST(ScriptSplitterTest, CommentsAndRemarks)
     expectSplit({"rem list users", "select 1 from dual;"},
                 {{{"-- list users", "select 1 from dual"}, false}});
     expectSplit({"  REM x;"}, {{{"  -- x"}, false}});
+    // "/*" is looked for before "--": the comment opened after a line comment runs on.
+    expectSplit({"-- note /* x", "a;", "*/ b;", "c;"}, {{{"-- note /* x", "a;", "*/ b;", "c"}, false}});
     expectSplit({"select 'lorem ipsum' from dual;"}, {{{"select 'lorem ipsum' from dual"}, false}});
 }
 

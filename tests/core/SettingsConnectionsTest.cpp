@@ -110,6 +110,10 @@ TEST_F(SettingsConnectionsTest, AnotherUsersEntryLoadsBlankWarnsAndIsKept)
     for (const auto& r : LogonList) {
         EXPECT_TRUE(r->user.isEmpty());
         EXPECT_TRUE(r->password.isEmpty());
+        EXPECT_TRUE(r->server.isEmpty());
+        EXPECT_TRUE(r->mode.isEmpty());
+        EXPECT_TRUE(r->comment.isEmpty());
+        EXPECT_TRUE(r->lastLogon.isEmpty());
         EXPECT_EQ(r->useCount, 0);
     }
     ASSERT_EQ(EventLogLines.size(), 2);
@@ -204,12 +208,15 @@ TEST_F(SettingsConnectionsTest, EntryTextsAreCutAtTheirMarkers)
         const char* server;
         const char* mode;
         int count;
+        bool readOnly;
         const char* comment;
     } cases[] = {
-        {"A/p@w@S[Normal]<2,t,0>;c", "A", "p", "w@S", "Normal", 2, "c"},
-        {"A/B/p@S[SYSDBA]<x,t,1>;c;d", "A", "B/p", "S", "SYSDBA", 0, "c;d"},
-        {"A/p@<local>[Normal]<7,t,1>;c", "A", "p", "<local>", "Normal", 7, "c"},
-        {"", "", "", "", "Normal", 0, ""},
+        {"A/p@w@S[Normal]<2,t,0>;c", "A", "p", "w@S", "Normal", 2, false, "c"},
+        {"A/B/p@S[SYSDBA]<x,t,1>;c;d", "A", "B/p", "S", "SYSDBA", 0, true, "c;d"},
+        {"A/p@<local>[Normal]<7,t,1>;c", "A", "p", "<local>", "Normal", 7, true, "c"},
+        {"A/p@S[Normal]<7,t,2>;c", "A", "p", "S", "Normal", 7, false, "c"}, // only "1" is read-only
+        {"A/p@S[Normal]<7,t,Y>;c", "A", "p", "S", "Normal", 7, false, "c"},
+        {"", "", "", "", "Normal", 0, false, ""},
     };
     for (const auto& c : cases) {
         const TSortRec r = zelvar::core::parseLogonEntry(QString::fromUtf8(c.entry));
@@ -218,6 +225,7 @@ TEST_F(SettingsConnectionsTest, EntryTextsAreCutAtTheirMarkers)
         EXPECT_EQ(r.server, QString::fromUtf8(c.server)) << c.entry;
         EXPECT_EQ(r.mode, QString::fromUtf8(c.mode)) << c.entry;
         EXPECT_EQ(r.useCount, c.count) << c.entry;
+        EXPECT_EQ(r.readOnly, c.readOnly) << c.entry;
         EXPECT_EQ(r.comment, QString::fromUtf8(c.comment)) << c.entry;
     }
 }

@@ -7,8 +7,10 @@
 #include "shell/Startup.h"
 
 #include "components/Formater.h"
+#include "components/SQLParser.h"
 #include "core/DataModule.h"
 #include "core/EventLog.h"
+#include "core/PrinterSetup.h"
 #include "core/Settings.h"
 #include "core/SettingsDesktop.h"
 #include "core/SettingsWindow.h"
@@ -17,7 +19,9 @@
 #include "MessageRecorder.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,7 +30,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using zelvar::shell::mainWindowHooks;
@@ -361,6 +368,65 @@ TEST_F(MainWindowTest, FormatterTakesTheSavedOptions)
     EXPECT_FALSE(form().Formater->ReturnBeforeComma());
     EXPECT_EQ(form().Formater->FieldIndentCount(), 4);
     EXPECT_EQ(form().Formater->IndentChar(), icSpace); // 5 leaves it as it was
+}
+
+TEST_F(MainWindowTest, SharedTokenizerAndFormatterStartWithTheirWordLists)
+{
+    start();
+    TSQLParser& parser = *form().SQLParser;
+    EXPECT_EQ(parser.Functions().size(), 175);
+    EXPECT_EQ(parser.ReserveWords().size(), 118);
+    EXPECT_EQ(parser.StatementDelimiters(), QStringList{QStringLiteral(";")});
+    EXPECT_EQ(parser.StringDelimiters(), QStringLiteral("'"));
+    EXPECT_EQ(form().Formater->Functions().size(), 210);
+    EXPECT_EQ(form().Formater->ReserveWords().size(), 567);
+
+    parser.setTextToParse(QStringLiteral("select nvl(a, 0) from t;\n"));
+    QList<QPair<QString, TTokenType>> tokens;
+    for (parser.First(); !parser.Eof(); parser.Next())
+        if (parser.TokenType() != ttDelimiter) tokens.append({parser.Token(), parser.TokenType()});
+    ASSERT_GE(tokens.size(), 3);
+    EXPECT_EQ(tokens[0], qMakePair(QStringLiteral("select"), ttReserveWord));
+    EXPECT_EQ(tokens[1], qMakePair(QStringLiteral("nvl"), ttFunction));
+
+    // A function call stays whole on its line.
+    form().ApplyFormatterOptions();
+    form().Formater->setSQL({QStringLiteral("select nvl(a,0) from t")});
+    form().Formater->FormatSQL();
+    EXPECT_EQ(form().Formater->FormatedSQL(), (QStringList{"select", "    nvl(a,0)", "from", "    t"}));
+
+    // TELO.KWF replaces the reserved words of both; the functions stay.
+    process.reset();
+    ASSERT_TRUE(zelvar::test::writeFile(file("TELO.KWF"), "SELECT\r\nFROM\r\n"));
+    start();
+    EXPECT_EQ(form().SQLParser->ReserveWords(), (QStringList{"SELECT", "FROM"}));
+    EXPECT_EQ(form().Formater->ReserveWords(), (QStringList{"SELECT", "FROM"}));
+    EXPECT_EQ(form().SQLParser->Functions().size(), 175);
+    EXPECT_EQ(form().Formater->Functions().size(), 210);
+}
+
+TEST_F(MainWindowTest, PageSetUpIsStoredAndReadBackAtStart)
+{
+    start();
+    QPrinter& printer = zelvar::core::programPrinter();
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageMargins(QMarginsF(11, 12, 13, 14), QPageLayout::Millimeter);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+    });
+    form().fPrintSetupClick();
+    EXPECT_TRUE(QString::fromLatin1(config()).contains(QStringLiteral("[PrinterSetup]\r\n1_c=")));
+    const TPrinterSetup* chosen = form().plSetPrinter;
+    EXPECT_EQ(chosen->Orientation, 1);
+    const double left = chosen->LeftMargin, bottom = chosen->BottomMargin;
+
+    process.reset();
+    start();
+    const TPrinterSetup& restored = *form().plSetPrinter;
+    EXPECT_EQ(restored.Orientation, 1);
+    EXPECT_DOUBLE_EQ(restored.LeftMargin, left);
+    EXPECT_DOUBLE_EQ(restored.BottomMargin, bottom);
+    printer.setPageOrientation(QPageLayout::Portrait);
 }
 
 TEST(Cursors, EditorCursorsTakeFreeNumbersOutsideTheFixedOnes)

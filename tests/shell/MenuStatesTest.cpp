@@ -48,25 +48,76 @@ protected:
 
 TEST_F(MenuStatesTest, CaptionsAndShortcutsAsGiven)
 {
-    struct Item {
-        QAction* action;
+    // Every item of the main menu by name: a menu shows its title, a command its text.
+    const struct {
+        const char* name;
         const char* caption;
         const char* key;
     } items[] = {
-        {form().fOption, "オプション(&O)...", "Alt+F7"},
-        {form().fRun, "ファイル名を指定して実行(&R)...", ""},
-        {form().fPrintSetup, "ページ設定...", ""},
-        {form().dNlsPara, "NLS パラメータ(&N)...", ""},
-        {form().tShowSQLEditor, "SQL エディタの表示(&S)...", ""},
-        {form().tObjectSearch, "データベースオブジェクトの検索(&K)...", ""},
-        {form().tShowRecyclebin, "ごみ箱を開く(&O)...", ""},
-        {form().hHomePage, "Zelvar ホームページ(&H)", ""},
-        {form().hAbout, "バージョン情報(&A)...", ""},
-        {form().WindowTileHorizontal, "上下に並べて表示(&H)", ""},
+        {"miFile", "ファイル(&F)", ""},
+        {"fConnect", "データベースの接続(&C)...", "Ctrl+Shift+C"},
+        {"fDisConnect", "データベースの切断(&D)", "Ctrl+Shift+D"},
+        {"fDisAndConect", "データベースを切断して接続する...", "Ctrl+Shift+U"},
+        {"fExpConnectionInfo", "接続先をエクスポート ...", ""},
+        {"fImpConnectionInfo", "接続先をインポート ...", ""},
+        {"fDiskTop", "デスクトップから実行(&K)", ""},
+        {"fRun", "ファイル名を指定して実行(&R)...", ""},
+        {"fControl", "コントロールパネルを開く(&P)...", ""},
+        {"fOption", "オプション(&O)...", "Alt+F7"},
+        {"fPrintSetup", "ページ設定...", ""},
+        {"fExit", "終了(&X)", ""},
+        {"miTransaction", "トランザクション(&U)", ""},
+        {"Commit", "コミット(&C)", "Ctrl+Alt+C"},
+        {"Rollback", "ロールバック(&R)", "Ctrl+Alt+R"},
+        {"miDBA", "DBA(&D)", ""},
+        {"dDatabaseInfo", "データベース情報(&D)...", ""},
+        {"dNlsPara", "NLS パラメータ(&N)...", ""},
+        {"dUserInfo", "セキュリティ管理(&U)...", ""},
+        {"dTabSpaceInfo", "表領域管理(&T)...", ""},
+        {"dSessionInfo", "セッション管理(&S)...", ""},
+        {"dInport", "インポート(&I)...", ""},
+        {"dExport", "エクスポート(&E)...", ""},
+        {"dImportdp", "インポート DataPump ...", ""},
+        {"dExportdp", "エクスポート DataPump ...", ""},
+        {"dOracleTools", "オラクル・ツール ...", ""},
+        {"miTool", "ツール(&T)", ""},
+        {"tShowSQLEditor", "SQL エディタの表示(&S)...", ""},
+        {"tScriptExc", "スクリプトの実行(&J)...", ""},
+        {"tColumnFind", "列名の検索(&F)...", ""},
+        {"tObjectSearch", "データベースオブジェクトの検索(&K)...", ""},
+        {"tGrep", "テキスト全検索(&G)...", ""},
+        {"tAnalyze", "オブジェクトの分析・監視(&A)...", ""},
+        {"tSQLReference", "SQL リファレンス", ""},
+        {"tExtentsView", "エクステント・ビューア", ""},
+        {"tShowRecyclebin", "ごみ箱を開く(&O)...", ""},
+        {"tSetupTools", "外部ツール設定(&T)...", ""},
+        {"pSetupPlugIn", "プラグインの設定(&S)", ""},
+        {"miHelp", "ヘルプ(&H)", ""},
+        {"hContents", "目次(&C)", ""},
+        {"hIndex", "キーワード検索(&N)", ""},
+        {"hOnlineDocument", "オンラインドキュメント(&D)", ""},
+        {"hHomePage", "Zelvar ホームページ(&H)", ""},
+        {"hSupport", "テクニカル・サポート(&T)...", ""},
+        {"hUpdateCheck", "最新バージョンの確認(&V)...", ""},
+        {"hOracleHome", "オラクル ホームページ(&O)", ""},
+        {"hOTNHome", "OTN ホームページ(&J)", ""},
+        {"hAbout", "バージョン情報(&A)...", ""},
+        {"WindowCascade", "重ねて表示(&C)", ""},
+        {"WindowTileHorizontal", "上下に並べて表示(&H)", ""},
+        {"WindowTileVertical", "左右に並べて表示(&V)", ""},
+        {"WindowMinimizeAll1", "すべてを最小化(&M)", ""},
+        {"WindowArrange", "アイコンの整列(&A)", ""},
     };
-    for (const Item& i : items) {
-        EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
-        EXPECT_EQ(i.action->shortcut(), QKeySequence(QString::fromLatin1(i.key))) << i.caption;
+    for (const auto& i : items) {
+        const QString name = QLatin1String(i.name);
+        QAction* action = nullptr;
+        if (auto* menu = form().findChild<QMenu*>(name))
+            action = menu->menuAction();
+        else
+            action = form().findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << i.name;
+        EXPECT_EQ(action->text(), QString::fromUtf8(i.caption)) << i.name;
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(i.key))) << i.name;
     }
     // The File menu ends with the options, the page set-up and the exit.
     const QStringList file = visibleItems(form().miFile);

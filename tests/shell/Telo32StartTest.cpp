@@ -90,6 +90,7 @@ protected:
         QDir(tmp.file("tmp")).removeRecursively();
         QDir().mkpath(tmp.file("tmp"));
         auto p = start();
+        // The folders stay from an earlier run: the instance's socket tells this run's window.
         EXPECT_TRUE(waitForWindow());
         QThread::msleep(300);
         const int code = finish(*p);

@@ -168,6 +168,24 @@ TEST_F(InpBindTest, BlocksAndStatementsWithoutVariablesAskNothing)
     EXPECT_TRUE(remembered.isEmpty());
 }
 
+TEST_F(InpBindTest, BlocksAskTheirSubstitutionVariablesButNoParameters)
+{
+    frame->qyTableView->SQL.SetText(QStringLiteral("BEGIN :NEW.X := '$V$'; :OLD.Y := :NEW.X; END;"));
+    ASSERT_GT(frame->qyTableView->ParamCount(), 0);
+    for (int i = 0; i < frame->qyTableView->ParamCount(); ++i)
+        param(i)->SetAsString(QStringLiteral("stale"));
+    answer.values = {QStringLiteral("1")};
+    QStringList names{QStringLiteral("$V$")};
+    ASSERT_TRUE(frame->AskBindVariables(1, remembered, names));
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(answer.names, QStringList{QStringLiteral("$V$")});
+    for (int i = 0; i < frame->qyTableView->ParamCount(); ++i)
+        EXPECT_TRUE(param(i)->IsNull()) << i;
+    ASSERT_EQ(remembered.size(), 1);
+    EXPECT_EQ(remembered[0].Name, QStringLiteral("$V$"));
+    EXPECT_EQ(remembered[0].Value, QStringLiteral("1"));
+}
+
 TEST_F(InpBindTest, SubstitutionVariablesAloneAreAsked)
 {
     answer.values = {QStringLiteral("DUAL")};

@@ -1,5 +1,6 @@
 SET DEFINE OFF
 
+-- ’l‚ğ‘‚¯‚È‚¢—ñ‚Í null ‚Åo—Í‚µ‚Ä‚¢‚Ü‚·: R
 INSERT INTO SYSTEM.OUTFIX values(1,'Smith, J','say "hi"',1234.5,to_date('2020/01/31', 'yyyy/mm/dd'),
 null)
 /
