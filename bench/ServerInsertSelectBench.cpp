@@ -108,7 +108,8 @@ int main(int argc, char** argv)
         const auto t0 = std::chrono::steady_clock::now();
         run(sql);
         OCITransCommit(svc, err, 0);
-        server = std::min(server, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        server =
+            std::min(server, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 
     // the same values in REAL columns of a file of their own, for the sqlite3 tool

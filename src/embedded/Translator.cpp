@@ -993,6 +993,7 @@ bool Translator::computesNumber(size_t b, size_t e) const
                                                   "ABS", "CEIL", "FLOOR", "SIGN",  "TO_NUMBER", "SQRT"};
     TypeHint h = hintOf(b, e);
     if (h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Text) return false;
+    if (b < e && (t[b].is("-") || t[b].is("+"))) ++b; // a sign alone computes nothing
     for (size_t k = b; k < e; ++k) {
         if (t[k].is("(")) {
             if (k > b && t[k - 1].kind == Token::Ident && numeric.count(t[k - 1].text)) return true;
