@@ -100,6 +100,7 @@ struct ColType {
     std::string decl;     // SQLite declared type
     Value length, precision, scale;
     int64_t charLength = 0;
+    bool charUsed = false; // length in characters (VARCHAR2(n CHAR))
 };
 
 struct ConsDef {

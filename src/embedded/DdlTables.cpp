@@ -68,11 +68,14 @@ ColType parseType(Cmd& c)
     ColType ct;
     size_t at = c.i;
     std::string w = c.name("ORA-00902: invalid datatype", 902);
+    bool inChars = false;
     auto args = [&](std::vector<std::string>& out) {
         if (!c.is("(")) return;
         size_t m = c.tr.matching(c.i);
-        for (size_t k = c.i + 1; k < m; ++k)
+        for (size_t k = c.i + 1; k < m; ++k) {
             if (c.t[k].kind == Token::Number || c.t[k].is("*")) out.push_back(c.t[k].text);
+            if (c.t[k].is("CHAR")) inChars = true;
+        }
         c.i = m + 1;
     };
     std::vector<std::string> a;
@@ -97,14 +100,26 @@ ColType parseType(Cmd& c)
         std::string base = w == "NVARCHAR2" ? "NVARCHAR2" : "VARCHAR2";
         int64_t n = num(0, 1);
         if (n < 1 || n > 4000) c.error(910, "ORA-00910: specified length too long for its datatype", at);
-        ct = {
-            base, base + "(" + std::to_string(n) + ")", Value::integer(w == "NVARCHAR2" ? n * 2 : n), {}, {},
-            n};
+        ct = {base,
+              base + "(" + std::to_string(n) + ")",
+              Value::integer(w == "NVARCHAR2" ? n * 2
+                             : inChars        ? std::min<int64_t>(n * 4, 4000)
+                                              : n),
+              {},
+              {},
+              n,
+              inChars};
     } else if (w == "CHAR" || w == "NCHAR" || w == "CHARACTER") {
         std::string base = w == "NCHAR" ? "NCHAR" : "CHAR";
         int64_t n = num(0, 1);
         if (n < 1 || n > 2000) c.error(910, "ORA-00910: specified length too long for its datatype", at);
-        ct = {base, base + "(" + std::to_string(n) + ")", Value::integer(n), {}, {}, n};
+        ct = {base,
+              base + "(" + std::to_string(n) + ")",
+              Value::integer(inChars ? std::min<int64_t>(n * 4, 2000) : n),
+              {},
+              {},
+              n,
+              inChars};
     } else if (w == "NUMBER" || w == "NUMERIC" || w == "DECIMAL" || w == "DEC") {
         ct.dataType = "NUMBER";
         ct.length = Value::integer(22);
@@ -280,8 +295,10 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
     bool first = true;
     for (const Row& r : cols) {
         std::string dt = r.str(1), decl;
-        if (dt == "VARCHAR2" || dt == "NVARCHAR2" || dt == "CHAR" || dt == "NCHAR")
+        if (dt == "VARCHAR2" || dt == "NVARCHAR2")
             decl = dt + "(" + std::to_string(r.num(2)) + ")";
+        else if (dt == "CHAR" || dt == "NCHAR") // blank-padded: compared without the trailing blanks
+            decl = dt + "(" + std::to_string(r.num(2)) + ") COLLATE RTRIM";
         else if (dt == "NUMBER") {
             if (r.v[3].isNull() && r.v[4].isNull())
                 decl = "NUMBER";
@@ -425,13 +442,14 @@ void insertColumn(SessionCore& s, const std::string& owner, const std::string& t
 {
     execArgs(s,
              "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
-             "DATA_PRECISION, DATA_SCALE, NULLABLE, DATA_DEFAULT, CHAR_LENGTH) "
-             "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
+             "DATA_PRECISION, DATA_SCALE, NULLABLE, DATA_DEFAULT, CHAR_LENGTH, CHAR_USED) "
+             "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
              {Value::text(owner), Value::text(table), Value::integer(id), Value::text(col.name),
               Value::text(col.type.dataType), col.type.length, col.type.precision, col.type.scale,
               Value::text(col.notNull ? "N" : "Y"),
               col.defaultText.empty() ? Value() : Value::text(col.defaultText),
-              Value::integer(col.type.charLength)});
+              Value::integer(col.type.charLength),
+              col.type.charLength > 0 ? Value::text(col.type.charUsed ? "C" : "B") : Value()});
 }
 
 // Stores a constraint (and the index of a key) in the catalog.
@@ -653,15 +671,56 @@ void createTable(Cmd& c, bool temporary)
     if (asAt < c.end) {
         // CREATE TABLE ... AS SELECT: the columns come from the query
         Translator qt(c.s, c.sql, c.t, {});
+        qt.collectHints = true;
         std::string q = qt.query(asAt + 1, c.end, false);
         auto st = c.s.prepareRaw(q);
         int n = sqlite3_column_count(st->stmt);
+        // expression columns take the type of the expression; a text one the length of its longest value
+        std::vector<std::string> exprTypes(static_cast<size_t>(n));
+        std::vector<int64_t> longest(size_t(n), 1);
+        std::vector<bool> allNumbers(size_t(n), true), anyValue(size_t(n), false);
+        for (int rc = sqlite3_step(st->stmt); rc == SQLITE_ROW; rc = sqlite3_step(st->stmt))
+            for (int k = 0; k < n; ++k) {
+                int type = sqlite3_column_type(st->stmt, k);
+                if (type == SQLITE_NULL) continue;
+                anyValue[size_t(k)] = true;
+                if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) allNumbers[size_t(k)] = false;
+                longest[size_t(k)] = std::max<int64_t>(longest[size_t(k)], sqlite3_column_bytes(st->stmt, k));
+            }
+        sqlite3_reset(st->stmt);
+        for (int k = 0; k < n; ++k) {
+            const char* name = sqlite3_column_name(st->stmt, k);
+            auto h = qt.hints.find(name ? name : "");
+            TypeHint hint = h == qt.hints.end() ? TypeHint::Unknown : h->second;
+            if (hint == TypeHint::Unknown && anyValue[size_t(k)] && allNumbers[size_t(k)])
+                hint = TypeHint::Number;
+            switch (hint) {
+            case TypeHint::Number:
+                exprTypes[size_t(k)] = "NUMBER";
+                break;
+            case TypeHint::Date:
+                exprTypes[size_t(k)] = "DATE";
+                break;
+            case TypeHint::Timestamp:
+                exprTypes[size_t(k)] = "TIMESTAMP(6)";
+                break;
+            case TypeHint::Clob:
+                exprTypes[size_t(k)] = "CLOB";
+                break;
+            case TypeHint::Blob:
+                exprTypes[size_t(k)] = "BLOB";
+                break;
+            default:
+                exprTypes[size_t(k)] =
+                    "VARCHAR2(" + std::to_string(std::min<int64_t>(longest[size_t(k)], 4000)) + ")";
+            }
+        }
         std::vector<ColDef> fromQuery;
         for (int k = 0; k < n; ++k) {
             ColDef col;
             col.name = cols.size() > size_t(k) ? cols[size_t(k)].name : sqlite3_column_name(st->stmt, k);
             const char* decl = sqlite3_column_decltype(st->stmt, k);
-            std::string d = decl ? decl : "VARCHAR2(4000)";
+            std::string d = decl ? decl : exprTypes[size_t(k)];
             Toks tt = tokenize(d == "LONGTEXT" ? "LONG" : d);
             Cmd tc(c.s, d == "LONGTEXT" ? "LONG" : d, tt, nullptr, nullptr);
             col.type = parseType(tc);
@@ -683,10 +742,22 @@ void createTable(Cmd& c, bool temporary)
         for (auto& col : cols)
             if (col.notNull) notNullConstraint(c, owner, name, col.name, "");
         c.s.exec(physicalTableSql(c.s, owner, name, phys));
-        std::string list;
-        for (auto& col : cols)
-            list += (list.empty() ? "" : ", ") + quoteIdent(col.name);
-        c.s.exec("INSERT INTO " + quoteIdent(phys) + "(" + list + ") " + q);
+        // the rows keep their values: numbers exact (as the column stores them), dates as dates
+        std::string list, names, values;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            std::string v = "c" + std::to_string(k + 1);
+            list += (k ? ", " : "") + quoteIdent(cols[k].name);
+            names += (k ? ", " : "") + v;
+            auto sqlValue = [](const Value& x) {
+                return x.isNull() ? std::string("NULL") : std::to_string(x.i);
+            };
+            if (cols[k].type.dataType == "NUMBER")
+                v = "zv_store_number(" + v + ", " + sqlValue(cols[k].type.precision) + ", " +
+                    sqlValue(cols[k].type.scale) + ")";
+            values += (k ? ", " : "") + v;
+        }
+        c.s.exec("INSERT INTO " + quoteIdent(phys) + "(" + list + ") WITH zv_src(" + names + ") AS (" + q +
+                 ") SELECT " + values + " FROM zv_src");
         return;
     }
     if (cols.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
@@ -801,13 +872,15 @@ void alterTable(Cmd& c)
                 def.name = col;
                 if (!c.is("NOT") && !c.is("NULL") && !c.is("DEFAULT") && !c.is(",") && c.i < c.end) {
                     def.type = parseType(c);
-                    execArgs(s,
-                             "UPDATE \"SYS.COL$\" SET DATA_TYPE=?4, DATA_LENGTH=?5, DATA_PRECISION=?6, "
-                             "DATA_SCALE=?7, "
-                             "CHAR_LENGTH=?8 WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
-                             {Value::text(r.owner), Value::text(r.name), Value::text(col),
-                              Value::text(def.type.dataType), def.type.length, def.type.precision,
-                              def.type.scale, Value::integer(def.type.charLength)});
+                    execArgs(
+                        s,
+                        "UPDATE \"SYS.COL$\" SET DATA_TYPE=?4, DATA_LENGTH=?5, DATA_PRECISION=?6, "
+                        "DATA_SCALE=?7, "
+                        "CHAR_LENGTH=?8, CHAR_USED=?9 WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                        {Value::text(r.owner), Value::text(r.name), Value::text(col),
+                         Value::text(def.type.dataType), def.type.length, def.type.precision, def.type.scale,
+                         Value::integer(def.type.charLength),
+                         def.type.charLength > 0 ? Value::text(def.type.charUsed ? "C" : "B") : Value()});
                 }
                 auto cons = columnConstraints(c, def);
                 if (!def.defaultText.empty())

@@ -1,5 +1,6 @@
 // Databases, sessions, statements and cursors of the embedded server.
 
+#include "Decimal.h"
 #include "EngineInternal.h"
 #include "PasswordHash.h"
 #include "SqlTokenizer.h"
@@ -121,9 +122,16 @@ Value columnValue(sqlite3_stmt* st, int i)
     case SQLITE_TEXT:
         return Value::text(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
                                        size_t(sqlite3_column_bytes(st, i))));
-    case SQLITE_BLOB:
-        return Value::bytes(std::string(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                        size_t(sqlite3_column_bytes(st, i))));
+    case SQLITE_BLOB: {
+        const void* blob = sqlite3_column_blob(st, i);
+        int bytes = sqlite3_column_bytes(st, i);
+        Value out;
+        if (storedNumberText(blob, bytes, &out.s)) {
+            out.kind = Value::Text;
+            return out;
+        }
+        return Value::bytes(std::string(static_cast<const char*>(blob), size_t(bytes)));
+    }
     default:
         return {};
     }
@@ -395,7 +403,9 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
                         "ORA-02291: integrity constraint (" + name + ") violated - parent key not found");
     }
     if (msg.find(" values for ") != std::string::npos && msg.find(" columns") != std::string::npos) {
-        int have = std::atoi(msg.c_str()), want = std::atoi(msg.c_str() + msg.find(" values for ") + 12);
+        size_t hp = msg.rfind(' ', msg.find(" values for ") - 1);
+        int have = std::atoi(msg.c_str() + (hp == std::string::npos ? 0 : hp + 1)),
+            want = std::atoi(msg.c_str() + msg.find(" values for ") + 12);
         if (have < want) return OraError(947, "ORA-00947: not enough values");
         return OraError(913, "ORA-00913: too many values");
     }
@@ -685,6 +695,10 @@ private:
                 break;
             case SQLITE_BLOB:
                 v.kind = Value::Bytes;
+                if (storedNumberText(sqlite3_column_blob(st, i), sqlite3_column_bytes(st, i), &v.s)) {
+                    v.kind = Value::Text; // a long number: its digits
+                    break;
+                }
                 v.s.assign(static_cast<const char*>(sqlite3_column_blob(st, i)),
                            size_t(sqlite3_column_bytes(st, i)));
                 if (c.dataType == dtClob) v.kind = Value::Text;

@@ -55,8 +55,13 @@ struct LobRef {
 };
 
 // One value crossing the interface.
-//  - NUMBER: Integer when it is integral and fits 64 bits, else Real (or Text
-//    holding the decimal digits when neither is exact).
+//  - NUMBER (exact, up to 40 significant digits): Integer when it is integral and
+//    fits 64 bits; else Real when it has at most 15 significant digits (the double
+//    then stands for exactly that decimal: its shortest form of at most 15 digits,
+//    as Session::toText writes it); else Text holding the digits as Oracle writes them
+//    ("123456789012345678901234567890", "-.3333333333333333333333333333333333333333").
+//    Binds: Integer, Real (read as its 15-digit decimal, as OCINumberFromReal does)
+//    or Text with the digits (any length) all store exactly.
 //  - VARCHAR2/CHAR/LONG/CLOB/ROWID: Text (UTF-8).
 //  - RAW/LONG RAW/BLOB: Bytes.
 //  - DATE: Text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP: Text "YYYY-MM-DD HH:MM:SS.FFFFFF".

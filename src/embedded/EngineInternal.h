@@ -251,6 +251,11 @@ std::string formatDate(const DateParts& p, const std::string& fmt);
 DateParts parseDate(const std::string& text, const std::string& fmt);
 // Oracle's text of a number: no trailing zeros, ".5" for 0.5.
 std::string numberText(double v);
+// Days since 1970-01-01 with the time as fraction, and back (date arithmetic).
+double dateDays(const DateParts& p);
+DateParts daysDate(double days);
+// Sets a SQL function's result to a op b ('+', '-', '*', '/') of two number arguments.
+void arithNumbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b);
 std::string valueText(const Value& v);
 
 } // namespace zelvar::embedded

@@ -134,9 +134,10 @@ uint64_t explainPlan(SessionCore& s, const std::string& sql, const std::vector<T
         else if (has("FOR DISTINCT"))
             parent = add({"HASH", "UNIQUE"}, parent);
         else if (translated.find("COUNT(") != std::string::npos ||
-                 translated.find("SUM(") != std::string::npos ||
+                 translated.find("zv_sum(") != std::string::npos ||
                  translated.find("MAX(") != std::string::npos ||
-                 translated.find("MIN(") != std::string::npos || translated.find("AVG(") != std::string::npos)
+                 translated.find("MIN(") != std::string::npos ||
+                 translated.find("zv_avg(") != std::string::npos)
             parent = add({"SORT", "AGGREGATE"}, parent);
     }
     std::vector<std::string> accesses;

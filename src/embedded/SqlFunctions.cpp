@@ -1,6 +1,7 @@
 // The Oracle functions and operators the translated statements call, registered
 // on every connection of the engine.
 
+#include "Decimal.h"
 #include "EngineInternal.h"
 #include "SqlTokenizer.h"
 
@@ -545,24 +546,17 @@ DateParts parseDate(const std::string& text, const std::string& fmt)
 
 std::string numberText(double v)
 {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "~" : "-~";
-    if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    std::string s = buf;
-    if (s.find('e') != std::string::npos) {
-        // Oracle writes 1E+20 style
-        size_t e = s.find('e');
-        std::string mant = s.substr(0, e), ex = s.substr(e + 1);
-        int exv = std::atoi(ex.c_str());
-        return mant + "E" + (exv < 0 ? "-" : "+") + pad(std::abs(exv), 2);
-    }
-    if (s.rfind("0.", 0) == 0)
-        s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0)
-        s.erase(1, 1);
-    return s;
+    return doubleText(v);
+}
+
+double dateDays(const DateParts& p)
+{
+    return toDays(p);
+}
+
+DateParts daysDate(double days)
+{
+    return fromDays(days);
 }
 
 Value columnValueOf(sqlite3_value* v)
@@ -575,9 +569,15 @@ Value columnValueOf(sqlite3_value* v)
     case SQLITE_TEXT:
         return Value::text(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
                                        size_t(sqlite3_value_bytes(v))));
-    case SQLITE_BLOB:
+    case SQLITE_BLOB: {
+        Value out;
+        if (storedNumberText(sqlite3_value_blob(v), sqlite3_value_bytes(v), &out.s)) {
+            out.kind = Value::Text;
+            return out;
+        }
         return Value::bytes(
             std::string(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v))));
+    }
     default:
         return {};
     }
@@ -645,6 +645,8 @@ std::string argText(sqlite3_value* v)
     case SQLITE_NULL:
         return {};
     case SQLITE_BLOB: {
+        std::string digits;
+        if (storedNumberText(sqlite3_value_blob(v), sqlite3_value_bytes(v), &digits)) return digits;
         Value b = Value::bytes(
             std::string(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v))));
         return valueText(b);
@@ -763,29 +765,10 @@ FN(fnArith)
         resultDate(ctx, r);
         return;
     }
-    if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy)) return invalidNumber(ctx);
-    if (xi && yi) {
-        int64_t r;
-        bool overflow = op == '+' ? __builtin_add_overflow(ix, iy, &r) : __builtin_sub_overflow(ix, iy, &r);
-        if (!overflow) {
-            sqlite3_result_int64(ctx, r);
-            return;
-        }
-    }
-    double r = op == '+' ? x + y : x - y;
-    sqlite3_result_double(ctx, r);
-}
-
-FN(fnDiv)
-{
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-    double x, y;
-    bool xi, yi;
-    int64_t ix, iy;
-    if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy)) return invalidNumber(ctx);
-    if (y == 0) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
-    if (xi && yi && iy != 0 && ix % iy == 0) return sqlite3_result_int64(ctx, ix / iy);
-    sqlite3_result_double(ctx, x / y);
+    (void)x;
+    (void)xi;
+    (void)ix;
+    arithNumbers(ctx, op, argv[0], argv[1]);
 }
 
 FN(fnConcat)
@@ -819,7 +802,12 @@ int compareValues(sqlite3_value* a, sqlite3_value* b)
     int64_t ix, iy;
     bool an = sqlite3_value_type(a) == SQLITE_INTEGER || sqlite3_value_type(a) == SQLITE_FLOAT;
     bool bn = sqlite3_value_type(b) == SQLITE_INTEGER || sqlite3_value_type(b) == SQLITE_FLOAT;
-    if ((an || bn) && argNumber(a, x, xi, ix) && argNumber(b, y, yi, iy)) return x < y ? -1 : x > y ? 1 : 0;
+    if ((an || bn) && argNumber(a, x, xi, ix) && argNumber(b, y, yi, iy)) {
+        if (xi && yi) return ix < iy ? -1 : ix > iy ? 1 : 0;
+        Decimal dx, dy;
+        if (argDecimal(a, dx) && argDecimal(b, dy)) return compare(dx, dy);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
     std::string s = argText(a), t = argText(b);
     return s.compare(t) < 0 ? -1 : s == t ? 0 : 1;
 }
@@ -915,10 +903,8 @@ FN(fnToChar)
         if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
         return resultText(ctx, argText(argv[0]));
     }
-    double d;
-    bool isInt;
-    int64_t iv;
-    if (!argNumber(argv[0], d, isInt, iv)) return invalidNumber(ctx);
+    Decimal num;
+    if (!argDecimal(argv[0], num)) return invalidNumber(ctx);
     std::string fmt = upperAscii(argText(argv[1]));
     bool fm = false;
     if (fmt.rfind("FM", 0) == 0) {
@@ -933,10 +919,8 @@ FN(fnToChar)
     size_t dot = fmt.find_first_of(".D");
     int decimals = dot == std::string::npos ? 0 : int(fmt.size() - dot - 1);
     std::string intFmt = dot == std::string::npos ? fmt : fmt.substr(0, dot);
-    double av = std::fabs(d);
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, av);
-    std::string digits = buf;
+    std::string digits = num.fixed(decimals);
+    const int sign = digits.find_first_of("123456789") == std::string::npos ? 0 : num.sign();
     std::string ip = digits.substr(0, digits.find('.'));
     std::string fp = decimals > 0 ? digits.substr(digits.find('.') + 1) : "";
     // integer part into the format from the right
@@ -987,7 +971,7 @@ FN(fnToChar)
     }
     // sign position
     size_t first = out.find_first_not_of(' ');
-    if (d < 0)
+    if (sign < 0)
         out.insert(first == std::string::npos ? 0 : first, "-");
     else if (!fm)
         out.insert(out.begin(), ' ');
@@ -1055,10 +1039,9 @@ FN(fnToNumber)
     std::string s = argText(argv[0]), clean;
     for (char c : s)
         if (c != ',' && c != '$' && c != ' ') clean += c;
-    char* end = nullptr;
-    double d = std::strtod(clean.c_str(), &end);
-    if (clean.empty() || !end || *end) return invalidNumber(ctx);
-    resultNumber(ctx, d);
+    auto d = Decimal::parse(clean);
+    if (!d) return invalidNumber(ctx);
+    resultDecimal(ctx, *d);
 }
 
 // UTF-8 helpers: characters as byte ranges
@@ -1255,33 +1238,28 @@ FN(fnRoundTrunc)
         }
         return resultDate(ctx, p);
     }
-    double x, dd = 0;
-    bool b;
-    int64_t i;
-    if (!argNumber(argv[0], x, b, i)) return invalidNumber(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && argc == 1) return sqlite3_result_value(ctx, argv[0]);
+    Decimal x, dd;
+    if (!argDecimal(argv[0], x)) return invalidNumber(ctx);
     if (argc > 1) {
         if (isNull(argv[1])) return sqlite3_result_null(ctx);
-        if (!argNumber(argv[1], dd, b, i)) return invalidNumber(ctx);
+        if (!argDecimal(argv[1], dd)) return invalidNumber(ctx);
     }
-    int digits = int(dd);
-    double scale = std::pow(10.0, digits);
-    double v = x * scale;
-    // guard against representation error (2.675 * 100 = 267.49999...)
-    double nudged = v + (v >= 0 ? 1e-9 : -1e-9) * std::max(1.0, std::fabs(v));
-    v = round ? roundHalfAway(nudged)
-              : std::trunc(v + (v >= 0 ? 1e-12 : -1e-12) * std::max(1.0, std::fabs(v)));
-    resultNumber(ctx, v / scale);
+    int64_t digits = 0;
+    dd = truncAt(dd, 0);
+    if (!dd.toInt64(digits)) digits = dd.sign() < 0 ? -200 : 200;
+    digits = std::clamp<int64_t>(digits, -200, 200);
+    resultDecimal(ctx, round ? roundAt(x, int(digits)) : truncAt(x, int(digits)));
 }
 
 FN(fnCeilFloor)
 {
     const bool ceil = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'C';
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
-    double x;
-    bool b;
-    int64_t i;
-    if (!argNumber(argv[0], x, b, i)) return invalidNumber(ctx);
-    resultNumber(ctx, ceil ? std::ceil(x) : std::floor(x));
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+    Decimal x;
+    if (!argDecimal(argv[0], x)) return invalidNumber(ctx);
+    resultDecimal(ctx, ceil ? ceilOf(x) : floorOf(x));
 }
 
 FN(fnMod)
@@ -1292,8 +1270,10 @@ FN(fnMod)
     int64_t ix, iy;
     if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy)) return invalidNumber(ctx);
     if (y == 0) return sqlite3_result_value(ctx, argv[0]);
-    if (xi && yi) return sqlite3_result_int64(ctx, ix % iy);
-    resultNumber(ctx, std::fmod(x, y));
+    if (xi && yi && iy != -1) return sqlite3_result_int64(ctx, ix % iy);
+    Decimal dx, dy;
+    if (!argDecimal(argv[0], dx) || !argDecimal(argv[1], dy)) return invalidNumber(ctx);
+    resultDecimal(ctx, modulo(dx, dy));
 }
 
 FN(fnChr)
@@ -1388,6 +1368,8 @@ FN(fnToDateAny)
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     DateParts p;
     if (argDate(argv[0], p)) return resultDate(ctx, p);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
     try {
         resultDate(ctx, parseDate(argText(argv[0]), core(ctx)->nlsDateFormat));
     } catch (const OraError& e) {
@@ -1543,6 +1525,7 @@ void varFinal(sqlite3_context* ctx)
 
 void registerFunctions(sqlite3* db, SessionCore* s)
 {
+    registerNumberFunctions(db);
     struct F {
         const char* name;
         int args;
@@ -1554,7 +1537,6 @@ void registerFunctions(sqlite3* db, SessionCore* s)
     const F fns[] = {
         {"zv_add", 2, fnArith, &plus, true},
         {"zv_sub", 2, fnArith, &minus, true},
-        {"zv_div", 2, fnDiv, nullptr, true},
         {"zv_concat", -1, fnConcat, nullptr, true},
         {"zv_nvl", 2, fnNvl, nullptr, true},
         {"zv_nvl", 1, fnNvl, nullptr, true},

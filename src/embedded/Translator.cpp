@@ -960,7 +960,7 @@ std::string Translator::selectList(size_t b, size_t e, bool top)
             continue;
         }
         out += expr(ib, xe) + " AS " + quoteIdent(name);
-        if (top) hints[name] = hintOf(ib, xe);
+        if (top || (collectHints && hints.count(name) == 0)) hints[name] = hintOf(ib, xe);
     }
     return out;
 }
@@ -1004,10 +1004,36 @@ bool Translator::comparedWithRowid(size_t b, size_t from, size_t to, size_t e) c
            (isRowid(to + 1, to + 2) || (to + 4 <= e && isRowid(to + 1, to + 4)));
 }
 
+// True when the operand [b, e) computes a number (arithmetic, a numeric function, a long
+// literal): such a value may be kept as the text of its digits, which SQLite would compare
+// as a text.
+bool Translator::computesNumber(size_t b, size_t e) const
+{
+    static const std::set<std::string> numeric = {"SUM", "AVG",  "POWER", "ROUND", "TRUNC",     "MOD",
+                                                  "ABS", "CEIL", "FLOOR", "SIGN",  "TO_NUMBER", "SQRT"};
+    TypeHint h = hintOf(b, e);
+    if (h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Text) return false;
+    if (b < e && (t[b].is("-") || t[b].is("+"))) ++b; // a sign alone computes nothing
+    for (size_t k = b; k < e; ++k) {
+        if (t[k].is("(")) {
+            if (k > b && t[k - 1].kind == Token::Ident && numeric.count(t[k - 1].text)) return true;
+            k = match_[k];
+            continue;
+        }
+        if (t[k].kind == Token::Op &&
+            (t[k].text == "+" || t[k].text == "-" || t[k].text == "*" || t[k].text == "/"))
+            return true;
+        if (t[k].kind == Token::Number && t[k].text.size() > 15) return true;
+    }
+    return false;
+}
+
 std::string Translator::expr(size_t b, size_t e)
 {
+    static const std::set<std::string> comparisons = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
     std::string out;
     size_t i = b;
+    size_t lastFrom = e, lastTo = e, lastAt = 0; // the operand just written: tokens and place in out
     while (i < e) {
         if (operandStarts(i, e)) {
             if (!out.empty() && out.back() != ' ' && out.back() != '(') out += ' ';
@@ -1015,10 +1041,35 @@ std::string Translator::expr(size_t b, size_t e)
             std::string operandText = chain(i, e);
             // a value compared with ROWID is a ROWID text: compare its row number
             if (comparedWithRowid(b, from, i, e)) operandText = "zv_rowid_number(" + operandText + ")";
+            lastFrom = from;
+            lastTo = i;
+            lastAt = out.size();
             out += operandText;
             continue;
         }
         const Token& tk = t[i];
+        // a computed number compared with another value: compare exact values
+        if (tk.kind == Token::Op && comparisons.count(tk.text) && lastTo == i && operandStarts(i + 1, e)) {
+            size_t rb = i + 1, j = i + 1;
+            std::string right = chain(j, e);
+            bool rowid = comparedWithRowid(b, lastFrom, lastTo, e) || comparedWithRowid(b, rb, j, e);
+            if (!rowid && (computesNumber(lastFrom, lastTo) || computesNumber(rb, j))) {
+                std::string left = out.substr(lastAt);
+                out.erase(lastAt);
+                out += "zv_cmp(" + left + ", " + right + ") " + (tk.text == "^=" ? "<>" : tk.text) + " 0";
+                lastTo = e;
+                i = j;
+                continue;
+            }
+            if (rowid) right = "zv_rowid_number(" + right + ")";
+            out += " " + tk.text + " ";
+            lastFrom = rb;
+            lastTo = j;
+            lastAt = out.size();
+            out += right;
+            i = j;
+            continue;
+        }
         if (!out.empty() && out.back() != ' ' && out.back() != '(') out += ' ';
         if (tk.kind == Token::Op) {
             if (tk.text == "(+)") {
@@ -1056,37 +1107,85 @@ std::string Translator::expr(size_t b, size_t e)
     return out;
 }
 
+namespace {
+
+struct ChainItem {
+    char op; // 0 for the first operand, else + - | * /
+    std::string text;
+};
+
+// Operands of one precedence level, left to right. Short chains nest the two-operand
+// functions; long ones become a few calls of zv_arith (each taking up to 100 operands),
+// so that the SQL stays shallow whatever the number of operators.
+std::string chainText(const std::vector<ChainItem>& items)
+{
+    if (items.size() == 1) return items[0].text;
+    if (items.size() <= 8) {
+        std::string acc = items[0].text;
+        for (size_t k = 1; k < items.size(); ++k) {
+            const char* fn = "zv_concat(";
+            switch (items[k].op) {
+            case '+':
+                fn = "zv_add(";
+                break;
+            case '-':
+                fn = "zv_sub(";
+                break;
+            case '*':
+                fn = "zv_mul(";
+                break;
+            case '/':
+                fn = "zv_div(";
+                break;
+            default:
+                break;
+            }
+            acc = fn + acc + ", " + items[k].text + ")";
+        }
+        return acc;
+    }
+    std::string acc = items[0].text;
+    for (size_t k = 1; k < items.size();) {
+        size_t n = std::min<size_t>(99, items.size() - k);
+        std::string ops, args;
+        for (size_t m = k; m < k + n; ++m) {
+            ops += items[m].op;
+            args += ", " + items[m].text;
+        }
+        acc = "zv_arith('" + ops + "', " + acc + args + ")";
+        k += n;
+    }
+    return acc;
+}
+
+} // namespace
+
 std::string Translator::chain(size_t& i, size_t e)
 {
-    struct Item {
-        std::string op;
-        std::string text;
-    };
-    std::vector<Item> items;
-    items.push_back({"", operand(i, e)});
+    std::vector<ChainItem> items;
+    items.push_back({0, operand(i, e)});
     while (i < e && isArithOp(t[i]) && operandStarts(i + 1, e)) {
-        std::string op = t[i].text;
+        char op = t[i].text == "||" ? '|' : t[i].text[0];
         ++i;
         items.push_back({op, operand(i, e)});
     }
     if (items.size() == 1) return items[0].text;
     // multiplicative first
-    std::vector<Item> terms;
+    std::vector<ChainItem> terms;
+    std::vector<ChainItem> factors;
+    auto flush = [&] {
+        if (factors.empty()) return;
+        char op = factors[0].op;
+        factors[0].op = 0;
+        terms.push_back({op, chainText(factors)});
+        factors.clear();
+    };
     for (auto& it : items) {
-        if (it.op == "*" || it.op == "/") {
-            std::string& left = terms.back().text;
-            left =
-                it.op == "*" ? "(" + left + " * " + it.text + ")" : "zv_div(" + left + ", " + it.text + ")";
-        } else
-            terms.push_back(it);
+        if (it.op != '*' && it.op != '/') flush();
+        factors.push_back(std::move(it));
     }
-    std::string acc = terms[0].text;
-    for (size_t k = 1; k < terms.size(); ++k) {
-        const std::string& op = terms[k].op;
-        const char* fn = op == "+" ? "zv_add(" : op == "-" ? "zv_sub(" : "zv_concat(";
-        acc = fn + acc + ", " + terms[k].text + ")";
-    }
-    return acc;
+    flush();
+    return chainText(terms);
 }
 
 std::string Translator::operand(size_t& i, size_t e)
@@ -1094,7 +1193,12 @@ std::string Translator::operand(size_t& i, size_t e)
     Nest nest(*this, depth_, i);
     if (t[i].is("-")) {
         ++i;
-        return "(- " + operand(i, e) + ")";
+        if (t[i].kind == Token::Number && !t[i + 1].is("(")) {
+            std::string lit = operand(i, e);
+            if (lit.rfind("zv_num(", 0) == 0) return "zv_neg(" + lit + ")";
+            return "(- " + lit + ")";
+        }
+        return "zv_neg(" + operand(i, e) + ")";
     }
     if (t[i].is("+")) {
         ++i;
@@ -1109,10 +1213,16 @@ std::string Translator::atom(size_t& i, size_t e)
     if (tk.is("(")) {
         size_t m = match_[i];
         std::string inner;
-        if (t[i + 1].is("SELECT") || t[i + 1].is("WITH"))
+        if (t[i + 1].is("SELECT") || t[i + 1].is("WITH")) {
             inner = query(i + 1, m, false);
-        else
-            inner = expr(i + 1, m);
+            bool scalar = i == 0 || !(t[i - 1].is("IN") || t[i - 1].is("EXISTS") || t[i - 1].is("ANY") ||
+                                      t[i - 1].is("SOME") || t[i - 1].is("ALL"));
+            i = m + 1;
+            // a scalar subquery gives one row at most (ORA-01427)
+            if (scalar) return "(WITH zv_sq(v) AS (" + inner + ") SELECT zv_single(v) FROM zv_sq)";
+            return "(" + inner + ")";
+        }
+        inner = expr(i + 1, m);
         i = m + 1;
         return "(" + inner + ")";
     }
@@ -1120,9 +1230,21 @@ std::string Translator::atom(size_t& i, size_t e)
     case Token::String:
         ++i;
         return tk.text.empty() ? "NULL" : quoteLiteral(tk.text);
-    case Token::Number:
+    case Token::Number: {
         ++i;
+        // a literal of more digits than a double holds exactly keeps them all
+        int digits = 0;
+        bool lead = true;
+        for (char c : tk.text) {
+            if (c == 'e' || c == 'E') break;
+            if (c < '0' || c > '9') continue;
+            if (lead && c == '0') continue;
+            lead = false;
+            ++digits;
+        }
+        if (digits > 15) return "zv_num(" + quoteLiteral(tk.text) + ")";
         return tk.text;
+    }
     case Token::Bind: {
         ++i;
         auto it = std::find(bindNames.begin(), bindNames.end(), tk.text);
@@ -1301,7 +1423,9 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         {"REPLACE", "zv_replace"},   {"CEIL", "zv_ceil"},      {"FLOOR", "zv_floor"},
         {"LENGTHB", "zv_lengthb"},   {"CONCAT", "zv_concat"},  {"MOD", "zv_mod"},
         {"GREATEST", "zv_greatest"}, {"LEAST", "zv_least"},    {"CHR", "zv_chr"},
-        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_nvl"}};
+        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_nvl"},    {"SUM", "zv_sum"},
+        {"AVG", "zv_avg"},           {"POWER", "zv_power"},    {"ABS", "zv_abs"},
+        {"SIGN", "zv_sign"}};
     auto r = rename.find(fn);
     if (r != rename.end()) name = r->second;
     if (fn == "COUNT" || fn == "SUM" || fn == "AVG" || fn == "MIN" || fn == "MAX") {
@@ -1331,15 +1455,50 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
 
 // ---------------------------------------------------------------- DML
 
-std::set<std::string> Translator::dateColumns(const ObjectRef& table)
+std::map<std::string, Translator::StoredType> Translator::columnTypes(const ObjectRef& table)
 {
-    std::set<std::string> out;
+    std::map<std::string, StoredType> out;
+    if (table.type != "TABLE") return out;
     for (const Row& r : queryRows(s,
-                                  "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
-                                  "(DATA_TYPE = 'DATE' OR DATA_TYPE LIKE 'TIMESTAMP%')",
-                                  {Value::text(table.owner), Value::text(table.name)}))
-        out.insert(r.str(0));
+                                  "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, "
+                                  "CHAR_LENGTH, CHAR_USED FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+                                  {Value::text(table.owner), Value::text(table.name)})) {
+        StoredType st;
+        st.dataType = r.str(1);
+        st.length = r.num(2);
+        st.precision = r.v[3];
+        st.scale = r.v[4];
+        st.charLength = r.num(5);
+        st.inChars = r.str(6) == "C" || st.dataType == "NVARCHAR2" || st.dataType == "NCHAR";
+        st.column = "\"" + table.owner + "\".\"" + table.name + "\".\"" + r.str(0) + "\"";
+        out[r.str(0)] = st;
+    }
     return out;
+}
+
+// The value a column keeps of an expression: dates for DATE columns, numbers rounded to
+// the scale for NUMBER, texts checked against the length of VARCHAR2/CHAR (CHAR padded).
+std::string Translator::stored(const StoredType* type, const std::string& value, bool isNullLiteral)
+{
+    if (!type || isNullLiteral) return value;
+    const std::string& dt = type->dataType;
+    auto sqlValue = [](const Value& v) { return v.isNull() ? std::string("NULL") : std::to_string(v.i); };
+    if (dt == "NUMBER" || dt == "FLOAT")
+        return "zv_store_number(" + value + ", " + (dt == "FLOAT" ? "NULL" : sqlValue(type->precision)) +
+               ", " + (dt == "FLOAT" ? "NULL" : sqlValue(type->scale)) + ")";
+    if (dt == "VARCHAR2" || dt == "NVARCHAR2" || dt == "CHAR" || dt == "NCHAR") {
+        int64_t max = type->inChars ? type->charLength : type->length;
+        bool padded = dt == "CHAR" || dt == "NCHAR";
+        return "zv_store_text(" + value + ", " + std::to_string(max) + ", " + (type->inChars ? "1" : "0") +
+               ", " + (padded ? "1" : "0") + ", " + quoteLiteral(type->column) + ")";
+    }
+    if (dt == "DATE") return "zv_store_date(" + value + ")";
+    return value;
+}
+
+bool Translator::isDateType(const StoredType* type)
+{
+    return type && (type->dataType == "DATE" || type->dataType.rfind("TIMESTAMP", 0) == 0);
 }
 
 // A value stored into a DATE column: a text is read the way the session reads dates.
@@ -1376,7 +1535,8 @@ std::string Translator::insert(size_t b, size_t e)
     ScopePush push(scopes_, &scope);
     std::string out = "INSERT INTO " + quoteIdent(item.ref.phys) + " AS " + quoteIdent(item.alias);
     std::vector<std::string> columns;
-    if (t[i].is("(") && !t[i + 1].is("SELECT")) {
+    bool listed = t[i].is("(") && !t[i + 1].is("SELECT");
+    if (listed) {
         size_t m = match_[i];
         std::string cols;
         for (auto [cb, ce] : splitTop(i + 1, m, ",")) {
@@ -1398,12 +1558,18 @@ std::string Translator::insert(size_t b, size_t e)
     if (t[i].is("VALUES")) {
         if (!t[i + 1].is("(")) error(906, "ORA-00906: missing left parenthesis", i + 1);
         size_t m = match_[i + 1];
-        std::set<std::string> dates = dateColumns(item.ref);
+        auto types = columnTypes(item.ref);
         std::string values;
         size_t n = 0;
         for (auto [vb, ve] : splitTop(i + 2, m, ",")) {
             if (!values.empty()) values += ", ";
-            values += n < columns.size() && dates.count(columns[n]) ? asDate(vb, ve) : expr(vb, ve);
+            const StoredType* type = nullptr;
+            if (n < columns.size()) {
+                auto it = types.find(columns[n]);
+                if (it != types.end()) type = &it->second;
+            }
+            values += stored(type, isDateType(type) ? asDate(vb, ve) : expr(vb, ve),
+                             ve - vb == 1 && t[vb].is("NULL"));
             ++n;
         }
         out += " VALUES (" + values + ")";
@@ -1411,7 +1577,29 @@ std::string Translator::insert(size_t b, size_t e)
         if (i < e && t[i].is("RETURNING")) error(3001, "ORA-03001: unimplemented feature: RETURNING", i);
         if (i < e) error(933, "ORA-00933: SQL command not properly ended", i);
     } else if (t[i].is("SELECT") || t[i].is("WITH") || t[i].is("(")) {
-        out += " " + query(i, e, false);
+        std::string q = query(i, e, false);
+        auto types = columnTypes(item.ref);
+        if (types.empty() || columns.empty()) {
+            out += " " + q;
+        } else {
+            // the rows pass through the checks of their columns
+            std::string names, values;
+            for (size_t k = 0; k < columns.size(); ++k) {
+                std::string c = "c" + std::to_string(k + 1);
+                names += (k ? ", " : "") + c;
+                auto it = types.find(columns[k]);
+                const StoredType* type = it == types.end() ? nullptr : &it->second;
+                values +=
+                    (k ? ", " : "") + stored(type, isDateType(type) ? "zv_to_date(" + c + ")" : c, false);
+            }
+            if (!listed) {
+                std::string cols;
+                for (size_t k = 0; k < columns.size(); ++k)
+                    cols += (k ? ", " : "") + quoteIdent(columns[k]);
+                out += " (" + cols + ")";
+            }
+            out += " WITH zv_src(" + names + ") AS (" + q + ") SELECT " + values + " FROM zv_src";
+        }
     } else
         error(926, "ORA-00926: missing VALUES keyword", i);
     return out;
@@ -1429,7 +1617,7 @@ std::string Translator::update(size_t b, size_t e)
     size_t whereAt = findTop(i, e, "WHERE");
     std::string out = "UPDATE " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias) + " SET ";
     std::string sets;
-    std::set<std::string> dates = dateColumns(ref);
+    auto types = columnTypes(ref);
     for (auto [sb, se] : splitTop(i, whereAt, ",")) {
         size_t eq = sb;
         while (eq < se && !t[eq].is("=")) {
@@ -1443,9 +1631,13 @@ std::string Translator::update(size_t b, size_t e)
             for (auto [cb, ce] : splitTop(sb + 1, match_[sb], ","))
                 cols += (cols.empty() ? "" : ", ") + quoteIdent(nameOf(ce - 1));
             sets += "(" + cols + ") = " + expr(eq + 1, se);
-        } else
+        } else {
+            auto it = types.find(nameOf(eq - 1));
+            const StoredType* type = it == types.end() ? nullptr : &it->second;
             sets += quoteIdent(nameOf(eq - 1)) + " = " +
-                    (dates.count(nameOf(eq - 1)) ? asDate(eq + 1, se) : expr(eq + 1, se));
+                    stored(type, isDateType(type) ? asDate(eq + 1, se) : expr(eq + 1, se),
+                           se - eq == 2 && t[eq + 1].is("NULL"));
+        }
     }
     out += sets;
     if (whereAt < e) {

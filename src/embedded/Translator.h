@@ -59,6 +59,7 @@ public:
 
     // Results for the top-level query.
     std::map<std::string, TypeHint> hints; // by output column name
+    bool collectHints = false;             // also for a query that is not the top level (CREATE TABLE AS)
     bool forUpdate = false;
     bool nowait = false;
     // Set when the top-level query carries the hidden ROWID of its table as its last column.
@@ -95,7 +96,16 @@ private:
         ~Nest() { --depth; }
     };
 
-    std::set<std::string> dateColumns(const ObjectRef& table);
+    // The type of a table column as stores into it check it.
+    struct StoredType {
+        std::string dataType, column; // column: "OWNER"."TABLE"."NAME" for messages
+        int64_t length = 0, charLength = 0;
+        Value precision, scale;
+        bool inChars = false;
+    };
+    std::map<std::string, StoredType> columnTypes(const ObjectRef& table);
+    static std::string stored(const StoredType* type, const std::string& value, bool isNullLiteral);
+    static bool isDateType(const StoredType* type);
     std::string asDate(size_t b, size_t e);
     const FromItem& dmlTarget(size_t& i, const char* privilege, std::initializer_list<const char*> notAlias,
                               Scope& scope);
@@ -122,6 +132,7 @@ private:
     std::string rownumLimit(size_t b, size_t e);
     std::string dmlWhere(const FromItem& target, size_t b, size_t e);
     bool hasAggregate(size_t b, size_t e) const;
+    bool computesNumber(size_t b, size_t e) const;
 };
 
 // Oracle column type text -> describe information.

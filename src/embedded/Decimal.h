@@ -1,0 +1,83 @@
+#pragma once
+// Exact decimal numbers as the NUMBER type holds them: a value is an integer
+// coefficient times a power of ten, kept to Oracle's precision (twenty base-100
+// digits, 38 to 40 significant decimal digits) and range.
+//
+// How the engine stores such a value in SQLite (see numberStorage below):
+//  - an integral value that fits 64 bits: INTEGER (the fast path);
+//  - a value of at most 15 significant digits: REAL. The double is only a
+//    container: every decimal of 15 digits or fewer maps to a distinct double
+//    and is read back exactly (shortest decimal), so SQLite's own comparisons
+//    and sorting of such values stay exact;
+//  - anything longer: in an expression a TEXT of the digits; in a table column
+//    a BLOB of the digits behind a marker, because a column of numeric affinity
+//    would turn a TEXT into a double. Readers of values (columnValue) give the
+//    digits back as a TEXT.
+
+#include <cstdint>
+#include <gmpxx.h>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+
+namespace zelvar::embedded {
+
+struct Decimal {
+    mpz_class coef; // signed
+    int exp = 0;    // value = coef * 10^exp
+
+    static Decimal fromInt(int64_t v);
+    // The decimal a stored double stands for (shortest form, at most 17 digits).
+    static Decimal fromDouble(double v);
+    // Oracle number text: [sign] digits [. digits] [E [sign] digits], blanks around allowed.
+    static std::optional<Decimal> parse(std::string_view text);
+
+    int sign() const { return sgn(coef); }
+    bool isZero() const { return coef == 0; }
+    // Drops trailing zeros of the coefficient.
+    void normalize();
+    // Rounds to the digits a NUMBER holds; throws OraError 1426 on overflow, gives 0 below the range.
+    void fitNumber();
+    // Number of decimal digits of the coefficient (1 for zero).
+    int digits() const;
+    // Integral value within 64 bits.
+    bool toInt64(int64_t& out) const;
+    double toDouble() const;
+    // Oracle's text of the number: "123", "-1.5", ".000001"; scientific only past 64 characters.
+    std::string text() const;
+    // Plain digits with exactly `scale` decimals (scale >= 0) of the absolute value, rounded half up.
+    std::string fixed(int scale) const;
+};
+
+int compare(const Decimal& a, const Decimal& b);
+Decimal operator+(const Decimal& a, const Decimal& b);
+Decimal operator-(const Decimal& a, const Decimal& b);
+Decimal operator*(const Decimal& a, const Decimal& b);
+Decimal negate(Decimal a);
+// Quotient to the precision of a NUMBER; b must not be zero.
+Decimal divide(const Decimal& a, const Decimal& b);
+// a - b * trunc(a / b) (Oracle's MOD); b must not be zero.
+Decimal modulo(const Decimal& a, const Decimal& b);
+// Rounds (half away from zero) or truncates to `scale` decimals (negative: left of the point).
+Decimal roundAt(const Decimal& a, int scale);
+Decimal truncAt(const Decimal& a, int scale);
+Decimal ceilOf(const Decimal& a);
+Decimal floorOf(const Decimal& a);
+
+// A number argument of a SQL function: false when the value is no number (text that does
+// not read as one). NULL must be checked before.
+bool argDecimal(sqlite3_value* v, Decimal& out);
+// Sets a function result to a number as the engine stores it (INTEGER, REAL or TEXT).
+void resultDecimal(sqlite3_context* ctx, Decimal d);
+// The same for a value stored into a table column (BLOB in place of TEXT).
+void resultStoredDecimal(sqlite3_context* ctx, Decimal d);
+// True when a BLOB is a stored long number; its digits in text.
+bool storedNumberText(const void* blob, int bytes, std::string* text);
+
+// Oracle's text of a stored double (exact for values the engine stored).
+std::string doubleText(double v);
+
+void registerNumberFunctions(sqlite3* db);
+
+} // namespace zelvar::embedded

@@ -1,0 +1,768 @@
+// The SQL functions of exact NUMBER arithmetic, aggregates and column checks. Integers
+// stay on 64-bit integer steps; short decimals on 128-bit steps; anything else goes
+// through Decimal.
+
+#include "Decimal.h"
+#include "EngineInternal.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zelvar::embedded {
+
+namespace {
+
+const double pow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const int64_t pow10i[] = {1,
+                          10,
+                          100,
+                          1000,
+                          10000,
+                          100000,
+                          1000000,
+                          10000000,
+                          100000000,
+                          1000000000,
+                          10000000000LL,
+                          100000000000LL,
+                          1000000000000LL,
+                          10000000000000LL,
+                          100000000000000LL,
+                          1000000000000000LL,
+                          10000000000000000LL,
+                          100000000000000000LL,
+                          1000000000000000000LL};
+
+// A number with a 64-bit coefficient: c * 10^e.
+struct Small {
+    int64_t c = 0;
+    int e = 0;
+};
+
+bool smallOf(sqlite3_value* v, Small& s)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        s.c = sqlite3_value_int64(v);
+        s.e = 0;
+        return true;
+    case SQLITE_FLOAT: {
+        double d = sqlite3_value_double(v);
+        for (int k = 0; k <= 15; ++k) {
+            double m = d * pow10d[k];
+            if (std::fabs(m) >= 1e15) return false;
+            double r = std::nearbyint(m);
+            if (r / pow10d[k] == d) {
+                s.c = int64_t(r);
+                s.e = -k;
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// Sets the result from c * 10^e when it is an INTEGER or a REAL of at most 15 digits.
+bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
+{
+    if (c == 0) {
+        sqlite3_result_int64(ctx, 0);
+        return true;
+    }
+    while (e < 0 && c % 10 == 0) {
+        c /= 10;
+        ++e;
+    }
+    if (e >= 0) {
+        if (e > 18) return false;
+        __int128 v = c * pow10i[e];
+        if (v > INT64_MAX || v < INT64_MIN) return false;
+        sqlite3_result_int64(ctx, int64_t(v));
+        return true;
+    }
+    if (e < -22) return false;
+    __int128 a = c < 0 ? -c : c;
+    if (a >= pow10i[15]) return false;
+    sqlite3_result_double(ctx, double(int64_t(c)) / pow10d[-e]);
+    return true;
+}
+
+bool isNull(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+void invalidNumber(sqlite3_context* ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+}
+
+// Sets the result of a op b for two numbers ('+', '-', '*', '/').
+void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
+{
+    if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
+        int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b), r;
+        bool overflow = true;
+        switch (op) {
+        case '+':
+            overflow = __builtin_add_overflow(x, y, &r);
+            break;
+        case '-':
+            overflow = __builtin_sub_overflow(x, y, &r);
+            break;
+        case '*':
+            overflow = __builtin_mul_overflow(x, y, &r);
+            break;
+        default:
+            if (y == 0) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+            overflow = y == -1 || x % y != 0;
+            if (!overflow) r = x / y;
+        }
+        if (!overflow) return sqlite3_result_int64(ctx, r);
+    } else if (op != '/') {
+        Small x, y;
+        if (smallOf(a, x) && smallOf(b, y)) {
+            if (op == '*') {
+                if (resultSmall(ctx, __int128(x.c) * y.c, x.e + y.e)) return;
+            } else {
+                int e = std::min(x.e, y.e);
+                if (x.e - e <= 18 && y.e - e <= 18) {
+                    __int128 cx = __int128(x.c) * pow10i[x.e - e], cy = __int128(y.c) * pow10i[y.e - e];
+                    if (resultSmall(ctx, op == '+' ? cx + cy : cx - cy, e)) return;
+                }
+            }
+        }
+    }
+    Decimal x, y;
+    if (!argDecimal(a, x) || !argDecimal(b, y)) return invalidNumber(ctx);
+    switch (op) {
+    case '+':
+        return resultDecimal(ctx, x + y);
+    case '-':
+        return resultDecimal(ctx, x - y);
+    case '*':
+        return resultDecimal(ctx, x * y);
+    default:
+        if (y.isZero()) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+        return resultDecimal(ctx, divide(x, y));
+    }
+}
+
+#define FN(name) void name(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+
+FN(fnMul)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    numbers(ctx, '*', argv[0], argv[1]);
+}
+
+FN(fnDiv)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    numbers(ctx, '/', argv[0], argv[1]);
+}
+
+FN(fnNeg)
+{
+    (void)argc;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: {
+        int64_t v = sqlite3_value_int64(argv[0]);
+        if (v != INT64_MIN) return sqlite3_result_int64(ctx, -v);
+        break;
+    }
+    case SQLITE_FLOAT:
+        return sqlite3_result_double(ctx, -sqlite3_value_double(argv[0]));
+    default:
+        break;
+    }
+    Decimal d;
+    if (!argDecimal(argv[0], d)) return invalidNumber(ctx);
+    resultDecimal(ctx, negate(d));
+}
+
+// zv_num('digits'): a literal longer than a double holds exactly.
+FN(fnNum)
+{
+    (void)argc;
+    Decimal d;
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (!argDecimal(argv[0], d)) return invalidNumber(ctx);
+    resultDecimal(ctx, d);
+}
+
+FN(fnAbs)
+{
+    (void)argc;
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != INT64_MIN)
+        return sqlite3_result_int64(ctx, std::llabs(sqlite3_value_int64(argv[0])));
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0])));
+    Decimal d;
+    if (!argDecimal(argv[0], d)) return invalidNumber(ctx);
+    if (d.sign() < 0) d = negate(d);
+    resultDecimal(ctx, d);
+}
+
+FN(fnSign)
+{
+    (void)argc;
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Decimal d;
+    if (!argDecimal(argv[0], d)) return invalidNumber(ctx);
+    sqlite3_result_int(ctx, d.sign());
+}
+
+FN(fnPower)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    Decimal base, ex;
+    if (!argDecimal(argv[0], base) || !argDecimal(argv[1], ex)) return invalidNumber(ctx);
+    int64_t n;
+    if (ex.toInt64(n) && n >= -100000 && n <= 100000) {
+        try {
+            Decimal r = Decimal::fromInt(1), b = base;
+            uint64_t k = uint64_t(n < 0 ? -n : n);
+            while (k) {
+                if (k & 1) {
+                    r = r * b;
+                    r.fitNumber();
+                }
+                k >>= 1;
+                if (k) {
+                    b = b * b;
+                    b.fitNumber();
+                }
+            }
+            if (n < 0) {
+                if (r.isZero()) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+                r = divide(Decimal::fromInt(1), r);
+            }
+            return resultDecimal(ctx, r);
+        } catch (const OraError& e) {
+            return sqlite3_result_error(ctx, e.message.c_str(), -1);
+        }
+    }
+    if (base.sign() < 0)
+        return sqlite3_result_error(
+            ctx, ("ORA-01428: argument '" + base.text() + "' is out of range").c_str(), -1);
+    double r = std::pow(base.toDouble(), ex.toDouble());
+    if (!std::isfinite(r)) return sqlite3_result_error(ctx, "ORA-01426: numeric overflow", -1);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", r);
+    resultDecimal(ctx, *Decimal::parse(buf));
+}
+
+// zv_cmp(a, b): -1, 0 or 1 as a compares with b; NULL when either is NULL. Numbers compare
+// by their exact values, anything else as text.
+FN(fnCmp)
+{
+    (void)argc;
+    sqlite3_value *a = argv[0], *b = argv[1];
+    if (isNull(a) || isNull(b)) return sqlite3_result_null(ctx);
+    int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+            return sqlite3_result_int(ctx, x < y ? -1 : x > y ? 1 : 0);
+        }
+        double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+        if (x != y) return sqlite3_result_int(ctx, x < y ? -1 : 1);
+    }
+    Decimal x, y;
+    if (argDecimal(a, x) && argDecimal(b, y)) return sqlite3_result_int(ctx, compare(x, y));
+    std::string sa = valueText(columnValueOf(a)), sb = valueText(columnValueOf(b));
+    int c = sa.compare(sb);
+    sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- aggregates
+
+// SUM and AVG, exact; usable as window functions.
+struct SumState {
+    int64_t isum;
+    int64_t count;
+    bool inInt; // isum holds the whole sum
+    bool any;
+    Decimal* dec; // the sum once it left 64-bit integers
+};
+
+SumState* sumState(sqlite3_context* ctx, bool create)
+{
+    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, create ? int(sizeof(SumState)) : 0));
+    if (s && !s->any && !s->dec && s->count == 0 && !s->inInt) s->inInt = true;
+    return s;
+}
+
+void sumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign)
+{
+    if (isNull(v)) return;
+    SumState* s = sumState(ctx, true);
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    s->any = true;
+    s->count += sign;
+    if (s->inInt && sqlite3_value_type(v) == SQLITE_INTEGER) {
+        int64_t r;
+        if (!__builtin_add_overflow(s->isum, sign * sqlite3_value_int64(v), &r)) {
+            s->isum = r;
+            return;
+        }
+    }
+    Decimal d;
+    if (!argDecimal(v, d)) return invalidNumber(ctx);
+    if (!s->dec) s->dec = new Decimal(Decimal::fromInt(s->isum));
+    s->inInt = false;
+    *s->dec = sign > 0 ? *s->dec + d : *s->dec - d;
+}
+
+FN(sumStep)
+{
+    (void)argc;
+    sumAdd(ctx, argv[0], 1);
+}
+FN(sumInverse)
+{
+    (void)argc;
+    sumAdd(ctx, argv[0], -1);
+}
+
+void sumResult(sqlite3_context* ctx, bool average, bool final)
+{
+    SumState* s = sumState(ctx, false);
+    if (!s || !s->any || s->count == 0) {
+        if (s && final) delete s->dec;
+        return sqlite3_result_null(ctx);
+    }
+    Decimal total = s->dec ? *s->dec : Decimal::fromInt(s->isum);
+    if (average)
+        resultDecimal(ctx, divide(total, Decimal::fromInt(s->count)));
+    else if (!s->dec)
+        sqlite3_result_int64(ctx, s->isum);
+    else
+        resultDecimal(ctx, total);
+    if (final) {
+        delete s->dec;
+        s->dec = nullptr;
+    }
+}
+
+void sumFinal(sqlite3_context* ctx)
+{
+    sumResult(ctx, false, true);
+}
+void sumValue(sqlite3_context* ctx)
+{
+    sumResult(ctx, false, false);
+}
+void avgFinal(sqlite3_context* ctx)
+{
+    sumResult(ctx, true, true);
+}
+void avgValue(sqlite3_context* ctx)
+{
+    sumResult(ctx, true, false);
+}
+
+// The value of a scalar subquery: fails on a second row.
+struct SingleState {
+    int rows;
+    sqlite3_value* value;
+};
+
+FN(singleStep)
+{
+    (void)argc;
+    auto* s = static_cast<SingleState*>(sqlite3_aggregate_context(ctx, int(sizeof(SingleState))));
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    if (++s->rows > 1)
+        return sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+    s->value = sqlite3_value_dup(argv[0]);
+}
+
+void singleFinal(sqlite3_context* ctx)
+{
+    auto* s = static_cast<SingleState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || !s->value) return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, s->value);
+    sqlite3_value_free(s->value);
+    s->value = nullptr;
+}
+
+// ---------------------------------------------------------------- chains
+
+// A value in the middle of a long chain of + - * / ||.
+struct Operand {
+    enum Kind { Null, Number, Date, Text } kind = Null;
+    Decimal num;
+    DateParts date;
+    std::string text;
+};
+
+Operand operandOf(sqlite3_value* v)
+{
+    Operand o;
+    if (isNull(v)) return o;
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        std::string t(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+        if (looksLikeDate(t) && parseDateText(t, o.date)) {
+            o.kind = Operand::Date;
+            return o;
+        }
+        o.kind = Operand::Text;
+        o.text = std::move(t);
+        return o;
+    }
+    if (argDecimal(v, o.num)) {
+        o.kind = Operand::Number;
+        return o;
+    }
+    o.kind = Operand::Text;
+    o.text = valueText(columnValueOf(v));
+    return o;
+}
+
+std::string operandText(const Operand& o)
+{
+    switch (o.kind) {
+    case Operand::Number:
+        return o.num.text();
+    case Operand::Date:
+        return dateText(o.date);
+    case Operand::Text:
+        return o.text;
+    default:
+        return {};
+    }
+}
+
+bool operandNumber(const Operand& o, Decimal& d)
+{
+    if (o.kind == Operand::Number) {
+        d = o.num;
+        return true;
+    }
+    if (o.kind != Operand::Text) return false;
+    auto p = Decimal::parse(o.text);
+    if (!p) return false;
+    d = std::move(*p);
+    return true;
+}
+
+// a op b; throws OraError.
+Operand apply(char op, const Operand& a, const Operand& b)
+{
+    Operand r;
+    if (op == '|') {
+        r.text = operandText(a) + operandText(b);
+        r.kind = r.text.empty() ? Operand::Null : Operand::Text;
+        return r;
+    }
+    if (a.kind == Operand::Null || b.kind == Operand::Null) return r;
+    if ((op == '+' || op == '-') && (a.kind == Operand::Date || b.kind == Operand::Date)) {
+        if (a.kind == Operand::Date && b.kind == Operand::Date) {
+            if (op != '-') throw OraError(975, "ORA-00975: date + date not allowed");
+            r.kind = Operand::Number;
+            r.num = Decimal::fromDouble(dateDays(a.date) - dateDays(b.date));
+            return r;
+        }
+        if (b.kind == Operand::Date && op == '-')
+            throw OraError(932, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+        Decimal n;
+        if (!operandNumber(a.kind == Operand::Date ? b : a, n))
+            throw OraError(1722, "ORA-01722: invalid number");
+        double days = n.toDouble();
+        r.kind = Operand::Date;
+        r.date = daysDate(dateDays(a.kind == Operand::Date ? a.date : b.date) + (op == '+' ? days : -days));
+        return r;
+    }
+    Decimal x, y;
+    if (!operandNumber(a, x) || !operandNumber(b, y)) throw OraError(1722, "ORA-01722: invalid number");
+    r.kind = Operand::Number;
+    switch (op) {
+    case '+':
+        r.num = x + y;
+        break;
+    case '-':
+        r.num = x - y;
+        break;
+    case '*':
+        r.num = x * y;
+        break;
+    default:
+        if (y.isZero()) throw OraError(1476, "ORA-01476: divisor is equal to zero");
+        r.num = divide(x, y);
+    }
+    r.num.fitNumber();
+    return r;
+}
+
+// zv_arith('ops', a, b, c, ...): a ops[0] b ops[1] c ..., left to right. Long chains of
+// operators are translated into a few of these instead of one nested call per operator.
+FN(fnArithChain)
+{
+    std::string ops(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    if (int(ops.size()) != argc - 2) return sqlite3_result_error(ctx, "zv_arith: operators and operands", -1);
+    try {
+        Operand acc = operandOf(argv[1]);
+        for (int k = 2; k < argc; ++k)
+            acc = apply(ops[size_t(k - 2)], acc, operandOf(argv[k]));
+        switch (acc.kind) {
+        case Operand::Null:
+            return sqlite3_result_null(ctx);
+        case Operand::Number:
+            return resultDecimal(ctx, acc.num);
+        case Operand::Date: {
+            std::string t = dateText(acc.date);
+            return sqlite3_result_text(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        default:
+            return sqlite3_result_text(ctx, acc.text.data(), int(acc.text.size()), SQLITE_TRANSIENT);
+        }
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+// ---------------------------------------------------------------- stored values
+
+// zv_store_number(value, precision, scale, column): the value a NUMBER(p,s) column
+// keeps: rounded to the scale, refused when it needs more digits than the precision.
+FN(fnStoreNumber)
+{
+    (void)argc;
+    sqlite3_value* v = argv[0];
+    if (isNull(v)) return sqlite3_result_null(ctx);
+    bool hasP = !isNull(argv[1]), hasS = !isNull(argv[2]);
+    int p = hasP ? sqlite3_value_int(argv[1]) : 38, s = hasS ? sqlite3_value_int(argv[2]) : 0;
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+        int64_t i = sqlite3_value_int64(v);
+        if (!hasP && !hasS) return sqlite3_result_int64(ctx, i);
+        if (s >= 0 && p - s <= 18 && p - s >= 0) {
+            if (i < pow10i[p - s] && i > -pow10i[p - s]) return sqlite3_result_int64(ctx, i);
+        } else if (s >= 0 && p - s > 18)
+            return sqlite3_result_int64(ctx, i);
+    }
+    Decimal d;
+    if (sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) == 0) return sqlite3_result_null(ctx);
+    if (!argDecimal(v, d)) return invalidNumber(ctx);
+    if (hasS) d = roundAt(d, s);
+    try {
+        d.fitNumber();
+    } catch (const OraError& e) {
+        return sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+    if (hasP && !d.isZero() && d.exp + d.digits() - 1 >= p - s)
+        return sqlite3_result_error(
+            ctx, "ORA-01438: value larger than specified precision allowed for this column", -1);
+    resultStoredDecimal(ctx, d);
+}
+
+size_t utf8Chars(const unsigned char* p, size_t n)
+{
+    size_t c = 0;
+    for (size_t i = 0; i < n; ++i)
+        if ((p[i] & 0xC0) != 0x80) ++c;
+    return c;
+}
+
+// zv_store_text(value, maximum, in characters, blank padded, column): the text a
+// VARCHAR2(n)/CHAR(n) column keeps; refuses a longer one with ORA-12899.
+FN(fnStoreText)
+{
+    (void)argc;
+    sqlite3_value* v = argv[0];
+    if (isNull(v)) return sqlite3_result_null(ctx);
+    std::string text;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_TEXT:
+        text.assign(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+        break;
+    case SQLITE_FLOAT:
+        text = doubleText(sqlite3_value_double(v));
+        break;
+    default:
+        text = valueText(columnValueOf(v));
+    }
+    if (text.empty()) return sqlite3_result_null(ctx);
+    int64_t max = sqlite3_value_int64(argv[1]);
+    bool inChars = sqlite3_value_int(argv[2]) != 0, padded = sqlite3_value_int(argv[3]) != 0;
+    auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    int64_t actual = inChars ? int64_t(utf8Chars(bytes, text.size())) : int64_t(text.size());
+    if (actual > max) {
+        std::string msg = "ORA-12899: value too large for column " +
+                          std::string(reinterpret_cast<const char*>(sqlite3_value_text(argv[4]))) +
+                          " (actual: " + std::to_string(actual) + ", maximum: " + std::to_string(max) + ")";
+        return sqlite3_result_error(ctx, msg.c_str(), -1);
+    }
+    if (padded && actual < max) text.append(size_t(max - actual), ' ');
+    sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// zv_store_date(value): a DATE column keeps dates only (whole seconds).
+FN(fnStoreDate)
+{
+    (void)argc;
+    sqlite3_value* v = argv[0];
+    if (isNull(v)) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (sqlite3_value_type(v) != SQLITE_TEXT ||
+        !parseDateText(
+            std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))),
+            p)) {
+        const char* got = sqlite3_value_type(v) == SQLITE_BLOB   ? "BINARY"
+                          : sqlite3_value_type(v) == SQLITE_TEXT ? "CHAR"
+                                                                 : "NUMBER";
+        std::string msg = std::string("ORA-00932: inconsistent datatypes: expected DATE got ") + got;
+        return sqlite3_result_error(ctx, msg.c_str(), -1);
+    }
+    p.timestamp = false;
+    p.nanos = 0;
+    std::string t = dateText(p);
+    sqlite3_result_text(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+// ---------------------------------------------------------------- letter case
+
+// Upper and lower case of the letters AL32UTF8 folds: Latin (with Latin-1 and Latin
+// Extended-A), Greek, Cyrillic and the full-width Latin letters.
+char32_t caseOf(char32_t c, bool upper)
+{
+    if (upper) {
+        if (c >= 'a' && c <= 'z') return c - 32;
+        if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+        if (c >= 0x100 && c <= 0x17F && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+            bool oddLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+            if (oddLower ? (c % 2 == 0) : (c % 2 == 1)) return c - 1;
+            return c;
+        }
+        if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;
+        if (c >= 0x430 && c <= 0x44F) return c - 32;
+        if (c >= 0x450 && c <= 0x45F) return c - 80;
+        if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;
+        return c;
+    }
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138 && c != 0x149 && c != 0x17F) {
+        bool oddLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (oddLower ? (c % 2 == 1) : (c % 2 == 0)) return c + 1;
+        return c;
+    }
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;
+    return c;
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80)
+        out += char(c);
+    else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+void foldCase(sqlite3_context* ctx, sqlite3_value* v, bool upper)
+{
+    if (isNull(v)) return sqlite3_result_null(ctx);
+    const auto* p = sqlite3_value_text(v);
+    size_t n = size_t(sqlite3_value_bytes(v));
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n;) {
+        unsigned char b = p[i];
+        if (b < 0x80) {
+            out += char(upper ? (b >= 'a' && b <= 'z' ? b - 32 : b) : (b >= 'A' && b <= 'Z' ? b + 32 : b));
+            ++i;
+            continue;
+        }
+        int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+        if (len == 1 || i + size_t(len) > n) {
+            out += char(b);
+            ++i;
+            continue;
+        }
+        char32_t c = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k < len; ++k)
+            c = (c << 6) | (p[i + size_t(k)] & 0x3F);
+        appendUtf8(out, caseOf(c, upper));
+        i += size_t(len);
+    }
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+FN(fnUpper)
+{
+    (void)argc;
+    foldCase(ctx, argv[0], true);
+}
+FN(fnLower)
+{
+    (void)argc;
+    foldCase(ctx, argv[0], false);
+}
+
+} // namespace
+
+void arithNumbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
+{
+    numbers(ctx, op, a, b);
+}
+
+void registerNumberFunctions(sqlite3* db)
+{
+    struct Def {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    };
+    static const Def defs[] = {
+        {"zv_mul", 2, fnMul},
+        {"zv_div", 2, fnDiv},
+        {"zv_neg", 1, fnNeg},
+        {"zv_num", 1, fnNum},
+        {"zv_abs", 1, fnAbs},
+        {"zv_sign", 1, fnSign},
+        {"zv_power", 2, fnPower},
+        {"zv_arith", -1, fnArithChain},
+        {"zv_cmp", 2, fnCmp},
+        {"zv_store_number", 3, fnStoreNumber},
+        {"zv_store_text", 5, fnStoreText},
+        {"zv_store_date", 1, fnStoreDate},
+        {"upper", 1, fnUpper},
+        {"lower", 1, fnLower},
+    };
+    for (const Def& d : defs)
+        sqlite3_create_function_v2(db, d.name, d.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, d.fn,
+                                   nullptr, nullptr, nullptr);
+    sqlite3_create_window_function(db, "zv_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep,
+                                   sumFinal, sumValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "zv_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep,
+                                   avgFinal, avgValue, sumInverse, nullptr);
+    sqlite3_create_function_v2(db, "zv_single", 1, SQLITE_UTF8, nullptr, nullptr, singleStep, singleFinal,
+                               nullptr);
+}
+
+} // namespace zelvar::embedded
