@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -48,11 +50,18 @@ public:
     void reject() override {}
 };
 
-// While the dialog shows, user input goes to it alone; closing a window (the main
-// window's close button, the window manager) still goes through.
+// While the dialog shows, the windows that were open before it take no user input (a
+// box that comes up meanwhile does); closing a window (the main window's close button,
+// the window manager) still goes through. Events reach a window's QWindow first, then
+// its widgets: both are checked.
 class InputToDialogOnly : public QObject {
 public:
-    explicit InputToDialogOnly(QWidget* dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+    explicit InputToDialogOnly(QWidget* dialog)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != dialog && w->isVisible()) blocked_ << w;
+        qApp->installEventFilter(this);
+    }
     ~InputToDialogOnly() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -65,21 +74,35 @@ protected:
         case QEvent::Wheel:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
         case QEvent::ContextMenu:
         case QEvent::TouchBegin:
-        case QEvent::TabletPress: {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            return !widget || widget->window() != dialog_;
-        }
+        case QEvent::TabletPress:
+            return isBlocked(watched);
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            // The menu commands' shortcuts are actions of the blocked windows.
+            return !qobject_cast<QWidget*>(watched) || isBlocked(watched);
         default:
             return false;
         }
     }
 
 private:
-    QWidget* dialog_;
+    bool isBlocked(QObject* receiver) const
+    {
+        QWidget* window = nullptr;
+        if (auto* widget = qobject_cast<QWidget*>(receiver))
+            window = widget->window();
+        else if (auto* handle = qobject_cast<QWindow*>(receiver))
+            for (const QPointer<QWidget>& w : blocked_)
+                if (w && w->windowHandle() == handle) window = w;
+        if (!window) return false;
+        for (const QPointer<QWidget>& w : blocked_)
+            if (w == window) return true;
+        return false;
+    }
+
+    QList<QPointer<QWidget>> blocked_;
 };
 
 struct WaitedSession {

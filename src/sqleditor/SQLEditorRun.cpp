@@ -128,6 +128,12 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
     try {
         // The main window does not close under the run; a close breaks it instead.
         zelvar::oci::RunScope running;
+        // One wait cursor for the whole run: the statements' own ones then change nothing.
+        struct RunCursor {
+            int before = screenCursor();
+            RunCursor() { setScreenCursor(crHourGlass); }
+            ~RunCursor() { setScreenCursor(before); }
+        } runCursor;
         TOCIDatabase* db = dmMain ? dmMain->DB : nullptr;
         if (db && db->Connected() && !db->InTransaction() && btnTransaction->isChecked())
             db->StartTransaction();

@@ -205,4 +205,6 @@ TEST_F(BrowserLifecycle, OtherWindowsAreClosedBeforeTheTransactionIsSettled)
     // The closed browser is no longer the browser: the next connect makes a new one.
     EXPECT_EQ(frmObjectList.data(), nullptr);
     delete form.data();
+    ASSERT_TRUE(ConnectDatabase());
+    sql(QStringLiteral("DROP TABLE BR_ORDER")); // other tests list the BR_ tables
 }
