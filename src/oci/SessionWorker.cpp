@@ -5,8 +5,26 @@
 
 namespace zelvar::oci {
 
+namespace {
+// A script's statements take a fraction of a millisecond each. Both sides look for the
+// other's answer for a moment before they sleep, so that a short call costs no thread
+// wake-up on either side; a long call or an idle session sleeps as usual.
+constexpr std::chrono::microseconds kSpin{200};
+
+template <typename Ready> bool spinFor(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    do {
+        if (ready()) return true;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+} // namespace
+
 bool SessionWorker::Job::waitFor(std::chrono::microseconds timeout)
 {
+    if (spinFor([this] { return ended_flag_.load(std::memory_order_acquire); })) return true;
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, timeout, [this] { return done_; });
 }
@@ -55,6 +73,7 @@ std::shared_ptr<SessionWorker::Job> SessionWorker::start(std::function<void()> w
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
+        ++queued_;
     }
     wake_.notify_one();
     return job;
@@ -64,12 +83,14 @@ void SessionWorker::run()
 {
     for (;;) {
         std::shared_ptr<Job> job;
+        spinFor([this] { return queued_.load(std::memory_order_acquire) > 0; });
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) return; // stopping with nothing left to run
             job = std::move(queue_.front());
             queue_.pop_front();
+            --queued_;
         }
         std::exception_ptr failure;
         try {
@@ -82,6 +103,7 @@ void SessionWorker::run()
             std::lock_guard lock(job->mutex_);
             job->failure_ = failure;
             job->done_ = true;
+            job->ended_flag_.store(true, std::memory_order_release);
             if (job->loop_) QMetaObject::invokeMethod(job->loop_, "quit", Qt::QueuedConnection);
         }
         job->ended_.notify_all();

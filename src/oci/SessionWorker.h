@@ -4,6 +4,7 @@
 // meanwhile. The thread lives as long as the session; calls run one after another in
 // the order they were handed over.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -36,6 +37,7 @@ public:
         mutable std::mutex mutex_;
         std::condition_variable ended_;
         bool done_ = false;
+        std::atomic<bool> ended_flag_{false}; // done_, readable without the mutex
         std::exception_ptr failure_;
         QEventLoop* loop_ = nullptr; // set while the caller waits in it
     };
@@ -53,6 +55,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> queue_;
+    std::atomic<int> queued_{0}; // the queue's length, readable without the mutex
     bool stopping_ = false;
     std::thread thread_;
 };
