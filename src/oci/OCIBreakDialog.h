@@ -24,8 +24,8 @@ struct BreakDialogOptions {
 
 // Runs work on the session's worker thread and waits for it. A call that ends within a
 // few milliseconds is simply waited for; a longer one keeps the calling thread's event
-// loop going (user input held back until the dialog shows; then only the dialog takes
-// input, while closing the main window still reaches it). The work must not touch
+// loop going (user input held back until the dialog shows; then the windows open before
+// it take none, while closing the main window still reaches it). The work must not touch
 // widgets: data sets it uses should have their controls disabled. An exception of the
 // work is raised again here. Off the GUI thread, or without a QApplication, the work
 // simply runs.
