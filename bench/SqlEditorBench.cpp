@@ -1,18 +1,19 @@
 // Running a 10,000-statement INSERT script in an SQL editor window on the embedded
-// server. Prints the share of the run spent outside the calls to the server (split,
-// bind, messages, history), the server calls being timed inside the run as the editor
-// makes them (prepare, execute with the break dialog around it, the DBMS_OUTPUT read,
-// the commit). Target: at most 0.30. For comparison it also prints the same
-// server calls made straight on the pack, and what the break dialog alone costs.
+// server, against the same statements sent by a plain loop over the pack.
+//
+// Server time is the time spent inside the OCI calls that reach the server library
+// (statement execute, fetch, commit, rollback), measured by wrapping those entries of
+// the loaded function table; everything else (splitting, the pack's preparing and
+// binding, messages, status, history, waiting for the worker) is outside time.
+// Both sides run warm, best of three, on tables emptied before each run.
+// Targets: editor run / plain loop at most 1.4; share outside the server calls in the
+// editor run at most 0.30.
 #include "components/EditorEx.h"
 #include "core/DataModule.h"
-#include "core/DbPackages.h"
-#include "core/EventLog.h"
 #include "core/RecordLists.h"
 #include "core/ScriptSplitter.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
-#include "oci/OCIBreakDialog.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCILoader.h"
 #include "platform/MessageBox.h"
@@ -23,11 +24,67 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+
+using namespace zelvar::oci;
 
 namespace {
 
 constexpr int kStatements = 10000;
+constexpr int kRuns = 3;
+
+std::atomic<qint64> serverNanos{0};
+OciFunctions original;
+
+struct Timed {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~Timed()
+    {
+        serverNanos +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+};
+
+sword timedExecute(OCISvcCtx* svc, OCIStmt* stmt, OCIError* err, ub4 iters, ub4 rowoff, const OCISnapshot* in,
+                   OCISnapshot* out, ub4 mode)
+{
+    Timed t;
+    return original.StmtExecute(svc, stmt, err, iters, rowoff, in, out, mode);
+}
+
+sword timedFetch(OCIStmt* stmt, OCIError* err, ub4 nrows, ub2 orientation, ub4 mode)
+{
+    Timed t;
+    return original.StmtFetch(stmt, err, nrows, orientation, mode);
+}
+
+sword timedCommit(OCISvcCtx* svc, OCIError* err, ub4 flags)
+{
+    Timed t;
+    return original.TransCommit(svc, err, flags);
+}
+
+sword timedRollback(OCISvcCtx* svc, OCIError* err, ub4 flags)
+{
+    Timed t;
+    return original.TransRollback(svc, err, flags);
+}
+
+// Every call the pack makes goes through the session's function table: its server
+// entries are wrapped once the client library is loaded.
+void timeServerCalls(TOCIDatabase* db)
+{
+    auto& table = const_cast<OciFunctions&>(db->Api());
+    original = table;
+    table.StmtExecute = timedExecute;
+    table.StmtFetch = timedFetch;
+    table.TransCommit = timedCommit;
+    table.TransRollback = timedRollback;
+}
 
 QString script(const QString& table)
 {
@@ -41,31 +98,49 @@ QString script(const QString& table)
     return lines.join(QLatin1Char('\n'));
 }
 
-// The server calls of the editor's run, made straight on the pack.
-double serverCallsSeconds(TOCIDatabase* db, const QString& table, bool breakDialog)
+struct Run {
+    double total = 0;
+    double server = 0;
+};
+
+void empty(TOCIDatabase* db, const char* table)
 {
-    TScriptStatementList statements;
-    SplitScript(script(table).split(QLatin1Char('\n')), statements);
+    db->ExecSQL(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    db->Commit();
+}
+
+// The statements sent one by one on a query of the pack, each followed by a commit.
+Run plainLoop(TOCIDatabase* db, const TScriptStatementList& statements)
+{
     TOCIQuery q;
     q.SetDatabaseName(db->DatabaseName());
     q.SetMacroCheck(false);
-    TOCISysDbmsOutput output;
-    output.SetDatabaseName(db->DatabaseName());
+    const qint64 server = serverNanos;
     QElapsedTimer timer;
     timer.start();
     for (const TScriptStatement& s : statements) {
         q.SQL.Assign(s.Lines);
-        q.Prepare();
-        if (breakDialog)
-            zelvar::oci::runWithBreakDialog(db, [&q] { q.ExecSQL(); });
-        else
-            q.ExecSQL();
-        QString line;
-        double status = 0;
-        output.GetLine(line, status);
+        q.ExecSQL();
         db->Commit();
     }
-    return timer.nsecsElapsed() / 1e9;
+    return {timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9};
+}
+
+Run editorRun(TfrmSQLEditor* editor, int& errors)
+{
+    const qint64 server = serverNanos;
+    QElapsedTimer timer;
+    timer.start();
+    editor->QueryGoExecute();
+    const Run run{timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9};
+    errors += editor->ErrorCount;
+    return run;
+}
+
+Run best(const QList<Run>& runs)
+{
+    return *std::min_element(runs.begin(), runs.end(),
+                             [](const Run& a, const Run& b) { return a.total < b.total; });
 }
 
 } // namespace
@@ -95,6 +170,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no connection to the embedded server\n");
         return 1;
     }
+    timeServerCalls(dm.DB);
     for (const char* t : {"BENCH_PACK", "BENCH_EDITOR"}) {
         try {
             dm.DB->ExecSQL(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
@@ -103,35 +179,44 @@ int main(int argc, char** argv)
         dm.DB->ExecSQL(QStringLiteral("CREATE TABLE %1 (ID NUMBER, NAME VARCHAR2(40), AMOUNT NUMBER)")
                            .arg(QLatin1String(t)));
     }
-
-    const double straight = serverCallsSeconds(dm.DB, QStringLiteral("BENCH_PACK"), false);
-    const double straightBreak = serverCallsSeconds(dm.DB, QStringLiteral("BENCH_PACK"), true);
-    QElapsedTimer probe;
-    probe.start();
-    for (int i = 0; i < kStatements; ++i)
-        zelvar::oci::runWithBreakDialog(dm.DB, [] {});
-    const double breakDialog = probe.nsecsElapsed() / 1e9;
+    TScriptStatementList statements;
+    SplitScript(script(QStringLiteral("BENCH_PACK")).split(QLatin1Char('\n')), statements);
 
     auto* editor = new TfrmSQLEditor();
     editor->show();
     editor->SQLText->setText(script(QStringLiteral("BENCH_EDITOR")));
-    QElapsedTimer timer;
-    const qint64 serverBefore = zelvar::sqleditor::serverCallNanoseconds();
-    timer.start();
-    editor->QueryGoExecute();
-    const double total = timer.nsecsElapsed() / 1e9;
-    const double server = (zelvar::sqleditor::serverCallNanoseconds() - serverBefore) / 1e9;
-    const int errors = editor->ErrorCount;
+    QCoreApplication::processEvents();
+
+    // A warm-up run of each side, then the measured ones, alternating.
+    int errors = 0;
+    empty(dm.DB, "BENCH_PACK");
+    plainLoop(dm.DB, statements);
+    empty(dm.DB, "BENCH_EDITOR");
+    editorRun(editor, errors);
+    QList<Run> plainRuns, editorRuns;
+    for (int i = 0; i < kRuns; ++i) {
+        empty(dm.DB, "BENCH_PACK");
+        plainRuns << plainLoop(dm.DB, statements);
+        empty(dm.DB, "BENCH_EDITOR");
+        editorRuns << editorRun(editor, errors);
+    }
+    const qsizetype history = SqlHistoryList.size();
     editor->SQLText->setModified(false);
     delete editor;
 
-    const double outside = total > 0 ? std::max(0.0, total - server) / total : 0;
-    std::printf("statements: %d, errors: %d, history entries: %lld\n", kStatements, errors,
-                static_cast<long long>(SqlHistoryList.size()));
-    std::printf("editor run: %.3f s, of it in server calls: %.3f s\n", total, server);
-    std::printf("the same server calls straight on the pack: %.3f s, with the break dialog around the "
-                "execution: %.3f s; the break dialog alone, once per statement: %.3f s\n",
-                straight, straightBreak, breakDialog);
-    std::printf("share outside the server calls: %.2f (target at most 0.30)\n", outside);
+    const Run plain = best(plainRuns);
+    const Run ed = best(editorRuns);
+    const double ratio = ed.total / plain.total;
+    const double outside = std::max(0.0, ed.total - ed.server) / ed.total;
+    std::printf("statements: %d, errors: %d, history entries: %lld, runs per side: %d (best taken)\n",
+                kStatements, errors, static_cast<long long>(history), kRuns);
+    for (int i = 0; i < kRuns; ++i)
+        std::printf("run %d: plain loop %.3f s (server %.3f s), editor %.3f s (server %.3f s)\n", i + 1,
+                    plainRuns[i].total, plainRuns[i].server, editorRuns[i].total, editorRuns[i].server);
+    std::printf("plain loop over the pack: %.3f s, of it in server calls: %.3f s\n", plain.total,
+                plain.server);
+    std::printf("editor run: %.3f s, of it in server calls: %.3f s\n", ed.total, ed.server);
+    std::printf("editor / plain loop: %.2fx (target at most 1.4x)\n", ratio);
+    std::printf("share of the editor run outside the server calls: %.2f (target at most 0.30)\n", outside);
     return errors == 0 ? 0 : 1;
 }

@@ -1114,6 +1114,13 @@ void TfrmObjectList::FormCloseQuery(bool& CanClose)
         CanClose = false;
         return;
     }
+    // The other windows go first: each asks about its own pending changes (an SQL
+    // editor's cached grid edits) before the session's transaction is settled.
+    const auto& closeChildren = browserHooks().closeChildWindows;
+    if (closeChildren ? !closeChildren() : (frmMain && !frmMain->CloseChildWindows())) {
+        CanClose = false;
+        return;
+    }
     if (dmMain && dmMain->DB->Connected() && dmMain->DB->InTransaction() && ChangeStatementCount > 0) {
         try {
             switch (OptLogOffType) {
@@ -1145,8 +1152,6 @@ void TfrmObjectList::FormCloseQuery(bool& CanClose)
             return;
         }
     }
-    if (frmMain && frmMain->ChildCount() > 1 && browserHooks().closeChildWindows)
-        browserHooks().closeChildWindows();
 }
 
 void TfrmObjectList::closeEvent(QCloseEvent* event)
@@ -1173,6 +1178,9 @@ void TfrmObjectList::closeEvent(QCloseEvent* event)
         frmMain->ShowConnectionState();
     }
     TfrmBaseClassMDIForm::closeEvent(event);
+    // A closed browser is deleted later, perhaps only after the next logon has ended: it
+    // is no longer the browser, so that the next connect makes a new one.
+    if (event->isAccepted() && frmObjectList == this) frmObjectList = nullptr;
 }
 
 void TfrmObjectList::FormDestroy()

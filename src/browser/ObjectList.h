@@ -73,8 +73,10 @@ QIcon objectIcon(int image, bool large = false);
 struct BrowserHooks {
     // Starts the dictionary loader; when empty, the loader is taken as ended at once.
     std::function<void()> startDictionaryLoader;
-    // Closes every MDI child but the browser (the close of the session).
-    std::function<void()> closeChildWindows;
+    // Closes every MDI child but the browser (the close of the session); false when one
+    // stays open (its own close question was cancelled). When empty, the main window's
+    // CloseChildWindows answers.
+    std::function<bool()> closeChildWindows;
     // Whether the dictionary loader still runs; when empty, the main window's
     // dictionary-ready flag answers.
     std::function<bool()> dictionaryLoaderRunning;

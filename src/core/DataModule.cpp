@@ -360,6 +360,15 @@ bool connectDB(bool raiseCount)
     if (!dm) return false;
     if (raiseCount) ++dm->FConnectCount;
     BeginWaitCursor(zelvar::platform::crHourGlass);
+    // A failed logon is reported once, by the box below: an error event that windows
+    // installed on the session (an SQL editor's box) stays out of the connect.
+    TOCIErrorEvent onError = dm->DB->OnError;
+    dm->DB->OnError = [dm](TOCIDatabase* sender, const EDatabaseError& e) { dm->DBError(sender, e); };
+    struct RestoreOnError {
+        TOCIDatabase* db;
+        TOCIErrorEvent& event;
+        ~RestoreOnError() { db->OnError = std::move(event); }
+    } restore{dm->DB, onError};
     try {
         dm->DB->Close();
         if (raiseCount) dm->DB->SetDatabaseName(dm->DB->DatabaseName() + QString::number(dm->FConnectCount));
@@ -368,7 +377,10 @@ bool connectDB(bool raiseCount)
         EndWaitCursor();
         const EDatabaseError* db = dynamic_cast<const EDatabaseError*>(&e);
         const QString reason = db ? dm->FLastErrorText : QString::fromLocal8Bit(e.what());
-        ShowMsg(QStringLiteral("データベースの接続に失敗しました。\r\n\r\n") + reason, 1);
+        const QString failed = QStringLiteral("データベースの接続に失敗しました。");
+        // The window shows the disconnected state before the box.
+        zelvar::core::mainForm().ShowConnectStatus(failed);
+        ShowMsg(failed + QStringLiteral("\r\n\r\n") + reason, 1);
         return false;
     }
     EndWaitCursor();

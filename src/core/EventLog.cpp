@@ -8,6 +8,7 @@
 #include "platform/TextCodec.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
@@ -25,13 +26,30 @@ QString eventLogFileName()
     return BaseFolder + QStringLiteral("TELO.EVT");
 }
 
+// The time stamp of an entry in the format given now. A script writes entries by the
+// thousand a second: the stamp is formatted once per second and format, not per entry.
+QString eventStamp()
+{
+    const QString format = OptFormatDate + u' ' + OptFormatTime;
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    thread_local QString lastFormat;
+    thread_local qint64 lastSecond = -1;
+    thread_local QString lastStamp;
+    if (second == lastSecond && format == lastFormat) return lastStamp;
+    lastStamp = FormatDateTime(format, Now());
+    // A format with milliseconds is formatted every time.
+    const bool millis = format.contains(u'z', Qt::CaseInsensitive);
+    lastSecond = millis ? -1 : second;
+    lastFormat = format;
+    return lastStamp;
+}
+
 } // namespace
 
 void WriteEventLog(int kind, const QString& tag, const QString& message)
 {
     // The date format is read at each call, so a changed option takes effect at once.
-    const QString line = FormatDateTime(OptFormatDate + u' ' + OptFormatTime, Now()) + u'\t' +
-                         QString::number(kind) + u'\t' + tag + u'\t' + tag + u'\t' +
+    const QString line = eventStamp() + u'\t' + QString::number(kind) + u'\t' + tag + u'\t' + tag + u'\t' +
                          RemoveLineBreaks(message);
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())

@@ -21,6 +21,8 @@ public:
     virtual void ApplyDateTimeFormats();
     // Shows or hides the DBA and transaction menus.
     virtual void ShowDbaMenus(bool show) {}
+    // Shows the connection state (connected or not) and the status text.
+    virtual void ShowConnectStatus(const QString& text) {}
     // Refills or saves and empties the bookmark bar for the connected user.
     virtual void LoadBookmarks() {}
     virtual void SaveBookmarks() {}

@@ -2,6 +2,7 @@
 
 #include "oci/OCIDataSet.h"
 #include "oci/OCILoader.h"
+#include "oci/SessionWorker.h"
 
 #include <QMap>
 #include <vector>
@@ -52,7 +53,7 @@ void TOCITransactionManager::StartTransaction()
     if (!db_->Connected())
         db_->RaiseError(EDatabaseError(QStringLiteral("データベースに接続されていません。")));
     if (InTransaction()) {
-        db_->ExecSQL(QStringLiteral("SAVEPOINT NCSYS_%1").arg(level_ + 1));
+        db_->ExecSQL(QStringLiteral("SAVEPOINT NCSYS_%1").arg(level_.load() + 1));
         ++level_;
     }
     started_ = true;
@@ -64,7 +65,7 @@ bool TOCITransactionManager::InTransaction() const
     if (started_ || level_ > 0) return true;
     bool known = false;
     bool server = db_->serverSaysInTransaction(&known);
-    return known ? server : db_->dirty_;
+    return known ? server : db_->dirty_.load();
 }
 
 void TOCITransactionManager::Commit()
@@ -82,7 +83,7 @@ void TOCITransactionManager::finish(bool commit)
     auto lock = db_->Lock();
     if (level_ > 0) {
         // A savepoint level: a commit just forgets it.
-        if (!commit) db_->ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT NCSYS_%1").arg(level_));
+        if (!commit) db_->ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT NCSYS_%1").arg(level_.load()));
         --level_;
         return;
     }
@@ -97,6 +98,7 @@ void TOCITransactionManager::finish(bool commit)
     } catch (const EOCINativeError& e) {
         if (!isLostSessionError(e.ErrorCode())) throw;
     }
+    db_->serverTransaction_ = false;
 }
 
 // --- session -------------------------------------------------------------------------
@@ -110,6 +112,7 @@ TOCIDatabase::TOCIDatabase(QObject* owner) : QObject(owner)
 
 TOCIDatabase::~TOCIDatabase()
 {
+    worker_.reset();
     AfterDisconnect = nullptr;
     OnError = nullptr;
     try {
@@ -196,12 +199,6 @@ OCIEnv* TOCIDatabase::Env() const
     return client_->env();
 }
 
-bool TOCIDatabase::Connected() const
-{
-    std::lock_guard lock(mutex_);
-    return connected_;
-}
-
 void TOCIDatabase::SetConnected(bool value)
 {
     if (value)
@@ -219,6 +216,7 @@ void TOCIDatabase::Open()
         connectSession();
         connected_ = true;
         dirty_ = false;
+        serverTransaction_ = false;
         tm_.started_ = false;
         tm_.level_ = 0;
     }
@@ -308,6 +306,7 @@ void TOCIDatabase::Close()
         freeHandles();
         connected_ = false;
         dirty_ = false;
+        serverTransaction_ = false;
         tm_.started_ = false;
         tm_.level_ = 0;
     }
@@ -320,6 +319,13 @@ void TOCIDatabase::Break()
     OCISvcCtx* svc = svc_;
     OCIError* err = breakErr_;
     if (client_ && svc && err) Api().Break(svc, err);
+}
+
+zelvar::oci::SessionWorker& TOCIDatabase::Worker()
+{
+    std::lock_guard lock(workerMutex_);
+    if (!worker_) worker_ = std::make_unique<SessionWorker>();
+    return *worker_;
 }
 
 QString TOCIDatabase::ServerVersionText()
@@ -439,7 +445,12 @@ void TOCIDatabase::NoteStatementType(int statementType)
 bool TOCIDatabase::serverSaysInTransaction(bool* known) const
 {
     *known = false;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // Another thread runs a call: its outcome is not known yet, what was known stays.
+        *known = true;
+        return serverTransaction_ || dirty_;
+    }
     if (!connected_ || !sess_) return false;
     int value = 0;
     ub4 size = sizeof value;
@@ -447,5 +458,6 @@ bool TOCIDatabase::serverSaysInTransaction(bool* known) const
         OCI_SUCCESS)
         return false;
     *known = true;
+    serverTransaction_ = value != 0;
     return value != 0;
 }

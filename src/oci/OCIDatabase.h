@@ -2,12 +2,15 @@
 // TOCIDatabase: one database session of the pack, found by its DatabaseName; and its
 // transaction manager. Every call on one session is serialized by the session's lock,
 // so the GUI thread and a loader thread may use queries of the same session at once.
+// What windows show of a session (connected, a transaction open) is published apart
+// from that lock, so that reading it never waits for a running statement.
 
 #include "oci/OCIApi.h"
 #include "oci/OCIErrors.h"
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,7 +35,8 @@ using TOCIErrorEvent = std::function<void(TOCIDatabase* sender, const EDatabaseE
 
 namespace zelvar::oci {
 class OciClient;
-}
+class SessionWorker;
+} // namespace zelvar::oci
 
 // Transactions of one session. StartTransaction inside a running transaction sets a
 // savepoint "NCSYS_<level>"; Commit and Rollback undo one level at a time.
@@ -41,7 +45,8 @@ public:
     explicit TOCITransactionManager(TOCIDatabase* db) : db_(db) {}
     void StartTransaction();
     // True after StartTransaction, or when a changing statement has run since the
-    // last commit or rollback.
+    // last commit or rollback. Asks the server when the session is free; while another
+    // thread runs a statement on it, gives the state published after the last call.
     bool InTransaction() const;
     // Innermost savepoint: forgets it; outermost: commits. Errors of a lost session
     // (ORA-01012, ORA-01042, ORA-03114) are ignored.
@@ -57,8 +62,8 @@ private:
     friend class TOCIDatabase;
     void finish(bool commit);
     TOCIDatabase* db_;
-    bool started_ = false;
-    int level_ = 0;
+    std::atomic<bool> started_{false};
+    std::atomic<int> level_{0};
 };
 
 class TOCIDatabase : public QObject {
@@ -96,7 +101,8 @@ public:
     QString ClientHome() const;
     bool ClientIsEmbedded() const;
 
-    bool Connected() const;
+    // Published state: never waits for the session's lock.
+    bool Connected() const { return connected_.load(); }
     void SetConnected(bool value);
     void Open();
     void Close();
@@ -114,6 +120,8 @@ public:
     // Cancels the statement running on this session (from any thread); the cancelled
     // call fails with server error 1013.
     void Break();
+    // The session's worker thread for calls the GUI thread waits for (made on first use).
+    zelvar::oci::SessionWorker& Worker();
     // Server banner as OCIServerVersion gives it.
     QString ServerVersionText();
     // Runs one statement without result rows on the session.
@@ -149,8 +157,11 @@ private:
     zelvar::oci::OCIServer* srv_ = nullptr;
     zelvar::oci::OCISvcCtx* svc_ = nullptr;
     zelvar::oci::OCISession* sess_ = nullptr;
-    bool connected_ = false;
-    bool dirty_ = false; // a changing statement ran since the last commit/rollback
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> dirty_{false}; // a changing statement ran since the last commit/rollback
+    mutable std::atomic<bool> serverTransaction_{false}; // the server's answer, last asked
+    std::mutex workerMutex_;
+    std::unique_ptr<zelvar::oci::SessionWorker> worker_;
     TOCITransactionManager tm_{this};
     std::mutex attachedMutex_;
     std::set<TOCIDataSet*> attached_;

@@ -40,7 +40,12 @@ void TfrmBaseClassMDIForm::FormClose()
 {
     if (FClosed || !FCreated) return;
     FClosed = true;
-    if (frmMain) frmMain->SetChildCount(frmMain->ChildCount() - 1);
+    if (frmMain) {
+        frmMain->SetChildCount(frmMain->ChildCount() - 1);
+        // The window is deleted later (perhaps only after a dialog that follows has
+        // closed): its task-bar tab goes now.
+        frmMain->UnregisterTaskBarItem(this);
+    }
 }
 
 void TfrmBaseClassMDIForm::FormDestroy()

@@ -23,6 +23,7 @@
 #include "core/SettingsTools.h"
 #include "core/SettingsValues.h"
 #include "core/SettingsWindow.h"
+#include "oci/OCIBreakDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -513,6 +514,15 @@ void TfrmMain::changeEvent(QEvent* event)
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (zelvar::oci::runInProgress()) {
+        // A statement runs under a window: it is broken, and the window closes as
+        // usual once the run has given up (the children and the session can go then).
+        zelvar::oci::stopRunningCalls();
+        event->ignore();
+        QTimer::singleShot(50, this, [this] { close(); });
+        return;
+    }
+    zelvar::oci::clearStopRequest();
     bool canClose = true;
     FormCloseQuery(canClose);
     if (!canClose || !closeMdiChildren() || !zelvar::shell::closeSession()) {

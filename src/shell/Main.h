@@ -238,7 +238,9 @@ public:
     void ShowFragmentation(const QString& owner, const QString& name, bool showObjectButtons, int typeCode);
     void ShowSQLGeneration(const QString& owner, const QString& table);
     int CountSqlEditors() const;
-    void CloseChildWindows();
+    // Closes every MDI child but the object browser, newest first; false as soon as one
+    // stays open (its close question was cancelled).
+    bool CloseChildWindows();
     void ShowNotAvailableMessage();
 
     // --- Services for other windows (MainServices.cpp) --------------------------------
@@ -279,6 +281,7 @@ public:
     QLabel* lblStatusText = nullptr;
     void ShowConnectionState();
     void ShowDbaMenus(bool visible) override;
+    void ShowConnectStatus(const QString& text) override;
     void UpdateDbaMenuItems();
     void ShowStatusText(const QString& text);
     QString StatusText() const;

@@ -298,6 +298,12 @@ void TfrmMain::ShowConnectionState()
     }
 }
 
+void TfrmMain::ShowConnectStatus(const QString& text)
+{
+    ShowConnectionState();
+    ShowStatusText(text);
+}
+
 void TfrmMain::ShowDbaMenus(bool visible)
 {
     miDBA->menuAction()->setVisible(visible);

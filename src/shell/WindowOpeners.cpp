@@ -2,12 +2,13 @@
 #include "WindowOpeners.h"
 
 #include "Main.h"
+#include "MainHooks.h"
 #include "SubClassMDIForm.h"
 
-#include "core/Lookups.h"
 #include "core/DataModule.h"
 #include "core/DictionaryReaders.h"
 #include "core/EventLog.h"
+#include "core/Lookups.h"
 #include "core/ScriptSplitter.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
@@ -545,7 +546,8 @@ void TfrmMain::ShowSelectedObjectProperties(QTreeWidget* listView)
     }
     case 28: {
         QString targetOwner = owner, targetName = name, link;
-        if (GetSynonymTarget(name, targetOwner, targetName, link)) ShowViewProperties(targetOwner, targetName);
+        if (GetSynonymTarget(name, targetOwner, targetName, link))
+            ShowViewProperties(targetOwner, targetName);
         break;
     }
     default:
@@ -664,14 +666,18 @@ int TfrmMain::CountSqlEditors() const
     return count;
 }
 
-void TfrmMain::CloseChildWindows()
+bool TfrmMain::CloseChildWindows()
 {
     const WindowClass* browser = findWindowClass(QStringLiteral("TfrmObjectList"));
+    const auto& hooks = zelvar::shell::mainWindowHooks();
+    QWidget* browserWindow = hooks.objectBrowser ? hooks.objectBrowser() : nullptr;
     const auto children = mdiChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (browser && browser->isInstance && browser->isInstance(*it)) continue;
-        (*it)->close();
+        if (browserWindow && (*it == browserWindow || (*it)->widget() == browserWindow)) continue;
+        if (!(*it)->close()) return false;
     }
+    return true;
 }
 
 void TfrmMain::ShowNotAvailableMessage()

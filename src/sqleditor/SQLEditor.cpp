@@ -15,6 +15,7 @@
 #include "core/SettingsEditor.h"
 #include "core/SettingsOutput.h"
 #include "core/SqlHistory.h"
+#include "oci/OCIBreakDialog.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "platform/MessageBox.h"
@@ -302,7 +303,8 @@ void TfrmSQLEditor::CreateResultFrame(QWidget* parent)
     if (dmMain) {
         dmMain->DB->OnError = [](TOCIDatabase* sender, const EDatabaseError& error) {
             if (dmMain) dmMain->DBError(sender, error);
-            ShowSessionError(error.Message());
+            // The program is closing and broke the statement itself: no box holds it up.
+            if (!zelvar::oci::stopRequested()) ShowSessionError(error.Message());
         };
     }
 }

@@ -254,10 +254,6 @@ using DoneDialogHandler = std::function<bool(QWidget* owner, int rows, bool offe
 DoneDialogHandler setDoneDialogHandler(DoneDialogHandler handler);
 bool showDoneDialog(QWidget* owner, int rows, bool offerCheckBox);
 
-// Time spent in calls to the server by script runs so far, for the speed check: the
-// prepare, the open or execute through the break dialog, DBMS_OUTPUT and the commit.
-qint64 serverCallNanoseconds();
-
 // Registers the window class with the main window's openers ("TfrmSQLEditor": create,
 // "SetSQLText"). The program calls it once at start-up.
 void registerSqlEditorWindow();

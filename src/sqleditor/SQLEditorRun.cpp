@@ -59,25 +59,6 @@ void lineIndexOf(const QString& text, int offset, int& line, int& index)
 
 namespace zelvar::sqleditor {
 
-namespace {
-qint64 serverNanos = 0;
-
-// Adds the time of one call to the server to the program-wide sum.
-class ServerCall {
-public:
-    ServerCall() { timer_.start(); }
-    ~ServerCall() { serverNanos += timer_.nsecsElapsed(); }
-
-private:
-    QElapsedTimer timer_;
-};
-} // namespace
-
-qint64 serverCallNanoseconds()
-{
-    return serverNanos;
-}
-
 QString historyStamp()
 {
     return FormatDateTime(OptFormatDate + QLatin1Char(' ') + OptFormatTime, Now());
@@ -145,11 +126,20 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
         ~EndRun() { text = QString(); }
     } endRun{FRunText};
     try {
+        // The main window does not close under the run; a close breaks it instead.
+        zelvar::oci::RunScope running;
+        // One wait cursor for the whole run: the statements' own ones then change nothing.
+        struct RunCursor {
+            int before = screenCursor();
+            RunCursor() { setScreenCursor(crHourGlass); }
+            ~RunCursor() { setScreenCursor(before); }
+        } runCursor;
         TOCIDatabase* db = dmMain ? dmMain->DB : nullptr;
         if (db && db->Connected() && !db->InTransaction() && btnTransaction->isChecked())
             db->StartTransaction();
         SplitScript(ScriptLines, Statements);
         for (const TScriptStatement& statement : Statements) {
+            if (zelvar::oci::stopRequested()) break;
             CurrentStatement.clear();
             if (DebugMode) {
                 messageBox(statement.Lines.join(QStringLiteral("\r\n")), QStringLiteral("Zelvar"), MB_OK,
@@ -180,7 +170,7 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
         throw;
     }
 
-    if (Statements.size() > 1)
+    if (Statements.size() > 1 && !zelvar::oci::stopRequested())
         ShowMsg(QStringLiteral("ＳＱＬを実行しました。 (エラー: %1 件)").arg(ErrorCount), 0);
 
     const QStringList viewLines = textLines(plainText(view));
@@ -208,6 +198,7 @@ void TfrmSQLEditor::ReportStatementSuccess()
 bool TfrmSQLEditor::AskContinueAfterError()
 {
     ShowStatus(2, QStringLiteral("ＳＱＬの実行に失敗しました！"));
+    if (zelvar::oci::stopRequested()) return false; // the program is closing: no question
     if (Statements.size() < 2) return true;
     return messageBox(QStringLiteral("処理を続行しますか？"), QStringLiteral("確認"),
                       MB_YESNO | MB_ICONQUESTION, this) == IDYES;
@@ -263,23 +254,14 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
     } restore{q, ownText ? &FRunText : nullptr};
 
     TOCIDatabase* db = q->Database();
-    using zelvar::sqleditor::ServerCall;
-    // Execution runs through the break dialog, which keeps the events going meanwhile;
-    // the window itself is not repainted until the call is back.
-    const auto guarded = [this, db](const std::function<void()>& work) {
-        ServerCall call;
-        if (!db) {
-            work();
-            return;
-        }
-        const bool updates = updatesEnabled();
-        setUpdatesEnabled(false);
-        struct Resume {
-            QWidget* w;
-            bool on;
-            ~Resume() { w->setUpdatesEnabled(on); }
-        } resume{this, updates};
-        zelvar::oci::runWithBreakDialog(db, work);
+    // Execution runs through the break dialog. A call that outlasts its first wait keeps
+    // the events going; the window itself is not repainted until the call is back.
+    zelvar::oci::BreakDialogOptions breakOptions;
+    breakOptions.slowCall = [this, updates = updatesEnabled()](bool slow) {
+        setUpdatesEnabled(slow ? false : updates);
+    };
+    const auto guarded = [db, &breakOptions](const std::function<void()>& work) {
+        zelvar::oci::runWithBreakDialog(db, work, breakOptions);
     };
     try {
         q->SQL.Assign(statement);
@@ -292,17 +274,10 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         q->SQL.SetText(ReplaceSubstitutionVariables(statement));
         QElapsedTimer timer;
         timer.start();
-        {
-            // Preparing stays in the client until the statement is executed.
-            ServerCall call;
-            q->Prepare();
-        }
+        q->Prepare(); // stays in the client until the statement is executed
         parseTime = elapsed(timer);
         const bool dbmsOutput = btnDBMS_OUTPUT->isChecked() && DbmsOutput;
-        if (dbmsOutput) {
-            ServerCall call;
-            DbmsOutput->Enable(OptBuffSize);
-        }
+        if (dbmsOutput) DbmsOutput->Enable(OptBuffSize);
 
         timer.restart();
         kind = static_cast<uint8_t>(q->StatementType());
@@ -337,17 +312,11 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
             QString line;
             double status = 0;
             for (;;) {
-                {
-                    ServerCall call;
-                    DbmsOutput->GetLine(line, status);
-                }
+                DbmsOutput->GetLine(line, status);
                 if (status == 1) break;
                 AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
             }
-            if (dbmsOutput) {
-                ServerCall call;
-                DbmsOutput->Disable();
-            }
+            if (dbmsOutput) DbmsOutput->Disable();
         }
         ResultCurrent = true;
 
@@ -363,10 +332,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
                     !zelvar::sqleditor::showDoneDialog(this, RowsProcessed, Statements.size() > 1);
             if (Statements.size() == 1) ShowResultPane(true);
         }
-        if (!IsDdlKind(kind) && db) {
-            ServerCall call;
-            db->TransactionManager().Commit();
-        }
+        if (!IsDdlKind(kind) && db) db->TransactionManager().Commit();
         if (kind == 1) {
             QString file;
             const int exportKind = GetExportTag(statement, file);

@@ -170,3 +170,41 @@ TEST_F(BrowserLifecycle, ViewStylesAndTreeToggle)
     EXPECT_TRUE(form->pnlDBTree->isVisible());
     EXPECT_EQ(form->btnShowTree->toolTip(), QStringLiteral("オブジェクト・ツリーを非表示"));
 }
+
+// Closing the browser closes the other windows first, so that an SQL editor asks about
+// its pending grid edits before the session's transaction is settled; a window that
+// stays open (its question cancelled) keeps the browser and the session.
+TEST_F(BrowserLifecycle, OtherWindowsAreClosedBeforeTheTransactionIsSettled)
+{
+    REQUIRE_SERVER();
+    open();
+    execQuietly(QStringLiteral("DROP TABLE BR_ORDER"));
+    sql(QStringLiteral("CREATE TABLE BR_ORDER (ID NUMBER)"));
+    sql(QStringLiteral("INSERT INTO BR_ORDER VALUES (1)"));
+    ChangeStatementCount = 1;
+    OptLogOffType = 2;
+    QStringList order;
+    bool childrenClose = false;
+    zelvar::browser::browserHooks().closeChildWindows = [&] {
+        order << QStringLiteral("children");
+        return childrenClose;
+    };
+    messages.setAnswer(zelvar::platform::IDYES);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(order, QStringList{QStringLiteral("children")});
+    EXPECT_TRUE(messages.shown.isEmpty()) << "the transaction question came before the windows";
+    EXPECT_TRUE(dm->DB->Connected());
+    EXPECT_TRUE(dm->DB->InTransaction());
+
+    childrenClose = true;
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("トランザクションの実行中です！\r\nデータを保存しますか？"));
+    EXPECT_FALSE(dm->DB->Connected());
+    // The closed browser is no longer the browser: the next connect makes a new one.
+    EXPECT_EQ(frmObjectList.data(), nullptr);
+    delete form.data();
+    ASSERT_TRUE(ConnectDatabase());
+    sql(QStringLiteral("DROP TABLE BR_ORDER")); // other tests list the BR_ tables
+}

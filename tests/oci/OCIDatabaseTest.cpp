@@ -3,6 +3,9 @@
 #include "PackFixture.h"
 
 #include <QThread>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using namespace zelvar::test;
@@ -118,25 +121,58 @@ TEST(OCIDatabase, NestedTransactionsUseSavepoints)
     EXPECT_EQ(countOf(db.get(), QStringLiteral("SELECT COUNT(*) FROM TX_T")), 2);
 }
 
-TEST(OCIDatabase, BreakCancelsTheRunningStatementWith1013)
+// A query over the dictionary, a change and a PL/SQL loop, each far longer than the
+// test waits, broken after half a second: each ends with 1013 soon after the break,
+// changes nothing, and the session goes on. While the statement runs, what windows
+// read of the session (connected, transaction) comes without waiting for it.
+TEST(OCIDatabase, BreakEndsQueriesChangesAndLoopsWith1013AndTheSessionGoesOn)
 {
     REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("BRK"));
     makeNumberTable(db.get(), QStringLiteral("BRK_T"), 11);
-    // 2048 x 2048 x 2048 rows to count: far longer than the test waits.
-    auto q = queryOn(db.get(), QStringLiteral("SELECT COUNT(*) FROM BRK_T A, BRK_T B, BRK_T C"));
-    std::thread breaker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    execQuietly(db.get(), QStringLiteral("DROP TABLE BRK_SINK"));
+    exec(db.get(), QStringLiteral("CREATE TABLE BRK_SINK (N NUMBER)"));
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"query", "SELECT COUNT(*) FROM ALL_OBJECTS a, ALL_OBJECTS b, ALL_OBJECTS c, ALL_OBJECTS d"},
+        {"change", "INSERT INTO BRK_SINK SELECT A.N FROM BRK_T A, BRK_T B, BRK_T C"},
+        {"loop", "DECLARE n NUMBER := 0; BEGIN FOR i IN 1..1000000000 LOOP n := n + 1; END LOOP; END;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto q = queryOn(db.get(), QString::fromLatin1(c.sql));
+        q->Prepare();
+        std::atomic<bool> running{true};
+        int code = 0;
+        std::chrono::steady_clock::time_point ended;
+        std::thread runner([&] {
+            try {
+                if (q->StatementType() == 1)
+                    q->Open();
+                else
+                    q->ExecSQL();
+            } catch (const EOCINativeError& e) {
+                code = e.ErrorCode();
+            }
+            ended = std::chrono::steady_clock::now();
+            running = false;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(running.load()) << "the statement ended before the break";
+        auto state = std::async(std::launch::async, [&] { return db->Connected() && !db->InTransaction(); });
+        EXPECT_EQ(state.wait_for(std::chrono::milliseconds(200)), std::future_status::ready)
+            << "reading the session's state waits for the statement";
+        const auto broken = std::chrono::steady_clock::now();
         db->Break();
-    });
-    int code = 0;
-    try {
-        q->Open();
-    } catch (const EOCINativeError& e) {
-        code = e.ErrorCode();
+        EXPECT_TRUE(state.get());
+        runner.join();
+        EXPECT_EQ(code, 1013);
+        EXPECT_LT(ended - broken, std::chrono::seconds(1));
+        EXPECT_EQ(countOf(db.get(), QStringLiteral("SELECT COUNT(*) FROM DUAL")), 1);
+        EXPECT_EQ(countOf(db.get(), QStringLiteral("SELECT COUNT(*) FROM BRK_SINK")), 0);
     }
-    breaker.join();
-    EXPECT_EQ(code, 1013);
 }
 
 TEST(OCIDatabase, TwoThreadsReadOnOneSessionAtOnce)

@@ -2,6 +2,7 @@
 // (typed and from the saved list), the command line and the stored auto-logon with
 // its fall-back, the connection state, commit and rollback, disconnecting with the
 // children closed and the open transaction settled.
+#include "oci/OCIBreakDialog.h"
 #include "oci/PackFixture.h"
 #include "shell/DBConnect.h"
 #include "shell/Main.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -209,6 +211,44 @@ TEST_F(ConnectFlowTest, WrongPasswordShowsTheServerMessageAndTheDialogComesBack)
     EXPECT_TRUE(LogonList.isEmpty());
 }
 
+// After a disconnect, with a window's session error event installed (an SQL editor
+// shows every session error in a box), a wrong password still gives one box, and the
+// status shows the disconnected state already while the box is up.
+TEST_F(ConnectFlowTest, WrongPasswordAfterADisconnectShowsOneBoxAndTheDisconnectedState)
+{
+    start({"SYSTEM/" + dbaLogon().password + "@[Normal],0"});
+    activate();
+    ASSERT_TRUE(connected());
+    dmMain->DB->OnError = [](TOCIDatabase* sender, const EDatabaseError& error) {
+        if (dmMain) dmMain->DBError(sender, error);
+        ShowMsg(error.Message(), 1);
+    };
+    form().fDisConnectClick();
+    ASSERT_FALSE(connected());
+
+    QStringList statusAtBox;
+    zelvar::platform::MessageHandler previous =
+        zelvar::platform::setMessageHandler([&](const MessageRequest& r) {
+            messages.shown << r;
+            statusAtBox << form().lblConnect->text() + "|" + form().StatusText();
+            return int(zelvar::platform::IDOK);
+        });
+    whenLogonDialogShows([&](TfrmDBConnect& d) {
+        typeLogon(d, "SYSTEM", "wrong");
+        d.btnOKClick();
+        whenLogonDialogShows([&](TfrmDBConnect& again) { again.reject(); });
+    });
+    messages.shown.clear();
+    form().fConnectClick();
+    zelvar::platform::setMessageHandler(previous);
+    EXPECT_FALSE(connected());
+    ASSERT_EQ(messages.shown.size(), 1) << messageTexts().join("\n---\n").toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains("ORA-01017"));
+    EXPECT_EQ(statusAtBox, QStringList{QStringLiteral("切断|データベースの接続に失敗しました。")});
+    EXPECT_EQ(form().lblConnect->text(), QStringLiteral("切断"));
+    EXPECT_NE(form().StatusText(), QStringLiteral("データベースに接続中です。"));
+}
+
 TEST_F(ConnectFlowTest, CommandLineLogonConnectsWithoutTheDialog)
 {
     start({"ZELVAR/zelvar@[Normal],1"});
@@ -382,6 +422,49 @@ TEST_F(ConnectFlowTest, ClosingTheMainWindowAsksAboutTheOpenTransaction)
     auto q = queryOn(check.get(), "SELECT COUNT(*) FROM SYSTEM.CONNECT_TZ");
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+}
+
+// Closing the main window (as SIGTERM does) while a statement runs breaks it; once the
+// run has given up, the window closes the usual way and the session ends.
+TEST_F(ConnectFlowTest, ClosingTheMainWindowDuringAStatementBreaksItAndThenCloses)
+{
+    start({"SYSTEM/" + dbaLogon().password + "@[Normal],0"});
+    activate();
+    ASSERT_TRUE(connected());
+    form().show();
+    int ends = 0;
+    zelvar::shell::applicationEnd() = [&] { ++ends; };
+    int code = 0;
+    bool ended = false;
+    QElapsedTimer clock;
+    qint64 closeAsked = -1, statementEnded = -1;
+    QTimer::singleShot(0, [&] {
+        TOCIQuery q;
+        q.SetDatabaseName(dmMain->DB->DatabaseName());
+        q.SQL.SetText("SELECT COUNT(*) FROM ALL_OBJECTS a, ALL_OBJECTS b, ALL_OBJECTS c, ALL_OBJECTS d");
+        zelvar::oci::RunScope run;
+        try {
+            zelvar::oci::runWithBreakDialog(dmMain->DB, [&] { q.Open(); });
+        } catch (const EOCINativeError& e) {
+            code = e.ErrorCode();
+        }
+        statementEnded = clock.elapsed();
+        ended = true;
+    });
+    QTimer::singleShot(500, [&] {
+        closeAsked = clock.elapsed();
+        EXPECT_FALSE(form().close()) << "the window waits for the run";
+    });
+    clock.start();
+    while (ends == 0 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(code, 1013);
+    EXPECT_LT(statementEnded - closeAsked, 1000);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(connected());
+    EXPECT_FALSE(zelvar::oci::stopRequested());
 }
 
 TEST_F(ConnectFlowTest, ImportedConnectionListReplacesTheSavedOne)

@@ -1,0 +1,117 @@
+// Long statements in the SQL editor on the embedded server: the window's events go on
+// while one runs, the break ends it with ORA-01013, and a stop request (the program
+// closing) ends the run without questions.
+#include "SQLEditorFixture.h"
+
+#include "oci/OCIBreakDialog.h"
+#include "oci/PackFixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace zelvar::test;
+
+namespace {
+
+const QString kLongQuery =
+    QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS a, ALL_OBJECTS b, ALL_OBJECTS c, ALL_OBJECTS d");
+
+QPushButton* visibleBreakButton()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(zelvar::oci::kBreakDialogName) && w->isVisible())
+            return w->findChild<QPushButton*>(QStringLiteral("btnBreak"));
+    return nullptr;
+}
+
+bool messagesMention(const QStringList& rows, const QString& text)
+{
+    for (const QString& row : rows)
+        if (row.contains(text)) return true;
+    return false;
+}
+
+} // namespace
+
+// During a statement of three seconds a timer of the window fires every 50 ms, and the
+// editor's command states (which read the session) are updated from it all along.
+TEST_F(SQLEditorFixture, TheEventsGoOnWhileALongStatementRuns)
+{
+    QElapsedTimer clock;
+    qint64 last = -1;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) longestGap = std::max(longestGap, now - last);
+        last = now;
+        ++ticks;
+        editor->UpdateCommandStates();
+        dm->DB->InTransaction(); // read while the statement holds the session
+    });
+    clock.start();
+    ticker.start();
+    run(QStringLiteral("BEGIN DBMS_LOCK.SLEEP(3); END;"));
+    ticker.stop();
+    const qint64 total = clock.elapsed();
+    EXPECT_GE(total, 3000);
+    EXPECT_EQ(editor->ErrorCount, 0);
+    EXPECT_GE(ticks, 40) << "in " << total << " ms";
+    EXPECT_LT(longestGap, 200);
+    EXPECT_TRUE(editor->btnCommit->isEnabled());
+}
+
+// A long query broken with the dialog's button half a second after the dialog shows
+// ends with ORA-01013 within a second, and the next statement runs on the same session.
+TEST_F(SQLEditorFixture, TheBreakButtonEndsALongQueryWith1013)
+{
+    QElapsedTimer clock;
+    qint64 clicked = -1;
+    qint64 shownAt = -1;
+    QTimer clicker;
+    clicker.setInterval(10);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        QPushButton* button = visibleBreakButton();
+        if (!button || clicked >= 0) return;
+        if (shownAt < 0) shownAt = clock.elapsed();
+        if (clock.elapsed() - shownAt < 500) return;
+        clicked = clock.elapsed();
+        button->click();
+    });
+    clock.start();
+    clicker.start();
+    run(kLongQuery);
+    clicker.stop();
+    ASSERT_GE(clicked, 0) << "no break dialog";
+    EXPECT_LT(clock.elapsed() - clicked, 1000);
+    EXPECT_EQ(editor->ErrorCount, 1);
+    EXPECT_TRUE(messagesMention(outputRows(), QStringLiteral("ORA-01013")))
+        << outputRows().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(visibleBreakButton(), nullptr);
+
+    run(QStringLiteral("SELECT COUNT(*) FROM DUAL"));
+    EXPECT_EQ(editor->ErrorCount, 0);
+}
+
+// A stop request (the main window closing) breaks the running statement; the script
+// ends there without the continue question and without running the rest.
+TEST_F(SQLEditorFixture, AStopRequestEndsTheScriptWithoutQuestions)
+{
+    EXPECT_FALSE(zelvar::oci::runInProgress());
+    bool runningSeen = false;
+    QTimer::singleShot(500, [&] {
+        runningSeen = zelvar::oci::runInProgress();
+        zelvar::oci::stopRunningCalls();
+    });
+    run(kLongQuery + QStringLiteral(";\nINSERT INTO ED_T VALUES (1);\n"));
+    zelvar::oci::clearStopRequest();
+    EXPECT_TRUE(runningSeen);
+    EXPECT_FALSE(zelvar::oci::runInProgress());
+    EXPECT_EQ(editor->ErrorCount, 1);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
+    EXPECT_EQ(count(), 0);
+}

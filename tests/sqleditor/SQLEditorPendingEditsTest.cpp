@@ -1,0 +1,113 @@
+// Cached edits of an SQL editor's result grid when the session ends from the main
+// window (disconnect, exit): the editor's close question comes first, Cancel keeps
+// everything, Yes saves the edits; nothing pending is dropped without an answer.
+#include "shell/MainFormFixture.h"
+
+#include "components/EditorEx.h"
+#include "oci/OCIDataSet.h"
+#include "sqleditor/CommonFrameDBGrid.h"
+#include "sqleditor/SQLEditor.h"
+
+#include "platform/MessageBox.h"
+
+using namespace zelvar::test;
+using namespace zelvar::platform;
+
+namespace {
+
+class SQLEditorPendingEditsTest : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        REQUIRE_SERVER();
+        zelvar::sqleditor::registerSqlEditorWindow();
+        registered << QStringLiteral("TfrmSQLEditor");
+        zelvar::sqleditor::setDoneDialogHandler([](QWidget*, int, bool) { return false; });
+        OptLogOffType = 0; // the session's own transaction is committed without asking
+        ASSERT_TRUE(logon(appLogon(), QStringLiteral("<LOCAL>")));
+        execQuietly(dmMain->DB, QStringLiteral("DROP TABLE PE_T"));
+        exec(dmMain->DB, QStringLiteral("CREATE TABLE PE_T (N NUMBER)"));
+        exec(dmMain->DB, QStringLiteral("INSERT INTO PE_T VALUES (1)"));
+        dmMain->DB->Commit();
+    }
+    void TearDown() override
+    {
+        zelvar::sqleditor::setDoneDialogHandler({});
+        MainFormFixture::TearDown();
+    }
+
+    // An editor whose result grid holds one posted, unsaved change (1 -> 2).
+    TfrmSQLEditor* editorWithPendingEdit()
+    {
+        auto* editor =
+            zelvar::shell::windowAs<TfrmSQLEditor>(form().NewSQLEditor(QStringLiteral("SELECT * FROM PE_T")));
+        editor->QueryGoExecute();
+        editor->SQLText->setModified(false);
+        TOCIQuery* q = editor->ResultFrame->qyTableView;
+        q->Edit();
+        q->Fields(0)->SetAsInteger(2);
+        q->Post();
+        EXPECT_TRUE(q->UpdatesPending());
+        return editor;
+    }
+    int savedValue()
+    {
+        auto check = openSession(QStringLiteral("PE_CHECK"), appLogon());
+        auto q = queryOn(check.get(), QStringLiteral("SELECT MAX(N) FROM PE_T"));
+        q->Open();
+        return q->Fields(0)->AsInteger();
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto& m : messages.shown)
+            t << m.text;
+        return t;
+    }
+};
+
+const QString kQuestion = QStringLiteral("データが変更されています｡保存しますか？");
+
+} // namespace
+
+TEST_F(SQLEditorPendingEditsTest, DisconnectAndExitAskTheEditorFirst)
+{
+    const struct {
+        const char* what;
+        std::function<bool(TfrmMain&)> end; // true when the session ended
+    } cases[] = {
+        {"disconnect",
+         [](TfrmMain& f) {
+             f.fDisConnectClick();
+             return !dmMain->DB->Connected();
+         }},
+        {"exit", [](TfrmMain& f) { return f.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!dmMain->DB->Connected()) ASSERT_TRUE(logon(appLogon(), QStringLiteral("<LOCAL>")));
+        form().show();
+        QPointer<TfrmSQLEditor> editor = editorWithPendingEdit();
+
+        messages.shown.clear();
+        messages.setAnswer(IDCANCEL);
+        EXPECT_FALSE(c.end(form()));
+        EXPECT_EQ(texts(), QStringList{kQuestion});
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(dmMain->DB->Connected());
+        EXPECT_TRUE(editor->ResultFrame->qyTableView->UpdatesPending());
+
+        messages.shown.clear();
+        messages.setAnswer(IDYES);
+        EXPECT_TRUE(c.end(form()));
+        EXPECT_EQ(texts(), QStringList{kQuestion});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(editor);
+        EXPECT_FALSE(dmMain->DB->Connected());
+        EXPECT_EQ(savedValue(), 2);
+        auto reset = openSession(QStringLiteral("PE_RESET"), appLogon());
+        exec(reset.get(), QStringLiteral("UPDATE PE_T SET N = 1"));
+        reset->Commit();
+    }
+}
