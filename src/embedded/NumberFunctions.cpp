@@ -123,10 +123,20 @@ void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
             if (!overflow) r = x / y;
         }
         if (!overflow) return sqlite3_result_int64(ctx, r);
-    } else if (op != '/') {
+    } else {
         Small x, y;
         if (smallOf(a, x) && smallOf(b, y)) {
-            if (op == '*') {
+            if (op == '/') {
+                // an exact quotient of few digits: x * 10^k / y without remainder
+                if (y.c == 0) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+                for (int k = 0; k <= 6; ++k) {
+                    __int128 n = __int128(x.c) * pow10i[k];
+                    if (n % y.c == 0) {
+                        if (resultSmall(ctx, n / y.c, x.e - y.e - k)) return;
+                        break;
+                    }
+                }
+            } else if (op == '*') {
                 if (resultSmall(ctx, __int128(x.c) * y.c, x.e + y.e)) return;
             } else {
                 int e = std::min(x.e, y.e);
@@ -551,6 +561,32 @@ FN(fnStoreNumber)
             if (i < pow10i[p - s] && i > -pow10i[p - s]) return sqlite3_result_int64(ctx, i);
         } else if (s >= 0 && p - s > 18)
             return sqlite3_result_int64(ctx, i);
+    }
+    Small sm;
+    if (sqlite3_value_type(v) == SQLITE_FLOAT && smallOf(v, sm)) {
+        // a short decimal: round to the scale and check the precision without big integers
+        if (!hasP && !hasS) return sqlite3_result_value(ctx, v);
+        __int128 c = sm.c;
+        int e = sm.e;
+        if (hasS && -e > s) {
+            int drop = -e - s;
+            if (drop > 18) {
+                c = 0;
+                e = 0;
+            } else {
+                __int128 q = c / pow10i[drop], r = c % pow10i[drop];
+                if ((r < 0 ? -r : r) * 2 >= pow10i[drop]) q += c < 0 ? -1 : 1;
+                c = q;
+                e = -s;
+            }
+        }
+        if (c == 0) return sqlite3_result_int64(ctx, 0);
+        int limit = p - s - e; // |c| must stay below 10^limit
+        __int128 a = c < 0 ? -c : c;
+        if (hasP && (limit <= 0 || (limit <= 18 && a >= pow10i[limit])))
+            return sqlite3_result_error(
+                ctx, "ORA-01438: value larger than specified precision allowed for this column", -1);
+        if (resultSmall(ctx, c, e)) return;
     }
     Decimal d;
     if (sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) == 0) return sqlite3_result_null(ctx);
