@@ -296,6 +296,50 @@ FN(fnCmp)
     sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 
+// zv_nkey(x): a text that sorts as the number x does, whatever form the number is kept
+// in (ORDER BY of numbers, where a long number may be kept as its digits). "1" for zero;
+// "2" + leading power + digits for positives; "0" + complemented power and digits + "~"
+// for negatives. Texts that are no numbers sort after them.
+FN(fnNumberKey)
+{
+    (void)argc;
+    sqlite3_value* v = argv[0];
+    if (isNull(v)) return sqlite3_result_null(ctx);
+    bool neg = false;
+    std::string digits;
+    int lead = 0;
+    Small sm;
+    if (smallOf(v, sm)) {
+        if (sm.c == 0) return sqlite3_result_text(ctx, "1", 1, SQLITE_STATIC);
+        neg = sm.c < 0;
+        digits = std::to_string(neg ? -(__int128(sm.c) == INT64_MIN ? 0 : sm.c) : sm.c);
+        if (sm.c == INT64_MIN) digits = "9223372036854775808";
+        lead = sm.e + int(digits.size()) - 1;
+    } else {
+        Decimal d;
+        if (!argDecimal(v, d)) {
+            std::string t = "3" + valueText(columnValueOf(v));
+            return sqlite3_result_text(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        if (d.isZero()) return sqlite3_result_text(ctx, "1", 1, SQLITE_STATIC);
+        neg = d.sign() < 0;
+        digits = mpz_class(abs(d.coef)).get_str();
+        lead = d.exp + int(digits.size()) - 1;
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    char head[8];
+    std::snprintf(head, sizeof head, "%c%04d", neg ? '0' : '2', neg ? 5000 - lead : lead + 5000);
+    std::string key = head;
+    if (neg) {
+        for (char& c : digits)
+            c = char('9' - (c - '0'));
+        key += digits + "~";
+    } else
+        key += digits;
+    sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 // ---------------------------------------------------------------- aggregates
 
 // SUM and AVG, exact; usable as window functions.
@@ -784,6 +828,7 @@ void registerNumberFunctions(sqlite3* db)
         {"zv_power", 2, fnPower},
         {"zv_arith", -1, fnArithChain},
         {"zv_cmp", 2, fnCmp},
+        {"zv_nkey", 1, fnNumberKey},
         {"zv_store_number", 3, fnStoreNumber},
         {"zv_store_text", 5, fnStoreText},
         {"zv_store_date", 1, fnStoreDate},

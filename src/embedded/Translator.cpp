@@ -365,7 +365,13 @@ std::string Translator::orderBy(size_t b, size_t e)
                 if (t[k].is("NULLS")) hasNulls = true;
             }
         }
-        out += expr(ib, x);
+        // numbers sort by their exact values (a long one may be kept as its digits); a position
+        // or an alias of the select list stays as it is
+        bool position = x - ib == 1 && t[ib].kind == Token::Number;
+        if (!position && x > ib && hintOf(ib, x) == TypeHint::Number)
+            out += "zv_nkey(" + expr(ib, x) + ")";
+        else
+            out += expr(ib, x);
         for (size_t k = x; k < ie; ++k)
             out += " " + t[k].text;
         if (!hasNulls) out += desc ? " NULLS FIRST" : " NULLS LAST";
