@@ -1039,7 +1039,17 @@ std::string Translator::expr(size_t b, size_t e)
             size_t rb = i + 1, j = i + 1;
             std::string right = chain(j, e);
             bool rowid = comparedWithRowid(b, lastFrom, lastTo, e) || comparedWithRowid(b, rb, j, e);
-            if (!rowid && (computesNumber(lastFrom, lastTo) || computesNumber(rb, j))) {
+            // an order of numbers (< > <= >=) too: a stored long number is kept as its digits
+            bool range = tk.text == "<" || tk.text == ">" || tk.text == "<=" || tk.text == ">=";
+            auto kind = [&](size_t fb, size_t fe) { return hintOf(fb, fe); };
+            TypeHint lh = kind(lastFrom, lastTo), rh = kind(rb, j);
+            auto notNumber = [](TypeHint h) {
+                return h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Text ||
+                       h == TypeHint::Rowid;
+            };
+            bool numericOrder = range && (lh == TypeHint::Number || rh == TypeHint::Number) &&
+                                !notNumber(lh) && !notNumber(rh);
+            if (!rowid && (numericOrder || computesNumber(lastFrom, lastTo) || computesNumber(rb, j))) {
                 std::string left = out.substr(lastAt);
                 out.erase(lastAt);
                 out += "zv_cmp(" + left + ", " + right + ") " + (tk.text == "^=" ? "<>" : tk.text) + " 0";
