@@ -123,10 +123,20 @@ void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
             if (!overflow) r = x / y;
         }
         if (!overflow) return sqlite3_result_int64(ctx, r);
-    } else if (op != '/') {
+    } else {
         Small x, y;
         if (smallOf(a, x) && smallOf(b, y)) {
-            if (op == '*') {
+            if (op == '/') {
+                // an exact quotient of few digits: x * 10^k / y without remainder
+                if (y.c == 0) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+                for (int k = 0; k <= 6; ++k) {
+                    __int128 n = __int128(x.c) * pow10i[k];
+                    if (n % y.c == 0) {
+                        if (resultSmall(ctx, n / y.c, x.e - y.e - k)) return;
+                        break;
+                    }
+                }
+            } else if (op == '*') {
                 if (resultSmall(ctx, __int128(x.c) * y.c, x.e + y.e)) return;
             } else {
                 int e = std::min(x.e, y.e);
@@ -284,6 +294,50 @@ FN(fnCmp)
     std::string sa = valueText(columnValueOf(a)), sb = valueText(columnValueOf(b));
     int c = sa.compare(sb);
     sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+
+// zv_nkey(x): a text that sorts as the number x does, whatever form the number is kept
+// in (ORDER BY of numbers, where a long number may be kept as its digits). "1" for zero;
+// "2" + leading power + digits for positives; "0" + complemented power and digits + "~"
+// for negatives. Texts that are no numbers sort after them.
+FN(fnNumberKey)
+{
+    (void)argc;
+    sqlite3_value* v = argv[0];
+    if (isNull(v)) return sqlite3_result_null(ctx);
+    bool neg = false;
+    std::string digits;
+    int lead = 0;
+    Small sm;
+    if (smallOf(v, sm)) {
+        if (sm.c == 0) return sqlite3_result_text(ctx, "1", 1, SQLITE_STATIC);
+        neg = sm.c < 0;
+        digits = std::to_string(neg ? -(__int128(sm.c) == INT64_MIN ? 0 : sm.c) : sm.c);
+        if (sm.c == INT64_MIN) digits = "9223372036854775808";
+        lead = sm.e + int(digits.size()) - 1;
+    } else {
+        Decimal d;
+        if (!argDecimal(v, d)) {
+            std::string t = "3" + valueText(columnValueOf(v));
+            return sqlite3_result_text(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        if (d.isZero()) return sqlite3_result_text(ctx, "1", 1, SQLITE_STATIC);
+        neg = d.sign() < 0;
+        digits = mpz_class(abs(d.coef)).get_str();
+        lead = d.exp + int(digits.size()) - 1;
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    char head[8];
+    std::snprintf(head, sizeof head, "%c%04d", neg ? '0' : '2', neg ? 5000 - lead : lead + 5000);
+    std::string key = head;
+    if (neg) {
+        for (char& c : digits)
+            c = char('9' - (c - '0'));
+        key += digits + "~";
+    } else
+        key += digits;
+    sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 // ---------------------------------------------------------------- aggregates
@@ -552,6 +606,32 @@ FN(fnStoreNumber)
         } else if (s >= 0 && p - s > 18)
             return sqlite3_result_int64(ctx, i);
     }
+    Small sm;
+    if (sqlite3_value_type(v) == SQLITE_FLOAT && smallOf(v, sm)) {
+        // a short decimal: round to the scale and check the precision without big integers
+        if (!hasP && !hasS) return sqlite3_result_value(ctx, v);
+        __int128 c = sm.c;
+        int e = sm.e;
+        if (hasS && -e > s) {
+            int drop = -e - s;
+            if (drop > 18) {
+                c = 0;
+                e = 0;
+            } else {
+                __int128 q = c / pow10i[drop], r = c % pow10i[drop];
+                if ((r < 0 ? -r : r) * 2 >= pow10i[drop]) q += c < 0 ? -1 : 1;
+                c = q;
+                e = -s;
+            }
+        }
+        if (c == 0) return sqlite3_result_int64(ctx, 0);
+        int limit = p - s - e; // |c| must stay below 10^limit
+        __int128 a = c < 0 ? -c : c;
+        if (hasP && (limit <= 0 || (limit <= 18 && a >= pow10i[limit])))
+            return sqlite3_result_error(
+                ctx, "ORA-01438: value larger than specified precision allowed for this column", -1);
+        if (resultSmall(ctx, c, e)) return;
+    }
     Decimal d;
     if (sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) == 0) return sqlite3_result_null(ctx);
     if (!argDecimal(v, d)) return invalidNumber(ctx);
@@ -748,6 +828,7 @@ void registerNumberFunctions(sqlite3* db)
         {"zv_power", 2, fnPower},
         {"zv_arith", -1, fnArithChain},
         {"zv_cmp", 2, fnCmp},
+        {"zv_nkey", 1, fnNumberKey},
         {"zv_store_number", 3, fnStoreNumber},
         {"zv_store_text", 5, fnStoreText},
         {"zv_store_date", 1, fnStoreDate},

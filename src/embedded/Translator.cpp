@@ -383,7 +383,13 @@ std::string Translator::orderBy(size_t b, size_t e)
                 if (t[k].is("NULLS")) hasNulls = true;
             }
         }
-        out += expr(ib, x);
+        // numbers sort by their exact values (a long one may be kept as its digits); a position
+        // or an alias of the select list stays as it is
+        bool position = x - ib == 1 && t[ib].kind == Token::Number;
+        if (!position && x > ib && hintOf(ib, x) == TypeHint::Number)
+            out += "zv_nkey(" + expr(ib, x) + ")";
+        else
+            out += expr(ib, x);
         for (size_t k = x; k < ie; ++k)
             out += " " + t[k].text;
         if (!hasNulls) out += desc ? " NULLS FIRST" : " NULLS LAST";
@@ -1053,7 +1059,17 @@ std::string Translator::expr(size_t b, size_t e)
             size_t rb = i + 1, j = i + 1;
             std::string right = chain(j, e);
             bool rowid = comparedWithRowid(b, lastFrom, lastTo, e) || comparedWithRowid(b, rb, j, e);
-            if (!rowid && (computesNumber(lastFrom, lastTo) || computesNumber(rb, j))) {
+            // an order of numbers (< > <= >=) too: a stored long number is kept as its digits
+            bool range = tk.text == "<" || tk.text == ">" || tk.text == "<=" || tk.text == ">=";
+            auto kind = [&](size_t fb, size_t fe) { return hintOf(fb, fe); };
+            TypeHint lh = kind(lastFrom, lastTo), rh = kind(rb, j);
+            auto notNumber = [](TypeHint h) {
+                return h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Text ||
+                       h == TypeHint::Rowid;
+            };
+            bool numericOrder = range && (lh == TypeHint::Number || rh == TypeHint::Number) &&
+                                !notNumber(lh) && !notNumber(rh);
+            if (!rowid && (numericOrder || computesNumber(lastFrom, lastTo) || computesNumber(rb, j))) {
                 std::string left = out.substr(lastAt);
                 out.erase(lastAt);
                 out += "zv_cmp(" + left + ", " + right + ") " + (tk.text == "^=" ? "<>" : tk.text) + " 0";
@@ -1450,241 +1466,6 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         out += " OVER (" + window + ")";
         i = m + 1;
     }
-    return out;
-}
-
-// ---------------------------------------------------------------- DML
-
-std::map<std::string, Translator::StoredType> Translator::columnTypes(const ObjectRef& table)
-{
-    std::map<std::string, StoredType> out;
-    if (table.type != "TABLE") return out;
-    for (const Row& r : queryRows(s,
-                                  "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, "
-                                  "CHAR_LENGTH, CHAR_USED FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
-                                  {Value::text(table.owner), Value::text(table.name)})) {
-        StoredType st;
-        st.dataType = r.str(1);
-        st.length = r.num(2);
-        st.precision = r.v[3];
-        st.scale = r.v[4];
-        st.charLength = r.num(5);
-        st.inChars = r.str(6) == "C" || st.dataType == "NVARCHAR2" || st.dataType == "NCHAR";
-        st.column = "\"" + table.owner + "\".\"" + table.name + "\".\"" + r.str(0) + "\"";
-        out[r.str(0)] = st;
-    }
-    return out;
-}
-
-// The value a column keeps of an expression: dates for DATE columns, numbers rounded to
-// the scale for NUMBER, texts checked against the length of VARCHAR2/CHAR (CHAR padded).
-std::string Translator::stored(const StoredType* type, const std::string& value, bool isNullLiteral)
-{
-    if (!type || isNullLiteral) return value;
-    const std::string& dt = type->dataType;
-    auto sqlValue = [](const Value& v) { return v.isNull() ? std::string("NULL") : std::to_string(v.i); };
-    if (dt == "NUMBER" || dt == "FLOAT")
-        return "zv_store_number(" + value + ", " + (dt == "FLOAT" ? "NULL" : sqlValue(type->precision)) +
-               ", " + (dt == "FLOAT" ? "NULL" : sqlValue(type->scale)) + ")";
-    if (dt == "VARCHAR2" || dt == "NVARCHAR2" || dt == "CHAR" || dt == "NCHAR") {
-        int64_t max = type->inChars ? type->charLength : type->length;
-        bool padded = dt == "CHAR" || dt == "NCHAR";
-        return "zv_store_text(" + value + ", " + std::to_string(max) + ", " + (type->inChars ? "1" : "0") +
-               ", " + (padded ? "1" : "0") + ", " + quoteLiteral(type->column) + ")";
-    }
-    if (dt == "DATE") return "zv_store_date(" + value + ")";
-    return value;
-}
-
-bool Translator::isDateType(const StoredType* type)
-{
-    return type && (type->dataType == "DATE" || type->dataType.rfind("TIMESTAMP", 0) == 0);
-}
-
-// A value stored into a DATE column: a text is read the way the session reads dates.
-std::string Translator::asDate(size_t b, size_t e)
-{
-    if (e - b == 1 && (t[b].is("NULL") || t[b].is("SYSDATE"))) return expr(b, e);
-    return "zv_to_date(" + expr(b, e) + ")";
-}
-
-const Translator::FromItem& Translator::dmlTarget(size_t& i, const char* privilege,
-                                                  std::initializer_list<const char*> notAlias, Scope& scope)
-{
-    size_t at = i;
-    FromItem item;
-    item.ref = resolveAt(i, privilege);
-    if (item.ref.type != "TABLE" && item.ref.type != "VIEW")
-        error(942, "ORA-00942: table or view does not exist", at);
-    item.alias = item.ref.name;
-    bool alias = t[i].isName();
-    for (const char* w : notAlias)
-        if (t[i].is(w)) alias = false;
-    if (alias) item.alias = nameOf(i++);
-    scope.items.push_back(item);
-    return scope.items.back();
-}
-
-std::string Translator::insert(size_t b, size_t e)
-{
-    size_t i = b + 1;
-    if (!t[i].is("INTO")) error(925, "ORA-00925: missing INTO keyword", i);
-    ++i;
-    Scope scope;
-    const FromItem& item = dmlTarget(i, "INSERT", {"VALUES", "SELECT", "WITH"}, scope);
-    ScopePush push(scopes_, &scope);
-    std::string out = "INSERT INTO " + quoteIdent(item.ref.phys) + " AS " + quoteIdent(item.alias);
-    std::vector<std::string> columns;
-    bool listed = t[i].is("(") && !t[i + 1].is("SELECT");
-    if (listed) {
-        size_t m = match_[i];
-        std::string cols;
-        for (auto [cb, ce] : splitTop(i + 1, m, ",")) {
-            if (ce - cb < 1) error(917, "ORA-00917: missing comma", cb);
-            if (!cols.empty()) cols += ", ";
-            cols += quoteIdent(nameOf(ce - 1));
-            columns.push_back(nameOf(ce - 1));
-        }
-        out += " (" + cols + ")";
-        i = m + 1;
-    } else {
-        for (const Row& r :
-             queryRows(s,
-                       "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY "
-                       "COLUMN_ID",
-                       {Value::text(item.ref.owner), Value::text(item.ref.name)}))
-            columns.push_back(r.str(0));
-    }
-    if (t[i].is("VALUES")) {
-        if (!t[i + 1].is("(")) error(906, "ORA-00906: missing left parenthesis", i + 1);
-        size_t m = match_[i + 1];
-        auto types = columnTypes(item.ref);
-        std::string values;
-        size_t n = 0;
-        for (auto [vb, ve] : splitTop(i + 2, m, ",")) {
-            if (!values.empty()) values += ", ";
-            const StoredType* type = nullptr;
-            if (n < columns.size()) {
-                auto it = types.find(columns[n]);
-                if (it != types.end()) type = &it->second;
-            }
-            values += stored(type, isDateType(type) ? asDate(vb, ve) : expr(vb, ve),
-                             ve - vb == 1 && t[vb].is("NULL"));
-            ++n;
-        }
-        out += " VALUES (" + values + ")";
-        i = m + 1;
-        if (i < e && t[i].is("RETURNING")) error(3001, "ORA-03001: unimplemented feature: RETURNING", i);
-        if (i < e) error(933, "ORA-00933: SQL command not properly ended", i);
-    } else if (t[i].is("SELECT") || t[i].is("WITH") || t[i].is("(")) {
-        std::string q = query(i, e, false);
-        auto types = columnTypes(item.ref);
-        if (types.empty() || columns.empty()) {
-            out += " " + q;
-        } else {
-            // the rows pass through the checks of their columns
-            std::string names, values;
-            for (size_t k = 0; k < columns.size(); ++k) {
-                std::string c = "c" + std::to_string(k + 1);
-                names += (k ? ", " : "") + c;
-                auto it = types.find(columns[k]);
-                const StoredType* type = it == types.end() ? nullptr : &it->second;
-                values +=
-                    (k ? ", " : "") + stored(type, isDateType(type) ? "zv_to_date(" + c + ")" : c, false);
-            }
-            if (!listed) {
-                std::string cols;
-                for (size_t k = 0; k < columns.size(); ++k)
-                    cols += (k ? ", " : "") + quoteIdent(columns[k]);
-                out += " (" + cols + ")";
-            }
-            out += " WITH zv_src(" + names + ") AS (" + q + ") SELECT " + values + " FROM zv_src";
-        }
-    } else
-        error(926, "ORA-00926: missing VALUES keyword", i);
-    return out;
-}
-
-std::string Translator::update(size_t b, size_t e)
-{
-    size_t i = b + 1;
-    Scope scope;
-    const FromItem& item = dmlTarget(i, "UPDATE", {"SET"}, scope);
-    const ObjectRef& ref = item.ref;
-    ScopePush push(scopes_, &scope);
-    if (!t[i].is("SET")) error(971, "ORA-00971: missing SET keyword", i);
-    ++i;
-    size_t whereAt = findTop(i, e, "WHERE");
-    std::string out = "UPDATE " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias) + " SET ";
-    std::string sets;
-    auto types = columnTypes(ref);
-    for (auto [sb, se] : splitTop(i, whereAt, ",")) {
-        size_t eq = sb;
-        while (eq < se && !t[eq].is("=")) {
-            if (t[eq].is("(")) eq = match_[eq];
-            ++eq;
-        }
-        if (eq >= se) error(927, "ORA-00927: missing equal sign", sb);
-        if (!sets.empty()) sets += ", ";
-        if (t[sb].is("(")) {
-            std::string cols;
-            for (auto [cb, ce] : splitTop(sb + 1, match_[sb], ","))
-                cols += (cols.empty() ? "" : ", ") + quoteIdent(nameOf(ce - 1));
-            sets += "(" + cols + ") = " + expr(eq + 1, se);
-        } else {
-            auto it = types.find(nameOf(eq - 1));
-            const StoredType* type = it == types.end() ? nullptr : &it->second;
-            sets += quoteIdent(nameOf(eq - 1)) + " = " +
-                    stored(type, isDateType(type) ? asDate(eq + 1, se) : expr(eq + 1, se),
-                           se - eq == 2 && t[eq + 1].is("NULL"));
-        }
-    }
-    out += sets;
-    if (whereAt < e) {
-        size_t we = e;
-        size_t ret = findTop(whereAt, e, "RETURNING");
-        if (ret < e) error(3001, "ORA-03001: unimplemented feature: RETURNING", ret);
-        out += dmlWhere(item, whereAt + 1, we);
-    }
-    return out;
-}
-
-std::string Translator::dmlWhere(const FromItem& target, size_t b, size_t e)
-{
-    // ROWNUM conditions of UPDATE/DELETE limit the rows changed: the first rows (in stored
-    // order) that meet the other conditions
-    if (b >= e) return " WHERE " + expr(b, e);
-    std::string where, limit;
-    for (auto c : splitConjuncts(b, e)) {
-        if (target.ref.type == "TABLE" && c.second - c.first >= 3 &&
-            (t[c.first].is("ROWNUM") || t[c.second - 1].is("ROWNUM"))) {
-            std::string l = rownumLimit(c.first, c.second);
-            limit = limit.empty() ? l : "MIN(" + limit + ", " + l + ")";
-            continue;
-        }
-        if (!where.empty()) where += " AND ";
-        where += "(" + expr(c.first, c.second) + ")";
-    }
-    if (limit.empty()) return " WHERE " + where;
-    std::string alias = quoteIdent(target.alias);
-    return " WHERE " + alias + ".ROWID IN (SELECT " + alias + ".ROWID FROM " + quoteIdent(target.ref.phys) +
-           " AS " + alias + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + alias +
-           ".ROWID LIMIT " + limit + ")";
-}
-
-std::string Translator::remove(size_t b, size_t e)
-{
-    size_t i = b + 1;
-    if (t[i].is("FROM")) ++i;
-    Scope scope;
-    const FromItem& item = dmlTarget(i, "DELETE", {"WHERE"}, scope);
-    const ObjectRef& ref = item.ref;
-    ScopePush push(scopes_, &scope);
-    std::string out = "DELETE FROM " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias);
-    if (t[i].is("WHERE"))
-        out += dmlWhere(item, i + 1, e);
-    else if (i < e)
-        error(933, "ORA-00933: SQL command not properly ended", i);
     return out;
 }
 

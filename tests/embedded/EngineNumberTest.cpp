@@ -139,6 +139,13 @@ TEST_F(EngineNumber, StoredValuesSumsAndOrderStayExact)
               "30.15");
     EXPECT_EQ(column("SELECT ID FROM T_NUM WHERE ID <> 3 ORDER BY V DESC"),
               (std::vector<std::string>{"5", "4", "2", "1"}));
+    exec("INSERT INTO T_NUM VALUES (6, -123456789012345678901234567890, -1)");
+    EXPECT_EQ(column("SELECT ID FROM T_NUM ORDER BY V"),
+              (std::vector<std::string>{"6", "1", "2", "4", "5", "3"}));
+    EXPECT_EQ(column("SELECT ID FROM T_NUM WHERE V < 0 OR V > 1 ORDER BY ID"),
+              (std::vector<std::string>{"3", "6"}));
+    EXPECT_EQ(column("SELECT ID FROM T_NUM WHERE V > 0.3 AND V <= .34 ORDER BY ID"),
+              (std::vector<std::string>{"4", "5"}));
     EXPECT_EQ(column("SELECT ID FROM T_NUM WHERE P BETWEEN 0.3 AND 10.05 ORDER BY P"),
               (std::vector<std::string>{"3", "5", "4", "1"}));
 }
