@@ -321,8 +321,9 @@ QString temporaryPattern(const QFileInfo& target)
     return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
 }
 
-// Writes the bytes as the file's whole new content.
-void writeIniBytes(const QString& fileName, const QByteArray& bytes, bool sync)
+} // namespace
+
+void replaceFileContents(const QString& fileName, const QByteArray& bytes, bool sync)
 {
     auto fail = [&fileName](const QString& why) {
         throw EIniFileError(
@@ -350,6 +351,13 @@ void writeIniBytes(const QString& fileName, const QByteArray& bytes, bool sync)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
         fail(f.errorString());
     if (sync) ::fsync(f.handle());
+}
+
+namespace {
+
+void writeIniBytes(const QString& fileName, const QByteArray& bytes, bool sync)
+{
+    replaceFileContents(fileName, bytes, sync);
 }
 
 QByteArray readIniBytes(const QString& fileName)
@@ -440,7 +448,9 @@ void IniWriteBatch::commit()
         bytes = it->second.doc.serialize();
         it->second.dirty = false;
     }
-    writeIniBytes(key_, bytes, true);
+    // Not synced: the rename keeps the file whole when the process ends midway, and
+    // a sync here made every exit wait for the disk.
+    writeIniBytes(key_, bytes, false);
 }
 
 int removeStaleIniTemporaries(const QString& fileName, int minAgeSeconds)
