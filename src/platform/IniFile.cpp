@@ -355,11 +355,6 @@ void replaceFileContents(const QString& fileName, const QByteArray& bytes, bool 
 
 namespace {
 
-void writeIniBytes(const QString& fileName, const QByteArray& bytes, bool sync)
-{
-    replaceFileContents(fileName, bytes, sync);
-}
-
 QByteArray readIniBytes(const QString& fileName)
 {
     QFile f(fileName);
@@ -450,7 +445,7 @@ void IniWriteBatch::commit()
     }
     // Not synced: the rename keeps the file whole when the process ends midway, and
     // a sync here made every exit wait for the disk.
-    writeIniBytes(key_, bytes, false);
+    replaceFileContents(key_, bytes, false);
 }
 
 int removeStaleIniTemporaries(const QString& fileName, int minAgeSeconds)
@@ -493,7 +488,7 @@ void TCustomIniFile::loadFromDisk() const
 void TCustomIniFile::saveToDisk(bool sync) const
 {
     if (zelvar::platform::writeToBatch(fileName_, doc_)) return;
-    zelvar::platform::writeIniBytes(fileName_, doc_.serialize(), sync);
+    zelvar::platform::replaceFileContents(fileName_, doc_.serialize(), sync);
 }
 
 QString TCustomIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const
