@@ -3,6 +3,7 @@
 #include "Settings.h"
 #include "StrUtils.h"
 #include "platform/DateTime.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QThread>
 #include <stdexcept>
 
@@ -101,12 +101,9 @@ void SaveEventLog()
         bytes += toSjis(EventLogLines[i]);
         bytes += "\r\n";
     }
-    QSaveFile f(eventLogFileName());
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("ファイル %1 に書き込めません: %2")
-                                     .arg(eventLogFileName(), f.errorString())
-                                     .toStdString());
+    // Whole or not at all, as the settings file: a process ended midway keeps the
+    // old log.
+    zelvar::platform::replaceFileContents(eventLogFileName(), bytes, false);
 }
 
 void ShowMsg(const QString& text, int kind)

@@ -321,8 +321,9 @@ QString temporaryPattern(const QFileInfo& target)
     return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
 }
 
-// Writes the bytes as the file's whole new content.
-void writeIniBytes(const QString& fileName, const QByteArray& bytes, bool sync)
+} // namespace
+
+void replaceFileContents(const QString& fileName, const QByteArray& bytes, bool sync)
 {
     auto fail = [&fileName](const QString& why) {
         throw EIniFileError(
@@ -351,6 +352,8 @@ void writeIniBytes(const QString& fileName, const QByteArray& bytes, bool sync)
         fail(f.errorString());
     if (sync) ::fsync(f.handle());
 }
+
+namespace {
 
 QByteArray readIniBytes(const QString& fileName)
 {
@@ -440,7 +443,9 @@ void IniWriteBatch::commit()
         bytes = it->second.doc.serialize();
         it->second.dirty = false;
     }
-    writeIniBytes(key_, bytes, true);
+    // Not synced: the rename keeps the file whole when the process ends midway, and
+    // a sync here made every exit wait for the disk.
+    replaceFileContents(key_, bytes, false);
 }
 
 int removeStaleIniTemporaries(const QString& fileName, int minAgeSeconds)
@@ -483,7 +488,7 @@ void TCustomIniFile::loadFromDisk() const
 void TCustomIniFile::saveToDisk(bool sync) const
 {
     if (zelvar::platform::writeToBatch(fileName_, doc_)) return;
-    zelvar::platform::writeIniBytes(fileName_, doc_.serialize(), sync);
+    zelvar::platform::replaceFileContents(fileName_, doc_.serialize(), sync);
 }
 
 QString TCustomIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const

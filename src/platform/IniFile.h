@@ -19,7 +19,8 @@
 //
 // An IniWriteBatch gathers the writes to one file: while it is open, every
 // TIniFile on that file reads and changes one document in memory (a value is
-// readable right after it is written), and the file is written once at its end.
+// readable right after it is written), and the file is written once at its end,
+// through the temporary file and rename but without a sync to the disk.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -89,6 +90,12 @@ private:
     QString key_;
 };
 
+// Writes the bytes as the file's whole new content: into a temporary file
+// ".<name>.XXXXXX" beside it that is renamed over it, so that the file is always
+// either the old or the new one; sync also flushes it to the disk first. A folder
+// that takes no new files gets the file written in place. Raises EIniFileError.
+void replaceFileContents(const QString& fileName, const QByteArray& bytes, bool sync);
+
 // Removes temporary files of our own pattern (".<name>.XXXXXX") left beside the
 // file by a write that was interrupted, when they are older than minAgeSeconds
 // (a write of another running copy is never that old). Returns how many went.
@@ -98,7 +105,8 @@ int removeStaleIniTemporaries(const QString& fileName, int minAgeSeconds = 60);
 // "key=value" (see IniDocument::unreadableLineCount); 0 for a missing file.
 int unreadableIniLines(const QString& fileName);
 
-// Number of times any INI file was written to the disk by this process.
+// Number of files written by replaceFileContents (every INI write goes through it)
+// in this process.
 int iniDiskWriteCount();
 
 } // namespace zelvar::platform

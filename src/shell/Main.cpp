@@ -349,7 +349,7 @@ void TfrmMain::FormActivate()
     QTimer::singleShot(0, this, [this] {
         // A close request (SIGTERM) that came first has closed the window already: no
         // logon dialog may open after it, with nothing left to end it.
-        if (!isVisible()) return;
+        if (FClosed) return;
         callHook(mainWindowHooks().startupLogon, *this);
         callHook(mainWindowHooks().activateModules);
     });
@@ -530,6 +530,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    FClosed = true;
     FormClose();
 }
 

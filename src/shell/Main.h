@@ -352,6 +352,7 @@ private:
     bool FFirstActivate = true;
     bool FDestroyed = false;
     bool FShown = false;
+    bool FClosed = false; // the close was accepted: nothing opens any more
     int FChildCount = 0;
     int FToolItemCount = 0;
     bool FWallpaperLoaded = false;

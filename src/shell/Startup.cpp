@@ -87,8 +87,9 @@ int runTelo32(const QString& programPath, const QStringList& arguments)
         ShowMsg(problem, 1);
         return 1;
     }
-    // Temporary files of settings writes that a killed process left behind.
+    // Temporary files of writes that a killed process left behind.
     zelvar::platform::removeStaleIniTemporaries(ConfigFileName);
+    zelvar::platform::removeStaleIniTemporaries(BaseFolder + QStringLiteral("TELO.EVT"));
     int exitCode = 0;
     try {
         initializeMainUnit(programPath, arguments);

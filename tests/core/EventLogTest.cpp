@@ -66,7 +66,8 @@ TEST_F(EventLogTest, SavesTheNewest999Lines)
     QFile f(BaseFolder + "TELO.EVT");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    EXPECT_TRUE(bytes.startsWith(toSjis(head + QStringLiteral("行0\r\n") + head + QStringLiteral("行1\r\n"))));
+    EXPECT_TRUE(
+        bytes.startsWith(toSjis(head + QStringLiteral("行0\r\n") + head + QStringLiteral("行1\r\n"))));
     EXPECT_TRUE(bytes.endsWith(toSjis(QStringLiteral("行998\r\n"))));
     EventLogLines = QStringList{"stale"};
     LoadEventLog();
@@ -84,7 +85,8 @@ TEST_F(EventLogTest, LinesThatAreNoEventsAreDroppedAndTold)
     f.close();
     LoadEventLog();
     ASSERT_EQ(EventLogLines.size(), 2) << EventLogLines.join(u'|').toStdString();
-    EXPECT_TRUE(EventLogLines[0].contains(QStringLiteral("2 行はイベントの形をしていない"))) << EventLogLines[0].toStdString();
+    EXPECT_TRUE(EventLogLines[0].contains(QStringLiteral("2 行はイベントの形をしていない")))
+        << EventLogLines[0].toStdString();
     EXPECT_EQ(EventLogLines[0].split(u'\t').value(1), "1");
     EXPECT_TRUE(EventLogLines[1].endsWith(QStringLiteral("\tkept")));
 }

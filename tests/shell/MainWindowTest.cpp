@@ -103,7 +103,8 @@ protected:
 
 TEST_F(MainWindowTest, CreationStepsRunInOrder)
 {
-    ASSERT_TRUE(zelvar::test::writeFile(file("TELO.EVT"), "a\r\nb\r\nc\r\n"));
+    ASSERT_TRUE(
+        zelvar::test::writeFile(file("TELO.EVT"), "d\t0\tT\tT\ta\r\nd\t0\tT\tT\tb\r\nd\t0\tT\tT\tc\r\n"));
     OptFormatDate = QStringLiteral("yyyy/MM/dd");
     QStringList steps;
     auto& hooks = mainWindowHooks();
@@ -118,7 +119,7 @@ TEST_F(MainWindowTest, CreationStepsRunInOrder)
         steps << QString("setAutoLock %1").arg(on);
         EXPECT_EQ(OptFormatDate, "yy-MM-dd");
         EXPECT_TRUE(QFileInfo(file("TEMP")).isDir());
-        EXPECT_EQ(EventLogLines, QStringList({"a", "b", "c"}));
+        EXPECT_EQ(EventLogLines, QStringList({"d\t0\tT\tT\ta", "d\t0\tT\tT\tb", "d\t0\tT\tT\tc"}));
     };
     hooks.loadPlugIns = [&](TfrmMain&) { steps << "loadPlugIns"; };
     hooks.loadActions = [&](TfrmMain&) {
@@ -189,7 +190,7 @@ TEST_F(MainWindowTest, EventLogKeepsTheNewest999Lines)
 {
     QByteArray lines;
     for (int n = 0; n < 1200; ++n)
-        lines += "line " + QByteArray::number(n) + "\r\n";
+        lines += "2024/01/01 00:00:00\t0\tT\tT\tline " + QByteArray::number(n) + "\r\n";
     ASSERT_TRUE(zelvar::test::writeFile(file("TELO.EVT"), lines));
     start();
     WriteEventLog(0, "TEST", "newest");
@@ -198,9 +199,9 @@ TEST_F(MainWindowTest, EventLogKeepsTheNewest999Lines)
     ASSERT_EQ(saved.size(), 1000); // 999 lines and the empty text after the last line break
     EXPECT_TRUE(saved[0].endsWith("\tTEST\tTEST\tnewest\r"));
     // The oldest lines went: the file ends where 999 lines are full.
-    const qsizetype first = saved.indexOf("line 0\r");
+    const qsizetype first = saved.indexOf("2024/01/01 00:00:00\t0\tT\tT\tline 0\r");
     ASSERT_GT(first, 0);
-    EXPECT_EQ(saved[998], "line " + QByteArray::number(998 - first) + "\r");
+    EXPECT_EQ(saved[998], "2024/01/01 00:00:00\t0\tT\tT\tline " + QByteArray::number(998 - first) + "\r");
 }
 
 TEST_F(MainWindowTest, AnUnwritableEventLogCostsNoSetting)
