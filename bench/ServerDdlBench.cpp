@@ -4,7 +4,7 @@
 // different size: the time of the first 1,000 against that of the last 1,000. The
 // target is the last 1,000 within 1.5x of the first 1,000. One series per run (the
 // schema only grows); the series is run 3 times on fresh databases and the best ratio
-// counts.
+// counts. Arguments: [runs [tables]].
 
 #include "embedded/Engine.h"
 
@@ -19,7 +19,7 @@ using namespace zelvar::embedded;
 
 namespace {
 
-constexpr int tables = 20000;
+int tables = 20000;
 constexpr int block = 1000;
 
 double createBlock(Session& s, int from)
@@ -36,6 +36,7 @@ double createBlock(Session& s, int from)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    if (argc > 2) tables = std::max(2 * block, std::atoi(argv[2]) / block * block);
     double bestRatio = 1e9;
     for (int run = 0; run < runs; ++run) {
         char folder[] = "/tmp/zelvar-bench-XXXXXX";

@@ -185,7 +185,7 @@ const Family families[] = {
      "S.OWNER AS SEQUENCE_OWNER, S.NAME AS SEQUENCE_NAME, S.MIN_VALUE AS MIN_VALUE, S.MAX_VALUE AS "
      "MAX_VALUE, "
      "S.INCREMENT_BY AS INCREMENT_BY, S.CYCLE_FLAG AS CYCLE_FLAG, S.ORDER_FLAG AS ORDER_FLAG, "
-     "S.CACHE_SIZE AS CACHE_SIZE, S.LAST_NUMBER AS LAST_NUMBER",
+     "S.CACHE_SIZE AS CACHE_SIZE, zv_seq_last(S.OWNER, S.NAME, S.LAST_NUMBER) AS LAST_NUMBER",
      "FROM \"SYS.SEQ$\" S", false},
     {"SYNONYMS", "OWNER", "S.OWNER",
      "S.OWNER AS OWNER, S.SYNONYM_NAME AS SYNONYM_NAME, S.TABLE_OWNER AS TABLE_OWNER, S.TABLE_NAME AS "
@@ -711,13 +711,18 @@ void replaceViews(SessionCore& s, std::vector<std::pair<std::string, std::string
 
 } // namespace
 
-void upgradeCatalog(SessionCore& s)
+void upgradeCatalog(SessionCore& s, int fromVersion)
 {
     std::vector<std::pair<std::string, std::string>> missing;
-    for (auto& v : snapshotViews())
-        if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name=?1", {Value::text(physName("SYS", v.first))})
+    for (auto& v : snapshotViews()) {
+        // before format 1 the sequence views read the high-water mark from SYS.SEQ$
+        const bool sequences = fromVersion < 1 && v.first.size() >= 9 &&
+                               v.first.compare(v.first.size() - 9, 9, "SEQUENCES") == 0;
+        if (sequences ||
+            queryRows(s, "SELECT 1 FROM sqlite_master WHERE name=?1", {Value::text(physName("SYS", v.first))})
                 .empty())
             missing.push_back(std::move(v));
+    }
     if (!missing.empty()) replaceViews(s, missing);
     // length semantics of text columns (byte or character) came later
     if (queryRows(s, "SELECT 1 FROM pragma_table_info('SYS.COL$') WHERE name='CHAR_USED'").empty())

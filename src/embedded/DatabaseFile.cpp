@@ -174,7 +174,7 @@ void DatabaseImpl::initialize()
     // lock that another process's transaction holds
     core->exec("BEGIN");
     try {
-        upgradeCatalog(*core);
+        upgradeCatalog(*core, version);
         if (version < formatVersion) core->exec("PRAGMA user_version=" + std::to_string(formatVersion));
         core->exec("COMMIT");
     } catch (...) {

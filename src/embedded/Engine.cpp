@@ -1391,6 +1391,7 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
             core);
     registerFunctions(db, core);
     registerMemoryTables(db, this);
+    registerSequenceFunctions(db, this);
     auto self = this;
     sqlite3_create_function_v2(
         db, "zv_version", 0, SQLITE_UTF8, self,

@@ -225,7 +225,10 @@ void resultValue(sqlite3_context* ctx, const Value& v);
 void registerMemoryTables(sqlite3* db, DatabaseImpl* database);
 void createCatalog(SessionCore& s);
 // Adds the dictionary views a database created by an older server lacks.
-void upgradeCatalog(SessionCore& s);
+// fromVersion: the file's format version before the upgrade.
+void upgradeCatalog(SessionCore& s, int fromVersion);
+// zv_seq_last(owner, name, start): the first value of a sequence no process has reserved.
+void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database);
 void seedDemo(SessionCore& s);
 // Prepares a statement on a session as a client would (used by the seed and PL/SQL blocks).
 std::unique_ptr<Statement> prepareOn(SessionCore& s, const std::string& sql);

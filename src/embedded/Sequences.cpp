@@ -205,4 +205,24 @@ int64_t DatabaseImpl::sequenceLastNumber(const std::string& owner, const std::st
     return v;
 }
 
+void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database)
+{
+    sqlite3_create_function_v2(
+        db, "zv_seq_last", 3, SQLITE_UTF8, database,
+        [](sqlite3_context* c, int, sqlite3_value** argv) {
+            auto* d = static_cast<DatabaseImpl*>(sqlite3_user_data(c));
+            auto text = [&](int k) {
+                const unsigned char* v = sqlite3_value_text(argv[k]);
+                return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
+            };
+            const int64_t start = sqlite3_value_int64(argv[2]);
+            try {
+                sqlite3_result_int64(c, d->sequenceLastNumber(text(0), text(1), start));
+            } catch (const OraError&) {
+                sqlite3_result_int64(c, start); // a store that cannot be read: the start
+            }
+        },
+        nullptr, nullptr, nullptr);
+}
+
 } // namespace zelvar::embedded

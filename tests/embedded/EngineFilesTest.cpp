@@ -115,6 +115,10 @@ TEST_F(EngineFiles, SequenceValuesOfARolledBackTransactionAreNeverHandedOutAgain
     db = openDatabase("<LOCAL>");
     app = logon("zelvar", "zelvar");
     EXPECT_GT(std::stoll(query("SELECT TX_SEQ.NEXTVAL FROM DUAL")[0][0]), next[0].toLongLong());
+    // the dictionary shows the first value no process has taken yet
+    EXPECT_GT(
+        std::stoll(query("SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'TX_SEQ'")[0][0]),
+        next[0].toLongLong() + 1);
     // a sequence made again under the same name starts afresh
     exec("DROP SEQUENCE TX_SEQ");
     exec("CREATE SEQUENCE TX_SEQ START WITH 5");
@@ -192,7 +196,11 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
     // an older file (no version yet) is upgraded in place
     setUserVersion(dbFile(), 0);
     db = openDatabase("<LOCAL>");
-    EXPECT_EQ(query(*logon("zelvar", "zelvar"), "SELECT COUNT(*) FROM DEPT"), (Rows{{"4"}}));
+    {
+        auto s = logon("zelvar", "zelvar");
+        EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM DEPT"), (Rows{{"4"}}));
+        query(*s, "SELECT SEQUENCE_NAME, LAST_NUMBER FROM USER_SEQUENCES"); // views made anew
+    }
     db.reset();
     EXPECT_EQ(userVersion(dbFile()), 1);
     // a newer one is refused and left unchanged
