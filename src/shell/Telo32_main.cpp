@@ -5,6 +5,7 @@
 #include "sqleditor/SQLEditor.h"
 
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zelvar"));
+    zelvar::platform::installQtTranslations(app);
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         answerMessagesOnStderr();
