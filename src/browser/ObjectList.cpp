@@ -263,6 +263,10 @@ void TfrmObjectList::buildForm()
     DBTree = new QTreeWidget(pnlDBTree);
     DBTree->setObjectName(QStringLiteral("DBTree"));
     DBTree->setHeaderHidden(true);
+    // Labels are never cut short: the column takes the widest label, and the tree
+    // scrolls sideways when the pane is narrower.
+    DBTree->header()->setStretchLastSection(false);
+    DBTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBTree->setContextMenuPolicy(Qt::CustomContextMenu);
     treeBox->addWidget(DBTree, 1);
