@@ -64,11 +64,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zelvar"));
-    zelvar::platform::installQtTranslations(app);
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         answerMessagesOnStderr();
     closeMainWindowOnTermination(app);
+    zelvar::platform::installQtTranslations(app);
     zelvar::browser::installObjectBrowser();
     zelvar::sqleditor::registerSqlEditorWindow();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
