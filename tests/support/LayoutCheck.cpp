@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
@@ -234,8 +235,10 @@ public:
             add(g, QStringLiteral("title"), g->title(), g->minimumSizeHint().width(), g->width());
         if (auto* h = qobject_cast<QHeaderView*>(w)) header(h);
         if (auto* t = qobject_cast<QTabBar*>(w)) tabs(t);
+        // A data grid (a table view) shows values at the width its columns were given,
+        // as a spreadsheet does: its titles are read, its values are not.
         if (auto* v = qobject_cast<QAbstractItemView*>(w);
-            v && v->model() && !qobject_cast<QHeaderView*>(w)) {
+            v && v->model() && !qobject_cast<QHeaderView*>(w) && !qobject_cast<QTableView*>(w)) {
             int budget = 400;
             cells(v, v->rootIndex(), budget);
         }

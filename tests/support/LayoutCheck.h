@@ -2,7 +2,9 @@
 // Reads a window as a user sees it for texts that do not fit: a caption, label,
 // button, header section, tab, list or tree cell whose text is wider (or taller) than
 // the rectangle it is drawn in, a window title wider than its title bar, and a child
-// widget cut off by its parent. Screenshots of the windows go to a folder to look at.
+// widget cut off by its parent. The values of data grids (table views) are left out:
+// like a spreadsheet they show a value at the width its column was given. Screenshots
+// of the windows go to a folder to look at.
 #include <QList>
 #include <QString>
 
