@@ -8,10 +8,12 @@
 
 #include "LayoutCheck.h"
 
+#include "components/DBVGrid.h"
 #include "core/SettingsConnections.h"
 #include "oci/OCIBreakDialog.h"
 #include "platform/MessageBox.h"
 #include "shell/DBConnect.h"
+#include "sqleditor/CommonFrameDBGrid.h"
 #include "sqleditor/InpBind.h"
 
 #include <QApplication>
@@ -147,6 +149,9 @@ TEST_F(SqlEditorLayout, ResultGridAndMessagesFitAndTheWindowHasItsOwnIcon)
 {
     run(QStringLiteral("SELECT * FROM EMP"));
     expectFits(editor, QStringLiteral("sqleditor-result"));
+    // The grid's rows are as tall as a line of its font (the values are not read).
+    TVDBGrid* grid = editor->ResultFrame->DBGrid;
+    EXPECT_GE(grid->DefaultRowHeight(), grid->fontMetrics().height());
     run(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
     expectFits(editor, QStringLiteral("sqleditor-messages"));
     EXPECT_TRUE(editor->testAttribute(Qt::WA_SetWindowIcon)) << "not Qt's default window icon";
