@@ -25,10 +25,10 @@ function(zelvar_folder_library target folder)
   endif()
 endfunction()
 
-# zelvar_test(<folder> DEPS <targets>...)
+# zelvar_test(<folder> [XVFB] DEPS <targets>...)
 # One GoogleTest program per test folder, run by ctest as one test.
 function(zelvar_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -41,8 +41,16 @@ function(zelvar_test folder)
   target_compile_definitions(${target} PRIVATE
     ZELVAR_BIN_DIR="${ZELVAR_BIN_DIR}"
     ZELVAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
-  add_test(NAME ${folder} COMMAND ${target})
+  # XVFB: the windows are shown on a virtual X display, as a user sees them.
+  find_program(XVFB_RUN xvfb-run)
+  if(ARG_XVFB AND XVFB_RUN)
+    add_test(NAME ${folder} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
+    set(platform xcb)
+  else()
+    add_test(NAME ${folder} COMMAND ${target})
+    set(platform offscreen)
+  endif()
   set_tests_properties(${folder} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8"
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;ZELVAR_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"
     TIMEOUT 900)
 endfunction()

@@ -263,6 +263,10 @@ void TfrmObjectList::buildForm()
     DBTree = new QTreeWidget(pnlDBTree);
     DBTree->setObjectName(QStringLiteral("DBTree"));
     DBTree->setHeaderHidden(true);
+    // Labels are never cut short: the column takes the widest label, and the tree
+    // scrolls sideways when the pane is narrower.
+    DBTree->header()->setStretchLastSection(false);
+    DBTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBTree->setContextMenuPolicy(Qt::CustomContextMenu);
     treeBox->addWidget(DBTree, 1);
@@ -568,6 +572,16 @@ void TfrmObjectList::showEvent(QShowEvent* event)
 void TfrmObjectList::FormShow()
 {
     BuildObjectTree();
+    // The tree pane opens wide enough for the labels shown (up to half the window);
+    // the stored width is the least it takes.
+    DBTree->resizeColumnToContents(0);
+    const int labels = DBTree->columnWidth(0) + 2 * DBTree->frameWidth() +
+                       DBTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    const int total = HSplit->width();
+    if (labels > pnlDBTree->width() && total > 0) {
+        const int tree = std::min(labels, total / 2);
+        if (tree > pnlDBTree->width()) HSplit->setSizes({tree, std::max(200, total - tree)});
+    }
     lblVersion->setText(QStringLiteral("ver 3.00.010"));
     LogoAnimate->hide();
     if (!FAnimationFile.isEmpty()) {

@@ -53,6 +53,33 @@ void makePath(const std::string& path)
     }
 }
 
+// The file name (without folder and extension) of a server name's database.
+std::string fileNameOf(const std::string& name)
+{
+    std::string safe;
+    for (char c : upperAscii(name))
+        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+    return safe;
+}
+
+// Whether $ZELVAR_SERVER_CREATE names the database of this file name.
+bool listedForCreation(const std::string& safe)
+{
+    const char* list = std::getenv("ZELVAR_SERVER_CREATE");
+    if (!list) return false;
+    std::string item;
+    for (const char* p = list;; ++p) {
+        if (*p == ',' || *p == '\0') {
+            size_t b = item.find_first_not_of(' '), e = item.find_last_not_of(' ');
+            if (b != std::string::npos && fileNameOf(item.substr(b, e - b + 1)) == safe) return true;
+            item.clear();
+            if (*p == '\0') return false;
+        } else {
+            item += *p;
+        }
+    }
+}
+
 int configuredVersion(const std::string& folder)
 {
     std::string v;
@@ -190,14 +217,16 @@ std::shared_ptr<Database> openDatabase(const std::string& serverName)
     std::string folder = dataFolder();
     makePath(folder);
     std::string name = serverName;
-    if (name.empty() || name == "<LOCAL>") name = "LOCAL";
-    std::string safe;
-    for (char c : upperAscii(name))
-        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+    if (name.empty() || upperAscii(name) == "<LOCAL>") name = "LOCAL";
+    const std::string safe = fileNameOf(name);
     std::string file = folder + "/" + safe + ".zdb";
     std::lock_guard<std::mutex> lock(mutex);
     if (auto it = open.find(file); it != open.end())
         if (auto db = it->second.lock()) return db;
+    // Only the default database and those listed for creation are made on first use:
+    // a mistyped server name never creates a database.
+    struct stat st {};
+    if (safe != "LOCAL" && ::stat(file.c_str(), &st) != 0 && !listedForCreation(safe)) return nullptr;
     auto db = std::make_shared<DatabaseImpl>(file, configuredVersion(folder));
     db->initialize();
     open[file] = db;

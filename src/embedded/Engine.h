@@ -182,9 +182,12 @@ public:
                                 const std::string& newPassword) = 0;
 };
 
-// Opens (and on first use creates and seeds) the database for a server name in the
-// data folder. Empty name or "<LOCAL>" is the default database. The data folder is
-// $ZELVAR_SERVER_DATA when set, else the user's data folder (see the README).
+// Opens the database for a server name in the data folder, or nullptr when the name
+// names none. Empty name or "<LOCAL>" (any case) is the default database, created
+// and seeded on first use; another name is created only when $ZELVAR_SERVER_CREATE
+// lists it (names separated by commas), so that a mistyped name never makes a
+// database. The data folder is $ZELVAR_SERVER_DATA when set, else the user's data
+// folder (see the README).
 std::shared_ptr<Database> openDatabase(const std::string& serverName);
 
 } // namespace zelvar::embedded

@@ -966,6 +966,12 @@ sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp,
 // =========================================================================================
 // Connections
 // =========================================================================================
+// A server name that names no database of the data folder.
+static CallError unknownServer(const std::string& name)
+{
+    return CallError(12154, "ORA-12154: TNS:\"" + name + "\" names no database of this server");
+}
+
 sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const OraText* dblink, sb4 dblinkLen, ub4)
 {
     auto* srv = findAs<ServerHandle>(srvhp, OCI_HTYPE_SERVER);
@@ -974,8 +980,7 @@ sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const OraText* dblink, 
     return guarded(&eh->errors, [&]() -> sword {
         std::string name = textArg(dblink, dblink ? dblinkLen : 0);
         srv->db = openDatabase(name);
-        if (!srv->db)
-            throw CallError(12154, "ORA-12154: TNS:could not resolve the connect identifier specified");
+        if (!srv->db) throw unknownServer(name);
         srv->name = name;
         return OCI_SUCCESS;
     });
@@ -1048,8 +1053,7 @@ sword OCILogon2(OCIEnv* envhp, OCIError* errhp, OCISvcCtx** svchp, const OraText
         svc->session = ses;
         std::string name = textArg(dbname, dbname ? dbnameLen : 0);
         srv->db = openDatabase(name);
-        if (!srv->db)
-            throw CallError(12154, "ORA-12154: TNS:could not resolve the connect identifier specified");
+        if (!srv->db) throw unknownServer(name);
         srv->name = name;
         ses->user = textArg(username, username ? unameLen : 0);
         std::string secret = textArg(password, password ? passwdLen : 0);

@@ -195,6 +195,9 @@ void runWithBreakDialog(TOCIDatabase* db, const std::function<void()>& work,
         dialog->setObjectName(QLatin1String(kBreakDialogName));
         dialog->setWindowTitle(options.caption);
         dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        // Wide enough for the caption beside the title bar's icon and buttons.
+        dialog->setMinimumWidth(
+            std::max(240, dialog->fontMetrics().horizontalAdvance(options.caption) + 120));
         auto* layout = new QVBoxLayout(dialog.get());
         layout->addWidget(new QLabel(options.text, dialog.get()));
         auto* cancel = new QPushButton(options.buttonText, dialog.get());

@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -134,6 +135,12 @@ int showQMessageBox(const MessageRequest& request)
     const int escape = request.escapeAnswer();
     for (QPushButton* b : buttons)
         if (b->property("answer").toInt() == escape) box.setEscapeButton(b);
+    // A short text makes a narrow box: keep it wide enough for its caption beside the
+    // title bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(request.caption) + 120, 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     auto* clicked = qobject_cast<QPushButton*>(box.clickedButton());
     return clicked ? clicked->property("answer").toInt() : escape;

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -196,7 +197,6 @@ void TfrmDBConnect::buildForm()
     // The input panel; its controls are placed by the layout rule of FormResize.
     pnlInput = new QWidget(this);
     pnlInput->setObjectName(QStringLiteral("pnlInput"));
-    pnlInput->setFixedHeight(222);
     layout->addWidget(pnlInput);
 
     lblUserName = makeLabel(pnlInput, "lblUserName", QStringLiteral("ユーザＩＤ"));
@@ -246,16 +246,32 @@ void TfrmDBConnect::buildForm()
     btnTest->setFocusPolicy(Qt::ClickFocus);
 
     // Fixed places; the widths and the button columns follow the window (FormResize).
-    const int labelLeft = 12, boxLeft = 100, rowHeight = 26;
+    // The designed sizes are minimums: a larger font widens the label column and
+    // heightens the rows, the buttons and the panel.
     const QList<QLabel*> labels = {lblUserName, lblPassword, lblServerName, lblAuthentMode, lblComment};
-    for (int row = 0; row < labels.size(); ++row)
-        labels[row]->setGeometry(labelLeft, 8 + row * rowHeight, boxLeft - labelLeft, 22);
     const QList<QWidget*> boxes = {cmbUserName, InpPassWord, cmbServerName, cmbAuthentMode, InpDBComments};
+    const int labelLeft = 12;
+    int labelWidth = 0, boxHeight = 22;
+    for (QLabel* label : labels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QWidget* box : boxes)
+        boxHeight = std::max(boxHeight, box->sizeHint().height());
+    const int boxLeft = std::max(100, labelLeft + labelWidth + 8);
+    const int rowHeight = std::max(26, boxHeight + 4);
+    for (int row = 0; row < labels.size(); ++row)
+        labels[row]->setGeometry(labelLeft, 8 + row * rowHeight, boxLeft - labelLeft, boxHeight);
     for (int row = 0; row < boxes.size(); ++row)
-        boxes[row]->setGeometry(boxLeft, 8 + row * rowHeight, 330, 22);
-    cbAddList->setGeometry(boxLeft, 8 + 5 * rowHeight, 330, 22);
-    cbReadOnly->setGeometry(boxLeft, 8 + 6 * rowHeight, 330, 22);
-    btnTest->setGeometry(labelLeft, 190, 100, 26);
+        boxes[row]->setGeometry(boxLeft, 8 + row * rowHeight, 330, boxHeight);
+    const int checkWidth = std::max({330, cbAddList->sizeHint().width(), cbReadOnly->sizeHint().width()});
+    cbAddList->setGeometry(boxLeft, 8 + 5 * rowHeight, checkWidth, boxHeight);
+    cbReadOnly->setGeometry(boxLeft, 8 + 6 * rowHeight, checkWidth, boxHeight);
+    FButtonTop = std::max(190, 8 + 7 * rowHeight + 4);
+    FButtonSize = QSize(97, 26);
+    for (QPushButton* b : {btnOK, btnCancel, btnHelp})
+        FButtonSize = FButtonSize.expandedTo(b->sizeHint());
+    btnTest->setGeometry(labelLeft, FButtonTop, std::max(100, btnTest->sizeHint().width()),
+                         FButtonSize.height());
+    pnlInput->setFixedHeight(std::max(222, FButtonTop + FButtonSize.height() + 6));
     if (QLineEdit* edit = cmbUserName->lineEdit()) edit->setObjectName(QStringLiteral("cmbUserNameEdit"));
     // The labels of the password and the comment toggle the password's display.
     lblPassword->installEventFilter(this);
@@ -320,14 +336,31 @@ void TfrmDBConnect::FormCreate()
     int columnWidths[kColumnCount];
     zelvar::core::withIniFile(ConfigFileName, [&](TCustomIniFile& ini) {
         height = ini.ReadInteger(kLogon, QStringLiteral("Height"), 435);
-        width = ini.ReadInteger(kLogon, QStringLiteral("Width"), 550);
+        width = ini.ReadInteger(kLogon, QStringLiteral("Width"), -1);
         for (int i = 0; i < kColumnCount; ++i)
             columnWidths[i] =
                 ini.ReadInteger(kLogon, QStringLiteral("ColumnsWidth%1").arg(i + 1), kDefaultColumnWidths[i]);
     });
+    // No column is narrower than its caption, nor the last logon than a date and time.
+    const QFontMetrics fm = lvConnect->fontMetrics();
+    const int margin = 2 * lvConnect->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, lvConnect) + 8;
+    for (int i = 0; i < kColumnCount; ++i) {
+        int least = fm.horizontalAdvance(lvConnect->headerItem()->text(i)) + margin;
+        if (i == 4)
+            least = std::max(least, fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00:00")) + margin);
+        if (i == 3) least = std::max(least, fm.horizontalAdvance(QStringLiteral("00000")) + margin);
+        lvConnect->setColumnWidth(i, std::max(columnWidths[i], least));
+    }
+    // The first time the dialog is at least 550 pixels wide, and wide enough to show
+    // every column of the list.
+    if (width < 0) {
+        int columns =
+            2 * lvConnect->frameWidth() + lvConnect->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+        for (int i = 0; i < kColumnCount; ++i)
+            columns += lvConnect->columnWidth(i);
+        width = std::max(550, columns);
+    }
     resize(width, height);
-    for (int i = 0; i < kColumnCount; ++i)
-        lvConnect->setColumnWidth(i, columnWidths[i]);
     if (PasswordCharCaseOf(OptSmallLetter) == ecUpperCase)
         InpPassWord->setValidator(new zelvar::shell::UpperCaseValidator(InpPassWord));
 }
@@ -386,10 +419,15 @@ void TfrmDBConnect::FormResize()
                          static_cast<QWidget*>(cmbServerName), static_cast<QWidget*>(cmbAuthentMode),
                          static_cast<QWidget*>(InpDBComments)})
         box->resize(boxWidth, box->height());
-    cbSavePass->setGeometry(InpPassWord->x() + boxWidth + 8, InpPassWord->y(), 80, 22);
-    btnOK->setGeometry(w - 429, 190, 97, 26);
-    btnCancel->setGeometry(w - 326, 190, 97, 26);
-    btnHelp->setGeometry(w - 223, 190, 97, 26);
+    cbSavePass->setGeometry(InpPassWord->x() + boxWidth + 8, InpPassWord->y(),
+                            std::max(80, cbSavePass->sizeHint().width()), InpPassWord->height());
+    // OK, Cancel and Help side by side, the last one ending 126 pixels from the right.
+    const int step = FButtonSize.width() + 6;
+    int x = w - 126 - FButtonSize.width() - 2 * step;
+    for (QPushButton* b : {btnOK, btnCancel, btnHelp}) {
+        b->setGeometry(x, FButtonTop, FButtonSize.width(), FButtonSize.height());
+        x += step;
+    }
 }
 
 // --- The list ----------------------------------------------------------------------

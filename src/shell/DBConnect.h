@@ -4,6 +4,7 @@
 // chosen logon in the program-wide logon values. It never keeps a connection open:
 // the main window connects with what the dialog left behind.
 #include <QDialog>
+#include <QSize>
 
 class QAction;
 class QActionGroup;
@@ -88,6 +89,8 @@ private:
 
     bool FShown = false;
     bool FLayoutActive = false;
+    int FButtonTop = 190;      // top of the button row in the input panel
+    QSize FButtonSize{97, 26}; // OK, Cancel and Help
     bool FDestroyed = false;
     bool FListChanged = false;
     QString FTypedServer;

@@ -123,6 +123,9 @@ void TfrmMain::buildForm()
 
     ClientArea = new zelvar::shell::MdiClient(this);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    // Child windows that reach past the client area scroll into view.
+    ClientArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ClientArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(ClientArea);
 
     MainMenu = menuBar();

@@ -127,21 +127,23 @@ void TfrmMain::CreateTaskBar()
     TaskBar->setMouseTracking(true);
     if (OptFixButtonWidth)
         TaskBar->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(OptButtonWidth));
+    // The designed heights are minimums: a taller font makes taller bars.
+    const int line = TaskBar->fontMetrics().height();
     if (OptSendsInStatusBar) {
-        StatusBar->setFixedHeight(30);
-        TaskBar->setFixedHeight(25);
+        StatusBar->setFixedHeight(std::max(30, line + 13));
+        TaskBar->setFixedHeight(std::max(25, line + 8));
         StatusBar->addWidget(TaskBar, 2);
         TaskBar->show();
     } else {
-        StatusBar->setFixedHeight(25);
+        StatusBar->setFixedHeight(std::max(25, line + 8));
         TaskPanel = new QToolBar(this);
         TaskPanel->setObjectName(QStringLiteral("TaskPanel"));
         TaskPanel->setMovable(false);
         TaskPanel->setFloatable(false);
-        TaskPanel->setFixedHeight(33);
+        TaskPanel->setFixedHeight(std::max(33, line + 16));
         TaskPanel->toggleViewAction()->setVisible(false);
         TaskPanel->setContextMenuPolicy(Qt::PreventContextMenu);
-        TaskBar->setFixedHeight(23);
+        TaskBar->setFixedHeight(std::max(23, line + 6));
         TaskPanel->addWidget(TaskBar);
         addToolBar(OptTaskBarPos == 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea, TaskPanel);
         TaskPanel->show();

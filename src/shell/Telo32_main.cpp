@@ -6,6 +6,7 @@
 
 #include "platform/Heap.h"
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         answerMessagesOnStderr();
     closeMainWindowOnTermination(app);
+    zelvar::platform::installQtTranslations(app);
     zelvar::browser::installObjectBrowser();
     zelvar::sqleditor::registerSqlEditorWindow();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());

@@ -112,14 +112,14 @@ void TDBGridFrame::buildForm()
     DBGrid->SetShowImages(false);
     DBGrid->SetShowMemoText(false);
     DBGrid->SetStripeColor(zelvar::core::clAqua);
-    DBGrid->SetDefaultRowHeight(16);
+    // The designed 16 pixels, or the font's line when that is taller.
+    DBGrid->SetDefaultRowHeight(std::max(16, DBGrid->fontMetrics().height() + 2));
     DBGrid->SetTitlesWidth(100);
     DBGrid->SetDataSource(dsTableView);
     gridLayout->addWidget(DBGrid, 1);
 
     pnlScrollButton = new QWidget(pnlDBGrid);
     pnlScrollButton->setObjectName(QStringLiteral("pnlScrollButton"));
-    pnlScrollButton->setFixedHeight(25);
     gridLayout->addWidget(pnlScrollButton);
     auto* bar = new QHBoxLayout(pnlScrollButton);
     bar->setContentsMargins(2, 1, 2, 1);
@@ -162,6 +162,7 @@ void TDBGridFrame::buildForm()
     InpMarker->setContextMenuPolicy(Qt::CustomContextMenu);
     InpMarker->installEventFilter(this);
     bar->addWidget(InpMarker);
+    pnlScrollButton->setFixedHeight(std::max(25, InpMarker->sizeHint().height() + 2));
     btnClear = new QToolButton(pnlScrollButton);
     btnClear->setObjectName(QStringLiteral("btnClear"));
     btnClear->setText(QStringLiteral("×"));

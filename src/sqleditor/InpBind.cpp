@@ -147,8 +147,11 @@ void TfrmInpBind::FormShow()
     FShown = true;
     FillVariableRows();
     btnPaste->setEnabled(RememberedValues && !RememberedValues->isEmpty());
-    if (BaindList->rowCount() > 0) BaindList->setCurrentCell(0, 1);
+    // The list is the active control with the first value cell open for typing: it
+    // takes the focus first, so that making that cell current opens its editor (the
+    // current-changed edit trigger).
     BaindList->setFocus();
+    if (BaindList->rowCount() > 0) BaindList->setCurrentCell(0, 1);
 }
 
 void TfrmInpBind::showEvent(QShowEvent* event)

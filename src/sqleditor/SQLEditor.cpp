@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -60,6 +61,37 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
     b->setAutoRaise(true);
     if (parent->layout()) parent->layout()->addWidget(b);
     return b;
+}
+
+// The window's icon: a sheet of SQL lines on a blue tile, drawn here so that the
+// window does not carry the toolkit's default icon.
+QIcon editorIcon()
+{
+    static const QIcon icon = [] {
+        QIcon result;
+        for (int size : {16, 32}) {
+            QPixmap pm(size, size);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            const qreal unit = size / 16.0;
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(30, 80, 160));
+            p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 2 * unit, 2 * unit);
+            p.setBrush(Qt::white);
+            for (int line = 0; line < 4; ++line)
+                p.drawRect(QRectF(3 * unit, (3 + 3 * line) * unit, (line % 2 ? 7 : 10) * unit, 1.5 * unit));
+            result.addPixmap(pm);
+        }
+        return result;
+    }();
+    return icon;
+}
+
+// One row of the button panel: the designed 29 pixels, or the buttons' height.
+int buttonRowHeight(const QWidget* button)
+{
+    return std::max(29, button->sizeHint().height() + 4);
 }
 
 QWidget* panel(QWidget* parent, const char* name, bool horizontal)
@@ -112,6 +144,7 @@ TfrmSQLEditor::~TfrmSQLEditor()
 void TfrmSQLEditor::buildForm()
 {
     setObjectName(QStringLiteral("frmSQLEditor"));
+    setWindowIcon(editorIcon());
     auto* client = panel(this, "pnlClient", false);
     setWidget(client);
     auto* root = static_cast<QVBoxLayout*>(client->layout());
@@ -189,6 +222,9 @@ void TfrmSQLEditor::buildForm()
     lvOutput->setHeaderLabels(
         {QString(), QStringLiteral("行"), QStringLiteral("位置"), QStringLiteral("内容")});
     lvOutput->header()->setSectionsClickable(false);
+    // A long message widens its column and the list scrolls sideways; none is cut short.
+    lvOutput->header()->setStretchLastSection(false);
+    lvOutput->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     lvOutput->setColumnWidth(0, 23);
     lvOutput->setColumnWidth(1, 62);
     lvOutput->setColumnWidth(2, 62);
@@ -202,12 +238,13 @@ void TfrmSQLEditor::buildForm()
     StatusBar->setSizeGripEnabled(false);
     Status = new QLabel(StatusBar);
     Status->setObjectName(QStringLiteral("Status"));
-    Status->setFixedSize(25, 18);
+    const int statusHeight = std::max(18, StatusBar->fontMetrics().height() + 2);
+    Status->setFixedSize(25, statusHeight);
     Status->setProperty("ImageIndex", -1);
     StatusBar->addWidget(Status);
     StatusText = new QLabel(StatusBar);
     StatusText->setObjectName(QStringLiteral("StatusText"));
-    StatusText->setFixedSize(400, 18);
+    StatusText->setFixedSize(400, statusHeight);
     StatusBar->addWidget(StatusText, 1);
     root->addWidget(StatusBar);
 
@@ -248,7 +285,7 @@ void TfrmSQLEditor::FormCreate()
     LastFolder = OptSqlFolder.isEmpty() ? BaseFolder + QStringLiteral("SQL") : OptSqlFolder;
     btnShowEditorButton->setProperty("ImageIndex", 201);
     pnlEditorButton2->setVisible(false);
-    pnlButtons->setFixedHeight(29);
+    pnlButtons->setFixedHeight(buttonRowHeight(btnGO));
     // The window opens as large as the object browser, or at the form's own size.
     const QSize browser = frmMain ? frmMain->GetObjectListSize() : QSize();
     resize(browser.width() > 0 && browser.height() > 0 ? browser : QSize(780, 560));
@@ -350,7 +387,7 @@ void TfrmSQLEditor::FormShow()
 {
     InitResultPane();
     pnlEditorButton2->setVisible(btnShowEditorButton->isChecked());
-    pnlButtons->setFixedHeight(btnShowEditorButton->isChecked() ? 58 : 29);
+    pnlButtons->setFixedHeight(buttonRowHeight(btnGO) * (btnShowEditorButton->isChecked() ? 2 : 1));
     if (frmMain && frmMain->EditorProp) frmMain->EditorProp->AssignTo(SQLText);
     FormResize();
     SQLText->setFocus();

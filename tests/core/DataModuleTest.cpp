@@ -125,6 +125,7 @@ TEST_F(DataModuleTest, VersionFlagsFollowTheServersVersion)
     for (const Case& c : cases) {
         qputenv("ZELVAR_SERVER_VERSION", c.version);
         CurrentServer = QString::fromLatin1(c.server);
+        createDatabaseOnFirstUse(CurrentServer);
         ASSERT_TRUE(ConnectDatabase());
         EXPECT_TRUE(ServerVersion.startsWith(QString::fromLatin1(c.version) + QLatin1Char('.')))
             << ServerVersion.toStdString();

@@ -2,6 +2,8 @@
 
 #include "OciTestFixture.h"
 
+#include <QFile>
+
 namespace zelvar::test {
 namespace {
 
@@ -31,6 +33,44 @@ TEST_F(OciConnectTest, WrongPasswordFailsWith1017)
     // the failed service context has no session
     EXPECT_EQ(OCIPing(other, err, OCI_DEFAULT), OCI_ERROR);
     EXPECT_EQ(errorCode(), 3114);
+}
+
+TEST_F(OciConnectTest, ServerNamesResolveOnlyToDatabasesThatExistOrAreListedForCreation)
+{
+    const std::string folder = std::getenv("ZELVAR_SERVER_DATA");
+    auto exists = [&](const char* file) {
+        return QFile::exists(QString::fromStdString(folder + "/" + file));
+    };
+    unsetenv("ZELVAR_SERVER_CREATE");
+    OCISvcCtx* other = nullptr;
+    // The default database answers to an empty name and to <LOCAL> in any case.
+    for (const char* name : {"", "<LOCAL>", "<local>"})
+        EXPECT_EQ(connect(kAppUser, kAppPassword, other, OCI_DEFAULT, name), OCI_SUCCESS) << name;
+    // A mistyped name fails and leaves no database behind.
+    for (const char* name : {"ORCLL", "<LOCAL>x", "local host"}) {
+        EXPECT_EQ(connect(kAppUser, kAppPassword, other, OCI_DEFAULT, name), OCI_ERROR) << name;
+        EXPECT_EQ(errorCode(), 12154) << name;
+        EXPECT_EQ(errorText(),
+                  std::string("ORA-12154: TNS:\"") + name + "\" names no database of this server");
+    }
+    EXPECT_FALSE(exists("ORCLL.zdb"));
+    // A name listed in ZELVAR_SERVER_CREATE is made on first use and stays known.
+    setenv("ZELVAR_SERVER_CREATE", "first, Second ,third", 1);
+    ASSERT_EQ(connect(kDbaUser, kDbaPassword, other, OCI_DEFAULT, "second"), OCI_SUCCESS) << errorText();
+    EXPECT_TRUE(exists("SECOND.zdb"));
+    EXPECT_FALSE(exists("FIRST.zdb"));
+    EXPECT_EQ(connect(kDbaUser, kDbaPassword, other, OCI_DEFAULT, "secon"), OCI_ERROR);
+    unsetenv("ZELVAR_SERVER_CREATE");
+    EXPECT_EQ(connect(kDbaUser, kDbaPassword, other, OCI_DEFAULT, "SECOND"), OCI_SUCCESS) << errorText();
+    // The logon in one call resolves the same way.
+    const std::string user = kAppUser, password = kAppPassword, typo = "ORCLL";
+    OCISvcCtx* quick = nullptr;
+    EXPECT_EQ(OCILogon(env, err, &quick, reinterpret_cast<const OraText*>(user.data()), user.size(),
+                       reinterpret_cast<const OraText*>(password.data()), password.size(),
+                       reinterpret_cast<const OraText*>(typo.data()), typo.size()),
+              OCI_ERROR);
+    EXPECT_EQ(errorCode(), 12154);
+    EXPECT_FALSE(exists("ORCLL.zdb"));
 }
 
 TEST_F(OciConnectTest, UserNameIsCaseInsensitiveAndDbaCanUseSysdba)

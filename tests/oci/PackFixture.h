@@ -42,6 +42,18 @@ inline void preparePackEnvironment()
     (void)data;
 }
 
+// Lets the embedded server create a database of this name on its first logon (it
+// resolves only names of existing databases otherwise), for a test that wants a
+// database of its own. Call it on the test's thread before logging on.
+inline void createDatabaseOnFirstUse(const QString& name)
+{
+    QStringList names =
+        QString::fromLocal8Bit(qgetenv("ZELVAR_SERVER_CREATE")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (names.contains(name, Qt::CaseInsensitive)) return;
+    names << name;
+    qputenv("ZELVAR_SERVER_CREATE", names.join(QLatin1Char(',')).toLocal8Bit());
+}
+
 // Whether the embedded server library of this build answers the OCI calls.
 inline bool serverAvailable()
 {

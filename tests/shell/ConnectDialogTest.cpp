@@ -111,7 +111,13 @@ TEST_F(ConnectDialogTest, EmptyListShowsOnlyTheNewConnection)
     EXPECT_TRUE(d.cmbServerName->currentText().isEmpty());
     EXPECT_EQ(d.cmbAuthentMode->currentText(), QStringLiteral("Normal"));
     EXPECT_TRUE(d.cbAddList->isChecked());
-    EXPECT_EQ(d.size(), QSize(550, 435));
+    // The designed 550 by 435 pixels, wider when the list's columns need it.
+    EXPECT_EQ(d.height(), 435);
+    EXPECT_GE(d.width(), 550);
+    int columns = 0;
+    for (int i = 0; i < 5; ++i)
+        columns += d.lvConnect->columnWidth(i);
+    EXPECT_LT(columns, d.lvConnect->viewport()->width() + 1) << "every column shows";
     EXPECT_EQ(frmDBConnect, nullptr) << "the global belongs to the logon flow";
 }
 
@@ -261,7 +267,9 @@ TEST_F(ConnectDialogTest, WindowSettingsAreWrittenOnlyOnOk)
     EXPECT_EQ(d.lvConnect->columnWidth(2), 150);
     // The layout rule follows the width.
     EXPECT_EQ(d.cmbUserName->width(), 640 - 220);
-    EXPECT_EQ(d.btnOK->x(), 640 - 429);
+    EXPECT_EQ(d.btnHelp->geometry().right() + 1, 640 - 126);
+    EXPECT_LT(d.btnCancel->geometry().right(), d.btnHelp->x());
+    EXPECT_LT(d.btnOK->geometry().right(), d.btnCancel->x());
     d.resize(700, 500);
     d.reject();
     dialog.reset();
@@ -272,7 +280,10 @@ TEST_F(ConnectDialogTest, WindowSettingsAreWrittenOnlyOnOk)
     d2.btnOKClick();
     EXPECT_TRUE(configText().contains(QStringLiteral("Width=700")));
     EXPECT_TRUE(configText().contains(QStringLiteral("Height=480")));
-    EXPECT_TRUE(configText().contains(QStringLiteral("ColumnsWidth5=65")));
+    // The last logon's column is at least its designed 65 pixels, wider for its texts.
+    const int lastLogonWidth = d2.lvConnect->columnWidth(4);
+    EXPECT_GE(lastLogonWidth, 65);
+    EXPECT_TRUE(configText().contains(QStringLiteral("ColumnsWidth5=%1").arg(lastLogonWidth)));
 }
 
 TEST_F(ConnectDialogTest, PopupDeletesTheSelectedEntryOnly)

@@ -153,16 +153,18 @@ TEST_F(MDIChildTaskBarTest, StatusBarToggleAndHidingRebuildTheTabs)
     for (const char* name : {"A", "B", "C"})
         new Child(name);
     ASSERT_NE(form().TaskPanel, nullptr);
-    EXPECT_EQ(form().StatusBar->height(), 25);
+    // The designed 25 and 30 pixels, or taller for a taller font.
+    const int line = form().TaskBar->fontMetrics().height();
+    EXPECT_EQ(form().StatusBar->height(), std::max(25, line + 8));
     form().tbSendsInStatusBar1->trigger();
     EXPECT_TRUE(OptSendsInStatusBar);
     EXPECT_EQ(form().TaskPanel, nullptr);
     EXPECT_TRUE(form().StatusBar->isAncestorOf(form().TaskBar));
-    EXPECT_EQ(form().StatusBar->height(), 30);
+    EXPECT_EQ(form().StatusBar->height(), std::max(30, line + 13));
     form().tbSendsInStatusBar1->trigger();
     EXPECT_FALSE(OptSendsInStatusBar);
     ASSERT_NE(form().TaskPanel, nullptr);
-    EXPECT_EQ(form().StatusBar->height(), 25);
+    EXPECT_EQ(form().StatusBar->height(), std::max(25, line + 8));
     EXPECT_EQ(tabs(), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(form().TaskBar->currentIndex(), 2);
     // To the bottom and back.

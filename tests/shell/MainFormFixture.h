@@ -105,12 +105,13 @@ protected:
     }
     int childCount() const { return int(frmMain->ClientArea->subWindowList().size()); }
 
-    // Connects the main window's session as the logon to a server of its own.
+    // Connects the main window's session as the logon to a database of its own.
     bool logon(const DemoLogon& who, const QString& server)
     {
         CurrentUser = who.user;
         CurrentPassword = who.password;
         CurrentServer = server;
+        createDatabaseOnFirstUse(server);
         CurrentConnectMode = QStringLiteral("Normal");
         return ConnectDatabase();
     }

@@ -6,6 +6,9 @@
 #include "sqleditor/InpBind.h"
 #include "sqleditor/SubstitutionVariables.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -219,6 +222,30 @@ TEST(InpBindDialog, F9RunsAndEscCancels)
     other.setResult(QDialog::Accepted);
     EXPECT_TRUE(other.FormKeyDown(Qt::Key_Escape));
     EXPECT_EQ(other.result(), QDialog::Rejected);
+}
+
+TEST(InpBindDialog, TypedTextGoesIntoTheFirstValueWithoutAClick)
+{
+    QStringList names{QStringLiteral("EMPNO"), QStringLiteral("ENAME")};
+    TfrmInpBind dialog;
+    dialog.SetVariableNames(&names);
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    // The first value's cell editor is open and has the focus.
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(target) && dialog.BaindList->isAncestorOf(target));
+    EXPECT_EQ(dialog.BaindList->currentIndex(), dialog.BaindList->model()->index(0, 1));
+    for (QChar c : QStringLiteral("7839")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+    }
+    dialog.SetRowValue(1, QStringLiteral("KING"));
+    dialog.btnOKClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.RowValue(0), QStringLiteral("7839"));
+    EXPECT_EQ(dialog.RowValue(1), QStringLiteral("KING"));
 }
 
 TEST(SubstitutionVariables, FoundInTextOrderAndReplacedByTheFirstRememberedValue)
