@@ -170,6 +170,9 @@ TEST(DialogLayout, BindDialogFits)
 
 TEST(DialogLayout, BreakDialogFits)
 {
+    REQUIRE_SERVER();
+    // The dialog shows only for a call that runs on a session and outlasts the delay.
+    const auto db = zelvar::test::openSession(QStringLiteral("LAYOUTBRK"));
     zelvar::oci::BreakDialogOptions options;
     options.delayMs = 50;
     bool seen = false;
@@ -181,7 +184,7 @@ TEST(DialogLayout, BreakDialogFits)
             }
     });
     zelvar::oci::runWithBreakDialog(
-        nullptr, [] { std::this_thread::sleep_for(std::chrono::milliseconds(800)); }, options);
+        db.get(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(800)); }, options);
     EXPECT_TRUE(seen);
 }
 
