@@ -78,11 +78,12 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
-    // Runs the program until its window exists, then ends it.
+    // Runs the program until its window exists, then ends it. The data folders stay
+    // from an earlier run: the instance lock, which goes with each copy, shows this one.
     int runOnce(QString* errors = nullptr)
     {
         auto p = start();
-        EXPECT_TRUE(waitUntil([this] { return QFileInfo(tmp.file("prog/TEMP")).isDir(); }));
+        EXPECT_TRUE(waitForWindow());
         QThread::msleep(300);
         const int code = finish(*p);
         if (errors) *errors = QString::fromUtf8(p->readAllStandardError());
