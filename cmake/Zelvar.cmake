@@ -50,7 +50,14 @@ function(zelvar_test folder)
     add_test(NAME ${folder} COMMAND ${target})
     set(platform offscreen)
   endif()
-  set_tests_properties(${folder} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;ZELVAR_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"
-    TIMEOUT 900)
+  set(env "QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;ZELVAR_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+  if(ZELVAR_SANITIZE)
+    # Leaks are reported too; the suppressions name only libraries not built here.
+    set(supp ${PROJECT_SOURCE_DIR}/tests/sanitizer-suppressions)
+    list(APPEND env
+      "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0"
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${supp}/ubsan.supp"
+      "LSAN_OPTIONS=suppressions=${supp}/lsan.supp:print_suppressions=0")
+  endif()
+  set_tests_properties(${folder} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
 endfunction()

@@ -1,5 +1,6 @@
 #include "components/DBVGrid.h"
 
+#include "components/DBVGridInput.h"
 #include "components/DBVGridModel.h"
 
 #include <QAbstractButton>
@@ -68,6 +69,9 @@ TCustomVDBGrid::~TCustomVDBGrid()
 {
     destroying_ = true;
     dataLink_->SetDataSource(nullptr);
+    // The input handler watches the view and this grid and follows the focus; it must
+    // not be reached by their last events, when this grid is no longer whole.
+    input_->StopWatching();
     // The view asks the columns for its headers while it goes: it goes first.
     delete view_;
     view_ = nullptr;

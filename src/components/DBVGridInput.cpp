@@ -386,16 +386,16 @@ DBVGridInput::DBVGridInput(TCustomVDBGrid* grid) : QObject(grid), grid_(grid)
     auto* view = grid->view_;
     for (QWidget* w : {static_cast<QWidget*>(view), view->viewport(), view->horizontalHeader()->viewport(),
                        view->verticalHeader()->viewport()}) {
-        w->installEventFilter(this);
+        watch(w);
     }
     view->viewport()->setMouseTracking(true);
     view->horizontalHeader()->viewport()->setMouseTracking(true);
     view->verticalHeader()->viewport()->setMouseTracking(true);
     if (auto* corner = view->findChild<QAbstractButton*>()) {
-        corner->installEventFilter(this);
+        watch(corner);
         corner->setMouseTracking(true);
     }
-    grid->installEventFilter(this);
+    watch(grid);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateEditor(); });
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateEditor(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -412,6 +412,20 @@ DBVGridInput::DBVGridInput(TCustomVDBGrid* grid) : QObject(grid), grid_(grid)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && (now == grid_ || grid_->isAncestorOf(now))) hadFocus_ = true;
     });
+}
+
+void DBVGridInput::StopWatching()
+{
+    for (const QPointer<QObject>& target : watched_)
+        if (target) target->removeEventFilter(this);
+    watched_.clear();
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void DBVGridInput::watch(QObject* target)
+{
+    target->installEventFilter(this);
+    watched_.emplace_back(target);
 }
 
 bool DBVGridInput::guarded(const std::function<void()>& step)

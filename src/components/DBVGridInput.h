@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <vector>
 
 class QToolButton;
 class QKeyEvent;
@@ -75,6 +76,9 @@ namespace zelvar::components {
 class DBVGridInput : public QObject {
 public:
     explicit DBVGridInput(TCustomVDBGrid* grid);
+    // Stops watching the grid, its view and the focus. The grid calls it first when
+    // it goes, so that none of the last events of its parts reaches the handler.
+    void StopWatching();
 
     // The grid's key handling; false when the key is not the grid's.
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -130,7 +134,10 @@ private:
     int currentPosition() const;
     Qt::KeyboardModifiers modifiers_;
 
+    void watch(QObject* target);
+
     TCustomVDBGrid* grid_;
+    std::vector<QPointer<QObject>> watched_;
     QPointer<TDBGridInplaceEdit> editor_;
     QString editText_;
     bool inColExit_ = false;

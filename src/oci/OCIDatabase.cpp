@@ -293,13 +293,19 @@ void TOCIDatabase::Close()
     {
         auto lock = Lock();
         if (!connected_) return;
-        std::vector<TOCIDataSet*> sets;
-        {
-            std::lock_guard al(attachedMutex_);
-            sets.assign(attached_.begin(), attached_.end());
-        }
-        for (TOCIDataSet* ds : sets)
+        // Each data set leaves the attached set as it is told, so that none freed
+        // after this logoff is reached again; one taken away by another's close
+        // handler is no longer in the set when its turn would come.
+        for (;;) {
+            TOCIDataSet* ds = nullptr;
+            {
+                std::lock_guard al(attachedMutex_);
+                if (attached_.empty()) break;
+                ds = *attached_.begin();
+                attached_.erase(attached_.begin());
+            }
             ds->DatabaseDisconnecting(this);
+        }
         const OciFunctions& f = Api();
         f.SessionEnd(svc_, err_, sess_, OCI_DEFAULT);
         f.ServerDetach(srv_, err_, OCI_DEFAULT);

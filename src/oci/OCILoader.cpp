@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -27,6 +28,19 @@ QMap<QString, std::shared_ptr<OciClient>>& loadedClients()
 {
     static QMap<QString, std::shared_ptr<OciClient>> clients;
     return clients;
+}
+
+// Unloads every client at the process end. Registered anew after each library has
+// been loaded and has made its environment, so the last registration runs before any
+// loaded library's own static objects are destroyed. A client still held by a session
+// goes with the session.
+void unloadClients()
+{
+    QMap<QString, std::shared_ptr<OciClient>> clients;
+    {
+        std::lock_guard lock(loaderMutex());
+        clients.swap(loadedClients());
+    }
 }
 
 template <typename F> bool resolve(void* lib, const char* name, F& target, bool required, QString* missing)
@@ -100,6 +114,7 @@ std::shared_ptr<OciClient> OciClient::load(const QString& oracleHome, QString* e
         }
         client->embedded_ = path.endsWith(embeddedLibraryName());
         if (!client->embedded_) client->home_ = effectiveHome(oracleHome);
+        std::atexit(unloadClients); // after this library's statics: see unloadClients
         loadedClients().insert(path, client);
         return client;
     }
@@ -163,8 +178,8 @@ bool OciClient::open(const QString& path, QString* error)
 
 OciClient::~OciClient()
 {
-    // Clients live for the process: the library stays loaded and its environment is
-    // left to the process end, so that no handle outlives the code that owns it.
+    if (env_) fn_.HandleFree(env_, OCI_HTYPE_ENV);
+    if (handle_) dlclose(handle_);
 }
 
 QString tnsNamesPathOf(const QString& oracleHome, bool instantClient)

@@ -1,8 +1,9 @@
 #pragma once
 // Loading of the OCI client library: the real Oracle client (libclntsh.so) in the
 // client home, else the embedded server library in the program folder. One loaded
-// library serves every session that asks for the same file; it stays loaded for the
-// life of the process.
+// library serves every session that asks for the same file; it stays loaded until the
+// process ends (or its last session goes after that), when its environment is freed
+// and the library unloaded.
 
 #include "oci/OCIApi.h"
 

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -19,15 +20,17 @@
 namespace zelvar::shell {
 namespace {
 
-// Passes the tab strip's mouse events to the main window's handlers.
+// Passes the tab strip's mouse events to the main window's handlers. The strip goes
+// with the window's base, after the window's own destructor, and gets events while it
+// goes: the filter knows its strip itself and reads the window only for a mouse event.
 class TaskBarMouse : public QObject {
 public:
-    explicit TaskBarMouse(TfrmMain* form) : QObject(form), form_(form) {}
+    TaskBarMouse(TfrmMain* form, QTabBar* bar) : QObject(form), form_(form), bar_(bar) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != form_->TaskBar) return false;
+        if (!bar_ || watched != bar_) return false;
         if (event->type() == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             form_->TaskBarMouseDown(mouse->button(), mouse->position().toPoint());
@@ -41,6 +44,7 @@ protected:
 
 private:
     TfrmMain* form_;
+    QPointer<QObject> bar_; // kept as the object it watches
 };
 
 } // namespace
@@ -149,7 +153,7 @@ void TfrmMain::CreateTaskBar()
         TaskPanel->show();
     }
     connect(TaskBar, &QTabBar::currentChanged, this, &TfrmMain::TaskBarChange);
-    TaskBar->installEventFilter(new zelvar::shell::TaskBarMouse(this));
+    TaskBar->installEventFilter(new zelvar::shell::TaskBarMouse(this, TaskBar));
 
     if (!TaskBtnPopup) {
         TaskBtnPopup = new QMenu(this);

@@ -206,3 +206,52 @@ TEST(OCIDatabase, TwoThreadsReadOnOneSessionAtOnce)
     EXPECT_EQ(sumA, 2048LL * 2049 / 2);
     EXPECT_EQ(sumB, sumA);
 }
+
+// A query freed after its session logged off must not be reached by the session's
+// next logoff or by its end (the address sanitizer build sees the freed memory).
+TEST(OCIDatabase, QueriesFreedAfterALogoffAreNotReachedAgain)
+{
+    REQUIRE_SERVER();
+    auto db = openSession(QStringLiteral("RELOG"));
+    auto tables = queryOn(db.get(), QStringLiteral("SELECT TABLE_NAME FROM USER_TABLES"));
+    tables->Open();
+    auto count = queryOn(db.get(), QStringLiteral("SELECT COUNT(*) FROM DUAL"));
+    count->Prepare();
+    db->Close(); // log off with the list open
+    EXPECT_FALSE(tables->Active());
+    EXPECT_FALSE(count->Prepared());
+    tables.reset(); // the browser closes
+    db->Open();     // log on again
+    count->Open();  // a query kept over the logoff runs on the new logon
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 1);
+    db->Close();
+    EXPECT_FALSE(count->Prepared());
+    count.reset();
+    db->Open();
+    db.reset(); // exit while logged on
+}
+
+// A prepared or open query and its session may go in either order.
+TEST(OCIDatabase, AQueryAndItsSessionGoInEitherOrder)
+{
+    REQUIRE_SERVER();
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "prepared");
+        auto db = openSession(QStringLiteral("ORDER"));
+        auto q = queryOn(db.get(), QStringLiteral("SELECT 1 X FROM DUAL"));
+        open ? q->Open() : q->Prepare();
+        db.reset(); // the session first
+        EXPECT_FALSE(q->Active());
+        EXPECT_FALSE(q->Prepared());
+        EXPECT_THROW(q->Open(), EDatabaseError);
+        q.reset();
+
+        db = openSession(QStringLiteral("ORDER"));
+        q = queryOn(db.get(), QStringLiteral("SELECT 1 X FROM DUAL"));
+        open ? q->Open() : q->Prepare();
+        q.reset(); // the query first
+        db->Close();
+        db->Open();
+        db.reset();
+    }
+}

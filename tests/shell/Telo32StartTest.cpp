@@ -83,14 +83,14 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
-    // Runs the program until its window exists, then ends it.
+    // Runs the program until its window exists, then ends it. The data folders stay
+    // from an earlier run: the instance lock, which goes with each copy, shows this one.
     int runOnce(QString* errors = nullptr)
     {
         // Sockets of a copy that was killed would read as a window that is up.
         QDir(tmp.file("tmp")).removeRecursively();
         QDir().mkpath(tmp.file("tmp"));
         auto p = start();
-        // The folders stay from an earlier run: the instance's socket tells this run's window.
         EXPECT_TRUE(waitForWindow());
         QThread::msleep(300);
         const int code = finish(*p);
