@@ -112,6 +112,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The tab strip goes after this destructor and may still get mouse events while it
+    // goes: they must not reach a window that is half gone.
+    ReleaseTaskBarMouse();
     FormDestroy();
     if (frmMain == this) frmMain = nullptr;
 }

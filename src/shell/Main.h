@@ -320,6 +320,8 @@ public:
     void TaskBarChange();
     void TaskBarMouseDown(Qt::MouseButton button, const QPoint& pos);
     void TaskBarMouseMove(const QPoint& pos);
+    // Stops passing the task bar's mouse events to this window (while it goes).
+    void ReleaseTaskBarMouse();
     void TaskBtnPopupPopup();
     void tbClose1Click();
     void tbSendsInStatusBar1Click();

@@ -52,6 +52,13 @@ private:
 
 // --- Entries ------------------------------------------------------------------------
 
+void TfrmMain::ReleaseTaskBarMouse()
+{
+    const QObjectList list = children(); // a copy: deleting a child changes the list
+    for (QObject* child : list)
+        if (auto* filter = dynamic_cast<zelvar::shell::TaskBarMouse*>(child)) delete filter;
+}
+
 void TfrmMain::RegisterTaskBarItem(QWidget* form, const QString& caption)
 {
     if (OptShowTaskBar) AddTaskBarTab(form, caption);
