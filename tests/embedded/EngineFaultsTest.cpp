@@ -15,10 +15,19 @@ class EngineFaults : public zelvar::test::EngineFixture {};
 
 namespace {
 
+// The address sanitizer's red zones make every frame several times larger: the limits
+// are for the program as it ships, so the sanitizer build gives the thread room for that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kFrameGrowth = 4;
+#else
+constexpr size_t kFrameGrowth = 1;
+#endif
+
 // Runs work on a thread with a stack of the given size (as a client's worker thread may
 // have); an exception of the work is thrown again here.
 void onSmallStack(size_t bytes, const std::function<void()>& work)
 {
+    bytes *= kFrameGrowth;
     struct Job {
         const std::function<void()>& work;
         std::exception_ptr failure;
