@@ -561,7 +561,8 @@ bool TCustomNumberEdit::isValidKey(QChar key, bool ctrl) const
     if (count < maxIntLength_) return true;
     // The integer part is full: a digit may still go into the fraction, or replace a
     // selection that takes digits of the integer part.
-    if (p >= 0 && cursorPosition() > p && !hasSelectedText()) return true;
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    if (p >= 0 && start > p) return true;
     if (!hasSelectedText()) return false;
     const QString selected = selectedText();
     if (selected == thousands || selected == sep || selected == QLatin1String("+") ||
@@ -698,8 +699,11 @@ void TCustomNumberEdit::PasteNumber()
 void TCustomNumberEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();
+    // The standard menu's paste action is known by its name or by its shortcut text.
+    const QString pasteKey =
+        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        if (action->objectName() == QLatin1String("edit-paste") || action->text().endsWith(pasteKey)) {
             QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, &TCustomNumberEdit::PasteNumber);
         }

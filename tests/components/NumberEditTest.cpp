@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -275,13 +278,17 @@ TEST_P(NumberEditTest, MaxIntLengthLimitsTheIntegerDigitsTyped)
     f.edit->setSelection(1, 1);
     type(QStringLiteral("9"));
     EXPECT_EQ(f.edit->text(), L("193.45"));
+    // So does one typed over a selected fraction digit.
+    f.edit->setSelection(5, 1);
+    type(QStringLiteral("6"));
+    EXPECT_EQ(f.edit->text(), L("193.46"));
     // Over the selected separator alone it is refused.
     f.edit->setSelection(3, 1);
     type(QStringLiteral("9"));
-    EXPECT_EQ(f.edit->text(), L("193.45"));
+    EXPECT_EQ(f.edit->text(), L("193.46"));
     // Signs and the edit's shortcuts stay.
     type(QStringLiteral("-"));
-    EXPECT_EQ(f.edit->text(), L("-193.45"));
+    EXPECT_EQ(f.edit->text(), L("-193.46"));
     key(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
     EXPECT_EQ(f.edit->selectedText(), f.edit->text());
 }
@@ -441,6 +448,30 @@ TEST_P(NumberEditTest, PasteKeepsWhatFitsTheType)
         key(Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
         EXPECT_EQ(f.edit->text(), L(c.result));
     }
+}
+
+TEST_P(NumberEditTest, PasteFromTheContextMenuIsFilteredToo)
+{
+    Form f;
+    f.focusEdit();
+    f.edit->setText(QStringLiteral("1"));
+    f.edit->end(false);
+    QApplication::clipboard()->setText(L("2x,3.4"));
+    bool triggered = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text().endsWith(QStringLiteral("\tCtrl+V"))) {
+                action->trigger();
+                triggered = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), f.edit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(f.edit, &event);
+    EXPECT_TRUE(triggered);
+    EXPECT_EQ(f.edit->text(), L("123.4"));
 }
 
 TEST_P(NumberEditTest, EscRestoresTheTextOfEntry)
