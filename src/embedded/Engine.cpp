@@ -781,10 +781,11 @@ public:
     std::unique_ptr<Cursor> execute(bool* withInfo, OraError* info) override
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        // A break that came while nothing ran does not cancel a new call; one that came
+        // while a block ran (between its statements) does cancel the block's next one.
+        if (core_->running == 0) core_->interrupted = false;
         RunningGuard g(*core_);
         if (withInfo) *withInfo = false;
-        // a break that came while nothing ran does not cancel a new call
-        core_->interrupted = false;
         if (core_->killed) throw OraError(28, "ORA-00028: your session has been killed");
         if (core_->ended) throw OraError(3114, "ORA-03114: not connected to ORACLE");
         ++*runNow_;
@@ -1268,7 +1269,7 @@ private:
     std::unique_lock<std::recursive_mutex> beginCall()
     {
         std::unique_lock<std::recursive_mutex> lock(core_->mutex);
-        core_->interrupted = false;
+        if (core_->running == 0) core_->interrupted = false;
         return lock;
     }
 
@@ -1542,17 +1543,22 @@ std::vector<SessionInfo> DatabaseImpl::sessionList()
     return out;
 }
 
+namespace {
+// A user name as a logon gives it: quoted as written, else in upper case.
+std::string logonUserName(const std::string& name)
+{
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') return name.substr(1, name.size() - 2);
+    return upperAscii(name);
+}
+} // namespace
+
 void DatabaseImpl::changePassword(const std::string& userIn, const std::string& oldPassword,
                                   const std::string& newPassword)
 {
     auto core = std::make_shared<SessionCore>();
     core->database = shared_from_this();
     core->db = openConnection(core.get());
-    std::string user = userIn;
-    if (user.size() >= 2 && user.front() == '"' && user.back() == '"')
-        user = user.substr(1, user.size() - 2);
-    else
-        user = upperAscii(user);
+    const std::string user = logonUserName(userIn);
     if (user.empty()) throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
     if (newPassword.empty()) throw OraError(988, "ORA-00988: missing or invalid password(s)");
     auto rows = queryRows(*core, "SELECT PASSWORD_HASH, ACCOUNT_STATUS FROM \"SYS.USER$\" WHERE USERNAME=?1",
@@ -1574,11 +1580,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const st
     auto core = std::make_shared<SessionCore>();
     core->database = shared_from_this();
     core->db = openConnection(core.get());
-    std::string user = userIn;
-    if (user.size() >= 2 && user.front() == '"' && user.back() == '"')
-        user = user.substr(1, user.size() - 2);
-    else
-        user = upperAscii(user);
+    const std::string user = logonUserName(userIn);
     if (user.empty()) throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
     if (password.empty()) throw OraError(1005, "ORA-01005: null password given; logon denied");
     auto rows = queryRows(*core, "SELECT PASSWORD_HASH, ACCOUNT_STATUS FROM \"SYS.USER$\" WHERE USERNAME=?1",
