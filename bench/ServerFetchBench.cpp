@@ -10,7 +10,7 @@
 // The demo application logon is used; ZELVAR_BENCH_USER / ZELVAR_BENCH_PASSWORD
 // override it. The data lives in a fresh temporary folder.
 
-#include "embedded/OciHandles.h"
+#include "BenchOci.h"
 
 #include "BenchSqlite.h"
 #include "BenchTiming.h"
@@ -29,50 +29,13 @@
 
 namespace {
 
-OCIEnv* env = nullptr;
-OCIError* err = nullptr;
-OCISvcCtx* svc = nullptr;
-
-[[noreturn]] void die(const std::string& what)
-{
-    sb4 code = 0;
-    OraText buf[1024] = {0};
-    if (err) OCIErrorGet(err, 1, nullptr, &code, buf, sizeof buf, OCI_HTYPE_ERROR);
-    std::fprintf(stderr, "%s failed: %s\n", what.c_str(), reinterpret_cast<char*>(buf));
-    std::exit(1);
-}
-
-void check(sword rc, const std::string& what)
-{
-    if (rc != OCI_SUCCESS) die(what);
-}
-
-std::string envOr(const char* name, const char* fallback)
-{
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
-void logon()
-{
-    check(OCIEnvNlsCreate(&env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 873, 873),
-          "env");
-    OCIHandleAlloc(env, reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr);
-    const std::string user = envOr("ZELVAR_BENCH_USER", "ZELVAR");
-    const std::string password = envOr("ZELVAR_BENCH_PASSWORD", "zelvar");
-    check(OCILogon(env, err, &svc, reinterpret_cast<const OraText*>(user.data()), user.size(),
-                   reinterpret_cast<const OraText*>(password.data()), password.size(), nullptr, 0),
-          "logon");
-}
-
-OCIStmt* prepare(const std::string& sql)
-{
-    OCIStmt* st = nullptr;
-    check(OCIStmtPrepare2(svc, &st, err, reinterpret_cast<const OraText*>(sql.data()), sql.size(), nullptr, 0,
-                          OCI_NTV_SYNTAX, 0),
-          "prepare");
-    return st;
-}
+using zelvar::bench::check;
+using zelvar::bench::die;
+using zelvar::bench::env;
+using zelvar::bench::err;
+using zelvar::bench::logon;
+using zelvar::bench::prepare;
+using zelvar::bench::svc;
 
 void fill(int rows)
 {

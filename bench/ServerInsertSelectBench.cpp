@@ -1,12 +1,13 @@
 // INSERT ... SELECT speed of the embedded server with exact NUMBER arithmetic: 1,000,000
 // rows (default) of a NUMBER table copied with arithmetic on every row into another
-// NUMBER table, through the OCI functions, against the same statement run by the sqlite3
-// command-line tool on a copy of the data in REAL columns. Both sides start from an empty
-// target table and commit; only the statement is timed (best of three runs each).
+// NUMBER table, through the OCI functions, against the same statement run by the SQLite
+// library in this process (as the sqlite3 tool runs it, without the tool's start-up in the
+// timing) on a copy of the data in REAL columns. Both sides start from an empty target
+// table and commit; only the statement is timed (best of three runs each).
 //
 //   bench_server_insert_select [rows]
 
-#include "embedded/OciHandles.h"
+#include "BenchOci.h"
 
 #include "BenchSqlite.h"
 
@@ -19,18 +20,10 @@
 
 namespace {
 
-OCIEnv* env = nullptr;
-OCIError* err = nullptr;
-OCISvcCtx* svc = nullptr;
-
-[[noreturn]] void die(const std::string& what)
-{
-    sb4 code = 0;
-    OraText buf[1024] = {0};
-    if (err) OCIErrorGet(err, 1, nullptr, &code, buf, sizeof buf, OCI_HTYPE_ERROR);
-    std::fprintf(stderr, "%s failed: %s\n", what.c_str(), reinterpret_cast<char*>(buf));
-    std::exit(1);
-}
+using zelvar::bench::die;
+using zelvar::bench::env;
+using zelvar::bench::err;
+using zelvar::bench::svc;
 
 void run(const std::string& sql, ub4 iters = 1)
 {
@@ -89,13 +82,7 @@ int main(int argc, char** argv)
     const char* folder = mkdtemp(pattern);
     if (!folder) return 1;
     setenv("ZELVAR_SERVER_DATA", folder, 1);
-    if (OCIEnvNlsCreate(&env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 873, 873) !=
-        OCI_SUCCESS)
-        return 1;
-    OCIHandleAlloc(env, reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr);
-    if (OCILogon(env, err, &svc, reinterpret_cast<const OraText*>("ZELVAR"), 6,
-                 reinterpret_cast<const OraText*>("zelvar"), 6, nullptr, 0) != OCI_SUCCESS)
-        die("logon");
+    zelvar::bench::logon();
     std::printf("filling %d rows ...\n", rows);
     fill(rows);
 
@@ -131,18 +118,18 @@ int main(int argc, char** argv)
         return 1;
     }
     std::snprintf(sql, sizeof sql, statement, "dst", "src");
-    const std::string command = "sqlite3 '" + copy + "' '" + sql + "'";
     double cli = 1e30;
     for (int k = 0; k < 3; ++k) {
         sqlite3_exec(db, "DELETE FROM dst", nullptr, nullptr, nullptr);
         const auto t0 = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed: %s\n", command.c_str());
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "SQLite failed: %s\n", sqlite3_errmsg(db));
         cli = std::min(cli, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     sqlite3_close(db);
     std::printf("server INSERT ... SELECT (NUMBER) : %8.3f s\n", server);
-    std::printf("sqlite3 CLI (REAL)                : %8.3f s\n", cli);
-    std::printf("ratio server/sqlite3 = %.2f (target: at most 3.00)\n", server / cli);
+    std::printf("SQLite (REAL)                     : %8.3f s\n", cli);
+    std::printf("ratio server/SQLite = %.2f (target: at most 3.00)\n", server / cli);
     OCILogoff(svc, err);
     OCIHandleFree(env, OCI_HTYPE_ENV);
     std::filesystem::remove_all(folder);
