@@ -187,6 +187,17 @@ TEST_F(LoaderFilesTest, MissingTableAndUnwritableFolder)
                  EInOutError);
 }
 
+TEST_F(LoaderFilesTest, LongColumnIsWrittenAsItsText)
+{
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE LDR_MEMO"));
+    sql(QStringLiteral("CREATE TABLE LDR_MEMO (ID NUMBER, BODY LONG)"));
+    sql(QStringLiteral("INSERT INTO LDR_MEMO VALUES (1, 'long \"text\"')"));
+    sql(QStringLiteral("INSERT INTO LDR_MEMO VALUES (2, NULL)"));
+    ASSERT_TRUE(WriteLoaderDataFile(path("memo.dat"), owner(), QStringLiteral("LDR_MEMO"), false));
+    EXPECT_EQ(zelvar::core::loadTextLines(path("memo.dat")),
+              QStringList({QStringLiteral("1,\"long \"\"text\"\"\","), QStringLiteral("2,\"\",")}));
+}
+
 TEST(HasInlineLoaderData, LooksAtTheFirstHundredLines)
 {
     TempFolder folder;
