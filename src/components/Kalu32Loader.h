@@ -7,6 +7,7 @@
 
 #include <QLibrary>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -40,3 +41,36 @@ template <typename F> F kalu32Export(QLibrary& library, const char* name)
 {
     return reinterpret_cast<F>(library.resolve(name));
 }
+
+// How a host describes the edit pop-up: its place, the memo's case, colour, length
+// limit and font. Passed by address to ShowEditForm, which copies it. Colours are
+// red, green and blue in the low three bytes (red lowest), or 0xFF000000 plus a
+// system colour index. The face name is a zero-terminated UTF-16 text of the caller.
+struct TEditInfo {
+    std::uint8_t EditCharCase; // 0 normal, 1 upper case, 2 lower case
+    std::uint32_t EditColor;
+    std::int32_t EditMaxLength; // 0: no limit
+    std::int32_t EditTop;
+    std::int32_t EditLeft;
+    std::int32_t EditWidth;
+    std::uint8_t FontCharset;
+    std::uint32_t FontColor;
+    std::int32_t FontHeight; // pixels; negative: the character height
+    const char16_t* FontName;
+    std::int32_t FontOrientation; // tenths of a degree
+    std::uint8_t FontPitch;       // 0 default, 1 variable, 2 fixed
+    std::int32_t FontSize;        // points
+    std::uint8_t FontStyle;       // bits: 0 bold, 1 italic, 2 underline, 3 strike-out
+};
+// The fields keep their order and widths; the 8-byte face-name pointer moves the
+// offsets after it.
+static_assert(offsetof(TEditInfo, EditColor) == 4 && offsetof(TEditInfo, EditMaxLength) == 8 &&
+              offsetof(TEditInfo, EditWidth) == 20 && offsetof(TEditInfo, FontCharset) == 24 &&
+              offsetof(TEditInfo, FontHeight) == 32 && offsetof(TEditInfo, FontName) == 40 &&
+              offsetof(TEditInfo, FontOrientation) == 48 && offsetof(TEditInfo, FontPitch) == 52 &&
+              offsetof(TEditInfo, FontSize) == 56 && offsetof(TEditInfo, FontStyle) == 60 &&
+              sizeof(TEditInfo) == 64);
+
+using TShowEditForm = void (*)(void* ownerWnd, const char16_t* text, const TEditInfo* info);
+using TGetRetText = const char16_t* (*)();
+using TCloseEditForm = void (*)();
