@@ -1,1 +1,59 @@
-// Kalu32: the pop-up dialogs library. Its exports live in the popups folder.
+// Kalu32: the pop-up dialogs library. Its exports live in the popups folder; this
+// unit gives them their C names and keeps the library-wide state: one current
+// window of each kind. No exception leaves an export.
+#include "popups/Calculate.h"
+#include "popups/EditForm.h"
+
+#include <QPointer>
+#include <cstdint>
+#include <string>
+
+#define KALU32_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// The current edit pop-up; a hidden one stays readable until the next ShowEditForm.
+QPointer<TEditForm> editForm;
+// The text GetRetText last handed out.
+std::u16string retText;
+
+} // namespace
+
+KALU32_EXPORT void ShowEditForm(void* ownerWnd, const char16_t* text, const TEditInfo* info)
+{
+    try {
+        if (!info) return;
+        if (editForm) editForm->deleteLater();
+        retText.clear();
+        editForm = new TEditForm(zelvar::platform::objectFromHandle(ownerWnd),
+                                 text ? QString::fromUtf16(text) : QString(), *info);
+        editForm->show();
+        editForm->activateWindow();
+        editForm->raise();
+    } catch (...) {
+    }
+}
+
+KALU32_EXPORT const char16_t* GetRetText()
+{
+    try {
+        retText = editForm ? editForm->RetText().toStdU16String() : std::u16string();
+    } catch (...) {
+        retText.clear();
+    }
+    return retText.c_str();
+}
+
+KALU32_EXPORT void CloseEditForm()
+{
+    if (editForm) editForm->hide();
+}
+
+KALU32_EXPORT std::int64_t Calculate(const char16_t* expr)
+{
+    try {
+        return expr ? CalculateExpression(QString::fromUtf16(expr)) : kCalculateError;
+    } catch (...) {
+        return kCalculateError;
+    }
+}
