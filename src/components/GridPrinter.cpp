@@ -88,7 +88,8 @@ int TCustomGridPrinter::Print(QPrinter* printer)
     if (!HasGrid()) throw EInvalidOperation(kNoGrid);
     QPrinter& target = printer ? *printer : zelvar::core::programPrinter();
     QPainter painter;
-    if (!painter.begin(&target)) throw std::runtime_error("the printer cannot start a document");
+    if (!painter.begin(&target))
+        throw std::runtime_error(QStringLiteral("プリンタで印刷を開始できません。").toStdString());
     printer_ = &target;
     try {
         beginRun(&painter, &target, true);
