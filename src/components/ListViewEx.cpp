@@ -56,14 +56,12 @@ TListViewEx::~TListViewEx() = default;
 
 QIcon TListViewEx::SortUpImage()
 {
-    static const QIcon icon = arrowIcon(true);
-    return icon;
+    return arrowIcon(true);
 }
 
 QIcon TListViewEx::SortDownImage()
 {
-    static const QIcon icon = arrowIcon(false);
-    return icon;
+    return arrowIcon(false);
 }
 
 int TListViewEx::CheckCount() const
