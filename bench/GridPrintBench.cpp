@@ -1,0 +1,148 @@
+// Grid printing: (1) rendering page 1,000 of a 50,000-row data set into a preview image
+// against rendering page 1 (the later page must not walk the data set from its start);
+// (2) printing 2n rows to PDF against printing n rows. Plain main printing the ratios.
+#include "components/DBVGrid.h"
+#include "components/GridPrinter.h"
+#include "oci/DataSet.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Rows made in memory, handed out 100 at a time like a query's rowsets: a number
+// column and a text column.
+class RowsDataSet : public TDataSet {
+public:
+    explicit RowsDataSet(int rows) : rows_(rows) {}
+
+protected:
+    void InternalOpen() override
+    {
+        next_ = 0;
+        zelvar::oci::ColumnDescription n;
+        n.name = "N";
+        n.oracleType = zelvar::oci::otNumber;
+        n.dataSize = 22;
+        n.precision = 9;
+        zelvar::oci::ColumnDescription s;
+        s.name = "S";
+        s.oracleType = zelvar::oci::otVarchar2;
+        s.dataSize = 20;
+        AddField(n, false);
+        AddField(s, false);
+    }
+    void InternalClose() override {}
+    int FetchRecords() override
+    {
+        int count = 0;
+        while (count < 100 && next_ < rows_) {
+            ++next_;
+            const QByteArray a = QByteArray::number(next_);
+            const QByteArray b = "row " + a;
+            zelvar::oci::CellRef cells[2] = {{a.constData(), int(a.size()), false},
+                                             {b.constData(), int(b.size()), false}};
+            AppendRecord(cells);
+            ++count;
+        }
+        AddRowsFetched(count);
+        return count;
+    }
+    void ApplyRecord(TUpdateKind, zelvar::oci::RowValues&, const zelvar::oci::RowValues&) override {}
+
+private:
+    int rows_;
+    int next_ = 0;
+};
+
+struct Setup {
+    std::unique_ptr<RowsDataSet> ds;
+    TDataSource source;
+    TVDBGrid grid;
+    TDBGridPrinter printer;
+    explicit Setup(int rows) : ds(std::make_unique<RowsDataSet>(rows))
+    {
+        source.SetDataSet(ds.get());
+        grid.SetDataSource(&source);
+        grid.resize(400, 300);
+        ds->Open();
+        printer.TopMargin = 30;
+        printer.BottomMargin = 15;
+        printer.LeftMargin = 20;
+        printer.SetGrid(&grid);
+    }
+};
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+
+    // --- (1) page 1,000 against page 1 of 50,000 rows -----------------------------------------
+    {
+        Setup s(50000);
+        // 40 data rows a page: 1,250 pages.
+        QImage image(600, 30 + 41 * s.printer.LineHeight + 15, QImage::Format_RGB32);
+        s.ds->FetchAll();
+        s.printer.PreviewPage(image, true); // warm
+        double first = 1e9, later = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            auto t0 = Clock::now();
+            s.printer.PreviewPage(image, true);
+            first = std::min(first, seconds(t0, Clock::now()));
+        }
+        for (int run = 0; run < 3; ++run) {
+            s.printer.PreviewPage(image, true);
+            for (int page = 2; page < 1000; ++page)
+                s.printer.PreviewPage(image, false);
+            auto t0 = Clock::now();
+            const int page = s.printer.PreviewPage(image, false);
+            later = std::min(later, seconds(t0, Clock::now()));
+            if (page != 1000) std::printf("unexpected page %d\n", page);
+        }
+        std::printf("preview: page 1 %.3f ms, page 1000 %.3f ms, ratio %.2f (target <= 2)\n", first * 1e3,
+                    later * 1e3, later / first);
+    }
+
+    // --- (2) printing 2n rows against n rows to PDF ---------------------------------------------
+    {
+        const int n = 3000;
+        QTemporaryDir dir;
+        auto printRows = [&](int rows) {
+            Setup s(rows);
+            s.ds->FetchAll();
+            double best = 1e9;
+            int pages = 0;
+            for (int run = 0; run < 4; ++run) { // the first run warms
+                QPrinter pdf(QPrinter::HighResolution);
+                pdf.setOutputFormat(QPrinter::PdfFormat);
+                pdf.setOutputFileName(dir.filePath(QStringLiteral("rows%1.pdf").arg(rows)));
+                auto t0 = Clock::now();
+                pages = s.printer.Print(&pdf);
+                if (run > 0) best = std::min(best, seconds(t0, Clock::now()));
+            }
+            std::printf("print: %d rows, %d pages, %.1f ms\n", rows, pages, best * 1e3);
+            return best;
+        };
+        const double one = printRows(n);
+        const double two = printRows(2 * n);
+        std::printf("print: 2n/n ratio %.2f (target <= 2.2)\n", two / one);
+    }
+    return 0;
+}
