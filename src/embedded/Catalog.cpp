@@ -673,6 +673,7 @@ void createCatalog(SessionCore& s)
 
     for (auto& v : snapshotViews())
         views.push_back(std::move(v));
+    mergeAdminViews(views);
     createViews(s, views);
     std::string now = nowText();
     // DUAL
@@ -733,6 +734,7 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         auto bin = recycleBinViews();
         replaceViews(s, bin);
     }
+    if (auto admin = staleAdminViews(s); !admin.empty()) replaceViews(s, admin);
 }
 
 } // namespace zelvar::embedded

@@ -1012,15 +1012,23 @@ private:
                 queryRows(s_, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE'",
                           {Value::text(owner), Value::text(table)});
             if (exists.empty()) throw OraError(942, "ORA-00942: table or view does not exist");
-            auto cnt = queryRows(s_, "SELECT COUNT(*) FROM " + quoteIdent(physName(owner, table)));
-            int64_t used = cnt[0].num(0) / 50 + 1;
-            int64_t total = ((used + 3) / 8 + 1) * 8;
-            int64_t unused = total - used;
+            // the segment's extents as DBA_EXTENTS shows them: every block of a table or
+            // index holds its pages, so the high-water mark is the end of the last extent
+            auto ext =
+                queryRows(s_, "SELECT BLOCK_ID, BLOCKS FROM zv_extents WHERE NAME = ?1 ORDER BY EXTENT_ID",
+                          {Value::text(physName(owner, name))});
+            int64_t total = 0, lastBlock = 0, lastBlocks = 0;
+            for (const Row& r : ext) {
+                total += r.num(1);
+                lastBlock = r.num(0);
+                lastBlocks = r.num(1);
+            }
             const int64_t block = 8192;
-            Value outs[7] = {Value::integer(total),  Value::integer(total * block),
-                             Value::integer(unused), Value::integer(unused * block),
-                             Value::integer(4),      Value::integer(9),
-                             Value::integer(used)};
+            const int64_t file = owner == "SYS" || owner == "SYSTEM" ? 1 : 4;
+            Value outs[7] = {
+                Value::integer(total),     Value::integer(total * block),          Value::integer(0),
+                Value::integer(0),         Value::integer(ext.empty() ? 0 : file), Value::integer(lastBlock),
+                Value::integer(lastBlocks)};
             for (size_t n = 0; n < 7; ++n)
                 assign(args[3 + n].first, target(3 + n), outs[n]);
         } else if (pkg == "DBMS_SHARED_POOL" && (fn == "KEEP" || fn == "UNKEEP")) {
