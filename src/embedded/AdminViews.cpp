@@ -1,6 +1,6 @@
 // The administration views, kept consistent with what the server actually holds:
-// segments and extents read from the pages of the database file, the USERS data file
-// of the file's real size with free space = size - segments, the SQL area and the open
+// segments and extents read from the pages of the database file, the USERS data files
+// of the file's real size with free space = size - extents, the SQL area and the open
 // cursors of each session with RAW addresses and the text in parts of at most 64 bytes, system
 // statistics that count the calls the server answers, and a log switch history at
 // irregular hours over more than 30 days.
@@ -228,6 +228,9 @@ const char* areaSchema = "CREATE TABLE x(ADDRESS RAW(8), HASH_VALUE NUMBER, SQL_
 
 constexpr int64_t kBlockSize = 8192;
 constexpr int64_t kExtentBlocks = 8;
+// The USERS tablespace has a second data file once the database file outgrows the first
+// (10 MB): an extent never runs from one into the other.
+constexpr int64_t kFirstFileBlocks = 1280;
 
 // The extents of the named table or index (all when name is null): the blocks that
 // hold its pages, in runs of consecutive blocks cut into extents of at most 8 blocks.
@@ -264,7 +267,9 @@ std::vector<std::vector<Value>> extentRows(sqlite3* db, const std::string* name)
         } else if (blocks > 0 && block == last) {
             continue; // another page of the same block
         }
-        if (blocks > 0 && (block != last + 1 || blocks == kExtentBlocks)) flush();
+        if (blocks > 0 && (block != last + 1 || blocks == kExtentBlocks ||
+                           (last <= kFirstFileBlocks && block > kFirstFileBlocks)))
+            flush();
         if (blocks == 0) start = block;
         ++blocks;
         last = block;
@@ -369,63 +374,84 @@ std::vector<std::pair<std::string, std::string>> adminViews()
 {
     std::vector<std::pair<std::string, std::string>> views;
     const std::string tablespace = "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END";
-    const std::string file = "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 1 ELSE 4 END";
+    // the file of a block of the database file, and the block's number in that file
+    const std::string first = std::to_string(kFirstFileBlocks);
+    auto fileOf = [&](const std::string& block) {
+        return "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 1 WHEN " + block + " > " + first +
+               " THEN 5 ELSE 4 END";
+    };
+    auto blockOf = [&](const std::string& block) {
+        return "CASE WHEN O.OWNER NOT IN ('SYS','SYSTEM') AND " + block + " > " + first + " THEN " + block +
+               " - " + first + " ELSE " + block + " END";
+    };
     const std::string objectExtents =
         "FROM \"SYS.OBJ$\" O JOIN zv_extents E ON E.NAME = O.OWNER || '.' || O.NAME "
         "WHERE O.TYPE IN ('TABLE','INDEX') AND O.TEMPORARY = 'N'";
     const std::string segments =
         "SELECT O.OWNER AS OWNER, O.NAME AS SEGMENT_NAME, NULL AS PARTITION_NAME, O.TYPE AS SEGMENT_TYPE, " +
-        tablespace + " AS TABLESPACE_NAME, " + file +
-        " AS HEADER_FILE, MIN(E.BLOCK_ID) AS HEADER_BLOCK, SUM(E.BLOCKS) * 8192 AS BYTES, SUM(E.BLOCKS) AS "
+        tablespace + " AS TABLESPACE_NAME, " + fileOf("MIN(E.BLOCK_ID)") + " AS HEADER_FILE, " +
+        blockOf("MIN(E.BLOCK_ID)") +
+        " AS HEADER_BLOCK, SUM(E.BLOCKS) * 8192 AS BYTES, SUM(E.BLOCKS) AS "
         "BLOCKS, COUNT(*) AS EXTENTS, 65536 AS INITIAL_EXTENT, 65536 AS NEXT_EXTENT, 1 AS MIN_EXTENTS, "
         "2147483645 AS MAX_EXTENTS, NULL AS PCT_INCREASE, 1 AS FREELISTS, 1 AS FREELIST_GROUPS, " +
-        file + " AS RELATIVE_FNO, 'DEFAULT' AS BUFFER_POOL " + objectExtents +
+        fileOf("MIN(E.BLOCK_ID)") + " AS RELATIVE_FNO, 'DEFAULT' AS BUFFER_POOL " + objectExtents +
         " GROUP BY O.\"OBJ#\" UNION ALL SELECT OWNER, SEGMENT_NAME, NULL, 'ROLLBACK', TABLESPACE_NAME, "
-        "FILE_ID, "
-        "BLOCK_ID, 1048576, 128, 2, 114688, 65536, 2, 32765, NULL, 1, 1, RELATIVE_FNO, 'DEFAULT' FROM "
-        "\"SYS.DBA_ROLLBACK_SEGS\"";
+        "FILE_ID, BLOCK_ID, 1048576, 128, 2, 114688, 65536, 2, 32765, NULL, 1, 1, RELATIVE_FNO, 'DEFAULT' "
+        "FROM \"SYS.DBA_ROLLBACK_SEGS\"";
     views.push_back({"DBA_SEGMENTS", segments});
     views.push_back({"USER_SEGMENTS", "SELECT * FROM (" + segments + ") WHERE OWNER = zv_user()"});
     views.push_back(
         {"DBA_EXTENTS",
          "SELECT O.OWNER AS OWNER, O.NAME AS SEGMENT_NAME, NULL AS PARTITION_NAME, O.TYPE AS "
          "SEGMENT_TYPE, " +
-             tablespace + " AS TABLESPACE_NAME, E.EXTENT_ID AS EXTENT_ID, " + file +
-             " AS FILE_ID, E.BLOCK_ID AS BLOCK_ID, E.BLOCKS * 8192 AS BYTES, E.BLOCKS AS BLOCKS, " + file +
+             tablespace + " AS TABLESPACE_NAME, E.EXTENT_ID AS EXTENT_ID, " + fileOf("E.BLOCK_ID") +
+             " AS FILE_ID, " + blockOf("E.BLOCK_ID") +
+             " AS BLOCK_ID, E.BLOCKS * 8192 AS BYTES, E.BLOCKS AS BLOCKS, " + fileOf("E.BLOCK_ID") +
              " AS RELATIVE_FNO " + objectExtents +
              " UNION ALL SELECT OWNER, SEGMENT_NAME, NULL, 'ROLLBACK', TABLESPACE_NAME, 0, FILE_ID, "
              "BLOCK_ID, 1048576, 128, RELATIVE_FNO FROM \"SYS.DBA_ROLLBACK_SEGS\""});
     views.push_back({"USER_EXTENTS",
                      "SELECT SEGMENT_NAME, PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID, "
                      "BYTES, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = zv_user()"});
-    // the USERS data file is the database file itself
-    const std::string bytes =
-        "CASE WHEN TABLESPACE_NAME = 'USERS' THEN zv_file_bytes(BLOCK_SIZE) ELSE BYTES END";
-    const std::string files = "SELECT FILE_NAME, FILE_ID, TABLESPACE_NAME, " + bytes + " AS BYTES, " + bytes +
-                              " / BLOCK_SIZE AS BLOCKS, 'AVAILABLE' AS STATUS, FILE_ID AS RELATIVE_FNO, "
-                              "AUTOEXTENSIBLE, MAXBYTES, MAXBYTES / BLOCK_SIZE AS MAXBLOCKS, INCREMENT_BY, " +
-                              bytes + " - 65536 AS USER_BYTES, (" + bytes +
-                              " - 65536) / BLOCK_SIZE AS USER_BLOCKS FROM \"SYS.TS$\" WHERE CONTENTS ";
-    views.push_back({"DBA_DATA_FILES", files + "<> 'TEMPORARY'"});
-    views.push_back({"DBA_TEMP_FILES", files + "= 'TEMPORARY'"});
-    // the free extent of a file follows the space its segments take
+    // the USERS data files are the database file itself: the first 10 MB, then the rest
+    const std::string limit = std::to_string(kFirstFileBlocks * kBlockSize);
+    const std::string bytes = "CASE WHEN TABLESPACE_NAME = 'USERS' THEN min(zv_file_bytes(BLOCK_SIZE), " +
+                              limit + ") ELSE BYTES END";
+    const std::string second = "zv_file_bytes(BLOCK_SIZE) - " + limit;
+    auto files = [&](const std::string& size, const std::string& name, const std::string& id,
+                     const std::string& where) {
+        return "SELECT " + name + " AS FILE_NAME, " + id + " AS FILE_ID, TABLESPACE_NAME, " + size +
+               " AS BYTES, (" + size + ") / BLOCK_SIZE AS BLOCKS, 'AVAILABLE' AS STATUS, " + id +
+               " AS RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, MAXBYTES / BLOCK_SIZE AS MAXBLOCKS, "
+               "INCREMENT_BY, (" +
+               size + ") - 65536 AS USER_BYTES, ((" + size +
+               ") - 65536) / BLOCK_SIZE AS USER_BLOCKS, \"TS#\", BLOCK_SIZE FROM \"SYS.TS$\" WHERE " + where;
+    };
+    const std::string dataFiles = files(bytes, "FILE_NAME", "FILE_ID", "CONTENTS <> 'TEMPORARY'") +
+                                  " UNION ALL " +
+                                  files(second, "replace(FILE_NAME, 'users01', 'users02')", "5",
+                                        "TABLESPACE_NAME = 'USERS' AND " + second + " > 0");
+    const char* fileColumns = "FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, "
+                              "AUTOEXTENSIBLE, MAXBYTES, MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS";
+    views.push_back({"DBA_DATA_FILES", std::string("SELECT ") + fileColumns + " FROM (" + dataFiles + ")"});
+    views.push_back({"DBA_TEMP_FILES", std::string("SELECT ") + fileColumns + " FROM (" +
+                                           files("BYTES", "FILE_NAME", "FILE_ID", "CONTENTS = 'TEMPORARY'") +
+                                           ")"});
+    // the free extent of a file follows the space its extents take
     views.push_back(
         {"DBA_FREE_SPACE",
          "SELECT F.TABLESPACE_NAME AS TABLESPACE_NAME, F.FILE_ID AS FILE_ID, (F.BYTES - COALESCE(S.USED, 0)) "
-         "/ "
-         "8192 + 1 AS BLOCK_ID, F.BYTES - COALESCE(S.USED, 0) AS BYTES, (F.BYTES - COALESCE(S.USED, 0)) / "
-         "8192 "
-         "AS BLOCKS, F.FILE_ID AS RELATIVE_FNO FROM \"SYS.DBA_DATA_FILES\" F LEFT JOIN (SELECT HEADER_FILE, "
-         "SUM(BYTES) AS USED FROM \"SYS.DBA_SEGMENTS\" GROUP BY HEADER_FILE) S ON S.HEADER_FILE = F.FILE_ID "
+         "/ 8192 + 1 AS BLOCK_ID, F.BYTES - COALESCE(S.USED, 0) AS BYTES, (F.BYTES - COALESCE(S.USED, 0)) / "
+         "8192 AS BLOCKS, F.FILE_ID AS RELATIVE_FNO FROM \"SYS.DBA_DATA_FILES\" F LEFT JOIN (SELECT FILE_ID, "
+         "SUM(BYTES) AS USED FROM \"SYS.DBA_EXTENTS\" GROUP BY FILE_ID) S ON S.FILE_ID = F.FILE_ID "
          "WHERE F.BYTES - COALESCE(S.USED, 0) > 0"});
     views.push_back(
         {"V_$DATAFILE",
          "SELECT FILE_ID AS \"FILE#\", 9 AS \"CREATION_CHANGE#\", NULL AS CREATION_TIME, \"TS#\", "
          "FILE_ID AS \"RFILE#\", CASE WHEN FILE_ID = 1 THEN 'SYSTEM' ELSE 'ONLINE' END AS STATUS, "
-         "'READ WRITE' AS ENABLED, 12000000000 AS \"CHECKPOINT_CHANGE#\", " +
-             bytes + " AS BYTES, " + bytes + " / BLOCK_SIZE AS BLOCKS, " + bytes +
-             " AS CREATE_BYTES, BLOCK_SIZE, FILE_NAME AS NAME FROM \"SYS.TS$\" WHERE CONTENTS <> "
-             "'TEMPORARY'"});
+         "'READ WRITE' AS ENABLED, 12000000000 AS \"CHECKPOINT_CHANGE#\", BYTES, BLOCKS, BYTES AS "
+         "CREATE_BYTES, BLOCK_SIZE, FILE_NAME AS NAME FROM (" +
+             dataFiles + ")"});
     // the SQL area, the open cursors of each session and the statement texts
     views.push_back(
         {"V_$SQLAREA",

@@ -1015,20 +1015,22 @@ private:
             // the segment's extents as DBA_EXTENTS shows them: every block of a table or
             // index holds its pages, so the high-water mark is the end of the last extent
             auto ext =
-                queryRows(s_, "SELECT BLOCK_ID, BLOCKS FROM zv_extents WHERE NAME = ?1 ORDER BY EXTENT_ID",
-                          {Value::text(physName(owner, name))});
-            int64_t total = 0, lastBlock = 0, lastBlocks = 0;
+                queryRows(s_,
+                          "SELECT FILE_ID, BLOCK_ID, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = ?1 AND "
+                          "SEGMENT_NAME = ?2 ORDER BY EXTENT_ID",
+                          {Value::text(owner), Value::text(name)});
+            int64_t total = 0, lastFile = 0, lastBlock = 0, lastBlocks = 0;
             for (const Row& r : ext) {
-                total += r.num(1);
-                lastBlock = r.num(0);
-                lastBlocks = r.num(1);
+                total += r.num(2);
+                lastFile = r.num(0);
+                lastBlock = r.num(1);
+                lastBlocks = r.num(2);
             }
             const int64_t block = 8192;
-            const int64_t file = owner == "SYS" || owner == "SYSTEM" ? 1 : 4;
-            Value outs[7] = {
-                Value::integer(total),     Value::integer(total * block),          Value::integer(0),
-                Value::integer(0),         Value::integer(ext.empty() ? 0 : file), Value::integer(lastBlock),
-                Value::integer(lastBlocks)};
+            Value outs[7] = {Value::integer(total),     Value::integer(total * block),
+                             Value::integer(0),         Value::integer(0),
+                             Value::integer(lastFile),  Value::integer(lastBlock),
+                             Value::integer(lastBlocks)};
             for (size_t n = 0; n < 7; ++n)
                 assign(args[3 + n].first, target(3 + n), outs[n]);
         } else if (pkg == "DBMS_SHARED_POOL" && (fn == "KEEP" || fn == "UNKEEP")) {

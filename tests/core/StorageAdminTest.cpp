@@ -69,7 +69,7 @@ TEST_F(StorageAdminTest, FreeSpaceIsFileSizeLessSegmentsAndFollowsTheData)
     ASSERT_TRUE(GetDatafileUsage());
     QMap<int, double> segments;
     for (const QStringList& r :
-         rows(QStringLiteral("SELECT HEADER_FILE, SUM(BYTES) FROM SYS.DBA_SEGMENTS GROUP BY HEADER_FILE")))
+         rows(QStringLiteral("SELECT FILE_ID, SUM(BYTES) FROM SYS.DBA_EXTENTS GROUP BY FILE_ID")))
         segments[r[0].toInt()] = r[1].toDouble();
     int permanent = 0;
     for (const TAllDataFileList& f : DatafileUsageList) {
@@ -86,9 +86,9 @@ TEST_F(StorageAdminTest, FreeSpaceIsFileSizeLessSegmentsAndFollowsTheData)
         EXPECT_EQ(f.MaxBlocks, base[0][1].toInt());
         EXPECT_EQ(f.AutoExtend, base[0][2]);
         EXPECT_EQ(f.IncrementBy, base[0][3].toInt());
-        if (f.TablespaceName == QLatin1String("USERS")) EXPECT_EQ(f.Size, double(after));
+        if (f.FileId == 4) EXPECT_EQ(f.Size, double(std::min<qint64>(after, 10 * 1024 * 1024)));
     }
-    EXPECT_EQ(permanent, 4);
+    EXPECT_GE(permanent, 4);
     sql(QStringLiteral("DROP TABLE %1.SA_GROW PURGE").arg(owner()));
 }
 
@@ -189,26 +189,44 @@ static QString expectedSituation(const QStringList* previous, const QStringList&
 
 TEST_F(StorageAdminTest, FragmentationAndUnusedSpaceOfInterleavedTables)
 {
+    const QString o = owner();
     for (const char* t : {"SA_FRAG", "SA_OTHER"})
-        sqlQuietly(QStringLiteral("DROP TABLE %1 PURGE").arg(QLatin1String(t)));
-    sql(QStringLiteral("CREATE TABLE SA_FRAG (N NUMBER, T VARCHAR2(3000))"));
-    sql(QStringLiteral("CREATE TABLE SA_OTHER (N NUMBER, T VARCHAR2(3000))"));
+        sqlQuietly(QStringLiteral("DROP TABLE %1.%2 PURGE").arg(o, QLatin1String(t)));
+    sql(QStringLiteral("CREATE TABLE %1.SA_FRAG (N NUMBER, T VARCHAR2(3000))").arg(o));
+    sql(QStringLiteral("CREATE TABLE %1.SA_OTHER (N NUMBER, T VARCHAR2(3000))").arg(o));
     // a long run of its own, then blocks taken in turns with another table
     sql(QStringLiteral(
-        "INSERT INTO SA_FRAG SELECT LEVEL, RPAD('a', 3000, 'a') FROM DUAL CONNECT BY LEVEL <= 60"));
+            "INSERT INTO %1.SA_FRAG SELECT LEVEL, RPAD('a', 3000, 'a') FROM DUAL CONNECT BY LEVEL <= 60")
+            .arg(o));
     for (int i = 0; i < 12; ++i) {
         sql(QStringLiteral(
-            "INSERT INTO SA_OTHER SELECT LEVEL, RPAD('b', 3000, 'b') FROM DUAL CONNECT BY LEVEL <= 6"));
+                "INSERT INTO %1.SA_OTHER SELECT LEVEL, RPAD('b', 3000, 'b') FROM DUAL CONNECT BY LEVEL <= 6")
+                .arg(o));
         sql(QStringLiteral(
-            "INSERT INTO SA_FRAG SELECT LEVEL, RPAD('c', 3000, 'c') FROM DUAL CONNECT BY LEVEL <= 6"));
+                "INSERT INTO %1.SA_FRAG SELECT LEVEL, RPAD('c', 3000, 'c') FROM DUAL CONNECT BY LEVEL <= 6")
+                .arg(o));
     }
+    // and on past the end of the first data file of the tablespace
+    auto files = [&] {
+        return scalar(QStringLiteral(
+                          "SELECT COUNT(DISTINCT FILE_ID) FROM SYS.DBA_EXTENTS WHERE OWNER = '%1' AND "
+                          "SEGMENT_NAME = 'SA_FRAG'")
+                          .arg(o))
+            .toInt();
+    };
+    for (int i = 0; i < 8 && files() < 2; ++i)
+        sql(QStringLiteral("INSERT INTO %1.SA_FRAG SELECT LEVEL, RPAD('d', 3000, 'd') FROM DUAL CONNECT BY "
+                           "LEVEL <= 1000")
+                .arg(o));
     dm->DB->Commit();
+    ASSERT_EQ(files(), 2);
 
-    ASSERT_TRUE(GetExtentFragmentation(QStringLiteral("SYSTEM"), QStringLiteral("SA_FRAG")));
+    ASSERT_TRUE(GetExtentFragmentation(o, QStringLiteral("SA_FRAG")));
     const auto extents =
         rows(QStringLiteral("SELECT EXTENT_ID, FILE_ID, BLOCK_ID, BLOCKS, TABLESPACE_NAME FROM "
-                            "SYS.DBA_EXTENTS WHERE OWNER = 'SYSTEM' AND SEGMENT_NAME = 'SA_FRAG' "
-                            "ORDER BY EXTENT_ID"));
+                            "SYS.DBA_EXTENTS WHERE OWNER = '%1' AND SEGMENT_NAME = 'SA_FRAG' "
+                            "ORDER BY EXTENT_ID")
+                 .arg(o));
     ASSERT_EQ(FragmentList.size(), extents.size());
     ASSERT_GT(extents.size(), 3);
     QSet<QString> seen;
@@ -227,22 +245,23 @@ TEST_F(StorageAdminTest, FragmentationAndUnusedSpaceOfInterleavedTables)
     EXPECT_TRUE(seen.contains(QStringLiteral("先頭のエクステント")));
     EXPECT_TRUE(seen.contains(QStringLiteral("連続するエクステント")));
     EXPECT_TRUE(seen.contains(QStringLiteral("不連続のエクステント")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("データファイルが異なる")));
 
     // the segment, its extents and the package agree
     const auto segment =
         rows(QStringLiteral("SELECT BLOCKS, BYTES, EXTENTS, HEADER_FILE FROM SYS.DBA_SEGMENTS "
-                            "WHERE OWNER = 'SYSTEM' AND SEGMENT_NAME = 'SA_FRAG'"));
+                            "WHERE OWNER = '%1' AND SEGMENT_NAME = 'SA_FRAG'")
+                 .arg(o));
     ASSERT_EQ(segment.size(), 1);
     EXPECT_EQ(segment[0][0].toLongLong(), blocks);
     EXPECT_EQ(segment[0][2].toInt(), extents.size());
     TUnusedSpaceInfo info;
-    ASSERT_TRUE(GetUnusedSpace(QStringLiteral("SYSTEM"), QStringLiteral("SA_FRAG"), QStringLiteral("TABLE"),
-                               QString(), info));
+    ASSERT_TRUE(GetUnusedSpace(o, QStringLiteral("SA_FRAG"), QStringLiteral("TABLE"), QString(), info));
     EXPECT_EQ(info.TotalBlocks, double(blocks));
     EXPECT_EQ(info.TotalBytes, segment[0][1].toDouble());
     EXPECT_EQ(info.UnusedBlocks, 0);
     EXPECT_EQ(info.UnusedBytes, 0);
-    EXPECT_EQ(info.LastUsedExtentFileId, segment[0][3].toDouble());
+    EXPECT_EQ(info.LastUsedExtentFileId, extents.last()[1].toDouble());
     EXPECT_EQ(info.LastUsedExtentBlockId, extents.last()[2].toDouble());
     EXPECT_EQ(info.LastUsedBlock, extents.last()[3].toDouble());
 
@@ -254,5 +273,5 @@ TEST_F(StorageAdminTest, FragmentationAndUnusedSpaceOfInterleavedTables)
     EXPECT_EQ(kept.TotalBlocks, 42);
     EXPECT_EQ(newestEvent().value(2), QStringLiteral("ﾊｲｳｫｰﾀｰﾏｰｸ情報取得"));
     for (const char* t : {"SA_FRAG", "SA_OTHER"})
-        sql(QStringLiteral("DROP TABLE %1 PURGE").arg(QLatin1String(t)));
+        sql(QStringLiteral("DROP TABLE %1.%2 PURGE").arg(o, QLatin1String(t)));
 }
