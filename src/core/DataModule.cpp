@@ -1,6 +1,8 @@
 #include "core/DataModule.h"
 
 #include "core/EventLog.h"
+#include "core/InstanceReaders.h"
+#include "core/ObjectWatch.h"
 #include "core/Settings.h"
 #include "core/SettingsDesktop.h"
 #include "core/SettingsTools.h"
@@ -67,16 +69,7 @@ void connectWithLogon(TOCIDatabase* db)
 bool readUserDumpDest(QString& folder)
 {
     if (!dmMain || !dmMain->DB->Connected()) return false;
-    try {
-        std::unique_ptr<TOCIQuery> q = dmMain->CreateQuery();
-        q->SQL.Add(QStringLiteral("/* Zelvar */ SELECT VALUE FROM V$PARAMETER WHERE NAME='user_dump_dest'"));
-        q->Open();
-        if (!q->IsEmpty()) folder = q->Fields(0)->AsString();
-        return true;
-    } catch (const EDatabaseError& e) {
-        WriteEventLog(2, QStringLiteral("ﾄﾚｰｽ･ﾌｧｲﾙ格納ﾌｫﾙﾀﾞ取得(SELECT)"), e.Message());
-        return false;
-    }
+    return GetUserDumpDest(folder);
 }
 
 } // namespace
@@ -99,6 +92,7 @@ TdmMain::TdmMain(QObject* owner) : QObject(owner)
     ObjQuery = sharedQuery(this, 100);
     PlugInQuery = sharedQuery(this, 100);
     PlugInQuery->FetchParams.FetchExact = 0;
+    zelvar::core::setUpObjectWatchQueries(*this);
     HookConnectEvents();
     DB->OnError = [this](TOCIDatabase* sender, const EDatabaseError& e) { DBError(sender, e); };
     dmMain = this;

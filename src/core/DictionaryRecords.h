@@ -97,8 +97,9 @@ struct TSysStatInfo {
     int32_t StatisticNo = 0;
     int32_t Class = 0;
     QString Name;
-    int32_t Value = 0;
-    int32_t Delta = 0;
+    // Statistic values outgrow 32 bits on a busy instance.
+    int64_t Value = 0;
+    int64_t Delta = 0;
 };
 
 // One column of one constraint.
@@ -138,7 +139,8 @@ struct TREDOLogfileInfo {
     QString Archived;
     double Size = 0;
     int32_t Sequence = 0;
-    int32_t FirstChange = 0;
+    // Change numbers of large databases exceed 32 bits.
+    int64_t FirstChange = 0;
     QString FirstTime;
 };
 

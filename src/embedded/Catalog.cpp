@@ -673,6 +673,7 @@ void createCatalog(SessionCore& s)
 
     for (auto& v : snapshotViews())
         views.push_back(std::move(v));
+    mergeAdminViews(views);
     createViews(s, views);
     std::string now = nowText();
     // DUAL
@@ -701,10 +702,12 @@ void replaceViews(SessionCore& s, std::vector<std::pair<std::string, std::string
 {
     for (const auto& [name, sql] : views) {
         s.exec("DROP VIEW IF EXISTS " + quoteIdent(physName("SYS", name)));
-        for (const char* del : {"DELETE FROM \"SYS.OBJ$\" WHERE OWNER IN ('SYS', 'PUBLIC') AND NAME=?1",
-                                "DELETE FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?1",
+        // the public synonym of a V_$ view is named V$
+        for (const char* del : {"DELETE FROM \"SYS.OBJ$\" WHERE OWNER='SYS' AND NAME=?1",
+                                "DELETE FROM \"SYS.OBJ$\" WHERE OWNER='PUBLIC' AND NAME=?2",
+                                "DELETE FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?2",
                                 "DELETE FROM \"SYS.COL$\" WHERE OWNER='SYS' AND TABLE_NAME=?1"})
-            execArgs(s, del, {Value::text(name)});
+            execArgs(s, del, {Value::text(name), Value::text(synonymFor(name))});
     }
     createViews(s, views);
 }
@@ -733,6 +736,7 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         auto bin = recycleBinViews();
         replaceViews(s, bin);
     }
+    if (auto admin = staleAdminViews(s); !admin.empty()) replaceViews(s, admin);
 }
 
 } // namespace zelvar::embedded

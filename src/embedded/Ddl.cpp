@@ -266,6 +266,7 @@ void drop(Cmd& c)
                      {Value::text(r.str(0)), Value::text(r.str(1))});
             if (!t.empty()) rebuild.insert({r.str(0), t[0].str(0)});
         }
+        invalidateDependentViews(c.s, owner, name);
         if (toBin)
             moveToRecycleBin(c, owner, name);
         else {

@@ -533,10 +533,20 @@ void analyze(Cmd& c)
     }
     auto cnt = queryRows(c.s, "SELECT COUNT(*) FROM " + quoteIdent(r.phys));
     int64_t rows = cnt[0].num(0);
-    int64_t blocks = rows / 50 + 1;
+    // the figures of the table's pages: its blocks as DBA_EXTENTS counts them (none empty
+    // above the high-water mark), the stored row bytes per row and the free bytes per block
+    auto blocksRow = queryRows(c.s, "SELECT COALESCE(SUM(BLOCKS), 0) FROM zv_extents WHERE NAME = ?1",
+                               {Value::text(r.phys)});
+    auto payloadRow = queryRows(c.s,
+                                "SELECT COALESCE(SUM(payload), 0) FROM dbstat WHERE name = ?1 AND "
+                                "pagetype IN ('leaf', 'overflow')",
+                                {Value::text(r.phys)});
+    const int64_t blocks = blocksRow[0].num(0), payload = payloadRow[0].num(0);
+    const int64_t avgRowLen = rows ? (payload + rows - 1) / rows : 0;
+    const int64_t avgSpace = blocks ? std::max<int64_t>(0, (blocks * 8192 - payload) / blocks) : 0;
     execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.TABSTAT$\" VALUES(?1,?2,?3,?4,?5,?6,0,?7,?8)",
              {Value::text(r.owner), Value::text(r.name), Value::integer(rows), Value::integer(blocks),
-              Value::integer(3), Value::integer(1800), Value::integer(rows ? 60 : 0),
+              Value::integer(0), Value::integer(avgSpace), Value::integer(avgRowLen),
               Value::text(nowText())});
 }
 

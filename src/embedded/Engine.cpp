@@ -800,6 +800,13 @@ public:
             {Kind::Commit, 44},    {Kind::Rollback, 45},
             {Kind::Savepoint, 46}, {Kind::Command, type_ == 5 ? 1 : type_ == 6 ? 12 : type_ == 7 ? 15 : 0}};
         core_->database->recordSql(sql_, commands.at(kind_), rows_, core_->user, core_->sid);
+        DatabaseImpl& db = *core_->database;
+        db.countCall(CallStat::UserCalls);
+        db.countCall(CallStat::Parses);
+        db.countCall(CallStat::Executes);
+        if (kind_ == Kind::Query) db.countCall(CallStat::Queries);
+        if (kind_ == Kind::Commit) db.countCall(CallStat::Commits);
+        if (kind_ == Kind::Rollback) db.countCall(CallStat::Rollbacks);
         return cursor;
     }
 
@@ -1170,11 +1177,15 @@ public:
     {
         auto lock = beginCall();
         core_->commit();
+        core_->database->countCall(CallStat::UserCalls);
+        core_->database->countCall(CallStat::Commits);
     }
     void rollback() override
     {
         auto lock = beginCall();
         core_->rollback();
+        core_->database->countCall(CallStat::UserCalls);
+        core_->database->countCall(CallStat::Rollbacks);
     }
     bool transactionInProgress() const override
     {
@@ -1392,6 +1403,7 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
             core);
     registerFunctions(db, core);
     registerMemoryTables(db, this);
+    registerAdminTables(db, this);
     registerSequenceFunctions(db, this);
     auto self = this;
     sqlite3_create_function_v2(
@@ -1512,7 +1524,7 @@ void DatabaseImpl::recordSql(const std::string& textIn, int commandType, uint64_
         static const char* digits = "0123456789abcdfghjkmnpqrstuvwxyz";
         for (int k = 0; k < 13; ++k)
             e.sqlId += digits[(h >> (k * 5 % 60)) & 31];
-        e.text = text.substr(0, 1000);
+        e.text = text;
         e.commandType = commandType;
         std::string now = nowText();
         now[10] = '/';
@@ -1523,6 +1535,7 @@ void DatabaseImpl::recordSql(const std::string& textIn, int commandType, uint64_
     }
     ++it->second.executions;
     it->second.rows += int64_t(rows);
+    it->second.sids.insert(sid);
 }
 
 std::vector<SqlAreaEntry> DatabaseImpl::sqlAreaList()
@@ -1621,6 +1634,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const st
         info.core = core;
         sessions[core->sid] = info;
     }
+    countCall(CallStat::Logons);
     return std::make_unique<SessionImpl>(core);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Engine.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -154,7 +155,11 @@ struct SqlAreaEntry {
     int commandType = 0;
     int64_t executions = 0, rows = 0;
     int sid = 0;
+    std::set<int> sids; // the sessions that ran it (its open cursors)
 };
+
+// Calls the server counts for V$SYSSTAT.
+enum class CallStat { Logons, Commits, Rollbacks, UserCalls, Executes, Parses, Queries, Count };
 
 // The database file set of one server name.
 class DatabaseImpl : public Database, public std::enable_shared_from_this<DatabaseImpl> {
@@ -185,6 +190,9 @@ public:
     // The SQL area: the statements run lately (at most a few hundred).
     void recordSql(const std::string& text, int commandType, uint64_t rows, const std::string& user, int sid);
     std::vector<SqlAreaEntry> sqlAreaList();
+    void countCall(CallStat stat) { ++callStats[size_t(stat)]; }
+    int64_t callCount(CallStat stat) const { return callStats[size_t(stat)].load(); }
+    std::array<std::atomic<int64_t>, size_t(CallStat::Count)> callStats{};
     std::mutex sqlAreaMutex;
     std::map<int64_t, SqlAreaEntry> sqlArea;
     // Next value of a sequence (not transactional, as in Oracle): unique across sessions and
@@ -223,6 +231,15 @@ Value columnValueOf(sqlite3_value* v);
 // Sets a SQL function's or virtual table's result to a value.
 void resultValue(sqlite3_context* ctx, const Value& v);
 void registerMemoryTables(sqlite3* db, DatabaseImpl* database);
+// The tables and functions behind the administration views (AdminViews.cpp).
+void registerAdminTables(sqlite3* db, DatabaseImpl* database);
+// The administration views (name, SQL), which take the place of same-named ones.
+std::vector<std::pair<std::string, std::string>> adminViews();
+void mergeAdminViews(std::vector<std::pair<std::string, std::string>>& views);
+// The administration views whose stored definition differs from adminViews().
+std::vector<std::pair<std::string, std::string>> staleAdminViews(SessionCore& s);
+// Marks INVALID the views whose text names the table (before it is dropped).
+void invalidateDependentViews(SessionCore& s, const std::string& owner, const std::string& table);
 void createCatalog(SessionCore& s);
 // Adds the dictionary views a database created by an older server lacks.
 // fromVersion: the file's format version before the upgrade.

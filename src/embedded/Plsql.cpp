@@ -1012,15 +1012,25 @@ private:
                 queryRows(s_, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE'",
                           {Value::text(owner), Value::text(table)});
             if (exists.empty()) throw OraError(942, "ORA-00942: table or view does not exist");
-            auto cnt = queryRows(s_, "SELECT COUNT(*) FROM " + quoteIdent(physName(owner, table)));
-            int64_t used = cnt[0].num(0) / 50 + 1;
-            int64_t total = ((used + 3) / 8 + 1) * 8;
-            int64_t unused = total - used;
+            // the segment's extents as DBA_EXTENTS shows them: every block of a table or
+            // index holds its pages, so the high-water mark is the end of the last extent
+            auto ext =
+                queryRows(s_,
+                          "SELECT FILE_ID, BLOCK_ID, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = ?1 AND "
+                          "SEGMENT_NAME = ?2 ORDER BY EXTENT_ID",
+                          {Value::text(owner), Value::text(name)});
+            int64_t total = 0, lastFile = 0, lastBlock = 0, lastBlocks = 0;
+            for (const Row& r : ext) {
+                total += r.num(2);
+                lastFile = r.num(0);
+                lastBlock = r.num(1);
+                lastBlocks = r.num(2);
+            }
             const int64_t block = 8192;
-            Value outs[7] = {Value::integer(total),  Value::integer(total * block),
-                             Value::integer(unused), Value::integer(unused * block),
-                             Value::integer(4),      Value::integer(9),
-                             Value::integer(used)};
+            Value outs[7] = {Value::integer(total),     Value::integer(total * block),
+                             Value::integer(0),         Value::integer(0),
+                             Value::integer(lastFile),  Value::integer(lastBlock),
+                             Value::integer(lastBlocks)};
             for (size_t n = 0; n < 7; ++n)
                 assign(args[3 + n].first, target(3 + n), outs[n]);
         } else if (pkg == "DBMS_SHARED_POOL" && (fn == "KEEP" || fn == "UNKEEP")) {

@@ -1432,6 +1432,20 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
             return f + src + ", " + set + ")";
         }
     }
+    if (fn == "DECODE") {
+        // as CASE, so that only the chosen result is evaluated (a division by zero in a
+        // result not taken raises nothing); decode() still does the NULL-matching compare
+        auto args = splitTop(open + 1, close, ",");
+        if (args.size() < 3) error(938, "ORA-00938: not enough arguments for function", open);
+        const std::string subject = expr(args[0].first, args[0].second);
+        std::string out = "(CASE";
+        size_t k = 1;
+        for (; k + 1 < args.size(); k += 2)
+            out += " WHEN decode(" + subject + ", " + expr(args[k].first, args[k].second) + ", 1) = 1 THEN " +
+                   expr(args[k + 1].first, args[k + 1].second);
+        if (k < args.size()) out += " ELSE " + expr(args[k].first, args[k].second);
+        return out + " END)";
+    }
     std::string name = fn;
     static const std::map<std::string, std::string> rename = {
         {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},    {"ROUND", "zv_round"},

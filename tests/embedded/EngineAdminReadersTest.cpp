@@ -3,6 +3,9 @@
 
 #include "EngineTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace zelvar::embedded;
 using zelvar::test::Rows;
 
@@ -194,7 +197,22 @@ TEST_F(EngineAdminReaders, UsageFiguresAddUp)
         "FROM SYS.DBA_FREE_SPACE GROUP BY TABLESPACE_NAME) f WHERE d.TABLESPACE_NAME = "
         "a.TABLESPACE_NAME (+) AND d.TABLESPACE_NAME = f.TABLESPACE_NAME (+) AND d.CONTENTS = "
         "'PERMANENT' ORDER BY 1");
-    EXPECT_EQ(usage, (Rows{{"SYSAUX", "90"}, {"SYSTEM", "93"}, {"USERS", "5"}}));
+    // used = the segments of the tablespace's files
+    Rows files =
+        query(*dba, "SELECT TABLESPACE_NAME, SUM(BYTES) FROM SYS.DBA_DATA_FILES GROUP BY TABLESPACE_NAME");
+    Rows segments =
+        query(*dba, "SELECT TABLESPACE_NAME, SUM(BYTES) FROM SYS.DBA_SEGMENTS GROUP BY TABLESPACE_NAME");
+    Rows expected;
+    for (const auto& f : files) {
+        if (f[0] == "UNDOTBS1") continue;
+        double used = 0;
+        for (const auto& g : segments)
+            if (g[0] == f[0]) used = std::stod(g[1]);
+        expected.push_back({f[0], std::to_string(std::lround(used / std::stod(f[1]) * 100))});
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(usage, expected);
+    EXPECT_NE(expected.back()[1], "0"); // the demo schema takes part of USERS
     EXPECT_EQ(query(*dba, "SELECT MAX(SID) FROM V$MYSTAT").size(), 1u);
     EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM V$SESSION WHERE USERNAME IN ('ZELVAR', 'SYSTEM')"),
               (Rows{{"2"}}));

@@ -146,7 +146,17 @@ TEST_F(EngineFaults, PasswordsNeverReachTheSqlArea)
     for (const char* sql : statements)
         exec(*dba, sql);
     Rows area = query(*dba, "SELECT SQL_TEXT FROM V$SQLAREA WHERE UPPER(SQL_TEXT) LIKE '%USER PW_USER%'");
-    Rows text = query(*dba, "SELECT SQL_TEXT FROM V$SQLTEXT WHERE UPPER(SQL_TEXT) LIKE '%USER PW_USER%BY%'");
+    // the text parts joined per statement
+    Rows text;
+    std::string last;
+    for (const auto& r :
+         query(*dba, "SELECT HASH_VALUE, SQL_TEXT FROM V$SQLTEXT WHERE HASH_VALUE IN (SELECT "
+                     "HASH_VALUE FROM V$SQLAREA WHERE UPPER(SQL_TEXT) LIKE '%USER PW_USER%BY%') "
+                     "ORDER BY HASH_VALUE, PIECE")) {
+        if (text.empty() || r[0] != last) text.push_back({""});
+        text.back()[0] += r[1];
+        last = r[0];
+    }
     EXPECT_GE(area.size(), 4u);
     for (const Rows* rows : {&area, &text})
         for (const auto& r : *rows) {

@@ -220,3 +220,22 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }
+
+TEST_F(EngineFiles, AdministrationViewsOfAnOlderServerAreMadeAnew)
+{
+    closeAll();
+    // an older server's switch history, as a view of its own
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "DROP VIEW \"SYS.V_$LOGHIST\"; CREATE VIEW \"SYS.V_$LOGHIST\" AS SELECT 1 AS "
+                           "\"THREAD#\", 1 AS \"SEQUENCE#\"",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(raw);
+    db = openDatabase("<LOCAL>");
+    auto dba = logon("system", "manager");
+    EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM V$LOGHIST"), (Rows{{"160"}}));
+    EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OBJECT_NAME = 'V_$LOGHIST'"),
+              (Rows{{"1"}}));
+}

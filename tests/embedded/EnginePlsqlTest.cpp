@@ -156,9 +156,17 @@ TEST_F(EnginePlsql, PackagesOfTheAdministrationTools)
          {"SEGMENT_NAME", Value::text("EMP")},
          {"SEGMENT_TYPE", Value::text("TABLE")},
          {"PARTITION_NAME", Value::null()}});
-    EXPECT_EQ(st->outValue("TOTAL_BLOCKS").i, 8);
-    EXPECT_EQ(st->outValue("TOTAL_BYTES").i, 8 * 8192);
-    EXPECT_EQ(st->outValue("LAST_USED_BLOCK").i, 1);
+    // the figures of the segment's extents
+    Rows extents =
+        query("SELECT EXTENT_ID, BLOCKS FROM USER_EXTENTS WHERE SEGMENT_NAME = 'EMP' ORDER BY EXTENT_ID");
+    Rows segment = query("SELECT BLOCKS, BYTES FROM USER_SEGMENTS WHERE SEGMENT_NAME = 'EMP'");
+    ASSERT_FALSE(extents.empty());
+    ASSERT_EQ(segment.size(), 1u);
+    EXPECT_EQ(std::to_string(st->outValue("TOTAL_BLOCKS").i), segment[0][0]);
+    EXPECT_EQ(std::to_string(st->outValue("TOTAL_BYTES").i), segment[0][1]);
+    EXPECT_EQ(st->outValue("UNUSED_BLOCKS").i, 0);
+    EXPECT_EQ(st->outValue("LAST_USED_EXTENT_FILE_ID").i, 4);
+    EXPECT_EQ(std::to_string(st->outValue("LAST_USED_BLOCK").i), extents.back()[1]);
     block("begin\r\nSYS.DBMS_SHARED_POOL.KEEP(:NAME, :FLAG);\r\nend;",
           {{"NAME", Value::text("ZELVAR.X")}, {"FLAG", Value::text("P")}});
 }
