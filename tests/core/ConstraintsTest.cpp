@@ -191,3 +191,32 @@ TEST_F(ConstraintsServer, CommentsAreSetOnTheObjectAsStored)
     EXPECT_EQ(newestEvent().value(2), QStringLiteral("表ｺﾒﾝﾄｾｯﾄ(COMMENT ON TABLE)"));
     remake({QStringLiteral("\"emp\"")}, {}); // other tests read the schema's tables by name
 }
+
+TEST_F(ConstraintsServer, LostConnectionKeepsTheListAndLogsEachTag)
+{
+    ASSERT_TRUE(GetTableConstraints(owner(), QStringLiteral("EMP")));
+    const qsizetype read = ConstraintList.size();
+    ASSERT_GT(read, 0);
+    killOwnSession();
+
+    EXPECT_FALSE(GetTableConstraints(owner(), QStringLiteral("DEPT")));
+    EXPECT_EQ(ConstraintList.size(), read);
+    QString text = QStringLiteral("stale"), table, columns;
+    GetReferencedKeyText(owner(), QStringLiteral("PK_DEPT"), text);
+    EXPECT_TRUE(text.isEmpty());
+    GetPrimaryKeyName(owner(), QStringLiteral("EMP"), text);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(GetReferencedKeyColumns(owner(), QStringLiteral("PK_DEPT"), table, columns));
+    QList<TForeignKeyInfo> keys{TForeignKeyInfo{}};
+    GetForeignKeyList(keys); // EMP's one foreign key cannot be followed
+    EXPECT_TRUE(keys.isEmpty());
+    EXPECT_EQ(eventTags(),
+              (QStringList{QStringLiteral("外部ｷｰ取得(SELECT)"), QStringLiteral("外部ｷｰ取得(SELECT)"),
+                           QStringLiteral("主キーの取得(SELECT)"), QStringLiteral("外部ｷｰ取得(SELECT)"),
+                           QStringLiteral("表制約取得(SELECT)")}));
+    for (const QString& line : EventLogLines) {
+        EXPECT_EQ(line.split(u'\t').value(1), QStringLiteral("2"));
+        EXPECT_TRUE(line.contains(QLatin1String("ORA-00028"))) << line.toStdString();
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+}

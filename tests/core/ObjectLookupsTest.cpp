@@ -3,6 +3,7 @@
 // size and command names, and each lookup's failure.
 #include "ReadersFixture.h"
 
+#include "core/CompletionLists.h"
 #include "core/DictionaryReaders.h"
 #include "core/ObjectLookups.h"
 #include "core/ObjectTypes.h"
@@ -277,4 +278,33 @@ TEST_F(ObjectLookupsServer, EachLookupLogsItsTagOnALostConnection)
     EXPECT_TRUE(text.isEmpty()); // the command name is emptied first
     EXPECT_TRUE(NlsParameterList.isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(ObjectLookupsServer, EveryStatementRunsOnEachVersion)
+{
+    for (const char* version : {"9", "10", "11"}) {
+        reconnect(dbaLogon(), version, QStringLiteral("LOOK%1").arg(QLatin1String(version)));
+        const QString app = appLogon().user.toUpper();
+        QStringList lines, names;
+        QString text;
+        QList<TDBLinkInfo> links;
+        QList<TComplementItem> items;
+        EXPECT_TRUE(ObjectExists(otTable, app, QStringLiteral("EMP")));
+        EXPECT_FALSE(IsSynonymValid(app, QStringLiteral("EMP")));
+        GetViewText(app, QStringLiteral("V_ORDER_TOTALS"), lines);
+        GetObjectNames(app, QStringLiteral("TABLE&VIEW"), names);
+        GetTableIndexes(app, QStringLiteral("EMP"));
+        EXPECT_EQ(GetIndexColumnList(app, QStringLiteral("IX_CUSTOMERS_KANA")),
+                  QStringLiteral("UPPER(KANA)"));
+        GetDbLinks(app, links);
+        ClearNlsParaList();
+        for (int kind : {0, 1, 2})
+            GetNlsParameters(kind);
+        EXPECT_EQ(GetTablespaceBlockSize(QStringLiteral("USERS")), 8192);
+        GetSqlCommandName(2, text);
+        EXPECT_EQ(text, QStringLiteral("INSERT"));
+        GetCompletionObjects(app, items);
+        EXPECT_TRUE(GetCompletionColumns(app, QStringLiteral("EMP"), items));
+        EXPECT_TRUE(EventLogLines.isEmpty()) << version << " " << EventLogLines.join(u'\n').toStdString();
+    }
 }
