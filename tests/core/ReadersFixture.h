@@ -66,7 +66,9 @@ protected:
         auto dba = openSession(QStringLiteral("<LOCAL>"));
         TOCIQuery q;
         q.SetDatabaseName(dba->DatabaseName());
-        q.SQL.SetText(QStringLiteral("SELECT MAX(SID) FROM V$SESSION WHERE USERNAME = '%1'").arg(owner()));
+        q.SQL.SetText(QStringLiteral("SELECT MAX(SID) FROM V$SESSION WHERE USERNAME = '%1' AND SID <> "
+                                     "(SELECT MAX(SID) FROM V$MYSTAT)")
+                          .arg(CurrentUser.toUpper()));
         q.Open();
         const QString sid = q.Fields(0)->AsString();
         q.Close();
