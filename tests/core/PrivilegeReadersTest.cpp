@@ -2,8 +2,12 @@
 // names of system privileges and roles.
 #include "ReadersFixture.h"
 
+#include "core/Lookups.h"
 #include "core/PrivilegeReaders.h"
 #include "core/RecordLists.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 using namespace zelvar::test;
 
@@ -108,4 +112,24 @@ TEST_F(PrivilegeReadersServer, PrivilegeAndRoleNames)
     EXPECT_EQ(eventTags(), (QStringList{QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ権限一覧取得(SELECT)"),
                                         QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ権限取得(SELECT)"),
                                         QStringLiteral("ｼｽﾃﾑ権限一覧取得(SELECT)")}));
+}
+
+TEST_F(PrivilegeReadersServer, LoaderThreadReadsNamesAndHandsItsEventsOver)
+{
+    QStringList users, roles{QStringLiteral("old")};
+    bool usersRead = false, rolesRead = true;
+    QThread* loader = QThread::create([&] {
+        usersRead = GetUserNames(users);
+        rolesRead = GetRoleNames(roles); // no DBA: a warning
+    });
+    loader->start();
+    loader->wait();
+    delete loader;
+    EXPECT_TRUE(usersRead);
+    EXPECT_TRUE(users.contains(owner()));
+    EXPECT_FALSE(rolesRead);
+    EXPECT_TRUE(roles.isEmpty());
+    EXPECT_TRUE(EventLogLines.isEmpty()); // written on the GUI thread
+    QCoreApplication::processEvents();
+    EXPECT_EQ(eventTags(), QStringList{QStringLiteral("ﾛｰﾙ一覧取得(SELECT)")});
 }
