@@ -114,6 +114,8 @@ struct TTableConstraintInfo {
     QString DeleteRule;
     QString ROwner;
     QString RConstraintName;
+    int32_t Position = 0; // of the column in the constraint, from 1
+    QString Spare;        // left empty
 };
 
 struct TIndexInfo {

@@ -1,6 +1,8 @@
 // The server's own catalog tables and the data dictionary views over them.
 
+#include "DbLinks.h"
 #include "EngineInternal.h"
+#include "SqlCommands.h"
 #include "Translator.h"
 
 #include <regex>
@@ -470,6 +472,7 @@ void createCatalog(SessionCore& s)
 {
     s.exec(catalogTables);
     s.exec(recycleBinTable);
+    s.exec(dbLinkTable);
     std::vector<std::pair<std::string, std::string>> views;
     for (const Family& f : families) {
         if (!f.columns) continue;
@@ -605,13 +608,7 @@ void createCatalog(SessionCore& s)
          "\"THREAD#\", 121 - X AS \"SEQUENCE#\", 1000000 - X * 5000 AS \"FIRST_CHANGE#\", "
          "zv_sub(zv_sysdate(), X * 0.25 + (X % 3) * 0.01) AS FIRST_TIME, 1000000 - X * 5000 + 4999 AS "
          "\"SWITCH_CHANGE#\" FROM N"});
-    views.push_back(
-        {"V_$SQLCOMMAND",
-         "SELECT 1 AS COMMAND_TYPE, 'CREATE TABLE' AS COMMAND_NAME UNION ALL SELECT 2, 'INSERT' UNION ALL "
-         "SELECT 3, 'SELECT' UNION ALL SELECT 6, 'UPDATE' UNION ALL SELECT 7, 'DELETE' UNION ALL SELECT 9, "
-         "'CREATE INDEX' UNION ALL SELECT 12, 'DROP TABLE' UNION ALL SELECT 15, 'ALTER TABLE' UNION ALL "
-         "SELECT 44, 'COMMIT' UNION ALL SELECT 45, 'ROLLBACK' UNION ALL SELECT 46, 'SAVEPOINT' UNION ALL "
-         "SELECT 47, 'PL/SQL EXECUTE' UNION ALL SELECT 50, 'EXPLAIN' UNION ALL SELECT 85, 'TRUNCATE TABLE'"});
+    views.push_back(sqlCommandView());
     views.push_back(
         {"V_$TYPE_SIZE",
          "SELECT 'K' AS COMPONENT, 'KCBH' AS TYPE, 'BLOCK COMMON HEADER' AS DESCRIPTION, 20 AS TYPE_SIZE "
@@ -655,8 +652,8 @@ void createCatalog(SessionCore& s)
                    "DEF_TABLESPACE_NAME")});
     for (auto& v : recycleBinViews())
         views.push_back(std::move(v));
-    views.push_back({"DBA_DB_LINKS", emptyView("OWNER, DB_LINK, USERNAME, HOST, CREATED")});
-    views.push_back({"ALL_DB_LINKS", "SELECT * FROM \"SYS.DBA_DB_LINKS\""});
+    for (auto& v : dbLinkViews())
+        views.push_back(std::move(v));
     const char* clusterColumns =
         "OWNER, CLUSTER_NAME, TABLESPACE_NAME, PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, "
         "MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, "
@@ -737,6 +734,17 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         replaceViews(s, bin);
     }
     if (auto admin = staleAdminViews(s); !admin.empty()) replaceViews(s, admin);
+    // database links were not kept before: their views answered no rows
+    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.LINK$'").empty()) {
+        s.exec(dbLinkTable);
+        auto links = dbLinkViews();
+        replaceViews(s, links);
+    }
+    // the command names were once a short list
+    if (queryRows(s, "SELECT 1 FROM \"SYS.V_$SQLCOMMAND\" WHERE COMMAND_TYPE = 189").empty()) {
+        std::vector<std::pair<std::string, std::string>> commands{sqlCommandView()};
+        replaceViews(s, commands);
+    }
 }
 
 } // namespace zelvar::embedded

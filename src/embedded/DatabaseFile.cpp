@@ -19,7 +19,7 @@ namespace {
 
 // The format of the files this server writes (PRAGMA user_version). Files of older
 // servers (0: no version yet) are upgraded in place; a newer format is refused.
-constexpr int formatVersion = 1;
+constexpr int formatVersion = 2;
 
 // Memory statistics cost a global mutex on every allocation, which serialized the
 // sessions of several threads; the server reads none of them. This has to be set
@@ -202,6 +202,7 @@ void DatabaseImpl::initialize()
     core->exec("BEGIN");
     try {
         upgradeCatalog(*core, version);
+        if (version < 2) renameLegacyObjects(*core); // lower-case names kept apart from format 2 on
         if (version < formatVersion) core->exec("PRAGMA user_version=" + std::to_string(formatVersion));
         core->exec("COMMIT");
     } catch (...) {

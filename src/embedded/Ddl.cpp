@@ -2,6 +2,7 @@
 // TRUNCATE, RENAME, COMMENT, GRANT/REVOKE, ANALYZE, ALTER SESSION. The catalog
 // tables are kept in step inside the same SQLite transaction as the change itself.
 
+#include "DbLinks.h"
 #include "DdlSupport.h"
 #include "PasswordHash.h"
 
@@ -162,11 +163,7 @@ void drop(Cmd& c)
         kind += " BODY";
     }
     if (kind == "JAVA") kind += " " + c.name();
-    if (kind == "DATABASE") {
-        c.expect("LINK");
-        c.name();
-        c.error(2024, "ORA-02024: database link not found", kindAt);
-    }
+    if (kind == "DATABASE") return dropDbLink(c, isPublic);
     if (kind == "MATERIALIZED" || kind == "SNAPSHOT") {
         c.error(12003, "ORA-12003: materialized view does not exist", c.i);
     }
@@ -194,6 +191,7 @@ void drop(Cmd& c)
               "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1",
               "DELETE FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 OR OWNER=?1",
               "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1",
+              "DELETE FROM \"SYS.LINK$\" WHERE OWNER=?1",
               "DELETE FROM \"SYS.USER$\" WHERE USERNAME=?1"})
             execArgs(c.s, sql, {Value::text(user)});
         c.s.database->dropSequencesOf(user);
@@ -528,6 +526,7 @@ void create(Cmd& c)
     if (kind == "SEQUENCE") return createSequence(c);
     if (kind == "SYNONYM") return createSynonym(c, isPublic, replace);
     if (kind == "USER") return createUser(c);
+    if (kind == "DATABASE") return createDbLink(c, isPublic);
     if (kind == "ROLE") {
         if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
         std::string role = c.name();

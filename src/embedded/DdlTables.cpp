@@ -504,9 +504,22 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
               Value::text(d.enabled ? "ENABLED" : "DISABLED"),
               Value::text(d.generated ? "GENERATED NAME" : "USER NAME"),
               (d.type == 'P' || d.type == 'U') ? Value::text(d.name) : Value(), Value::text(nowText())});
-    for (size_t k = 0; k < d.columns.size(); ++k)
+    // a check constraint lists the table's columns that its condition names, as Oracle does
+    std::vector<std::string> checked;
+    if (d.type == 'C' && d.columns.empty() && !cond.empty()) {
+        for (const Token& t : tokenize(cond)) {
+            if (!t.isName() || std::find(checked.begin(), checked.end(), t.text) != checked.end()) continue;
+            if (!queryRows(s,
+                           "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                           {Value::text(owner), Value::text(table), Value::text(t.text)})
+                     .empty())
+                checked.push_back(t.text);
+        }
+    }
+    const std::vector<std::string>& columns = checked.empty() ? d.columns : checked;
+    for (size_t k = 0; k < columns.size(); ++k)
         execArgs(s, "INSERT INTO \"SYS.CCOL$\" VALUES(?1,?2,?3,?4,?5)",
-                 {Value::text(owner), Value::text(d.name), Value::text(table), Value::text(d.columns[k]),
+                 {Value::text(owner), Value::text(d.name), Value::text(table), Value::text(columns[k]),
                   d.type == 'C' ? Value() : Value::integer(int64_t(k + 1))});
     if (d.type == 'P') {
         for (auto& col : d.columns)

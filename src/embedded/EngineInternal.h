@@ -125,11 +125,17 @@ Value columnValue(sqlite3_stmt* st, int i);
 std::string quoteIdent(const std::string& name);
 // Quotes a text as an SQL literal.
 std::string quoteLiteral(const std::string& text);
-// SQLite name of the table/view/index OWNER.NAME.
+// SQLite name of the table/view/index OWNER.NAME. SQLite compares names without regard
+// to case, Oracle's quoted names with it: each lower-case letter is marked with a "^"
+// before it (a "^" itself is doubled), so that "emp" and EMP are two tables. Upper-case
+// names are their own SQLite names.
+std::string physNamePart(const std::string& name);
 inline std::string physName(const std::string& owner, const std::string& name)
 {
-    return owner + "." + name;
+    return physNamePart(owner) + "." + physNamePart(name);
 }
+// Renames the objects of a database file of format 1 to the SQLite names above.
+void renameLegacyObjects(SessionCore& s);
 
 // ROWID texts in Oracle's extended form (18 characters: object, file, block, row in
 // base 64) for the SQLite row numbers; rowidNumber also takes plain digits. False for

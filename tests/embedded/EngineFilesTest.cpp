@@ -191,8 +191,40 @@ TEST_F(EngineFiles, AnEmptyOrDamagedFileFailsAndStaysAsItIs)
 
 TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
 {
+    {
+        auto s = logon("zelvar", "zelvar");
+        exec(*s, "CREATE TABLE \"low\" (X NUMBER)");
+        exec(*s, "INSERT INTO \"low\" VALUES (7)");
+        exec(*s, "CREATE INDEX \"low_ix\" ON \"low\" (X)");
+        exec(*s, "COMMIT");
+    }
     closeAll();
-    EXPECT_EQ(userVersion(dbFile()), 1);
+    EXPECT_EQ(userVersion(dbFile()), 2);
+    // a file of format 1 named a lower-case table as it was written
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        // the views call the server's functions, which this connection lacks
+        sqlite3_exec(raw, "PRAGMA legacy_alter_table=ON", nullptr, nullptr, nullptr);
+        EXPECT_EQ(sqlite3_exec(raw, "ALTER TABLE \"ZELVAR.^l^o^w\" RENAME TO \"ZELVAR.low\"", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw,
+                               "DROP INDEX \"ZELVAR.^l^o^w_^i^x\"; CREATE INDEX \"ZELVAR.low_ix\" ON "
+                               "\"ZELVAR.low\"(X)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(raw);
+    }
+    setUserVersion(dbFile(), 1);
+    db = openDatabase("<LOCAL>");
+    {
+        auto s = logon("zelvar", "zelvar");
+        EXPECT_EQ(query(*s, "SELECT X FROM \"low\""), (Rows{{"7"}}));
+        exec(*s, "DROP INDEX \"low_ix\"");
+        exec(*s, "DROP TABLE \"low\" PURGE");
+    }
+    closeAll();
     // an older file (no version yet) is upgraded in place
     setUserVersion(dbFile(), 0);
     db = openDatabase("<LOCAL>");
@@ -202,7 +234,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         query(*s, "SELECT SEQUENCE_NAME, LAST_NUMBER FROM USER_SEQUENCES"); // views made anew
     }
     db.reset();
-    EXPECT_EQ(userVersion(dbFile()), 1);
+    EXPECT_EQ(userVersion(dbFile()), 2);
     // a newer one is refused and left unchanged
     setUserVersion(dbFile(), 7);
     QFile f(QString::fromStdString(dbFile()));
@@ -214,7 +246,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         ADD_FAILURE() << "opened a newer file";
     } catch (const OraError& e) {
         EXPECT_EQ(e.code, 201);
-        EXPECT_NE(e.message.find("format version 7, newer than this server's 1"), std::string::npos)
+        EXPECT_NE(e.message.find("format version 7, newer than this server's 2"), std::string::npos)
             << e.message;
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
