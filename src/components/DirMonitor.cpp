@@ -15,7 +15,7 @@ namespace {
 // The active monitors in activation order and the one timer polling them.
 struct Shared {
     QList<QPointer<TDirMonitor>> monitors;
-    QTimer* timer = nullptr;
+    QPointer<QTimer> timer; // gone with the application
     int interval = 2000;
 };
 
