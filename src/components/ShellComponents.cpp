@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QSplitter>
+#include <QTreeView>
 #include <QUrl>
 #include <QWidget>
 
@@ -370,6 +373,23 @@ bool TFileOperator::Execute()
     return aborted;
 }
 
+void zelvar::components::fitFileDialog(QFileDialog& dialog)
+{
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int section = 1; section < header->count(); ++section)
+            header->setSectionResizeMode(section, QHeaderView::ResizeToContents);
+    }
+    if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+        if (splitter->count() == 2) {
+            const int places = 160;
+            splitter->setSizes({places, std::max(100, dialog.width() - places)});
+        }
+    }
+}
+
 // --- TFolderDialog -----------------------------------------------------------------
 
 TFolderDialog::TFolderDialog(QObject* owner) : QObject(owner) {}
@@ -396,6 +416,7 @@ bool TFolderDialog::Execute()
         });
     }
     if (!InitialDir.isEmpty()) dialog.setDirectory(InitialDir);
+    zelvar::components::fitFileDialog(dialog);
     dialog_ = &dialog;
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     dialog_ = nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
+class QFileDialog;
 class QWidget;
 
 // Files dropped on a control: Sender, the number of files, their names in the order
@@ -123,3 +124,10 @@ private:
     int image_ = 0;
     class QFileDialog* dialog_ = nullptr;
 };
+
+namespace zelvar::components {
+// Gives the details and the places of Qt's own file dialog room for their texts: the
+// size, type and date columns fit their contents and the places list is wide enough
+// for its captions.
+void fitFileDialog(QFileDialog& dialog);
+} // namespace zelvar::components

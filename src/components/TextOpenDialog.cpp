@@ -1,6 +1,7 @@
 #include "components/TextOpenDialog.h"
 
 #include "components/FormDescReader.h"
+#include "components/ShellComponents.h"
 #include "platform/TextCodec.h"
 
 #include <QCheckBox>
@@ -91,6 +92,7 @@ bool TExtChangeOpenDialog::Execute()
     connect(&dialog, &QFileDialog::currentChanged, this,
             [this](const QString& path) { DoSelectionChange(path); });
 
+    zelvar::components::fitFileDialog(dialog);
     dialog_ = &dialog;
     DoShow();
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

@@ -196,6 +196,8 @@ TEST(TextOpenDialog, Screenshot)
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
         EXPECT_TRUE(dlg.PreviewMemo()->toPlainText().contains("SUM(金額)"));
+        const auto clipped = zelvar::test::findClippedTexts(d);
+        EXPECT_TRUE(clipped.isEmpty()) << zelvar::test::describe(clipped).toStdString();
         EXPECT_FALSE(zelvar::test::saveScreenshot(d, "text-open-dialog").isEmpty());
     });
 }
