@@ -9,6 +9,7 @@
 //   end
 // Strings stay in their 8-bit (Shift-JIS) bytes; the result is bytes too.
 #include <QByteArray>
+#include <QString>
 #include <optional>
 
 namespace zelvar::components {

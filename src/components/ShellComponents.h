@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <stdexcept>
 
 class QFileDialog;
-class QWidget;
 
 // Files dropped on a control: Sender, the number of files, their names in the order
 // the file manager gave them, and the drop point in the control's coordinates.
