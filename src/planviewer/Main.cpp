@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -159,6 +160,12 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, const QStringList& Args, QWidge
     OpenDialog->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setDefaultSuffix(QStringLiteral("EXP"));
+    // Room for the names, sizes and dates of the detail view and the places beside it.
+    OpenDialog->resize(720, 440);
+    if (auto* details = OpenDialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (auto* split = OpenDialog->findChild<QSplitter*>(QStringLiteral("splitter")))
+        split->setSizes({150, 570});
 
     EditorPopup = new QMenu(this);
     EditorPopup->setObjectName(QStringLiteral("EditorPopup"));
@@ -199,7 +206,9 @@ TfrmMain::~TfrmMain() = default;
 void TfrmMain::SetupEditorProp()
 {
     const QPalette pal = palette();
-    const QFont font = lblDefaultEditor->font();
+    // The editor sizes its fonts in points: the label's 12 pixels are given as such.
+    QFont font = lblDefaultEditor->font();
+    font.setPointSizeF(font.pixelSize() * 72.0 / SQLText->logicalDpiY());
     auto* lexer = new ReservedWordLexer(SQLText);
     lexer->setDefaultFont(font);
     lexer->setFont(font);
