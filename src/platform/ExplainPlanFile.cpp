@@ -119,7 +119,11 @@ QString nextPlanField(QString& line)
 
 bool ReadExplainPlanFile(const QString& FileName, QStringList& SqlLines, QList<TExplainRow>& Rows)
 {
-    const QStringList lines = loadTextLines(FileName);
+    return ReadExplainPlanLines(loadTextLines(FileName), SqlLines, Rows);
+}
+
+bool ReadExplainPlanLines(const QStringList& lines, QStringList& SqlLines, QList<TExplainRow>& Rows)
+{
     if (lines.isEmpty() || lines.first() != kSqlMark) return false;
     // Plan rows always end with ",", so the last "[EXPLAN]" line is the separator even
     // when the statement itself holds such a line.

@@ -60,6 +60,8 @@ public:
 // id 0 in id order, a row's parent id being its parent's list position), and
 // EInOutError when the file cannot be read.
 bool ReadExplainPlanFile(const QString& FileName, QStringList& SqlLines, QList<TExplainRow>& Rows);
+// The same for the lines of a file already read; Line() counts from the first of them.
+bool ReadExplainPlanLines(const QStringList& Lines, QStringList& SqlLines, QList<TExplainRow>& Rows);
 // Cuts the next field off a plan-row line: the text before the first "," (else ";"),
 // the separator removed too; a field written in double quotes is read whole, its
 // doubled quotes made single. Empty, with the line unchanged, when it has neither.

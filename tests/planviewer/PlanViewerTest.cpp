@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QThread>
 #include <Qsci/qsciscintilla.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zelvar::test;
@@ -44,29 +45,33 @@ const QStringList kGoodRows = {
     QStringLiteral("X,INDEX,UNIQUE SCAN,ZELVAR,PK_EMP,,2,1,1,1,13,1,,,"),
 };
 
-// A stand-in for the viewer program: appends its arguments, one a line, then "--".
+// A stand-in for the viewer program: writes its arguments, one a line, to a file of
+// its own (viewers start side by side).
 void writeStandIn(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/Glimra32");
-    ASSERT_TRUE(writeFile(
-        path,
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$(dirname \"$0\")/started.txt\"\n"
-        "echo -- >> \"$(dirname \"$0\")/started.txt\"\n"));
+    ASSERT_TRUE(writeFile(path, "#!/bin/sh\nout=\"$(dirname \"$0\")/started-$$\"\n"
+                                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
+                                "mv \"$out.tmp\" \"$out.txt\"\n"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QStringList startedArgs(const QString& folder, int invocations, int ms = 20000)
+// The argument lists of the stand-ins started, sorted, once there are as many as expected.
+QList<QStringList> startedArgs(const QString& folder, int invocations, int ms = 20000)
 {
     QElapsedTimer t;
     t.start();
-    QStringList lines;
+    QStringList files;
     do {
-        lines = QString::fromUtf8(readFile(folder + QStringLiteral("/started.txt")))
-                    .split(u'\n', Qt::SkipEmptyParts);
-        if (lines.count(QStringLiteral("--")) >= invocations) break;
+        files = QDir(folder).entryList({QStringLiteral("started-*.txt")}, QDir::Files);
+        if (files.size() >= invocations) break;
         QThread::msleep(50);
     } while (t.elapsed() < ms);
-    return lines;
+    QList<QStringList> started;
+    for (const QString& f : files)
+        started << QString::fromUtf8(readFile(folder + u'/' + f)).split(u'\n', Qt::SkipEmptyParts);
+    std::sort(started.begin(), started.end());
+    return started;
 }
 
 class PlanViewerWindow : public ::testing::Test {
@@ -148,7 +153,7 @@ TEST_F(PlanViewerWindow, TheOpenDialogShowsTheFirstChosenFileAndStartsViewersFor
     TfrmMain::openDialogRunner() = saved;
     EXPECT_EQ(initial, QDir(dir.path()).absolutePath());
     EXPECT_EQ(form.windowTitle(), first.toUpper() + QStringLiteral(" : 実行計画ビューア"));
-    EXPECT_EQ(startedArgs(dir.path(), 1), QStringList({second, QStringLiteral("--")}));
+    EXPECT_EQ(startedArgs(dir.path(), 1), QList<QStringList>({{second}}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -261,8 +266,9 @@ TEST(PlanViewerProgram, ShowsTheFirstPlanFileAndStartsAViewerForEachFurtherOne)
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(program, {a, b, c, d});
     ASSERT_TRUE(p.waitForStarted(10000));
-    const QStringList started = startedArgs(prog, 2);
-    EXPECT_EQ(started, QStringList({b, QStringLiteral("--"), d, QStringLiteral("--")}));
+    QList<QStringList> expected = {{b}, {d}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(startedArgs(prog, 2), expected);
     if (x11) {
         // The window shows a.EXP: its caption names the file.
         QString found;
