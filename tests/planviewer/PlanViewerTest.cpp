@@ -74,6 +74,39 @@ QList<QStringList> startedArgs(const QString& folder, int invocations, int ms = 
     return started;
 }
 
+// The X display's windows whose names match the pattern (xdotool's search).
+QStringList windowsNamed(const QString& pattern)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), pattern});
+    search.waitForFinished(5000);
+    return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The name of the first window matching the pattern, waiting for it to appear.
+QString windowName(const QString& pattern, QString* id = nullptr, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QStringList ids = windowsNamed(pattern);
+        if (!ids.isEmpty()) {
+            if (id) *id = ids.first();
+            return xdotool({QStringLiteral("getwindowname"), ids.first()});
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
 class PlanViewerWindow : public ::testing::Test {
 protected:
     QString file(const QString& name, const QByteArray& bytes)
@@ -271,28 +304,40 @@ TEST(PlanViewerProgram, ShowsTheFirstPlanFileAndStartsAViewerForEachFurtherOne)
     EXPECT_EQ(startedArgs(prog, 2), expected);
     if (x11) {
         // The window shows a.EXP: its caption names the file.
-        QString found;
-        QElapsedTimer t;
-        t.start();
-        while (found.isEmpty() && t.elapsed() < 20000) {
-            QProcess search;
-            search.start(QStringLiteral("xdotool"),
-                         {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("A.EXP : ")});
-            search.waitForFinished(5000);
-            const QString id = QString::fromUtf8(search.readAllStandardOutput()).trimmed();
-            if (!id.isEmpty()) {
-                QProcess name;
-                name.start(QStringLiteral("xdotool"),
-                           {QStringLiteral("getwindowname"), id.split(u'\n').first()});
-                name.waitForFinished(5000);
-                found = QString::fromUtf8(name.readAllStandardOutput()).trimmed();
-            } else {
-                QThread::msleep(100);
-            }
-        }
+        const QString found = windowName(QStringLiteral("A.EXP : "));
         EXPECT_EQ(found, a.toUpper() + QStringLiteral(" : 実行計画ビューア"));
     }
     EXPECT_EQ(p.state(), QProcess::Running);
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+// A damaged file on the command line: a message names it, and the window stays empty.
+TEST(PlanViewerProgram, RefusesADamagedFileWithAMessage)
+{
+    const QString built = binDir() + QStringLiteral("/Glimra32");
+    if (!QFileInfo::exists(built)) GTEST_SKIP() << "Glimra32 is not built";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.value(QStringLiteral("DISPLAY")).isEmpty()) GTEST_SKIP() << "no X display";
+    TempFolder tmp;
+    const QString damaged = tmp.file(QStringLiteral("damaged.EXP"));
+    ASSERT_TRUE(writeFile(damaged, planFile({kGoodRows[0], QStringLiteral("X,INDEX,,,,,1,0,1,x,0,0,,,")})));
+    QProcess p;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    p.setProcessEnvironment(env);
+    p.start(built, {damaged});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QString box;
+    EXPECT_EQ(windowName(QStringLiteral("^エラー$"), &box), QStringLiteral("エラー"));
+    if (!box.isEmpty()) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        EXPECT_EQ(windowName(QStringLiteral("^実行計画ビューア$")), QStringLiteral("実行計画ビューア"));
+    }
+    EXPECT_TRUE(windowsNamed(QStringLiteral("DAMAGED")).isEmpty());
     p.terminate();
     if (!p.waitForFinished(10000)) {
         p.kill();
