@@ -132,7 +132,7 @@ void TTreeNode::setText(const QString& value)
 {
     if (FText == value) return;
     FText = value;
-    if (FOwner) FOwner->FOwner->FModel->changed(this);
+    if (FOwner && FOwner->FUpdateCount == 0) FOwner->FOwner->FModel->changed(this);
 }
 
 TTreeNode* TTreeNode::Parent() const
