@@ -1,62 +1,20 @@
 #pragma once
 // Execution plans: EXPLAIN PLAN of a statement into the configured plan table, read back
-// as plan rows ordered by id; the icon kind of a plan operation; and the .EXP plan file
-// ("[SQL]", the statement's lines, "[EXPLAN]", one line per row, "[END]").
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <cstdint>
-#include <stdexcept>
-
-// One row of the plan table. Texts are cut to their byte widths (Shift-JIS).
-struct TExplainRow {
-    QString StatementId; // at most 30 bytes
-    QString Operation;   // 30
-    QString Options;     // 255
-    QString ObjectOwner; // 30
-    QString ObjectName;  // 30
-    QString ObjectType;  // 30, not kept in plan files
-    QString Optimizer;   // 255
-    int32_t Id = 0;
-    int32_t ParentId = 0;
-    int32_t Position = 0;
-    int32_t Cost = 0;
-    int32_t Bytes = 0;
-    int32_t Cardinality = 0;
-    QString PartitionStart; // 255
-    QString PartitionStop;  // 255
-    void* Node = nullptr;   // the tree node a plan view made for the row
-};
+// as plan rows ordered by id. The plan rows and the .EXP plan file live in the platform
+// layer, where the plan viewer reads them too.
+#include "platform/ExplainPlanFile.h"
 
 // Explains the statement under StatementId into PlanTable and reads the plan into Rows.
 // A statement with bind variables is refused with a message; a database error is
 // written to the event log. True when the plan was read.
 bool GetExplainPlan(const QStringList& Lines, const QString& PlanTable, const QString& StatementId,
                     QList<TExplainRow>& Rows);
-// The icon kind of a plan operation (exact text): 1 FILTER, 2 SORT, 3 VIEW, 4 TABLE
-// ACCESS and FIXED TABLE, 5 INDEX, 6 NESTED LOOPS, 7 UNION-ALL, 8 MERGE JOIN, 9 HASH JOIN, else 0.
-int PlanOperationKind(const QString& Operation);
-// Writes the plan file, replacing any file of the name. Raises
-// zelvar::core::EInOutError when it cannot be written.
-void SaveExplainPlanFile(const QString& FileName, const QStringList& Lines, const QList<TExplainRow>& Rows);
-
 namespace zelvar::core {
 
-// A plan-file number field that is not a decimal integer.
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Reads a plan file written by SaveExplainPlanFile: false, with the outputs unchanged,
-// when the file is empty or its first line is not "[SQL]". Raises EInOutError when the
-// file cannot be read and EConvertError for a number field that is not an integer.
-bool ReadExplainPlanFile(const QString& FileName, QStringList& SqlLines, QList<TExplainRow>& Rows);
-// Cuts the next field off a plan-row line: the text before the first "," (else ";"),
-// the separator removed too; a field written in double quotes is read whole, its
-// doubled quotes made single. Empty, with the line unchanged, when it has neither.
-QString nextPlanField(QString& line);
-// The line of one plan row as the plan file holds it.
-QString planRowLine(const TExplainRow& row);
+using platform::EConvertError;
+using platform::EPlanFileError;
+using platform::nextPlanField;
+using platform::planRowLine;
+using platform::ReadExplainPlanFile;
 
 } // namespace zelvar::core

@@ -1,24 +1,12 @@
 #pragma once
-// Whole text files of lines in the program's 8-bit code page (Shift-JIS), each line
-// ended by CR LF, as the history and plan files keep them.
-#include <QString>
-#include <QStringList>
-#include <stdexcept>
+// Whole Shift-JIS text files of CR LF lines: the platform layer's routines under the
+// names the core units use.
+#include "platform/TextFiles.h"
 
 namespace zelvar::core {
 
-// A file that could not be written or read.
-class EInOutError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Replaces the file by the lines, each ended by CR LF. Raises EInOutError when the
-// file cannot be written (nothing of it is written then).
-void saveSjisLines(const QString& fileName, const QStringList& lines);
-// The lines of a Shift-JIS file (or a UTF-8 or UTF-16 file with a byte-order mark),
-// split at CR LF, LF or CR; a last line break gives no empty line. Raises EInOutError
-// when the file cannot be read.
-QStringList loadTextLines(const QString& fileName);
+using platform::EInOutError;
+using platform::loadTextLines;
+using platform::saveSjisLines;
 
 } // namespace zelvar::core

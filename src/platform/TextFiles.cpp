@@ -1,4 +1,4 @@
-#include "core/TextFiles.h"
+#include "platform/TextFiles.h"
 
 #include "platform/TextCodec.h"
 
@@ -6,13 +6,13 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace zelvar::core {
+namespace zelvar::platform {
 
 void saveSjisLines(const QString& fileName, const QStringList& lines)
 {
     QByteArray bytes;
     for (const QString& line : lines) {
-        bytes += platform::toSjis(line);
+        bytes += toSjis(line);
         bytes += "\r\n";
     }
     QSaveFile f(fileName);
@@ -28,15 +28,22 @@ QStringList loadTextLines(const QString& fileName)
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(
             QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, f.errorString()).toStdString());
-    const QByteArray bytes = f.readAll();
-    QString text;
+    return splitTextLines(decodeText(f.readAll()));
+}
+
+QString decodeText(const QByteArray& bytes)
+{
     if (auto encoding = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decode(*encoding);
-        text = decode(bytes);
+        QString text = decode(bytes);
         if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    } else {
-        text = platform::fromSjis(bytes);
+        return text;
     }
+    return fromSjis(bytes);
+}
+
+QStringList splitTextLines(const QString& text)
+{
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -50,4 +57,4 @@ QStringList loadTextLines(const QString& fileName)
     return lines;
 }
 
-} // namespace zelvar::core
+} // namespace zelvar::platform

@@ -1,0 +1,29 @@
+#pragma once
+// Whole text files of lines in the program's 8-bit code page (Shift-JIS), each line
+// ended by CR LF, as the history and plan files keep them.
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace zelvar::platform {
+
+// A file that could not be written or read.
+class EInOutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Replaces the file by the lines, each ended by CR LF. Raises EInOutError when the
+// file cannot be written (nothing of it is written then).
+void saveSjisLines(const QString& fileName, const QStringList& lines);
+// The lines of a Shift-JIS file (or a UTF-8 or UTF-16 file with a byte-order mark),
+// split at CR LF, LF or CR; a last line break gives no empty line. Raises EInOutError
+// when the file cannot be read.
+QStringList loadTextLines(const QString& fileName);
+// Text bytes as a string: UTF-8 or UTF-16 by their byte-order mark (the mark itself
+// dropped), else Shift-JIS.
+QString decodeText(const QByteArray& bytes);
+// The lines of a text, split at CR LF, LF or CR; a last line break gives no empty line.
+QStringList splitTextLines(const QString& text);
+
+} // namespace zelvar::platform
