@@ -1,8 +1,8 @@
 // A module reading a query result through the host callbacks (run the statement,
 // then per row: at end?, each value as text, next) against the host reading the same
 // result through TOCIQuery, every value as text, on the same shared query object of
-// the data module. 10,000 and 100,000 rows of eight columns; the module side at
-// 100,000 rows should be within 1.5x, and the cost per row flat from 10k to 100k.
+// the data module. 10,000, 50,000 and 100,000 rows of eight columns; the module side at
+// 100,000 rows should be within 1.5x, and each further row should cost the same.
 #include "BenchSupport.h"
 #include "BenchTiming.h"
 
@@ -73,9 +73,9 @@ int main(int argc, char** argv)
         auto readAll = reinterpret_cast<int64_t (*)(const char16_t*, int32_t)>(module.resolve("TestReadAll"));
         if (!readAll) return 1;
 
-        double perRow[2][2] = {};
-        const int sizes[2] = {10000, 100000};
-        for (int s = 0; s < 2; ++s) {
+        double seconds[3] = {};
+        const int sizes[3] = {10000, 50000, 100000};
+        for (int s = 0; s < 3; ++s) {
             const QString sql =
                 QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM MB_ROWS WHERE ID <= %1")
                     .arg(sizes[s]);
@@ -87,14 +87,19 @@ int main(int argc, char** argv)
             if (hostChars != moduleChars)
                 std::printf("the sides read different texts: %lld / %lld characters\n",
                             static_cast<long long>(hostChars), static_cast<long long>(moduleChars));
-            perRow[s][0] = host / sizes[s] * 1e9;
-            perRow[s][1] = viaModule / sizes[s] * 1e9;
+            seconds[s] = viaModule;
             std::printf("%6d rows: host TOCIQuery %.1f ms, module through callbacks %.1f ms, ratio %.2f%s\n",
                         sizes[s], host * 1e3, viaModule * 1e3, viaModule / host,
-                        s == 1 ? " (target <= 1.50)" : "");
+                        s == 2 ? " (target <= 1.50)" : "");
         }
-        std::printf("ns per row, module: %.0f at 10k, %.0f at 100k (linear when about equal)\n", perRow[0][1],
-                    perRow[1][1]);
+        // Each further row costs the same when the reading is linear; the difference of
+        // two sizes leaves out what every query costs once.
+        const double early = (seconds[1] - seconds[0]) / (sizes[1] - sizes[0]) * 1e9;
+        const double late = (seconds[2] - seconds[1]) / (sizes[2] - sizes[1]) * 1e9;
+        std::printf(
+            "ns per further row, module: %.0f from 10k to 50k, %.0f from 50k to 100k (ratio %.2f; linear "
+            "when about 1)\n",
+            early, late, late / early);
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         return 1;

@@ -82,10 +82,12 @@ void notifyPlugIns(const char* exportName, bool enabledOnly)
 
 QAction* newPlugInMenuItem(QMenu* menu, int menuId, const QString& caption)
 {
-    auto* item = new QAction(caption, menu);
+    const bool separator = caption.isEmpty() || caption == QLatin1String("-");
+    // A separator has no text: a styled menu would draw its text as a section title.
+    auto* item = new QAction(separator ? QString() : caption, menu);
     item->setData(menuId);
     item->setProperty(kPlugInItemProperty, true);
-    if (caption.isEmpty() || caption == QLatin1String("-"))
+    if (separator)
         item->setSeparator(true);
     else
         QObject::connect(item, &QAction::triggered, item, [item] { PlugInClick(item); });

@@ -66,7 +66,7 @@ void TfrmSetupPlugIn::buildForm()
     lvPlugInList->header()->setSectionsClickable(false);
     lvPlugInList->setColumnWidth(0, 180);
     lvPlugInList->setColumnWidth(1, 65);
-    lvPlugInList->setMinimumSize(560, 200);
+    lvPlugInList->setMinimumSize(640, 200);
     lvPlugInList->setContextMenuPolicy(Qt::CustomContextMenu);
     body->addWidget(lblPlugInList);
     body->addWidget(lvPlugInList);

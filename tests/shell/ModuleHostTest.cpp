@@ -7,6 +7,8 @@
 #include "platform/IniFile.h"
 #include "shell/SetupPlugIn.h"
 
+#include "LayoutCheck.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -311,6 +313,45 @@ TEST_F(ModuleHostTest, ANewPlugInIsSavedEnabled)
     start();
     process.reset();
     EXPECT_EQ(plugInsSection(), "1|1," + p);
+}
+
+// As a new user meets it: a plug-in in PLUGINS shows its items, the settings dialog
+// lists it with nothing cut off, and unchecking it hides them. The pictures go to
+// the screenshot folder.
+TEST_F(ModuleHostTest, APlugInAsANewUserMeetsIt)
+{
+    addModule("plugin_full", "PLUGINS", "sample.so",
+              {"name=サンプル・プラグイン", "version=1.0.0", "item1=サンプルの実行(&R)", "item2=-",
+               "item3=サンプルの設定...", "item4=ツール(&T)/サンプル・ツール"});
+    start();
+    form().show();
+    form().miPlugIn->menuAction()->setVisible(LoadedPlugInCount() > 0);
+    QApplication::processEvents();
+    auto shootMenu = [&](QMenu* menu, const QString& name) {
+        menu->popup(form().mapToGlobal(QPoint(40, 40)));
+        QApplication::processEvents();
+        saveScreenshot(menu, name);
+        menu->hide();
+    };
+    EXPECT_EQ(captions(form().miPlugIn),
+              QStringList({"プラグインの設定(&S)", "-", "サンプルの実行(&R)", "-", "サンプルの設定..."}));
+    shootMenu(form().miPlugIn, "plugin-menu");
+    shootMenu(form().miTool, "plugin-tools-menu");
+
+    TfrmSetupPlugIn dialog(&form());
+    dialog.show();
+    QApplication::processEvents();
+    const QString shot = saveScreenshot(&dialog, "plugin-settings");
+    const QList<ClippedText> clipped = findClippedTexts(&dialog);
+    EXPECT_TRUE(clipped.isEmpty()) << shot.toStdString() << "\n" << describe(clipped).toStdString();
+    dialog.lvPlugInList->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    saveScreenshot(&dialog, "plugin-settings-unchecked");
+    ApplyPlugInChecks(dialog.Checks());
+    dialog.close();
+    RebuildPlugInMenu(form());
+    EXPECT_EQ(captions(form().miPlugIn), QStringList({"プラグインの設定(&S)", "-"}));
+    EXPECT_FALSE(captions(form().miTool).contains("サンプル・ツール"));
+    shootMenu(form().miPlugIn, "plugin-menu-unchecked");
 }
 
 } // namespace
