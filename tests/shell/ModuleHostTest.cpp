@@ -6,10 +6,12 @@
 #include "core/Settings.h"
 #include "platform/IniFile.h"
 #include "shell/SetupPlugIn.h"
+#include "shell/Splash.h"
 
 #include "LayoutCheck.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -114,6 +116,9 @@ TEST_F(ModuleHostTest, AnEmptyProgramFolderLoadsNothingAndCommandsDoNothing)
     EXPECT_EQ(ActionExecute(2, 1), -1);
     EXPECT_EQ(LoadedPlugInCount(), 0);
     EXPECT_EQ(captions(form().miPlugIn).size(), 2);
+    // The splash still tells that every action module is in.
+    ASSERT_NE(frmOpen, nullptr);
+    EXPECT_EQ(frmOpen->lblStatus->text(), "すべてのアクションが組み込まれました。");
 }
 
 TEST_F(ModuleHostTest, NotificationsReachActionModulesFirstAndActivationOnce)
