@@ -140,7 +140,7 @@ typedef enum PlugInCallbackId {
 /* 1-4, 91, 92: a text of the host. Id 91 is read fresh from the server while
  * connected; unconnected it is "" for action modules and null for plug-ins. Id 92
  * is the client home folder ("" for the embedded server); unconnected action modules
- * get "". A failure reading id 91 answers null. */
+ * get "". A database error reading id 91 is written to the event log and answers "". */
 typedef const char16_t* (*TCbGetText)(void);
 /* 5, 6, 22, 24, 35, 62-67, 93-96. */
 typedef int32_t (*TCbGetInt)(void);

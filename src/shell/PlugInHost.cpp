@@ -153,7 +153,12 @@ void WritePlugInList()
 {
     if (!PlugInList) return;
     zelvar::core::writeConfigIni([](TCustomIniFile& ini) {
-        ini.EraseSection(kPlugIns);
+        // The old items go, but the section keeps its place in the file: a run that
+        // changed nothing writes the file back as it was.
+        QStringList keys;
+        ini.ReadSection(kPlugIns, keys);
+        for (const QString& key : keys)
+            ini.DeleteKey(kPlugIns, key);
         ini.WriteInteger(kPlugIns, QStringLiteral("Count"), int(PlugInList->size()));
         for (size_t i = 0; i < PlugInList->size(); ++i) {
             const TPlugInInfo& info = (*PlugInList)[i];
