@@ -493,6 +493,16 @@ void TfrmMain::ApplyDateTimeFormats()
     MainFormHooks::ApplyDateTimeFormats();
 }
 
+void TfrmMain::NotifyActionsConnectionChange()
+{
+    callHook(mainWindowHooks().actionsConnectionChange);
+}
+
+void TfrmMain::NotifyPlugInsConnectionChange()
+{
+    callHook(mainWindowHooks().plugInsConnectionChange);
+}
+
 int TfrmMain::EditorTabWidth() const
 {
     return EditorProp->Caret().TabSpaceCount;

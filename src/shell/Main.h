@@ -121,6 +121,8 @@ public:
     void ApplyDateTimeFormats() override;
     int EditorTabWidth() const override;
     TRegManager* RegManager() override { return RegManagerComponent; }
+    void NotifyActionsConnectionChange() override;
+    void NotifyPlugInsConnectionChange() override;
 
     // --- Main menu (MainMenu.cpp) ------------------------------------------------------
     QMenu* miHelp = nullptr;

@@ -30,6 +30,9 @@ struct MainWindowHooks {
     std::function<void()> destroyActions;
     // The plug-in list saved, OnDestroy of every plug-in, the plug-ins unloaded.
     std::function<void()> shutdownPlugIns;
+    // OnConnectionChange of every action module, and of every enabled plug-in.
+    std::function<void()> actionsConnectionChange;
+    std::function<void()> plugInsConnectionChange;
     // The automatic update check ([Network] AutoUpdate).
     std::function<void(TfrmMain&)> autoUpdateCheck;
     // The start-up logon of the first activation (by StartupLogonSource).

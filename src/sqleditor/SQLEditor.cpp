@@ -120,6 +120,15 @@ void registerSqlEditorWindow()
     cls.operations[QStringLiteral("SetSQLText")] = [](QWidget* w, const zelvar::shell::WindowArgs& args) {
         if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->SQLText->setText(args.text);
     };
+    cls.operations[QStringLiteral("FocusEditorStart")] = [](QWidget* w, const zelvar::shell::WindowArgs&) {
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) {
+            editor->SQLText->setCursorPosition(0, 0);
+            editor->SQLText->setFocus();
+        }
+    };
+    cls.operations[QStringLiteral("QueryGoExecute")] = [](QWidget* w, const zelvar::shell::WindowArgs&) {
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->QueryGoExecute();
+    };
     zelvar::shell::registerWindowClass(QStringLiteral("TfrmSQLEditor"), std::move(cls));
 }
 

@@ -121,12 +121,14 @@ TEST_F(Telo32Start, FirstStartCreatesFoldersAndSavesTheSectionsInOrder)
     for (const char* name : {"BOOKMARK", "DATA", "DOC", "FAVORITES", "FILTER", "HISTORY", "MACRO", "SQL",
                              "WINDOW", "PREVIOUS", "TEMP"})
         EXPECT_TRUE(QFileInfo(tmp.file("prog/") + name).isDir()) << name;
-    EXPECT_EQ(sections(), QStringList({"[Window]", "[DatabaseForm]", "[Preview]", "[Printer]", "[Default]",
-                                       "[OraUtility]", "[FilterItems]", "[TeloFilterItems]",
+    // The plug-in list is saved first at shutdown, empty as it is here.
+    EXPECT_EQ(sections(), QStringList({"[PlugIns]", "[Window]", "[DatabaseForm]", "[Preview]", "[Printer]",
+                                       "[Default]", "[OraUtility]", "[FilterItems]", "[TeloFilterItems]",
                                        "[GuidFilterItems]", "[DeskTop]", "[SQLHistory]", "[BLDHistory]"}));
     const QByteArray cfg = config();
     // The offscreen screen is 800 by 800: the first start takes it less 60.
-    EXPECT_TRUE(cfg.startsWith("[Window]\r\nMaximized=0\r\nTop=30\r\nLeft=30\r\nHeight=740\r\nWidth=740\r\n"))
+    EXPECT_TRUE(cfg.startsWith("[PlugIns]\r\nCount=0\r\n[Window]\r\nMaximized=0\r\nTop=30\r\nLeft="
+                               "30\r\nHeight=740\r\nWidth=740\r\n"))
         << cfg.left(120).toStdString();
     EXPECT_TRUE(cfg.contains("MacroFolder=" + tmp.file("prog/MACRO").toUtf8() + "\r\n"));
     EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/TELO.EVT")));
@@ -255,7 +257,7 @@ TEST_F(Telo32Start, SecondStartHandsOverToTheFirstAndEnds)
     // The second copy wrote nothing.
     EXPECT_EQ(config(), before);
     EXPECT_EQ(finish(*first), 0);
-    EXPECT_TRUE(config().startsWith("[Window]"));
+    EXPECT_TRUE(config().startsWith("[PlugIns]\r\nCount=0\r\n[Window]"));
 }
 
 TEST_F(Telo32Start, WithoutSingleInstanceTwoCopiesRunSideBySide)
@@ -268,5 +270,5 @@ TEST_F(Telo32Start, WithoutSingleInstanceTwoCopiesRunSideBySide)
     EXPECT_EQ(second->state(), QProcess::Running);
     EXPECT_EQ(finish(*second), 0);
     EXPECT_EQ(finish(*first), 0);
-    EXPECT_TRUE(config().startsWith("[Starting]\r\nSingleInstance=0\r\n[Window]"));
+    EXPECT_TRUE(config().startsWith("[Starting]\r\nSingleInstance=0\r\n[PlugIns]\r\nCount=0\r\n[Window]"));
 }

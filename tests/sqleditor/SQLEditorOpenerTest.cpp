@@ -3,6 +3,7 @@
 #include "shell/MainFormFixture.h"
 
 #include "components/EditorEx.h"
+#include "shell/HostCallbacks.h"
 #include "sqleditor/SQLEditor.h"
 
 using namespace zelvar::test;
@@ -43,4 +44,23 @@ TEST_F(SQLEditorOpenerTest, TheMainWindowOpensNumberedEditorsWithTheirText)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form().CountSqlEditors(), 1);
     EXPECT_EQ(form().ChildCount(), before + 1);
+}
+
+TEST_F(SQLEditorOpenerTest, AModuleOpensANewEditorHoldingItsTextWithTheCaretAtTheStart)
+{
+    auto open = reinterpret_cast<TCbOpenWindow>(
+        zelvar::shell::hostCallback(zelvar::shell::ModuleTable::PlugIn, cbOpenWindow));
+    auto kind = reinterpret_cast<TCbGetInt>(
+        zelvar::shell::hostCallback(zelvar::shell::ModuleTable::Action, cbGetActiveWindowKind));
+    open(3, u"SELECT *\r\nFROM DEPT", 0);
+    open(3, u"SELECT 2 FROM DUAL", 0);
+    ASSERT_EQ(form().CountSqlEditors(), 2);
+    auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(form().ClientArea->currentSubWindow());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->SQLText->text(), QStringLiteral("SELECT 2 FROM DUAL"));
+    int line = -1, index = -1;
+    editor->SQLText->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(kind(), 3);
 }
