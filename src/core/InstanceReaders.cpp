@@ -222,7 +222,7 @@ void GetTraceFileName(int Sid, int Serial, QString& FileName)
     // second character on.
     const qlonglong number = spid.size() <= 4 ? spid.toLongLong(&ok, 10) : spid.mid(1).toLongLong(&ok, 16);
     if (!ok || number < 0)
-        throw EConvertError(QStringLiteral("'%1' は有効な整数値ではありません。").arg(spid).toStdString());
+        throw EConvertError(QStringLiteral("'%1' は有効な整数値ではありません。").arg(spid), 0);
     if (Server9OrLater) {
         QString instance;
         GetInstanceName(instance);
