@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -177,6 +178,13 @@ TEST(TextOpenDialog, PreviewShowsTheFirstBytesAndFormsInTextForm)
 TEST(TextOpenDialog, Screenshot)
 {
     zelvar::platform::installQtTranslations(*qApp);
+    // A Japanese user's locale: the file list's sizes, types and dates come from it.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    struct RestoreLocale {
+        QLocale locale;
+        ~RestoreLocale() { QLocale::setDefault(locale); }
+    } restoreLocale{before};
     TempFolder dir;
     zelvar::test::writeFile(
         dir.file("売上集計.sql"),
