@@ -162,6 +162,9 @@ TWextable::TWextable(QWidget* parent)
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setMinimumSectionSize(0);
+    // Rows of 20 pixels fit the 12-pixel font the grid was laid out for; a larger
+    // default font gets rows that still show its glyphs whole.
+    defaultRowHeight_ = std::max(20, fontMetrics().height() + 4);
     horizontalHeader()->setDefaultSectionSize(defaultColWidth_);
     verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -473,8 +476,11 @@ void TWextable::DrawCell(QPainter* painter, const QRect& rect, int col, int row)
     const Qt::Alignment h = alignment == taRightJustify ? Qt::AlignRight
                             : alignment == taCenter     ? Qt::AlignHCenter
                                                         : Qt::AlignLeft;
+    // The text starts at the margin; a font taller than the shrunk rectangle keeps its
+    // glyphs whole up to the cell's edge.
+    painter->setClipRect(rect);
     painter->drawText(rect.adjusted(margin, margin, -margin, -margin),
-                      int(h | Qt::AlignTop | Qt::TextSingleLine), text);
+                      int(h | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip), text);
     painter->restore();
 }
 

@@ -64,7 +64,7 @@ TPopupListbox::TPopupListbox(TWextableInplaceEdit* editor)
 
 int TPopupListbox::ItemHeight() const
 {
-    return std::max(11, fontMetrics().height());
+    return std::max(11, fontMetrics().height() + 2);
 }
 
 void TPopupListbox::ListKey(QKeyEvent* event)
@@ -282,7 +282,8 @@ bool TWextableInplaceEdit::KeyDown(QKeyEvent* e)
             }
         }
     }
-    if (key == Qt::Key_Left && cursorPosition() == 0 && !hasSelectedText() && col_ > 1) {
+    const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+    if (key == Qt::Key_Left && selStart == 0 && col_ > 1) {
         grid_->MoveCurrent(col_ - 1, row_);
         return true;
     }

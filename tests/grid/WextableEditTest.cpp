@@ -478,3 +478,37 @@ TEST(WextableEdit, EditPopupWritesItsTextToTheCellItWasOpenedOn)
     key(e, Qt::Key_F4);
     EXPECT_EQ(g.grid.PopupEdit, QPoint(0, 0));
 }
+
+TEST(WextableEdit, InvalidListValuesAndClicksInTheList)
+{
+    EditGrid g;
+    TColumn* c = g.grid.Columns()[1];
+    c->SetButtonStyle(cbsPickList);
+    c->PickList() = {QStringLiteral("Yes"), QStringLiteral("No")};
+    QStringList asked;
+    g.grid.OnInvalidListValue = [&](QObject*, int col, int row, bool& showList) {
+        asked << QStringLiteral("%1,%2").arg(col).arg(row);
+        showList = true;
+    };
+    TWextableInplaceEdit* e = g.open(1, 1);
+    e->setText(QStringLiteral("Yes")); // a list value: Enter is not held up
+    key(e, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(g.grid.EditorMode());
+
+    e = g.open(1, 1);
+    e->setText(QStringLiteral("yes")); // compared case-sensitively
+    key(e, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("1,1")});
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_TRUE(g.grid.EditorMode());
+
+    // A release inside the list accepts its item; outside it closes without.
+    TPopupListbox* list = e->PickList();
+    list->setCurrentRow(1);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)),
+                        Qt::LeftButton, {}, {});
+    QApplication::sendEvent(list->viewport(), &release);
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->text(), QStringLiteral("No"));
+}
