@@ -1,5 +1,6 @@
 // Entry point of Telo32, the main program.
 #include "browser/ObjectList.h"
+#include "grid/Wextable.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
 #include "sqleditor/SQLEditor.h"
@@ -73,5 +74,7 @@ int main(int argc, char** argv)
     zelvar::platform::installQtTranslations(app);
     zelvar::browser::installObjectBrowser();
     zelvar::sqleditor::registerSqlEditorWindow();
+    // The main program's grids count text lengths in Shift-JIS bytes.
+    TWextable::SetCountsSjisBytes(true);
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }
