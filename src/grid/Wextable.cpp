@@ -181,7 +181,12 @@ TWextable::TWextable(QWidget* parent)
     setCurrentIndex(model_->index(row_, col_));
 }
 
-TWextable::~TWextable() = default;
+TWextable::~TWextable()
+{
+    // The editor goes first: losing the focus, it reports to a grid that still exists.
+    delete editor_;
+    editor_ = nullptr;
+}
 
 int TWextable::ColCount() const
 {

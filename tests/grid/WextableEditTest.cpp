@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibrary>
@@ -350,6 +351,19 @@ TEST(WextableEdit, ChangesFireTheGridsEvents)
     g.grid.MoveCurrent(2, 1);
     EXPECT_EQ(events, QStringList{QStringLiteral("value 1,1 old>ne 1")});
     EXPECT_EQ(g.grid.Cells(1, 1), QStringLiteral("ne"));
+    EXPECT_FALSE(g.grid.CanPaste());
+
+    // A character typed on the grid opens the editor over the cell's text.
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    g.grid.SetCells(2, 1, QStringLiteral("zzz"));
+    g.grid.setFocus();
+    key(&g.grid, Qt::Key_Q, QStringLiteral("q"));
+    ASSERT_TRUE(g.grid.EditorMode());
+    EXPECT_EQ(g.editor()->text(), QStringLiteral("q"));
+    EXPECT_TRUE(g.grid.CanPaste());
+    g.grid.HideEditor();
+    EXPECT_FALSE(g.grid.CanPaste());
+    EXPECT_EQ(g.grid.Cells(2, 1), QStringLiteral("q"));
 }
 
 TEST(WextableEdit, EllipsisAndF4InReadOnlyAndNumberColumns)
@@ -453,6 +467,15 @@ TEST(WextableEdit, EditPopupWritesItsTextToTheCellItWasOpenedOn)
     ProgramFolderOf folder(QStringLiteral(ZELVAR_BIN_DIR "/libKalu32.so"));
     g.grid.SetCells(3, 2, QStringLiteral("first line"));
     TWextableInplaceEdit* e = g.open(3, 2);
+    g.grid.Columns()[3]->SetMaxLength(40);
+    key(e, Qt::Key_Home); // the editor takes the column's limit on a key
+    const TEditInfo info = e->GetEditInfo();
+    const QPoint at = e->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(info.EditTop, at.y() + e->height()); // just below the cell
+    EXPECT_EQ(info.EditLeft, at.x());
+    EXPECT_EQ(info.EditWidth, e->width());
+    EXPECT_EQ(info.EditMaxLength, 40);
+    EXPECT_EQ(QString::fromUtf16(info.FontName), e->font().family());
     key(e, Qt::Key_F4);
     EXPECT_EQ(g.grid.PopupEdit, QPoint(3, 2));
     QWidget* form = nullptr;
@@ -471,7 +494,7 @@ TEST(WextableEdit, EditPopupWritesItsTextToTheCellItWasOpenedOn)
     EXPECT_EQ(g.grid.Cells(3, 2), QStringLiteral("二行目まで\r\nの文"));
     EXPECT_FALSE(form->isVisible());
 
-    // A pick-list or number column does not open it.
+    // A number column does not open it.
     g.grid.Columns()[2]->SetFormat(cfNumber);
     g.grid.PopupEdit = QPoint(0, 0);
     e = g.open(2, 1);
@@ -511,4 +534,40 @@ TEST(WextableEdit, InvalidListValuesAndClicksInTheList)
     QApplication::sendEvent(list->viewport(), &release);
     EXPECT_FALSE(e->ListVisible());
     EXPECT_EQ(e->text(), QStringLiteral("No"));
+}
+
+TEST(WextableEdit, DropDownButtonsOpenTheirPopupsOnRelease)
+{
+    EditGrid g;
+    StandIn lib;
+    g.grid.Columns()[1]->SetButtonStyle(cbsAuto);
+    g.grid.Columns()[1]->SetFormat(cfDate);
+    g.grid.Columns()[2]->SetButtonStyle(cbsAuto);
+    g.grid.Columns()[2]->SetFormat(cfNumber);
+    auto clickButton = [](TWextableInplaceEdit* e) {
+        const QPoint b = e->ButtonRect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, b, e->mapToGlobal(b), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(e, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, b, e->mapToGlobal(b), Qt::LeftButton, {}, {});
+        QApplication::sendEvent(e, &release);
+    };
+    const struct {
+        int col;
+        QString text;
+        QString calls;
+    } cases[] = {
+        {1, QStringLiteral("2030/01/02"), QStringLiteral("ShowCalpForm %1;").arg(EncodeDate(2030, 1, 2))},
+        {1, QStringLiteral("not a date"), QString()},
+        {2, QString(), QStringLiteral("ShowCalcForm 2 0;")},
+        {2, QStringLiteral("1,2,3"), QStringLiteral("ShowCalcForm 2 123;")},
+        {2, QStringLiteral("12x"), QString()},
+    };
+    for (const auto& c : cases) {
+        TWextableInplaceEdit* e = g.open(c.col, 1);
+        e->setText(c.text);
+        lib.reset();
+        clickButton(e);
+        EXPECT_EQ(lib.calls(), c.calls) << c.text.toStdString();
+        g.grid.HideEditor();
+    }
 }
