@@ -1,5 +1,6 @@
 // Entry point of Telo32, the main program.
 #include "browser/ObjectList.h"
+#include "grid/Wextable.h"
 #include "shell/Main.h"
 #include "shell/PlugInHost.h"
 #include "shell/Startup.h"
@@ -75,5 +76,7 @@ int main(int argc, char** argv)
     zelvar::browser::installObjectBrowser();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::shell::installModuleHosts();
+    // The main program's grids count text lengths in Shift-JIS bytes.
+    TWextable::SetCountsSjisBytes(true);
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }
