@@ -3,6 +3,7 @@
 // window of each kind. No exception leaves an export.
 #include "popups/CalcForm.h"
 #include "popups/Calculate.h"
+#include "popups/CalpForm.h"
 #include "popups/EditForm.h"
 
 #include <QPointer>
@@ -19,6 +20,8 @@ QPointer<TEditForm> editForm;
 std::u16string retText;
 // The current calculator; a hidden one stays readable until the next ShowCalcForm.
 QPointer<TCalcForm> calcForm;
+// The current calendar pop-up; a hidden one stays readable until the next ShowCalpForm.
+QPointer<TCalpForm> calpForm;
 
 } // namespace
 
@@ -77,6 +80,34 @@ KALU32_EXPORT double GetRetValue()
     } catch (...) {
         return 0;
     }
+}
+
+KALU32_EXPORT void ShowCalpForm(void* ownerWnd, std::int32_t top, std::int32_t left, double date)
+{
+    try {
+        if (calpForm) calpForm->deleteLater();
+        calpForm = new TCalpForm(zelvar::platform::objectFromHandle(ownerWnd), date);
+        calpForm->move(left, top);
+        calpForm->show();
+        calpForm->activateWindow();
+        calpForm->raise();
+    } catch (...) {
+    }
+}
+
+// The calendar's date; today before any ShowCalpForm.
+KALU32_EXPORT double GetRetDate()
+{
+    try {
+        return calpForm ? calpForm->Calendar->Date() : Today();
+    } catch (...) {
+        return 0;
+    }
+}
+
+KALU32_EXPORT void CloseCalpForm()
+{
+    if (calpForm) calpForm->hide();
 }
 
 KALU32_EXPORT std::int64_t Calculate(const char16_t* expr)

@@ -300,10 +300,14 @@ TEST(PopupLibrary, ReadsAndClosesBeforeAnyShowAreEmpty)
     auto getRetValue = kalu32Export<TGetRetValue>(library, "GetRetValue");
     auto getRetText = kalu32Export<TGetRetText>(library, "GetRetText");
     auto closeEdit = kalu32Export<TCloseEditForm>(library, "CloseEditForm");
-    ASSERT_TRUE(getRetValue && getRetText && closeEdit);
+    auto getRetDate = kalu32Export<TGetRetDate>(library, "GetRetDate");
+    auto closeCalp = kalu32Export<TCloseCalpForm>(library, "CloseCalpForm");
+    ASSERT_TRUE(getRetValue && getRetText && closeEdit && getRetDate && closeCalp);
     EXPECT_EQ(getRetValue(), 0.0);
     EXPECT_EQ(QString::fromUtf16(getRetText()), QString());
+    EXPECT_EQ(getRetDate(), Today());
     closeEdit();
+    closeCalp();
     EXPECT_EQ(shownCalculator(), nullptr);
 }
 
