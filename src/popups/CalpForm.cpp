@@ -158,7 +158,8 @@ bool TCalpForm::eventFilter(QObject* watched, QEvent* event)
 bool TCalpForm::event(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
-    if (event->type() == QEvent::WindowDeactivate && isVisible() && !hiding_) {
+    // The calendar's own month selector is part of the pop-up.
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && !hiding_ && !Calendar->PopupVisible()) {
         QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
         post(WM_POPUP_DATE_DONE);
     }

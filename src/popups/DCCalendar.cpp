@@ -40,6 +40,38 @@ TDCCalendar::TDCCalendar(QWidget* parent) : QWidget(parent)
     UpdateAfterChange();
     resize(100, 100);
     applyBounds();
+    FPopup = std::make_unique<TPopupSelector>(this);
+    FPopup->OnCloseUp = [this](bool accept) { CloseUp(accept); };
+    FPopup->Colors = [this](int which) {
+        const QColor colors[] = {color_, fontColor_, FColors[ciSelBack - 1], FColors[ciSelFont - 1]};
+        return colors[std::clamp(which, 0, 3)];
+    };
+}
+
+TDCCalendar::~TDCCalendar()
+{
+    if (FPopup) FPopup->OnCloseUp = nullptr;
+}
+
+void TDCCalendar::DropDown()
+{
+    if (FPopupVisible) return;
+    if (focusPolicy() != Qt::NoFocus) setFocus(Qt::OtherFocusReason);
+    FPopup->SetDate(FDate);
+    FPopup->Show(grid_.Cell(-int(grid_.WeekNum), 0).united(grid_.Cell(6, 0)));
+    FPopupVisible = true;
+}
+
+void TDCCalendar::CloseUp(bool Accept)
+{
+    if (!FPopupVisible) return;
+    FPopupVisible = false;
+    FPopup->Hide();
+    if (focusPolicy() != Qt::NoFocus) setFocus(Qt::OtherFocusReason);
+    if (!Accept) return;
+    const QDate chosen = dateOf(FPopup->Date());
+    const int day = std::min(Day(), DaysOfMonth(chosen.year(), chosen.month()));
+    SetDate(EncodeDate(chosen.year(), chosen.month(), day) + (FDate - std::floor(FDate)));
 }
 
 // ---- date ----
@@ -478,6 +510,27 @@ bool TDCCalendar::event(QEvent* event)
 void TDCCalendar::keyPressEvent(QKeyEvent* event)
 {
     if (IsMouseDown) return;
+    if (FPopupVisible) {
+        event->accept();
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return CloseUp(true);
+        case Qt::Key_Escape:
+        case Qt::Key_F2:
+            return CloseUp(false);
+        case Qt::Key_PageUp:
+            return FPopup->Step(-4);
+        case Qt::Key_PageDown:
+            return FPopup->Step(4);
+        case Qt::Key_Up:
+            return FPopup->Step(-1);
+        case Qt::Key_Down:
+            return FPopup->Step(1);
+        default:
+            return;
+        }
+    }
     const Qt::KeyboardModifiers mods =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool shift = mods & Qt::ShiftModifier;
@@ -512,7 +565,7 @@ void TDCCalendar::keyPressEvent(QKeyEvent* event)
             to = IncCalendarDays(FDate, 7);
             break;
         case Qt::Key_F2:
-            if (OnDropDown) OnDropDown();
+            DropDown();
             break;
         default:
             handled = false;
@@ -539,8 +592,10 @@ void TDCCalendar::mousePressEvent(QMouseEvent* event)
     if (!hasFocus()) return;
     const QPoint pos = event->position().toPoint();
     const QRect title = grid_.Cell(-grid_.WeekNum, 0).united(grid_.Cell(6, 0));
-    if (title.contains(pos)) {
-        if (OnDropDown) OnDropDown();
+    if (FPopupVisible) {
+        CloseUp(false);
+    } else if (title.contains(pos)) {
+        DropDown();
     } else if (DaysArea().contains(pos)) {
         DoCalendarClick();
         IsMouseDown = true;
@@ -622,6 +677,14 @@ void TDCCalendar::focusInEvent(QFocusEvent* event)
 void TDCCalendar::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
+    // Closed without change, and the focus stays where it went. The selector's own
+    // window taking the activation (platforms that give it to a tool window) is no
+    // loss of the focus.
+    const bool toSelector = event->reason() == Qt::ActiveWindowFocusReason && FPopup->isVisible();
+    if (FPopupVisible && !toSelector) {
+        FPopupVisible = false;
+        FPopup->Hide();
+    }
     FFocused = false;
     invalidateDay(Day());
 }

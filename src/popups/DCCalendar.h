@@ -6,10 +6,12 @@
 // repaints only the cells that change.
 #include "popups/CalendarDates.h"
 #include "popups/CalendarSettings.h"
+#include "popups/PopupSelector.h"
 
 #include <QColor>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 using TChangeDateEvent = std::function<void(QObject* Sender, TDateTime newDate)>;
 
@@ -17,6 +19,7 @@ class TDCCalendar : public QWidget {
     Q_OBJECT
 public:
     explicit TDCCalendar(QWidget* parent = nullptr);
+    ~TDCCalendar() override;
 
     TDateTime Date() const { return FDate; }
     void SetDate(TDateTime value);
@@ -72,8 +75,12 @@ public:
 
     TChangeDateEvent OnChange;
     TChangeDateEvent OnCalendarClick;
-    // The title row pressed or F2: the month selector's place (none yet: nothing).
-    std::function<void()> OnDropDown;
+    // The month selector: opened by a press on the title row or F2, over the title.
+    void DropDown();
+    // Closes it; with Accept the date moves to its month, the day cut to that month.
+    void CloseUp(bool Accept);
+    bool PopupVisible() const { return FPopupVisible; }
+    TPopupSelector* Popup() const { return FPopup.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,6 +111,8 @@ private:
     QString titleText() const;
     void movePointerTo(int day);
 
+    std::unique_ptr<TPopupSelector> FPopup;
+    bool FPopupVisible = false;
     TDateTime FDate = 0;
     TDateTime FOldDate = 0;
     TDateTime FAnchor = 0;
