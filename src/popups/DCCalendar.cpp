@@ -2,10 +2,13 @@
 
 #include <QCursor>
 #include <QDate>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <cmath>
 
 namespace {
@@ -51,6 +54,42 @@ TDCCalendar::TDCCalendar(QWidget* parent) : QWidget(parent)
 TDCCalendar::~TDCCalendar()
 {
     if (FPopup) FPopup->OnCloseUp = nullptr;
+}
+
+bool TDCCalendar::Execute(int X, int Y)
+{
+    InDialogMode = true;
+    const TDateTime saved = FDate;
+    QWidget* savedParent = parentWidget();
+    const QRect savedGeometry = geometry();
+    const bool wasVisible = isVisible();
+    QDialog form(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    form.setObjectName(QStringLiteral("PopupForm"));
+    PopupForm = &form;
+    auto* frame = new QFrame(&form); // the thin border of dialog mode
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    SetEdgeDepth(0);
+    setParent(frame);
+    move(1, 1);
+    show();
+    frame->setGeometry(0, 0, width() + 2, height() + 2);
+    form.setFixedSize(frame->size());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    if (X + form.width() > area.right() + 1) X = area.right() + 1 - form.width();
+    if (Y + form.height() > area.bottom() + 1) Y = area.bottom() + 1 - form.height();
+    form.move(X, Y);
+    setFocus();
+    const bool ok = form.exec() == QDialog::Accepted;
+    hide();
+    setParent(savedParent);
+    SetEdgeDepth(1);
+    setGeometry(savedGeometry);
+    if (wasVisible) show();
+    if (!ok) SetDate(saved);
+    PopupForm = nullptr;
+    InDialogMode = false;
+    return ok;
 }
 
 void TDCCalendar::DropDown()
@@ -540,6 +579,12 @@ void TDCCalendar::keyPressEvent(QKeyEvent* event)
     bool handled = true;
     if ((mods & ~Qt::ShiftModifier) == Qt::NoModifier) {
         switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            if (!InDialogMode || !PopupForm) return QWidget::keyPressEvent(event);
+            event->accept();
+            return key == Qt::Key_Escape ? PopupForm->reject() : PopupForm->accept();
         case Qt::Key_PageUp:
             to = IncCalendarMonths(FDate, -1);
             break;
@@ -655,6 +700,7 @@ void TDCCalendar::mouseReleaseEvent(QMouseEvent* event)
         const int day = grid_.DayAt(pos);
         if (DaysArea().contains(pos) && ValidDay(day)) {
             SetDate(DateOfDay(day) + (FDate - std::floor(FDate)));
+            if (InDialogMode && PopupForm) PopupForm->accept();
         } else {
             const int old = FUnderMouseDay;
             FUnderMouseDay = Day();

@@ -9,6 +9,8 @@
 #include "popups/PopupSelector.h"
 
 #include <QColor>
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -70,6 +72,12 @@ public:
     const TCalendarGrid& Grid() const { return grid_; }
     int UnderMouseDay() const { return FUnderMouseDay; }
 
+    // Shows the calendar alone as a small modal dialog at X, Y (pulled back onto the
+    // screen); true when it ended with Enter or a release on a day, else the date
+    // is restored.
+    bool Execute(int X, int Y);
+    QDialog* PopupFormWindow() const { return PopupForm; }
+
     // Applies Calendar.xml and then reads the holiday file.
     void Loaded();
 
@@ -113,6 +121,8 @@ private:
 
     std::unique_ptr<TPopupSelector> FPopup;
     bool FPopupVisible = false;
+    QPointer<QDialog> PopupForm; // the dialog of Execute
+    bool InDialogMode = false;
     TDateTime FDate = 0;
     TDateTime FOldDate = 0;
     TDateTime FAnchor = 0;

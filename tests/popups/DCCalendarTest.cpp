@@ -3,10 +3,14 @@
 #include "popups/DCCalendar.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +187,53 @@ TEST(DCCalendar, Painting)
     image = s.cal->grab().toImage();
     EXPECT_TRUE(hasColor(image, g.Cell(-1, 7), QColor(120, 120, 0)));
     EXPECT_FALSE(hasColor(image, g.Cell(-1, 6), QColor(120, 120, 0)));
+}
+
+} // namespace
+
+namespace {
+
+// Keys for the modal dialog once it runs, then a look at where it was.
+struct DialogDriver {
+    TDCCalendar* cal;
+    QList<int> keys;
+    QPoint shownAt;
+    void start()
+    {
+        QTimer::singleShot(0, [this] {
+            QDialog* form = cal->PopupFormWindow();
+            if (!form) return;
+            shownAt = form->pos();
+            for (int k : keys) {
+                QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+                QApplication::sendEvent(cal, &e);
+            }
+        });
+    }
+};
+
+TEST(DCCalendar, ExecuteAsAModalDialog)
+{
+    Shown s(D(2024, 3, 5));
+    const QRect before = s.cal->geometry();
+    DialogDriver d{s.cal, {Qt::Key_Right, Qt::Key_Return}, {}};
+    d.start();
+    EXPECT_TRUE(s.cal->Execute(40, 50));
+    EXPECT_EQ(d.shownAt, QPoint(40, 50));
+    EXPECT_EQ(s.cal->Date(), D(2024, 3, 6));
+    EXPECT_EQ(s.cal->parentWidget(), &s.window); // given back
+    EXPECT_EQ(s.cal->geometry(), before);
+    EXPECT_EQ(s.cal->EdgeDepth(), 1);
+
+    DialogDriver esc{s.cal, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Escape}, {}};
+    esc.start();
+    EXPECT_FALSE(s.cal->Execute(100000, 100000));
+    EXPECT_EQ(s.cal->Date(), D(2024, 3, 6)); // restored
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // The dialog is the calendar without its edge inside a one-pixel border: as wide
+    // and high as the calendar in its form.
+    EXPECT_EQ(esc.shownAt,
+              QPoint(screen.right() + 1 - s.cal->width(), screen.bottom() + 1 - s.cal->height()));
 }
 
 } // namespace
