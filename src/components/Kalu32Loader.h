@@ -74,3 +74,9 @@ static_assert(offsetof(TEditInfo, EditColor) == 4 && offsetof(TEditInfo, EditMax
 using TShowEditForm = void (*)(void* ownerWnd, const char16_t* text, const TEditInfo* info);
 using TGetRetText = const char16_t* (*)();
 using TCloseEditForm = void (*)();
+
+// The calculator pop-up's exports. Decimals keeps its low 16 bits, clamped to 0..9;
+// GetRetValue also closes the calculator, and 0 means "no result".
+using TShowCalcForm = void (*)(void* ownerWnd, std::int32_t decimals, std::int32_t top, double value,
+                               std::int32_t left);
+using TGetRetValue = double (*)();

@@ -183,7 +183,7 @@ bool TEditForm::MemoKeyDown(QKeyEvent* event)
 
 bool TEditForm::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && !hiding_) {
         // Hides once the message loop runs; the owner hears that editing ended.
         QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
         post(WM_POPUP_EDIT_DONE);
@@ -194,4 +194,12 @@ bool TEditForm::event(QEvent* event)
 QString TEditForm::RetText() const
 {
     return Memo->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+}
+
+void TEditForm::setVisible(bool visible)
+{
+    // Hiding the active pop-up deactivates it; that is no loss of activation.
+    hiding_ = !visible;
+    QFrame::setVisible(visible);
+    hiding_ = false;
 }

@@ -40,6 +40,8 @@ public:
     // The memo's text, lines separated by CR LF.
     QString RetText() const;
 
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -51,5 +53,6 @@ private:
     void post(unsigned msg);
 
     QPointer<QObject> owner_;
+    bool hiding_ = false; // hidden by its own or the host's close, not by another window
     QString initialText_;
 };

@@ -128,8 +128,11 @@ TEST(EditPopup, EscPostsCancelledThenDoneAndKeepsTheEditedText)
     EXPECT_TRUE(s.form->isVisible()); // open until the host closes it
     EXPECT_EQ(s.lib.retText(), QStringLiteral("abcd\r\ne"));
     s.lib.close();
+    QApplication::processEvents();
     EXPECT_FALSE(s.form->isVisible());
     EXPECT_EQ(s.lib.retText(), QStringLiteral("abcd\r\ne")); // readable while hidden
+    // The host's close is no loss of activation: nothing more is posted.
+    EXPECT_EQ(s.host.received, QList<unsigned>({WM_POPUP_CANCELLED, WM_POPUP_EDIT_DONE}));
 }
 
 TEST(EditPopup, AltEndPostsDone)
