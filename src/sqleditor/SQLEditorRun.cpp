@@ -277,12 +277,29 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         q->Prepare(); // stays in the client until the statement is executed
         parseTime = elapsed(timer);
         const bool dbmsOutput = btnDBMS_OUTPUT->isChecked() && DbmsOutput;
-        if (dbmsOutput) DbmsOutput->Enable(OptBuffSize);
+        TOCISysDbmsOutput* output = DbmsOutput.get();
+        // The output the statement left, read right after it.
+        QStringList outputLines;
+        const auto readOutput = [output, dbmsOutput, &outputLines] {
+            if (!output) return;
+            QString line;
+            double status = 0;
+            for (;;) {
+                output->GetLine(line, status);
+                if (status == 1) break;
+                outputLines << line;
+            }
+            if (dbmsOutput) output->Disable();
+        };
 
-        timer.restart();
         kind = static_cast<uint8_t>(q->StatementType());
+        bool committed = false;
         if (kind == 1) {
+            if (dbmsOutput) DbmsOutput->Enable(OptBuffSize);
+            timer.restart();
             guarded([q] { q->Open(); });
+            execTime = elapsed(timer);
+            readOutput();
         } else {
             if (ReadOnlyLogon) {
                 ShowMsg(
@@ -290,10 +307,28 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
                     2);
                 return false;
             }
-            guarded([q] { q->ExecSQL(); });
+            // The statement, its output and its commit go to the worker as one call: the
+            // session stays on one thread for the whole statement. The reports follow.
+            bool executed = false;
+            const bool commit = !IsDdlKind(kind) && db;
+            try {
+                guarded([&] {
+                    if (dbmsOutput) output->Enable(OptBuffSize);
+                    QElapsedTimer execTimer;
+                    execTimer.start();
+                    q->ExecSQL();
+                    execTime = elapsed(execTimer);
+                    executed = true;
+                    readOutput();
+                    if (commit) db->TransactionManager().Commit();
+                });
+            } catch (...) {
+                if (executed) ++ChangeStatementCount;
+                throw;
+            }
+            committed = commit;
             ++ChangeStatementCount;
         }
-        execTime = elapsed(timer);
 
         const QString kindName = (IsPlSqlBlockText(statement) && kind != 5) ? QStringLiteral("PL/SQL block")
                                                                             : StatementKindName(kind);
@@ -308,16 +343,8 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
                 0, 0, QStringLiteral("%1 rows %2").arg(RowsProcessed).arg(QLatin1String(done[kind - 2])),
                 kindName, 0);
         }
-        if (DbmsOutput) {
-            QString line;
-            double status = 0;
-            for (;;) {
-                DbmsOutput->GetLine(line, status);
-                if (status == 1) break;
-                AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
-            }
-            if (dbmsOutput) DbmsOutput->Disable();
-        }
+        for (const QString& line : outputLines)
+            AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
         ResultCurrent = true;
 
         if (kind == 1) {
@@ -332,7 +359,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
                     !zelvar::sqleditor::showDoneDialog(this, RowsProcessed, Statements.size() > 1);
             if (Statements.size() == 1) ShowResultPane(true);
         }
-        if (!IsDdlKind(kind) && db) db->TransactionManager().Commit();
+        if (!committed && !IsDdlKind(kind) && db) db->TransactionManager().Commit();
         if (kind == 1) {
             QString file;
             const int exportKind = GetExportTag(statement, file);

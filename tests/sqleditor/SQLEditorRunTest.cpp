@@ -301,3 +301,43 @@ TEST_F(SQLEditorFixture, AnExportTagWritesTheQueryResultToItsFile)
     EXPECT_EQ(shown(QStringLiteral("情報")),
               QStringList{QStringLiteral("ＳＱＬを実行しました。 (エラー: 0 件)")});
 }
+
+TEST_F(SQLEditorFixture, AChangeIsCommittedWithItsOutputReadBeforeTheCompletionDialog)
+{
+    auto other = openSession(QStringLiteral("ED_OTHER"), appLogon());
+    const auto seenByOther = [&] {
+        auto q = queryOn(other.get(), QStringLiteral("SELECT COUNT(*) C FROM ED_T"));
+        q->Open();
+        return q->FieldByName(QStringLiteral("C"))->AsInteger();
+    };
+    QList<int> seenAtDialog;
+    QStringList listedAtDialog;
+    zelvar::sqleditor::setDoneDialogHandler([&](QWidget*, int, bool) {
+        seenAtDialog << seenByOther();
+        listedAtDialog = outputRows();
+        return false;
+    });
+    editor->btnDBMS_OUTPUT->setChecked(true);
+    messages.setAnswer(IDYES);
+    run(QStringLiteral("BEGIN INSERT INTO ED_T VALUES (1); DBMS_OUTPUT.PUT_LINE('one'); END;\n/\n"
+                       "INSERT INTO NO_SUCH_TABLE VALUES (2);\n"
+                       "INSERT INTO ED_T VALUES (3);\n"));
+    // The failing statement is neither committed nor answered by a dialog; the others
+    // are visible to another session by the time their dialog shows, with their
+    // reports and output already listed.
+    EXPECT_EQ(seenAtDialog, (QList<int>{1, 2}));
+    ASSERT_EQ(listedAtDialog.size(), 2) << listedAtDialog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(listedAtDialog[0].startsWith(QStringLiteral("0|||INSERT, parsed in ")))
+        << listedAtDialog[0].toStdString();
+    EXPECT_EQ(listedAtDialog[1], QStringLiteral("0|||1 rows inserted"));
+    EXPECT_EQ(editor->ErrorCount, 1);
+    EXPECT_EQ(ChangeStatementCount, 2);
+    EXPECT_EQ(editor->StatusText->text(), QStringLiteral("ＳＱＬを実行しました。"));
+    EXPECT_EQ(shown(QStringLiteral("確認")), QStringList{QStringLiteral("処理を続行しますか？")});
+    QStringList output;
+    for (const QString& line : EventLogLines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.value(2) == QStringLiteral("DBMS_OUTPUT")) output.prepend(fields.value(4));
+    }
+    EXPECT_EQ(output, QStringList{QStringLiteral("one")});
+}
