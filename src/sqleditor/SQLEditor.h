@@ -206,6 +206,12 @@ protected:
 private:
     void buildForm();
     void setStatusIcon(int icon);
+    void applyStatus(int icon, const QString& text);
+    // While a script of several statements runs, the status is shown at most every
+    // 50 ms; flushStatus shows the latest one at once (before a dialog, at the end).
+    void beginStatusCoalescing();
+    void flushStatus();
+    void endStatusCoalescing();
     TEditorEx* newEditorView(QWidget* parent, int tag);
     void exportResult(int kind, const QString& file);
     qint64 elapsed(const QElapsedTimer& timer) const;
@@ -222,6 +228,11 @@ private:
     QString FRunText;
     qsizetype FSearchFrom = 0;
     QPixmap FStatusPixmaps[3];
+    bool FCoalesceStatus = false;
+    bool FStatusPending = false;
+    int FPendingIcon = -1;
+    QString FPendingText;
+    QElapsedTimer FStatusShown;
     bool FShown = false;
     bool FDestroyed = false;
     bool FClosing = false;

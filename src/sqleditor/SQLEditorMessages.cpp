@@ -46,13 +46,15 @@ void TfrmSQLEditor::AddOutputMessage(int kind, int line, const QString& text, co
                                      int column)
 {
     WriteEventLog(kind, source, text);
-    auto* item = new QTreeWidgetItem(lvOutput);
+    // Filled before it joins the list: the list then lays out once, not for every field.
+    auto* item = new QTreeWidgetItem();
     item->setData(0, Qt::UserRole, kind);
     item->setText(1, line == 0 ? QString() : QString::number(line));
     item->setText(2, column == 0 ? QString() : QString::number(column));
     item->setText(3, text);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    lvOutput->addTopLevelItem(item);
 }
 
 QString TfrmSQLEditor::FormatElapsedTime(qint64 duration) const

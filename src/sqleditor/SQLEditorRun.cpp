@@ -138,6 +138,19 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
         if (db && db->Connected() && !db->InTransaction() && btnTransaction->isChecked())
             db->StartTransaction();
         SplitScript(ScriptLines, Statements);
+        // Several statements: the status follows them at most every 50 ms, and shows the
+        // last one when the run ends.
+        struct StatusRun {
+            TfrmSQLEditor* editor;
+            explicit StatusRun(TfrmSQLEditor* e) : editor(e)
+            {
+                if (editor) editor->beginStatusCoalescing();
+            }
+            ~StatusRun()
+            {
+                if (editor) editor->endStatusCoalescing();
+            }
+        } statusRun(Statements.size() > 1 ? this : nullptr);
         for (const TScriptStatement& statement : Statements) {
             if (zelvar::oci::stopRequested()) break;
             CurrentStatement.clear();
@@ -200,6 +213,7 @@ bool TfrmSQLEditor::AskContinueAfterError()
     ShowStatus(2, QStringLiteral("ＳＱＬの実行に失敗しました！"));
     if (zelvar::oci::stopRequested()) return false; // the program is closing: no question
     if (Statements.size() < 2) return true;
+    flushStatus();
     return messageBox(QStringLiteral("処理を続行しますか？"), QStringLiteral("確認"),
                       MB_YESNO | MB_ICONQUESTION, this) == IDYES;
 }
@@ -269,6 +283,8 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         macros.clear();
         VariableNames.clear();
         FindSubstitutionVariables(statement);
+        // The variables dialog shows for substitution names, or for a statement's parameters.
+        if (!VariableNames.isEmpty() || (!isBlock && q->Params().Count() > 0)) flushStatus();
         if (!ResultFrame->AskBindVariables(isBlock, BindValues, VariableNames))
             throw zelvar::sqleditor::EBindAborted();
         q->SQL.SetText(ReplaceSubstitutionVariables(statement));
@@ -302,6 +318,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
             readOutput();
         } else {
             if (ReadOnlyLogon) {
+                flushStatus();
                 ShowMsg(
                     QStringLiteral("読み取り専用でログインされています！\r\nSQLを実行することはできません。"),
                     2);
@@ -354,9 +371,11 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         } else {
             ShowResultTabs(false, false, true);
             PageResult->setCurrentWidget(tabMessage);
-            if (ShowDoneDialog)
+            if (ShowDoneDialog) {
+                flushStatus();
                 ShowDoneDialog =
                     !zelvar::sqleditor::showDoneDialog(this, RowsProcessed, Statements.size() > 1);
+            }
             if (Statements.size() == 1) ShowResultPane(true);
         }
         if (!committed && !IsDdlKind(kind) && db) db->TransactionManager().Commit();

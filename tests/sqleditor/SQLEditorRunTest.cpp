@@ -312,13 +312,19 @@ TEST_F(SQLEditorFixture, AChangeIsCommittedWithItsOutputReadBeforeTheCompletionD
     };
     QList<int> seenAtDialog;
     QStringList listedAtDialog;
+    // The status each dialog shows beside it: every one is up to date when a dialog opens.
+    QStringList statusAtDialog;
     zelvar::sqleditor::setDoneDialogHandler([&](QWidget*, int, bool) {
         seenAtDialog << seenByOther();
         listedAtDialog = outputRows();
+        statusAtDialog << editor->StatusText->text();
         return false;
     });
+    const MessageHandler recorder = setMessageHandler([&](const MessageRequest& r) {
+        statusAtDialog << r.text + QStringLiteral(" / ") + editor->StatusText->text();
+        return IDYES;
+    });
     editor->btnDBMS_OUTPUT->setChecked(true);
-    messages.setAnswer(IDYES);
     run(QStringLiteral("BEGIN INSERT INTO ED_T VALUES (1); DBMS_OUTPUT.PUT_LINE('one'); END;\n/\n"
                        "INSERT INTO NO_SUCH_TABLE VALUES (2);\n"
                        "INSERT INTO ED_T VALUES (3);\n"));
@@ -333,7 +339,11 @@ TEST_F(SQLEditorFixture, AChangeIsCommittedWithItsOutputReadBeforeTheCompletionD
     EXPECT_EQ(editor->ErrorCount, 1);
     EXPECT_EQ(ChangeStatementCount, 2);
     EXPECT_EQ(editor->StatusText->text(), QStringLiteral("ＳＱＬを実行しました。"));
-    EXPECT_EQ(shown(QStringLiteral("確認")), QStringList{QStringLiteral("処理を続行しますか？")});
+    setMessageHandler(recorder);
+    EXPECT_EQ(statusAtDialog,
+              (QStringList{
+                  QString(), QStringLiteral("処理を続行しますか？ / ＳＱＬの実行に失敗しました！"), QString(),
+                  QStringLiteral("ＳＱＬを実行しました。 (エラー: 1 件) / ＳＱＬを実行しました。")}));
     QStringList output;
     for (const QString& line : EventLogLines) {
         const QStringList fields = line.split(QLatin1Char('\t'));
