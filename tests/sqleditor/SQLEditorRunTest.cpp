@@ -5,6 +5,7 @@
 
 #include "core/SqlHistory.h"
 #include "oci/PackFixture.h"
+#include "platform/Format.h"
 
 #include <QFile>
 
@@ -258,10 +259,30 @@ TEST_F(SQLEditorFixture, ElapsedTimesAreFormattedByTheirSize)
     const struct {
         qint64 duration;
         const char* text;
-    } cases[] = {{0, "0 μsec."},      {999, "999 μsec."},   {1000, "1 ㎜sec."}, {999999, "999.999 ㎜sec."},
-                 {1000000, "1 sec."}, {1500000, "1.5 sec."}};
+    } cases[] = {{0, "0 μsec."},
+                 {999, "999 μsec."},
+                 {1000, "1 ㎜sec."},
+                 {999999, "999.999 ㎜sec."},
+                 {1000000, "1 sec."},
+                 {1500000, "1.5 sec."},
+                 // Grouped thousands, decimals cut to three with a half rounded up.
+                 {12000, "12 ㎜sec."},
+                 {12340, "12.34 ㎜sec."},
+                 {1234499, "1.234 sec."},
+                 {1234500, "1.235 sec."},
+                 {1001, "1.001 ㎜sec."},
+                 {999999500, "1,000 sec."},
+                 {123456789, "123.457 sec."}};
     for (const auto& c : cases)
         EXPECT_EQ(editor->FormatElapsedTime(c.duration), QString::fromUtf8(c.text)) << c.duration;
+    // Every size reads as the number format gives it, separators included.
+    const QString format = QStringLiteral("#,##0.###");
+    for (qint64 d = 1; d < 1000000000; d = d * 5 / 4 + 7) {
+        const QString expected = d < 1000      ? FormatFloat(format, d) + QStringLiteral(" μsec.")
+                                 : d < 1000000 ? FormatFloat(format, d / 1e3) + QStringLiteral(" ㎜sec.")
+                                               : FormatFloat(format, d / 1e6) + QStringLiteral(" sec.");
+        EXPECT_EQ(editor->FormatElapsedTime(d), expected) << d;
+    }
     editor->HighResolutionTimer = false;
     EXPECT_EQ(editor->FormatElapsedTime(1500), QStringLiteral("1.5 sec."));
 }
