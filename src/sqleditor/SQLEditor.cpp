@@ -753,13 +753,30 @@ void TfrmSQLEditor::beginStatusCoalescing()
     FPendingIcon = Status->property("ImageIndex").toInt();
     FPendingText = StatusText->text();
     FStatusShown.invalidate();
+    FPendingMessages.clear();
+    FOutputClearPending = false;
 }
 
 void TfrmSQLEditor::flushStatus()
 {
+    if (FOutputClearPending) lvOutput->clear();
+    for (const PendingMessage& m : std::as_const(FPendingMessages))
+        addOutputItem(m.kind, m.line, m.text, m.column);
+    FPendingMessages.clear();
+    FOutputClearPending = false;
     if (FStatusPending) applyStatus(FPendingIcon, FPendingText);
     FStatusPending = false;
     FStatusShown.start();
+}
+
+void TfrmSQLEditor::clearOutput()
+{
+    if (!FCoalesceStatus) {
+        lvOutput->clear();
+        return;
+    }
+    FPendingMessages.clear();
+    FOutputClearPending = true;
 }
 
 void TfrmSQLEditor::endStatusCoalescing()

@@ -207,11 +207,14 @@ private:
     void buildForm();
     void setStatusIcon(int icon);
     void applyStatus(int icon, const QString& text);
-    // While a script of several statements runs, the status is shown at most every
-    // 50 ms; flushStatus shows the latest one at once (before a dialog, at the end).
+    void addOutputItem(int kind, int line, const QString& text, int column);
+    // While a script of several statements runs, the status and the message list are
+    // shown at most every 50 ms; flushStatus shows the latest state of both at once
+    // (before a dialog, at the end).
     void beginStatusCoalescing();
     void flushStatus();
     void endStatusCoalescing();
+    void clearOutput();
     TEditorEx* newEditorView(QWidget* parent, int tag);
     void exportResult(int kind, const QString& file);
     qint64 elapsed(const QElapsedTimer& timer) const;
@@ -233,6 +236,14 @@ private:
     int FPendingIcon = -1;
     QString FPendingText;
     QElapsedTimer FStatusShown;
+    struct PendingMessage {
+        int kind;
+        int line;
+        QString text;
+        int column;
+    };
+    QList<PendingMessage> FPendingMessages;
+    bool FOutputClearPending = false;
     bool FShown = false;
     bool FDestroyed = false;
     bool FClosing = false;

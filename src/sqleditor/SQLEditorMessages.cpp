@@ -47,6 +47,15 @@ void TfrmSQLEditor::AddOutputMessage(int kind, int line, const QString& text, co
                                      int column)
 {
     WriteEventLog(kind, source, text);
+    if (FCoalesceStatus) {
+        FPendingMessages.append({kind, line, text, column});
+        return;
+    }
+    addOutputItem(kind, line, text, column);
+}
+
+void TfrmSQLEditor::addOutputItem(int kind, int line, const QString& text, int column)
+{
     // Filled before it joins the list: the list then lays out once, not for every field.
     auto* item = new QTreeWidgetItem();
     item->setData(0, Qt::UserRole, kind);

@@ -245,7 +245,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
     if (PageResult->tabText(2) != QStringLiteral("メッセージ"))
         PageResult->setTabText(2, QStringLiteral("メッセージ"));
     tabMessage->setProperty("ImageIndex", 208);
-    lvOutput->clear();
+    clearOutput();
     ShowResultPane(false);
 
     TOCIQuery* q = FQuery;
@@ -287,7 +287,9 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         if (!VariableNames.isEmpty() || (!isBlock && q->Params().Count() > 0)) flushStatus();
         if (!ResultFrame->AskBindVariables(isBlock, BindValues, VariableNames))
             throw zelvar::sqleditor::EBindAborted();
-        q->SQL.SetText(ReplaceSubstitutionVariables(statement));
+        // Set again only when variables were put in: each new text is scanned for binds.
+        const QString runText = ReplaceSubstitutionVariables(statement);
+        if (runText != statement.join(QStringLiteral("\r\n"))) q->SQL.SetText(runText);
         QElapsedTimer timer;
         timer.start();
         q->Prepare(); // stays in the client until the statement is executed
@@ -394,7 +396,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         text += QStringLiteral(" (") + QString::number(ErrorPosition) + QLatin1Char(')');
         PageResult->setTabText(2, QStringLiteral("エラー・メッセージ"));
         tabMessage->setProperty("ImageIndex", 172);
-        lvOutput->clear();
+        clearOutput();
         LocateErrorPosition(statement);
         AddOutputMessage(2, ErrorLine, text, StatementKindName(q->StatementType()), ErrorColumn);
         ++ErrorCount;
