@@ -447,6 +447,7 @@ void TfrmSQLEditor::exportResult(int kind, const QString& file)
             break;
         }
     } catch (const std::exception& e) {
+        flushStatus();
         ShowMsg(QString::fromUtf8(e.what()), 1);
     }
 }
