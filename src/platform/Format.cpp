@@ -257,20 +257,35 @@ QString FormatFloat(const QString& format, double value)
 {
     if (format.isEmpty()) return FloatToStr(value);
     if (!std::isfinite(value)) return FloatToStr(value);
-    const QStringList parts = splitSections(format);
-    const Section first = parseSection(parts[0]);
-    QString sectionText = parts[0];
+    // A format is mostly used many times over (a column, a list of timings): the last one
+    // is kept parsed.
+    struct Parsed {
+        QString format;
+        QStringList parts;
+        QList<Section> sections;
+    };
+    thread_local Parsed last;
+    if (last.sections.isEmpty() || last.format != format) {
+        last.format = format;
+        last.parts = splitSections(format);
+        last.sections.clear();
+        for (const QString& part : std::as_const(last.parts))
+            last.sections << parseSection(part);
+    }
+    const QStringList& parts = last.parts;
+    const Section& first = last.sections[0];
+    qsizetype section = 0;
     bool minus = false;
     if (value < 0 && !roundsToZero(first, value)) {
         if (parts.size() > 1 && !parts[1].isEmpty())
-            sectionText = parts[1];
+            section = 1;
         else
             minus = true;
     } else if (value == 0 || roundsToZero(first, value)) {
-        if (parts.size() > 2 && !parts[2].isEmpty()) sectionText = parts[2];
+        if (parts.size() > 2 && !parts[2].isEmpty()) section = 2;
         value = 0;
     }
-    const Section s = parseSection(sectionText);
+    const Section& s = last.sections[section];
     if (!s.hasDigits) return s.prefix + s.suffix;
     return s.prefix + (minus ? QStringLiteral("-") : QString()) + formatNumber(s, value) + s.suffix;
 }

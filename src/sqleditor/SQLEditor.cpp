@@ -739,20 +739,70 @@ void TfrmSQLEditor::setStatusIcon(int icon)
 
 void TfrmSQLEditor::ShowStatus(int icon, const QString& text)
 {
+    if (!FCoalesceStatus) {
+        applyStatus(icon, text);
+        return;
+    }
+    FPendingIcon = icon;
+    FPendingText = text;
+    FStatusPending = true;
+    if (!FStatusShown.isValid() || FStatusShown.elapsed() >= 50) flushStatus();
+}
+
+void TfrmSQLEditor::applyStatus(int icon, const QString& text)
+{
     setStatusIcon(icon);
     if (StatusText->text() != text) StatusText->setText(text);
 }
 
+void TfrmSQLEditor::beginStatusCoalescing()
+{
+    FCoalesceStatus = true;
+    FStatusPending = false;
+    FPendingIcon = Status->property("ImageIndex").toInt();
+    FPendingText = StatusText->text();
+    FStatusShown.invalidate();
+    FPendingMessages.clear();
+    FOutputClearPending = false;
+}
+
+void TfrmSQLEditor::flushStatus()
+{
+    if (FOutputClearPending) lvOutput->clear();
+    for (const PendingMessage& m : std::as_const(FPendingMessages))
+        addOutputItem(m.kind, m.line, m.text, m.column);
+    FPendingMessages.clear();
+    FOutputClearPending = false;
+    if (FStatusPending) applyStatus(FPendingIcon, FPendingText);
+    FStatusPending = false;
+    FStatusShown.start();
+}
+
+void TfrmSQLEditor::clearOutput()
+{
+    if (!FCoalesceStatus) {
+        lvOutput->clear();
+        return;
+    }
+    FPendingMessages.clear();
+    FOutputClearPending = true;
+}
+
+void TfrmSQLEditor::endStatusCoalescing()
+{
+    flushStatus();
+    FCoalesceStatus = false;
+}
+
 void TfrmSQLEditor::ShowStatusIcon(bool hide)
 {
-    if (hide) setStatusIcon(-1);
+    if (hide) ShowStatus(-1, FCoalesceStatus ? FPendingText : StatusText->text());
     if (hide && btnHeader->isChecked() && FGrid) FGrid->update();
 }
 
 void TfrmSQLEditor::ClearStatus()
 {
-    setStatusIcon(-1);
-    if (!StatusText->text().isEmpty()) StatusText->clear();
+    ShowStatus(-1, QString());
 }
 
 void TfrmSQLEditor::ShowResultPane(bool visible)

@@ -206,6 +206,15 @@ protected:
 private:
     void buildForm();
     void setStatusIcon(int icon);
+    void applyStatus(int icon, const QString& text);
+    void addOutputItem(int kind, int line, const QString& text, int column);
+    // While a script of several statements runs, the status and the message list are
+    // shown at most every 50 ms; flushStatus shows the latest state of both at once
+    // (before a dialog, at the end).
+    void beginStatusCoalescing();
+    void flushStatus();
+    void endStatusCoalescing();
+    void clearOutput();
     TEditorEx* newEditorView(QWidget* parent, int tag);
     void exportResult(int kind, const QString& file);
     qint64 elapsed(const QElapsedTimer& timer) const;
@@ -222,6 +231,19 @@ private:
     QString FRunText;
     qsizetype FSearchFrom = 0;
     QPixmap FStatusPixmaps[3];
+    bool FCoalesceStatus = false;
+    bool FStatusPending = false;
+    int FPendingIcon = -1;
+    QString FPendingText;
+    QElapsedTimer FStatusShown;
+    struct PendingMessage {
+        int kind;
+        int line;
+        QString text;
+        int column;
+    };
+    QList<PendingMessage> FPendingMessages;
+    bool FOutputClearPending = false;
     bool FShown = false;
     bool FDestroyed = false;
     bool FClosing = false;

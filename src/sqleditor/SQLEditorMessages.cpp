@@ -6,6 +6,7 @@
 #include "core/DataModule.h"
 #include "core/DbPackages.h"
 #include "core/EventLog.h"
+#include "platform/DateTime.h"
 #include "platform/Format.h"
 
 #include <QApplication>
@@ -46,23 +47,64 @@ void TfrmSQLEditor::AddOutputMessage(int kind, int line, const QString& text, co
                                      int column)
 {
     WriteEventLog(kind, source, text);
-    auto* item = new QTreeWidgetItem(lvOutput);
+    if (FCoalesceStatus) {
+        FPendingMessages.append({kind, line, text, column});
+        return;
+    }
+    addOutputItem(kind, line, text, column);
+}
+
+void TfrmSQLEditor::addOutputItem(int kind, int line, const QString& text, int column)
+{
+    // Filled before it joins the list: the list then lays out once, not for every field.
+    auto* item = new QTreeWidgetItem();
     item->setData(0, Qt::UserRole, kind);
     item->setText(1, line == 0 ? QString() : QString::number(line));
     item->setText(2, column == 0 ? QString() : QString::number(column));
     item->setText(3, text);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    lvOutput->addTopLevelItem(item);
 }
+
+namespace {
+
+// A count of thousandths as "#,##0.###" shows it: thousands grouped, at most three
+// decimals, no trailing zeros. Done in integers: a run formats two times per statement.
+QString thousandths(qint64 value)
+{
+    const QString digits = QString::number(value / 1000);
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3 + 4);
+    const QChar separator = zelvar::platform::FormatSettings().ThousandSeparator;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+        out += digits[i];
+    }
+    qint64 fraction = value % 1000;
+    if (fraction == 0) return out;
+    int width = 3;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --width;
+    }
+    return out + zelvar::platform::FormatSettings().DecimalSeparator +
+           QString::number(fraction).rightJustified(width, QLatin1Char('0'));
+}
+
+} // namespace
 
 QString TfrmSQLEditor::FormatElapsedTime(qint64 duration) const
 {
     if (!HighResolutionTimer) return FloatToStr(duration / 1000.0) + QStringLiteral(" sec.");
     const QString format = QStringLiteral("#,##0.###");
     const double d = static_cast<double>(duration);
-    if (duration < 1000) return FormatFloat(format, d) + QStringLiteral(" μsec.");
-    if (duration < 1000000) return FormatFloat(format, d / 1e3) + QStringLiteral(" ㎜sec.");
-    if (duration < 1000000000) return FormatFloat(format, d / 1e6) + QStringLiteral(" sec.");
+    if (duration >= 0 && duration < 1000) return thousandths(duration * 1000) + QStringLiteral(" μsec.");
+    if (duration >= 0 && duration < 1000000) return thousandths(duration) + QStringLiteral(" ㎜sec.");
+    // Seconds to three decimals, a half rounded up.
+    if (duration >= 0 && duration < 1000000000)
+        return thousandths((duration + 500) / 1000) + QStringLiteral(" sec.");
+    if (duration < 0) return FormatFloat(format, d) + QStringLiteral(" μsec.");
     // From 1,000 seconds on the time is given in minutes.
     return FormatFloat(format, d / 6e7) + QStringLiteral(" min.");
 }

@@ -138,6 +138,19 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
         if (db && db->Connected() && !db->InTransaction() && btnTransaction->isChecked())
             db->StartTransaction();
         SplitScript(ScriptLines, Statements);
+        // Several statements: the status follows them at most every 50 ms, and shows the
+        // last one when the run ends.
+        struct StatusRun {
+            TfrmSQLEditor* editor;
+            explicit StatusRun(TfrmSQLEditor* e) : editor(e)
+            {
+                if (editor) editor->beginStatusCoalescing();
+            }
+            ~StatusRun()
+            {
+                if (editor) editor->endStatusCoalescing();
+            }
+        } statusRun(Statements.size() > 1 ? this : nullptr);
         for (const TScriptStatement& statement : Statements) {
             if (zelvar::oci::stopRequested()) break;
             CurrentStatement.clear();
@@ -200,6 +213,7 @@ bool TfrmSQLEditor::AskContinueAfterError()
     ShowStatus(2, QStringLiteral("ＳＱＬの実行に失敗しました！"));
     if (zelvar::oci::stopRequested()) return false; // the program is closing: no question
     if (Statements.size() < 2) return true;
+    flushStatus();
     return messageBox(QStringLiteral("処理を続行しますか？"), QStringLiteral("確認"),
                       MB_YESNO | MB_ICONQUESTION, this) == IDYES;
 }
@@ -231,7 +245,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
     if (PageResult->tabText(2) != QStringLiteral("メッセージ"))
         PageResult->setTabText(2, QStringLiteral("メッセージ"));
     tabMessage->setProperty("ImageIndex", 208);
-    lvOutput->clear();
+    clearOutput();
     ShowResultPane(false);
 
     TOCIQuery* q = FQuery;
@@ -269,31 +283,71 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         macros.clear();
         VariableNames.clear();
         FindSubstitutionVariables(statement);
+        // The variables dialog shows for substitution names, or for a statement's parameters.
+        if (!VariableNames.isEmpty() || (!isBlock && q->Params().Count() > 0)) flushStatus();
         if (!ResultFrame->AskBindVariables(isBlock, BindValues, VariableNames))
             throw zelvar::sqleditor::EBindAborted();
-        q->SQL.SetText(ReplaceSubstitutionVariables(statement));
+        // Set again only when variables were put in: each new text is scanned for binds.
+        const QString runText = ReplaceSubstitutionVariables(statement);
+        if (runText != statement.join(QStringLiteral("\r\n"))) q->SQL.SetText(runText);
         QElapsedTimer timer;
         timer.start();
         q->Prepare(); // stays in the client until the statement is executed
         parseTime = elapsed(timer);
         const bool dbmsOutput = btnDBMS_OUTPUT->isChecked() && DbmsOutput;
-        if (dbmsOutput) DbmsOutput->Enable(OptBuffSize);
+        TOCISysDbmsOutput* output = DbmsOutput.get();
+        // The output the statement left, read right after it.
+        QStringList outputLines;
+        const auto readOutput = [output, dbmsOutput, &outputLines] {
+            if (!output) return;
+            QString line;
+            double status = 0;
+            for (;;) {
+                output->GetLine(line, status);
+                if (status == 1) break;
+                outputLines << line;
+            }
+            if (dbmsOutput) output->Disable();
+        };
 
-        timer.restart();
         kind = static_cast<uint8_t>(q->StatementType());
+        bool committed = false;
         if (kind == 1) {
+            if (dbmsOutput) DbmsOutput->Enable(OptBuffSize);
+            timer.restart();
             guarded([q] { q->Open(); });
+            execTime = elapsed(timer);
+            readOutput();
         } else {
             if (ReadOnlyLogon) {
+                flushStatus();
                 ShowMsg(
                     QStringLiteral("読み取り専用でログインされています！\r\nSQLを実行することはできません。"),
                     2);
                 return false;
             }
-            guarded([q] { q->ExecSQL(); });
+            // The statement, its output and its commit go to the worker as one call: the
+            // session stays on one thread for the whole statement. The reports follow.
+            bool executed = false;
+            const bool commit = !IsDdlKind(kind) && db;
+            try {
+                guarded([&] {
+                    if (dbmsOutput) output->Enable(OptBuffSize);
+                    QElapsedTimer execTimer;
+                    execTimer.start();
+                    q->ExecSQL();
+                    execTime = elapsed(execTimer);
+                    executed = true;
+                    readOutput();
+                    if (commit) db->TransactionManager().Commit();
+                });
+            } catch (...) {
+                if (executed) ++ChangeStatementCount;
+                throw;
+            }
+            committed = commit;
             ++ChangeStatementCount;
         }
-        execTime = elapsed(timer);
 
         const QString kindName = (IsPlSqlBlockText(statement) && kind != 5) ? QStringLiteral("PL/SQL block")
                                                                             : StatementKindName(kind);
@@ -308,16 +362,8 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
                 0, 0, QStringLiteral("%1 rows %2").arg(RowsProcessed).arg(QLatin1String(done[kind - 2])),
                 kindName, 0);
         }
-        if (DbmsOutput) {
-            QString line;
-            double status = 0;
-            for (;;) {
-                DbmsOutput->GetLine(line, status);
-                if (status == 1) break;
-                AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
-            }
-            if (dbmsOutput) DbmsOutput->Disable();
-        }
+        for (const QString& line : outputLines)
+            AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
         ResultCurrent = true;
 
         if (kind == 1) {
@@ -327,12 +373,14 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         } else {
             ShowResultTabs(false, false, true);
             PageResult->setCurrentWidget(tabMessage);
-            if (ShowDoneDialog)
+            if (ShowDoneDialog) {
+                flushStatus();
                 ShowDoneDialog =
                     !zelvar::sqleditor::showDoneDialog(this, RowsProcessed, Statements.size() > 1);
+            }
             if (Statements.size() == 1) ShowResultPane(true);
         }
-        if (!IsDdlKind(kind) && db) db->TransactionManager().Commit();
+        if (!committed && !IsDdlKind(kind) && db) db->TransactionManager().Commit();
         if (kind == 1) {
             QString file;
             const int exportKind = GetExportTag(statement, file);
@@ -348,7 +396,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         text += QStringLiteral(" (") + QString::number(ErrorPosition) + QLatin1Char(')');
         PageResult->setTabText(2, QStringLiteral("エラー・メッセージ"));
         tabMessage->setProperty("ImageIndex", 172);
-        lvOutput->clear();
+        clearOutput();
         LocateErrorPosition(statement);
         AddOutputMessage(2, ErrorLine, text, StatementKindName(q->StatementType()), ErrorColumn);
         ++ErrorCount;
@@ -399,6 +447,7 @@ void TfrmSQLEditor::exportResult(int kind, const QString& file)
             break;
         }
     } catch (const std::exception& e) {
+        flushStatus();
         ShowMsg(QString::fromUtf8(e.what()), 1);
     }
 }

@@ -9,6 +9,12 @@ namespace zelvar::sqleditor {
 
 void findSubstitutionVariables(const QStringList& lines, QStringList& names)
 {
+    // A name is enclosed in two '$': a text with fewer has none, and most statements are
+    // spared the tokenizing.
+    int dollars = 0;
+    for (const QString& line : lines)
+        dollars += static_cast<int>(line.count(QLatin1Char('$')));
+    if (dollars < 2) return;
     TSQLParser parser;
     parser.setSpecialCharacters(QStringLiteral(":=(.)"));
     parser.setStatementDelimiters({QStringLiteral("GO"), QStringLiteral(";")});

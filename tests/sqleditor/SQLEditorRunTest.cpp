@@ -5,6 +5,7 @@
 
 #include "core/SqlHistory.h"
 #include "oci/PackFixture.h"
+#include "platform/Format.h"
 
 #include <QFile>
 
@@ -258,10 +259,30 @@ TEST_F(SQLEditorFixture, ElapsedTimesAreFormattedByTheirSize)
     const struct {
         qint64 duration;
         const char* text;
-    } cases[] = {{0, "0 μsec."},      {999, "999 μsec."},   {1000, "1 ㎜sec."}, {999999, "999.999 ㎜sec."},
-                 {1000000, "1 sec."}, {1500000, "1.5 sec."}};
+    } cases[] = {{0, "0 μsec."},
+                 {999, "999 μsec."},
+                 {1000, "1 ㎜sec."},
+                 {999999, "999.999 ㎜sec."},
+                 {1000000, "1 sec."},
+                 {1500000, "1.5 sec."},
+                 // Grouped thousands, decimals cut to three with a half rounded up.
+                 {12000, "12 ㎜sec."},
+                 {12340, "12.34 ㎜sec."},
+                 {1234499, "1.234 sec."},
+                 {1234500, "1.235 sec."},
+                 {1001, "1.001 ㎜sec."},
+                 {999999500, "1,000 sec."},
+                 {123456789, "123.457 sec."}};
     for (const auto& c : cases)
         EXPECT_EQ(editor->FormatElapsedTime(c.duration), QString::fromUtf8(c.text)) << c.duration;
+    // Every size reads as the number format gives it, separators included.
+    const QString format = QStringLiteral("#,##0.###");
+    for (qint64 d = 1; d < 1000000000; d = d * 5 / 4 + 7) {
+        const QString expected = d < 1000      ? FormatFloat(format, d) + QStringLiteral(" μsec.")
+                                 : d < 1000000 ? FormatFloat(format, d / 1e3) + QStringLiteral(" ㎜sec.")
+                                               : FormatFloat(format, d / 1e6) + QStringLiteral(" sec.");
+        EXPECT_EQ(editor->FormatElapsedTime(d), expected) << d;
+    }
     editor->HighResolutionTimer = false;
     EXPECT_EQ(editor->FormatElapsedTime(1500), QStringLiteral("1.5 sec."));
 }
@@ -300,4 +321,54 @@ TEST_F(SQLEditorFixture, AnExportTagWritesTheQueryResultToItsFile)
     // Written without a message of its own: only the run's summary is shown.
     EXPECT_EQ(shown(QStringLiteral("情報")),
               QStringList{QStringLiteral("ＳＱＬを実行しました。 (エラー: 0 件)")});
+}
+
+TEST_F(SQLEditorFixture, AChangeIsCommittedWithItsOutputReadBeforeTheCompletionDialog)
+{
+    auto other = openSession(QStringLiteral("ED_OTHER"), appLogon());
+    const auto seenByOther = [&] {
+        auto q = queryOn(other.get(), QStringLiteral("SELECT COUNT(*) C FROM ED_T"));
+        q->Open();
+        return q->FieldByName(QStringLiteral("C"))->AsInteger();
+    };
+    QList<int> seenAtDialog;
+    QStringList listedAtDialog;
+    // The status each dialog shows beside it: every one is up to date when a dialog opens.
+    QStringList statusAtDialog;
+    zelvar::sqleditor::setDoneDialogHandler([&](QWidget*, int, bool) {
+        seenAtDialog << seenByOther();
+        listedAtDialog = outputRows();
+        statusAtDialog << editor->StatusText->text();
+        return false;
+    });
+    const MessageHandler recorder = setMessageHandler([&](const MessageRequest& r) {
+        statusAtDialog << r.text + QStringLiteral(" / ") + editor->StatusText->text();
+        return IDYES;
+    });
+    editor->btnDBMS_OUTPUT->setChecked(true);
+    run(QStringLiteral("BEGIN INSERT INTO ED_T VALUES (1); DBMS_OUTPUT.PUT_LINE('one'); END;\n/\n"
+                       "INSERT INTO NO_SUCH_TABLE VALUES (2);\n"
+                       "INSERT INTO ED_T VALUES (3);\n"));
+    // The failing statement is neither committed nor answered by a dialog; the others
+    // are visible to another session by the time their dialog shows, with their
+    // reports and output already listed.
+    EXPECT_EQ(seenAtDialog, (QList<int>{1, 2}));
+    ASSERT_EQ(listedAtDialog.size(), 2) << listedAtDialog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(listedAtDialog[0].startsWith(QStringLiteral("0|||INSERT, parsed in ")))
+        << listedAtDialog[0].toStdString();
+    EXPECT_EQ(listedAtDialog[1], QStringLiteral("0|||1 rows inserted"));
+    EXPECT_EQ(editor->ErrorCount, 1);
+    EXPECT_EQ(ChangeStatementCount, 2);
+    EXPECT_EQ(editor->StatusText->text(), QStringLiteral("ＳＱＬを実行しました。"));
+    setMessageHandler(recorder);
+    EXPECT_EQ(statusAtDialog,
+              (QStringList{
+                  QString(), QStringLiteral("処理を続行しますか？ / ＳＱＬの実行に失敗しました！"), QString(),
+                  QStringLiteral("ＳＱＬを実行しました。 (エラー: 1 件) / ＳＱＬを実行しました。")}));
+    QStringList output;
+    for (const QString& line : EventLogLines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.value(2) == QStringLiteral("DBMS_OUTPUT")) output.prepend(fields.value(4));
+    }
+    EXPECT_EQ(output, QStringList{QStringLiteral("one")});
 }
