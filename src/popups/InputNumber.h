@@ -99,6 +99,9 @@ public:
     std::int64_t AsPrice() const { return price_; }
     std::int64_t AsTax() const { return tax_; }
     std::int64_t AsTotalPrice() const { return total_; }
+    // Kept for the form that sets it; the number rules limit what can be typed.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int value) { maxLength_ = value < 0 ? 0 : value; }
 
     // Tax of the value at TaxRate percent: TaxType 1 on top of it, 0 included in
     // it; RoundType 0 half up, 1 up, 2 down (to whole units). Anything outside
@@ -196,6 +199,7 @@ private:
     bool negative_ = false;  // the text holds "-"
     bool focused_ = false;
     std::int64_t price_ = 0, tax_ = 0, total_ = 0;
+    int maxLength_ = 0;
 };
 
 class TInpNumber : public TCustomInputNumber {

@@ -208,6 +208,10 @@ TEST(InputNumber, ClipboardAndSetters)
     f.edit->SetValue(1.234); // more decimals than allowed: refused
     EXPECT_EQ(f.edit->Value(), 0);
     EXPECT_EQ(f.edit->Version(), QStringLiteral("Wexfield v1.3.3"));
+    f.edit->SetMaxLength(-3);
+    EXPECT_EQ(f.edit->MaxLength(), 0);
+    f.edit->SetMaxLength(12);
+    EXPECT_EQ(f.edit->MaxLength(), 12);
 }
 
 TEST(InputNumber, TaxCalc)
