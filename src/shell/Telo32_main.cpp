@@ -1,6 +1,7 @@
 // Entry point of Telo32, the main program.
 #include "browser/ObjectList.h"
 #include "shell/Main.h"
+#include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
 #include "shell/Startup.h"
 #include "sqleditor/SQLEditor.h"
@@ -75,5 +76,6 @@ int main(int argc, char** argv)
     zelvar::browser::installObjectBrowser();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::shell::installModuleHosts();
+    zelvar::shell::installObjectScripts();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }
