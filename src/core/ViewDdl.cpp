@@ -81,10 +81,10 @@ void GetSequenceDdl(const QString& Owner, const QString& SequenceName, QStringLi
 void GetLibraryDdl(const QString& Owner, const QString& LibraryName, bool WithGrants, QStringList& Script)
 {
     if (!GetLibraryFileSpec(Owner, LibraryName)) return;
-    QString spec = LibraryDefinition.FileSpec;
-    spec.replace(u'\'', QStringLiteral("''"));
+    QString fileSpec = LibraryDefinition.FileSpec;
+    fileSpec.replace(u'\'', QStringLiteral("''"));
     Script.clear();
     Script << QStringLiteral("CREATE OR REPLACE LIBRARY ") + QualifyObjectName(Owner, LibraryName)
-           << QStringLiteral("AS '") + spec + u'\'' << QStringLiteral("/");
+           << QStringLiteral("AS '") + fileSpec + u'\'' << QStringLiteral("/");
     if (WithGrants) GetGrantScript(Owner, LibraryName, Script);
 }

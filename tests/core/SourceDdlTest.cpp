@@ -106,10 +106,10 @@ TEST_F(SourceDdlServer, StoredSourceRunsBack)
     EXPECT_LINES(script, (QStringList{"CREATE OR REPLACE PACKAGE BODY " + o + ".\"PKG_SRC_DDL\" AS",
                                       "  FUNCTION TWICE(N NUMBER) RETURN NUMBER IS", "  BEGIN",
                                       "    RETURN N * 2;", "  END;", "END;", "/"}));
-    QStringList spec;
-    ASSERT_TRUE(GetSourceDdl(o, QStringLiteral("PKG_SRC_DDL"), 8, spec, true, false, true));
+    QStringList packageHead;
+    ASSERT_TRUE(GetSourceDdl(o, QStringLiteral("PKG_SRC_DDL"), 8, packageHead, true, false, true));
     sql(QStringLiteral("DROP PACKAGE PKG_SRC_DDL"));
-    runBack(spec + script);
+    runBack(packageHead + script);
     QStringList again;
     ASSERT_TRUE(GetSourceDdl(o, QStringLiteral("PKG_SRC_DDL"), 9, again, true, false, true));
     EXPECT_LINES(again, script);
