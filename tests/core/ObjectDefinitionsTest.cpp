@@ -103,7 +103,9 @@ TEST_F(ObjectDefinitionsServer, SynonymScripts)
     GetSynonymDdl(QStringLiteral("PUBLIC"), QStringLiteral("SY_DEF_REMOTE"), script);
     EXPECT_EQ(script, (QStringList{"CREATE PUBLIC SYNONYM SY_DEF_REMOTE FOR SCOTT.EMP@DEF_LINK", "/"}));
     EXPECT_TRUE(SynonymDefinition.IsPublic);
+    // other tests count the database links
     tryDrop(QStringLiteral("PUBLIC SYNONYM SY_DEF_REMOTE"));
+    tryDrop(QStringLiteral("PUBLIC DATABASE LINK DEF_LINK"));
     OptOutputSchema = savedSchema;
 }
 
