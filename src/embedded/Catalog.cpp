@@ -662,11 +662,15 @@ void createCatalog(SessionCore& s)
     for (const char* v : {"DBA_CLUSTERS", "ALL_CLUSTERS", "USER_CLUSTERS"})
         views.push_back({v, emptyView(clusterColumns)});
     for (const char* v : {"DBA_LIBRARIES", "ALL_LIBRARIES"})
-        views.push_back({v,
-                         "SELECT OWNER, NAME AS LIBRARY_NAME, (SELECT substr(TEXT, instr(TEXT, '''') + 1, "
-                         "instr(substr(TEXT, instr(TEXT, '''') + 1), '''') - 1) FROM \"SYS.SOURCE$\" S WHERE "
-                         "S.OWNER = O.OWNER AND S.NAME = O.NAME AND S.TYPE = 'LIBRARY' AND S.LINE = 1) AS "
-                         "FILE_SPEC, 'Y' AS DYNAMIC, STATUS FROM \"SYS.OBJ$\" O WHERE TYPE = 'LIBRARY'"});
+        views.push_back(
+            {v,
+             // The literal after AS may sit on a later line and hold doubled quotes.
+             "SELECT OWNER, LIBRARY_NAME, replace(substr(T, instr(T, '''') + 1, "
+             "length(rtrim(T, ' ;' || char(9) || char(10) || char(13))) - instr(T, '''') - 1), "
+             "'''''', '''') AS FILE_SPEC, 'Y' AS DYNAMIC, STATUS FROM (SELECT OWNER, NAME AS "
+             "LIBRARY_NAME, STATUS, (SELECT group_concat(TEXT, ' ') FROM (SELECT TEXT FROM "
+             "\"SYS.SOURCE$\" S WHERE S.OWNER = O.OWNER AND S.NAME = O.NAME AND S.TYPE = 'LIBRARY' "
+             "ORDER BY S.LINE)) AS T FROM \"SYS.OBJ$\" O WHERE TYPE = 'LIBRARY')"});
 
     for (auto& v : snapshotViews())
         views.push_back(std::move(v));

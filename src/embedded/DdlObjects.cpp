@@ -177,7 +177,7 @@ static SeqOptions sequenceOptions(Cmd& c)
         else if (c.accept("NOMINVALUE"))
             o.minValue = Value::integer(1);
         else if (c.accept("NOMAXVALUE"))
-            o.maxValue = Value::text("9999999999999999999999999999");
+            o.maxValue = Value::text("999999999999999999999999999");
         else if (c.accept("CACHE"))
             o.cache = number();
         else if (c.accept("NOCACHE"))
@@ -206,7 +206,7 @@ void createSequence(Cmd& c)
     int64_t inc = o.increment.isNull() ? 1 : o.increment.i;
     Value minV = o.minValue.isNull() ? Value::integer(inc > 0 ? 1 : -999999999999999999LL) : o.minValue;
     Value maxV =
-        o.maxValue.isNull() ? Value::text(inc > 0 ? "9999999999999999999999999999" : "-1") : o.maxValue;
+        o.maxValue.isNull() ? Value::text(inc > 0 ? "999999999999999999999999999" : "-1") : o.maxValue;
     if (maxV.kind == Value::Integer) maxV = Value::text(std::to_string(maxV.i));
     Value start = o.start.isNull() ? (inc > 0 ? minV : Value::integer(-1)) : o.start;
     execArgs(c.s, "INSERT INTO \"SYS.SEQ$\" VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)",

@@ -4,9 +4,10 @@
 #include "Main.h"
 #include "WindowOpeners.h"
 
-#include "core/Lookups.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
+#include "core/Lookups.h"
+#include "core/ObjectScripts.h"
 #include "core/ProgramLists.h"
 #include "core/Settings.h"
 #include "platform/MessageBox.h"
@@ -98,6 +99,11 @@ std::function<QStringList(const QString&, const QString&, int)>& objectScriptGen
 {
     static std::function<QStringList(const QString&, const QString&, int)> generator;
     return generator;
+}
+
+void installObjectScripts()
+{
+    objectScriptGenerator() = GetObjectScript;
 }
 
 } // namespace zelvar::shell

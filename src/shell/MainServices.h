@@ -25,5 +25,7 @@ QString wordAtColumn(QString line, int column);
 // image); empty when the object has none. Installed by the unit that generates
 // object scripts; without it no object has a script.
 std::function<QStringList(const QString& owner, const QString& name, int image)>& objectScriptGenerator();
+// Installs core's generators (GetObjectScript) as the object script generator.
+void installObjectScripts();
 
 } // namespace zelvar::shell

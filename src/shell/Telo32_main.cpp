@@ -2,6 +2,7 @@
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
 #include "shell/Main.h"
+#include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
 #include "shell/Startup.h"
 #include "sqleditor/SQLEditor.h"
@@ -78,5 +79,6 @@ int main(int argc, char** argv)
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);
+    zelvar::shell::installObjectScripts();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }

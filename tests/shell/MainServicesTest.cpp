@@ -200,3 +200,19 @@ TEST_F(MainServicesTest, HelpWithoutViewerDoesNothingAndCompileQuestion)
     messages.setAnswer(zelvar::platform::IDYES);
     EXPECT_TRUE(form().AskCompileChanges("X", button));
 }
+
+TEST_F(MainServicesTest, InstalledGeneratorsCopyADemoTableScript)
+{
+    ASSERT_TRUE(logon(appLogon(), QStringLiteral("<LOCAL>")));
+    zelvar::shell::installObjectScripts();
+    QTreeWidget list;
+    addRow(list, {"DEPT", "ZELVAR"}, 0);
+    QGuiApplication::clipboard()->clear();
+    form().CopyObjectScripts(&list);
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("CREATE TABLE "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("CONSTRAINT PK_DEPT PRIMARY KEY (DEPTNO)")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("IS '部署'\r\n/\r\n"))) << text.toStdString();
+    EXPECT_EQ(messages.shown.last().text, QStringLiteral("スクリプトをクリップボードにコピーしました。"));
+}

@@ -1,0 +1,183 @@
+// The CREATE TABLE script of a table against hand-written expected scripts, the index
+// and grant statements it appends, and scripts that run back to the same table.
+#include "ReadersFixture.h"
+#include "ScriptPrint.h"
+
+#include "core/IndexDdl.h"
+#include "core/ObjectDefinitions.h"
+#include "core/ScriptSplitter.h"
+#include "core/SettingsOutput.h"
+#include "core/StatementExec.h"
+#include "core/TableDdl.h"
+
+#include <QFile>
+
+using namespace zelvar::test;
+
+namespace {
+
+QStringList expectedScript(const char* name)
+{
+    QFile f(QStringLiteral(ZELVAR_TEST_DATA_DIR "/ddl/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<missing expected script>")};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class TableDdlServer : public ReadersFixture {
+protected:
+    void SetUp() override
+    {
+        ReadersFixture::SetUp();
+        saved_ = {OptPict, OptExtent, OptAddDefOff, OptAddCommit};
+        savedSchema_ = OptOutputSchema;
+        savedNaming_ = OptUsesNamingRule;
+        OptPict = OptExtent = true;
+        OptAddDefOff = OptAddCommit = false;
+        OptOutputSchema = 1;
+        OptUsesNamingRule = true;
+    }
+    void TearDown() override
+    {
+        OptPict = saved_[0];
+        OptExtent = saved_[1];
+        OptAddDefOff = saved_[2];
+        OptAddCommit = saved_[3];
+        OptOutputSchema = savedSchema_;
+        OptUsesNamingRule = savedNaming_;
+        ReadersFixture::TearDown();
+    }
+    void makeChild()
+    {
+        remake(
+            {QStringLiteral("T_DDL_CHILD"), QStringLiteral("T_DDL_PARENT")},
+            {QStringLiteral("CREATE TABLE T_DDL_PARENT (ID NUMBER(4) CONSTRAINT PK_DDL_PARENT PRIMARY KEY)"),
+             QStringLiteral(
+                 "CREATE TABLE T_DDL_CHILD (ID NUMBER(6) NOT NULL, \"Name\" VARCHAR2(20) DEFAULT 'x', "
+                 "AMOUNT NUMBER(8,2), PARENT_ID NUMBER(4), CREATED DATE DEFAULT SYSDATE, "
+                 "CONSTRAINT PK_DDL_CHILD PRIMARY KEY (ID), "
+                 "CONSTRAINT UQ_DDL_CHILD UNIQUE (\"Name\"), "
+                 "CONSTRAINT FK_DDL_PARENT FOREIGN KEY (PARENT_ID) REFERENCES T_DDL_PARENT(ID), "
+                 "CONSTRAINT CK_DDL_AMOUNT CHECK (AMOUNT >= 0))"),
+             QStringLiteral("COMMENT ON TABLE T_DDL_CHILD IS 'O''Neil の明細'"),
+             QStringLiteral("COMMENT ON COLUMN T_DDL_CHILD.ID IS '番号'"),
+             QStringLiteral("COMMENT ON COLUMN T_DDL_CHILD.\"Name\" IS 'it''s'")});
+    }
+    QStringList tableScript(const QString& table, bool rows = false, bool indexes = false,
+                            bool grants = false)
+    {
+        QStringList script;
+        GetTableDdl(owner(), table, rows, indexes, grants, script);
+        return script;
+    }
+
+private:
+    std::array<bool, 4> saved_{};
+    int savedSchema_ = 0;
+    bool savedNaming_ = false;
+};
+
+TEST_F(TableDdlServer, AttributeChoicesShapeTheScript)
+{
+    makeChild();
+    struct Case {
+        bool pict, extent;
+        const char* expected;
+    };
+    for (const Case& c : {Case{true, true, "table_full.sql"}, Case{false, false, "table_bare.sql"},
+                          Case{true, false, "table_pict_only.sql"}}) {
+        OptPict = c.pict;
+        OptExtent = c.extent;
+        EXPECT_EQ(tableScript(QStringLiteral("T_DDL_CHILD")), expectedScript(c.expected)) << c.expected;
+    }
+    EXPECT_TRUE(EventLogLines.isEmpty()) << EventLogLines.join(u'\n').toStdString();
+}
+
+TEST_F(TableDdlServer, TemporaryTableHasNoStorage)
+{
+    remake({QStringLiteral("T_DDL_WORK")},
+           {QStringLiteral("CREATE GLOBAL TEMPORARY TABLE T_DDL_WORK (K NUMBER, V VARCHAR2(10)) "
+                           "ON COMMIT DELETE ROWS")});
+    OptOutputSchema = 0;
+    EXPECT_LINES(tableScript(QStringLiteral("T_DDL_WORK")), expectedScript("table_temporary.sql"));
+    EXPECT_TRUE(TableHasNoTablespace());
+}
+
+TEST_F(TableDdlServer, NamesFollowSchemaAndNamingSettings)
+{
+    remake({QStringLiteral("\"t_lower\"")},
+           {QStringLiteral("CREATE TABLE \"t_lower\" (\"Emp_No\" NUMBER, DEPT NUMBER)")});
+    OptPict = OptExtent = false;
+    struct Case {
+        int schema;
+        bool naming;
+        QStringList expected;
+    };
+    const QString o = owner();
+    for (const Case& c :
+         {Case{0,
+               true,
+               {"CREATE TABLE " + o + ".\"t_lower\"", "(", "    \"Emp_No\"  NUMBER,", "    DEPT      NUMBER",
+                ")", "/"}},
+          Case{
+              1,
+              true,
+              {"CREATE TABLE \"t_lower\"", "(", "    \"Emp_No\"  NUMBER,", "    DEPT      NUMBER", ")", "/"}},
+          Case{2,
+               false,
+               {"CREATE TABLE \"t_lower\"", "(", "    Emp_No  NUMBER,", "    DEPT    NUMBER", ")", "/"}}}) {
+        OptOutputSchema = c.schema;
+        OptUsesNamingRule = c.naming;
+        EXPECT_EQ(tableScript(QStringLiteral("t_lower")), c.expected) << c.schema;
+    }
+    remake({QStringLiteral("\"t_lower\"")}, {});
+}
+
+TEST_F(TableDdlServer, ScriptRunsBackToTheSameTable)
+{
+    makeChild();
+    for (bool pict : {true, false}) {
+        OptPict = OptExtent = pict;
+        const QStringList first = tableScript(QStringLiteral("T_DDL_CHILD"));
+        sql(QStringLiteral("DROP TABLE T_DDL_CHILD PURGE"));
+        TScriptStatementList statements;
+        ASSERT_TRUE(ExecuteScript(first, QStringLiteral("DDL"), 2, statements))
+            << EventLogLines.join(u'\n').toStdString();
+        EXPECT_EQ(tableScript(QStringLiteral("T_DDL_CHILD")), first);
+    }
+}
+
+TEST_F(TableDdlServer, RowsIndexesAndGrantsFollowTheTable)
+{
+    remake({QStringLiteral("T_DDL_ROWS")},
+           {QStringLiteral(
+                "CREATE TABLE T_DDL_ROWS (ID NUMBER CONSTRAINT PK_DDL_ROWS PRIMARY KEY, NAME VARCHAR2(10))"),
+            QStringLiteral("CREATE INDEX \"IX_DDL_ROWS\" ON \"T_DDL_ROWS\"(NAME)"),
+            QStringLiteral("CREATE UNIQUE INDEX UX_DDL_ROWS ON T_DDL_ROWS(NAME, ID)"),
+            QStringLiteral("INSERT INTO T_DDL_ROWS VALUES (1, 'a')"),
+            QStringLiteral("GRANT SELECT ON T_DDL_ROWS TO PUBLIC")});
+    OptPict = OptExtent = false;
+    OptAddDefOff = OptAddCommit = true;
+    const QStringList script = tableScript(QStringLiteral("T_DDL_ROWS"), true, true, true);
+    const QStringList tail = script.mid(script.indexOf(QStringLiteral("SET DEFINE OFF")));
+    EXPECT_LINES(tail, (QStringList{"SET DEFINE OFF", "", "INSERT INTO \"T_DDL_ROWS\" values(1,'a')", "/",
+                                    "COMMIT", "/", "CREATE INDEX \"IX_DDL_ROWS\" ON \"T_DDL_ROWS\"(NAME)",
+                                    "/", "GRANT SELECT ON " + owner() + ".T_DDL_ROWS TO PUBLIC", "/"}));
+    // the key's index is written inside the table; the unique index is left out
+    EXPECT_FALSE(script.join(u'\n').contains(QStringLiteral("UX_DDL_ROWS")));
+}
+
+TEST_F(TableDdlServer, FailedReadAppendsNothing)
+{
+    makeChild();
+    QStringList script{QStringLiteral("kept")};
+    GetTableDdl(owner(), QStringLiteral("T_DDL_CHILD"), false, false, false, script);
+    killOwnSession();
+    script = QStringList{QStringLiteral("kept")};
+    GetTableDdl(owner(), QStringLiteral("T_DDL_CHILD"), true, true, true, script);
+    EXPECT_EQ(script, QStringList{QStringLiteral("kept")});
+    EXPECT_FALSE(EventLogLines.isEmpty());
+}
