@@ -406,3 +406,48 @@ TEST_F(ObjectActions, StatisticsFilledAndCleared)
     }
     remake({QStringLiteral("ACT_T"), QStringLiteral("\"act_t\"")}, {});
 }
+
+TEST_F(ObjectActions, FlashbackAndPurge)
+{
+    remake({QStringLiteral("ACT_FB"), QStringLiteral("ACT_FB2")},
+           {QStringLiteral("CREATE TABLE ACT_FB (N NUMBER)")});
+    sql(QStringLiteral("DROP TABLE ACT_FB"));
+    ASSERT_TRUE(FlashbackTable(QStringLiteral("ACT_FB"), QStringLiteral("ACT_FB2")))
+        << EventLogLines.join(u'\n').toStdString();
+    EXPECT_EQ(ActionStatements,
+              QStringList{QStringLiteral("FLASHBACK TABLE \"ACT_FB\" TO BEFORE DROP RENAME TO \"ACT_FB2\"")});
+    EXPECT_TRUE(EventLogLines.isEmpty()); // no success line
+    EXPECT_TRUE(otherSees(QStringLiteral("ACT_FB2")));
+
+    sql(QStringLiteral("DROP TABLE ACT_FB2"));
+    reset();
+    ASSERT_TRUE(PurgeObject(QStringLiteral("ACT_FB2"), QStringLiteral("TABLE")));
+    EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("PURGE TABLE \"ACT_FB2\"")});
+    EXPECT_EQ(
+        otherValue(QStringLiteral("SELECT COUNT(*) FROM USER_RECYCLEBIN WHERE ORIGINAL_NAME = 'ACT_FB2'")),
+        QStringLiteral("0"));
+    reset();
+    EXPECT_FALSE(FlashbackTable(QStringLiteral("ACT_FB2"), QString()));
+    expectBoxAndEvent(QStringLiteral("FLASHBACK TABLE"));
+    reset();
+    ASSERT_TRUE(PurgeRecycleBin());
+    EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("PURGE RECYCLEBIN")});
+}
+
+TEST_F(ObjectActions, SharedPoolAndRefreshGroups)
+{
+    const QString me = owner();
+    // a non-DBA may not call the package: false, and nothing shown or logged
+    const bool kept = KeepInSharedPool(me + QStringLiteral(".ACT_NONE"), QString());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    if (kept)
+        EXPECT_EQ(newestEvent().value(2), QStringLiteral("DBMS_SHARED_POOL.KEEP"));
+    else
+        EXPECT_TRUE(EventLogLines.isEmpty());
+
+    reset();
+    EXPECT_FALSE(DestroyRefreshGroup(me, QStringLiteral("ACT_NO_GROUP")));
+    EXPECT_EQ(ActionStatements.first(), QStringLiteral("/* Zelvar */ BEGIN"));
+    EXPECT_TRUE(ActionStatements.join(u'\n').contains(QStringLiteral("SYS.DBMS_REFRESH.DESTROY(:NAME)")));
+    expectBoxAndEvent(QStringLiteral("ﾘﾌﾚｯｼｭ･ｸﾞﾙｰﾌﾟ削除(DESTROY REFRESH GROUP)"));
+}

@@ -74,7 +74,13 @@ TEST_F(PrivilegeActions, GrantAndRevokeObjectPrivileges)
               QStringLiteral("%1.ACT_GのSELECT権限を取り消しました。(%2)").arg(me, grantee));
     EXPECT_TRUE(grants().startsWith(QStringLiteral("0/")));
 
-    // revoking on a table that does not exist: one box, one event with the failure tag
+    // revoking what is no longer granted: one box, one event with the failure tag
+    reset();
+    EXPECT_FALSE(RevokeObjectPrivilege(0, me, QStringLiteral("ACT_G"), QStringLiteral("SELECT"), grantee,
+                                       false, false));
+    expectBoxAndEvent(QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ権限取消(REVOKE)"));
+    EXPECT_TRUE(newestEvent().value(4).contains(QStringLiteral("ORA-01927")));
+    // revoking on a table that does not exist likewise
     reset();
     EXPECT_FALSE(RevokeObjectPrivilege(0, me, QStringLiteral("ACT_NONE"), QStringLiteral("SELECT"), grantee,
                                        false, false));
