@@ -182,3 +182,31 @@ TEST_F(PrivilegeActions, UsersTablespacesFilesAndParameters)
     EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("untouched")});
     expectBoxAndEvent(QStringLiteral("ALTER SYSTEM"));
 }
+
+TEST_F(PrivilegeActions, SystemRevokeTraceAndRollbackSegments)
+{
+    reconnect(dbaLogon());
+    tryExec(QStringLiteral("DROP USER ACT_SU CASCADE"));
+    sql(QStringLiteral("CREATE USER ACT_SU IDENTIFIED BY act_pw"));
+    sql(QStringLiteral("GRANT CREATE VIEW TO ACT_SU"));
+    reset();
+    ASSERT_TRUE(RevokeSystemPrivilege(QStringLiteral("CREATE VIEW"), QStringLiteral("ACT_SU")));
+    EXPECT_EQ(newestEvent().value(2), QStringLiteral("REVOKE (CREATE VIEW/ACT_SU)"));
+    EXPECT_EQ(newestEvent().value(4), QStringLiteral("システム権限を取り消しました"));
+    EXPECT_EQ(valueOn(dm->DB, QStringLiteral("SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'ACT_SU'")),
+              QStringLiteral("0"));
+    tryExec(QStringLiteral("DROP USER ACT_SU CASCADE"));
+
+    reset();
+    ASSERT_TRUE(SetSqlTrace(true, 10, 1));
+    EXPECT_EQ(ActionStatements,
+              QStringList{QStringLiteral(
+                  "/* Zelvar */ BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(10, 1, TRUE); END;")});
+    EXPECT_EQ(newestEvent().value(4), QStringLiteral("トレースを開始しました。(10, 1)"));
+
+    reset();
+    ASSERT_TRUE(AlterRollbackSegment(QStringLiteral("_SYSSMU1$"), QStringLiteral("ONLINE")));
+    EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("ALTER ROLLBACK SEGMENT \"_SYSSMU1$\" ONLINE")});
+    EXPECT_EQ(newestEvent().value(4),
+              QStringLiteral("ロールバック・セグメントを変更しました。(_SYSSMU1$, ONLINE)"));
+}
