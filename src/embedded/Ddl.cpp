@@ -118,6 +118,22 @@ void grantOrRevoke(Cmd& c, bool grant)
                    : r.type == "VIEW" ? std::vector<std::string>{"DELETE", "INSERT", "SELECT", "UPDATE"}
                    : r.type == "SEQUENCE" ? std::vector<std::string>{"ALTER", "SELECT"}
                                           : std::vector<std::string>{"EXECUTE"};
+        if (!grant) {
+            // a privilege that was never granted cannot be taken back (ALL: any one suffices)
+            const bool all = list.size() != privs.size() || privs[0] == "ALL";
+            for (auto& g : grantees) {
+                size_t held = 0;
+                for (auto& p : list)
+                    held += !queryRows(
+                                 c.s,
+                                 "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER=?2 AND "
+                                 "TABLE_NAME=?3 AND PRIVILEGE=?4",
+                                 {Value::text(g), Value::text(r.owner), Value::text(r.name), Value::text(p)})
+                                 .empty();
+                if (all ? held == 0 : held < list.size())
+                    c.error(1927, "ORA-01927: cannot REVOKE privileges you did not grant", privEnd);
+            }
+        }
         for (auto& g : grantees)
             for (auto& p : list) {
                 if (grant)
