@@ -46,6 +46,11 @@ public:
         QStyledItemDelegate::initStyleOption(option, index);
         option->font.setBold(list_->IsBold(index.row()));
     }
+    // Rows keep the list's fixed height, on which the table sizes and line ends rely.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), list_->ItemHeight());
+    }
 
 private:
     TQBLbx* list_;
