@@ -321,6 +321,7 @@ void TfrmObjectList::buildForm()
     lvReport->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvReport->setDragEnabled(true);
+    lvReport->setProperty("Tag", 98);
     lvReport->header()->setSectionsClickable(true);
     lvReport->header()->setStretchLastSection(false);
     lvIcons = new QListView(lvObject);
@@ -330,6 +331,8 @@ void TfrmObjectList::buildForm()
     lvIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvIcons->setUniformItemSizes(true);
+    lvIcons->setDragEnabled(true);
+    lvIcons->setProperty("Tag", 98);
     lvIcons->setResizeMode(QListView::Adjust);
     lvObject->addWidget(lvReport);
     lvObject->addWidget(lvIcons);

@@ -542,6 +542,12 @@ QStringList dataNames(int count)
 
 void TfrmObjectList::LoadObjects()
 {
+    // A drop target (the query designer) reads the listed owner and type from the views.
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(lvReport), static_cast<QAbstractItemView*>(lvIcons)}) {
+        view->setProperty("ListOwner", FListOwner);
+        view->setProperty("ListObjectType", FItemType);
+    }
     if (!OpenObjectList(FItemType, FListOwner, FListName)) return;
     ClearSchemaObjects();
     TOCIQuery& q = *dmMain->ObjQuery;

@@ -1,4 +1,5 @@
 #include "sqleditor/SQLEditor.h"
+#include "sqleditor/QueryDesigner.h"
 
 #include "sqleditor/CommonFrameDBGrid.h"
 #include "sqleditor/OutputMessages.h"
@@ -283,6 +284,7 @@ TEditorEx* TfrmSQLEditor::newEditorView(QWidget* parent, int tag)
 void TfrmSQLEditor::FormCreate()
 {
     CreateResultFrame(pnlResult);
+    zelvar::sqleditor::createDesignView(this);
     UntitledCaption();
     LoadSqlLogIndex(SqlFolderPath(QStringLiteral("SQLLOG.IDX")));
     HistoryPosition = -1;
@@ -676,6 +678,12 @@ void TfrmSQLEditor::btnChangeParenMarkClick()
 
 bool TfrmSQLEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    // A double-click on a button panel lists the design's parent-key records.
+    if ((watched == pnlEditorButton1 || watched == pnlEditorButton2) &&
+        event->type() == QEvent::MouseButtonDblClick) {
+        if (QBArea) QBArea->ShowParentKeys();
+        return true;
+    }
     auto* view = qobject_cast<TEditorEx*>(watched);
     if (!view) view = qobject_cast<TEditorEx*>(watched->property("zelvarView").value<QObject*>());
     if (view) {

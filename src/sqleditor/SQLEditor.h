@@ -36,6 +36,7 @@ class TOCIQuery;
 class TOCISysDbmsOutput;
 class TVDBGrid;
 class TDBGridFrame;
+class TQBArea;
 
 class TfrmSQLEditor : public TfrmBaseClassMDIForm {
 public:
@@ -82,6 +83,10 @@ public:
     QStatusBar* StatusBar;
     QLabel* Status;     // the icon over the first status panel
     QLabel* StatusText; // status panel 1
+    // The design view: the diagram pane and its hidden line diagnostics.
+    QWidget* pnlDiagram = nullptr;
+    TQBArea* QBArea = nullptr;
+    QLabel* lblLinkInfo = nullptr;
 
     // --- own state ---------------------------------------------------------------------
     QString FileName;
@@ -114,6 +119,12 @@ public:
     int RunEditorTag = 1;
     bool HighResolutionTimer = true;
     QStringList LastHistoryText;
+
+    // Design view state: no unsaved change of the design, and the full names offered
+    // by the design grid's table column.
+    bool DesignSaved = true;
+    bool AggregateMode = false;
+    QStringList TablePickList;
 
     // The side pane's two folder watches; a run pauses them and gives them back their state.
     struct TFolderMonitorState {
