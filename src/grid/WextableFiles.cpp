@@ -98,18 +98,23 @@ void splitFields(const QString& line, QChar delimiter, QStringList& out)
         if (i < n && p[i] == u'"') {
             QString field;
             ++i;
+            qsizetype run = i; // start of the text not yet taken into field
             while (i < n) {
                 if (p[i] == u'"') {
+                    field += QStringView(p + run, i - run);
                     if (i + 1 < n && p[i + 1] == u'"') {
                         field += u'"';
                         i += 2;
+                        run = i;
                         continue;
                     }
                     ++i;
+                    run = -1;
                     break;
                 }
-                field += p[i++];
+                ++i;
             }
+            if (run >= 0) field += QStringView(p + run, i - run); // no closing quote
             // Text after the closing quote up to the delimiter belongs to the field.
             const qsizetype rest = i;
             while (i < n && p[i] != delimiter)

@@ -89,6 +89,8 @@ int TWextable::VisibleRowCount() const
 
 void TWextable::SetTopRow(int row)
 {
+    // Rows added since the last layout count for the scroll range.
+    executeDelayedItemsLayout();
     verticalScrollBar()->setValue(std::max(0, row));
 }
 
