@@ -96,6 +96,17 @@ public:
         }
         emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
     }
+    // Whole rows, kept as they are (fields past the last column included); the
+    // caller announces the change with changedAll().
+    QStringList row(int r) const { return r >= 0 && r < rows_ ? cells_[std::size_t(r)] : QStringList(); }
+    void setRow(int r, QStringList cells)
+    {
+        if (r >= 0 && r < rows_) cells_[std::size_t(r)] = std::move(cells);
+    }
+    void changedAll()
+    {
+        if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+    }
 
 private:
     int cols_ = 0;
@@ -179,6 +190,23 @@ TWextable::TWextable(QWidget* parent)
     model_->setShape(0, 5);
     SetColCount(6);
     setCurrentIndex(model_->index(row_, col_));
+    // Scrolling near the end of the filled rows fills the rest of a loaded file.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FillRowset(); });
+}
+
+QStringList TWextable::RowCells(int row) const
+{
+    return model_->row(row);
+}
+
+void TWextable::SetRowCells(int row, QStringList cells)
+{
+    model_->setRow(row, std::move(cells));
+}
+
+void TWextable::CellsReset()
+{
+    model_->changedAll();
 }
 
 TWextable::~TWextable()
@@ -251,6 +279,9 @@ void TWextable::MoveCurrent(int col, int row)
 {
     if (col < fixedCols_ || row < fixedRows_ || col >= ColCount() || row >= RowCount()) return;
     if (EditorMode()) HideEditor();
+    beforeCell_ = QPoint(col_, row_);
+    afterCell_ = QPoint(col, row);
+    eof_ = row == RowCount() - fixedRows_;
     col_ = col;
     row_ = row;
     setCurrentIndex(model_->index(row, col));

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QPoint>
+#include <QStringConverter>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -39,6 +40,21 @@ enum TDateFormat { dfShort, dfLong };
 enum TImeMode { imDisable, imClose, imOpen, imDontCare };
 enum TFetchMode { fmAutomatic, fmAll };
 enum TWextableColumnsState { csDefault, csCustomized };
+enum TLocateOption { loCaseInsensitive, loPartialKey };
+// A set of TLocateOption, one bit each.
+class TLocateOptions {
+public:
+    TLocateOptions() = default;
+    TLocateOptions(std::initializer_list<TLocateOption> options)
+    {
+        for (TLocateOption o : options)
+            bits_ |= 1u << o;
+    }
+    bool Contains(TLocateOption o) const { return bits_ & (1u << o); }
+
+private:
+    unsigned bits_ = 0;
+};
 
 enum TColumnValue {
     cvAlignment,
@@ -250,6 +266,9 @@ public:
     void EndUpdate();
     int UpdateCount() const { return updateCount_; }
     bool CanSizing() const { return canSizing_; }
+    // The stored column properties as a versioned binary stream.
+    void SaveToFile(const QString& fileName) const;
+    void SaveToStream(QIODevice& stream) const;
 
 private:
     friend class TColumn;
@@ -262,9 +281,22 @@ private:
     int updateCount_ = 0;
 };
 
+class QIODevice;
+
 class TWextable : public QTableView {
     Q_OBJECT
 public:
+    // The last search of Locate, LocateNext and Lookup.
+    struct TLocateInfo {
+        QString LocateField; // column titles as comma text
+        QString LocateText;
+        bool CaseSensitive = false;
+        bool ExactMatch = false; // wildcard matching of the whole cell
+        bool GotoFirst = false;
+        bool GotoLast = false;
+        bool FindNext = false;
+    };
+
     explicit TWextable(QWidget* parent = nullptr);
     ~TWextable() override;
 
@@ -330,6 +362,64 @@ public:
     int SelLength() const;
     QString SelText() const;
     QPoint PopupEdit;
+
+    // Moving the current cell; every move makes the cell visible.
+    bool Eof() const { return eof_; }
+    QPoint BeforeCell() const { return beforeCell_; }
+    QPoint AfterCell() const { return afterCell_; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void GoToCell(int col, int row);
+    // The editor and its clipboard.
+    TWextableInplaceEdit* ActiveEditor() const { return editor_; }
+    bool IsEditor() const;
+    bool IsSelect() const;
+    void DropDownList(int col, int row);
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // Emptying, deleting and inserting cells.
+    void Clear();
+    void ClearScrollArea();
+    void ClearCol(int col);
+    void ClearRow(int row);
+    void DeleteCols(int col, int count);
+    void DeleteRows(int row, int count);
+    void InsertCols(int col, int count);
+    void InsertRows(int row, int count);
+    void InitColumnDefaults(TColumn& column);
+    // Ascending by the texts of one column, case-insensitive in the user's locale.
+    void Sort(int col);
+    void AutoFitColumnWidths();
+    // Searching by column titles.
+    QString FieldByName(const QString& fieldName) const;
+    bool Locate(const QString& keyFields, const QString& keyValue, TLocateOptions options);
+    bool LocateNext();
+    QString Lookup(const QString& keyField, const QString& keyValue, const QString& resultFields);
+    const TLocateInfo& LocateInfo() const { return locateInfo_; }
+
+    // Files of the data cells. Text files without an encoding are Shift-JIS (a
+    // byte-order mark is recognised when reading).
+    virtual void LoadFromFile(const QString& fileName, QChar delimiter);
+    virtual void LoadFromFile(const QString& fileName, QChar delimiter, QStringConverter::Encoding encoding);
+    virtual void SaveToFile(const QString& fileName, QChar delimiter);
+    virtual void SaveToFile(const QString& fileName, QChar delimiter, QStringConverter::Encoding encoding);
+    bool LoadFromExcel(const QString& fileName);
+    bool SaveToExcel(const QString& sheetName, const QString& fileName);
+    void SaveToHtml(const QString& fileName, int borderSize);
+    void LoadFromXML(const QString& fileName);
+    void SaveToXML(const QString& fileName);
+    // Lines of the last loaded text file and the last row filled from them.
+    const QStringList& DataList() const { return dataList_; }
+    int LastRow() const { return lastRow_; }
+    QChar Delimiter() const { return delimiter_; }
+    // Fills the rest of the loaded lines when the visible rows reach past the filled ones.
+    void FillRowset();
+    int TopRow() const;
+    int VisibleRowCount() const;
+    void SetTopRow(int row);
 
     void BeginUpdate() { ++updateLock_; }
     void EndUpdate()
@@ -398,6 +488,14 @@ private:
     void SyncColumnCount();
     bool IsReadOnlyColumn(int col) const;
     void KeyPress(QChar key);
+    bool Search(TLocateInfo& info);
+    void LoadLines(const QString& fileName, QChar delimiter, const QStringList& lines);
+    void FillLines(int first, int count);
+    QStringList RowCells(int row) const;
+    void SetRowCells(int row, QStringList cells);
+    void CellsReset();
+    void SaveText(const QString& fileName, QChar delimiter, bool keepLastDelimiter,
+                  const std::function<QByteArray(const QString&)>& encode);
 
     zelvar::grid::WextableModel* model_;
     std::unique_ptr<TWextableColumns> columns_;
@@ -423,4 +521,11 @@ private:
     bool settingWidths_ = false;
     TWextableInplaceEdit* editor_ = nullptr;
     friend class TWextableInplaceEdit;
+    bool eof_ = false;
+    QPoint beforeCell_;
+    QPoint afterCell_;
+    TLocateInfo locateInfo_;
+    QStringList dataList_;
+    QChar delimiter_;
+    int lastRow_ = 0;
 };

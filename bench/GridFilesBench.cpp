@@ -1,0 +1,117 @@
+// TWextable's text loading and sorting against the plain work underneath: reading a
+// delimited file's lines alone, and sorting the key texts alone with the same
+// comparison. Prints the times and ratios at two sizes to show the growth.
+#include "grid/Wextable.h"
+#include "platform/TextFiles.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+double bestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int i = 0; i <= runs; ++i) { // the first run warms and is not counted
+        prepare();
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (i > 0) best = std::min(best, s);
+    }
+    return best;
+}
+
+void writeFile(const QString& path, int lines)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray chunk;
+    for (int i = 0; i < lines; ++i) {
+        chunk += QByteArray::number(i) + ",SCOTT" + QByteArray::number(i % 977) + ",ANALYST,1981-12-09," +
+                 QByteArray::number(i * 7 % 10000) + ".50,\"a,b\",20,x\r\n";
+        if (chunk.size() > (1 << 20)) {
+            f.write(chunk);
+            chunk.clear();
+        }
+    }
+    f.write(chunk);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    for (int lines : {100000, 1000000}) {
+        const QString path = dir.filePath("data.csv");
+        writeFile(path, lines);
+        qsizetype sink = 0;
+        const double read = bestOf(
+            3, [] {},
+            [&] {
+                // The cheapest read of the file's lines: the bytes, decoded, split at line breaks.
+                QFile f(path);
+                f.open(QIODevice::ReadOnly);
+                sink += zelvar::platform::splitTextLines(zelvar::platform::decodeText(f.readAll())).size();
+            });
+        std::unique_ptr<TWextable> grid;
+        auto fresh = [&] {
+            grid.reset();
+            grid = std::make_unique<TWextable>();
+            grid->resize(800, 600);
+            grid->SetColCount(9);
+            grid->show();
+            QApplication::processEvents();
+        };
+        const double load = bestOf(3, fresh, [&] { grid->LoadFromFile(path, u','); });
+        const double all = bestOf(3, fresh, [&] {
+            grid->LoadFromFile(path, u',');
+            grid->SetTopRow(grid->RowCount());
+        });
+        if (grid->LastRow() != lines) std::printf("fill incomplete: %d\n", grid->LastRow());
+        std::printf("%7d lines: read lines %.3f s, LoadFromFile %.3f s (%.2fx, target 1.5x), "
+                    "load and scroll to the end %.3f s (%.2fx, target 2x)\n",
+                    lines, read, load, load / read, all, all / read);
+        std::fflush(stdout);
+    }
+    for (int rows : {10000, 100000}) {
+        std::mt19937 rnd(7);
+        QStringList keys;
+        for (int i = 0; i < rows; ++i)
+            keys << QStringLiteral("Name%1").arg(rnd() % 100000) + (i % 2 ? "a" : "B");
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QString> plain;
+        const double ref = bestOf(
+            3, [&] { plain.assign(keys.begin(), keys.end()); },
+            [&] {
+                std::sort(plain.begin(), plain.end(),
+                          [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+            });
+        TWextable grid;
+        grid.SetColCount(4);
+        grid.SetRowCount(rows + 1);
+        const double sort = bestOf(
+            3,
+            [&] {
+                for (int i = 0; i < rows; ++i) {
+                    grid.SetCells(1, i + 1, keys[i]);
+                    grid.SetCells(2, i + 1, QString::number(i));
+                }
+            },
+            [&] { grid.Sort(1); });
+        std::printf("%7d rows: sort keys %.3f s, Sort %.3f s (%.2fx, target 2x)\n", rows, ref, sort,
+                    sort / ref);
+    }
+    return 0;
+}
