@@ -1,5 +1,6 @@
 // Entry point of Telo32, the main program.
 #include "browser/ObjectList.h"
+#include "shell/BackgroundRuns.h"
 #include "shell/Main.h"
 #include "shell/PlugInHost.h"
 #include "shell/Startup.h"
@@ -75,5 +76,8 @@ int main(int argc, char** argv)
     zelvar::browser::installObjectBrowser();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::shell::installModuleHosts();
+    zelvar::shell::installBackgroundRuns();
+    zelvar::browser::browserHooks().startDictionaryLoader = &StartCompletionLoader;
+    zelvar::browser::browserHooks().dictionaryLoaderRunning = &CompletionLoaderRunning;
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }
