@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -90,8 +91,10 @@ double loaderRun(const QString& owner, qsizetype& items)
         ended = true;
     };
     loader->Resume();
+    // The GUI thread blocks until the thread has ended, then runs its end handler.
+    loader->wait();
     while (!ended)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -131,9 +134,12 @@ int main(int argc, char** argv)
                            .arg(c > 1 ? "," : "")
                            .arg(c)
                            .arg(c % 2 ? "NUMBER(9,2)" : "VARCHAR2(30)");
+        // Other sizes may be given on the command line for a quick look.
+        QList<int> sizes = {10000, 20000};
+        if (argc > 2) sizes = {std::atoi(argv[1]), std::atoi(argv[2])};
         double previous = 0;
         int made = 0;
-        for (int tables : {10000, 20000}) {
+        for (int tables : sizes) {
             QElapsedTimer setup;
             setup.start();
             for (; made < tables; ++made)
@@ -150,7 +156,8 @@ int main(int argc, char** argv)
                         "<= 1.50)\n",
                         tables, static_cast<long long>(items), alone, loader, loader / alone);
             if (previous > 0)
-                std::printf("growth 10,000 -> 20,000 tables: %.2f (linear: about 2)\n", loader / previous);
+                std::printf("growth %d -> %d tables: %.2f (linear: %.2f)\n", sizes[0], tables,
+                            loader / previous, double(tables) / sizes[0]);
             previous = loader;
         }
     } catch (const std::exception& e) {
