@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "BackgroundRuns.h"
 
 #include "MainConnection.h"
 #include "MainHooks.h"
@@ -378,12 +379,7 @@ void TfrmMain::BringToFront()
 
 void TfrmMain::FormCloseQuery(bool& canClose)
 {
-    if (FExportRunning) {
-        ShowMsg(QStringLiteral(
-                    "エクスポートを実行中です！\r\nエクスポートがすべて完了するまで、しばらくお待ち下さい。"),
-                1);
-        canClose = false;
-    }
+    if (IsExportRunning()) canClose = false;
 }
 
 bool TfrmMain::closeMdiChildren()

@@ -1,5 +1,6 @@
 // The connection members of TfrmMain and the logon flow.
 #include "MainConnection.h"
+#include "ActionHost.h"
 
 #include "DBConnect.h"
 #include "Main.h"
@@ -249,17 +250,18 @@ void TfrmMain::buildConnectionControls()
     miDBA->setObjectName(QStringLiteral("miDBA"));
     MainMenu->insertMenu(miTool->menuAction(), miDBA);
     connect(miDBA, &QMenu::aboutToShow, this, &TfrmMain::miDBAClick);
-    // The import and export commands come with the export/import module.
-    auto addDbaItem = [this](const char* name, const QString& caption) {
+    // The import and export commands are those of the export/import module (id 2);
+    // without it they do nothing.
+    auto addDbaItem = [this](const char* name, const QString& caption, int command) {
         QAction* action = miDBA->addAction(caption);
         action->setObjectName(QLatin1String(name));
-        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [command] { ActionExecute(2, command); });
         return action;
     };
-    dInport = addDbaItem("dInport", QStringLiteral("インポート(&I)..."));
-    dExport = addDbaItem("dExport", QStringLiteral("エクスポート(&E)..."));
-    dImportdp = addDbaItem("dImportdp", QStringLiteral("インポート DataPump ..."));
-    dExportdp = addDbaItem("dExportdp", QStringLiteral("エクスポート DataPump ..."));
+    dInport = addDbaItem("dInport", QStringLiteral("インポート(&I)..."), 1);
+    dExport = addDbaItem("dExport", QStringLiteral("エクスポート(&E)..."), 2);
+    dImportdp = addDbaItem("dImportdp", QStringLiteral("インポート DataPump ..."), 3);
+    dExportdp = addDbaItem("dExportdp", QStringLiteral("エクスポート DataPump ..."), 4);
     miTransaction->menuAction()->setVisible(false);
     miDBA->menuAction()->setVisible(false);
 
@@ -420,6 +422,7 @@ void TfrmMain::RollbackExecute()
 void TfrmMain::fExpConnectionInfoClick()
 {
     // Runs the connection-list export module (id 90); nothing happens without it.
+    ActionExecute(90, 1);
 }
 
 void TfrmMain::fImpConnectionInfoClick()

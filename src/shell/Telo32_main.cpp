@@ -1,6 +1,7 @@
 // Entry point of Telo32, the main program.
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
+#include "shell/BackgroundRuns.h"
 #include "shell/Main.h"
 #include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
@@ -80,5 +81,8 @@ int main(int argc, char** argv)
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);
     zelvar::shell::installObjectScripts();
+    zelvar::shell::installBackgroundRuns();
+    zelvar::browser::browserHooks().startDictionaryLoader = &StartCompletionLoader;
+    zelvar::browser::browserHooks().dictionaryLoaderRunning = &CompletionLoaderRunning;
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }

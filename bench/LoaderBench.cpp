@@ -1,0 +1,168 @@
+// The dictionary loader on a schema of 10,000 and then 20,000 tables of 10 columns of
+// the embedded server: one run of the loader against one run of its statements with
+// every row read alone (the same statements, parameters and fields), printed as a ratio
+// (target: at most 1.5), and the growth from 10,000 to 20,000 tables (linear: about 2).
+#include "core/DataModule.h"
+#include "core/DictionaryReaders.h"
+#include "core/QueryThread.h"
+#include "core/Settings.h"
+#include "core/SettingsEditor.h"
+#include "oci/OCIDataSet.h"
+#include "oci/OCILoader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kColumns = 10;
+
+// The loader's statements with their parameters, each read to its end with every
+// field taken as the loader takes it.
+double statementsAlone(TdmMain& dm, const QString& owner)
+{
+    struct Statement {
+        QString sql;
+        bool withOwner;
+        QStringList textFields, intFields;
+    };
+    const QList<Statement> statements = {
+        {"/* Zelvar */ SELECT DISTINCT USERNAME FROM SYS.ALL_USERS ORDER BY USERNAME",
+         false,
+         {"USERNAME"},
+         {}},
+        {"/* Zelvar */ SELECT OBJECT_NAME,OBJECT_TYPE\r\nFROM ALL_OBJECTS\r\nWHERE OWNER=:OWNER AND\r\n"
+         "((OBJECT_TYPE='TABLE') OR\r\n (OBJECT_TYPE='VIEW')  OR\r\n (OBJECT_TYPE='SYNONYM'))\r\nORDER BY "
+         "OBJECT_NAME",
+         true,
+         {"OBJECT_NAME", "OBJECT_TYPE"},
+         {}},
+        {"/* Zelvar */ SELECT "
+         "OWNER,TABLE_NAME,COLUMN_NAME,\r\nCOLUMN_ID,DATA_TYPE,DATA_LENGTH,DATA_PRECISION,"
+         "DATA_SCALE\r\nFROM SYS.ALL_TAB_COLUMNS WHERE OWNER=:OWNER\r\nORDER BY TABLE_NAME,COLUMN_ID",
+         true,
+         {"OWNER", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE"},
+         {"COLUMN_ID", "DATA_LENGTH", "DATA_PRECISION", "DATA_SCALE"}},
+        {"/* Zelvar */ SELECT OBJECT_NAME,OBJECT_TYPE\r\nFROM ALL_OBJECTS\r\nWHERE OWNER=:OWNER AND NOT "
+         "((OBJECT_TYPE='TABLE') OR\r\n                            (OBJECT_TYPE='VIEW'))\r\nORDER BY OWNER, "
+         "OBJECT_NAME",
+         true,
+         {"OBJECT_NAME", "OBJECT_TYPE"},
+         {}},
+        {"/* Zelvar */ SELECT TABLE_NAME FROM DICTIONARY", false, {"TABLE_NAME"}, {}},
+        {"/* Zelvar */ SELECT SYNONYM_NAME,TABLE_OWNER,TABLE_NAME\r\nFROM ALL_SYNONYMS WHERE OWNER='PUBLIC'",
+         false,
+         {"SYNONYM_NAME", "TABLE_OWNER", "TABLE_NAME"},
+         {}},
+    };
+    QElapsedTimer t;
+    t.start();
+    std::unique_ptr<TOCIQuery> q = dm.CreateQuery();
+    qint64 chars = 0;
+    for (const Statement& s : statements) {
+        q->Close();
+        zelvar::core::prepareReader(*q, s.sql, s.withOwner ? QStringList{"OWNER"} : QStringList{},
+                                    s.withOwner ? QStringList{owner} : QStringList{});
+        q->Open();
+        for (; !q->Eof(); q->Next()) {
+            for (const QString& f : s.textFields)
+                chars += zelvar::core::fieldText(*q, f).size();
+            for (const QString& f : s.intFields)
+                chars += zelvar::core::fieldInt(*q, f);
+        }
+    }
+    q->Close();
+    (void)chars;
+    return t.nsecsElapsed() / 1e6;
+}
+
+double loaderRun(const QString& owner, qsizetype& items)
+{
+    QElapsedTimer t;
+    t.start();
+    auto* loader = new TQueryThread(owner);
+    bool ended = false;
+    loader->OnTerminate = [&](TQueryThread* l) {
+        items = l->Lists().ComplementItems.size();
+        ended = true;
+    };
+    loader->Resume();
+    // The GUI thread blocks until the thread has ended, then runs its end handler.
+    loader->wait();
+    while (!ended)
+        QCoreApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir data;
+    QTemporaryDir base;
+    qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(data.path()));
+    qunsetenv("ORACLE_HOME");
+    zelvar::oci::setProgramFolder(QStringLiteral(ZELVAR_BIN_DIR));
+    BaseFolder = base.path() + QStringLiteral("/");
+    ConfigFileName = BaseFolder + QStringLiteral("TELO.CFG");
+    CurrentUser = QStringLiteral("ZELVAR");
+    CurrentPassword = QStringLiteral("zelvar");
+    CurrentServer = QStringLiteral("<LOCAL>");
+    CurrentConnectMode = QStringLiteral("Normal");
+    {
+        QFile fuc(BaseFolder + QStringLiteral("TELO.FUC"));
+        if (fuc.open(QIODevice::WriteOnly)) fuc.write("NVL#NVL(a, b)#\r\n");
+    }
+    OptCompComma = OptCompCtrlSpace = OptCompCtrlT = OptCompKeyword = true;
+    OptCompFunction = OptCompDic = OptCompSynonym = true;
+    OptCompObjectStr = QStringLiteral("11111111111111");
+    OptCompColumnSort = 1;
+    try {
+        TdmMain dm;
+        if (!ConnectDatabase()) {
+            std::printf("no connection to the embedded server\n");
+            return 1;
+        }
+        QString columns;
+        for (int c = 1; c <= kColumns; ++c)
+            columns += QStringLiteral("%1C%2 %3")
+                           .arg(c > 1 ? "," : "")
+                           .arg(c)
+                           .arg(c % 2 ? "NUMBER(9,2)" : "VARCHAR2(30)");
+        // Other sizes may be given on the command line for a quick look.
+        QList<int> sizes = {10000, 20000};
+        if (argc > 2) sizes = {std::atoi(argv[1]), std::atoi(argv[2])};
+        double previous = 0;
+        int made = 0;
+        for (int tables : sizes) {
+            QElapsedTimer setup;
+            setup.start();
+            for (; made < tables; ++made)
+                dm.DB->ExecSQL(
+                    QStringLiteral("CREATE TABLE LT%1 (%2)").arg(made, 5, 10, QLatin1Char('0')).arg(columns));
+            std::printf("%d tables made in %.1f s\n", tables, setup.elapsed() / 1000.0);
+            // Both sides once untimed (warm), then one timed run each.
+            qsizetype items = 0;
+            statementsAlone(dm, CurrentUser);
+            loaderRun(CurrentUser, items);
+            const double alone = statementsAlone(dm, CurrentUser);
+            const double loader = loaderRun(CurrentUser, items);
+            std::printf("%d tables: %lld items; statements alone %.1f ms, loader %.1f ms, ratio %.2f (target "
+                        "<= 1.50)\n",
+                        tables, static_cast<long long>(items), alone, loader, loader / alone);
+            if (previous > 0)
+                std::printf("growth %d -> %d tables: %.2f (linear: %.2f)\n", sizes[0], tables,
+                            loader / previous, double(tables) / sizes[0]);
+            previous = loader;
+        }
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,244 @@
+#include "components/ConsoleRunner.h"
+
+#include "platform/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTool = QStringLiteral(ZELVAR_STANDIN_TOOL);
+
+struct Recorder {
+    QStringList chunks;
+    QString text() const { return chunks.join(QString()); }
+    int nonEmpty() const
+    {
+        int n = 0;
+        for (const QString& c : chunks)
+            n += c.isEmpty() ? 0 : 1;
+        return n;
+    }
+};
+
+void record(void* obj, const QString& chunk)
+{
+    static_cast<Recorder*>(obj)->chunks << chunk;
+}
+
+QString expectedLines(long n)
+{
+    QString text;
+    for (long line = 0; text.size() < n; ++line)
+        text += QStringLiteral("line%1\n").arg(line, 5, 10, QLatin1Char('0'));
+    return text.left(n);
+}
+
+// Waits with events processed until the condition holds or five seconds pass.
+template <class Cond> bool waitFor(Cond cond)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+
+} // namespace
+
+TEST(ConsoleRunner, OutputArrivesInOrderInChunksOfAtMost1023BytesAndIsDrained)
+{
+    // 5000 bytes while running, then an error text and more output just before the end.
+    Recorder rec;
+    const ConsoleRunResult r = RunConsoleCommand(
+        kTool + " --out 5000 --sleep 100 --err \"last words\" --out 1500 --exit 3", record, &rec);
+    EXPECT_TRUE(r.normalExit);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_FALSE(r.succeeded());
+    for (const QString& c : rec.chunks)
+        EXPECT_LE(c.toLatin1().size(), 1023);
+    EXPECT_GE(rec.nonEmpty(), 7);
+    EXPECT_EQ(rec.text(), expectedLines(5000) + "last words" + expectedLines(1500));
+}
+
+TEST(ConsoleRunner, SilentToolGivesOnlyEmptyChunks)
+{
+    Recorder rec;
+    const ConsoleRunResult r = RunConsoleCommand(kTool + " --sleep 200", record, &rec);
+    EXPECT_TRUE(r.succeeded());
+    EXPECT_FALSE(rec.chunks.isEmpty());
+    EXPECT_EQ(rec.nonEmpty(), 0);
+}
+
+TEST(ConsoleRunner, DoubleByteCharacterCutBetweenChunksSurvives)
+{
+    // 1022 ASCII bytes, then "日本" in CP932: the first chunk ends on a lead byte.
+    const QByteArray sjis = zelvar::platform::toSjis(QStringLiteral("日本"));
+    Recorder rec;
+    RunConsoleCommand(kTool + " --out 1022 --hex " + QString::fromLatin1(sjis.toHex()), record, &rec);
+    EXPECT_EQ(rec.text(), expectedLines(1022) + QStringLiteral("日本"));
+    for (const QString& c : rec.chunks)
+        EXPECT_FALSE(c.contains(QChar(0xFFFD)));
+}
+
+TEST(ConsoleRunner, CommandLineIsSplitWithQuotingAndNeverGivenToAShell)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("args.txt");
+    qputenv("ZELVAR_STANDIN_VAR", "seen");
+    RunConsoleCommand(kTool + " --record " + log + " \"two words\" 'a;b' $HOME `x` --exit 0",
+                      IgnoreConsoleOutput, nullptr);
+    qunsetenv("ZELVAR_STANDIN_VAR");
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    EXPECT_EQ(lines.mid(0, 8),
+              (QStringList{"--record", log, "two words", "'a;b'", "$HOME", "`x`", "--exit", "0"}));
+    EXPECT_EQ(lines.value(8), "env=seen");
+}
+
+TEST(ConsoleRunner, StartFailureNamesTheProgramOnly)
+{
+    struct Case {
+        QString commandLine;
+        QString message;
+    };
+    const Case cases[] = {
+        {"/no/such/exp scott/tiger@orcl file=x.dmp", "実行エラー[/no/such/exp]"},
+        {"", "実行エラー[]"},
+        {"   ", "実行エラー[]"},
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        try {
+            RunConsoleCommand(c.commandLine, record, &rec);
+            ADD_FAILURE() << "no error for " << c.commandLine.toStdString();
+        } catch (const EConsoleStartError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_FALSE(e.Message().contains("tiger"));
+        }
+        EXPECT_TRUE(rec.chunks.isEmpty());
+    }
+}
+
+TEST(ConsoleRunner, CallbackExceptionEndsTheProgramAndPassesOn)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("late");
+    auto thrower = [](void*, const QString& chunk) {
+        if (!chunk.isEmpty()) throw std::runtime_error("stop");
+    };
+    EXPECT_THROW(RunConsoleCommand(kTool + " --out 10 --sleep 800 --touch " + marker, thrower, nullptr),
+                 std::runtime_error);
+    QThread::msleep(1200);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST(ConsoleRunner, AbortQuestionEndsTheProgramOnYesAndClearsTheRequestOnNo)
+{
+    std::atomic<bool> abortFlag{true}; // cleared at the start
+    int asked = 0;
+    bool answer = false;
+    ConsoleAbortOption opt{&abortFlag, [&] {
+                               ++asked;
+                               return answer;
+                           }};
+    auto setAbort = [](void* obj, const QString& chunk) {
+        if (!chunk.isEmpty()) static_cast<std::atomic<bool>*>(obj)->store(true);
+    };
+    // No: the request is cleared and the program runs to its end.
+    ConsoleRunResult r =
+        RunConsoleCommand(kTool + " --out 5 --sleep 300 --exit 0", setAbort, &abortFlag, &opt);
+    EXPECT_TRUE(r.succeeded());
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(abortFlag.load());
+    // Yes: the program is ended, asked once.
+    asked = 0;
+    answer = true;
+    QElapsedTimer t;
+    t.start();
+    r = RunConsoleCommand(kTool + " --out 5 --sleep 3000 --exit 0", setAbort, &abortFlag, &opt);
+    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_FALSE(r.normalExit);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(ToolThreads, DosThreadReportsStatusAndStartFailureToItsEndHandler)
+{
+    struct Case {
+        QString commandLine;
+        bool started;
+        bool succeeded;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {kTool + " --out 3000 --exit 0", true, true, 0},
+        {kTool + " --err failed --exit 2", true, false, 2},
+        {"/no/such/imp", false, false, -1},
+    };
+    for (const Case& c : cases) {
+        auto* t = new TDosThread(c.commandLine, IgnoreConsoleOutput, nullptr);
+        bool ended = false;
+        t->OnTerminate = [&](TToolThreadBase* th) {
+            auto* d = static_cast<TDosThread*>(th);
+            ended = true;
+            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            EXPECT_EQ(d->Started(), c.started);
+            EXPECT_EQ(d->Result().succeeded(), c.succeeded);
+            EXPECT_EQ(d->Result().exitCode, c.exitCode);
+            if (!c.started) EXPECT_EQ(d->ErrorMessage(), "実行エラー[/no/such/imp]");
+        };
+        bool destroyed = false;
+        QObject::connect(t, &QObject::destroyed, [&] { destroyed = true; });
+        t->Resume();
+        ASSERT_TRUE(waitFor([&] { return ended && destroyed; })) << c.commandLine.toStdString();
+    }
+}
+
+TEST(ToolThreads, ToolThreadWaitsForTheProgramAndKeepsItsStatus)
+{
+    auto* t = new TToolThread(kTool + " --out 100 --sleep 100 --exit 4");
+    bool ended = false;
+    t->OnTerminate = [&](TToolThreadBase* th) {
+        auto* tt = static_cast<TToolThread*>(th);
+        ended = true;
+        EXPECT_TRUE(tt->Started());
+        EXPECT_TRUE(tt->Result().normalExit);
+        EXPECT_EQ(tt->Result().exitCode, 4);
+    };
+    t->Resume();
+    ASSERT_TRUE(waitFor([&] { return ended; }));
+}
+
+TEST(ToolThreads, ToolThreadWithNoProgramEndsAtOnceNotStarted)
+{
+    for (const QString& cmd : {QString(), QStringLiteral("/no/such/tkprof a b")}) {
+        auto* t = new TToolThread(cmd);
+        bool ended = false, started = true;
+        t->OnTerminate = [&](TToolThreadBase* th) {
+            ended = true;
+            started = static_cast<TToolThread*>(th)->Started();
+        };
+        t->Resume();
+        ASSERT_TRUE(waitFor([&] { return ended; }));
+        EXPECT_FALSE(started);
+    }
+}
+
+TEST(ToolThreads, TerminateRequestEndsTheWaitAndTheProgramKeepsRunning)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("done");
+    auto* t = new TToolThread(kTool + " --sleep 1000 --touch " + marker);
+    bool ended = false;
+    t->OnTerminate = [&](TToolThreadBase*) { ended = true; };
+    t->Resume();
+    QThread::msleep(200);
+    t->Terminate();
+    ASSERT_TRUE(waitFor([&] { return ended; }));
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }));
+}
