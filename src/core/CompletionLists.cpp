@@ -69,19 +69,24 @@ bool GetCompletionColumns(const QString& Owner, const QString& ObjectName, QList
             {QStringLiteral("OBJECT"), QStringLiteral("OWNER")}, {ObjectName, Owner});
         q.Open();
         for (; !q.Eof(); q.Next()) {
-            TComplementItem item;
-            item.Name = fieldText(q, QStringLiteral("COLUMN_NAME"));
-            item.Kind = fieldText(q, QStringLiteral("DATA_TYPE"));
-            const QString size = FormatColumnSize(item.Kind, fieldInt(q, QStringLiteral("DATA_LENGTH")),
-                                                  fieldInt(q, QStringLiteral("DATA_PRECISION")),
-                                                  fieldInt(q, QStringLiteral("DATA_SCALE")));
-            if (!size.isEmpty()) item.Kind += u'(' + size + u')';
-            item.Owner = fieldText(q, QStringLiteral("OWNER"));
-            item.TableName = fieldText(q, QStringLiteral("TABLE_NAME"));
-            item.ColumnId = fieldInt(q, QStringLiteral("COLUMN_ID"));
-            Items.append(item);
+            Items.append(CompletionColumnItem(q));
         }
     });
+}
+
+TComplementItem CompletionColumnItem(const TOCIQuery& q)
+{
+    TComplementItem item;
+    item.Name = fieldText(q, QStringLiteral("COLUMN_NAME"));
+    item.Kind = fieldText(q, QStringLiteral("DATA_TYPE"));
+    const QString size = FormatColumnSize(item.Kind, fieldInt(q, QStringLiteral("DATA_LENGTH")),
+                                          fieldInt(q, QStringLiteral("DATA_PRECISION")),
+                                          fieldInt(q, QStringLiteral("DATA_SCALE")));
+    if (!size.isEmpty()) item.Kind += u'(' + size + u')';
+    item.Owner = fieldText(q, QStringLiteral("OWNER"));
+    item.TableName = fieldText(q, QStringLiteral("TABLE_NAME"));
+    item.ColumnId = fieldInt(q, QStringLiteral("COLUMN_ID"));
+    return item;
 }
 
 bool IsCompletionObjectType(const QString& TypeName)

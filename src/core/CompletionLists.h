@@ -18,6 +18,9 @@ void GetCompletionObjects(const QString& Owner, QList<TComplementItem>& Items);
 // CompColumnSort is set, else by name; the kind is the type with its size. False after
 // a database error.
 bool GetCompletionColumns(const QString& Owner, const QString& ObjectName, QList<TComplementItem>& Items);
+// The completion item of the query's current row of ALL_TAB_COLUMNS (OWNER, TABLE_NAME,
+// COLUMN_NAME, COLUMN_ID, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE).
+TComplementItem CompletionColumnItem(const TOCIQuery& Query);
 // Whether completion offers objects of the type (its position in CompObjectStr is "1").
 bool IsCompletionObjectType(const QString& TypeName);
 

@@ -1,5 +1,6 @@
 #include "core/QueryThread.h"
 
+#include "core/CompletionLists.h"
 #include "core/DataModule.h"
 #include "core/DictionaryReaders.h"
 #include "core/EventLog.h"
@@ -190,19 +191,8 @@ void TQueryThread::run()
     if (compComma_ || compCtrlSpace_) {
         const QString sql = kColumnsSql + (columnSort_ != 0 ? QStringLiteral("ORDER BY TABLE_NAME,COLUMN_ID")
                                                             : QStringLiteral("ORDER BY COLUMN_NAME"));
-        const bool ok5 = queryStep(5, sql, true, [&](TOCIQuery& q) {
-            TComplementItem item;
-            item.Name = fieldText(q, QStringLiteral("COLUMN_NAME"));
-            item.Kind = fieldText(q, QStringLiteral("DATA_TYPE"));
-            const QString size = FormatColumnSize(item.Kind, fieldInt(q, QStringLiteral("DATA_LENGTH")),
-                                                  fieldInt(q, QStringLiteral("DATA_PRECISION")),
-                                                  fieldInt(q, QStringLiteral("DATA_SCALE")));
-            if (!size.isEmpty()) item.Kind += u'(' + size + u')';
-            item.Owner = fieldText(q, QStringLiteral("OWNER"));
-            item.TableName = fieldText(q, QStringLiteral("TABLE_NAME"));
-            item.ColumnId = fieldInt(q, QStringLiteral("COLUMN_ID"));
-            items.append(item);
-        });
+        const bool ok5 =
+            queryStep(5, sql, true, [&](TOCIQuery& q) { items.append(CompletionColumnItem(q)); });
         if (!ok5) return;
     }
 

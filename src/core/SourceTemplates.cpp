@@ -3,28 +3,12 @@
 #include "core/EventLog.h"
 #include "core/Settings.h"
 #include "core/TextFiles.h"
+#include "platform/TextFiles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 namespace {
-
-// The lines of a text separated by CR LF, LF or CR; a final line break gives no
-// empty line, and an empty text gives none.
-QStringList textLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n') continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines << text.mid(start);
-    return lines;
-}
 
 const QString& placeholder()
 {
@@ -116,7 +100,7 @@ QString ApplyTemplate(const QString& Template, const QString& Line, const QStrin
 
 QStringList ConvertToSource(const QString& Text, const TCopyTemplate& t)
 {
-    const QStringList lines = textLines(Text);
+    const QStringList lines = zelvar::platform::splitTextLines(Text);
     const qsizetype n = lines.size();
     QStringList out;
     if (n == 1) {

@@ -3,6 +3,7 @@
 // collection's property stream. Every file is written beside its target and renamed
 // into place, so a failed save leaves the old file whole; every loader reads and
 // parses the whole file before it touches a cell.
+#include "grid/GridWaitCursor.h"
 #include "grid/Wextable.h"
 #include "platform/Spreadsheet.h"
 #include "platform/TextCodec.h"
@@ -23,14 +24,6 @@
 using zelvar::platform::EInOutError;
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QByteArray readFile(const QString& fileName)
 {
@@ -212,7 +205,7 @@ void TWextable::LoadFromFile(const QString& fileName, QChar delimiter, QStringCo
 void TWextable::LoadLines(const QString&, QChar delimiter, const QStringList& lines)
 {
     BeginUpdate();
-    WaitCursor wait;
+    TGridWaitCursor wait;
     HideEditor();
     delimiter_ = delimiter;
     lastRow_ = 0;
@@ -248,7 +241,7 @@ void TWextable::FillRowset()
     const int filled = lastRow_ - fixedRows_ + 1;
     if (dataList_.isEmpty() || filled >= dataList_.size()) return;
     if (lastRow_ >= TopRow() + VisibleRowCount()) return;
-    WaitCursor wait;
+    TGridWaitCursor wait;
     FillLines(filled, int(dataList_.size()) - filled);
     lastRow_ = fixedRows_ + int(dataList_.size()) - 1;
     CellsReset();

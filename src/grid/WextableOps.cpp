@@ -2,6 +2,7 @@
 // the editor's clipboard, emptying, deleting and inserting, sorting by one column,
 // fitting column widths, and the search by column titles.
 #include "components/DBSearch.h"
+#include "grid/GridWaitCursor.h"
 #include "grid/Wextable.h"
 #include "grid/WextableEdit.h"
 #include "platform/MessageBox.h"
@@ -16,14 +17,6 @@
 namespace {
 
 // The wait cursor for the length of a scope.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // Comma text: items separated by commas, blanks around them dropped, a double-quoted
 // item taken whole.
 QStringList splitCommaText(const QString& text)
@@ -320,7 +313,7 @@ void TWextable::AutoFitColumnWidths()
     for (int c = fixedCols_; c < cols; ++c)
         widths[std::size_t(c)] = c < columns_->Count() ? (*columns_)[c]->Width() : ColWidths(c);
     {
-        WaitCursor wait;
+        TGridWaitCursor wait;
         const QFontMetrics metrics(font());
         for (int r = fixedRows_; r < RowCount(); ++r)
             for (int c = fixedCols_; c < cols; ++c) {
@@ -391,7 +384,7 @@ bool TWextable::Search(TLocateInfo& info)
         throw EDBSearchPatternNotFound(QStringLiteral("検索列の設定に誤りがあります！"));
 
     const QString notFound = QStringLiteral("%1 - 見つかりませんでした").arg(info.LocateText);
-    WaitCursor wait;
+    TGridWaitCursor wait;
     const int savedRow = row_;
     if (info.FindNext) {
         Next();
