@@ -83,6 +83,21 @@ TEST_F(DesignerLayout, JoinPropertiesOverTheDiagram)
     zelvar::sqleditor::setDesignerDialogHandler({});
     EXPECT_TRUE(shown);
     EXPECT_EQ(link->LinkType, 1) << "cancel changes nothing";
+
+    bool newShown = false;
+    zelvar::sqleditor::setDesignerDialogHandler([&](QDialog* d) {
+        d->show();
+        QApplication::processEvents();
+        saveScreenshot(d, QStringLiteral("designer-new-join"));
+        const QList<ClippedText> clipped = findClippedTexts(d);
+        EXPECT_TRUE(clipped.isEmpty()) << describe(clipped).toStdString();
+        newShown = true;
+        d->reject();
+        return QDialog::Rejected;
+    });
+    area->ShowNewLinkDialog();
+    zelvar::sqleditor::setDesignerDialogHandler({});
+    EXPECT_TRUE(newShown);
     editor->SQLText->setModified(false);
     delete editor;
 }
