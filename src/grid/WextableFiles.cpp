@@ -33,14 +33,6 @@ QByteArray readFile(const QString& fileName)
     return f.readAll();
 }
 
-// Writes the bytes beside the file and renames them into place.
-void writeFile(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EInOutError(QStringLiteral("%1: %2").arg(fileName, f.errorString()).toStdString());
-}
-
 // The records of a delimited text: one per line, except that a line break inside a
 // quoted field belongs to the field. A quote opens a quoted field only at the start
 // of a field; inside one, two quotes stand for one.
@@ -261,7 +253,7 @@ void TWextable::SaveText(const QString& fileName, QChar delimiter, bool keepLast
         text += line;
         text += QLatin1String("\r\n");
     }
-    writeFile(fileName, encode(text));
+    zelvar::platform::saveFileBytes(fileName, encode(text));
 }
 
 void TWextable::SaveToFile(const QString& fileName, QChar delimiter)
@@ -330,7 +322,7 @@ void TWextable::SaveToXML(const QString& fileName)
     }
     w.writeEndElement();
     w.writeEndDocument();
-    writeFile(fileName, bytes);
+    zelvar::platform::saveFileBytes(fileName, bytes);
 }
 
 void TWextable::LoadFromXML(const QString& fileName)

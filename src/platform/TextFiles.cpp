@@ -15,6 +15,11 @@ void saveSjisLines(const QString& fileName, const QStringList& lines)
         bytes += toSjis(line);
         bytes += "\r\n";
     }
+    saveFileBytes(fileName, bytes);
+}
+
+void saveFileBytes(const QString& fileName, const QByteArray& bytes)
+{
     QSaveFile f(fileName);
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())

@@ -16,6 +16,9 @@ public:
 // Replaces the file by the lines, each ended by CR LF. Raises EInOutError when the
 // file cannot be written (nothing of it is written then).
 void saveSjisLines(const QString& fileName, const QStringList& lines);
+// Replaces the file by the bytes, written beside it and renamed into place. Raises
+// EInOutError when the file cannot be written (the old file stays as it was).
+void saveFileBytes(const QString& fileName, const QByteArray& bytes);
 // The lines of a Shift-JIS file (or a UTF-8 or UTF-16 file with a byte-order mark),
 // split at CR LF, LF or CR; a last line break gives no empty line. Raises EInOutError
 // when the file cannot be read.
