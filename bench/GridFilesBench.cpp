@@ -19,12 +19,12 @@ namespace {
 double bestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
 {
     double best = 1e300;
-    for (int i = 0; i <= runs; ++i) { // the first run warms and is not counted
+    for (int i = 0; i <= runs; ++i) { // the first of several runs warms and is not counted
         prepare();
         const auto t0 = std::chrono::steady_clock::now();
         work();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (i > 0) best = std::min(best, s);
+        if (i > 0 || runs == 0) best = std::min(best, s);
     }
     return best;
 }
@@ -55,17 +55,13 @@ int main(int argc, char** argv)
     for (int lines : {100000, 1000000}) {
         const QString path = dir.filePath("data.csv");
         writeFile(path, lines);
-        qsizetype sink = 0;
-        const double read = bestOf(
-            3, [] {},
-            [&] {
-                // The cheapest read of the file's lines: the bytes, decoded, split at line breaks.
-                QFile f(path);
-                f.open(QIODevice::ReadOnly);
-                sink += zelvar::platform::splitTextLines(zelvar::platform::decodeText(f.readAll())).size();
-            });
+        // The other side's lines outlive the timing, as the grid's cells do; both are
+        // dropped before the next run. The three measures take turns, so each meets the
+        // allocator in the same state; the first round warms and is not counted.
+        QStringList lineList;
         std::unique_ptr<TWextable> grid;
         auto fresh = [&] {
+            lineList.clear();
             grid.reset();
             grid = std::make_unique<TWextable>();
             grid->resize(800, 600);
@@ -73,11 +69,24 @@ int main(int argc, char** argv)
             grid->show();
             QApplication::processEvents();
         };
-        const double load = bestOf(3, fresh, [&] { grid->LoadFromFile(path, u','); });
-        const double all = bestOf(3, fresh, [&] {
-            grid->LoadFromFile(path, u',');
-            grid->SetTopRow(grid->RowCount());
-        });
+        double read = 1e300, load = 1e300, all = 1e300;
+        for (int round = 0; round <= 3; ++round) {
+            const double r = bestOf(0, fresh, [&] {
+                // The cheapest read of the file's lines: the bytes, decoded, split at line breaks.
+                QFile f(path);
+                f.open(QIODevice::ReadOnly);
+                lineList = zelvar::platform::splitTextLines(zelvar::platform::decodeText(f.readAll()));
+            });
+            const double l = bestOf(0, fresh, [&] { grid->LoadFromFile(path, u','); });
+            const double a = bestOf(0, fresh, [&] {
+                grid->LoadFromFile(path, u',');
+                grid->SetTopRow(grid->RowCount());
+            });
+            if (round == 0) continue;
+            read = std::min(read, r);
+            load = std::min(load, l);
+            all = std::min(all, a);
+        }
         if (grid->LastRow() != lines) std::printf("fill incomplete: %d\n", grid->LastRow());
         std::printf("%7d lines: read lines %.3f s, LoadFromFile %.3f s (%.2fx, target 1.5x), "
                     "load and scroll to the end %.3f s (%.2fx, target 2x)\n",

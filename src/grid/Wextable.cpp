@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace zelvar::grid {
 
@@ -45,12 +47,14 @@ public:
     QString cell(int col, int row) const
     {
         if (row < 0 || row >= int(cells_.size())) return {};
+        settle(row);
         const QStringList& r = cells_[std::size_t(row)];
         return col >= 0 && col < r.size() ? r[col] : QString();
     }
     void setCell(int col, int row, const QString& value)
     {
         if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
+        settle(row);
         QStringList& r = cells_[std::size_t(row)];
         while (r.size() <= col)
             r.append(QString());
@@ -67,6 +71,7 @@ public:
                 endInsertColumns();
             } else {
                 beginRemoveColumns({}, cols, cols_ - 1);
+                settleAll();
                 cols_ = cols;
                 for (QStringList& r : cells_)
                     if (r.size() > cols) r.erase(r.begin() + cols, r.end());
@@ -78,17 +83,20 @@ public:
                 beginInsertRows({}, rows_, rows - 1);
                 rows_ = rows;
                 cells_.resize(std::size_t(rows));
+                if (!pending_.empty()) pending_.resize(std::size_t(rows));
                 endInsertRows();
             } else {
                 beginRemoveRows({}, rows, rows_ - 1);
                 rows_ = rows;
                 cells_.resize(std::size_t(rows));
+                if (!pending_.empty()) pending_.resize(std::size_t(rows));
                 endRemoveRows();
             }
         }
     }
     void moveColumn(int from, int to)
     {
+        settleAll();
         for (QStringList& r : cells_) {
             while (r.size() < cols_)
                 r.append(QString());
@@ -98,20 +106,56 @@ public:
     }
     // Whole rows, kept as they are (fields past the last column included); the
     // caller announces the change with changedAll().
-    QStringList row(int r) const { return r >= 0 && r < rows_ ? cells_[std::size_t(r)] : QStringList(); }
+    QStringList row(int r) const
+    {
+        if (r < 0 || r >= rows_) return {};
+        settle(r);
+        return cells_[std::size_t(r)];
+    }
     void setRow(int r, QStringList cells)
     {
-        if (r >= 0 && r < rows_) cells_[std::size_t(r)] = std::move(cells);
+        if (r < 0 || r >= rows_) return;
+        if (std::size_t(r) < pending_.size()) pending_[std::size_t(r)] = QString();
+        cells_[std::size_t(r)] = std::move(cells);
     }
+    // A row of a loaded file keeps its line until one of its cells is first read;
+    // the splitter then turns the line into the row's cells. Scrolling to the end of
+    // a long file so costs a reference to each line, not its fields.
+    void setPendingRow(int r, const QString& line)
+    {
+        if (r < 0 || r >= rows_) return;
+        if (pending_.empty()) pending_.resize(std::size_t(rows_));
+        cells_[std::size_t(r)].clear();
+        // A null text marks a settled row, so an empty line is kept as an empty text.
+        pending_[std::size_t(r)] = line.isNull() ? QStringLiteral("") : line;
+    }
+    std::function<QStringList(int row, const QString& line)> splitter;
     void changedAll()
     {
         if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
     }
 
 private:
+    void settle(int r) const
+    {
+        if (std::size_t(r) >= pending_.size()) return;
+        QString& line = pending_[std::size_t(r)];
+        if (line.isNull()) return;
+        const QString text = std::exchange(line, QString());
+        if (splitter) cells_[std::size_t(r)] = splitter(r, text);
+    }
+    void settleAll() const
+    {
+        for (std::size_t r = 0; r < pending_.size(); ++r)
+            settle(int(r));
+        pending_.clear();
+    }
+
     int cols_ = 0;
     int rows_ = 0;
-    std::vector<QStringList> cells_;
+    mutable std::vector<QStringList> cells_;
+    // Lines of rows not split yet (null where a row is settled); empty when none is.
+    mutable std::vector<QString> pending_;
 };
 
 namespace {
@@ -202,6 +246,16 @@ QStringList TWextable::RowCells(int row) const
 void TWextable::SetRowCells(int row, QStringList cells)
 {
     model_->setRow(row, std::move(cells));
+}
+
+void TWextable::SetRowLine(int row, const QString& line)
+{
+    model_->setPendingRow(row, line);
+}
+
+void TWextable::SetRowSplitter(std::function<QStringList(int row, const QString& line)> splitter)
+{
+    model_->splitter = std::move(splitter);
 }
 
 void TWextable::CellsReset()

@@ -493,6 +493,9 @@ private:
     void FillLines(int first, int count);
     QStringList RowCells(int row) const;
     void SetRowCells(int row, QStringList cells);
+    // A row given as its line, split into cells by the row splitter when first read.
+    void SetRowLine(int row, const QString& line);
+    void SetRowSplitter(std::function<QStringList(int row, const QString& line)> splitter);
     void CellsReset();
     void SaveText(const QString& fileName, QChar delimiter, bool keepLastDelimiter,
                   const std::function<QByteArray(const QString&)>& encode);

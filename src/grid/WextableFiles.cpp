@@ -217,15 +217,23 @@ void TWextable::LoadLines(const QString&, QChar delimiter, const QStringList& li
 
 void TWextable::FillLines(int first, int count)
 {
-    for (int i = first; i < first + count; ++i) {
+    // The cells are split from their line when first read (painted, read or saved):
+    // each row gets its number in the first fixed column and its fields after the
+    // fixed columns, as the load had them at the time.
+    const int fixedRows = fixedRows_;
+    const int fixedCols = fixedCols_;
+    const QChar delimiter = delimiter_;
+    SetRowSplitter([fixedRows, fixedCols, delimiter](int row, const QString& line) {
         QStringList cells;
-        cells.reserve(fixedCols_ + 8);
-        cells.append(QString::number(i + 1));
-        while (cells.size() < fixedCols_)
+        cells.reserve(fixedCols + 8);
+        cells.append(QString::number(row - fixedRows + 1));
+        while (cells.size() < fixedCols)
             cells.append(QString());
-        splitFields(dataList_[i], delimiter_, cells);
-        SetRowCells(fixedRows_ + i, std::move(cells));
-    }
+        splitFields(line, delimiter, cells);
+        return cells;
+    });
+    for (int i = first; i < first + count; ++i)
+        SetRowLine(fixedRows_ + i, dataList_[i]);
 }
 
 void TWextable::FillRowset()

@@ -137,6 +137,14 @@ TEST(WextableFiles, LazyFillByRowsetThenTheRestInOneGo)
     EXPECT_EQ(g.Cells(0, 10000), "10000");
     EXPECT_EQ(g.Cells(2, 10000), "w");
 
+    // Rows not read yet keep their line's number and fields wherever edits move them.
+    g.InsertRows(6000, 1);
+    EXPECT_EQ(g.Cells(1, 6001), "v6000");
+    EXPECT_EQ(g.Cells(0, 6001), "6000");
+    g.DeleteCols(1, 1);
+    EXPECT_EQ(g.Cells(1, 9000), "w");
+    EXPECT_EQ(g.Cells(0, 9000), "8999");
+
     // fmAll fills everything at load; ClearScrollArea drops the lines.
     TFetchOptions all;
     all.Mode = fmAll;
