@@ -38,6 +38,10 @@ function(zelvar_test folder)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvar_testsupport GTest::gtest GTest::gmock)
+  # The test framework and the toolkit headers most tests include, compiled once per program.
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget>
+    <QApplication> <QFile> <QDir> <QTemporaryDir> <string> <vector> <memory> <functional>)
   target_compile_definitions(${target} PRIVATE
     ZELVAR_BIN_DIR="${ZELVAR_BIN_DIR}"
     ZELVAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
