@@ -3,6 +3,7 @@
 #include "DbLinks.h"
 #include "EngineInternal.h"
 #include "SqlCommands.h"
+#include "Storage.h"
 #include "Translator.h"
 
 #include <regex>
@@ -99,23 +100,28 @@ const Family families[] = {
      "'N' AS SECONDARY",
      "FROM \"SYS.OBJ$\" O", false},
     {"TABLES", "OWNER", "O.OWNER",
-     "O.OWNER AS OWNER, O.NAME AS TABLE_NAME, CASE WHEN O.TEMPORARY='Y' THEN NULL WHEN O.OWNER IN "
-     "('SYS','SYSTEM') "
-     "THEN 'SYSTEM' ELSE 'USERS' END AS TABLESPACE_NAME, NULL AS CLUSTER_NAME, NULL AS IOT_NAME, 'VALID' AS "
-     "STATUS, "
-     "10 AS PCT_FREE, 40 AS PCT_USED, 1 AS INI_TRANS, 255 AS MAX_TRANS, 65536 AS INITIAL_EXTENT, "
-     "1048576 AS NEXT_EXTENT, 1 AS MIN_EXTENTS, 2147483645 AS MAX_EXTENTS, NULL AS PCT_INCREASE, 1 AS "
-     "FREELISTS, "
-     "1 AS FREELIST_GROUPS, 'YES' AS LOGGING, 'N' AS BACKED_UP, S.NUM_ROWS AS NUM_ROWS, S.BLOCKS AS BLOCKS, "
+     "O.OWNER AS OWNER, O.NAME AS TABLE_NAME, CASE WHEN O.TEMPORARY='Y' THEN NULL ELSE "
+     "COALESCE(G.TABLESPACE_NAME, CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END) END "
+     "AS TABLESPACE_NAME, NULL AS CLUSTER_NAME, NULL AS IOT_NAME, 'VALID' AS STATUS, "
+     "COALESCE(G.PCT_FREE, 10) AS PCT_FREE, COALESCE(G.PCT_USED, 40) AS PCT_USED, COALESCE(G.INI_TRANS, 1) "
+     "AS INI_TRANS, COALESCE(G.MAX_TRANS, 255) AS MAX_TRANS, COALESCE(G.INITIAL_EXTENT, 65536) AS "
+     "INITIAL_EXTENT, COALESCE(G.NEXT_EXTENT, 1048576) AS NEXT_EXTENT, COALESCE(G.MIN_EXTENTS, 1) AS "
+     "MIN_EXTENTS, COALESCE(G.MAX_EXTENTS, 2147483645) AS MAX_EXTENTS, G.PCT_INCREASE AS PCT_INCREASE, "
+     "COALESCE(G.FREELISTS, 1) AS FREELISTS, COALESCE(G.FREELIST_GROUPS, 1) AS FREELIST_GROUPS, "
+     "CASE WHEN O.TEMPORARY='Y' THEN 'NO' ELSE COALESCE(G.LOGGING, 'YES') END AS LOGGING, 'N' AS BACKED_UP, "
+     "S.NUM_ROWS AS NUM_ROWS, S.BLOCKS AS BLOCKS, "
      "S.EMPTY_BLOCKS AS EMPTY_BLOCKS, S.AVG_SPACE AS AVG_SPACE, S.CHAIN_CNT AS CHAIN_CNT, "
      "S.AVG_ROW_LEN AS AVG_ROW_LEN, 0 AS AVG_SPACE_FREELIST_BLOCKS, 0 AS NUM_FREELIST_BLOCKS, "
-     "'         1' AS DEGREE, '         1' AS INSTANCES, '    N' AS CACHE, 'ENABLED' AS TABLE_LOCK, "
+     "'         1' AS DEGREE, '         1' AS INSTANCES, '    ' || COALESCE(G.CACHE, 'N') AS CACHE, "
+     "'ENABLED' AS TABLE_LOCK, "
      "S.NUM_ROWS AS SAMPLE_SIZE, S.LAST_ANALYZED AS LAST_ANALYZED, 'NO' AS PARTITIONED, NULL AS IOT_TYPE, "
-     "O.TEMPORARY AS TEMPORARY, 'N' AS SECONDARY, 'NO' AS NESTED, 'DEFAULT' AS BUFFER_POOL, "
-     "'DISABLED' AS ROW_MOVEMENT, 'NO' AS GLOBAL_STATS, 'NO' AS USER_STATS, "
-     "CASE WHEN O.TEMPORARY='Y' THEN 'SYS$TRANSACTION' END AS DURATION, 'DISABLED' AS SKIP_CORRUPT, "
+     "O.TEMPORARY AS TEMPORARY, 'N' AS SECONDARY, 'NO' AS NESTED, COALESCE(G.BUFFER_POOL, 'DEFAULT') AS "
+     "BUFFER_POOL, 'DISABLED' AS ROW_MOVEMENT, 'NO' AS GLOBAL_STATS, 'NO' AS USER_STATS, "
+     "CASE WHEN O.TEMPORARY='Y' THEN COALESCE(G.DURATION, 'SYS$TRANSACTION') END AS DURATION, "
+     "'DISABLED' AS SKIP_CORRUPT, "
      "'YES' AS MONITORING, 'DISABLED' AS DEPENDENCIES, 'DISABLED' AS COMPRESSION, 'NO' AS DROPPED",
-     "FROM \"SYS.OBJ$\" O LEFT JOIN \"SYS.TABSTAT$\" S ON S.OWNER=O.OWNER AND S.TABLE_NAME=O.NAME WHERE "
+     "FROM \"SYS.OBJ$\" O LEFT JOIN \"SYS.TABSTAT$\" S ON S.OWNER=O.OWNER AND S.TABLE_NAME=O.NAME "
+     "LEFT JOIN \"SYS.SEGATTR$\" G ON G.OWNER=O.OWNER AND G.NAME=O.NAME AND G.KIND='TABLE' WHERE "
      "O.TYPE='TABLE'",
      true},
     {"TAB_COLUMNS", "OWNER", "C.OWNER",
@@ -147,17 +153,21 @@ const Family families[] = {
      "TABLE_OWNER, "
      "I.TABLE_NAME AS TABLE_NAME, 'TABLE' AS TABLE_TYPE, I.UNIQUENESS AS UNIQUENESS, 'DISABLED' AS "
      "COMPRESSION, "
-     "NULL AS PREFIX_LENGTH, I.TABLESPACE_NAME AS TABLESPACE_NAME, 2 AS INI_TRANS, 255 AS MAX_TRANS, "
-     "65536 AS INITIAL_EXTENT, 1048576 AS NEXT_EXTENT, 1 AS MIN_EXTENTS, 2147483645 AS MAX_EXTENTS, "
-     "NULL AS PCT_INCREASE, NULL AS PCT_THRESHOLD, NULL AS INCLUDE_COLUMN, 1 AS FREELISTS, 1 AS "
-     "FREELIST_GROUPS, "
-     "10 AS PCT_FREE, 'YES' AS LOGGING, 0 AS BLEVEL, 1 AS LEAF_BLOCKS, S.NUM_ROWS AS DISTINCT_KEYS, "
+     "NULL AS PREFIX_LENGTH, I.TABLESPACE_NAME AS TABLESPACE_NAME, COALESCE(G.INI_TRANS, 2) AS INI_TRANS, "
+     "COALESCE(G.MAX_TRANS, 255) AS MAX_TRANS, COALESCE(G.INITIAL_EXTENT, 65536) AS INITIAL_EXTENT, "
+     "COALESCE(G.NEXT_EXTENT, 1048576) AS NEXT_EXTENT, COALESCE(G.MIN_EXTENTS, 1) AS MIN_EXTENTS, "
+     "COALESCE(G.MAX_EXTENTS, 2147483645) AS MAX_EXTENTS, G.PCT_INCREASE AS PCT_INCREASE, NULL AS "
+     "PCT_THRESHOLD, NULL AS INCLUDE_COLUMN, COALESCE(G.FREELISTS, 1) AS FREELISTS, "
+     "COALESCE(G.FREELIST_GROUPS, 1) AS FREELIST_GROUPS, COALESCE(G.PCT_FREE, 10) AS PCT_FREE, "
+     "COALESCE(G.LOGGING, 'YES') AS LOGGING, 0 AS BLEVEL, 1 AS LEAF_BLOCKS, S.NUM_ROWS AS DISTINCT_KEYS, "
      "S.NUM_ROWS AS NUM_ROWS, I.STATUS AS STATUS, 'NO' AS PARTITIONED, 'N' AS TEMPORARY, "
-     "I.GENERATED AS GENERATED, 'DEFAULT' AS BUFFER_POOL, S.LAST_ANALYZED AS LAST_ANALYZED, '1' AS DEGREE, "
+     "I.GENERATED AS GENERATED, COALESCE(G.BUFFER_POOL, 'DEFAULT') AS BUFFER_POOL, S.LAST_ANALYZED AS "
+     "LAST_ANALYZED, '1' AS DEGREE, "
      "'NO' AS JOIN_INDEX, 'NO' AS DROPPED, CASE WHEN I.INDEX_TYPE LIKE 'FUNCTION%' THEN 'ENABLED' END AS "
      "FUNCIDX_STATUS",
      "FROM \"SYS.IND$\" I LEFT JOIN \"SYS.TABSTAT$\" S ON S.OWNER=I.TABLE_OWNER AND "
-     "S.TABLE_NAME=I.TABLE_NAME",
+     "S.TABLE_NAME=I.TABLE_NAME LEFT JOIN \"SYS.SEGATTR$\" G ON G.OWNER=I.OWNER AND G.NAME=I.INDEX_NAME AND "
+     "G.KIND='INDEX'",
      false},
     {"IND_COLUMNS", "INDEX_OWNER", "C.INDEX_OWNER",
      "C.INDEX_OWNER AS INDEX_OWNER, C.INDEX_NAME AS INDEX_NAME, C.TABLE_OWNER AS TABLE_OWNER, "
@@ -466,13 +476,9 @@ void createViews(SessionCore& s, std::vector<std::pair<std::string, std::string>
     }
 }
 
-} // namespace
-
-void createCatalog(SessionCore& s)
+// The DBA_, ALL_ and USER_ views of each family.
+std::vector<std::pair<std::string, std::string>> familyViews()
 {
-    s.exec(catalogTables);
-    s.exec(recycleBinTable);
-    s.exec(dbLinkTable);
     std::vector<std::pair<std::string, std::string>> views;
     for (const Family& f : families) {
         if (!f.columns) continue;
@@ -520,6 +526,18 @@ void createCatalog(SessionCore& s)
             views.push_back({"USER_" + base, dba + " WHERE zv_user() IN (P.GRANTEE, P.OWNER)"});
         }
     }
+    return views;
+}
+
+} // namespace
+
+void createCatalog(SessionCore& s)
+{
+    s.exec(catalogTables);
+    s.exec(recycleBinTable);
+    s.exec(dbLinkTable);
+    createStorageCatalog(s);
+    std::vector<std::pair<std::string, std::string>> views = familyViews();
     views.push_back({"DBA_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
     views.push_back({"ALL_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
     views.push_back({"USER_ALL_TABLES", "SELECT * FROM \"SYS.USER_TABLES\""});
@@ -674,6 +692,8 @@ void createCatalog(SessionCore& s)
 
     for (auto& v : snapshotViews())
         views.push_back(std::move(v));
+    mergeViews(views, storageViews());
+    mergeViews(views, grantViews());
     mergeAdminViews(views);
     createViews(s, views);
     std::string now = nowText();
@@ -717,6 +737,7 @@ void replaceViews(SessionCore& s, std::vector<std::pair<std::string, std::string
 
 void upgradeCatalog(SessionCore& s, int fromVersion)
 {
+    if (auto changed = upgradeStorageCatalog(s, familyViews()); !changed.empty()) replaceViews(s, changed);
     std::vector<std::pair<std::string, std::string>> missing;
     for (auto& v : snapshotViews()) {
         // before format 1 the sequence views read the high-water mark from SYS.SEQ$

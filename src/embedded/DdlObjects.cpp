@@ -125,6 +125,12 @@ void createIndex(Cmd& c, const std::string& kind)
         ics.push_back(ic);
     }
     c.i = m + 1;
+    SegmentAttrs attrs;
+    while (c.i < c.end) {
+        if (readSegmentAttr(c, attrs)) continue;
+        if (c.is("(")) c.i = c.tr.matching(c.i);
+        ++c.i;
+    }
     bool functionBased = false;
     for (auto& ic : ics)
         if (!ic.expression.empty()) functionBased = true;
@@ -142,6 +148,7 @@ void createIndex(Cmd& c, const std::string& kind)
                   Value::text(ics[k].desc ? "DESC" : "ASC"),
                   ics[k].expression.empty() ? Value() : Value::text(ics[k].expression)});
     addObject(c.s, owner, name, "INDEX");
+    storeSegmentAttrs(c, owner, name, "INDEX", attrs);
     createIndexPhysical(c.s, owner, name);
 }
 

@@ -1397,6 +1397,13 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
                    (args.empty() ? "" : ", " + args) + ")";
         }
     }
+    // DBMS_LOB.GETLENGTH in SQL: characters of a CLOB, bytes of a BLOB
+    if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
+        nameOf(parts[parts.size() - 2]) == "DBMS_LOB" && fn == "GETLENGTH") {
+        std::string args = expr(open + 1, close);
+        i = close + 1;
+        return "length(" + args + ")";
+    }
     if (parts.size() > 1) {
         std::string full;
         for (size_t p : parts)
