@@ -218,7 +218,8 @@ ObjectRef Translator::resolveName(const std::string* owner, const std::string& n
     if (r.type.empty()) error(942, "ORA-00942: table or view does not exist", ti);
     if (r.type == "DBLINK")
         error(2019, "ORA-02019: connection description for remote database not found", ti);
-    if (r.owner == "SYS" && !s.isDba &&
+    // V$OBJECT_USAGE shows the user's own indexes: everyone may read it
+    if (r.owner == "SYS" && !s.isDba && r.name != "V_$OBJECT_USAGE" &&
         (r.name.rfind("DBA_", 0) == 0 || r.name.rfind("V_$", 0) == 0 || r.name.rfind("GV_$", 0) == 0 ||
          r.name.rfind("V$", 0) == 0))
         error(1031, "ORA-01031: insufficient privileges", ti);
