@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -51,11 +52,13 @@ qint64 fetchAlone(const QString& table)
                                   "\"ZELVAR\".\"%1\"")
                        .arg(table));
     q->Open();
-    const int count = q->FieldCount();
+    std::vector<TField*> fields;
+    for (int i = 0; i < q->FieldCount(); ++i)
+        fields.push_back(q->Fields(i));
     qint64 rows = 0, chars = 0;
     for (; !q->Eof(); q->Next()) {
-        for (int i = 0; i < count; ++i)
-            chars += q->Fields(i)->AsString().size();
+        for (TField* f : fields)
+            chars += f->AsString().size();
         ++rows;
     }
     return chars > 0 ? rows : 0;
