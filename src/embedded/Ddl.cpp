@@ -250,6 +250,27 @@ void drop(Cmd& c)
         dropSegmentAttrs(c.s, owner, name, "INDEX");
         return;
     }
+    if (kind == "CLUSTER") {
+        if (queryRows(c.s, "SELECT 1 FROM \"SYS.CLU$\" WHERE OWNER=?1 AND CLUSTER_NAME=?2",
+                      {Value::text(owner), Value::text(name)})
+                .empty())
+            c.error(943, "ORA-00943: cluster does not exist", at);
+        const bool including = c.accept("INCLUDING");
+        if (including) c.expect("TABLES");
+        const bool cascade = c.accept("CASCADE");
+        const auto tables = clusterTables(c.s, owner, name);
+        if (!tables.empty() && !including) c.error(951, "ORA-00951: cluster not empty", at);
+        for (const std::string& table : tables) {
+            const std::string text = "DROP TABLE " + quoteIdent(owner) + "." + quoteIdent(table) +
+                                     (cascade ? " CASCADE CONSTRAINTS" : "") + " PURGE";
+            const Toks tokens = tokenize(text);
+            Cmd dropTable(c.s, text, tokens, nullptr, nullptr);
+            dropTable.i = 1;
+            drop(dropTable);
+        }
+        dropClusterCatalog(c.s, owner, name);
+        return;
+    }
     auto found = queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
                            {Value::text(owner), Value::text(name), Value::text(kind)});
     if (found.empty()) {
@@ -545,6 +566,7 @@ void create(Cmd& c)
     if (kind == "INDEX") return createIndex(c, indexKind);
     if (kind == "SEQUENCE") return createSequence(c);
     if (kind == "SYNONYM") return createSynonym(c, isPublic, replace);
+    if (kind == "CLUSTER") return createCluster(c);
     if (kind == "USER") return createUser(c);
     if (kind == "DATABASE") return createDbLink(c, isPublic);
     if (kind == "ROLE") {

@@ -77,7 +77,7 @@ void createIndex(Cmd& c, const std::string& kind)
                           {Value::text(owner), Value::text(name)});
     if (!used.empty()) c.error(955, "ORA-00955: name is already used by an existing object", at);
     c.expect("ON");
-    if (c.accept("CLUSTER")) c.error(3001, "ORA-03001: unimplemented feature: index on a cluster", c.i);
+    if (c.accept("CLUSTER")) return createClusterIndex(c, owner, name);
     size_t tat = c.i;
     auto [towner, tname] = c.qualified();
     ObjectRef r = c.tr.resolveName(&towner, tname, tat, nullptr);

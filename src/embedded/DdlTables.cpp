@@ -673,8 +673,14 @@ void createTable(Cmd& c, bool temporary)
     }
     // physical attributes and the other options, up to AS SELECT
     SegmentAttrs attrs;
+    ClusterPlacement cluster;
+    bool inCluster = false;
     size_t asAt = c.end;
     while (c.i < c.end) {
+        if (readClusterClause(c, cluster)) {
+            inCluster = true;
+            continue;
+        }
         if (c.is("AS") && (c.t[c.i + 1].is("SELECT") || c.t[c.i + 1].is("WITH") || c.t[c.i + 1].is("("))) {
             asAt = c.i;
             break;
@@ -758,6 +764,7 @@ void createTable(Cmd& c, bool temporary)
         cols = fromQuery;
         addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
         storeSegmentAttrs(c, owner, name, "TABLE", attrs);
+        if (inCluster) storeClusterTable(c, owner, name, cluster);
         for (size_t k = 0; k < cols.size(); ++k)
             insertColumn(c.s, owner, name, int(k + 1), cols[k]);
         for (auto& col : cols)
@@ -784,6 +791,7 @@ void createTable(Cmd& c, bool temporary)
     if (cols.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
     addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
     storeSegmentAttrs(c, owner, name, "TABLE", attrs);
+    if (inCluster) storeClusterTable(c, owner, name, cluster);
     for (size_t k = 0; k < cols.size(); ++k)
         insertColumn(c.s, owner, name, int(k + 1), cols[k]);
     for (auto& d : cons) {
@@ -808,6 +816,7 @@ void dropTableCatalog(SessionCore& s, const std::string& owner, const std::strin
           "DELETE FROM \"SYS.SEGATTR$\" WHERE (OWNER=?1 AND NAME=?2 AND KIND='TABLE') OR (KIND='INDEX' AND "
           "(OWNER, NAME) IN (SELECT OWNER, INDEX_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND "
           "TABLE_NAME=?2))",
+          "DELETE FROM \"SYS.CLUCOL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
           "DELETE FROM \"SYS.ICOL$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
           "DELETE FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
           "DELETE FROM \"SYS.TABSTAT$\" WHERE OWNER=?1 AND TABLE_NAME=?2",

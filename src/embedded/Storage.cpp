@@ -439,6 +439,7 @@ void createStorageCatalog(SessionCore& s)
                "'SYS$SESSION' FROM \"SYS.OBJ$\" WHERE OWNER='SYS' AND NAME='PLAN_TABLE$' AND TYPE='TABLE'");
     }
     if (!hasRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.UNDOSEG$'")) s.exec(undoTable);
+    createClusterCatalog(s);
     if (!hasRows(s, "SELECT 1 FROM pragma_table_info('SYS.TS$') WHERE name='ONLINE_STATUS'"))
         s.exec("ALTER TABLE \"SYS.TS$\" ADD COLUMN ONLINE_STATUS VARCHAR2(7)");
 }
@@ -516,6 +517,8 @@ ViewList storageViews()
              rollbackSegments +
              ") N LEFT JOIN \"SYS.UNDOSEG$\" U ON U.SEGMENT_NAME = N.SEGMENT_NAME WHERE "
              "COALESCE(U.STATUS, 'ONLINE') = 'ONLINE'"});
+    for (auto& v : clusterViews())
+        views.push_back(std::move(v));
     // the indexes of the user with their usage monitoring
     views.push_back({"V_$OBJECT_USAGE",
                      "SELECT INDEX_NAME, TABLE_NAME, MONITORING, 'NO' AS USED, NULL AS START_MONITORING, NULL AS "

@@ -68,4 +68,21 @@ ViewList grantViews();
 // Puts each extra view in the place of a same-named one, or at the end.
 void mergeViews(ViewList& views, ViewList extra);
 
+// Clusters (Clusters.cpp).
+struct ClusterPlacement {
+    std::string owner, name;
+    std::vector<std::string> columns; // the table's columns on the cluster key
+    size_t at = 0;
+};
+void createClusterCatalog(SessionCore& s);
+void createCluster(ddl::Cmd& c);
+void createClusterIndex(ddl::Cmd& c, const std::string& owner, const std::string& name);
+// CLUSTER name (columns) of CREATE TABLE; false when the words there are other ones.
+bool readClusterClause(ddl::Cmd& c, ClusterPlacement& p);
+void storeClusterTable(ddl::Cmd& c, const std::string& owner, const std::string& table,
+                       const ClusterPlacement& p);
+std::vector<std::string> clusterTables(SessionCore& s, const std::string& owner, const std::string& cluster);
+void dropClusterCatalog(SessionCore& s, const std::string& owner, const std::string& cluster);
+ViewList clusterViews();
+
 } // namespace zelvar::embedded
