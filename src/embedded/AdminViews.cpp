@@ -425,7 +425,10 @@ std::vector<std::pair<std::string, std::string>> adminViews()
                " AS RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, MAXBYTES / BLOCK_SIZE AS MAXBLOCKS, "
                "INCREMENT_BY, (" +
                size + ") - 65536 AS USER_BYTES, ((" + size +
-               ") - 65536) / BLOCK_SIZE AS USER_BLOCKS, \"TS#\", BLOCK_SIZE FROM \"SYS.TS$\" WHERE " + where;
+               ") - 65536) / BLOCK_SIZE AS USER_BLOCKS, \"TS#\", BLOCK_SIZE, CASE WHEN TABLESPACE_NAME = "
+               "'SYSTEM' THEN 'SYSTEM' WHEN STATUS = 'OFFLINE' THEN 'OFFLINE' ELSE COALESCE(ONLINE_STATUS, "
+               "'ONLINE') END AS ONLINE_STATUS, STATUS AS TS_STATUS FROM \"SYS.TS$\" WHERE " +
+               where;
     };
     const std::string dataFiles = files(bytes, "FILE_NAME", "FILE_ID", "CONTENTS <> 'TEMPORARY'") +
                                   " UNION ALL " +
@@ -433,7 +436,8 @@ std::vector<std::pair<std::string, std::string>> adminViews()
                                         "TABLESPACE_NAME = 'USERS' AND " + second + " > 0");
     const char* fileColumns = "FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, "
                               "AUTOEXTENSIBLE, MAXBYTES, MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS";
-    views.push_back({"DBA_DATA_FILES", std::string("SELECT ") + fileColumns + " FROM (" + dataFiles + ")"});
+    views.push_back({"DBA_DATA_FILES",
+                     std::string("SELECT ") + fileColumns + ", ONLINE_STATUS FROM (" + dataFiles + ")"});
     views.push_back({"DBA_TEMP_FILES", std::string("SELECT ") + fileColumns + " FROM (" +
                                            files("BYTES", "FILE_NAME", "FILE_ID", "CONTENTS = 'TEMPORARY'") +
                                            ")"});
@@ -448,8 +452,9 @@ std::vector<std::pair<std::string, std::string>> adminViews()
     views.push_back(
         {"V_$DATAFILE",
          "SELECT FILE_ID AS \"FILE#\", 9 AS \"CREATION_CHANGE#\", NULL AS CREATION_TIME, \"TS#\", "
-         "FILE_ID AS \"RFILE#\", CASE WHEN FILE_ID = 1 THEN 'SYSTEM' ELSE 'ONLINE' END AS STATUS, "
-         "'READ WRITE' AS ENABLED, 12000000000 AS \"CHECKPOINT_CHANGE#\", BYTES, BLOCKS, BYTES AS "
+         "FILE_ID AS \"RFILE#\", ONLINE_STATUS AS STATUS, CASE WHEN ONLINE_STATUS = 'OFFLINE' THEN "
+         "'DISABLED' WHEN TS_STATUS = 'READ ONLY' THEN 'READ ONLY' ELSE 'READ WRITE' END AS ENABLED, "
+         "12000000000 AS \"CHECKPOINT_CHANGE#\", BYTES, BLOCKS, BYTES AS "
          "CREATE_BYTES, BLOCK_SIZE, FILE_NAME AS NAME FROM (" +
              dataFiles + ")"});
     // the SQL area, the open cursors of each session and the statement texts

@@ -5,6 +5,7 @@
 #include "DbLinks.h"
 #include "DdlSupport.h"
 #include "PasswordHash.h"
+#include "Storage.h"
 
 #include <algorithm>
 
@@ -246,6 +247,28 @@ void drop(Cmd& c)
                  {Value::text(owner), Value::text(name)});
         execArgs(c.s, "DELETE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='INDEX'",
                  {Value::text(owner), Value::text(name)});
+        dropSegmentAttrs(c.s, owner, name, "INDEX");
+        return;
+    }
+    if (kind == "CLUSTER") {
+        if (queryRows(c.s, "SELECT 1 FROM \"SYS.CLU$\" WHERE OWNER=?1 AND CLUSTER_NAME=?2",
+                      {Value::text(owner), Value::text(name)})
+                .empty())
+            c.error(943, "ORA-00943: cluster does not exist", at);
+        const bool including = c.accept("INCLUDING");
+        if (including) c.expect("TABLES");
+        const bool cascade = c.accept("CASCADE");
+        const auto tables = clusterTables(c.s, owner, name);
+        if (!tables.empty() && !including) c.error(951, "ORA-00951: cluster not empty", at);
+        for (const std::string& table : tables) {
+            const std::string text = "DROP TABLE " + quoteIdent(owner) + "." + quoteIdent(table) +
+                                     (cascade ? " CASCADE CONSTRAINTS" : "") + " PURGE";
+            const Toks tokens = tokenize(text);
+            Cmd dropTable(c.s, text, tokens, nullptr, nullptr);
+            dropTable.i = 1;
+            drop(dropTable);
+        }
+        dropClusterCatalog(c.s, owner, name);
         return;
     }
     auto found = queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
@@ -451,6 +474,7 @@ void alter(Cmd& c)
                   "UPDATE \"SYS.OBJ$\" SET NAME=?3 WHERE OWNER=?1 AND NAME=?2 AND TYPE='INDEX'",
                   "UPDATE \"SYS.CON$\" SET INDEX_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2"})
                 execArgs(c.s, sql, {Value::text(owner), Value::text(name), Value::text(to)});
+            renameSegmentAttrs(c.s, owner, name, to, "INDEX");
             c.s.exec("DROP INDEX IF EXISTS " + quoteIdent(physName(owner, name)));
             if (queryRows(c.s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
                           {Value::text(owner), Value::text(to)})
@@ -505,10 +529,11 @@ void alter(Cmd& c)
         }
         return;
     }
-    // tablespaces, database, rollback segments, profiles: accepted without effect
-    if (kind == "TABLESPACE" || kind == "DATABASE" || kind == "ROLLBACK" || kind == "PROFILE" ||
-        kind == "ROLE" || kind == "CLUSTER")
-        return;
+    if (kind == "TABLESPACE") return alterTablespace(c);
+    if (kind == "DATABASE") return alterDatabase(c);
+    if (kind == "ROLLBACK") return alterRollbackSegment(c);
+    // profiles, roles, clusters: accepted without effect
+    if (kind == "PROFILE" || kind == "ROLE" || kind == "CLUSTER") return;
     c.error(940, "ORA-00940: invalid ALTER command", kindAt);
 }
 
@@ -541,6 +566,7 @@ void create(Cmd& c)
     if (kind == "INDEX") return createIndex(c, indexKind);
     if (kind == "SEQUENCE") return createSequence(c);
     if (kind == "SYNONYM") return createSynonym(c, isPublic, replace);
+    if (kind == "CLUSTER") return createCluster(c);
     if (kind == "USER") return createUser(c);
     if (kind == "DATABASE") return createDbLink(c, isPublic);
     if (kind == "ROLE") {
@@ -599,6 +625,7 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
 {
     Cmd c(s, sql, tokens, withInfo, info);
     if (c.end == 0) throw OraError(900, "ORA-00900: invalid SQL statement");
+    releaseTemporaryTables(s, tokens);
     std::string w = tokens[0].kind == Token::Ident ? tokens[0].text : "";
     c.i = 1;
     if (w == "CREATE")

@@ -77,7 +77,7 @@ void createIndex(Cmd& c, const std::string& kind)
                           {Value::text(owner), Value::text(name)});
     if (!used.empty()) c.error(955, "ORA-00955: name is already used by an existing object", at);
     c.expect("ON");
-    if (c.accept("CLUSTER")) c.error(3001, "ORA-03001: unimplemented feature: index on a cluster", c.i);
+    if (c.accept("CLUSTER")) return createClusterIndex(c, owner, name);
     size_t tat = c.i;
     auto [towner, tname] = c.qualified();
     ObjectRef r = c.tr.resolveName(&towner, tname, tat, nullptr);
@@ -125,6 +125,12 @@ void createIndex(Cmd& c, const std::string& kind)
         ics.push_back(ic);
     }
     c.i = m + 1;
+    SegmentAttrs attrs;
+    while (c.i < c.end) {
+        if (readSegmentAttr(c, attrs)) continue;
+        if (c.is("(")) c.i = c.tr.matching(c.i);
+        ++c.i;
+    }
     bool functionBased = false;
     for (auto& ic : ics)
         if (!ic.expression.empty()) functionBased = true;
@@ -142,6 +148,7 @@ void createIndex(Cmd& c, const std::string& kind)
                   Value::text(ics[k].desc ? "DESC" : "ASC"),
                   ics[k].expression.empty() ? Value() : Value::text(ics[k].expression)});
     addObject(c.s, owner, name, "INDEX");
+    storeSegmentAttrs(c, owner, name, "INDEX", attrs);
     createIndexPhysical(c.s, owner, name);
 }
 

@@ -2,6 +2,7 @@
 // Shared pieces of the DDL commands: the command reader and the catalog helpers of
 // tables, constraints and other schema objects.
 
+#include "Storage.h"
 #include "Translator.h"
 
 #include <algorithm>
@@ -115,6 +116,7 @@ struct ConsDef {
     std::string deleteRule = "NO ACTION";
     bool enabled = true;
     size_t at = 0;
+    SegmentAttrs indexAttrs; // P and U: USING INDEX ...
 };
 
 struct ColDef {

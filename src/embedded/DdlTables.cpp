@@ -218,6 +218,7 @@ void constraintState(Cmd& c, ConsDef& d)
             while (c.i < c.end && !c.is(",") && !c.is(")") && !c.is("ENABLE") && !c.is("DISABLE") &&
                    !c.is("CONSTRAINT") && !c.is("NOT") && !c.is("CHECK") && !c.is("UNIQUE") &&
                    !c.is("PRIMARY") && !c.is("REFERENCES")) {
+                if (readSegmentAttr(c, d.indexAttrs)) continue;
                 if (c.is("(")) c.i = c.tr.matching(c.i);
                 ++c.i;
             }
@@ -430,6 +431,7 @@ void rebuildTable(SessionCore& s, const std::string& owner, const std::string& n
                       {Value::text(owner), Value::text(name)});
         for (const Row& r : idx)
             createIndexPhysical(s, r.str(0), r.str(1));
+        guardTableWrites(s, owner, name);
     } catch (...) {
         s.exec("PRAGMA foreign_keys=ON");
         throw;
@@ -545,6 +547,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
                          {Value::text(owner), Value::text(d.name), Value::text(table),
                           Value::text(d.columns[k]), Value::integer(int64_t(k + 1))});
             addObject(s, owner, d.name, "INDEX");
+            storeSegmentAttrs(c, owner, d.name, "INDEX", d.indexAttrs);
         }
     }
 }
@@ -668,18 +671,28 @@ void createTable(Cmd& c, bool temporary)
         c.end = saveEnd;
         c.i = m + 1;
     }
-    // options up to AS SELECT
+    // physical attributes and the other options, up to AS SELECT
+    SegmentAttrs attrs;
+    ClusterPlacement cluster;
+    bool inCluster = false;
     size_t asAt = c.end;
-    for (size_t k = c.i; k < c.end; ++k) {
-        if (c.t[k].is("(")) {
-            k = c.tr.matching(k);
+    while (c.i < c.end) {
+        if (readClusterClause(c, cluster)) {
+            inCluster = true;
             continue;
         }
-        if (c.t[k].is("AS") && (c.t[k + 1].is("SELECT") || c.t[k + 1].is("WITH") || c.t[k + 1].is("("))) {
-            asAt = k;
+        if (c.is("AS") && (c.t[c.i + 1].is("SELECT") || c.t[c.i + 1].is("WITH") || c.t[c.i + 1].is("("))) {
+            asAt = c.i;
             break;
         }
+        if (readSegmentAttr(c, attrs)) continue;
+        if (c.is("(")) c.i = c.tr.matching(c.i);
+        ++c.i;
     }
+    if (!temporary)
+        attrs.duration.clear();
+    else if (attrs.duration.empty())
+        attrs.duration = "SYS$TRANSACTION";
     std::string phys = physName(owner, name);
     if (asAt < c.end) {
         // CREATE TABLE ... AS SELECT: the columns come from the query
@@ -750,6 +763,8 @@ void createTable(Cmd& c, bool temporary)
         }
         cols = fromQuery;
         addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
+        storeSegmentAttrs(c, owner, name, "TABLE", attrs);
+        if (inCluster) storeClusterTable(c, owner, name, cluster);
         for (size_t k = 0; k < cols.size(); ++k)
             insertColumn(c.s, owner, name, int(k + 1), cols[k]);
         for (auto& col : cols)
@@ -775,6 +790,8 @@ void createTable(Cmd& c, bool temporary)
     }
     if (cols.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
     addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
+    storeSegmentAttrs(c, owner, name, "TABLE", attrs);
+    if (inCluster) storeClusterTable(c, owner, name, cluster);
     for (size_t k = 0; k < cols.size(); ++k)
         insertColumn(c.s, owner, name, int(k + 1), cols[k]);
     for (auto& d : cons) {
@@ -796,6 +813,10 @@ void dropTableCatalog(SessionCore& s, const std::string& owner, const std::strin
           "DELETE FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
           "DELETE FROM \"SYS.OBJ$\" WHERE TYPE='INDEX' AND (OWNER, NAME) IN (SELECT OWNER, INDEX_NAME "
           "FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2)",
+          "DELETE FROM \"SYS.SEGATTR$\" WHERE (OWNER=?1 AND NAME=?2 AND KIND='TABLE') OR (KIND='INDEX' AND "
+          "(OWNER, NAME) IN (SELECT OWNER, INDEX_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND "
+          "TABLE_NAME=?2))",
+          "DELETE FROM \"SYS.CLUCOL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
           "DELETE FROM \"SYS.ICOL$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
           "DELETE FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
           "DELETE FROM \"SYS.TABSTAT$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
@@ -1059,7 +1080,8 @@ void alterTable(Cmd& c)
                   "UPDATE \"SYS.ICOL$\" SET TABLE_NAME=?3 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
                   "UPDATE \"SYS.TABSTAT$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
                   "UPDATE \"SYS.TABPRIV$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
-                  "UPDATE \"SYS.TRIGGER$\" SET TABLE_NAME=?3 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2"})
+                  "UPDATE \"SYS.TRIGGER$\" SET TABLE_NAME=?3 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.SEGATTR$\" SET NAME=?3 WHERE OWNER=?1 AND NAME=?2 AND KIND='TABLE'"})
                 execArgs(s, sql, {Value::text(r.owner), Value::text(r.name), Value::text(to)});
             s.exec("ALTER TABLE " + quoteIdent(r.phys) + " RENAME TO " + quoteIdent(physName(r.owner, to)));
         }

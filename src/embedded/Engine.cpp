@@ -4,6 +4,7 @@
 #include "EngineInternal.h"
 #include "PasswordHash.h"
 #include "SqlTokenizer.h"
+#include "Storage.h"
 #include "Translator.h"
 
 #include <algorithm>
@@ -248,6 +249,7 @@ void SessionCore::beginWrite(bool nowait)
 void SessionCore::commit()
 {
     if (inTransaction()) exec("COMMIT");
+    if (!temporaryCopies.empty()) endTemporaryTransaction(*this);
 }
 
 void SessionCore::rollback()
@@ -926,6 +928,7 @@ private:
 
     void translate()
     {
+        syncTemporaryTables(*core_);
         auto p = std::make_shared<Prepared>();
         p->generation = core_->database->ddlGeneration;
         Translator tr(*core_, sql_, tokens_, bindNames_);

@@ -65,6 +65,16 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::map<std::string, sqlite3_stmt*> statementCache;
     static constexpr size_t statementCacheSize = 256;
 
+    // Global temporary tables: the private copies this session made (by SQLite name) and the
+    // DDL generation they follow (TemporaryTables.cpp).
+    struct TemporaryCopy {
+        std::string name;       // the table's name
+        std::string definition; // the shared table's CREATE text the copy was made from
+        bool deleteOnCommit = true;
+    };
+    std::map<std::string, TemporaryCopy> temporaryCopies;
+    uint64_t temporarySynced = UINT64_MAX;
+
     ~SessionCore();
 
     // Runs SQL without results; throws OraError.

@@ -218,7 +218,8 @@ ObjectRef Translator::resolveName(const std::string* owner, const std::string& n
     if (r.type.empty()) error(942, "ORA-00942: table or view does not exist", ti);
     if (r.type == "DBLINK")
         error(2019, "ORA-02019: connection description for remote database not found", ti);
-    if (r.owner == "SYS" && !s.isDba &&
+    // V$OBJECT_USAGE shows the user's own indexes: everyone may read it
+    if (r.owner == "SYS" && !s.isDba && r.name != "V_$OBJECT_USAGE" &&
         (r.name.rfind("DBA_", 0) == 0 || r.name.rfind("V_$", 0) == 0 || r.name.rfind("GV_$", 0) == 0 ||
          r.name.rfind("V$", 0) == 0))
         error(1031, "ORA-01031: insufficient privileges", ti);
@@ -1396,6 +1397,13 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
             return "zv_call(" + quoteLiteral(owner) + ", " + quoteLiteral(unit) + ", " + quoteLiteral(name) +
                    (args.empty() ? "" : ", " + args) + ")";
         }
+    }
+    // DBMS_LOB.GETLENGTH in SQL: characters of a CLOB, bytes of a BLOB
+    if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
+        nameOf(parts[parts.size() - 2]) == "DBMS_LOB" && fn == "GETLENGTH") {
+        std::string args = expr(open + 1, close);
+        i = close + 1;
+        return "length(" + args + ")";
     }
     if (parts.size() > 1) {
         std::string full;

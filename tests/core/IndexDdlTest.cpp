@@ -98,3 +98,44 @@ TEST_F(IndexDdlServer, FailedReadAppendsNothing)
     EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
     EXPECT_EQ(eventTags().value(0), QStringLiteral("ｲﾝﾃﾞｯｸｽ定義情報取得(SELECT)"));
 }
+
+TEST_F(IndexDdlServer, ClusterScriptsRunBack)
+{
+    for (const char* drop : {"DROP CLUSTER C_IDX_DDL INCLUDING TABLES", "DROP CLUSTER H_IDX_DDL"})
+        tryExec(QString::fromUtf8(drop));
+    sql(QStringLiteral("CREATE CLUSTER C_IDX_DDL (DEPTNO NUMBER(2), CODE VARCHAR2(10)) SIZE 2K PCTFREE 20 "
+                       "INITRANS 3 TABLESPACE SYSAUX STORAGE (INITIAL 128K NEXT 256K) CACHE"));
+    sql(QStringLiteral("CREATE INDEX CX_IDX_DDL ON CLUSTER C_IDX_DDL"));
+    sql(QStringLiteral(
+        "CREATE TABLE T_CLU_DDL (D NUMBER(2), C VARCHAR2(10), V NUMBER) CLUSTER C_IDX_DDL (D, C)"));
+    sql(QStringLiteral("CREATE CLUSTER H_IDX_DDL (ID NUMBER) SIZE 512 HASHKEYS 1000"));
+    OptPict = OptExtent = true;
+    auto clusterScript = [&](const QString& name) {
+        QStringList lines;
+        GetClusterDdl(owner(), name, lines);
+        return lines;
+    };
+    const QStringList indexed = clusterScript(QStringLiteral("C_IDX_DDL"));
+    EXPECT_LINES(
+        indexed,
+        (QStringList{"CREATE CLUSTER \"C_IDX_DDL\"", "(", "    DEPTNO  NUMBER(2),", "    CODE  VARCHAR2(10)",
+                     ")", "INDEX", "SIZE 2K", "PCTFREE 20", "INITRANS 3", "MAXTRANS 255", "TABLESPACE SYSAUX",
+                     "STORAGE(INITIAL 128K NEXT 256K MINEXTENTS 1 MAXEXTENTS 2147483645 FREELISTS 1 "
+                     "FREELIST GROUPS 1 BUFFER_POOL DEFAULT)",
+                     "CACHE", "/"}));
+    const QStringList hashed = clusterScript(QStringLiteral("H_IDX_DDL"));
+    EXPECT_TRUE(hashed.contains(QStringLiteral("HASHKEYS 1000"))) << hashed.join(u'\n').toStdString();
+    EXPECT_TRUE(hashed.contains(QStringLiteral("SIZE 512"))) << hashed.join(u'\n').toStdString();
+    // dropped with their tables and run back: the same scripts
+    sql(QStringLiteral("DROP CLUSTER C_IDX_DDL INCLUDING TABLES"));
+    sql(QStringLiteral("DROP CLUSTER H_IDX_DDL"));
+    for (const QStringList& script : {indexed, hashed}) {
+        TScriptStatementList statements;
+        ASSERT_TRUE(ExecuteScript(script, QStringLiteral("DDL"), 2, statements))
+            << EventLogLines.join(u'\n').toStdString();
+    }
+    EXPECT_LINES(clusterScript(QStringLiteral("C_IDX_DDL")), indexed);
+    EXPECT_LINES(clusterScript(QStringLiteral("H_IDX_DDL")), hashed);
+    sql(QStringLiteral("DROP CLUSTER C_IDX_DDL"));
+    sql(QStringLiteral("DROP CLUSTER H_IDX_DDL"));
+}

@@ -274,6 +274,16 @@ TEST_F(ObjectActions, ConstraintsDisableEnableAndDrop)
     EXPECT_EQ(otherValue(
                   QStringLiteral("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'ACT_C_PK'")),
               QStringLiteral("0"));
+    // a unique key by its columns
+    sql(QStringLiteral("ALTER TABLE ACT_C ADD CONSTRAINT ACT_C_UK UNIQUE (M, N)"));
+    reset();
+    ASSERT_TRUE(DropConstraint(25, me, QStringLiteral("ACT_C_UK"), true, QStringLiteral("ACT_C")))
+        << EventLogLines.join(u'\n').toStdString();
+    EXPECT_EQ(ActionStatements,
+              QStringList{QStringLiteral("ALTER TABLE %1.ACT_C DROP UNIQUE (M, N) CASCADE").arg(me)});
+    EXPECT_EQ(otherValue(
+                  QStringLiteral("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'ACT_C_UK'")),
+              QStringLiteral("0"));
     // a check by name; a second time it is gone: box and event with the failure tag
     reset();
     ASSERT_TRUE(DropConstraint(23, me, QStringLiteral("ACT_C_CK"), false, QStringLiteral("ACT_C")));
@@ -333,6 +343,17 @@ TEST_F(ObjectActions, IndexMaintenance)
     EXPECT_EQ(ActionStatements,
               QStringList{QStringLiteral("ALTER INDEX \"%1\".\"ACT_I_IX\" MONITORING USAGE").arg(me)});
     EXPECT_EQ(newestEvent().value(4), QStringLiteral("ｲﾝﾃﾞｯｸｽ(%1.ACT_I_IX)を監視を開始しました").arg(me));
+    EXPECT_EQ(
+        otherValue(QStringLiteral("SELECT MONITORING FROM V$OBJECT_USAGE WHERE INDEX_NAME = 'ACT_I_IX'")),
+        QStringLiteral("YES"));
+    reset();
+    ASSERT_TRUE(SetIndexMonitoring(me, QStringLiteral("ACT_I_IX"), false));
+    EXPECT_EQ(ActionStatements,
+              QStringList{QStringLiteral("ALTER INDEX \"%1\".\"ACT_I_IX\" NOMONITORING USAGE").arg(me)});
+    EXPECT_EQ(newestEvent().value(4), QStringLiteral("ｲﾝﾃﾞｯｸｽ(%1.ACT_I_IX)を監視を終了しました").arg(me));
+    EXPECT_EQ(
+        otherValue(QStringLiteral("SELECT MONITORING FROM V$OBJECT_USAGE WHERE INDEX_NAME = 'ACT_I_IX'")),
+        QStringLiteral("NO"));
     reset();
     ASSERT_TRUE(RenameIndex(QStringLiteral("ACT_I_IX"), QStringLiteral("ACT_I_IX2")));
     EXPECT_EQ(newestEvent().value(4), QStringLiteral("正常終了 (ACT_I_IX RENAME TO ACT_I_IX2)"));

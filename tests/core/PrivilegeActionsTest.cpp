@@ -2,6 +2,8 @@
 // statements, their effect, and the failure patterns (box and event; event then the error).
 #include "ReadersFixture.h"
 
+#include <functional>
+
 #include "core/ObjectActions.h"
 #include "core/ObjectTypes.h"
 #include "core/PrivilegeActions.h"
@@ -150,18 +152,36 @@ TEST_F(PrivilegeActions, UsersTablespacesFilesAndParameters)
         QStringLiteral("LOCKED"));
     tryExec(QStringLiteral("DROP USER ACT_U CASCADE"));
 
-    // a file name holding a quote is one literal
+    // a file name holding a quote is one literal; the server knows no such file
     reset();
-    ASSERT_TRUE(AlterDatafile(QStringLiteral("/data/it's.dbf"), QStringLiteral("ONLINE")));
+    EXPECT_FALSE(AlterDatafile(QStringLiteral("/data/it's.dbf"), QStringLiteral("ONLINE")));
     EXPECT_EQ(ActionStatements,
               QStringList{QStringLiteral("ALTER DATABASE DATAFILE '/data/it''s.dbf' ONLINE")});
+    expectBoxAndEvent(QStringLiteral("ALTER DATABASE"));
+    EXPECT_TRUE(newestEvent().value(4).contains(QStringLiteral("ORA-01516")));
+    const QString sysaux = QStringLiteral("/u01/app/oracle/oradata/zelvar/sysaux01.dbf");
+    reset();
+    ASSERT_TRUE(AlterDatafile(sysaux, QStringLiteral("RESIZE 400M")));
     EXPECT_EQ(newestEvent().value(4),
-              QStringLiteral("データファイルを変更しました。(/data/it's.dbf, ONLINE)"));
+              QStringLiteral("データファイルを変更しました。(%1, RESIZE 400M)").arg(sysaux));
+    EXPECT_EQ(valueOn(dm->DB, QStringLiteral("SELECT BYTES FROM DBA_DATA_FILES WHERE FILE_ID = 3")),
+              QStringLiteral("419430400"));
 
     reset();
     ASSERT_TRUE(AlterTablespace(QStringLiteral("USERS"), QStringLiteral("ONLINE")));
     EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("ALTER TABLESPACE \"USERS\" ONLINE")});
     EXPECT_EQ(newestEvent().value(4), QStringLiteral("表領域を変更しました。(USERS, ONLINE)"));
+    // read only and back, seen from the dictionary; an unknown name fails with box and event
+    reset();
+    ASSERT_TRUE(AlterTablespace(QStringLiteral("SYSAUX"), QStringLiteral("READ ONLY")));
+    EXPECT_EQ(valueOn(dm->DB,
+                      QStringLiteral("SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'SYSAUX'")),
+              QStringLiteral("READ ONLY"));
+    ASSERT_TRUE(AlterTablespace(QStringLiteral("SYSAUX"), QStringLiteral("READ WRITE")));
+    reset();
+    EXPECT_FALSE(AlterTablespace(QStringLiteral("NO_SUCH_TS"), QStringLiteral("OFFLINE")));
+    expectBoxAndEvent(QStringLiteral("ALTER TABLESPACE"));
+    EXPECT_TRUE(newestEvent().value(4).contains(QStringLiteral("ORA-00959")));
 
     reset();
     ASSERT_TRUE(AlterParameter(QStringLiteral("ALTER SESSION"), QStringLiteral("NLS_DATE_FORMAT"),
@@ -205,8 +225,51 @@ TEST_F(PrivilegeActions, SystemRevokeTraceAndRollbackSegments)
     EXPECT_EQ(newestEvent().value(4), QStringLiteral("トレースを開始しました。(10, 1)"));
 
     reset();
-    ASSERT_TRUE(AlterRollbackSegment(QStringLiteral("_SYSSMU1$"), QStringLiteral("ONLINE")));
-    EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("ALTER ROLLBACK SEGMENT \"_SYSSMU1$\" ONLINE")});
+    ASSERT_TRUE(AlterRollbackSegment(QStringLiteral("_SYSSMU1$"), QStringLiteral("OFFLINE")));
+    EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("ALTER ROLLBACK SEGMENT \"_SYSSMU1$\" OFFLINE")});
     EXPECT_EQ(newestEvent().value(4),
-              QStringLiteral("ロールバック・セグメントを変更しました。(_SYSSMU1$, ONLINE)"));
+              QStringLiteral("ロールバック・セグメントを変更しました。(_SYSSMU1$, OFFLINE)"));
+    EXPECT_EQ(valueOn(dm->DB, QStringLiteral("SELECT STATUS FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = "
+                                             "'_SYSSMU1$'")),
+              QStringLiteral("OFFLINE"));
+    ASSERT_TRUE(AlterRollbackSegment(QStringLiteral("_SYSSMU1$"), QStringLiteral("ONLINE")));
+}
+
+TEST_F(PrivilegeActions, InstanceChangesNeedADba)
+{
+    // the application user: each change fails with ORA-01031, one box and one event
+    const struct {
+        std::function<bool()> action;
+        QString tag;
+    } cases[] = {
+        {[] { return AlterTablespace(QStringLiteral("USERS"), QStringLiteral("READ ONLY")); },
+         QStringLiteral("ALTER TABLESPACE")},
+        {[] {
+             return AlterDatafile(QStringLiteral("/u01/app/oracle/oradata/zelvar/users01.dbf"),
+                                  QStringLiteral("OFFLINE"));
+         },
+         QStringLiteral("ALTER DATABASE")},
+        {[] { return AlterRollbackSegment(QStringLiteral("_SYSSMU1$"), QStringLiteral("OFFLINE")); },
+         QStringLiteral("ALTER ROLLBACK SEGMENT")},
+    };
+    for (const auto& c : cases) {
+        reset();
+        EXPECT_FALSE(c.action()) << c.tag.toStdString();
+        expectBoxAndEvent(c.tag);
+        EXPECT_TRUE(newestEvent().value(4).contains(QStringLiteral("ORA-01031"))) << c.tag.toStdString();
+    }
+}
+
+TEST_F(PrivilegeActions, DirectoryGrant)
+{
+    reconnect(dbaLogon());
+    reset();
+    ASSERT_TRUE(GrantObjectPrivilege(36, QStringLiteral("SYS"), QStringLiteral("DATA_DIR"),
+                                     QStringLiteral("READ"), QStringLiteral("zelvar"), false));
+    EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("GRANT READ ON DIRECTORY DATA_DIR TO ZELVAR")});
+    EXPECT_EQ(newestEvent().value(4), QStringLiteral("SYS.DATA_DIRにREAD権限を付与しました。(zelvar)"));
+    reset();
+    ASSERT_TRUE(RevokeObjectPrivilege(36, QStringLiteral("SYS"), QStringLiteral("DATA_DIR"),
+                                      QStringLiteral("READ"), QStringLiteral("ZELVAR"), false, false));
+    EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("REVOKE READ ON DIRECTORY DATA_DIR FROM ZELVAR")});
 }

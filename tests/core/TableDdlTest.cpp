@@ -150,6 +150,43 @@ TEST_F(TableDdlServer, ScriptRunsBackToTheSameTable)
     }
 }
 
+TEST_F(TableDdlServer, GivenAttributesRunBackUnchanged)
+{
+    remake({QStringLiteral("T_DDL_ATTR"), QStringLiteral("T_DDL_KEEP")},
+           {QStringLiteral(
+                "CREATE TABLE T_DDL_ATTR (ID NUMBER CONSTRAINT PK_DDL_ATTR PRIMARY KEY USING INDEX "
+                "PCTFREE 5 INITRANS 4 TABLESPACE SYSAUX STORAGE(INITIAL 128K NEXT 256K) NOLOGGING, "
+                "NAME VARCHAR2(10)) PCTFREE 20 PCTUSED 50 INITRANS 3 MAXTRANS 100 TABLESPACE SYSAUX "
+                "STORAGE(INITIAL 256K NEXT 512K MINEXTENTS 2 MAXEXTENTS 500 PCTINCREASE 10 FREELISTS 2 "
+                "FREELIST GROUPS 2 BUFFER_POOL KEEP) CACHE NOLOGGING"),
+            QStringLiteral("CREATE INDEX IX_DDL_ATTR ON T_DDL_ATTR (NAME) PCTFREE 30 INITRANS 5 TABLESPACE "
+                           "SYSAUX STORAGE (INITIAL 32K NEXT 64K BUFFER_POOL RECYCLE) NOLOGGING"),
+            QStringLiteral(
+                "CREATE GLOBAL TEMPORARY TABLE T_DDL_KEEP (K NUMBER) ON COMMIT PRESERVE ROWS CACHE")});
+    const QStringList first = tableScript(QStringLiteral("T_DDL_ATTR"), false, true);
+    const QString text = first.join(u'\n');
+    for (const char* given :
+         {"\nPCTFREE 20\nPCTUSED 50\nINITRANS 3\nMAXTRANS 100\nTABLESPACE SYSAUX\n",
+          "\nSTORAGE(INITIAL 256K NEXT 512K MINEXTENTS 2 MAXEXTENTS 500 PCTINCREASE 10 FREELISTS 2 FREELIST "
+          "GROUPS 2 BUFFER_POOL KEEP)\nCACHE\nNOLOGGING\n",
+          "PRIMARY KEY (ID) USING INDEX\n        PCTFREE 5\n        INITRANS 4\n",
+          "        STORAGE(INITIAL 128K NEXT 256K ", "PCTFREE 30", "INITRANS 5", "BUFFER_POOL RECYCLE"})
+        EXPECT_TRUE(text.contains(QLatin1String(given))) << given << "\n" << text.toStdString();
+    const QStringList temporary = tableScript(QStringLiteral("T_DDL_KEEP"));
+    EXPECT_TRUE(temporary.contains(QStringLiteral("ON COMMIT PRESERVE ROWS")))
+        << temporary.join(u'\n').toStdString();
+    // dropped and run back: the same scripts
+    for (const auto& [table, script] : {std::pair{QStringLiteral("T_DDL_ATTR"), first},
+                                        std::pair{QStringLiteral("T_DDL_KEEP"), temporary}}) {
+        sql(QStringLiteral("DROP TABLE %1 PURGE").arg(table));
+        TScriptStatementList statements;
+        ASSERT_TRUE(ExecuteScript(script, QStringLiteral("DDL"), 2, statements))
+            << EventLogLines.join(u'\n').toStdString();
+        EXPECT_EQ(tableScript(table, false, table == QLatin1String("T_DDL_ATTR")), script);
+    }
+    remake({QStringLiteral("T_DDL_ATTR"), QStringLiteral("T_DDL_KEEP")}, {});
+}
+
 TEST_F(TableDdlServer, RowsIndexesAndGrantsFollowTheTable)
 {
     remake({QStringLiteral("T_DDL_ROWS")},

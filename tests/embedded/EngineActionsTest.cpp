@@ -54,6 +54,7 @@ TEST_F(EngineActions, StatementsRunInOrder)
         "ALTER SYSTEM SET open_cursors = 500",
         "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD'",
         "ALTER DATABASE DATAFILE '/u01/app/oracle/oradata/zelvar/users01.dbf' ONLINE",
+        "ALTER TABLESPACE \"USERS\" READ ONLY",
         "ALTER TABLESPACE \"USERS\" READ WRITE",
         "ALTER ROLLBACK SEGMENT \"_SYSSMU1$\" ONLINE",
         "/* Zelvar */ BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(10, 1, TRUE); END;",
