@@ -155,7 +155,8 @@ TColumnsGrid::TColumnsGrid(TfrmSQLEditor* editor, QWidget* parent) : TWextable(p
     setFrameShape(QFrame::NoFrame);
     SetStripeColor(zelvar::core::toQColor(OptBuilderStripColor));
     SetGridStyle(OptBuilderGridStyle ? gsStriped : gsNormal);
-    SetDefaultRowHeight(17);
+    // Rows of 17 pixels, or as tall as the Japanese glyphs of the grid's font need.
+    SetDefaultRowHeight(std::max(17, fontMetrics().height() + 4));
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     ResetColumns();

@@ -251,6 +251,12 @@ TDesignClauses CollectDesignClauses(const TDesignSnapshot& design, const TBuilde
     const QString groupLabel = AggregateLabels().first();
     const QString whereLabel = AggregateLabels().last();
     const int kw = layout.KeywordCase;
+    // Rows find their table window by full name through one index (the first window of
+    // a name wins, as FindTable does).
+    QHash<QString, int> tableIndex;
+    for (qsizetype i = design.Tables.size() - 1; i >= 0; --i)
+        tableIndex.insert(design.Tables[i].FullTableName, int(i));
+    auto findTable = [&](const QString& name) { return name.isEmpty() ? -1 : tableIndex.value(name, -1); };
     auto alias = [&](int t) {
         return t < 0 ? QString() : ApplyBuilderCase(design.Tables[t].AliasName, layout.AliasCase);
     };
@@ -293,7 +299,7 @@ TDesignClauses CollectDesignClauses(const TDesignSnapshot& design, const TBuilde
     for (qsizetype i = 0; i < design.Rows.size(); ++i) {
         const TDesignRow& r = design.Rows[i];
         const int row = int(i) + 1;
-        const int t = design.FindTable(r.Table);
+        const int t = findTable(r.Table);
         if (r.Output == QLatin1String("1") && !r.Field.isEmpty()) {
             out.SelectItems << r.Field;
             out.SelectAliases << alias(t);
@@ -415,7 +421,7 @@ TDesignClauses CollectDesignClauses(const TDesignSnapshot& design, const TBuilde
     if (design.AggregateMode)
         for (const TDesignRow& r : design.Rows)
             if (r.Aggregate == groupLabel && !r.Table.isEmpty()) {
-                const QString a = alias(design.FindTable(r.Table));
+                const QString a = alias(findTable(r.Table));
                 out.GroupByItems << (a.isEmpty() ? r.Field : a + u'.' + r.Field);
             }
 
@@ -430,7 +436,7 @@ TDesignClauses CollectDesignClauses(const TDesignSnapshot& design, const TBuilde
         const bool output = r.Output == QLatin1String("1") && !r.Field.isEmpty();
         if (output) ++position;
         if (r.SortOrder.isEmpty()) continue;
-        const int t = design.FindTable(r.Table);
+        const int t = findTable(r.Table);
         const bool aggregated = design.AggregateMode && r.Aggregate != groupLabel;
         QString sortItem;
         if (!r.Table.isEmpty() && !aggregated)
