@@ -103,10 +103,11 @@ QString CharacterCriteria(const QString& text)
     for (const QString& t : conditionTokens(text)) {
         if (t.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0) continue;
         if (writeOperator(t, out)) continue;
-        if (HasLikeWildcard(t))
-            out += kw(QStringLiteral("LIKE")) + u' ' + EnsureQuoted(t) + u' ';
-        else if (inParentheses(t))
+        // A list in parentheses stays whole even when its values hold "%" or "_".
+        if (inParentheses(t))
             out += t + u' ';
+        else if (HasLikeWildcard(t))
+            out += kw(QStringLiteral("LIKE")) + u' ' + EnsureQuoted(t) + u' ';
         else
             out += QuoteLiteral(t) + u' ';
     }

@@ -3,6 +3,7 @@
 #include "sqleditor/DesignGridFixture.h"
 
 #include "core/QueryThread.h"
+#include "grid/WextableEdit.h"
 #include "sqleditor/ExpressionBuilder.h"
 #include "sqleditor/SelectGeneration.h"
 
@@ -235,7 +236,7 @@ TEST_F(DesignGridTest, CriteriaAreCheckedAndRewrittenByTheFieldsType)
     } character[] = {{"A%", "LIKE 'A%'"},      {"like S_ITH", "LIKE 'S_ITH'"},
                      {"SMITH", "'SMITH'"},     {"'SMITH'", "'SMITH'"},
                      {"<> KING", "<> 'KING'"}, {"not in ('A','B')", "NOT IN ('A','B')"},
-                     {"upper(x)", "UPPER(x)"}};
+                     {"upper(x)", "UPPER(x)"}, {"in ('A_1','B%')", "IN ('A_1','B%')"}};
     for (const auto& c : character)
         EXPECT_EQ(typeCriterion(ename, QString::fromUtf8(c.typed)), QString::fromUtf8(c.written)) << c.typed;
 
@@ -265,6 +266,20 @@ TEST_F(DesignGridTest, ListValuesTableCheckRowMovesAndThePopup)
     EXPECT_EQ(grid->Col(), 2);
     grid->HideEditor();
     grid->SetCells(2, 2, QStringLiteral("EMP"));
+
+    // A typed table outside the list: the same warning when the cell is left by Enter.
+    grid->MoveCurrent(2, 1);
+    sendKey(grid, Qt::Key_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    grid->ActiveEditor()->setText(QStringLiteral("NOPE"));
+    messages.shown.clear();
+    sendKey(grid->ActiveEditor(), Qt::Key_Return);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(
+        messages.shown[0].text.startsWith(QStringLiteral("\r\n指定した項目は、リストにありません！")));
+    grid->ActiveEditor()->setText(QStringLiteral("EMP"));
+    grid->HideEditor();
+    EXPECT_EQ(cell(2, 1), QStringLiteral("EMP"));
 
     // Moving the first row to the last place keeps the empty row last.
     grid->MoveRow(1, 3);
