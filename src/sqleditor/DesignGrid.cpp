@@ -169,6 +169,8 @@ TColumnsGrid::TColumnsGrid(TfrmSQLEditor* editor, QWidget* parent) : TWextable(p
         PicklistDropdown(col, row, list);
     };
     OnPicklistCloseUp = [this](QObject*, int col, int row, int, QVariant& value) {
+        // A list closed without taking its value (Esc, leaving the cell) changes nothing.
+        if (ActiveEditor() && ActiveEditor()->text() != value.toString()) return;
         PicklistCloseUp(col, row, value.toString());
     };
     OnInvalidListValue = [this](QObject*, int col, int row, bool& show) { InvalidListValue(col, row, show); };

@@ -281,12 +281,23 @@ TEST_F(DesignGridTest, ListValuesTableCheckRowMovesAndThePopup)
     grid->HideEditor();
     EXPECT_EQ(cell(2, 1), QStringLiteral("EMP"));
 
-    // Moving the first row to the last place keeps the empty row last.
-    grid->MoveRow(1, 3);
+    // Moving the first row to the last place (a drag on its indicator) keeps the empty row last.
+    const QRect from = grid->visualRect(grid->model()->index(1, 0));
+    const QRect to = grid->visualRect(grid->model()->index(3, 0));
+    sendMouse(grid->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, from.center());
+    sendMouse(grid->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, to.center());
     EXPECT_EQ(cell(1, 1), QStringLiteral("JOB"));
     EXPECT_EQ(cell(1, 2), QStringLiteral("ENAME"));
     EXPECT_TRUE(grid->IsRowEmpty(3));
     EXPECT_EQ(grid->RowCount(), 4);
+
+    // F6 goes back to the table window that was active last.
+    area->LastActiveTable = dept->FullTableName;
+    editor->window()->activateWindow();
+    QApplication::setActiveWindow(editor->window());
+    grid->setFocus();
+    sendKey(grid, Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), dept->FieldList);
 
     // The pop-up: the builder on the field and criteria columns, no deletion on the last row.
     grid->GridRow = 1;

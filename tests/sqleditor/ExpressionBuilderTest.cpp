@@ -90,6 +90,21 @@ TEST_F(ExpressionBuilderTest, InsertionAddsTheBlanksItsNeighboursNeed)
     EXPECT_EQ(builder->Expression(), QStringLiteral("one\nthree"));
     sendKey(builder->Editor, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(builder->Expression(), QStringLiteral("one\n\nthree"));
+
+    // The editor's pop-up follows the selection; its options item stays disabled.
+    builder->EditorPopupPopup();
+    EXPECT_TRUE(builder->SelectAll1->isEnabled());
+    EXPECT_FALSE(builder->Cut1->isEnabled());
+    EXPECT_FALSE(builder->Option1->isEnabled());
+    builder->SelectAll1->trigger();
+    builder->EditorPopupPopup();
+    EXPECT_FALSE(builder->SelectAll1->isEnabled());
+    EXPECT_TRUE(builder->Cut1->isEnabled());
+    EXPECT_TRUE(builder->Undo1->isVisible());
+    // Esc in the editor closes the dialog as cancelled.
+    sendKey(builder->Editor, Qt::Key_Escape);
+    EXPECT_EQ(builder->result(), int(QDialog::Rejected));
+    EXPECT_FALSE(builder->isVisible());
 }
 
 TEST_F(ExpressionBuilderTest, CategoriesOfTheBuilderFileWithHints)
