@@ -11,8 +11,10 @@
 #include "oci/OCIDataSet.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
+#include "sqleditor/DesignGrid.h"
 #include "sqleditor/JoinLine.h"
 #include "sqleditor/SQLEditor.h"
+#include "sqleditor/SelectGeneration.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -177,6 +179,10 @@ void TQBLbx::mouseDoubleClickEvent(QMouseEvent* e)
 {
     TListBoxEx::mouseDoubleClickEvent(e);
     // The design grid takes the field; without it the selection is only cleared.
+    const int index = indexAt(e->position().toPoint()).row();
+    if (TQBArea* area = Table()->Area(); area && index >= 0)
+        if (TColumnsGrid* grid = zelvar::sqleditor::designGrid(area->Editor()))
+            grid->AddField(Table(), index);
     clearSelection();
 }
 
@@ -197,7 +203,9 @@ void TQBLbx::startDrag(Qt::DropActions)
     const QCursor cursor = designerDragCursor(9);
     drag->setDragCursor(cursor.pixmap(), Qt::CopyAction);
     drag->setDragCursor(cursor.pixmap(), Qt::MoveAction);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    // Over the design grid the drop is a link action, shown with the field cursors.
+    drag->setDragCursor(designerDragCursor(selectedItems().size() > 1 ? 7 : 6).pixmap(), Qt::LinkAction);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
 }
 
 void TQBLbx::dragEnterEvent(QDragEnterEvent* e)
@@ -871,6 +879,7 @@ void TQBArea::closeAllClick()
             return;
     }
     RemoveAllTables();
+    if (TColumnsGrid* grid = zelvar::sqleditor::designGrid(FEditor)) grid->ClearGrid();
     DesignModified();
 }
 
@@ -889,7 +898,9 @@ void TQBArea::buildMenus()
     add(pmQBArea, "AddTables1", QStringLiteral("テーブルの追加(&A)..."), false, none);
     QAction* align =
         add(pmQBArea, "AlignTables1", QStringLiteral("テーブルの整列(&L)"), true, [this] { AlignTables(); });
-    QAction* generate = add(pmQBArea, "RunGenerate1", QStringLiteral("SQL生成(&G)"), false, none);
+    QAction* generate = add(pmQBArea, "RunGenerate1", QStringLiteral("SQL生成(&G)"), true, [this] {
+        if (FEditor) zelvar::sqleditor::generateSelect(FEditor);
+    });
     QAction* closeAll = add(pmQBArea, "CloseAll1", QStringLiteral("すべてのテーブルを削除(&C)"), true,
                             [this] { closeAllClick(); });
     pmQBArea->addSeparator();
@@ -1005,6 +1016,7 @@ void createDesignView(TfrmSQLEditor* editor)
     editor->QBArea->LinkInfo = editor->lblLinkInfo;
     for (QWidget* panel : {editor->pnlEditorButton1, editor->pnlEditorButton2})
         panel->installEventFilter(editor);
+    createDesignGrid(editor);
 }
 
 } // namespace zelvar::sqleditor
