@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <vector>
+
 int CompletionKind = 0;
 
 namespace zelvar::sqleditor {
@@ -133,21 +135,58 @@ QList<TCandidate> collectDeclaredVariables(const QString& text)
     return out;
 }
 
-void collectPrefixMatches(const QList<TComplementItem>& items, const QString& prefix, QSet<QString>& seen,
-                          QList<TCandidate>& out)
+namespace {
+
+// Whether the name begins with the upper-cased prefix, compared without case. The
+// names are mostly ASCII: they are compared in place, without an upper-case copy.
+bool hasPrefix(const QString& name, const QString& upper)
+{
+    const qsizetype n = upper.size();
+    if (name.size() < n) return false;
+    const QChar* have = name.constData();
+    const QChar* want = upper.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = have[i].unicode();
+        const char16_t u = c < 0x80 ? (c >= 'a' && c <= 'z' ? char16_t(c - 0x20) : c) : QChar::toUpper(c);
+        if (u != want[i].unicode()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void collectPrefixMatches(const QList<TComplementItem>& items, const QString& prefix, QList<TCandidate>& out)
 {
     const QString upper = prefix.toUpper();
     static const QString keyword = QStringLiteral("KEYWORD");
+    // A first pass counts the matches, so that the list and the table of names kept
+    // are sized once. The table is open-addressed: a name's hash and its place in the
+    // list (from 1), small enough to stay in the cache on large schemas.
+    qsizetype matches = 0;
+    for (const TComplementItem& item : items)
+        matches += hasPrefix(item.Name, upper) ? 1 : 0;
+    out.reserve(out.size() + matches);
+    size_t tableSize = 16;
+    while (tableSize < size_t(matches) * 4 / 3 + 1)
+        tableSize <<= 1;
+    const size_t mask = tableSize - 1;
+    std::vector<std::pair<uint32_t, uint32_t>> kept(tableSize, {0u, 0u});
     for (const TComplementItem& item : items) {
-        if (item.Name.size() < upper.size()) continue;
-        if (!item.Name.startsWith(upper, Qt::CaseInsensitive)) continue;
-        if (item.Kind == keyword) {
-            seen.insert(item.Name);
-            out.append({item.Name, item.Kind});
-        } else if (!seen.contains(item.Name)) {
-            seen.insert(item.Name);
-            out.append({item.Name, item.Kind});
+        if (!hasPrefix(item.Name, upper)) continue;
+        const auto hash = uint32_t(qHash(item.Name));
+        size_t slot = hash & mask;
+        bool known = false;
+        while (kept[slot].second != 0) {
+            if (kept[slot].first == hash && out[kept[slot].second - 1].Name == item.Name) {
+                known = true;
+                break;
+            }
+            slot = (slot + 1) & mask;
         }
+        // A keyword is always offered; another name only once.
+        if (known && item.Kind != keyword) continue;
+        out.append({item.Name, item.Kind});
+        if (!known) kept[slot] = {hash, uint32_t(out.size())};
     }
 }
 
@@ -332,8 +371,8 @@ void TCompletion::StartCompletion(TEditorEx* view)
             } else {
                 table = name;
             }
-            QString synOwner, synName, link;
-            if (GetSynonymTarget(name, synOwner, synName, link) && !synName.isEmpty()) {
+            QString synOwner = owner, synName, link;
+            if (GetSynonymTarget(table, synOwner, synName, link) && !synName.isEmpty()) {
                 owner = synOwner;
                 table = synName;
                 readColumns(owner, table);
@@ -420,7 +459,7 @@ void TCompletion::CollectPrefixMatches(const QString& word)
 {
     clearCandidates();
     QList<TCandidate> found;
-    collectPrefixMatches(ComplementItemList, word, FNames, found);
+    collectPrefixMatches(ComplementItemList, word, found);
     FCandidates = found;
     FShown = found;
     finishCollect();

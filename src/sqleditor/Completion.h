@@ -36,10 +36,9 @@ struct TCandidate {
     QString Type;
 };
 
-// Appends every item of Items whose upper-cased name begins with the upper-cased
-// prefix: keywords always, other names only once (names seen so far in Seen).
-void collectPrefixMatches(const QList<TComplementItem>& Items, const QString& Prefix, QSet<QString>& Seen,
-                          QList<TCandidate>& Out);
+// Appends every item of Items whose name begins with the prefix (compared without
+// case): keywords always, other names only once.
+void collectPrefixMatches(const QList<TComplementItem>& Items, const QString& Prefix, QList<TCandidate>& Out);
 // The variables declared between DECLARE and BEGIN in the text, with their types.
 QList<TCandidate> collectDeclaredVariables(const QString& Text);
 // Whether the word (up to its first "(") names a PL/SQL data type.

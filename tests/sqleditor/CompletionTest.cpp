@@ -148,11 +148,17 @@ TEST_F(CompletionTest, PeriodAfterATableOrAnOwnerQualifiedName)
     EXPECT_EQ(shown().count(QStringLiteral("DNAME")), 1);
     c->HideCompletion();
 
-    setText(QStringLiteral("SELECT * FROM ") + owner() + QStringLiteral(".EMPLOYEES x WHERE ") + owner() +
-            QStringLiteral(".EMP"));
+    setText(QStringLiteral("SELECT * FROM DEPT x WHERE ") + owner() + QStringLiteral(".EMP"));
     type(QStringLiteral("."));
     ASSERT_TRUE(listShown());
     EXPECT_TRUE(shown().contains(QStringLiteral("ENAME")));
+    c->HideCompletion();
+
+    // A synonym lists the columns of its table.
+    setText(QStringLiteral("SELECT * FROM EMPLOYEES WHERE employees"));
+    type(QStringLiteral("."));
+    ASSERT_TRUE(listShown());
+    EXPECT_TRUE(shown().contains(QStringLiteral("HIREDATE")));
 }
 
 TEST_F(CompletionTest, PeriodAfterAUserNameListsThatUsersObjects)
@@ -193,9 +199,8 @@ TEST_F(CompletionTest, CtrlSpaceListsWordsByPrefixKeepingKeywords)
         {QStringLiteral("SELECT"), QStringLiteral("VIEW"), QStringLiteral("B"), {}, -1},
         {QStringLiteral("SELF"), QStringLiteral("TABLE"), QStringLiteral("A"), {}, -1},
         {QStringLiteral("SE"), QStringLiteral("TABLE"), QStringLiteral("A"), {}, -1}};
-    QSet<QString> seen;
     QList<TCandidate> out;
-    collectPrefixMatches(items, QStringLiteral("sel"), seen, out);
+    collectPrefixMatches(items, QStringLiteral("sel"), out);
     QStringList kinds;
     for (const TCandidate& x : out)
         kinds << x.Name + QLatin1Char('/') + x.Type;
