@@ -34,7 +34,7 @@ namespace {
 
 constexpr unsigned kBookmarkMask = 0x3FF; // row marks 0 to 9
 
-struct ButtonSpec {
+struct ButtonInfo {
     const char* name;
     const char* text;
     const char* hint;
@@ -42,7 +42,7 @@ struct ButtonSpec {
     void (TfrmSQLEditor::*handler)();
 };
 
-const ButtonSpec kButtons[] = {
+const ButtonInfo kButtons[] = {
     {"btnUndo", "元に戻す", "取り消し", false, &TfrmSQLEditor::Undo1Click},
     {"btnRedo", "やり直し", "やり直し", false, &TfrmSQLEditor::Redo1Click},
     {"btnCut", "切取", "切り取り", false, &TfrmSQLEditor::Cut1Click},
@@ -160,16 +160,16 @@ void buildEditorCommands(TfrmSQLEditor* form)
     auto* bar = static_cast<QHBoxLayout*>(form->pnlEditorButton2->layout());
     const int before = bar->count() - 1; // ahead of the closing stretch
     int at = before;
-    for (const ButtonSpec& spec : kButtons) {
+    for (const ButtonInfo& info : kButtons) {
         auto* b = new QToolButton(form->pnlEditorButton2);
-        b->setObjectName(QLatin1String(spec.name));
-        b->setText(QString::fromUtf8(spec.text));
-        b->setToolTip(QString::fromUtf8(spec.hint));
-        b->setCheckable(spec.checkable);
+        b->setObjectName(QLatin1String(info.name));
+        b->setText(QString::fromUtf8(info.text));
+        b->setToolTip(QString::fromUtf8(info.hint));
+        b->setCheckable(info.checkable);
         b->setAutoRaise(true);
         bar->insertWidget(at++, b);
-        if (spec.handler)
-            QObject::connect(b, &QToolButton::clicked, form, [form, h = spec.handler] { (form->*h)(); });
+        if (info.handler)
+            QObject::connect(b, &QToolButton::clicked, form, [form, h = info.handler] { (form->*h)(); });
     }
     QObject::connect(findButton(form, "btnFind"), &QToolButton::clicked, form,
                      [form] { form->Find1Click(0); });
