@@ -303,7 +303,6 @@ void TfrmSQLEditor::Paste1Click()
     if (ExtensionMode) {
         view->replaceSelectedText(ConvertPlaceholders(data->text()));
     } else {
-        const QSignalBlocker block(view);
         view->paste();
     }
     SQLTextChange();

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QStatusBar>
 
@@ -276,4 +277,40 @@ TEST_F(EditorCommandsTest, CommandStatesFollowTextSelectionFocusAndReadOnly)
               QStringLiteral("    1 行:    8 桁"));
     EXPECT_EQ(editor->StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel4"))->text(),
               QStringLiteral("挿入"));
+}
+
+TEST_F(EditorCommandsTest, FindFromTheDialogThenNextAndPrevious)
+{
+    setText(QStringLiteral("SELECT EMPNO FROM EMP\nWHERE EMPNO = 1"));
+    focus();
+    QString proposed = QStringLiteral("<none>");
+    auto previous = setModalRunner([&](QDialog& d) {
+        auto& dialog = static_cast<TfrmSchRep&>(d);
+        proposed = dialog.cmbSearchValue->currentText();
+        dialog.cmbSearchValue->setEditText(QStringLiteral("EMPNO"));
+        dialog.btnNextClick();
+        return dialog.ModalResult;
+    });
+    editor->Find1Click(0);
+    EXPECT_TRUE(proposed.isEmpty());
+    EXPECT_EQ(editor->FindText, QStringLiteral("EMPNO"));
+    EXPECT_EQ(view()->FindString(), QStringLiteral("EMPNO"));
+    EXPECT_TRUE(editor->SearchStarted);
+    EXPECT_EQ(view()->selectedText(), QStringLiteral("EMPNO"));
+    editor->FindNext1Click();
+    EXPECT_EQ(caretRow(), 1);
+    editor->FindPrior1Click();
+    EXPECT_EQ(caretRow(), 0);
+
+    // A cancelled dialog leaves the options at 0 (upwards); find next goes down again.
+    setModalRunner([](QDialog&) { return int(mrCancel); });
+    view()->setSelection(0, 0, 0, 6);
+    editor->Find1Click(0);
+    EXPECT_EQ(editor->SearchOptions, 0u);
+    EXPECT_EQ(editor->FindText, QStringLiteral("EMPNO"));
+    view()->setCursorPosition(0, 0);
+    editor->FindNext1Click();
+    EXPECT_EQ(view()->selectedText(), QStringLiteral("EMPNO"));
+    EXPECT_TRUE(editor->SearchOptions & soptForward);
+    setModalRunner(previous);
 }
