@@ -134,6 +134,20 @@ public:
 
     QStringList DroppedFiles;
 
+    // --- editing commands (EditorExCommands.cpp) ---------------------------------------
+    // Puts "--" before each line of the selection (or the caret's line) that does not
+    // already begin with it after its half- and full-width blanks; the result is selected.
+    void CommentOutLines();
+    // Deletes every "--" of each line of the selection (or the caret's line).
+    void UncommentLines();
+    // Replaces the selection by Text and selects the inserted text.
+    void ReplaceSelectionAndSelect(const QString& Text);
+    // The line break the pane writes.
+    QString LineBreak() const;
+    // Searches Text from the selection (forward from its end, else backward from its
+    // start) and selects the hit. Options: 1 forward, 2 match case, 4 whole words.
+    bool SearchText(const QString& Text, unsigned Options);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

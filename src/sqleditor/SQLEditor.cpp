@@ -2,6 +2,8 @@
 #include "sqleditor/QueryDesigner.h"
 
 #include "sqleditor/CommonFrameDBGrid.h"
+#include "sqleditor/Completion.h"
+#include "sqleditor/EditorCommands.h"
 #include "sqleditor/OutputMessages.h"
 
 #include "components/DBVGrid.h"
@@ -28,6 +30,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -263,6 +266,7 @@ void TfrmSQLEditor::buildForm()
     connect(btnSplit, &QToolButton::clicked, this, [this] { Split1Click(); });
     connect(btnDebug, &QToolButton::toggled, this, [this](bool on) { DebugMode = on; });
     connect(btnExtension, &QToolButton::toggled, this, [this](bool on) { ExtensionMode = on; });
+    zelvar::sqleditor::buildEditorCommands(this);
 }
 
 TEditorEx* TfrmSQLEditor::newEditorView(QWidget* parent, int tag)
@@ -418,6 +422,7 @@ void TfrmSQLEditor::FormActivate()
 
 void TfrmSQLEditor::FormDeactivate()
 {
+    if (Completion) Completion->HideFunctionPanel();
     UpdateCommandStates();
 }
 
@@ -694,8 +699,25 @@ bool TfrmSQLEditor::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress:
             if (watched == view) {
                 auto* key = static_cast<QKeyEvent*>(event);
+                if (EditorCommandKey(view, key->key(), key->modifiers())) return true;
                 if (SQLTextKeyDown(view, key->key(), key->modifiers())) return true;
+                if (Completion && Completion->EditorKeyPress(view, key)) return true;
             }
+            break;
+        case QEvent::ShortcutOverride:
+            if (watched == view) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (EditorCommandKey(view, key->key(), key->modifiers(), false) ||
+                    (Completion && Completion->IsCompletionKey(key))) {
+                    event->accept();
+                    return true;
+                }
+            }
+            break;
+        case QEvent::InputMethod:
+            if (watched == view && Completion &&
+                Completion->EditorInputMethod(view, static_cast<QInputMethodEvent*>(event)))
+                return true;
             break;
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -833,4 +855,5 @@ void TfrmSQLEditor::UpdateCommandStates()
     const bool connected = dmMain && dmMain->DB->Connected();
     btnCommit->setEnabled(connected);
     btnRollback->setEnabled(connected);
+    UpdateEditorCommandStates();
 }

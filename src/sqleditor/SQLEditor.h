@@ -37,6 +37,10 @@ class TOCISysDbmsOutput;
 class TVDBGrid;
 class TDBGridFrame;
 class TQBArea;
+class QMenu;
+namespace zelvar::sqleditor {
+class TCompletion;
+}
 
 class TfrmSQLEditor : public TfrmBaseClassMDIForm {
 public:
@@ -207,6 +211,61 @@ public:
 
     // The session's error event installed by every SQL editor: shows the error text.
     static void ShowSessionError(const QString& message);
+
+    // --- editor commands (EditorCommands.cpp) ----------------------------------------------
+    bool RowMarkSet[10] = {};
+    QString FindText;
+    QString ReplaceText;
+    unsigned SearchOptions = 0;
+    bool SearchStarted = false;
+    int SearchStartRow = 0;
+    int SearchStartColumn = 0;
+    // The text as it was before the last SQL format, for undo format.
+    QString PreFormatText;
+    bool HasPreFormatText = false;
+    QMenu* EditorPopup = nullptr;
+    zelvar::sqleditor::TCompletion* Completion = nullptr;
+    void Undo1Click();
+    void Redo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void SelectAll1Click();
+    void SetMarks0Click(int tag);
+    void JumpMarks0Click(int tag);
+    void Next1Click();
+    void Prior1Click();
+    void ClearMarks1Click();
+    void SetRowMarks1Click();
+    void ToggleBookmark(int n);
+    bool RowHasBookmark(int row) const;
+    void ClearBookmarks();
+    int BookmarkCount() const;
+    void Comment1Click();
+    void UnComment1Click();
+    void TabIndent1Click();
+    void TabUnIndent1Click();
+    void btnUpperCaseClick();
+    void btnLowerCaseClick();
+    void btnChangeCaseClick();
+    void btnInitCapClick();
+    void Formater1Click();
+    void btnUnFormaterClick();
+    void Find1Click(int tag);
+    void FindNext1Click();
+    void FindPrior1Click();
+    void FindClear1Click();
+    void JumpHome1Click();
+    void JumpEnd1Click();
+    void JumpRow1Click();
+    void EditProhibit1Click();
+    void ChangeViewMark1Click();
+    void ChangeParenMark1Click();
+    void UseSQLPlusCmd1Click();
+    // The command keys of the editor panes; true when the key ran a command.
+    bool EditorCommandKey(TEditorEx* view, int key, Qt::KeyboardModifiers mods, bool run = true);
+    void UpdateEditorCommandStates();
+    void UpdateEditorStatusBar();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

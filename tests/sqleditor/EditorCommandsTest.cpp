@@ -1,0 +1,316 @@
+// The SQL editor's editing commands: bookmarks, line comments, case conversions, format
+// and its undo, paste in extension mode, go to line and the command states.
+#include "SQLEditorFixture.h"
+
+#include "components/NumberEdit.h"
+#include "sqleditor/EditorCommands.h"
+#include "sqleditor/FindReplace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QStatusBar>
+
+using namespace zelvar::test;
+using namespace zelvar::sqleditor;
+
+namespace {
+
+class EditorCommandsTest : public SQLEditorFixture {
+protected:
+    TEditorEx* view() { return editor->SQLText; }
+    void focus()
+    {
+        editor->activateWindow();
+        view()->setFocus();
+        QCoreApplication::processEvents();
+    }
+    void setText(const QString& text)
+    {
+        view()->setText(text);
+        view()->setCursorPosition(0, 0);
+    }
+    int caretRow()
+    {
+        int row = 0, col = 0;
+        view()->getCursorPosition(&row, &col);
+        return row;
+    }
+    QAction* action(const QString& name) { return editor->findChild<QAction*>(name); }
+    bool enabled(const char* name)
+    {
+        return editor->findChild<QToolButton*>(QLatin1String(name))->isEnabled();
+    }
+};
+
+// A pane of its own, for the line commands that need no window.
+struct Pane {
+    TEditorEx e;
+    Pane(const QString& text) { e.setText(text); }
+};
+
+} // namespace
+
+TEST_F(EditorCommandsTest, BookmarksToggleMoveAndDoNotWrap)
+{
+    setText(QStringLiteral("a\nb\nc\nd\ne"));
+    view()->setCursorPosition(1, 0);
+    editor->ToggleBookmark(3);
+    view()->setCursorPosition(3, 0);
+    editor->ToggleBookmark(5);
+    EXPECT_EQ(editor->BookmarkCount(), 2);
+    editor->SetRowMarks1Click();
+    EXPECT_TRUE(action(QStringLiteral("SetMarks3"))->isChecked());
+    EXPECT_TRUE(action(QStringLiteral("JumpMarks3"))->isEnabled());
+    EXPECT_FALSE(action(QStringLiteral("JumpMarks4"))->isEnabled());
+
+    // Mark 3 put on another row moves there.
+    view()->setCursorPosition(2, 0);
+    editor->ToggleBookmark(3);
+    EXPECT_EQ(view()->RowMarks(1), 0u);
+    view()->setCursorPosition(0, 0);
+    editor->JumpMarks0Click(3);
+    EXPECT_EQ(caretRow(), 2);
+
+    // Next from a marked row goes to the following mark and stops at the last one.
+    editor->Next1Click();
+    EXPECT_EQ(caretRow(), 3);
+    editor->Next1Click();
+    EXPECT_EQ(caretRow(), 3);
+    editor->Prior1Click();
+    EXPECT_EQ(caretRow(), 2);
+    editor->Prior1Click();
+    EXPECT_EQ(caretRow(), 2);
+
+    // Toggling on the row that holds it removes it.
+    editor->ToggleBookmark(3);
+    editor->SetRowMarks1Click();
+    EXPECT_FALSE(action(QStringLiteral("JumpMarks3"))->isEnabled());
+    EXPECT_FALSE(editor->RowMarkSet[3]);
+    editor->ClearBookmarks();
+    EXPECT_EQ(editor->BookmarkCount(), 0);
+    EXPECT_EQ(view()->RowMarks(3), 0u);
+    editor->SetRowMarks1Click();
+    EXPECT_FALSE(action(QStringLiteral("Next1"))->isEnabled());
+}
+
+TEST_F(EditorCommandsTest, BookmarkKeysRunThroughTheEditor)
+{
+    setText(QStringLiteral("a\nb\nc"));
+    focus();
+    view()->setCursorPosition(2, 0);
+    QKeyEvent set(QEvent::KeyPress, Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::sendEvent(view(), &set);
+    view()->setCursorPosition(0, 0);
+    QKeyEvent jump(QEvent::KeyPress, Qt::Key_4, Qt::ControlModifier);
+    QCoreApplication::sendEvent(view(), &jump);
+    EXPECT_EQ(caretRow(), 2);
+    EXPECT_EQ(view()->text(), QStringLiteral("a\nb\nc"));
+}
+
+TEST(EditorLineComments, CommentAndUncommentLines)
+{
+    struct Case {
+        const char* text;
+        int l1, i1, l2, i2; // the selection; l1 < 0: none, caret on row l2
+        bool comment;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The selection gets a break after its last line.
+        {"SELECT 1\nFROM X", 0, 0, 1, 6, true, "--SELECT 1\n--FROM X\n"},
+        {"A\nB\nC", 0, 0, 2, 0, true, "--A\n--B\nC"},
+        // Already commented after blanks (half- and full-width): unchanged.
+        {"  --A\n\u3000--B\nC", 0, 0, 2, 0, true, "  --A\n\u3000--B\nC"},
+        // Without a selection: the caret's row only, without a break.
+        {"A\nB\nC", -1, 0, 1, 0, true, "A\n--B\nC"},
+        // Every "--" of the line goes, the rest stays.
+        {"SELECT 1 -- x -- y\nZ", -1, 0, 0, 3, false, "SELECT 1  x  y\nZ"},
+        {"--A\n--B", 0, 0, 1, 3, false, "A\nB\n"},
+    };
+    for (const Case& c : cases) {
+        Pane p(QString::fromUtf8(c.text));
+        if (c.l1 >= 0)
+            p.e.setSelection(c.l1, c.i1, c.l2, c.i2);
+        else
+            p.e.setCursorPosition(c.l2, 0);
+        c.comment ? p.e.CommentOutLines() : p.e.UncommentLines();
+        EXPECT_EQ(p.e.text(), QString::fromUtf8(c.expected)) << c.text;
+    }
+    // The replacement is selected, starting where the selection started.
+    Pane p(QStringLiteral("X\nA\nB"));
+    p.e.setSelection(1, 0, 2, 1);
+    p.e.CommentOutLines();
+    EXPECT_EQ(p.e.selectedText(), QStringLiteral("--A\n--B\n"));
+}
+
+TEST(EditorCaseConversions, TextRules)
+{
+    struct Case {
+        QString (*convert)(const QString&);
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {upperCaseText, "select ａｂｃ", "SELECT ＡＢＣ"},
+        {lowerCaseText, "SELECT ＡＢＣ", "select ａｂｃ"},
+        {toggleCaseText, "Select", "SELECT"},
+        {toggleCaseText, "SELECT", "select"},
+        // Several lines: words only; strings and comments as written.
+        {initCapText, "select 'abc def' x\n-- some comment\nfrom emp_table",
+         "Select 'abc def' X\n-- some comment\nFrom Emp_Table"},
+        // One line: everything, strings included.
+        {initCapText, "select 'abc def'", "Select 'Abc Def'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.convert(QString::fromUtf8(c.text)).toStdString(), c.expected) << c.text;
+}
+
+TEST_F(EditorCommandsTest, CaseConversionReselectsTheConvertedText)
+{
+    setText(QStringLiteral("select x from dual"));
+    view()->setSelection(0, 7, 0, 13);
+    editor->btnUpperCaseClick();
+    EXPECT_EQ(view()->text(), QStringLiteral("select X FROM dual"));
+    EXPECT_EQ(view()->selectedText(), QStringLiteral("X FROM"));
+}
+
+TEST_F(EditorCommandsTest, UndoFormatRestoresTheTextKeptBeforeFormatting)
+{
+    const QString original = QStringLiteral("select a, b from emp where a = 1 and b = 2");
+    setText(original);
+    editor->Formater1Click();
+    EXPECT_NE(view()->text(), original);
+    EXPECT_GT(view()->lines(), 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), original);
+
+    // The clipboard is used for something else before the undo.
+    QApplication::clipboard()->setText(QStringLiteral("something else"));
+    messages.setAnswer(zelvar::platform::IDNO);
+    editor->btnUnFormaterClick();
+    EXPECT_NE(view()->text(), original);
+    messages.setAnswer(zelvar::platform::IDYES);
+    editor->btnUnFormaterClick();
+    EXPECT_EQ(view()->text(), original);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.last().text, QStringLiteral("SQLをフォーマット前の状態に戻してもよいですか？"));
+}
+
+TEST_F(EditorCommandsTest, PasteInExtensionModeTurnsPlaceholdersIntoBindParameters)
+{
+    setText(QString());
+    QApplication::clipboard()->setText(QStringLiteral("SELECT * FROM EMP WHERE EMPNO = ?EMPNO?"));
+    editor->btnExtension->setChecked(true);
+    editor->Paste1Click();
+    EXPECT_EQ(view()->text(), QStringLiteral("SELECT * FROM EMP WHERE EMPNO = :EMPNO"));
+    editor->btnExtension->setChecked(false);
+    setText(QString());
+    editor->Paste1Click();
+    EXPECT_EQ(view()->text(), QStringLiteral("SELECT * FROM EMP WHERE EMPNO = ?EMPNO?"));
+}
+
+TEST_F(EditorCommandsTest, GoToLinePutsTheChosenLineNearTheMiddle)
+{
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    setText(lines.join(QLatin1Char('\n')));
+    view()->setCursorPosition(4, 3);
+    int offered = 0;
+    auto previous = setModalRunner([&](QDialog& d) {
+        auto& jump = static_cast<TfrmJumpRow&>(d);
+        offered = jump.RowNo;
+        jump.InpRowNo->SetValue(120);
+        return int(mrOk);
+    });
+    editor->JumpRow1Click();
+    setModalRunner(previous);
+    EXPECT_EQ(offered, 5);
+    int row = 0, col = 0;
+    view()->getCursorPosition(&row, &col);
+    EXPECT_EQ(row, 119);
+    EXPECT_EQ(col, 0);
+    const int visible = int(view()->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    EXPECT_EQ(view()->firstVisibleLine(), 120 - (visible + 1) / 2);
+}
+
+TEST_F(EditorCommandsTest, CommandStatesFollowTextSelectionFocusAndReadOnly)
+{
+    setText(QStringLiteral("SELECT 1 FROM DUAL"));
+    focus();
+    ASSERT_TRUE(view()->hasFocus());
+    editor->UpdateCommandStates();
+    EXPECT_FALSE(enabled("btnCopy"));
+    EXPECT_FALSE(enabled("btnUpperCase"));
+    EXPECT_TRUE(enabled("btnPaste"));
+    EXPECT_TRUE(enabled("btnJumpRow"));
+    EXPECT_TRUE(enabled("btnReplace"));
+    EXPECT_FALSE(enabled("btnFindNext"));
+
+    view()->setSelection(0, 0, 0, 6);
+    editor->UpdateCommandStates();
+    for (const char* name : {"btnCopy", "btnCut", "btnTabIndent", "btnUpperCase", "btnInitCap"})
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_FALSE(enabled("btnJumpRow"));
+
+    editor->EditProhibit1Click();
+    EXPECT_TRUE(view()->isReadOnly());
+    EXPECT_TRUE(editor->findChild<QToolButton*>(QStringLiteral("btnEditProhibit"))->isChecked());
+    for (const char* name : {"btnCut", "btnPaste", "btnUpperCase", "btnReplace", "btnFormater", "btnComment"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("btnCopy"));
+    // Commands that change the text do nothing on a read-only pane.
+    editor->btnUpperCaseClick();
+    EXPECT_EQ(view()->text(), QStringLiteral("SELECT 1 FROM DUAL"));
+    editor->EditProhibit1Click();
+
+    editor->FindText = QStringLiteral("1");
+    editor->UpdateCommandStates();
+    EXPECT_TRUE(enabled("btnFindNext"));
+
+    // The status fields: line and column, modified, insert mode.
+    view()->setCursorPosition(0, 7);
+    editor->UpdateCommandStates();
+    EXPECT_EQ(editor->StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel2"))->text(),
+              QStringLiteral("    1 行:    8 桁"));
+    EXPECT_EQ(editor->StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel4"))->text(),
+              QStringLiteral("挿入"));
+}
+
+TEST_F(EditorCommandsTest, FindFromTheDialogThenNextAndPrevious)
+{
+    setText(QStringLiteral("SELECT EMPNO FROM EMP\nWHERE EMPNO = 1"));
+    focus();
+    QString proposed = QStringLiteral("<none>");
+    auto previous = setModalRunner([&](QDialog& d) {
+        auto& dialog = static_cast<TfrmSchRep&>(d);
+        proposed = dialog.cmbSearchValue->currentText();
+        dialog.cmbSearchValue->setEditText(QStringLiteral("EMPNO"));
+        dialog.btnNextClick();
+        return dialog.ModalResult;
+    });
+    editor->Find1Click(0);
+    EXPECT_TRUE(proposed.isEmpty());
+    EXPECT_EQ(editor->FindText, QStringLiteral("EMPNO"));
+    EXPECT_EQ(view()->FindString(), QStringLiteral("EMPNO"));
+    EXPECT_TRUE(editor->SearchStarted);
+    EXPECT_EQ(view()->selectedText(), QStringLiteral("EMPNO"));
+    editor->FindNext1Click();
+    EXPECT_EQ(caretRow(), 1);
+    editor->FindPrior1Click();
+    EXPECT_EQ(caretRow(), 0);
+
+    // A cancelled dialog leaves the options at 0 (upwards); find next goes down again.
+    setModalRunner([](QDialog&) { return int(mrCancel); });
+    view()->setSelection(0, 0, 0, 6);
+    editor->Find1Click(0);
+    EXPECT_EQ(editor->SearchOptions, 0u);
+    EXPECT_EQ(editor->FindText, QStringLiteral("EMPNO"));
+    view()->setCursorPosition(0, 0);
+    editor->FindNext1Click();
+    EXPECT_EQ(view()->selectedText(), QStringLiteral("EMPNO"));
+    EXPECT_TRUE(editor->SearchOptions & soptForward);
+    setModalRunner(previous);
+}
