@@ -1,5 +1,6 @@
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/QueryDesigner.h"
+#include "sqleditor/SidePane.h"
 
 #include "sqleditor/CommonFrameDBGrid.h"
 #include "sqleditor/OutputMessages.h"
@@ -119,7 +120,7 @@ void registerSqlEditorWindow()
         return new TfrmSQLEditor(args.owner);
     };
     cls.operations[QStringLiteral("SetSQLText")] = [](QWidget* w, const zelvar::shell::WindowArgs& args) {
-        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->SQLText->setText(args.text);
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->SetSQLText(args.text);
     };
     cls.operations[QStringLiteral("FocusEditorStart")] = [](QWidget* w, const zelvar::shell::WindowArgs&) {
         if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) {
@@ -131,6 +132,7 @@ void registerSqlEditorWindow()
         if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->QueryGoExecute();
     };
     zelvar::shell::registerWindowClass(QStringLiteral("TfrmSQLEditor"), std::move(cls));
+    registerSideWindows();
 }
 
 } // namespace zelvar::sqleditor
@@ -141,6 +143,7 @@ TfrmSQLEditor::TfrmSQLEditor(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
     editorList().append(this);
     buildForm();
+    createFileCommands();
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { UpdateCommandStates(); });
     FormCreate();
 }
@@ -302,6 +305,7 @@ void TfrmSQLEditor::FormCreate()
     resize(browser.width() > 0 && browser.height() > 0 ? browser : QSize(780, 560));
     if (mdiArea()) move(30, 30);
     FormResize();
+    zelvar::sqleditor::createSidePane(this);
     TfrmBaseClassMDIForm::FormCreate();
 }
 
@@ -400,6 +404,8 @@ void TfrmSQLEditor::FormShow()
     pnlEditorButton2->setVisible(btnShowEditorButton->isChecked());
     pnlButtons->setFixedHeight(buttonRowHeight(btnGO) * (btnShowEditorButton->isChecked() ? 2 : 1));
     if (frmMain && frmMain->EditorProp) frmMain->EditorProp->AssignTo(SQLText);
+    zelvar::sqleditor::showSidePane(this);
+    ApplySettings();
     FormResize();
     SQLText->setFocus();
     btnShowEditor->setChecked(true);
@@ -465,8 +471,8 @@ void TfrmSQLEditor::FormCloseQuery(bool& canClose)
             messageBox(QStringLiteral("「 %1 」 は、更新されています｡ 保存しますか？").arg(windowTitle()),
                        QStringLiteral("確認"), MB_YESNOCANCEL | MB_ICONQUESTION, this);
         if (answer == IDYES) {
-            // Saving to a file belongs to the file commands; until then the text stays.
-            canClose = false;
+            canClose = SaveEditor();
+            if (canClose) view->setModified(false);
         } else if (answer == IDNO) {
             view->setModified(false);
         } else {
@@ -599,6 +605,7 @@ void TfrmSQLEditor::FocusRunEditor()
 void TfrmSQLEditor::SQLTextChange()
 {
     CurrentStatement.clear();
+    if (ActiveEditor()->length() == 0 && ActiveEditor()->isModified()) btnSQLClearClick();
     UpdateCommandStates();
 }
 
