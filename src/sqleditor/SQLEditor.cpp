@@ -131,6 +131,12 @@ void registerSqlEditorWindow()
     cls.operations[QStringLiteral("QueryGoExecute")] = [](QWidget* w, const zelvar::shell::WindowArgs&) {
         if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->QueryGoExecute();
     };
+    cls.operations[QStringLiteral("ApplySettings")] = [](QWidget* w, const zelvar::shell::WindowArgs&) {
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->ApplySettings();
+    };
+    cls.operations[QStringLiteral("OpenSqlFile")] = [](QWidget* w, const zelvar::shell::WindowArgs& args) {
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->OpenSqlFile(args.text);
+    };
     zelvar::shell::registerWindowClass(QStringLiteral("TfrmSQLEditor"), std::move(cls));
     registerSideWindows();
 }
@@ -657,6 +663,10 @@ void TfrmSQLEditor::SQLTextDragDrop(TEditorEx* view, QObject* source, const QPoi
 {
     if (!SQLTextDragOver(source)) return;
     const QString name = source->objectName();
+    if (name == QLatin1String("SQLExplorer") || name == QLatin1String("Favorites")) {
+        if (pnlTeloWindow) pnlTeloWindow->TreeDblClick(static_cast<QTreeWidget*>(source)->currentItem());
+        return;
+    }
     if (name != QLatin1String("ObjectListView") && name != QLatin1String("ColumnListView")) return;
     auto* list = qobject_cast<QAbstractItemView*>(source);
     QModelIndexList rows =

@@ -137,6 +137,9 @@ QTreeWidget* fileTree(QWidget* page, const char* name)
     tree->setDragEnabled(true);
     tree->setDragDropMode(QAbstractItemView::DragOnly);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Long folder paths widen the column and the tree scrolls sideways.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     page->layout()->addWidget(tree);
     return tree;
 }
@@ -327,8 +330,6 @@ TSidePane::~TSidePane()
     OptColumnWidth2 = tabObjectView->ColumnListView->columnWidth(0);
     OptColumnWidth4 = tabObjectView->ColumnListView->columnWidth(1);
     OptColumnWidth3 = tabSQLGuide->lvGuide->columnWidth(0);
-    if (Editor->FolderMonitor1 == FolderMonitor1) Editor->FolderMonitor1 = nullptr;
-    if (Editor->FolderMonitor2 == FolderMonitor2) Editor->FolderMonitor2 = nullptr;
 }
 
 int TSidePane::PaneState() const

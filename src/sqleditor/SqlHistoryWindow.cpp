@@ -64,6 +64,12 @@ TfrmSQLHistory::TfrmSQLHistory(QWidget* owner) : QDialog(owner)
     lvSQLLog->setColumnWidth(0, 23);
     lvSQLLog->setColumnWidth(1, 120);
     lvSQLLog->setColumnWidth(2, 100);
+    // Time and connection are as wide as their texts at the font shown (at least the
+    // designed widths); the statement column takes its whole line and the list scrolls.
+    lvSQLLog->header()->setStretchLastSection(false);
+    lvSQLLog->header()->setMinimumSectionSize(23);
+    for (int column : {1, 2, 3})
+        lvSQLLog->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     SetControlAlign(lvSQLLog, alTop);
     root->addWidget(lvSQLLog);
     WinSplit = new TWinSplit(this);
@@ -226,7 +232,16 @@ QString TfrmSQLHistory::FormatLogText(const QString& fileName)
     }
     formater->setSQL(lines);
     formater->FormatSQL();
-    return RemoveLineBreaks(formater->FormatedSQL().join(QStringLiteral("\r\n")));
+    // The formatted lines on one line. Where a line break alone kept two words apart
+    // ("LOC" and "FROM" of "LOC\r\nFROM"), one blank takes its place.
+    QString text;
+    for (const QString& line : formater->FormatedSQL()) {
+        const QString part = RemoveLineBreaks(line);
+        if (!text.isEmpty() && !part.isEmpty() && !text.back().isSpace() && !part.front().isSpace())
+            text += QLatin1Char(' ');
+        text += part;
+    }
+    return text;
 }
 
 void TfrmSQLHistory::FillLogList()

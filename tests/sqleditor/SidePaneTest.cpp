@@ -166,6 +166,11 @@ TEST_F(SidePaneFixture, TreeFileCommandsOpenRenameAndDeleteToTheTrash)
 
     pane->TreeDblClick(a);
     EXPECT_EQ(editor->SQLText->text(), QStringLiteral("SELECT 'A' FROM DUAL"));
+    // A file node dropped on the editor opens the same way.
+    pane->SQLExplorer->setCurrentItem(root->child(1));
+    ASSERT_TRUE(editor->SQLTextDragOver(pane->SQLExplorer));
+    editor->SQLTextDragDrop(editor->SQLText, pane->SQLExplorer, QPoint());
+    EXPECT_EQ(editor->SQLText->text(), QStringLiteral("SELECT 'B' FROM DUAL"));
 
     // A rename onto an existing name is refused and the old name comes back.
     messages.shown.clear();
