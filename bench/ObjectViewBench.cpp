@@ -3,6 +3,7 @@
 // the same statement and fetching its rows alone (both sides read the name and the
 // comment of every row as text), printed as a ratio (target: at most 1.5) and as the
 // cost per row at both sizes (linear: about the same).
+#include "components/ListViewEx.h"
 #include "core/DataModule.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
