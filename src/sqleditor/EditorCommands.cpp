@@ -183,13 +183,16 @@ void buildEditorCommands(TfrmSQLEditor* form)
         form->EditorPopup->setObjectName(QStringLiteral("EditorPopup"));
     }
     QMenu* m = form->EditorPopup;
-    addItem(m, "Undo1", QStringLiteral("取り消し"), [form] { form->Undo1Click(); });
-    addItem(m, "Redo1", QStringLiteral("やり直し"), [form] { form->Redo1Click(); });
-    m->addSeparator();
-    addItem(m, "Cut1", QStringLiteral("切り取り"), [form] { form->Cut1Click(); });
-    addItem(m, "Copy1", QStringLiteral("コピー"), [form] { form->Copy1Click(); });
-    addItem(m, "Paste1", QStringLiteral("貼り付け"), [form] { form->Paste1Click(); });
-    addItem(m, "SelectAll1", QStringLiteral("すべて選択"), [form] { form->SelectAll1Click(); });
+    // The file commands built the clipboard and undo items already; the rest follow them.
+    if (!m->findChild<QAction*>(QStringLiteral("Undo1"))) {
+        addItem(m, "Undo1", QStringLiteral("取り消し"), [form] { form->Undo1Click(); });
+        addItem(m, "Redo1", QStringLiteral("やり直し"), [form] { form->Redo1Click(); });
+        m->addSeparator();
+        addItem(m, "Cut1", QStringLiteral("切り取り"), [form] { form->Cut1Click(); });
+        addItem(m, "Copy1", QStringLiteral("コピー"), [form] { form->Copy1Click(); });
+        addItem(m, "Paste1", QStringLiteral("貼り付け"), [form] { form->Paste1Click(); });
+        addItem(m, "SelectAll1", QStringLiteral("すべて選択"), [form] { form->SelectAll1Click(); });
+    }
     m->addSeparator();
     QMenu* setMarks = m->addMenu(QStringLiteral("しおりの設定"));
     setMarks->setObjectName(QStringLiteral("SetRowMarks1"));
@@ -238,10 +241,11 @@ void buildEditorCommands(TfrmSQLEditor* form)
     addItem(m, "UseSQLPlusCmd1", QStringLiteral("SQL*Plusコマンドを使用する"),
             [form] { form->UseSQLPlusCmd1Click(); });
     QObject::connect(m, &QMenu::aboutToShow, form, [form] { form->SetRowMarks1Click(); });
-    form->SQLText->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(form->SQLText, &QWidget::customContextMenuRequested, form, [form](const QPoint& pos) {
-        form->EditorPopup->popup(form->SQLText->mapToGlobal(pos));
-    });
+    if (form->SQLText->contextMenuPolicy() != Qt::CustomContextMenu) {
+        form->SQLText->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(form->SQLText, &QWidget::customContextMenuRequested, form,
+                         [form](const QPoint& pos) { form->EditorPopup->popup(form->SQLText->mapToGlobal(pos)); });
+    }
 
     // Status panels 2 to 6: line and column, modified, insert mode, CAPS, NUM.
     const int widths[] = {100, 58, 36, 43, 36};

@@ -1,5 +1,6 @@
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/QueryDesigner.h"
+#include "sqleditor/SidePane.h"
 
 #include "sqleditor/CommonFrameDBGrid.h"
 #include "sqleditor/Completion.h"
@@ -122,7 +123,7 @@ void registerSqlEditorWindow()
         return new TfrmSQLEditor(args.owner);
     };
     cls.operations[QStringLiteral("SetSQLText")] = [](QWidget* w, const zelvar::shell::WindowArgs& args) {
-        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->SQLText->setText(args.text);
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->SetSQLText(args.text);
     };
     cls.operations[QStringLiteral("FocusEditorStart")] = [](QWidget* w, const zelvar::shell::WindowArgs&) {
         if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) {
@@ -133,7 +134,14 @@ void registerSqlEditorWindow()
     cls.operations[QStringLiteral("QueryGoExecute")] = [](QWidget* w, const zelvar::shell::WindowArgs&) {
         if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->QueryGoExecute();
     };
+    cls.operations[QStringLiteral("ApplySettings")] = [](QWidget* w, const zelvar::shell::WindowArgs&) {
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->ApplySettings();
+    };
+    cls.operations[QStringLiteral("OpenSqlFile")] = [](QWidget* w, const zelvar::shell::WindowArgs& args) {
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->OpenSqlFile(args.text);
+    };
     zelvar::shell::registerWindowClass(QStringLiteral("TfrmSQLEditor"), std::move(cls));
+    registerSideWindows();
 }
 
 } // namespace zelvar::sqleditor
@@ -144,6 +152,7 @@ TfrmSQLEditor::TfrmSQLEditor(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
     editorList().append(this);
     buildForm();
+    createFileCommands();
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { UpdateCommandStates(); });
     FormCreate();
 }
@@ -306,6 +315,7 @@ void TfrmSQLEditor::FormCreate()
     resize(browser.width() > 0 && browser.height() > 0 ? browser : QSize(780, 560));
     if (mdiArea()) move(30, 30);
     FormResize();
+    zelvar::sqleditor::createSidePane(this);
     TfrmBaseClassMDIForm::FormCreate();
 }
 
@@ -404,6 +414,8 @@ void TfrmSQLEditor::FormShow()
     pnlEditorButton2->setVisible(btnShowEditorButton->isChecked());
     pnlButtons->setFixedHeight(buttonRowHeight(btnGO) * (btnShowEditorButton->isChecked() ? 2 : 1));
     if (frmMain && frmMain->EditorProp) frmMain->EditorProp->AssignTo(SQLText);
+    zelvar::sqleditor::showSidePane(this);
+    ApplySettings();
     FormResize();
     SQLText->setFocus();
     btnShowEditor->setChecked(true);
@@ -470,8 +482,8 @@ void TfrmSQLEditor::FormCloseQuery(bool& canClose)
             messageBox(QStringLiteral("「 %1 」 は、更新されています｡ 保存しますか？").arg(windowTitle()),
                        QStringLiteral("確認"), MB_YESNOCANCEL | MB_ICONQUESTION, this);
         if (answer == IDYES) {
-            // Saving to a file belongs to the file commands; until then the text stays.
-            canClose = false;
+            canClose = SaveEditor();
+            if (canClose) view->setModified(false);
         } else if (answer == IDNO) {
             view->setModified(false);
         } else {
@@ -604,6 +616,7 @@ void TfrmSQLEditor::FocusRunEditor()
 void TfrmSQLEditor::SQLTextChange()
 {
     CurrentStatement.clear();
+    if (ActiveEditor()->length() == 0 && ActiveEditor()->isModified()) btnSQLClearClick();
     UpdateCommandStates();
 }
 
@@ -655,6 +668,10 @@ void TfrmSQLEditor::SQLTextDragDrop(TEditorEx* view, QObject* source, const QPoi
 {
     if (!SQLTextDragOver(source)) return;
     const QString name = source->objectName();
+    if (name == QLatin1String("SQLExplorer") || name == QLatin1String("Favorites")) {
+        if (pnlTeloWindow) pnlTeloWindow->TreeDblClick(static_cast<QTreeWidget*>(source)->currentItem());
+        return;
+    }
     if (name != QLatin1String("ObjectListView") && name != QLatin1String("ColumnListView")) return;
     auto* list = qobject_cast<QAbstractItemView*>(source);
     QModelIndexList rows =

@@ -41,6 +41,9 @@ class QMenu;
 namespace zelvar::sqleditor {
 class TCompletion;
 }
+class TDirMonitor;
+class TSidePane;
+class QAction;
 
 class TfrmSQLEditor : public TfrmBaseClassMDIForm {
 public:
@@ -130,12 +133,10 @@ public:
     bool AggregateMode = false;
     QStringList TablePickList;
 
-    // The side pane's two folder watches; a run pauses them and gives them back their state.
-    struct TFolderMonitorState {
-        bool Active = false;
-    };
-    TFolderMonitorState FolderMonitor1;
-    TFolderMonitorState FolderMonitor2;
+    // The side pane's two folder watches (explorer root, favourites folder); a run
+    // pauses them and gives them back their state. Owned by the side pane.
+    TDirMonitor* FolderMonitor1 = nullptr;
+    TDirMonitor* FolderMonitor2 = nullptr;
 
     // The result's query (on the data module's session) and the DBMS_OUTPUT reader.
     TOCIQuery* ResultQuery() const { return FQuery; }
@@ -266,6 +267,61 @@ public:
     bool EditorCommandKey(TEditorEx* view, int key, Qt::KeyboardModifiers mods, bool run = true);
     void UpdateEditorCommandStates();
     void UpdateEditorStatusBar();
+    // --- file commands and menus (EditorFiles.cpp, EditorMenus.cpp) -----------------------
+    QToolButton* btnNew = nullptr;
+    QToolButton* btnOpen = nullptr; // its drop-down is HistoryPopup
+    QToolButton* btnSave = nullptr;
+    QToolButton* btnSQLPrior = nullptr;
+    QToolButton* btnSQLNext = nullptr;
+    QToolButton* btnHistory = nullptr;
+    QToolButton* btnSQLClear = nullptr;
+    QMenu* HistoryPopup = nullptr;
+    QMenu* SourceConv1 = nullptr;
+    QMenu* FileHistory1 = nullptr;
+    QMenu* Favorites1 = nullptr;
+    QMenu* CompareText1 = nullptr;
+    QMenu* PastePopupPopup = nullptr;
+    // The other editors offered by the compare submenu, by item tag.
+    QList<QPointer<TfrmSQLEditor>> ComparePartners;
+    void createFileCommands();
+    void btnEndClick();
+    void btnNewClick();
+    void btnOpenClick();
+    void btnSaveClick();
+    void Replacement1Click();
+    // True when the text was saved.
+    bool SaveEditor();
+    // Writes the active view's lines and makes the file the window's; false (after
+    // showing why) when the file could not be written.
+    bool SaveEditorToFile(const QString& fileName);
+    void LoadEditorFile(const QString& fileName);
+    void btnSQLPriorClick();
+    void btnSQLNextClick();
+    void btnHistoryClick();
+    void btnSQLClearClick();
+    void btnExtensionClick();
+    void EditorPopupPopup();
+    void PastePopupPopupPopup();
+    void Option1Click();
+    void ShowPropertie1Click();
+    void SelCount1Click();
+    void BuildSourceConvMenu();
+    void SourceConvItemClick(const QString& templateName);
+    void FileHistoryItemClick(int index);
+    void CompareTextItemClick(int index);
+    void DeleteFileHistoryClick();
+
+    // --- side pane (SidePane.cpp) ---------------------------------------------------------
+    TSidePane* pnlTeloWindow = nullptr;
+    void OpenSqlFile(const QString& fileName);
+    void SetSQLText(const QString& text);
+    void ApplySettings();
+    void BuildFileHistoryMenu(QMenu* menu);
+    void FillFavoritesMenu(QMenu* menu);
+    void FillCompareMenu(QMenu* menu);
+    void OpenFavoriteItem(const QString& caption);
+    // Puts a name at the caret with the blanks around it that keep it a word.
+    void InsertNameAtCaret(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,8 @@
 // Running the editor's script statement by statement on the result's query.
 #include "sqleditor/SQLEditor.h"
 
+#include "components/DirMonitor.h"
+
 #include "sqleditor/CommonFrameDBGrid.h"
 
 #include "components/DataSourceEx.h"
@@ -102,13 +104,13 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
     TEditorEx* view = ActiveEditor();
     if (view->length() == 0) return;
 
-    const bool monitor1 = FolderMonitor1.Active;
-    const bool monitor2 = FolderMonitor2.Active;
-    FolderMonitor1.Active = false;
-    FolderMonitor2.Active = false;
+    const bool monitor1 = FolderMonitor1 && FolderMonitor1->Active();
+    const bool monitor2 = FolderMonitor2 && FolderMonitor2->Active();
+    if (FolderMonitor1) FolderMonitor1->SetActive(false);
+    if (FolderMonitor2) FolderMonitor2->SetActive(false);
     const auto resumeMonitors = [&] {
-        FolderMonitor1.Active = monitor1;
-        FolderMonitor2.Active = monitor2;
+        if (FolderMonitor1) FolderMonitor1->SetActive(monitor1);
+        if (FolderMonitor2) FolderMonitor2->SetActive(monitor2);
     };
 
     ShowDoneDialog = true;

@@ -3,6 +3,8 @@
 // the commit rule, the history entry and the paused folder watches.
 #include "SQLEditorFixture.h"
 
+#include "components/DirMonitor.h"
+
 #include "core/SqlHistory.h"
 #include "oci/PackFixture.h"
 #include "platform/Format.h"
@@ -241,17 +243,17 @@ TEST_F(SQLEditorFixture, TheCompletionDialogCanBeTurnedOffForTheRun)
 
 TEST_F(SQLEditorFixture, TheFolderWatchesArePausedForTheRunAndResumed)
 {
-    editor->FolderMonitor1.Active = true;
-    editor->FolderMonitor2.Active = false;
+    editor->FolderMonitor1->SetActive(true);
+    editor->FolderMonitor2->SetActive(false);
     bool pausedDuringRun = false;
     zelvar::sqleditor::setDoneDialogHandler([&](QWidget*, int, bool) {
-        pausedDuringRun = !editor->FolderMonitor1.Active && !editor->FolderMonitor2.Active;
+        pausedDuringRun = !editor->FolderMonitor1->Active() && !editor->FolderMonitor2->Active();
         return false;
     });
     run(QStringLiteral("INSERT INTO ED_T VALUES (1)"));
     EXPECT_TRUE(pausedDuringRun);
-    EXPECT_TRUE(editor->FolderMonitor1.Active);
-    EXPECT_FALSE(editor->FolderMonitor2.Active);
+    EXPECT_TRUE(editor->FolderMonitor1->Active());
+    EXPECT_FALSE(editor->FolderMonitor2->Active());
 }
 
 TEST_F(SQLEditorFixture, ElapsedTimesAreFormattedByTheirSize)

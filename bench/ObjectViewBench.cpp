@@ -1,0 +1,124 @@
+// The SQL editor's object view on a schema of 10,000 and then 20,000 commented tables
+// of the embedded server: the time to fill the object list against the time of running
+// the same statement and fetching its rows alone (both sides read the name and the
+// comment of every row as text), printed as a ratio (target: at most 1.5) and as the
+// cost per row at both sizes (linear: about the same).
+#include "components/ListViewEx.h"
+#include "core/DataModule.h"
+#include "core/Settings.h"
+#include "core/SettingsOutput.h"
+#include "oci/OCIDataSet.h"
+#include "oci/OCILoader.h"
+#include "sqleditor/ObjectView.h"
+#include "sqleditor/SQLEditor.h"
+#include "sqleditor/SidePane.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRounds = 5;
+const QString kOwner = QStringLiteral("ZELVAR");
+
+double statementAlone(TdmMain& dm, int expected)
+{
+    QElapsedTimer t;
+    t.start();
+    std::unique_ptr<TOCIQuery> q = dm.CreateQuery();
+    q->SQL.SetText(zelvar::sqleditor::BuildObjectListSql(0, QString()));
+    q->ParamByName(QStringLiteral("OWNER"))->SetAsString(kOwner);
+    q->Open();
+    TField* name = q->FieldByName(QStringLiteral("OBJECT_NAME"));
+    TField* comment = q->FieldByName(QStringLiteral("COMMENTS"));
+    qint64 rows = 0, chars = 0;
+    while (!q->Eof()) {
+        chars += name->AsString().size() + comment->AsString().size();
+        ++rows;
+        q->Next();
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (rows < expected) std::printf("statement gave only %lld rows\n", static_cast<long long>(rows));
+    (void)chars;
+    return ms;
+}
+
+void makeTables(TdmMain& dm, int from, int to)
+{
+    for (int i = from; i <= to; ++i) {
+        const QString name = QStringLiteral("OV%1").arg(i, 5, 10, QLatin1Char('0'));
+        dm.DB->ExecSQL(QStringLiteral("CREATE TABLE %1 (ID NUMBER, NAME VARCHAR2(30))").arg(name));
+        dm.DB->ExecSQL(QStringLiteral("COMMENT ON TABLE %1 IS '表 %2 の説明'").arg(name).arg(i));
+    }
+}
+
+void measure(TdmMain& dm, TObjectViewPage* view, int tables)
+{
+    double alone = 1e18, list = 1e18;
+    for (int round = 0; round < kRounds; ++round) {
+        alone = std::min(alone, statementAlone(dm, tables));
+        QElapsedTimer t;
+        t.start();
+        view->FillObjectList(kOwner, QString(), 0);
+        QApplication::processEvents(); // the list paints its first screen
+        list = std::min(list, t.nsecsElapsed() / 1e6);
+    }
+    const int rows = view->ObjectListView->topLevelItemCount();
+    std::printf("%d tables: rows in the list %d\n", tables, rows);
+    std::printf("  statement and fetch alone: %.1f ms (%.2f us a row)\n", alone, alone * 1000 / rows);
+    std::printf("  filling the object list:   %.1f ms (%.2f us a row)\n", list, list * 1000 / rows);
+    std::printf("  ratio: %.2f (target <= 1.50)\n", list / alone);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir data;
+    QTemporaryDir base;
+    qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(data.path()));
+    qunsetenv("ORACLE_HOME");
+    zelvar::oci::setProgramFolder(QStringLiteral(ZELVAR_BIN_DIR));
+    BaseFolder = base.path() + QStringLiteral("/");
+    ConfigFileName = BaseFolder + QStringLiteral("TELO.CFG");
+    OptSqlFolder = base.path();
+    OptFavoritesFolder = base.path();
+    CurrentUser = kOwner;
+    CurrentPassword = QStringLiteral("zelvar");
+    CurrentServer = QStringLiteral("<LOCAL>");
+    CurrentConnectMode = QStringLiteral("Normal");
+    try {
+        TdmMain dm;
+        if (!ConnectDatabase()) {
+            std::printf("no connection to the embedded server\n");
+            return 1;
+        }
+        auto* editor = new TfrmSQLEditor();
+        editor->resize(1000, 700);
+        editor->show();
+        editor->pnlTeloWindow->btnPageClick(3);
+        QApplication::processEvents();
+        TObjectViewPage* view = editor->pnlTeloWindow->tabObjectView;
+
+        QElapsedTimer setup;
+        setup.start();
+        makeTables(dm, 1, 10000);
+        std::printf("10000 tables made in %.1f s\n", setup.elapsed() / 1000.0);
+        measure(dm, view, 10000);
+        makeTables(dm, 10001, 20000);
+        measure(dm, view, 20000);
+        editor->SQLText->setModified(false);
+        delete editor;
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The small images of the side pane's lists and trees, by the image numbers the lists
+// store: object-type codes (0 table, 2 view, 15 synonym), the key mark and the guide
+// topic, and the folder and file images of the file trees.
+#include <QIcon>
+
+enum : int {
+    siKey = 1,
+    siGuideTopic = 158,
+    siClosedFolder = 1000,
+    siOpenFolder = 1001,
+    siFile = 1002,
+};
+
+QIcon sidePaneIcon(int index);

@@ -1,0 +1,236 @@
+// The SQL editor's file commands: opening several files, saving with a backup, the
+// recent files, the execution-history steps, clearing and the close question's save.
+#include "SidePaneFixture.h"
+
+#include "core/SqlHistory.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace zelvar::test;
+using namespace zelvar::platform;
+using zelvar::sqleditor::openSqlEditors;
+
+TEST_F(SidePaneFixture, OpeningSeveralFilesFillsThisWindowAndOpensTheOthers)
+{
+    const QString a = writeSql(sqlFile("A.SQL"), {"SELECT 'A' FROM DUAL"});
+    const QString b = writeSql(sqlFile("b.sql"), {"SELECT 'B' FROM DUAL"});
+    const QString bak = writeSql(sqlFile("C.BAK"), {"SELECT 'C' FROM DUAL"});
+    const QString d = writeSql(sqlFile("D.txt"), {"SELECT 'D' FROM DUAL"});
+    chosenFiles = {a, b, bak, d};
+    const auto before = openSqlEditors();
+    editor->btnOpenClick();
+
+    ASSERT_EQ(fileDialogs.size(), 1);
+    EXPECT_EQ(fileDialogs[0].title, QStringLiteral("ファイルを開く"));
+    EXPECT_FALSE(fileDialogs[0].save);
+    EXPECT_EQ(editor->SQLText->text(), QStringLiteral("SELECT 'A' FROM DUAL"));
+    EXPECT_EQ(editor->FileName, a);
+    EXPECT_EQ(editor->windowTitle(), a + QStringLiteral(" : SQLエディタ"));
+    QStringList opened;
+    for (TfrmSQLEditor* e : openSqlEditors())
+        if (!before.contains(e)) {
+            extraEditors << e;
+            opened << e->SQLText->text();
+        }
+    // The backup file is skipped; the other two each get a window of their own.
+    EXPECT_EQ(opened, (QStringList{"SELECT 'B' FROM DUAL", "SELECT 'D' FROM DUAL"}));
+    EXPECT_EQ(SqlFileHistory, (QStringList{d, b, a}));
+    // Closing this window leaves the others.
+    editor->close();
+    EXPECT_TRUE(extraEditors[0] && extraEditors[1]);
+}
+
+TEST_F(SidePaneFixture, RecentFilesKeepTheNewestTwentyWithTheirKeys)
+{
+    QStringList files;
+    for (int i = 0; i < 21; ++i) {
+        files << writeSql(sqlFile(QStringLiteral("F%1.SQL").arg(i)),
+                          {QStringLiteral("SELECT %1 FROM DUAL").arg(i)});
+        editor->OpenSqlFile(files.last());
+    }
+    ASSERT_EQ(SqlFileHistory.size(), 20);
+    EXPECT_EQ(SqlFileHistory.first(), files[20]);
+    EXPECT_FALSE(SqlFileHistory.contains(files[0]));
+
+    // Saving a listed file moves it to the top; the others keep their order.
+    editor->OpenSqlFile(files[5]);
+    EXPECT_EQ(SqlFileHistory.first(), files[5]);
+    editor->SQLText->setText(QStringLiteral("SELECT 99 FROM DUAL"));
+    editor->OpenSqlFile(files[7]);
+    editor->SaveEditorToFile(files[9]);
+    EXPECT_EQ(SqlFileHistory.mid(0, 3), (QStringList{files[9], files[7], files[5]}));
+    EXPECT_EQ(SqlFileHistory.size(), 20);
+
+    QMenu menu;
+    editor->BuildFileHistoryMenu(&menu);
+    const QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), 22); // 20 files, a separator and the deletion command
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&0 ") + SqlFileHistory[0]);
+    EXPECT_EQ(items[10]->text(), QStringLiteral("&A ") + SqlFileHistory[10]);
+    EXPECT_EQ(items[19]->text(), QStringLiteral("&J ") + SqlFileHistory[19]);
+    EXPECT_EQ(items[21]->text(), QStringLiteral("履歴削除(&C)..."));
+    items[3]->trigger();
+    EXPECT_EQ(editor->FileName, SqlFileHistory.first());
+
+    // The untitled names never enter the list.
+    zelvar::sqleditor::AddToFileHistory(QStringLiteral("無題3"));
+    EXPECT_EQ(SqlFileHistory.size(), 20);
+    EXPECT_FALSE(SqlFileHistory.first().startsWith(QStringLiteral("無題")));
+}
+
+TEST_F(SidePaneFixture, AnUntitledSaveAsksOnceThenSavesUnderItsName)
+{
+    const QString target = sqlFile("NEW.SQL");
+    editor->SQLText->setText(QStringLiteral("SELECT 1 FROM DUAL"));
+    editor->SQLText->setModified(true);
+    chosenFiles.clear();
+    EXPECT_FALSE(editor->SaveEditor()); // cancelled: nothing written
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(editor->SQLText->isModified());
+
+    chosenFiles = {target};
+    EXPECT_TRUE(editor->SaveEditor());
+    EXPECT_EQ(fileDialogs.size(), 2);
+    EXPECT_EQ(fileDialogs.last().title, QStringLiteral("名前を付けて保存"));
+    EXPECT_TRUE(fileDialogs.last().save);
+    EXPECT_EQ(lines(target), QStringList{"SELECT 1 FROM DUAL"});
+    EXPECT_EQ(editor->FileName, target);
+    EXPECT_FALSE(editor->SQLText->isModified());
+
+    editor->SQLText->setText(QStringLiteral("SELECT 2 FROM DUAL"));
+    EXPECT_TRUE(editor->SaveEditor());
+    EXPECT_EQ(fileDialogs.size(), 2); // no second dialog
+    EXPECT_EQ(lines(target), QStringList{"SELECT 2 FROM DUAL"});
+}
+
+TEST_F(SidePaneFixture, SavingKeepsABackupAndAFailedWriteKeepsTheOldFile)
+{
+    OptMakeBackup = true;
+    const QString file = writeSql(sqlFile("KEEP.SQL"), {"SELECT 'OLD' FROM DUAL"});
+    editor->OpenSqlFile(file);
+    editor->SQLText->setText(QStringLiteral("SELECT 'NEW' FROM DUAL"));
+    editor->Replacement1Click();
+    EXPECT_EQ(lines(file), QStringList{"SELECT 'NEW' FROM DUAL"});
+    EXPECT_EQ(lines(file + QStringLiteral(".~1~")), QStringList{"SELECT 'OLD' FROM DUAL"});
+
+    // A file beside which no new file can be written (its name is as long as names may
+    // be): the old file stays, the error is shown and the window keeps its modified text.
+    const QString longName = sqlFile(QString(246, QLatin1Char('L')) + QStringLiteral(".SQL"));
+    const QString kept = writeSql(longName, {"SELECT 'KEPT' FROM DUAL"});
+    editor->OpenSqlFile(kept);
+    editor->SQLText->setText(QStringLiteral("SELECT 'LOST?' FROM DUAL"));
+    messages.shown.clear();
+    EXPECT_FALSE(editor->SaveEditor());
+    EXPECT_EQ(lines(kept), QStringList{"SELECT 'KEPT' FROM DUAL"});
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.first().caption, QStringLiteral("エラー"));
+    EXPECT_TRUE(editor->SQLText->isModified());
+}
+
+TEST_F(SidePaneFixture, TheCloseQuestionsYesSavesAndACancelledSaveKeepsTheWindow)
+{
+    editor->SQLText->setText(QStringLiteral("SELECT 3 FROM DUAL"));
+    editor->SQLText->setModified(true);
+    messages.setAnswer(IDYES);
+    chosenFiles.clear();
+    bool canClose = true;
+    editor->FormCloseQuery(canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_EQ(fileDialogs.size(), 1);
+
+    const QString target = sqlFile("CLOSE.SQL");
+    chosenFiles = {target};
+    editor->FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_FALSE(editor->SQLText->isModified());
+    EXPECT_EQ(lines(target), QStringList{"SELECT 3 FROM DUAL"});
+}
+
+TEST_F(SidePaneFixture, HistoryStepsLoadEntriesThatRunUnchangedWriteNoEntry)
+{
+    run(QStringLiteral("SELECT 1 A FROM DUAL"));
+    run(QStringLiteral("SELECT 2 B FROM DUAL"));
+    ASSERT_EQ(SqlHistoryList.size(), 2);
+    editor->btnSQLClearClick();
+    EXPECT_EQ(editor->SQLText->text(), QString());
+
+    editor->btnSQLPriorClick(); // the newest
+    EXPECT_EQ(editor->HistoryPosition, 0);
+    EXPECT_EQ(editor->SQLText->text(), QStringLiteral("SELECT 2 B FROM DUAL"));
+    editor->btnSQLPriorClick();
+    EXPECT_EQ(editor->HistoryPosition, 1);
+    EXPECT_EQ(editor->SQLText->text(), QStringLiteral("SELECT 1 A FROM DUAL"));
+    editor->btnSQLPriorClick(); // already the oldest
+    EXPECT_EQ(editor->HistoryPosition, 1);
+    EXPECT_FALSE(editor->SQLText->isModified());
+
+    editor->QueryGoExecute();
+    EXPECT_EQ(SqlHistoryList.size(), 2);
+    editor->btnSQLNextClick();
+    EXPECT_EQ(editor->HistoryPosition, 0);
+    EXPECT_EQ(editor->SQLText->text(), QStringLiteral("SELECT 2 B FROM DUAL"));
+    editor->btnSQLNextClick();
+    EXPECT_EQ(editor->HistoryPosition, 0);
+
+    // A changed text is a new entry.
+    editor->SQLText->setText(QStringLiteral("SELECT 3 C FROM DUAL"));
+    editor->QueryGoExecute();
+    EXPECT_EQ(SqlHistoryList.size(), 3);
+}
+
+TEST_F(SidePaneFixture, EmptyingTheTextClearsTheWindow)
+{
+    run(QStringLiteral("SELECT 1 A FROM DUAL"));
+    ASSERT_TRUE(editor->ResultQuery()->Active());
+    editor->SQLText->selectAll();
+    editor->SQLText->removeSelectedText();
+    EXPECT_FALSE(editor->ResultQuery()->Active());
+    EXPECT_FALSE(editor->pnlGrid->isVisible());
+    EXPECT_FALSE(editor->SQLText->isModified());
+    EXPECT_FALSE(editor->ResultCurrent);
+}
+
+TEST_F(SidePaneFixture, TheEditorPopupFollowsTextSelectionAndEditProhibition)
+{
+    const QStringList watched = {"Cut1", "Copy1", "SelCount1", "ShowPropertie1"};
+    const struct {
+        const char* text;
+        bool select;
+        bool readOnly;
+        QStringList shown;
+    } cases[] = {
+        {"", false, false, {}},
+        {"SELECT 1 FROM DUAL", false, false, {"ShowPropertie1"}},
+        {"SELECT 1 FROM DUAL", true, false, {"Cut1", "Copy1", "SelCount1", "ShowPropertie1"}},
+        {"SELECT 1 FROM DUAL", true, true, {"Copy1", "ShowPropertie1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        editor->SQLText->setReadOnly(c.readOnly);
+        editor->SQLText->setText(QString::fromUtf8(c.text));
+        if (c.select) editor->SQLText->setSelection(0, 0, 0, 6);
+        editor->EditorPopupPopup();
+        QStringList shown;
+        for (const QString& name : watched) {
+            auto* a = editor->EditorPopup->findChild<QAction*>(name);
+            ASSERT_TRUE(a) << name.toStdString();
+            if (a->isVisible()) shown << name;
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+    editor->SQLText->setReadOnly(false);
+}
+
+TEST_F(SidePaneFixture, TheSourceConversionMenuListsTheTemplatesOfTheProgramFolder)
+{
+    writeFile(BaseFolder + QStringLiteral("TELO.CPY"),
+              "[C/C++]\r\n#0 \"<#>\"\r\n\r\n[Pascal]\r\n#0 '<#>'\r\n");
+    editor->BuildSourceConvMenu();
+    QStringList captions;
+    for (QAction* a : editor->SourceConv1->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"C/C++", "Pascal"}));
+}
