@@ -212,7 +212,6 @@ void TfrmMain::CreateBookmarkBar()
     BookmarkIcons->setFlow(QListView::TopToBottom);
     BookmarkIcons->setWrapping(true);
     BookmarkIcons->setResizeMode(QListView::Adjust);
-    BookmarkIcons->setUniformItemSizes(true);
     BookmarkIcons->setSpacing(1);
     BookmarkView->addWidget(BookmarkList);
     BookmarkView->addWidget(BookmarkIcons);

@@ -330,3 +330,21 @@ TEST_F(BookmarkBarTest, HidingTheBarSavesTheListOnlyForItsUser)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BookmarkBarTest, RebuildingTheTaskBarKeepsTheBookmarksInsideThePanel)
+{
+    REQUIRE_SERVER();
+    writeBmk("ZELVAR", {"ZELVAR;DEPT;TABLE;部署"});
+    ASSERT_TRUE(logon(appLogon(), QStringLiteral("<LOCAL>")));
+    TfrmMain& f = form();
+    f.tbShowTop1Click(1);
+    f.tbShowTop1Click(0);
+    settle();
+    EXPECT_EQ(bookmarks(), QStringList{"ZELVAR.DEPT TABLE 部署"});
+    ASSERT_NE(f.TaskPanel, nullptr);
+    EXPECT_LT(f.TaskPanel->geometry().top(), f.BookmarkPanel->geometry().top());
+}
+
+} // namespace
