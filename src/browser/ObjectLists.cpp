@@ -365,6 +365,9 @@ QVariant ObjectListModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         if (col == 0) return objectIcon(imageOf(row));
         return {};
+    case Qt::UserRole + 1: // the image index that list readers take (ImageIndexRole)
+        if (col == 0) return imageOf(row);
+        return {};
     case Qt::TextAlignmentRole:
         if (col < static_cast<int>(columns.size()) && columns[col].right)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -265,6 +265,7 @@ void TfrmMain::InitMainWindow()
     ApplyFormatterOptions();
     CreateDataFolders();
     CreateTaskBar();
+    CreateBookmarkBar();
 }
 
 void TfrmMain::placeWindow()
@@ -302,9 +303,9 @@ void TfrmMain::ApplyDesktopLook()
 void TfrmMain::PlaceLogo()
 {
     imgLogo->hide();
-    // In the main window's co-ordinates: 256 pixels left of its right edge, just
-    // above the status bar, which lies right under the MDI area.
-    const int left = width() - 256;
+    // In the main window's co-ordinates: 256 pixels left of its right edge (or of a
+    // bookmark bar docked on the right), just above the lowest bar under the MDI area.
+    const int left = LogoRightEdge() - 256;
     const int statusTop = ClientArea->geometry().bottom() + 1;
     const int top = statusTop - imgLogo->height() - 9;
     imgLogo->move(ClientArea->viewport()->mapFrom(this, QPoint(left, top)));
@@ -425,10 +426,7 @@ void TfrmMain::FormDestroy()
     MainWindowLeft = x();
     MainWindowWidth = width();
     MainWindowHeight = height();
-    // The size of a hidden bookmark bar is stored as 50 by 50; the window has no
-    // bookmark bar of its own yet, so it counts as hidden.
-    OptBookmarkHeight = 50;
-    OptBookmarkWidth = 50;
+    StoreBookmarkBarSize();
     runSaver(&SaveEventLog);
     try {
         callHook(mainWindowHooks().destroyActions);

@@ -12,6 +12,11 @@
 #include <memory>
 
 class QLabel;
+class QListView;
+class QStackedWidget;
+class QTreeWidgetItem;
+class TListViewEx;
+class TWinSplit;
 class QMdiSubWindow;
 class QMenu;
 class QTabBar;
@@ -340,6 +345,66 @@ private:
     void showTaskBarWindow(int index);
 
 public:
+    // --- Bookmark bar (BookmarkBar.cpp) ---------------------------------------------
+    // The bar (a panel docked at [DeskTop] BookmarkPos) holds the list view, in report
+    // view (BookmarkList) or list view (BookmarkIcons, the same items), and the splitter.
+    QToolBar* BookmarkPanel = nullptr;
+    QStackedWidget* BookmarkView = nullptr;
+    TListViewEx* BookmarkList = nullptr;
+    QListView* BookmarkIcons = nullptr;
+    TWinSplit* BookmarkSplit = nullptr;
+    QMenu* BookmarkPopup = nullptr;
+    QAction* bmEditObject1 = nullptr;
+    QAction* bmOpen1 = nullptr;
+    QAction* bmProperty1 = nullptr;
+    QAction* bmSelectAll1 = nullptr;
+    QAction* bmDelBookmark1 = nullptr;
+    QAction* bmAllDelete1 = nullptr;
+    QMenu* bmShowPos1 = nullptr;
+    QAction* bmShowTop1 = nullptr;
+    QAction* bmShowBottom1 = nullptr;
+    QAction* bmShowLeft1 = nullptr;
+    QAction* bmShowRight1 = nullptr;
+    QMenu* bmStyle1 = nullptr;
+    QAction* bmIcon1 = nullptr;
+    QAction* bmList1 = nullptr;
+    QAction* bmBookmarkOff1 = nullptr;
+    QAction* bmHelp1 = nullptr;
+    void CreateBookmarkBar();
+    void FreeBookmarkBar();
+    void LoadBookmarks() override;
+    void SaveBookmarks() override;
+    void SetBookmarkItem(QTreeWidgetItem* item, const QString& owner, const QString& comment,
+                         const QString& type, const QString& name);
+    bool BookmarkExists(const QString& owner, const QString& name, const QString& type) const;
+    void DockBookmarkBar(int position);
+    void ApplyBookmarkListStyle();
+    void ResetBookmarkSize();
+    // A drop from a list view at a position of the bar's current view.
+    void AddDroppedBookmarks(QObject* source, const QPoint& pos);
+    void BookmarkPopupPopup();
+    void bmEditObject1Click();
+    void bmOpen1Click();
+    void bmProperty1Click();
+    void bmSelectAll1Click();
+    void bmDelBookmark1Click();
+    void bmAllDelete1Click();
+    void bmShowTop1Click(int tag);
+    void bmList1Click(int tag);
+    void bmBookmarkOff1Click();
+    void bmHelp1Click();
+    // The comment of the item under the mouse in the status bar (outside report view).
+    void BookmarkMouseMove(const QPoint& pos);
+    void BookmarkMouseLeave();
+    // Stores the bar's size for [DeskTop]: its own when shown, else 50 by 50.
+    void StoreBookmarkBarSize();
+    // The right edge that the logo keeps its distance from: the bar's left edge when
+    // the bar is docked on the right, else the window's right edge.
+    int LogoRightEdge() const;
+    // The logon user whose bookmarks the list holds (empty while it holds none): the
+    // list is saved to that user's file, whoever the current logon is by then.
+    QString BookmarkUser;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

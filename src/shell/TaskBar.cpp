@@ -297,11 +297,15 @@ void TfrmMain::tbClose1Click()
 
 void TfrmMain::rebuildTaskBar(bool toggleStatusBar)
 {
-    // The bookmark bar is saved, freed, re-created and re-docked around this once it exists.
+    // The bookmark bar goes first and comes back after the task panel, so that the
+    // panel stays outside it.
+    FreeBookmarkBar();
     FreeTaskBar();
     if (toggleStatusBar) OptSendsInStatusBar = !OptSendsInStatusBar;
     CreateTaskBar();
     RebuildTaskBarTabs();
+    CreateBookmarkBar();
+    LoadBookmarks();
     if (OptShowLogo) PlaceLogo();
 }
 

@@ -2,6 +2,9 @@
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
 #include "shell/BackgroundRuns.h"
+#include "shell/BookmarkBar.h"
+#include "shell/ClipboardHistory.h"
+#include "shell/IdleLock.h"
 #include "shell/Main.h"
 #include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
@@ -84,5 +87,8 @@ int main(int argc, char** argv)
     zelvar::shell::installBackgroundRuns();
     zelvar::browser::browserHooks().startDictionaryLoader = &StartCompletionLoader;
     zelvar::browser::browserHooks().dictionaryLoaderRunning = &CompletionLoaderRunning;
+    zelvar::shell::installIdleLock();
+    zelvar::shell::installClipboardViewer();
+    zelvar::shell::bookmarkImages() = [](int image) { return zelvar::browser::objectIcon(image); };
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }
