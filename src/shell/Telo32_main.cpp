@@ -1,11 +1,15 @@
 // Entry point of Telo32, the main program.
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
+#include "shell/About.h"
 #include "shell/BackgroundRuns.h"
 #include "shell/Main.h"
 #include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
+#include "shell/Reference.h"
 #include "shell/Startup.h"
+#include "shell/UpdateCheck.h"
+#include "shell/WebLinks.h"
 #include "sqleditor/SQLEditor.h"
 
 #include "platform/Heap.h"
@@ -84,5 +88,9 @@ int main(int argc, char** argv)
     zelvar::shell::installBackgroundRuns();
     zelvar::browser::browserHooks().startDictionaryLoader = &StartCompletionLoader;
     zelvar::browser::browserHooks().dictionaryLoaderRunning = &CompletionLoaderRunning;
+    zelvar::shell::installWebLinks();
+    zelvar::shell::installUpdateCheck();
+    zelvar::shell::registerAboutDialog();
+    zelvar::shell::registerReferenceWindow();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }
