@@ -59,10 +59,15 @@ void HtmlHelp(QWidget* window, const QString& helpFile, int command, int data)
     const QString page = helpPagePath(helpFile, command, data);
     if (page.isEmpty()) return;
     QPointer<THelpViewer>& viewer = viewerSlot();
+    // The viewer belongs to the window that asks, so that it stays usable over a
+    // modal dialog asking for help.
+    QWidget* owner = window ? window->window() : nullptr;
     if (!viewer) {
-        // A window of its own, kept by the top-level window that asked first.
-        QWidget* owner = window ? window->window() : nullptr;
         viewer = new THelpViewer(owner);
+    } else if (owner && owner != viewer && viewer->parentWidget() != owner) {
+        const QRect placement = viewer->geometry();
+        viewer->setParent(owner, Qt::Window);
+        viewer->setGeometry(placement);
     }
     viewer->ShowPage(helpFile, page);
     viewer->show();

@@ -118,11 +118,20 @@ TEST_F(HelpTest, MissingPageOpensNoViewer)
 TEST_F(HelpTest, HelpButtonAndF1OpenTheContextOfTheControl)
 {
     shipPages();
+    form().hContentsClick();
+    ASSERT_NE(helpViewer(), nullptr);
     {
+        // The open viewer moves to the dialog that asks, so that a modal dialog does
+        // not block it.
         TfrmDBConnect dialog;
         dialog.btnHelp->click();
         EXPECT_EQ(shownPage(), "context-26.html");
+        EXPECT_EQ(helpViewer()->parentWidget(), &dialog);
+        EXPECT_TRUE(helpViewer()->isVisible());
     }
+    form().hIndexClick();
+    ASSERT_NE(helpViewer(), nullptr);
+    EXPECT_EQ(shownPage(), "keywords.html");
     // F1 asks the focused control, then its parents.
     QWidget window;
     auto* edit = new QLineEdit(&window);
