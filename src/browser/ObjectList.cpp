@@ -14,6 +14,7 @@
 #include "core/StatementExec.h"
 #include "oci/OCIErrors.h"
 #include "platform/MessageBox.h"
+#include "shell/HelpBinding.h"
 #include "shell/Main.h"
 #include "shell/MainConnection.h"
 #include "shell/MainHooks.h"
@@ -463,6 +464,7 @@ void TfrmObjectList::buildForm()
     connect(btnShowTree, &QToolButton::clicked, this, &TfrmObjectList::ToggleTree);
     connect(btnCloseDBTree, &QToolButton::clicked, this, &TfrmObjectList::ToggleTree);
     connect(btnSaveForm, &QToolButton::clicked, this, &TfrmObjectList::btnSaveFormClick);
+    connect(btnHelp, &QToolButton::clicked, this, [this] { zelvar::shell::showHelpContext(this, 34); });
     connect(btnSelectAll, &QToolButton::clicked, this, [this] {
         lvReport->selectAll();
         lvObject->currentWidget()->setFocus();

@@ -1,5 +1,6 @@
 #include "DBConnect.h"
 
+#include "HelpBinding.h"
 #include "UpperCaseValidator.h"
 
 #include "core/DataModule.h"
@@ -622,7 +623,7 @@ void TfrmDBConnect::btnTestClick()
 
 void TfrmDBConnect::btnHelpClick()
 {
-    // Help topic 26 opens through the help viewer; none is installed on this system.
+    zelvar::shell::showHelpContext(this, 26);
 }
 
 // --- Pop-up menu ---------------------------------------------------------------------

@@ -159,10 +159,10 @@ public:
     QAction* hSupport = nullptr;
     QAction* hUpdateCheck = nullptr;
     QAction* hOracleHome = nullptr;
-    QAction* hOTNHome = nullptr;
+    QAction* hDeveloperSite = nullptr;
     QAction* hAbout = nullptr;
-    QToolButton* btnFacebook = nullptr;
-    QToolButton* btnTwitter = nullptr;
+    QToolButton* btnSns1 = nullptr;
+    QToolButton* btnSns2 = nullptr;
     QToolButton* btnMail = nullptr;
     // The action list: the commands other windows bind to, by name.
     QList<QAction*> ActionList;

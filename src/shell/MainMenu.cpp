@@ -332,7 +332,7 @@ void TfrmMain::buildMainMenu()
     hUpdateCheck = addHelpCommand("hUpdateCheck", QStringLiteral("最新バージョンの確認(&V)..."));
     miHelp->addSeparator();
     hOracleHome = addHelpCommand("hOracleHome", QStringLiteral("オラクル ホームページ(&O)"));
-    hOTNHome = addHelpCommand("hOTNHome", QStringLiteral("OTN ホームページ(&J)"));
+    hDeveloperSite = addHelpCommand("hDeveloperSite", QStringLiteral("開発者向けサイト(&J)"));
     miHelp->addSeparator();
     hAbout = addHelp("hAbout", QStringLiteral("バージョン情報(&A)..."), &TfrmMain::hAboutClick);
     connect(miHelp, &QMenu::aboutToShow, this, &TfrmMain::miHelpClick);
@@ -348,8 +348,10 @@ void TfrmMain::buildMainMenu()
         StatusBar->addPermanentWidget(button);
         return button;
     };
-    btnFacebook = addLink("btnFacebook", QStringLiteral("Facebook"), QStringLiteral("btnFacebook"));
-    btnTwitter = addLink("btnTwitter", QStringLiteral("Twitter "), QStringLiteral("btnTwitter"));
+    btnSns1 = addLink("btnSns1", QStringLiteral("SNS ページ (1)"), QStringLiteral("btnSns1"));
+    btnSns2 = addLink("btnSns2", QStringLiteral("SNS ページ (2)"), QStringLiteral("btnSns2"));
+    btnSns1->setText(QStringLiteral("S1"));
+    btnSns2->setText(QStringLiteral("S2"));
     btnMail = addLink("btnMail", QStringLiteral("Mail"), QStringLiteral("hSupport"));
     connect(miFile, &QMenu::aboutToShow, this, &TfrmMain::UpdateMenuStates);
     connect(MainMenu, &QMenuBar::hovered, this, [this] { UpdateMenuStates(); });
@@ -378,8 +380,8 @@ void TfrmMain::UpdateMenuStates()
     setAvailable(tSQLReference, online);
     hContents->setEnabled(true);
     hIndex->setEnabled(true);
-    btnFacebook->setEnabled(hasMenuCommand(QStringLiteral("btnFacebook")));
-    btnTwitter->setEnabled(hasMenuCommand(QStringLiteral("btnTwitter")));
+    btnSns1->setEnabled(hasMenuCommand(QStringLiteral("btnSns1")));
+    btnSns2->setEnabled(hasMenuCommand(QStringLiteral("btnSns2")));
     btnMail->setEnabled(hasMenuCommand(QStringLiteral("hSupport")));
 }
 
@@ -430,7 +432,7 @@ void TfrmMain::ToolItemClick(int toolIndex)
 void TfrmMain::miHelpClick()
 {
     const bool online = onlineTest()();
-    for (QAction* a : {hOnlineDocument, hHomePage, hSupport, hOracleHome, hOTNHome})
+    for (QAction* a : {hOnlineDocument, hHomePage, hSupport, hOracleHome, hDeveloperSite})
         a->setEnabled(online && commandAvailable(a));
     hUpdateCheck->setVisible(online);
     hUpdateCheck->setEnabled(commandAvailable(hUpdateCheck));

@@ -16,7 +16,7 @@ std::function<bool()>& onlineTest();
 // Commands of the menu whose work lives in other units (web links, the update
 // check, the support mail, the desktop launcher, the plug-in menu rebuild), by the
 // item's name: "fDiskTop", "hOnlineDocument", "hHomePage", "hSupport",
-// "hUpdateCheck", "hOracleHome", "hOTNHome", "btnFacebook", "btnTwitter",
+// "hUpdateCheck", "hOracleHome", "hDeveloperSite", "btnSns1", "btnSns2",
 // "RebuildPlugInMenu". An item without its command is disabled.
 std::function<void(TfrmMain&)>& menuCommand(const QString& itemName);
 bool hasMenuCommand(const QString& itemName);

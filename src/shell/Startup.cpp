@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Cursors.h"
+#include "HelpBinding.h"
 #include "Main.h"
 #include "SingleInstance.h"
 #include "Splash.h"
@@ -51,7 +52,9 @@ void initializeMainUnit(const QString& programPath, const QStringList& arguments
     zelvar::core::initStartupPaths(programPath, arguments);
     LoadStartupSettings();
     DocumentsFolder = IncludeBackslash(GetSpecialFolder(CSIDL_PERSONAL)) + QStringLiteral("Zelvar");
-    HelpFileName = BaseFolder + QStringLiteral("TELO32.CHM");
+    HelpFileName = BaseFolder + QStringLiteral("help/contents.html");
+    bindHelpViewer();
+    installHelpKey();
     ChooseStartupLogon();
     if (!OptShowSplashlogo) showSplash();
     registerMainCursors();

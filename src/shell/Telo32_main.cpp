@@ -1,6 +1,7 @@
 // Entry point of Telo32, the main program.
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
+#include "shell/About.h"
 #include "shell/BackgroundRuns.h"
 #include "shell/BookmarkBar.h"
 #include "shell/ClipboardHistory.h"
@@ -8,7 +9,10 @@
 #include "shell/Main.h"
 #include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
+#include "shell/Reference.h"
 #include "shell/Startup.h"
+#include "shell/UpdateCheck.h"
+#include "shell/WebLinks.h"
 #include "sqleditor/SQLEditor.h"
 
 #include "platform/Heap.h"
@@ -90,5 +94,9 @@ int main(int argc, char** argv)
     zelvar::shell::installIdleLock();
     zelvar::shell::installClipboardViewer();
     zelvar::shell::bookmarkImages() = [](int image) { return zelvar::browser::objectIcon(image); };
+    zelvar::shell::installWebLinks();
+    zelvar::shell::installUpdateCheck();
+    zelvar::shell::registerAboutDialog();
+    zelvar::shell::registerReferenceWindow();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }

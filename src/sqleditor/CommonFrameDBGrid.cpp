@@ -11,7 +11,9 @@
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "oci/OCIErrors.h"
+#include "platform/Help.h"
 #include "platform/MessageBox.h"
+#include "shell/HelpBinding.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -200,9 +202,11 @@ void TDBGridFrame::buildForm()
     mnuOption1->setShortcut(QKeySequence(QStringLiteral("Alt+F7")));
     mnuHelp1 = MarkerPopup->addAction(QStringLiteral("ヘルプ(&H)"));
     mnuHelp1->setShortcut(QKeySequence(QStringLiteral("F1")));
-    // The program has neither an options dialog reachable from here nor a help file.
+    // The program has no options dialog reachable from here.
     mnuOption1->setVisible(false);
-    mnuHelp1->setVisible(false);
+    mnuHelp1->setShortcutContext(Qt::WidgetShortcut);
+    zelvar::platform::setHelpContext(InpMarker, 50);
+    connect(mnuHelp1, &QAction::triggered, this, [this] { zelvar::shell::showHelpContext(window(), 50); });
     connect(MarkerPopup, &QMenu::aboutToShow, this, [this] { MarkerPopupPopup(); });
     connect(mnuCut1, &QAction::triggered, this, [this] { mnuCut1Click(); });
     connect(mnuCopy1, &QAction::triggered, this, [this] { mnuCopy1Click(); });

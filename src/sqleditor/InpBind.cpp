@@ -1,6 +1,7 @@
 #include "sqleditor/InpBind.h"
 
 #include "platform/MessageBox.h"
+#include "shell/HelpBinding.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -217,5 +218,5 @@ void TfrmInpBind::btnPasteClick()
 
 void TfrmInpBind::btnHelpClick()
 {
-    // The program has no help file; the button stays for the layout of the dialog.
+    zelvar::shell::showHelpContext(this, 76);
 }

@@ -2,6 +2,7 @@
 
 #include "components/EditorEx.h"
 #include "core/EventLog.h"
+#include "shell/WebLinks.h"
 #include "sqleditor/SQLEditor.h"
 
 #include <QApplication>
@@ -137,6 +138,9 @@ QMenu* createMessagePopup(QTreeWidget* lvOutput)
     QAction* copy = menu->addAction(QStringLiteral("内容のコピー"));
     copy->setObjectName(QStringLiteral("MegCopy1"));
     QObject::connect(copy, &QAction::triggered, lvOutput, [lvOutput] { MegCopy1Click(lvOutput); });
+    QAction* search = menu->addAction(QStringLiteral("インターネットでメッセージを検索"));
+    search->setObjectName(QStringLiteral("RetrievalMess1"));
+    QObject::connect(search, &QAction::triggered, lvOutput, [] { zelvar::shell::RetrievalMess1Click(); });
     lvOutput->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(lvOutput, &QWidget::customContextMenuRequested, menu, [lvOutput, menu](const QPoint& p) {
         menu->popup(lvOutput->viewport()->mapToGlobal(p));

@@ -22,6 +22,7 @@
 #include "oci/OCIBreakDialog.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
+#include "platform/Help.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
@@ -297,6 +298,9 @@ TEditorEx* TfrmSQLEditor::newEditorView(QWidget* parent, int tag)
 void TfrmSQLEditor::FormCreate()
 {
     CreateResultFrame(pnlResult);
+    // F1: the editor pane and the window 34, the result grid and its record number 54.
+    zelvar::platform::setHelpContext(this, 34);
+    zelvar::platform::setHelpContext(ResultFrame, 54);
     zelvar::sqleditor::createDesignView(this);
     UntitledCaption();
     LoadSqlLogIndex(SqlFolderPath(QStringLiteral("SQLLOG.IDX")));

@@ -15,6 +15,7 @@
 #include "core/SettingsHistory.h"
 #include "core/StrUtils.h"
 #include "shell/Main.h"
+#include "shell/WebLinks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,23 +47,13 @@ ScriptPrintHook setScriptPrintHook(ScriptPrintHook hook)
 
 QString syntaxSearchAddress(const QString& serverVersion)
 {
-    // The addresses are kept shifted by one character code, as the other web links are.
-    static const char* const shifted[] = {
-        "iuuqt;00epdt/psbdmf/dpn0de0C21612`120tfswfs/:310b:76510upd/iun",
-        "iuuqt;00epdt/psbdmf/dpn0de0C2:417`120tfswfs/2130c253110upd/iun",
-        "iuuqt;00epdt/psbdmf/dpn0de0F22993`120tfswfs/2230f521950upd/iun",
-    };
     const int major = serverVersion.section(QLatin1Char('.'), 0, 0).trimmed().toInt();
-    const int which = major >= 11 ? 2 : major == 10 ? 1 : 0;
-    return UnscrambleText(QString::fromLatin1(shifted[which]));
+    return zelvar::shell::sqlSyntaxPage(major >= 10, major >= 11);
 }
 
 void btnJumpOtnClick()
 {
-    if (frmMain && frmMain->hOTNHome) frmMain->hOTNHome->trigger();
-    const QString address = syntaxSearchAddress(ServerVersion);
-    QTimer::singleShot(2500, qApp,
-                       [address] { ShellExecuteWait(nullptr, address, QString(), QString(), 1); });
+    zelvar::shell::SqlSyntaxSearchClick();
 }
 
 QToolButton* createSyntaxSearchButton(QWidget* parent)

@@ -182,7 +182,7 @@ TEST_F(MainServicesTest, HelpWithoutViewerDoesNothingAndCompileQuestion)
     QList<int> commands;
     HtmlHelpEntry = [&](QWidget*, const QString& file, int command, int) {
         commands << command;
-        EXPECT_TRUE(file.endsWith("TELO32.CHM"));
+        EXPECT_TRUE(file.endsWith("help/contents.html"));
     };
     form().hContentsClick();
     form().hIndexClick();

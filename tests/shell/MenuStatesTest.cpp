@@ -100,7 +100,7 @@ TEST_F(MenuStatesTest, CaptionsAndShortcutsAsGiven)
         {"hSupport", "テクニカル・サポート(&T)...", ""},
         {"hUpdateCheck", "最新バージョンの確認(&V)...", ""},
         {"hOracleHome", "オラクル ホームページ(&O)", ""},
-        {"hOTNHome", "OTN ホームページ(&J)", ""},
+        {"hDeveloperSite", "開発者向けサイト(&J)", ""},
         {"hAbout", "バージョン情報(&A)...", ""},
         {"WindowCascade", "重ねて表示(&C)", ""},
         {"WindowTileHorizontal", "上下に並べて表示(&H)", ""},
@@ -201,12 +201,12 @@ TEST_F(MenuStatesTest, DbaToolsFollowTheUserAndTheServerVersion)
 TEST_F(MenuStatesTest, HelpWebItemsNeedTheNetwork)
 {
     for (const char* name :
-         {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hOTNHome"})
+         {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hDeveloperSite"})
         zelvar::shell::menuCommand(QLatin1String(name)) = [](TfrmMain&) {};
     online = false;
     form().miHelpClick();
-    for (QAction* a :
-         {form().hOnlineDocument, form().hHomePage, form().hSupport, form().hOracleHome, form().hOTNHome})
+    for (QAction* a : {form().hOnlineDocument, form().hHomePage, form().hSupport, form().hOracleHome,
+                       form().hDeveloperSite})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(form().hUpdateCheck->isVisible());
     EXPECT_TRUE(form().hContents->isEnabled());
@@ -215,7 +215,7 @@ TEST_F(MenuStatesTest, HelpWebItemsNeedTheNetwork)
     EXPECT_TRUE(form().hHomePage->isEnabled());
     EXPECT_TRUE(form().hUpdateCheck->isVisible());
     for (const char* name :
-         {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hOTNHome"})
+         {"hOnlineDocument", "hHomePage", "hSupport", "hUpdateCheck", "hOracleHome", "hDeveloperSite"})
         zelvar::shell::menuCommand(QLatin1String(name)) = nullptr;
     form().miHelpClick();
     EXPECT_FALSE(form().hHomePage->isEnabled()) << "without its command the item is disabled";
