@@ -26,6 +26,8 @@ class TRegManager;
 class TPrinterSetup;
 class TSQLParser;
 class TfrmMain;
+class TTreeList;
+struct TExplainRow;
 
 namespace zelvar::components {
 class EditorSettingsBinding;
@@ -340,6 +342,13 @@ private:
     void showTaskBarWindow(int index);
 
 public:
+    // --- Execution plans (ExplainPlanPage.cpp) ----------------------------------------
+    // Explains the statement into the plan table and shows the plan in the tree; false
+    // when the logon user owns no plan table or explaining failed.
+    bool ShowExplainPlan(const QStringList& lines, QList<TExplainRow>& rows, TTreeList* tree);
+    // Fills the tree from plan rows the caller already has; each row keeps its node.
+    void FillExplainPlanTree(QList<TExplainRow>& rows, TTreeList* tree);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -2,10 +2,13 @@
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
 #include "shell/BackgroundRuns.h"
+#include "shell/ExternalTools.h"
 #include "shell/Main.h"
 #include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
+#include "shell/SqlPlus.h"
 #include "shell/Startup.h"
+#include "shell/ToolDialogs.h"
 #include "sqleditor/SQLEditor.h"
 
 #include "platform/Heap.h"
@@ -84,5 +87,8 @@ int main(int argc, char** argv)
     zelvar::shell::installBackgroundRuns();
     zelvar::browser::browserHooks().startDictionaryLoader = &StartCompletionLoader;
     zelvar::browser::browserHooks().dictionaryLoaderRunning = &CompletionLoaderRunning;
+    zelvar::shell::registerSqlPlusWindow();
+    zelvar::shell::registerToolDialogs();
+    zelvar::shell::installExternalTools();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }

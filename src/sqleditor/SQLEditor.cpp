@@ -263,6 +263,7 @@ void TfrmSQLEditor::buildForm()
     connect(btnSplit, &QToolButton::clicked, this, [this] { Split1Click(); });
     connect(btnDebug, &QToolButton::toggled, this, [this](bool on) { DebugMode = on; });
     connect(btnExtension, &QToolButton::toggled, this, [this](bool on) { ExtensionMode = on; });
+    zelvar::sqleditor::createExplainPage(this);
 }
 
 TEditorEx* TfrmSQLEditor::newEditorView(QWidget* parent, int tag)

@@ -37,6 +37,11 @@ class TOCISysDbmsOutput;
 class TVDBGrid;
 class TDBGridFrame;
 class TQBArea;
+class TTreeList;
+class QHeaderView;
+class QMenu;
+class QAction;
+#include "platform/ExplainPlanFile.h"
 
 class TfrmSQLEditor : public TfrmBaseClassMDIForm {
 public:
@@ -208,6 +213,29 @@ public:
     // The session's error event installed by every SQL editor: shows the error text.
     static void ShowSessionError(const QString& message);
 
+    // --- execution plan and the SQL*Plus run (SQLEditorExplain.cpp) ----------------------
+    QToolButton* btnExplan = nullptr;
+    QToolButton* btnSQLPlus = nullptr;
+    TTreeList* tlExplan = nullptr;
+    QHeaderView* hcExplan = nullptr;
+    QMenu* ExplanPlanPopup = nullptr;
+    QAction* Open2 = nullptr;
+    QAction* SaveExplan2 = nullptr;
+    QAction* Property2 = nullptr;
+    QAction* Help2 = nullptr;
+    // The plan rows of the last explain.
+    QList<TExplainRow> ExplainRows;
+    void ExplanGoExecute();
+    bool ExplainFirstStatement();
+    void FreeExplainRows();
+    void ExplanPlanPopupPopup();
+    void tlExplanDblClick();
+    void Open2Click();
+    void SaveExplan2Click();
+    void tlExplanExit();
+    void hcExplanMouseUp();
+    void btnSQLPlusClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -286,6 +314,19 @@ const QList<TfrmSQLEditor*>& openSqlEditors();
 using DoneDialogHandler = std::function<bool(QWidget* owner, int rows, bool offerCheckBox)>;
 DoneDialogHandler setDoneDialogHandler(DoneDialogHandler handler);
 bool showDoneDialog(QWidget* owner, int rows, bool offerCheckBox);
+
+// Builds the editor's plan page (tree, header, pop-up) and its two toolbar buttons.
+void createExplainPage(TfrmSQLEditor* editor);
+// The SQL*Plus script of the editor lines: the last line completed with ";" when it
+// lacks one, then "exit". No lines give no script (empty).
+QStringList sqlPlusScriptLines(const QStringList& lines);
+// The path of the script file: base folder + "TEMP/SQLPLUS.txt".
+QString sqlPlusScriptPath();
+// Opens the console on a script (the main window's OpenSqlToolConsole); tests put
+// another in its place.
+std::function<void(const QString& scriptPath)>& sqlToolConsoleOpener();
+// The save dialog of a plan file: the chosen path, empty when cancelled; tests answer it.
+std::function<QString(QWidget* owner)>& explainSaveAsker();
 
 // Registers the window class with the main window's openers ("TfrmSQLEditor": create,
 // "SetSQLText"). The program calls it once at start-up.
