@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -135,7 +136,6 @@ TfrmAppRun::TfrmAppRun(QWidget* owner) : QDialog(owner)
     lblMessage = label(
         this, QStringLiteral(
                   "実行したいアプリケーション名、または開きたいフォルダやドキュメント名を入力してください｡"));
-    lblMessage->setWordWrap(true);
     root->addWidget(lblMessage);
     auto* row = new QHBoxLayout;
     cmbAppRun = new TAppRunCombo(this);
@@ -144,7 +144,6 @@ TfrmAppRun::TfrmAppRun(QWidget* owner) : QDialog(owner)
     cmbAppRun->setInsertPolicy(QComboBox::NoInsert);
     cmbAppRun->setMaxVisibleItems(15);
     cmbAppRun->setMinimumWidth(321);
-    cmbAppRun->setWhatsThis(QStringLiteral("2001"));
     row->addWidget(label(this, QStringLiteral("名前(&O)："), cmbAppRun));
     row->addWidget(cmbAppRun, 1);
     root->addLayout(row);
@@ -156,6 +155,11 @@ TfrmAppRun::TfrmAppRun(QWidget* owner) : QDialog(owner)
     btnFolderDialog = button(this, "btnFolderDialog", QStringLiteral("参照(&B)..."));
     for (QPushButton* b : {btnOK, btnCancel, btnFolderDialog})
         buttons->addWidget(b);
+    // The help contexts of the controls.
+    const std::pair<QWidget*, int> contexts[] = {
+        {cmbAppRun, 2001}, {btnOK, 2002}, {btnCancel, 2003}, {btnFolderDialog, 2004}};
+    for (const auto& [widget, context] : contexts)
+        widget->setProperty("HelpContext", context);
     root->addLayout(buttons);
     cmbAppRun->lineEdit()->installEventFilter(this);
     connect(cmbAppRun, &QComboBox::editTextChanged, this, [this] { cmbAppRunChange(); });
@@ -418,9 +422,6 @@ TfrmSetupTools::TfrmSetupTools(QWidget* owner) : QDialog(owner)
     lvMenuList->header()->setSectionsClickable(false);
     lvMenuList->setHeaderLabels({QStringLiteral("タイトル"), QStringLiteral("プログラム"),
                                  QStringLiteral("引数"), QStringLiteral("作業フォルダ")});
-    const int widths[] = {140, 120, 150, 150};
-    for (int i = 0; i < 4; ++i)
-        lvMenuList->setColumnWidth(i, widths[i]);
     lvMenuList->setMinimumSize(580, 220);
     auto* body = new QHBoxLayout;
     body->addWidget(lvMenuList, 1);
@@ -439,6 +440,7 @@ TfrmSetupTools::TfrmSetupTools(QWidget* owner) : QDialog(owner)
     buttons->addStretch();
     btnOK = button(this, "btnOK", QStringLiteral("閉じる(&C)"));
     btnHelp = button(this, "btnHelp", QStringLiteral("ヘルプ(&H)"));
+    btnHelp->setProperty("HelpContext", 136);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnHelp);
     root->addLayout(buttons);
@@ -479,6 +481,12 @@ void TfrmSetupTools::FillToolList()
             new QTreeWidgetItem(lvMenuList, {tool->title, tool->file, tool->parameters, tool->directory});
         QIcon icon;
         if (tool->title != QLatin1String("-") && GetSmallFileIcon(tool->file, icon)) item->setIcon(0, icon);
+    }
+    // The given widths are the least: a longer program or argument text widens its column.
+    const int widths[] = {140, 120, 150, 150};
+    for (int i = 0; i < 4; ++i) {
+        lvMenuList->resizeColumnToContents(i);
+        if (lvMenuList->columnWidth(i) < widths[i]) lvMenuList->setColumnWidth(i, widths[i]);
     }
 }
 

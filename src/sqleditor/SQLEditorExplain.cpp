@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace zelvar::sqleditor {
@@ -74,7 +75,12 @@ QStringList viewLines(const TEditorEx* view)
 std::function<void(const QString& scriptPath)>& sqlToolConsoleOpener()
 {
     static std::function<void(const QString&)> opener = [](const QString& path) {
-        if (frmMain) frmMain->OpenSqlToolConsole(path);
+        // The run blocks its caller until the tool ends: it starts from the main window
+        // once the editor's command has returned, so the editor may close meanwhile.
+        if (frmMain)
+            QTimer::singleShot(0, frmMain, [path] {
+                if (frmMain) frmMain->OpenSqlToolConsole(path);
+            });
     };
     return opener;
 }
@@ -131,6 +137,14 @@ void createExplainPage(TfrmSQLEditor* editor)
                        {QStringLiteral("コスト"), 93, Qt::AlignRight},
                        {QStringLiteral("カーディナリティ"), 96, Qt::AlignRight},
                        {QStringLiteral("バイト数"), 93, Qt::AlignRight}});
+    // A caption wider than its given width (the font here is not the one the widths were
+    // made for) widens its section.
+    const QFontMetrics fm(tree->header()->font());
+    const QList<THeaderSection> sections = tree->Sections();
+    for (int i = 0; i < sections.size(); ++i) {
+        const int needed = fm.horizontalAdvance(sections[i].Text) + 16;
+        if (tree->header()->sectionSize(i) < needed) tree->header()->resizeSection(i, needed);
+    }
     tree->setFrameShape(QFrame::NoFrame);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     editor->tabExplanPlan->layout()->addWidget(tree);
