@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -132,10 +133,11 @@ TEST_F(SqlPlusConsoleTest, SecondRunAppendsToTheOutput)
 }
 
 // While the tool sleeps between its first and its later output, the memo is looked at
-// (and, for the clear case, emptied).
+// (and, for the clear case, emptied): a moment after the tool has recorded its input,
+// by which time its first output has been written.
 TEST_F(SqlPlusConsoleTest, OutputWhileTheToolRuns)
 {
-    qputenv("ZELVAR_STANDIN_SLEEP", "600");
+    qputenv("ZELVAR_STANDIN_SLEEP", "1500");
     qputenv("ZELVAR_STANDIN_LINES", "3");
     struct Case {
         bool resultShow;
@@ -147,12 +149,23 @@ TEST_F(SqlPlusConsoleTest, OutputWhileTheToolRuns)
         SCOPED_TRACE(testing::Message() << c.resultShow << c.clear);
         console->btnSQLClearClick();
         OptResultShow = c.resultShow;
+        const qint64 recordedBefore = QFileInfo(record).size();
         QString midway;
-        QTimer::singleShot(300, console, [&] {
+        bool sampled = false;
+        QElapsedTimer since;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, console, [&] {
+            if (sampled || QFileInfo(record).size() <= recordedBefore) return;
+            if (!since.isValid()) since.start();
+            if (since.elapsed() < 300) return;
             midway = memo();
             if (c.clear) console->btnSQLClear->click();
+            sampled = true;
         });
+        poll.start();
         console->RunSqlToolScript(script(QStringLiteral("s.sql"), QStringLiteral("select 9 from dual;\n")));
+        ASSERT_TRUE(sampled);
         EXPECT_EQ(midway.contains(QStringLiteral("Connected.")), c.shownMidway);
         EXPECT_EQ(memo().contains(QStringLiteral("Connected.")), c.firstKept);
         EXPECT_TRUE(memo().contains(QStringLiteral("00000002 ")));
