@@ -238,3 +238,20 @@ TEST_F(ToolDialogsTest, EditLineShowsTheCommandLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolDialogsTest, RegisteredCommandsAreEnabled)
+{
+    form().UpdateMenuStates();
+    EXPECT_FALSE(form().fRun->isEnabled());
+    EXPECT_FALSE(form().tSetupTools->isEnabled());
+    registerToolDialogs();
+    registered << QStringLiteral("TfrmAppRun") << QStringLiteral("TfrmSetupTools");
+    installExternalTools();
+    form().UpdateMenuStates();
+    for (QAction* a : {form().fRun, form().fDiskTop, form().tSetupTools})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+} // namespace
