@@ -90,18 +90,12 @@ void waitForOutput(QProcess& process)
 
 } // namespace
 
-ConsoleRunResult RunConsoleCommand(const QString& commandLine, ConsoleOutputProc proc, void* obj,
-                                   const ConsoleAbortOption* abortOption)
-{
-    QStringList args = splitCommandLine(commandLine);
-    if (args.isEmpty()) throw EConsoleStartError(startErrorText(commandLine));
-    const QString program = args.takeFirst();
+namespace {
 
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.start(program, args, QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1)) throw EConsoleStartError(startErrorText(commandLine));
+// Reads the started process's output until it has ended and nothing is left.
+ConsoleRunResult drainConsole(QProcess& process, ConsoleOutputProc proc, void* obj,
+                              const ConsoleAbortOption* abortOption)
+{
 
     std::atomic<bool>* abortFlag = abortOption ? abortOption->abortRequested : nullptr;
     if (abortFlag) abortFlag->store(false);
@@ -147,6 +141,39 @@ ConsoleRunResult RunConsoleCommand(const QString& commandLine, ConsoleOutputProc
     result.normalExit = !killed && process.exitStatus() == QProcess::NormalExit;
     result.exitCode = result.normalExit ? process.exitCode() : -1;
     return result;
+}
+
+} // namespace
+
+ConsoleRunResult RunConsoleCommand(const QString& commandLine, ConsoleOutputProc proc, void* obj,
+                                   const ConsoleAbortOption* abortOption)
+{
+    QStringList args = splitCommandLine(commandLine);
+    if (args.isEmpty()) throw EConsoleStartError(startErrorText(commandLine));
+    const QString program = args.takeFirst();
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(program, args, QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) throw EConsoleStartError(startErrorText(commandLine));
+    return drainConsole(process, proc, obj, abortOption);
+}
+
+ConsoleRunResult RunConsoleProgram(const QString& program, const QStringList& arguments,
+                                   const QByteArray& input, ConsoleOutputProc proc, void* obj,
+                                   const ConsoleAbortOption* abortOption)
+{
+    const QString error = QStringLiteral("実行エラー[") + program + QStringLiteral("]");
+    if (program.isEmpty()) throw EConsoleStartError(error);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments, QIODevice::ReadWrite);
+    if (!process.waitForStarted(-1)) throw EConsoleStartError(error);
+    // The input is small (a logon and a script call): it goes through the pipe at once.
+    if (!input.isEmpty()) process.write(input);
+    process.closeWriteChannel();
+    return drainConsole(process, proc, obj, abortOption);
 }
 
 TToolThreadBase::TToolThreadBase(QObject* parent) : QThread(parent)

@@ -54,6 +54,13 @@ private:
 ConsoleRunResult RunConsoleCommand(const QString& commandLine, ConsoleOutputProc proc, void* obj,
                                    const ConsoleAbortOption* abortOption = nullptr);
 
+// The same for a program given with its arguments apart (no command line to split),
+// whose standard input receives the given bytes and is then closed: a program that
+// reads more input sees its end and never waits for it. The start error names the program.
+ConsoleRunResult RunConsoleProgram(const QString& program, const QStringList& arguments,
+                                   const QByteArray& input, ConsoleOutputProc proc, void* obj,
+                                   const ConsoleAbortOption* abortOption = nullptr);
+
 // The text waiting in the process's merged channel, read without blocking: empty when
 // nothing waits, else at most 1023 bytes, cut at the first zero byte.
 QByteArray ReadPipeText(QProcess& pipe);

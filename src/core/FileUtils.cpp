@@ -325,7 +325,15 @@ int ShellExecuteWait(QWidget* owner, const QString& file, const QString& paramet
         const QStringList args = QProcess::splitCommand(parameters);
         return QProcess::startDetached(fi.absoluteFilePath(), args, folder) ? 33 : 2;
     }
-    if (!fi.exists() && !file.contains(QLatin1String("://"))) return 2;
+    if (!fi.exists() && !file.contains(QLatin1String("://"))) {
+        // A program named without its folder, perhaps with arguments ("xterm -e top"),
+        // is looked for on the search path.
+        QStringList args = QProcess::splitCommand(file);
+        const QString program = args.isEmpty() ? QString() : QStandardPaths::findExecutable(args.takeFirst());
+        if (program.isEmpty()) return 2;
+        args << QProcess::splitCommand(parameters);
+        return QProcess::startDetached(program, args, folder) ? 33 : 2;
+    }
     const QUrl url = fi.exists() ? QUrl::fromLocalFile(fi.absoluteFilePath()) : QUrl(file);
     return QDesktopServices::openUrl(url) ? 42 : 31;
 }

@@ -82,6 +82,7 @@ bool SendMailTo(const QString& address, const QString& subject, const QString& c
 QString MailToText(const QString& address, const QString& subject, const QString& cc, const QString& bcc,
                    const QString& body);
 // Starts a program or opens a document; above 32 on success (2: not found, 31: no program).
+// A file that is no path may name a program on the search path, with arguments.
 int ShellExecuteWait(QWidget* owner, const QString& file, const QString& parameters, const QString& folder,
                      int showCommand);
 // Pixel width of the text in the font, including a negative overhang of its last character.

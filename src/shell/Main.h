@@ -31,6 +31,8 @@ class TRegManager;
 class TPrinterSetup;
 class TSQLParser;
 class TfrmMain;
+class TTreeList;
+struct TExplainRow;
 
 namespace zelvar::components {
 class EditorSettingsBinding;
@@ -404,6 +406,12 @@ public:
     // The logon user whose bookmarks the list holds (empty while it holds none): the
     // list is saved to that user's file, whoever the current logon is by then.
     QString BookmarkUser;
+    // --- Execution plans (ExplainPlanPage.cpp) ----------------------------------------
+    // Explains the statement into the plan table and shows the plan in the tree; false
+    // when the logon user owns no plan table or explaining failed.
+    bool ShowExplainPlan(const QStringList& lines, QList<TExplainRow>& rows, TTreeList* tree);
+    // Fills the tree from plan rows the caller already has; each row keeps its node.
+    void FillExplainPlanTree(QList<TExplainRow>& rows, TTreeList* tree);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,12 +5,15 @@
 #include "shell/BackgroundRuns.h"
 #include "shell/BookmarkBar.h"
 #include "shell/ClipboardHistory.h"
+#include "shell/ExternalTools.h"
 #include "shell/IdleLock.h"
 #include "shell/Main.h"
 #include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
 #include "shell/Reference.h"
+#include "shell/SqlPlus.h"
 #include "shell/Startup.h"
+#include "shell/ToolDialogs.h"
 #include "shell/UpdateCheck.h"
 #include "shell/WebLinks.h"
 #include "sqleditor/SQLEditor.h"
@@ -98,5 +101,8 @@ int main(int argc, char** argv)
     zelvar::shell::installUpdateCheck();
     zelvar::shell::registerAboutDialog();
     zelvar::shell::registerReferenceWindow();
+    zelvar::shell::registerSqlPlusWindow();
+    zelvar::shell::registerToolDialogs();
+    zelvar::shell::installExternalTools();
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }

@@ -277,6 +277,7 @@ void TfrmSQLEditor::buildForm()
     connect(btnDebug, &QToolButton::toggled, this, [this](bool on) { DebugMode = on; });
     connect(btnExtension, &QToolButton::toggled, this, [this](bool on) { ExtensionMode = on; });
     zelvar::sqleditor::buildEditorCommands(this);
+    zelvar::sqleditor::createExplainPage(this);
 }
 
 TEditorEx* TfrmSQLEditor::newEditorView(QWidget* parent, int tag)

@@ -44,6 +44,9 @@ class TCompletion;
 class TDirMonitor;
 class TSidePane;
 class QAction;
+class TTreeList;
+class QHeaderView;
+#include "platform/ExplainPlanFile.h"
 
 class TfrmSQLEditor : public TfrmBaseClassMDIForm {
 public:
@@ -322,6 +325,28 @@ public:
     void OpenFavoriteItem(const QString& caption);
     // Puts a name at the caret with the blanks around it that keep it a word.
     void InsertNameAtCaret(const QString& text);
+    // --- execution plan and the SQL*Plus run (SQLEditorExplain.cpp) ----------------------
+    QToolButton* btnExplan = nullptr;
+    QToolButton* btnSQLPlus = nullptr;
+    TTreeList* tlExplan = nullptr;
+    QHeaderView* hcExplan = nullptr;
+    QMenu* ExplanPlanPopup = nullptr;
+    QAction* Open2 = nullptr;
+    QAction* SaveExplan2 = nullptr;
+    QAction* Property2 = nullptr;
+    QAction* Help2 = nullptr;
+    // The plan rows of the last explain.
+    QList<TExplainRow> ExplainRows;
+    void ExplanGoExecute();
+    bool ExplainFirstStatement();
+    void FreeExplainRows();
+    void ExplanPlanPopupPopup();
+    void tlExplanDblClick();
+    void Open2Click();
+    void SaveExplan2Click();
+    void tlExplanExit();
+    void hcExplanMouseUp();
+    void btnSQLPlusClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -401,6 +426,19 @@ const QList<TfrmSQLEditor*>& openSqlEditors();
 using DoneDialogHandler = std::function<bool(QWidget* owner, int rows, bool offerCheckBox)>;
 DoneDialogHandler setDoneDialogHandler(DoneDialogHandler handler);
 bool showDoneDialog(QWidget* owner, int rows, bool offerCheckBox);
+
+// Builds the editor's plan page (tree, header, pop-up) and its two toolbar buttons.
+void createExplainPage(TfrmSQLEditor* editor);
+// The SQL*Plus script of the editor lines: the last line completed with ";" when it
+// lacks one, then "exit". No lines give no script (empty).
+QStringList sqlPlusScriptLines(const QStringList& lines);
+// The path of the script file: base folder + "TEMP/SQLPLUS.txt".
+QString sqlPlusScriptPath();
+// Opens the console on a script (the main window's OpenSqlToolConsole); tests put
+// another in its place.
+std::function<void(const QString& scriptPath)>& sqlToolConsoleOpener();
+// The save dialog of a plan file: the chosen path, empty when cancelled; tests answer it.
+std::function<QString(QWidget* owner)>& explainSaveAsker();
 
 // Registers the window class with the main window's openers ("TfrmSQLEditor": create,
 // "SetSQLText"). The program calls it once at start-up.

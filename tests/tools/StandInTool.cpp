@@ -7,6 +7,12 @@
 //   --sleep MS      wait
 //   --touch FILE    create FILE
 //   --exit N        end with status N
+//
+// Started under the name "sqlplus" it stands in for the SQL tool instead: it appends
+// its arguments, its environment and its input to the file ZELVAR_STANDIN_RECORD
+// names, answers a CONNECT line with "Connected." and a line @"script" with the
+// script's lines, waits ZELVAR_STANDIN_SLEEP milliseconds and writes
+// ZELVAR_STANDIN_LINES numbered lines of 100 bytes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +20,74 @@
 #include <string>
 #include <thread>
 
+extern char** environ;
+
+namespace {
+
+int standInSqlTool(int argc, char** argv)
+{
+    std::string input;
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF)
+        input += char(c);
+    if (const char* record = std::getenv("ZELVAR_STANDIN_RECORD")) {
+        if (FILE* f = std::fopen(record, "ab")) {
+            for (int k = 1; k < argc; ++k)
+                std::fprintf(f, "argv=%s\n", argv[k]);
+            for (char** e = environ; *e; ++e)
+                std::fprintf(f, "env=%s\n", *e);
+            std::fprintf(f, "input=\n%s", input.c_str());
+            std::fclose(f);
+        }
+    }
+    size_t pos = 0;
+    while (pos < input.size()) {
+        size_t end = input.find('\n', pos);
+        if (end == std::string::npos) end = input.size();
+        const std::string line = input.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.rfind("CONNECT ", 0) == 0) {
+            std::puts("Connected.");
+        } else if (line.size() > 3 && line[0] == '@' && line[1] == '"') {
+            const std::string script = line.substr(2, line.size() - 3);
+            if (FILE* f = std::fopen(script.c_str(), "rb")) {
+                std::string text;
+                while ((c = std::fgetc(f)) != EOF)
+                    if (c != '\r') text += char(c);
+                std::fclose(f);
+                std::printf("SQL> %s", text.c_str());
+            } else {
+                std::printf("SP2-0310: unable to open file \"%s\"\n", script.c_str());
+            }
+        }
+    }
+    if (const char* ms = std::getenv("ZELVAR_STANDIN_SLEEP")) {
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
+    }
+    if (const char* lines = std::getenv("ZELVAR_STANDIN_LINES")) {
+        const long n = std::atol(lines);
+        std::string text;
+        for (long i = 0; i < n; ++i) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "%08ld %090d\n", i, 0);
+            text += buf;
+            if (text.size() > 65536) {
+                std::fwrite(text.data(), 1, text.size(), stdout);
+                text.clear();
+            }
+        }
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const char* slash = std::strrchr(argv[0], '/');
+    if (std::strcmp(slash ? slash + 1 : argv[0], "sqlplus") == 0) return standInSqlTool(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string op = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";

@@ -1,0 +1,216 @@
+#include "shell/SqlPlus.h"
+
+#include "shell/ExternalTools.h"
+#include "shell/Main.h"
+#include "shell/WindowOpeners.h"
+
+#include "components/ConsoleRunner.h"
+#include "core/EventLog.h"
+#include "core/Settings.h"
+#include "core/SettingsTools.h"
+#include "platform/TextCodec.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+// Output reaches the memo at most this often while the tool runs.
+constexpr int kFlushMs = 50;
+} // namespace
+
+TfrmSQLPlus::TfrmSQLPlus(QWidget* owner) : TfrmBaseClassMDIForm(owner)
+{
+    setObjectName(QStringLiteral("frmSQLPlus"));
+    setWindowTitle(QStringLiteral("SQL*Plus"));
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("pnlClient"));
+    auto* root = new QVBoxLayout(client);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    pnlEditorButton = new QWidget(client);
+    pnlEditorButton->setObjectName(QStringLiteral("pnlEditorButton"));
+    auto* bar = new QHBoxLayout(pnlEditorButton);
+    bar->setContentsMargins(2, 2, 2, 2);
+    btnClose = new QToolButton(pnlEditorButton);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setText(QStringLiteral("終了(&E)"));
+    btnSQLClear = new QToolButton(pnlEditorButton);
+    btnSQLClear->setObjectName(QStringLiteral("btnSQLClear"));
+    btnSQLClear->setText(QStringLiteral("クリア"));
+    btnSQLClear->setToolTip(QStringLiteral("結果のクリア"));
+    bar->addWidget(btnClose);
+    bar->addWidget(btnSQLClear);
+    bar->addStretch();
+    root->addWidget(pnlEditorButton);
+    mmSQLPlus = new QPlainTextEdit(client);
+    mmSQLPlus->setObjectName(QStringLiteral("mmSQLPlus"));
+    mmSQLPlus->setReadOnly(true);
+    mmSQLPlus->setUndoRedoEnabled(false);
+    mmSQLPlus->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmSQLPlus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("Noto Sans Mono CJK JP"),
+                      QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(13);
+    mmSQLPlus->setFont(font);
+    QPalette palette = mmSQLPlus->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0));
+    mmSQLPlus->setPalette(palette);
+    root->addWidget(mmSQLPlus, 1);
+    setWidget(client);
+    FFlushTimer = new QTimer(this);
+    FFlushTimer->setSingleShot(true);
+    connect(FFlushTimer, &QTimer::timeout, this, [this] {
+        if (!FHoldOutput) flushOutput();
+    });
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(btnSQLClear, &QToolButton::clicked, this, [this] { btnSQLClearClick(); });
+    FormCreate();
+}
+
+void TfrmSQLPlus::FormCreate()
+{
+    resize(640, 420);
+    TfrmBaseClassMDIForm::FormCreate();
+}
+
+void TfrmSQLPlus::btnSQLClearClick()
+{
+    FPending.clear();
+    mmSQLPlus->clear();
+}
+
+void TfrmSQLPlus::appendOutput(const QString& chunk)
+{
+    FPending += chunk;
+    if (FHoldOutput) return;
+    if (!FLastFlush.isValid() || FLastFlush.elapsed() >= kFlushMs)
+        flushOutput();
+    else if (!FFlushTimer->isActive() && !FPending.isEmpty())
+        // A tool that goes quiet after a chunk still gets it shown.
+        FFlushTimer->start(kFlushMs);
+}
+
+void TfrmSQLPlus::flushOutput()
+{
+    FLastFlush.start();
+    if (FPending.isEmpty()) return;
+    QTextCursor cursor(mmSQLPlus->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(FPending);
+    FPending.clear();
+    mmSQLPlus->verticalScrollBar()->setValue(mmSQLPlus->verticalScrollBar()->maximum());
+}
+
+void AppendConsoleOutput(void* obj, const QString& chunk)
+{
+    static_cast<TfrmSQLPlus*>(obj)->appendOutput(chunk);
+}
+
+namespace zelvar::shell {
+
+QString sqlToolInput(const QString& scriptPath)
+{
+    const QString logon = ExpandLoginMacros(
+        QStringLiteral("%telouser/\"%telopass\"") +
+        (ServerNameOf(CurrentServer).isEmpty() ? QString() : QStringLiteral("@%teloserver")) +
+        QStringLiteral("%telomode"));
+    return QStringLiteral("CONNECT ") + logon + QLatin1Char('\n') + QStringLiteral("@\"") + scriptPath +
+           QStringLiteral("\"\n");
+}
+
+} // namespace zelvar::shell
+
+void TfrmSQLPlus::RunSqlToolScript(const QString& scriptPath)
+{
+    if (FRunning) return;
+    FRunning = true;
+    FAbort = false;
+    FHoldOutput = !OptResultShow;
+    FLastFlush.invalidate();
+    if (FHoldOutput) mmSQLPlus->setUpdatesEnabled(false);
+    if (frmMain) frmMain->installEventFilter(this);
+    ConsoleAbortOption abort;
+    abort.abortRequested = &FAbort;
+    abort.askAbort = [] { return true; };
+    bool started = false;
+    auto finish = [&] {
+        FRunning = false;
+        if (frmMain) frmMain->removeEventFilter(this);
+        FHoldOutput = false;
+        flushOutput();
+        mmSQLPlus->setUpdatesEnabled(true);
+    };
+    try {
+        const QByteArray input = zelvar::platform::toSjis(zelvar::shell::sqlToolInput(scriptPath));
+        RunConsoleProgram(OptSqlPlusPath, {QStringLiteral("/nolog")}, input, &AppendConsoleOutput, this,
+                          &abort);
+        started = true;
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    mmSQLPlus->moveCursor(QTextCursor::End);
+    mmSQLPlus->ensureCursorVisible();
+    if (started) QFile::remove(scriptPath);
+    // A close asked for during the run happens now that the tool has ended.
+    if (FCloseAfterRun) QTimer::singleShot(0, this, [this] { close(); });
+    if (FCloseMainAfterRun && frmMain) {
+        QPointer<TfrmMain> main = frmMain;
+        QTimer::singleShot(0, main, [main] {
+            if (main) main->close();
+        });
+    }
+}
+
+void TfrmSQLPlus::closeEvent(QCloseEvent* event)
+{
+    if (FRunning) {
+        // The tool ends first; the window goes once the run has returned, so that no
+        // output is written into a destroyed window.
+        FAbort = true;
+        FCloseAfterRun = true;
+        event->ignore();
+        return;
+    }
+    TfrmBaseClassMDIForm::closeEvent(event);
+}
+
+bool TfrmSQLPlus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FRunning && watched == frmMain && event->type() == QEvent::Close) {
+        FAbort = true;
+        FCloseMainAfterRun = true;
+    }
+    return TfrmBaseClassMDIForm::eventFilter(watched, event);
+}
+
+namespace zelvar::shell {
+
+void registerSqlPlusWindow()
+{
+    WindowClass cls;
+    cls.isInstance = instanceOf<TfrmSQLPlus>();
+    cls.create = [](const WindowArgs& args) -> QWidget* { return new TfrmSQLPlus(args.owner); };
+    cls.operations[QStringLiteral("RunSqlToolScript")] = [](QWidget* w, const WindowArgs& args) {
+        auto* console = windowAs<TfrmSQLPlus>(w);
+        if (!console) return;
+        try {
+            console->RunSqlToolScript(args.text);
+        } catch (const EConsoleStartError& e) {
+            ShowMsg(e.Message(), 1);
+        }
+    };
+    registerWindowClass(QStringLiteral("TfrmSQLPlus"), std::move(cls));
+}
+
+} // namespace zelvar::shell
