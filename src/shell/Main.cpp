@@ -265,6 +265,7 @@ void TfrmMain::InitMainWindow()
     ApplyFormatterOptions();
     CreateDataFolders();
     CreateTaskBar();
+    LoadPreviewPlacement();
 }
 
 void TfrmMain::placeWindow()
@@ -454,6 +455,7 @@ void TfrmMain::DoneMainWindow()
           &SaveViewOptions, &SaveFilterItems, &SaveTeloFilterItems, &SaveGuidFilterItems,
           &SaveDeskTopSettings, &SaveSqlFileHistory, &SaveBuilderFileHistory, &ResealStartupPassword})
         runSaver(saver);
+    SavePreviewPlacement();
     ClearLogonItems();
     ClearTaskBarList();
     ClearToolItems();

@@ -5,6 +5,7 @@
 #include "shell/Main.h"
 #include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
+#include "shell/ScriptPrinting.h"
 #include "shell/Startup.h"
 #include "sqleditor/SQLEditor.h"
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     TWextable::SetCountsSjisBytes(true);
     zelvar::shell::installObjectScripts();
     zelvar::shell::installBackgroundRuns();
+    zelvar::shell::installScriptPrinting();
     zelvar::browser::browserHooks().startDictionaryLoader = &StartCompletionLoader;
     zelvar::browser::browserHooks().dictionaryLoaderRunning = &CompletionLoaderRunning;
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
