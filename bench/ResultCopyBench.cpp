@@ -44,6 +44,36 @@ Result copyAll(TOCIDatabase& db, const QString& table)
     return r;
 }
 
+// The same query opened and every row fetched into the frame's data set, without the
+// copy: how much of the copy the fetch takes.
+double fetchAll(TOCIDatabase& db, const QString& table)
+{
+    return zelvar::bench::bestOfWarm(3, [&] {
+        TDBGridFrame frame;
+        frame.qyTableView->SetDatabaseName(db.DatabaseName());
+        frame.qyTableView->SQL.SetText(
+            QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM %1").arg(table));
+        frame.qyTableView->Open();
+        frame.qyTableView->DisableControls();
+        frame.qyTableView->Last();
+        frame.qyTableView->EnableControls();
+    });
+}
+
+// The rows' text alone (CopyAllRows), without the clipboard.
+double rowsOnly(TOCIDatabase& db, const QString& table)
+{
+    return zelvar::bench::bestOfWarm(3, [&] {
+        TDBGridFrame frame;
+        frame.qyTableView->SetDatabaseName(db.DatabaseName());
+        frame.qyTableView->SQL.SetText(
+            QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM %1").arg(table));
+        frame.qyTableView->Open();
+        QStringList lines;
+        frame.CopyAllRows(lines, false);
+    });
+}
+
 double sqliteWrite(const QTemporaryDir& data, const QString& table)
 {
     std::string file, name;
@@ -75,6 +105,8 @@ int main(int argc, char** argv)
         const Result big = copyAll(db, QStringLiteral("BENCH_COPY"));
         const double bigRef = sqliteWrite(data, QStringLiteral("BENCH_COPY"));
         const qint64 bigBytes = QFileInfo(data.filePath(QStringLiteral("ref.txt"))).size();
+        const double fetch = fetchAll(db, QStringLiteral("BENCH_COPY"));
+        const double rows = rowsOnly(db, QStringLiteral("BENCH_COPY"));
         const Result quarter = copyAll(db, QStringLiteral("BENCH_COPY_Q"));
         const double quarterRef = sqliteWrite(data, QStringLiteral("BENCH_COPY_Q"));
 
@@ -83,6 +115,9 @@ int main(int argc, char** argv)
         std::printf("sqlite3 -separator TAB          : %8.3f s (%lld bytes)\n", bigRef,
                     static_cast<long long>(bigBytes));
         std::printf("ratio copy/sqlite3 = %.2f (target: at most 1.50)\n", big.seconds / bigRef);
+        std::printf("of which opening and fetching every row into the data set: %.3f s (%.2f x sqlite3)\n",
+                    fetch, fetch / bigRef);
+        std::printf("of which the rows' text without the clipboard: %.3f s\n", rows);
         std::printf("250,000 rows: copy %.3f s, sqlite3 %.3f s, ratio %.2f\n", quarter.seconds, quarterRef,
                     quarter.seconds / quarterRef);
         std::printf("per row: %.2f us at 250,000, %.2f us at 1,000,000 (linear when about equal)\n",

@@ -4,6 +4,7 @@
 #include "components/SqlWordLists.h"
 #include "core/EventLog.h"
 #include "core/Settings.h"
+#include "core/SettingsValues.h"
 #include "core/SettingsWindow.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
@@ -245,33 +246,39 @@ int settingFromZoomMode(int mode)
     return mode == 1 ? 1 : mode == 2 ? 3 : 0;
 }
 
+namespace {
+// [PrevForm] as stored; ZoomType holds the stored value of the zoom mode.
+int storedZoomType = 0;
+
+zelvar::core::SectionKeys previewKeys()
+{
+    TPreviewPlacement& p = previewPlacement();
+    zelvar::core::SectionKeys k(QStringLiteral("PrevForm"));
+    k.integer("ZoomType", storedZoomType, 0)
+        .boolean("Maximized", p.Maximized, false)
+        .integer("Top", p.Top, 30)
+        .integer("Left", p.Left, 30)
+        .integer("Height", p.Height, 0)
+        .integer("Width", p.Width, 0);
+    return k;
+}
+} // namespace
+
 void loadPreviewPlacement()
 {
-    std::unique_ptr<TCustomIniFile> ini = OpenConfigIni();
-    if (!ini) return;
-    const QString section = QStringLiteral("PrevForm");
-    TPreviewPlacement& p = previewPlacement();
-    p.Maximized = ini->ReadBool(section, QStringLiteral("Maximized"), false);
-    p.Top = ini->ReadInteger(section, QStringLiteral("Top"), 30);
-    p.Left = ini->ReadInteger(section, QStringLiteral("Left"), 30);
-    p.Height = ini->ReadInteger(section, QStringLiteral("Height"), 0);
-    p.Width = ini->ReadInteger(section, QStringLiteral("Width"), 0);
-    p.ZoomMode = zoomModeFromSetting(ini->ReadInteger(section, QStringLiteral("ZoomType"), 0));
+    zelvar::core::loadSection(previewKeys);
+    previewPlacement().ZoomMode = zoomModeFromSetting(storedZoomType);
 }
 
 void savePreviewPlacement()
 {
-    std::unique_ptr<TCustomIniFile> ini = OpenConfigIni();
-    if (!ini) return;
-    const QString section = QStringLiteral("PrevForm");
-    const TPreviewPlacement& p = previewPlacement();
-    ini->WriteInteger(section, QStringLiteral("ZoomType"), settingFromZoomMode(p.ZoomMode));
-    ini->WriteBool(section, QStringLiteral("Maximized"), p.Maximized);
-    ini->WriteInteger(section, QStringLiteral("Top"), p.Top);
-    ini->WriteInteger(section, QStringLiteral("Left"), p.Left);
-    ini->WriteInteger(section, QStringLiteral("Height"), p.Height);
-    ini->WriteInteger(section, QStringLiteral("Width"), p.Width);
-    ini->UpdateFile();
+    storedZoomType = settingFromZoomMode(previewPlacement().ZoomMode);
+    // Written afresh after the sections saved before it at exit, so that the file
+    // keeps one order from run to run.
+    zelvar::core::writeConfigIni([](TCustomIniFile& ini) {
+        ini.EraseSection(QStringLiteral("PrevForm"));
+        previewKeys().save(ini);
+    });
 }
 
 void applyPreviewPlacement(QPrintPreviewDialog& dialog)

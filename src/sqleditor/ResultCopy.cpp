@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <utility>
 
 using zelvar::platform::IDYES;
 using zelvar::platform::MB_ICONQUESTION;
@@ -186,6 +187,17 @@ void TDBGridFrame::CopyRecords(TVDBGrid* grid, int kind)
     if (!q->Active()) return;
     const bool comma = kind == 3 || kind == 4;
     const TBookmark current = q->GetBookmark();
+    // The walk through the records shows nothing: the record box and the buttons
+    // follow once it is done.
+    struct Detach {
+        TDBGridFrame* frame;
+        TDataSetNotifyEvent saved;
+        ~Detach()
+        {
+            frame->qyTableView->AfterScroll = std::move(saved);
+            frame->qyTableViewAfterScroll();
+        }
+    } detach{this, std::exchange(q->AfterScroll, nullptr)};
     QStringList lines;
     if (kind == 2 || kind == 4) lines << GetFieldNamesLine(comma);
     try {

@@ -8,6 +8,7 @@
 #include "components/DBVGrid.h"
 #include "components/PreviewForm.h"
 #include "core/LobWrites.h"
+#include "core/SettingsOutput.h"
 #include "core/SettingsWindow.h"
 #include "oci/OCIDataSet.h"
 #include "shell/ScriptPrinting.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -36,7 +38,10 @@ protected:
         SessionFixture::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         savedConfig_ = ConfigFileName;
+        savedSqlFolder_ = OptSqlFolder;
         ConfigFileName = folder.file(QStringLiteral("TELO.CFG"));
+        OptSqlFolder = folder.file(QStringLiteral("SQL"));
+        QDir().mkpath(OptSqlFolder);
         QPrinter& printer = zelvar::core::programPrinter();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(folder.file(QStringLiteral("out.pdf")));
@@ -47,6 +52,7 @@ protected:
     {
         zelvar::core::programPrinter().setOutputFileName(QString());
         if (!savedConfig_.isNull()) ConfigFileName = savedConfig_;
+        if (!savedSqlFolder_.isNull()) OptSqlFolder = savedSqlFolder_;
         SessionFixture::TearDown();
     }
     void check(QWidget* window, const QString& name)
@@ -61,6 +67,7 @@ protected:
 
 private:
     QString savedConfig_;
+    QString savedSqlFolder_;
 };
 
 QByteArray bitmap()
@@ -128,7 +135,8 @@ TEST_F(ResultWindowsLayout, EditorResultAndLobEditors)
         lob.SetEditable(true);
         lob.show();
         check(&lob, QLatin1String(l.shot));
-        EXPECT_TRUE(messages.shown.isEmpty());
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
+        messages.shown.clear();
     }
 
     // The grid's preview, under the script's title.
