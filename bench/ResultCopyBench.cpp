@@ -60,7 +60,8 @@ double fetchAll(TOCIDatabase& db, const QString& table)
     });
 }
 
-// The rows' text alone (CopyAllRows), without the clipboard.
+// The rows as a list of line strings (CopyAllRows), without the clipboard: what one
+// allocation per line costs against the copy's one text.
 double rowsOnly(TOCIDatabase& db, const QString& table)
 {
     return zelvar::bench::bestOfWarm(3, [&] {
@@ -117,7 +118,8 @@ int main(int argc, char** argv)
         std::printf("ratio copy/sqlite3 = %.2f (target: at most 1.50)\n", big.seconds / bigRef);
         std::printf("of which opening and fetching every row into the data set: %.3f s (%.2f x sqlite3)\n",
                     fetch, fetch / bigRef);
-        std::printf("of which the rows' text without the clipboard: %.3f s\n", rows);
+        std::printf(
+            "for comparison, the same rows as 1,000,000 separate line strings (CopyAllRows): %.3f s\n", rows);
         std::printf("250,000 rows: copy %.3f s, sqlite3 %.3f s, ratio %.2f\n", quarter.seconds, quarterRef,
                     quarter.seconds / quarterRef);
         std::printf("per row: %.2f us at 250,000, %.2f us at 1,000,000 (linear when about equal)\n",

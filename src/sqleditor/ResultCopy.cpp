@@ -181,6 +181,28 @@ void TDBGridFrame::CopySelectedRows(QStringList& lines, bool comma)
     }
 }
 
+namespace {
+// Every record's text appended to one text, each line ended by CR LF: a large result
+// is built in place rather than line by line.
+void appendAllRows(TOCIQuery* q, QString& text, bool comma)
+{
+    const QChar delimiter = comma ? u',' : u'\t';
+    const int count = q->FieldCount();
+    q->DisableControls();
+    struct Enable {
+        TOCIQuery* q;
+        ~Enable() { q->EnableControls(); }
+    } enable{q};
+    for (q->First(); !q->Eof(); q->Next()) {
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) text += delimiter;
+            appendCopyValue(text, q->Fields(i)->AsString(), delimiter);
+        }
+        text += QStringLiteral("\r\n");
+    }
+}
+} // namespace
+
 void TDBGridFrame::CopyRecords(TVDBGrid* grid, int kind)
 {
     TOCIQuery* q = qyTableView;
@@ -198,24 +220,19 @@ void TDBGridFrame::CopyRecords(TVDBGrid* grid, int kind)
             frame->qyTableViewAfterScroll();
         }
     } detach{this, std::exchange(q->AfterScroll, nullptr)};
-    QStringList lines;
-    if (kind == 2 || kind == 4) lines << GetFieldNamesLine(comma);
+    QString text;
+    if (kind == 2 || kind == 4) text += GetFieldNamesLine(comma) + QStringLiteral("\r\n");
     try {
-        if (grid->CellSelectionKind() == 3)
-            CopyAllRows(lines, comma);
-        else
+        if (grid->CellSelectionKind() == 3) {
+            appendAllRows(q, text, comma);
+        } else {
+            QStringList lines;
             CopySelectedRows(lines, comma);
+            for (const QString& line : std::as_const(lines))
+                text += line + QStringLiteral("\r\n");
+        }
     } catch (const EDatabaseError& e) {
         ShowMsg(e.Message(), 1);
-    }
-    qsizetype size = 0;
-    for (const QString& line : std::as_const(lines))
-        size += line.size() + 2;
-    QString text;
-    text.reserve(size);
-    for (const QString& line : std::as_const(lines)) {
-        text += line;
-        text += QStringLiteral("\r\n");
     }
     QApplication::clipboard()->setText(text);
     if (q->BookmarkValid(current)) q->GotoBookmark(current);
