@@ -41,16 +41,24 @@ QString badRowIdMessage(const QString& RowId)
     return QStringLiteral("ROWIDが正しくありません。(%1)").arg(RowId);
 }
 
-// The piece block of a BLOB or CLOB ("BLOB"/"CLOB") column of one row.
-QStringList pieceBlock(const QString& kind, const QString& column, const QString& table, const QString& rowId)
+// The table as it goes into a writer's statement: owner.table, or the table alone
+// (the session's own schema) when no owner is known.
+QString writerTable(const QString& Owner, const QString& Table)
+{
+    return Owner.isEmpty() ? actionName(Table) : actionQualified(Owner, Table);
+}
+
+// The piece block of a BLOB or CLOB ("BLOB"/"CLOB") column of one row, the row's
+// ROWID bound as :ROW_ID.
+QStringList pieceBlock(const QString& kind, const QString& column, const QString& table)
 {
     return {QStringLiteral("DECLARE"),
             QStringLiteral("  LEN INTEGER := :LEN;"),
             QStringLiteral("  BUFFER %1 := :BUFFER;").arg(kind),
             QStringLiteral("  %1_COL %1;").arg(kind),
             QStringLiteral("BEGIN"),
-            QStringLiteral("  SELECT %1 INTO %2_COL FROM %3 WHERE ROWID='%4' FOR UPDATE NOWAIT;")
-                .arg(column, kind, table, rowId),
+            QStringLiteral("  SELECT %1 INTO %2_COL FROM %3 WHERE ROWID = :ROW_ID FOR UPDATE NOWAIT;")
+                .arg(column, kind, table),
             QStringLiteral("  DBMS_LOB.WRITEAPPEND(%1_COL, LEN, BUFFER);").arg(kind),
             QStringLiteral("END;")};
 }
@@ -97,8 +105,8 @@ bool WriteBlobPiece(QBuffer& Piece, const QString& Owner, const QString& Table, 
     try {
         std::unique_ptr<TOCIQuery> q = zelvar::core::newSessionQuery();
         q->SetMacroCheck(false);
-        q->SQL.Assign(
-            pieceBlock(QStringLiteral("BLOB"), actionName(Column), actionQualified(Owner, Table), RowId));
+        q->SQL.Assign(pieceBlock(QStringLiteral("BLOB"), actionName(Column), writerTable(Owner, Table)));
+        q->ParamByName(QStringLiteral("ROW_ID"))->SetAsString(RowId);
         const QByteArray bytes = Piece.data();
         q->ParamByName(QStringLiteral("LEN"))->SetAsInteger(int(bytes.size()));
         Piece.seek(0);
@@ -149,7 +157,7 @@ bool WriteClobText(const QString& Owner, const QString& Table, const QString& Co
     }
     QByteArray remaining = zelvar::platform::toSjis(Text);
     const QStringList block =
-        pieceBlock(QStringLiteral("CLOB"), actionName(Column), actionQualified(Owner, Table), RowId);
+        pieceBlock(QStringLiteral("CLOB"), actionName(Column), writerTable(Owner, Table));
     std::unique_ptr<TOCIQuery> q = zelvar::core::newSessionQuery();
     q->SetMacroCheck(false);
     while (!remaining.isEmpty()) {
@@ -159,6 +167,7 @@ bool WriteClobText(const QString& Owner, const QString& Table, const QString& Co
         try {
             q->Close();
             q->SQL.Assign(block);
+            q->ParamByName(QStringLiteral("ROW_ID"))->SetAsString(RowId);
             q->ParamByName(QStringLiteral("LEN"))->SetAsInteger(int(piece.size()));
             q->ParamByName(QStringLiteral("BUFFER"))->SetAsMemo(piece);
             q->ExecSQL();
@@ -181,10 +190,11 @@ bool UpdateLongColumn(const QString& Owner, const QString& Table, const QString&
     try {
         std::unique_ptr<TOCIQuery> q = zelvar::core::newSessionQuery();
         q->SetMacroCheck(false);
-        q->SQL.Assign({QStringLiteral("UPDATE %1").arg(actionQualified(Owner, Table)),
+        q->SQL.Assign({QStringLiteral("UPDATE %1").arg(writerTable(Owner, Table)),
                        QStringLiteral("SET %1=:NEW_VALUE").arg(actionName(Column)),
-                       QStringLiteral("WHERE ROWID='%1'").arg(RowId)});
+                       QStringLiteral("WHERE ROWID = :ROW_ID")});
         q->ParamByName(QStringLiteral("NEW_VALUE"))->SetAsMemo(Lines.join(QStringLiteral("\r\n")));
+        q->ParamByName(QStringLiteral("ROW_ID"))->SetAsString(RowId);
         q->ExecSQL();
         commitSession();
         return true;

@@ -266,6 +266,7 @@ void TfrmMain::InitMainWindow()
     CreateDataFolders();
     CreateTaskBar();
     CreateBookmarkBar();
+    LoadPreviewPlacement();
 }
 
 void TfrmMain::placeWindow()
@@ -452,6 +453,7 @@ void TfrmMain::DoneMainWindow()
           &SaveViewOptions, &SaveFilterItems, &SaveTeloFilterItems, &SaveGuidFilterItems,
           &SaveDeskTopSettings, &SaveSqlFileHistory, &SaveBuilderFileHistory, &ResealStartupPassword})
         runSaver(saver);
+    SavePreviewPlacement();
     ClearLogonItems();
     ClearTaskBarList();
     ClearToolItems();

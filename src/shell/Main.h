@@ -269,6 +269,11 @@ public:
     bool AskCompileChanges(const QString& objectName, int& button);
     // The file icons of GetFileIconIndex.
     QList<QIcon> imlFile;
+    // Script printing and its preview (ScriptPrinting.cpp).
+    void PrepareScriptPrint(const QString& title, const QString& text, bool colour);
+    void PrintObjectScripts(QTreeWidget* listView);
+    void LoadPreviewPlacement();
+    void SavePreviewPlacement();
 
     // --- Connection (MainConnection.cpp) ---------------------------------------
     QMenu* miTransaction = nullptr;

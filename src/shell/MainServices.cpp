@@ -11,6 +11,7 @@
 #include "core/ProgramLists.h"
 #include "core/Settings.h"
 #include "platform/MessageBox.h"
+#include "shell/ScriptPrinting.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -223,6 +224,28 @@ void TfrmMain::CopyObjectScripts(QTreeWidget* listView)
     }
     QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     ShowMsg(QStringLiteral("スクリプトをクリップボードにコピーしました。"), 0);
+}
+
+void TfrmMain::PrintObjectScripts(QTreeWidget* listView)
+{
+    const auto items = selectedListItems(listView);
+    for (const QTreeWidgetItem* item : items) {
+        const QString title = QStringLiteral("%1.%2 のスクリプト内容").arg(item->text(1), item->text(0));
+        QStringList lines;
+        {
+            WaitCursor wait;
+            lines = scriptOf(item);
+        }
+        if (lines.isEmpty()) {
+            ShowMsg(QStringLiteral("定義情報の取得に失敗しました！"), 1);
+            continue;
+        }
+        zelvar::shell::PrepareScriptPrint(title, lines.join(QStringLiteral("\n")), true);
+        if (items.size() == 1)
+            zelvar::shell::PreviewScript(this);
+        else
+            zelvar::shell::PrintScript();
+    }
 }
 
 void TfrmMain::OutputObjectScripts(QTreeWidget* listView)

@@ -11,6 +11,7 @@
 #include "shell/MainServices.h"
 #include "shell/PlugInHost.h"
 #include "shell/Reference.h"
+#include "shell/ScriptPrinting.h"
 #include "shell/SqlPlus.h"
 #include "shell/Startup.h"
 #include "shell/ToolDialogs.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     TWextable::SetCountsSjisBytes(true);
     zelvar::shell::installObjectScripts();
     zelvar::shell::installBackgroundRuns();
+    zelvar::shell::installScriptPrinting();
     zelvar::browser::browserHooks().startDictionaryLoader = &StartCompletionLoader;
     zelvar::browser::browserHooks().dictionaryLoaderRunning = &CompletionLoaderRunning;
     zelvar::shell::installIdleLock();

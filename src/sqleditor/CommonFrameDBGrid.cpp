@@ -1,4 +1,5 @@
 #include "sqleditor/CommonFrameDBGrid.h"
+#include "sqleditor/LobEditor.h"
 
 #include "components/DBSearch.h"
 #include "components/DBVGrid.h"
@@ -6,6 +7,7 @@
 #include "core/DataModule.h"
 #include "core/DictionaryReaders.h"
 #include "core/EventLog.h"
+#include "core/ObjectActions.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
 #include "oci/OCIDataSet.h"
@@ -14,6 +16,7 @@
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
 #include "shell/HelpBinding.h"
+#include "shell/Main.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -177,7 +180,7 @@ void TDBGridFrame::buildForm()
 
     IndicatorPopup = new QMenu(this);
     IndicatorPopup->setObjectName(QStringLiteral("IndicatorPopup"));
-    RecCopy1 = IndicatorPopup->addAction(QStringLiteral("レコードのコピー"));
+    buildOutputParts();
     RecPaste1 = IndicatorPopup->addAction(QStringLiteral("レコードの貼り付け"));
     IndicatorPopup->addSeparator();
     RecInsert1 = IndicatorPopup->addAction(QStringLiteral("新しいレコード(&W)"));
@@ -185,7 +188,8 @@ void TDBGridFrame::buildForm()
     RecDelete1 = IndicatorPopup->addAction(QStringLiteral("レコードの削除"));
     RecDelete1->setProperty("Tag", 6);
     connect(IndicatorPopup, &QMenu::aboutToShow, this, [this] { IndicatorPopupPopup(); });
-    connect(RecCopy1, &QAction::triggered, this, [this] { RecCopy1Click(); });
+    connect(RecCopy1->menu(), &QMenu::aboutToShow, this, [this] { RecCopy1Click(); });
+    connect(RecPaste1, &QAction::triggered, this, [this] { RecPaste1Click(); });
     connect(RecInsert1, &QAction::triggered, this, [this] { RecInsert1Click(RecInsert1); });
     connect(RecDelete1, &QAction::triggered, this, [this] { RecInsert1Click(RecDelete1); });
 
@@ -202,11 +206,10 @@ void TDBGridFrame::buildForm()
     mnuOption1->setShortcut(QKeySequence(QStringLiteral("Alt+F7")));
     mnuHelp1 = MarkerPopup->addAction(QStringLiteral("ヘルプ(&H)"));
     mnuHelp1->setShortcut(QKeySequence(QStringLiteral("F1")));
-    // The program has no options dialog reachable from here.
-    mnuOption1->setVisible(false);
     mnuHelp1->setShortcutContext(Qt::WidgetShortcut);
     zelvar::platform::setHelpContext(InpMarker, 50);
-    connect(mnuHelp1, &QAction::triggered, this, [this] { zelvar::shell::showHelpContext(window(), 50); });
+    connect(mnuHelp1, &QAction::triggered, this, [this] { mnuHelp1Click(); });
+    connect(mnuOption1, &QAction::triggered, this, [this] { mnuOption1Click(); });
     connect(MarkerPopup, &QMenu::aboutToShow, this, [this] { MarkerPopupPopup(); });
     connect(mnuCut1, &QAction::triggered, this, [this] { mnuCut1Click(); });
     connect(mnuCopy1, &QAction::triggered, this, [this] { mnuCopy1Click(); });
@@ -308,10 +311,23 @@ void TDBGridFrame::MoveRecord(int number)
         ShowMsg(e.Message(), 1);
     }
     DBGrid->SelectedRows()->Clear();
+    DBGrid->ResetCellSelection();
 }
 
 void TDBGridFrame::deleteSelectedRows()
 {
+    const int kind = DBGrid->CellSelectionKind();
+    if (kind == 3) {
+        // All cells: the whole table goes, but only where the frame knows its table; a
+        // query's result has no one table to empty.
+        if (TableName.isEmpty()) {
+            QApplication::beep();
+            return;
+        }
+        if (TruncateTable(OwnerName, TableName)) qyTableView->Refresh();
+        return;
+    }
+    // Rows or columns selected: the bookmarked rows go.
     DBVGrid::TBookmarkList* rows = DBGrid->SelectedRows();
     if (rows->Count() == 0) return;
     QApplication::beep();
@@ -368,6 +384,7 @@ void TDBGridFrame::showRecNo()
     }
     const QSignalBlocker block(InpRecNo);
     InpRecNo->setValue(std::max(0, qyTableView->RecNo()));
+    if (OnRecordMove) OnRecordMove();
 }
 
 void TDBGridFrame::qyTableViewAfterOpen()
@@ -430,8 +447,26 @@ bool TDBGridFrame::DBGridKeyPress(const QString& text)
 
 void TDBGridFrame::DBGridEditButtonClick()
 {
-    // Large objects are edited in the grid's own cell editor until a LOB editor
-    // window exists in the program.
+    TField* field = DBGrid->GetSelectedField();
+    if (!field || !qyTableView->Active()) return;
+    TfrmLobEditor editor(this);
+    editor.SetEditable(true);
+    editor.SetField(field);
+    editor.SetRowId(CurrentRowId());
+    QString owner = OwnerName;
+    QString table = TableName;
+    if (table.isEmpty()) {
+        // A query's result is written to the one table its statement reads.
+        table = zelvar::oci::tableOfSelect(qyTableView->SQL.Text());
+        const qsizetype dot = zelvar::sqleditor::qualifierDot(table);
+        if (dot >= 0) {
+            owner = table.left(dot);
+            table = table.mid(dot + 1);
+        }
+    }
+    editor.SetOwnerName(owner);
+    editor.SetTableName(table);
+    zelvar::sqleditor::runLobEditor(editor);
 }
 
 void TDBGridFrame::DBGridMouseDown(Qt::MouseButton button, const QPoint& pos)
@@ -466,11 +501,12 @@ void TDBGridFrame::IndicatorPopupPopup()
     const bool editorFocused = QApplication::focusWidget() && QApplication::focusWidget() != DBGrid &&
                                DBGrid->isAncestorOf(QApplication::focusWidget()) &&
                                qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    RecCopy1->setVisible(!editorFocused && DBGrid->SelectedRows()->Count() > 0);
+    RecCopy1->setVisible(!editorFocused &&
+                         (DBGrid->SelectedRows()->Count() > 0 || DBGrid->CellSelectionKind() == 3));
     RecPaste1->setVisible(qyTableView->State() == dsInsert);
-    const bool rowsSelected = DBGrid->SelectedRows()->Count() > 0;
-    RecInsert1->setVisible(!DBGrid->ReadOnly() && !rowsSelected);
-    RecDelete1->setVisible(!DBGrid->ReadOnly() && rowsSelected);
+    const bool rangeSelected = DBGrid->CellSelectionKind() != 0 || DBGrid->SelectedRows()->Count() > 0;
+    RecInsert1->setVisible(!DBGrid->ReadOnly() && !rangeSelected);
+    RecDelete1->setVisible(!DBGrid->ReadOnly() && rangeSelected);
 }
 
 void TDBGridFrame::RecCopy1Click()
@@ -553,6 +589,16 @@ void TDBGridFrame::mnuCopy1Click()
 void TDBGridFrame::mnuPaste1Click()
 {
     InpMarker->paste();
+}
+
+void TDBGridFrame::mnuOption1Click()
+{
+    if (frmMain) frmMain->ShowOptionsDialog(7);
+}
+
+void TDBGridFrame::mnuHelp1Click()
+{
+    zelvar::shell::showHelpContext(window(), 50);
 }
 
 // --- cached changes -----------------------------------------------------------------------------

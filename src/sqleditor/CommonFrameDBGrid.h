@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,7 @@ class QMenu;
 class QAction;
 class QSpinBox;
 class QToolButton;
+class TDBGridPrinter;
 class TDBSearch;
 class TDataSourceEx;
 class TOCIQuery;
@@ -55,6 +57,11 @@ public:
     QAction* mnuPaste1;
     QAction* mnuOption1;
     QAction* mnuHelp1;
+    QAction* CopyTabFormat1;
+    QAction* CopyTabFormat2;
+    QAction* CopyCsvFormat1;
+    QAction* CopyCsvFormat2;
+    TDBGridPrinter* DBGridPrinter;
 
     // --- own fields ------------------------------------------------------------------------
     QString OwnerName;
@@ -107,6 +114,30 @@ public:
     void mnuCut1Click();
     void mnuCopy1Click();
     void mnuPaste1Click();
+    void mnuOption1Click();
+    void mnuHelp1Click();
+
+    // --- copy, paste, print and export (ResultCopy.cpp) --------------------------------------
+    // Kind 1 TAB, 2 TAB with a title line, 3 comma, 4 comma with a title line.
+    void CopyRecords(TVDBGrid* grid, int kind);
+    QString GetFieldNamesLine(bool comma) const;
+    void CopyAllRows(QStringList& lines, bool comma);
+    void CopySelectedRows(QStringList& lines, bool comma);
+    // Inserts one record per line of the clipboard text (TAB-separated values).
+    void PasteRecords(TVDBGrid* grid);
+    void PrintGrid(const QString& title);
+    void PreviewGrid(const QString& title);
+    // 1 HTML, 2 spreadsheet, 3 CSV, 4 text, 5 XML, 6 the query XML layout.
+    void ExportToFile(int kind, const QString& fileName);
+    void CopyTabFormat1Click(QAction* sender);
+    void RecPaste1Click();
+    void DBGridPrinterHeader(QObject* sender, int& page, int width, int yPos);
+    void DBGridPrinterFooter(QObject* sender, int& page, int width, int yPos);
+    // The ROWID text of the current record's row (empty without a ROWID column).
+    QString CurrentRowId() const;
+
+    // Called on the GUI thread after the query opened or moved to another record.
+    std::function<void()> OnRecordMove;
 
     // The hint the grid shows now (a column comment over a title), empty when none.
     QString GridHint() const { return FGridHint; }
@@ -120,6 +151,8 @@ private:
     void searchRecord(bool next);
     void deleteSelectedRows();
     void prepareUpdates();
+    void buildOutputParts();
+    void appendRowText(QString& out, bool comma) const;
 
     QString FGridHint;
 };

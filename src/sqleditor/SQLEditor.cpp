@@ -274,7 +274,6 @@ void TfrmSQLEditor::buildForm()
     connect(btnGO, &QToolButton::clicked, this, [this] { QueryGoExecute(btnGO); });
     connect(btnEnd, &QToolButton::clicked, this, [this] { close(); });
     connect(btnSplit, &QToolButton::clicked, this, [this] { Split1Click(); });
-    connect(btnDebug, &QToolButton::toggled, this, [this](bool on) { DebugMode = on; });
     connect(btnExtension, &QToolButton::toggled, this, [this](bool on) { ExtensionMode = on; });
     zelvar::sqleditor::buildEditorCommands(this);
     zelvar::sqleditor::createExplainPage(this);
@@ -360,8 +359,7 @@ void TfrmSQLEditor::CreateResultFrame(QWidget* parent)
     FDataSource->ShowMessageBox = false;
     FGrid = ResultFrame->DBGrid;
     parent->layout()->addWidget(ResultFrame);
-    connect(btnCommit, &QToolButton::clicked, ResultFrame, [this] { ResultFrame->CommitTransaction(); });
-    connect(btnRollback, &QToolButton::clicked, ResultFrame, [this] { ResultFrame->RollbackTransaction(); });
+    InitResultPaneCommands();
     zelvar::sqleditor::createMessagePopup(lvOutput);
     connect(lvOutput, &QTreeWidget::itemDoubleClicked, this, [this] { lvOutputDblClick(); });
     FQuery->OnUpdateError = [this](TDataSet*, const EDatabaseError&, TUpdateKind, TUpdateAction&) {
@@ -652,7 +650,7 @@ bool TfrmSQLEditor::SQLTextKeyDown(TEditorEx* view, int key, Qt::KeyboardModifie
         return true;
     }
     if (key == Qt::Key_F6 && btnResult->isEnabled()) {
-        ShowResultPane(true);
+        btnResultClick();
         return true;
     }
     return false;
@@ -848,8 +846,8 @@ void TfrmSQLEditor::endStatusCoalescing()
 
 void TfrmSQLEditor::ShowStatusIcon(bool hide)
 {
+    if (btnHeader->isChecked() && FQuery && FQuery->Active()) FGrid->FitColumnsToTitles();
     if (hide) ShowStatus(-1, FCoalesceStatus ? FPendingText : StatusText->text());
-    if (hide && btnHeader->isChecked() && FGrid) FGrid->update();
 }
 
 void TfrmSQLEditor::ClearStatus()
@@ -857,25 +855,11 @@ void TfrmSQLEditor::ClearStatus()
     ShowStatus(-1, QString());
 }
 
-void TfrmSQLEditor::ShowResultPane(bool visible)
-{
-    pnlGrid->setVisible(visible);
-}
-
-void TfrmSQLEditor::ShowResultTabs(bool dataSheet, bool explain, bool message)
-{
-    const bool visible[] = {dataSheet, explain, message};
-    for (int i = 0; i < 3; ++i)
-        if (PageResult->isTabVisible(i) != visible[i]) PageResult->setTabVisible(i, visible[i]);
-}
-
 void TfrmSQLEditor::UpdateCommandStates()
 {
     const bool hasText = SQLText->length() > 0;
     btnGO->setEnabled(hasText);
     btnResult->setEnabled(PageResult->isTabVisible(0) || PageResult->isTabVisible(2));
-    const bool connected = dmMain && dmMain->DB->Connected();
-    btnCommit->setEnabled(connected);
-    btnRollback->setEnabled(connected);
+    UpdateGridButtons();
     UpdateEditorCommandStates();
 }

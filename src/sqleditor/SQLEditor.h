@@ -24,6 +24,8 @@
 
 class QCheckBox;
 class QLabel;
+class QMenu;
+class QAction;
 #include <QSplitter>
 class QStatusBar;
 class QTabWidget;
@@ -37,13 +39,11 @@ class TOCISysDbmsOutput;
 class TVDBGrid;
 class TDBGridFrame;
 class TQBArea;
-class QMenu;
 namespace zelvar::sqleditor {
 class TCompletion;
 }
 class TDirMonitor;
 class TSidePane;
-class QAction;
 class TTreeList;
 class QHeaderView;
 #include "platform/ExplainPlanFile.h"
@@ -347,6 +347,55 @@ public:
     void tlExplanExit();
     void hcExplanMouseUp();
     void btnSQLPlusClick();
+    // --- result pane commands, toggles, splitters and printing (ResultPane.cpp) ----------
+    QToolButton* btnHelp = nullptr;
+    QMenu* GridPopup = nullptr;
+    QMenu* Task2 = nullptr;
+    QAction* Print2 = nullptr;
+    QAction* Preview2 = nullptr;
+    QAction* ExportData2 = nullptr;
+    QAction* Cut2 = nullptr;
+    QAction* Copy2 = nullptr;
+    QAction* Paste2 = nullptr;
+    QAction* DoNull2 = nullptr;
+    QAction* RecFind2 = nullptr;
+    QAction* RecFindNext2 = nullptr;
+    QAction* Option2 = nullptr;
+    QAction* Help3 = nullptr;
+    // Builds the pop-up and binds the pane's buttons; called once at creation.
+    void InitResultPaneCommands();
+    void ShowDataSheetTab(bool visible);
+    void ShowExplainTab(bool visible);
+    void ShowMessageTab(bool visible);
+    void UpdateGridButtons();
+    void BeginGridTransaction();
+    void SetHelpContexts();
+    void btnResultClick();
+    void btnVerticalClick();
+    void btnDataClick();
+    void btnHeaderClick();
+    void btnEditClick();
+    void btnTransactionClick();
+    void btnCommitClick();
+    void btnRollbackClick();
+    void GridPopupPopup();
+    void Cut2Click();
+    void Copy2Click();
+    void Paste2Click();
+    void RecFind2Click();
+    void RecFindNext2Click();
+    void Option2Click();
+    void DoNull2Click();
+    void Help3Click();
+    void btnHelpClick();
+    void btnDBMS_OUTPUTClick();
+    void btnShowEditorButtonClick();
+    void btnDebugClick();
+    // Print and preview of the editor text or of the result grid, whichever has the
+    // focus (fromGrid: the command came from the grid's pop-up).
+    void btnPrintClick(bool fromGrid = false);
+    void btnPreviewClick(bool fromGrid = false);
+    void btnExportDataClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -368,6 +417,8 @@ private:
     void clearOutput();
     TEditorEx* newEditorView(QWidget* parent, int tag);
     void exportResult(int kind, const QString& file);
+    void printCommand(bool preview, bool fromGrid);
+    bool gridHasFocus() const;
     qint64 elapsed(const QElapsedTimer& timer) const;
 
     // The result frame's query and data source.

@@ -419,35 +419,8 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
 
 void TfrmSQLEditor::exportResult(int kind, const QString& file)
 {
-    TDataSourceEx* ds = FDataSource;
-    ds->FileName = file;
-    ds->ShowMessageBox = false;
-    ds->Mode = DataSourceEx::mdCopy;
     try {
-        switch (kind) {
-        case 1:
-            ds->SaveToHTML();
-            break;
-        case 2:
-            ds->SaveToExcel();
-            break;
-        case 3:
-            ds->DataOut()->SetDelimiterChar(QLatin1Char(','));
-            ds->SaveToCSV();
-            break;
-        case 4:
-            ds->DataOut()->SetDelimiterChar(QLatin1Char('\t'));
-            ds->SaveToText();
-            break;
-        case 5:
-            ds->SaveToXML();
-            break;
-        case 6:
-            ds->SaveToXMLQuery();
-            break;
-        default:
-            break;
-        }
+        ResultFrame->ExportToFile(kind, file);
     } catch (const std::exception& e) {
         flushStatus();
         ShowMsg(QString::fromUtf8(e.what()), 1);

@@ -122,9 +122,10 @@ TEST_F(Telo32Start, FirstStartCreatesFoldersAndSavesTheSectionsInOrder)
                              "WINDOW", "PREVIOUS", "TEMP"})
         EXPECT_TRUE(QFileInfo(tmp.file("prog/") + name).isDir()) << name;
     // The plug-in list is saved first at shutdown, empty as it is here.
-    EXPECT_EQ(sections(), QStringList({"[PlugIns]", "[Window]", "[DatabaseForm]", "[Preview]", "[Printer]",
-                                       "[Default]", "[OraUtility]", "[FilterItems]", "[TeloFilterItems]",
-                                       "[GuidFilterItems]", "[DeskTop]", "[SQLHistory]", "[BLDHistory]"}));
+    EXPECT_EQ(sections(),
+              QStringList({"[PlugIns]", "[Window]", "[DatabaseForm]", "[Preview]", "[Printer]", "[Default]",
+                           "[OraUtility]", "[FilterItems]", "[TeloFilterItems]", "[GuidFilterItems]",
+                           "[DeskTop]", "[SQLHistory]", "[BLDHistory]", "[PrevForm]"}));
     const QByteArray cfg = config();
     // The offscreen screen is 800 by 800: the first start takes it less 60.
     EXPECT_TRUE(cfg.startsWith("[PlugIns]\r\nCount=0\r\n[Window]\r\nMaximized=0\r\nTop=30\r\nLeft="

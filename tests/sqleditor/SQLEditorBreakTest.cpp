@@ -62,7 +62,7 @@ TEST_F(SQLEditorFixture, TheEventsGoOnWhileALongStatementRuns)
     EXPECT_EQ(editor->ErrorCount, 0);
     EXPECT_GE(ticks, 40) << "in " << total << " ms";
     EXPECT_LT(longestGap, 200);
-    EXPECT_TRUE(editor->btnCommit->isEnabled());
+    EXPECT_TRUE(editor->btnGO->isEnabled());
 }
 
 // A long query broken with the dialog's button half a second after the dialog shows
