@@ -18,6 +18,7 @@
 #include "shell/UpdateCheck.h"
 #include "shell/WebLinks.h"
 #include "sqleditor/SQLEditor.h"
+#include "sqleditor/SidePaneGuide.h"
 
 #include "platform/Heap.h"
 #include "platform/MessageBox.h"
@@ -106,5 +107,10 @@ int main(int argc, char** argv)
     zelvar::shell::registerSqlPlusWindow();
     zelvar::shell::registerToolDialogs();
     zelvar::shell::installExternalTools();
+    // The SQL guide's print command previews its topic like any other script.
+    zelvar::sqleditor::setScriptPrintHook([](QWidget* owner, const QString& title, const QStringList& lines) {
+        zelvar::shell::PrepareScriptPrint(title, lines.join(QStringLiteral("\n")), true);
+        zelvar::shell::PreviewScript(owner);
+    });
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }

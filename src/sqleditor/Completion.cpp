@@ -1,4 +1,5 @@
 #include "sqleditor/Completion.h"
+#include "sqleditor/SidePaneGuide.h"
 
 #include "sqleditor/SQLEditor.h"
 
@@ -224,6 +225,7 @@ TCompletion::TCompletion(TfrmSQLEditor* form) : QObject(form), FForm(form)
     btnJumpOtn->setObjectName(QStringLiteral("btnJumpOtn"));
     btnJumpOtn->setText(QStringLiteral("検索..."));
     btnJumpOtn->setToolTip(QStringLiteral("SQL構文をWebで検索"));
+    QObject::connect(btnJumpOtn, &QToolButton::clicked, btnJumpOtn, [] { btnJumpOtnClick(); });
     row->addWidget(lblFunction, 1);
     row->addWidget(btnJumpOtn);
     pnlFunction->hide();

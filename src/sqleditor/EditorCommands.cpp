@@ -171,6 +171,11 @@ void buildEditorCommands(TfrmSQLEditor* form)
         if (info.handler)
             QObject::connect(b, &QToolButton::clicked, form, [form, h = info.handler] { (form->*h)(); });
     }
+    // The paste button's drop-down holds the clipboard history commands.
+    if (QToolButton* paste = findButton(form, "btnPaste"); paste && form->PastePopupPopup) {
+        paste->setMenu(form->PastePopupPopup);
+        paste->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     QObject::connect(findButton(form, "btnFind"), &QToolButton::clicked, form,
                      [form] { form->Find1Click(0); });
     QObject::connect(findButton(form, "btnReplace"), &QToolButton::clicked, form,

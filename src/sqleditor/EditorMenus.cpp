@@ -3,6 +3,9 @@
 // conversions of TELO.CPY.
 #include "sqleditor/EditorFiles.h"
 #include "sqleditor/SQLEditor.h"
+#include "sqleditor/TextConversions.h"
+#include "shell/ClipboardHistory.h"
+#include "core/ProgramLists.h"
 #include "sqleditor/SidePane.h"
 
 #include "components/EditorEx.h"
@@ -104,22 +107,27 @@ void TfrmSQLEditor::createFileCommands()
     shortcut(this, QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { btnSQLClearClick(); });
     shortcut(this, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { btnSaveClick(); });
 
-    EditorPopup = new QMenu(this);
-    EditorPopup->setObjectName(QStringLiteral("EditorPopup"));
-    // The clipboard and undo items run the editing commands (extension-mode paste included).
-    connect(menuAction(EditorPopup, "Undo1", QStringLiteral("取り消し")), &QAction::triggered, this,
-            [this] { Undo1Click(); });
-    connect(menuAction(EditorPopup, "Redo1", QStringLiteral("やり直し")), &QAction::triggered, this,
-            [this] { Redo1Click(); });
-    EditorPopup->addSeparator();
-    connect(menuAction(EditorPopup, "Cut1", QStringLiteral("切り取り")), &QAction::triggered, this,
-            [this] { Cut1Click(); });
-    connect(menuAction(EditorPopup, "Copy1", QStringLiteral("コピー")), &QAction::triggered, this,
-            [this] { Copy1Click(); });
-    connect(menuAction(EditorPopup, "Paste1", QStringLiteral("貼り付け")), &QAction::triggered, this,
-            [this] { Paste1Click(); });
-    connect(menuAction(EditorPopup, "SelectAll1", QStringLiteral("すべて選択")), &QAction::triggered, this,
-            [this] { SelectAll1Click(); });
+    // The editing commands may have made the menu with its clipboard and undo items
+    // already; the file items follow them.
+    if (!EditorPopup) {
+        EditorPopup = new QMenu(this);
+        EditorPopup->setObjectName(QStringLiteral("EditorPopup"));
+    }
+    if (!EditorPopup->findChild<QAction*>(QStringLiteral("Undo1"))) {
+        connect(menuAction(EditorPopup, "Undo1", QStringLiteral("取り消し")), &QAction::triggered, this,
+                [this] { Undo1Click(); });
+        connect(menuAction(EditorPopup, "Redo1", QStringLiteral("やり直し")), &QAction::triggered, this,
+                [this] { Redo1Click(); });
+        EditorPopup->addSeparator();
+        connect(menuAction(EditorPopup, "Cut1", QStringLiteral("切り取り")), &QAction::triggered, this,
+                [this] { Cut1Click(); });
+        connect(menuAction(EditorPopup, "Copy1", QStringLiteral("コピー")), &QAction::triggered, this,
+                [this] { Copy1Click(); });
+        connect(menuAction(EditorPopup, "Paste1", QStringLiteral("貼り付け")), &QAction::triggered, this,
+                [this] { Paste1Click(); });
+        connect(menuAction(EditorPopup, "SelectAll1", QStringLiteral("すべて選択")), &QAction::triggered,
+                this, [this] { SelectAll1Click(); });
+    }
     EditorPopup->addSeparator();
     connect(menuAction(EditorPopup, "New1", QStringLiteral("新規作成(&N)")), &QAction::triggered, this,
             [this] { btnNewClick(); });
@@ -147,27 +155,42 @@ void TfrmSQLEditor::createFileCommands()
             [this] { Option1Click(); });
     BuildSourceConvMenu();
 
-    SQLText->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SQLText, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        EditorPopupPopup();
-        EditorPopup->popup(SQLText->mapToGlobal(pos));
-    });
+    connect(EditorPopup, &QMenu::aboutToShow, this, [this] { EditorPopupPopup(); });
+    if (SQLText->contextMenuPolicy() != Qt::CustomContextMenu) {
+        SQLText->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(SQLText, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& pos) { EditorPopup->popup(SQLText->mapToGlobal(pos)); });
+    }
 
     // The paste button's drop-down: the clipboard history commands, idle until the
     // program keeps a clipboard history.
     PastePopupPopup = new QMenu(this);
     PastePopupPopup->setObjectName(QStringLiteral("PastePopupPopup"));
-    menuAction(PastePopupPopup, "ShowClipCatcher1", QStringLiteral("クリップボード履歴..."));
-    menuAction(PastePopupPopup, "DeleteClipCatcher1", QStringLiteral("履歴の削除"));
+    connect(menuAction(PastePopupPopup, "ShowClipCatcher1", QStringLiteral("クリップボード履歴...")),
+            &QAction::triggered, this, [this] { ShowClipCatcher1Click(); });
+    connect(menuAction(PastePopupPopup, "DeleteClipCatcher1", QStringLiteral("履歴の削除")), &QAction::triggered,
+            this, [] { ClearClipboardHistory(ClipboardHistory); });
     connect(PastePopupPopup, &QMenu::aboutToShow, this, [this] { PastePopupPopupPopup(); });
+    if (auto* paste = findChild<QToolButton*>(QStringLiteral("btnPaste"))) {
+        paste->setMenu(PastePopupPopup);
+        paste->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 }
 
 void TfrmSQLEditor::PastePopupPopupPopup()
 {
     auto* show = PastePopupPopup->findChild<QAction*>(QStringLiteral("ShowClipCatcher1"));
     auto* del = PastePopupPopup->findChild<QAction*>(QStringLiteral("DeleteClipCatcher1"));
-    show->setEnabled(false);
+    show->setEnabled(!ClipboardHistory.isEmpty());
     del->setVisible(show->isEnabled());
+}
+
+void TfrmSQLEditor::ShowClipCatcher1Click()
+{
+    zelvar::shell::ReplaceWithClipboardHistoryText(this, ActiveEditor(), [](const QString& text) {
+        return zelvar::sqleditor::ConvertPlaceholders(text);
+    });
+    UpdateCommandStates();
 }
 
 void TfrmSQLEditor::EditorPopupPopup()

@@ -305,6 +305,7 @@ public:
     void btnExtensionClick();
     void EditorPopupPopup();
     void PastePopupPopupPopup();
+    void ShowClipCatcher1Click();
     void Option1Click();
     void ShowPropertie1Click();
     void SelCount1Click();

@@ -56,16 +56,6 @@ void btnJumpOtnClick()
     zelvar::shell::SqlSyntaxSearchClick();
 }
 
-QToolButton* createSyntaxSearchButton(QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("btnJumpOtn"));
-    button->setText(QStringLiteral("検索..."));
-    button->setToolTip(QStringLiteral("オンラインのSQL構文リファレンスを検索"));
-    button->setVisible(OptOtnAutoLogon);
-    QObject::connect(button, &QToolButton::clicked, button, [] { btnJumpOtnClick(); });
-    return button;
-}
 } // namespace zelvar::sqleditor
 
 using namespace zelvar::sqleditor;

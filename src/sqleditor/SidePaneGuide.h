@@ -64,9 +64,6 @@ namespace zelvar::sqleditor {
 using ScriptPrintHook = std::function<void(QWidget* owner, const QString& title, const QStringList& lines)>;
 ScriptPrintHook setScriptPrintHook(ScriptPrintHook hook);
 
-// The function reference's search button "btnJumpOtn": opens the vendor's online SQL
-// syntax reference for the connected server's version. Shown only with [Otn] AutoLogon.
-QToolButton* createSyntaxSearchButton(QWidget* parent);
 // The reference address for a server version text ("11.2.0.1.0": 11 or later the
 // third, 10 the second, else the first address).
 QString syntaxSearchAddress(const QString& serverVersion);

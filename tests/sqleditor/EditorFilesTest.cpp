@@ -2,6 +2,7 @@
 // recent files, the execution-history steps, clearing and the close question's save.
 #include "SidePaneFixture.h"
 
+#include "core/ProgramLists.h"
 #include "core/SqlHistory.h"
 
 #include <QAction>
@@ -233,4 +234,23 @@ TEST_F(SidePaneFixture, TheSourceConversionMenuListsTheTemplatesOfTheProgramFold
     for (QAction* a : editor->SourceConv1->actions())
         captions << a->text();
     EXPECT_EQ(captions, (QStringList{"C/C++", "Pascal"}));
+}
+
+TEST_F(SidePaneFixture, ThePasteDropDownOffersTheClipboardHistoryOnlyWhenItHoldsEntries)
+{
+    auto* paste = editor->findChild<QToolButton*>(QStringLiteral("btnPaste"));
+    ASSERT_TRUE(paste);
+    EXPECT_EQ(paste->menu(), editor->PastePopupPopup);
+    auto* show = editor->PastePopupPopup->findChild<QAction*>(QStringLiteral("ShowClipCatcher1"));
+    auto* del = editor->PastePopupPopup->findChild<QAction*>(QStringLiteral("DeleteClipCatcher1"));
+    ClearClipboardHistory(ClipboardHistory);
+    editor->PastePopupPopupPopup();
+    EXPECT_FALSE(show->isEnabled());
+    EXPECT_FALSE(del->isVisible());
+    AddClipboardHistory(QStringLiteral("select * from emp"));
+    editor->PastePopupPopupPopup();
+    EXPECT_TRUE(show->isEnabled());
+    EXPECT_TRUE(del->isVisible());
+    del->trigger();
+    EXPECT_TRUE(ClipboardHistory.isEmpty());
 }
