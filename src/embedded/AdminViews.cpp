@@ -510,12 +510,13 @@ void mergeAdminViews(std::vector<std::pair<std::string, std::string>>& views)
     }
 }
 
-std::vector<std::pair<std::string, std::string>> staleAdminViews(SessionCore& s)
+std::vector<std::pair<std::string, std::string>>
+staleViews(SessionCore& s, const std::vector<std::pair<std::string, std::string>>& wanted)
 {
     // the stored text is the definition with its output names quoted (as created)
     static const std::regex alias(" AS ([A-Z_][A-Z0-9_#$]*)(?=[,\\s]|$)");
     std::vector<std::pair<std::string, std::string>> stale;
-    for (auto& [name, sql] : adminViews()) {
+    for (auto& [name, sql] : wanted) {
         const std::string expected = "CREATE VIEW " + quoteIdent(physName("SYS", name)) + " AS " +
                                      std::regex_replace(sql, alias, " AS \"$1\"");
         auto rows = queryRows(s, "SELECT sql FROM sqlite_master WHERE type='view' AND name=?1",
@@ -523,6 +524,11 @@ std::vector<std::pair<std::string, std::string>> staleAdminViews(SessionCore& s)
         if (rows.empty() || rows[0].str(0) != expected) stale.push_back({name, sql});
     }
     return stale;
+}
+
+std::vector<std::pair<std::string, std::string>> staleAdminViews(SessionCore& s)
+{
+    return staleViews(s, adminViews());
 }
 
 } // namespace zelvar::embedded

@@ -254,6 +254,9 @@ std::vector<std::pair<std::string, std::string>> adminViews();
 void mergeAdminViews(std::vector<std::pair<std::string, std::string>>& views);
 // The administration views whose stored definition differs from adminViews().
 std::vector<std::pair<std::string, std::string>> staleAdminViews(SessionCore& s);
+// The views of the list whose stored definition differs from the list's (or that are missing).
+std::vector<std::pair<std::string, std::string>>
+staleViews(SessionCore& s, const std::vector<std::pair<std::string, std::string>>& wanted);
 // Marks INVALID the views whose text names the table (before it is dropped).
 void invalidateDependentViews(SessionCore& s, const std::string& owner, const std::string& table);
 void createCatalog(SessionCore& s);

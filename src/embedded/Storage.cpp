@@ -450,17 +450,7 @@ ViewList upgradeStorageCatalog(SessionCore& s, const ViewList& others)
     ViewList wanted = others;
     mergeViews(wanted, storageViews());
     mergeViews(wanted, grantViews());
-    // the stored text is the definition with its output names quoted (as created)
-    static const std::regex alias(" AS ([A-Z_][A-Z0-9_#$]*)(?=[,\\s]|$)");
-    ViewList stale;
-    for (auto& [name, sql] : wanted) {
-        const std::string expected = "CREATE VIEW " + quoteIdent(physName("SYS", name)) + " AS " +
-                                     std::regex_replace(sql, alias, " AS \"$1\"");
-        auto rows = queryRows(s, "SELECT sql FROM sqlite_master WHERE type='view' AND name=?1",
-                              {Value::text(physName("SYS", name))});
-        if (rows.empty() || rows[0].str(0) != expected) stale.push_back({name, sql});
-    }
-    return stale;
+    return staleViews(s, wanted);
 }
 
 ViewList grantViews()
