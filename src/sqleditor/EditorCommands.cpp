@@ -233,6 +233,7 @@ void buildEditorCommands(TfrmSQLEditor* form)
     addItem(m, "FindNext1", QStringLiteral("次を検索"), [form] { form->FindNext1Click(); });
     addItem(m, "FindPrior1", QStringLiteral("前を検索"), [form] { form->FindPrior1Click(); });
     addItem(m, "FindClear1", QStringLiteral("強調表示の解除"), [form] { form->FindClear1Click(); });
+    addItem(m, "SavePoint1", QStringLiteral("検索開始位置へ戻る"), [form] { form->SavePoint1Click(); });
     m->addSeparator();
     addItem(m, "JumpHome1", QStringLiteral("ファイルの先頭"), [form] { form->JumpHome1Click(); });
     addItem(m, "JumpEnd1", QStringLiteral("ファイルの最後"), [form] { form->JumpEnd1Click(); });

@@ -185,6 +185,15 @@ void TfrmSQLEditor::PastePopupPopupPopup()
     del->setVisible(show->isEnabled());
 }
 
+void TfrmSQLEditor::SavePoint1Click()
+{
+    // Back to where the last search started, that row in the middle of the view.
+    TEditorEx* view = ActiveEditor();
+    view->setCursorPosition(SearchStartRow, SearchStartColumn);
+    const int visible = int(view->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    view->setFirstVisibleLine(std::max(0, SearchStartRow - visible / 2));
+}
+
 void TfrmSQLEditor::ShowClipCatcher1Click()
 {
     zelvar::shell::ReplaceWithClipboardHistoryText(this, ActiveEditor(), [](const QString& text) {
@@ -218,6 +227,7 @@ void TfrmSQLEditor::EditorPopupPopup()
     show("FindNext1", text && !view->FindString().isEmpty());
     show("FindPrior1", text && !view->FindString().isEmpty());
     show("Replace1", text && !ro);
+    show("SavePoint1", SearchStarted);
     for (const char* name : {"SetRowMarks1", "JumpRowMarks1", "JumpHome1", "JumpEnd1", "JumpRow1"})
         show(name, text && !sel);
     for (const char* name :

@@ -306,6 +306,7 @@ public:
     void EditorPopupPopup();
     void PastePopupPopupPopup();
     void ShowClipCatcher1Click();
+    void SavePoint1Click();
     void Option1Click();
     void ShowPropertie1Click();
     void SelCount1Click();

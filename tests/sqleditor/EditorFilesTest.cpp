@@ -254,3 +254,27 @@ TEST_F(SidePaneFixture, ThePasteDropDownOffersTheClipboardHistoryOnlyWhenItHolds
     del->trigger();
     EXPECT_TRUE(ClipboardHistory.isEmpty());
 }
+
+TEST_F(SidePaneFixture, TheSearchStartItemReturnsToWhereTheLastSearchBegan)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("SELECT %1 FROM DUAL;").arg(i);
+    editor->SQLText->setText(lines.join(QLatin1Char('\n')));
+    auto* item = editor->EditorPopup->findChild<QAction*>(QStringLiteral("SavePoint1"));
+    ASSERT_TRUE(item);
+    editor->EditorPopupPopup();
+    EXPECT_FALSE(item->isVisible());
+    editor->SearchStarted = true;
+    editor->SearchStartRow = 120;
+    editor->SearchStartColumn = 7;
+    editor->SQLText->setCursorPosition(3, 0);
+    editor->EditorPopupPopup();
+    EXPECT_TRUE(item->isVisible());
+    item->trigger();
+    int row = 0, col = 0;
+    editor->SQLText->getCursorPosition(&row, &col);
+    EXPECT_EQ(row, 120);
+    EXPECT_EQ(col, 7);
+    EXPECT_LT(editor->SQLText->firstVisibleLine(), 120);
+}
