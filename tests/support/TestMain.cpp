@@ -1,6 +1,7 @@
 // Test entry point: every test program runs with a QApplication on Qt's offscreen
 // platform, so widget tests and plain tests share one main().
 #include <QApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -9,5 +10,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The pool's idle threads end with the program otherwise, and the leak check at
+    // exit must not meet threads that are going away.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
