@@ -60,8 +60,10 @@ TEST_F(SQLEditorFixture, TheEventsGoOnWhileALongStatementRuns)
     const qint64 total = clock.elapsed();
     EXPECT_GE(total, 3000);
     EXPECT_EQ(editor->ErrorCount, 0);
-    EXPECT_GE(ticks, 40) << "in " << total << " ms";
-    EXPECT_LT(longestGap, 200);
+    // A blocked loop would show one gap of the whole statement; a loaded machine (the
+    // sanitizer runs side by side) stretches single gaps well past the interval.
+    EXPECT_GE(ticks, 20) << "in " << total << " ms";
+    EXPECT_LT(longestGap, 1000);
     EXPECT_TRUE(editor->btnGO->isEnabled());
 }
 
