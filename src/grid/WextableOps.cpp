@@ -16,7 +16,6 @@
 
 namespace {
 
-// The wait cursor for the length of a scope.
 // Comma text: items separated by commas, blanks around them dropped, a double-quoted
 // item taken whole.
 QStringList splitCommaText(const QString& text)
