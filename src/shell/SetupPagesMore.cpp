@@ -1,0 +1,6 @@
+#include "SetupPage.h"
+
+TSetupPage* CreateMoreSetupPage(int, TSetupState&)
+{
+    return nullptr;
+}

@@ -1,0 +1,6 @@
+#include "SetupPage.h"
+
+TSetupPage* CreateOutputSetupPage(int, TSetupState&)
+{
+    return nullptr;
+}
