@@ -11,6 +11,7 @@
 #include "oci/OCIDataSet.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
+#include "sqleditor/DesignCommands.h"
 #include "sqleditor/DesignGrid.h"
 #include "sqleditor/JoinLine.h"
 #include "sqleditor/SQLEditor.h"
@@ -1017,6 +1018,7 @@ void createDesignView(TfrmSQLEditor* editor)
     for (QWidget* panel : {editor->pnlEditorButton1, editor->pnlEditorButton2})
         panel->installEventFilter(editor);
     createDesignGrid(editor);
+    installDesignCommands(editor);
 }
 
 } // namespace zelvar::sqleditor

@@ -135,6 +135,8 @@ public:
     bool DesignSaved = true;
     bool AggregateMode = false;
     QStringList TablePickList;
+    // The current design file, empty for a new design.
+    QString QueryFileName;
 
     // The side pane's two folder watches (explorer root, favourites folder); a run
     // pauses them and gives them back their state. Owned by the side pane.
