@@ -83,13 +83,15 @@ public:
                 beginInsertRows({}, rows_, rows - 1);
                 rows_ = rows;
                 cells_.resize(std::size_t(rows));
-                if (!pending_.empty()) pending_.resize(std::size_t(rows));
                 endInsertRows();
             } else {
                 beginRemoveRows({}, rows, rows_ - 1);
                 rows_ = rows;
                 cells_.resize(std::size_t(rows));
-                if (!pending_.empty()) pending_.resize(std::size_t(rows));
+                // Removed rows of a loaded file stay removed should the grid grow again.
+                for (int i = std::max(rows - pendingBase_, 0); i < pendingCount_; ++i)
+                    settled_[std::size_t(i)] = true;
+                pendingCount_ = std::clamp(rows - pendingBase_, 0, pendingCount_);
                 endRemoveRows();
             }
         }
@@ -115,19 +117,28 @@ public:
     void setRow(int r, QStringList cells)
     {
         if (r < 0 || r >= rows_) return;
-        if (std::size_t(r) < pending_.size()) pending_[std::size_t(r)] = QString();
+        if (isPending(r)) settled_[std::size_t(r - pendingBase_)] = true;
         cells_[std::size_t(r)] = std::move(cells);
     }
-    // A row of a loaded file keeps its line until one of its cells is first read;
-    // the splitter then turns the line into the row's cells. Scrolling to the end of
-    // a long file so costs a reference to each line, not its fields.
-    void setPendingRow(int r, const QString& line)
+    // The rows of a loaded file keep their lines until one of their cells is first
+    // read; the splitter then turns the line into the row's cells. Row baseRow + i takes
+    // lines[i]; rows first to first + count - 1 of the list become pending (emptied),
+    // the others keep what they hold. The list is shared, not copied, and a pending row
+    // costs a bit, so loading and scrolling to the end of a long file cost no work per
+    // line beyond that.
+    void setPendingLines(int baseRow, const QStringList& lines, int first, int count)
     {
-        if (r < 0 || r >= rows_) return;
-        if (pending_.empty()) pending_.resize(std::size_t(rows_));
-        cells_[std::size_t(r)].clear();
-        // A null text marks a settled row, so an empty line is kept as an empty text.
-        pending_[std::size_t(r)] = line.isNull() ? QStringLiteral("") : line;
+        if (baseRow != pendingBase_ || !lines.isSharedWith(pendingLines_) || settled_.empty()) {
+            pendingLines_ = lines;
+            pendingBase_ = baseRow;
+            settled_.assign(std::size_t(lines.size()), true);
+        }
+        pendingCount_ = std::clamp(rows_ - baseRow, 0, int(lines.size()));
+        const int end = std::min(first + count, pendingCount_);
+        for (int i = std::max(first, 0); i < end; ++i) {
+            settled_[std::size_t(i)] = false;
+            cells_[std::size_t(baseRow + i)].clear();
+        }
     }
     std::function<QStringList(int row, const QString& line)> splitter;
     void changedAll()
@@ -136,26 +147,34 @@ public:
     }
 
 private:
+    bool isPending(int r) const
+    {
+        return r >= pendingBase_ && r < pendingBase_ + pendingCount_ &&
+               !settled_[std::size_t(r - pendingBase_)];
+    }
     void settle(int r) const
     {
-        if (std::size_t(r) >= pending_.size()) return;
-        QString& line = pending_[std::size_t(r)];
-        if (line.isNull()) return;
-        const QString text = std::exchange(line, QString());
-        if (splitter) cells_[std::size_t(r)] = splitter(r, text);
+        if (!isPending(r)) return;
+        settled_[std::size_t(r - pendingBase_)] = true;
+        if (splitter) cells_[std::size_t(r)] = splitter(r, pendingLines_.at(r - pendingBase_));
     }
     void settleAll() const
     {
-        for (std::size_t r = 0; r < pending_.size(); ++r)
-            settle(int(r));
-        pending_.clear();
+        for (int r = pendingBase_; r < pendingBase_ + pendingCount_; ++r)
+            settle(r);
+        pendingLines_.clear();
+        settled_.clear();
+        pendingCount_ = 0;
     }
 
     int cols_ = 0;
     int rows_ = 0;
     mutable std::vector<QStringList> cells_;
-    // Lines of rows not split yet (null where a row is settled); empty when none is.
-    mutable std::vector<QString> pending_;
+    // Lines of a loaded file's rows not split yet: see setPendingLines.
+    mutable QStringList pendingLines_;
+    mutable std::vector<bool> settled_;
+    int pendingBase_ = 0;
+    mutable int pendingCount_ = 0;
 };
 
 namespace {
@@ -248,9 +267,9 @@ void TWextable::SetRowCells(int row, QStringList cells)
     model_->setRow(row, std::move(cells));
 }
 
-void TWextable::SetRowLine(int row, const QString& line)
+void TWextable::SetRowLines(int baseRow, const QStringList& lines, int first, int count)
 {
-    model_->setPendingRow(row, line);
+    model_->setPendingLines(baseRow, lines, first, count);
 }
 
 void TWextable::SetRowSplitter(std::function<QStringList(int row, const QString& line)> splitter)

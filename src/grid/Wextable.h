@@ -493,8 +493,9 @@ private:
     void FillLines(int first, int count);
     QStringList RowCells(int row) const;
     void SetRowCells(int row, QStringList cells);
-    // A row given as its line, split into cells by the row splitter when first read.
-    void SetRowLine(int row, const QString& line);
+    // Rows given as lines, split into cells by the row splitter when first read: row
+    // baseRow + i takes lines[i], for i from first to first + count - 1.
+    void SetRowLines(int baseRow, const QStringList& lines, int first, int count);
     void SetRowSplitter(std::function<QStringList(int row, const QString& line)> splitter);
     void CellsReset();
     void SaveText(const QString& fileName, QChar delimiter, bool keepLastDelimiter,

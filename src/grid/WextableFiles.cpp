@@ -232,8 +232,7 @@ void TWextable::FillLines(int first, int count)
         splitFields(line, delimiter, cells);
         return cells;
     });
-    for (int i = first; i < first + count; ++i)
-        SetRowLine(fixedRows_ + i, dataList_[i]);
+    SetRowLines(fixedRows_, dataList_, first, count);
 }
 
 void TWextable::FillRowset()

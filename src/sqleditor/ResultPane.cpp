@@ -225,10 +225,15 @@ void TfrmSQLEditor::ShowExplainTab(bool visible)
     if (PageResult->isTabVisible(i) != visible) PageResult->setTabVisible(i, visible);
 }
 
-void TfrmSQLEditor::ShowResultTabs(bool dataSheet, bool explain, bool message)
+void TfrmSQLEditor::ShowResultTabs(bool, bool explain, bool message)
 {
-    ShowDataSheetTab(dataSheet);
-    ShowExplainTab(explain);
+    // The end state of the data sheet, explain and message tabs set in turn, where the
+    // explain tab's rule decides the data sheet, set once each: hiding a tab only to show
+    // it again relays out the pane (and the editor beside it) on every statement of a run.
+    const bool query = FQuery->StatementType() == 1 && ResultCurrent;
+    ShowDataSheetTab(query);
+    const int i = PageResult->indexOf(tabExplanPlan);
+    if (PageResult->isTabVisible(i) != explain) PageResult->setTabVisible(i, explain);
     ShowMessageTab(message);
 }
 

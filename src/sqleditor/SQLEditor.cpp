@@ -267,7 +267,12 @@ void TfrmSQLEditor::buildForm()
     StatusBar->addWidget(Status);
     StatusText = new QLabel(StatusBar);
     StatusText->setObjectName(QStringLiteral("StatusText"));
-    StatusText->setFixedSize(400, statusHeight);
+    // The text takes what the icon and the fixed panels leave of the bar; its own width
+    // never asks the window for more (a fixed width that followed the window's grew it a
+    // pixel at every layout).
+    StatusText->setFixedHeight(statusHeight);
+    StatusText->setMinimumWidth(0);
+    StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     StatusBar->addWidget(StatusText, 1);
     root->addWidget(StatusBar);
 
@@ -534,7 +539,6 @@ void TfrmSQLEditor::resizeEvent(QResizeEvent* event)
 {
     QMdiSubWindow::resizeEvent(event);
     FormResize();
-    StatusText->setFixedWidth(std::max(0, width() - 335));
 }
 
 // --- views ----------------------------------------------------------------------------------
