@@ -984,6 +984,16 @@ private:
     void translate()
     {
         syncTemporaryTables(*core_);
+        // The dictionary lookups of the translation share one read transaction: each on its
+        // own would take and drop the file's shared locks, system calls on a lock that every
+        // session of the process contends for. A statement that has stepped to its first row
+        // and is not reset keeps the transaction open (after the copies of the temporary
+        // tables are made, which may need to drop a table).
+        std::optional<CachedStatement> snapshot;
+        if (!core_->inTransaction()) {
+            snapshot.emplace(*core_, "SELECT 1 FROM sqlite_master");
+            if (sqlite3_step(snapshot->stmt) != SQLITE_ROW) snapshot.reset();
+        }
         auto p = std::make_shared<Prepared>();
         p->generation = core_->database->ddlGeneration;
         Translator tr(*core_, sql_, tokens_, bindNames_);
