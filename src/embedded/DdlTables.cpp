@@ -52,7 +52,7 @@ std::string generatedName(SessionCore& s)
     // constraints would read the whole table for every new one)
     auto rows = queryRows(
         s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") FROM "
-        "\"SYS.OBJ$\"");
+           "\"SYS.OBJ$\"");
     int64_t n = rows.empty() ? 1 : rows[0].num(0);
     for (;;) {
         char buf[32];
