@@ -712,6 +712,7 @@ void createCatalog(SessionCore& s)
              {Value::text(now)});
     s.exec("INSERT INTO \"SYS.SYN$\" VALUES('PUBLIC', 'DUAL', 'SYS', 'DUAL', NULL)");
     s.exec("INSERT INTO \"SYS.SYN$\" VALUES('PUBLIC', 'DICT', 'SYS', 'DICTIONARY', NULL)");
+    createCatalogIndexes(s);
     execArgs(s,
              "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('PUBLIC', 'DICT', "
              "'SYNONYM', ?1, ?1)",
@@ -772,6 +773,7 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         std::vector<std::pair<std::string, std::string>> commands{sqlCommandView()};
         replaceViews(s, commands);
     }
+    createCatalogIndexes(s);
 }
 
 } // namespace zelvar::embedded

@@ -48,8 +48,11 @@ void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t
 
 std::string generatedName(SessionCore& s)
 {
+    // a start past every name made so far, read from the ends of the two tables (counting the
+    // constraints would read the whole table for every new one)
     auto rows = queryRows(
-        s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COUNT(*) FROM \"SYS.CON$\") FROM \"SYS.OBJ$\"");
+        s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") FROM "
+           "\"SYS.OBJ$\"");
     int64_t n = rows.empty() ? 1 : rows[0].num(0);
     for (;;) {
         char buf[32];

@@ -793,15 +793,9 @@ public:
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
-        auto cursor = run(withInfo, info);
+        auto cursor = runAtomically(withInfo, info);
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
-        static const std::map<Kind, int> commands = {
-            {Kind::Query, 3},      {Kind::Insert, 2},
-            {Kind::Update, 6},     {Kind::Delete, 7},
-            {Kind::Block, 47},     {Kind::Explain, 50},
-            {Kind::Commit, 44},    {Kind::Rollback, 45},
-            {Kind::Savepoint, 46}, {Kind::Command, type_ == 5 ? 1 : type_ == 6 ? 12 : type_ == 7 ? 15 : 0}};
-        core_->database->recordSql(sql_, commands.at(kind_), rows_, core_->user, core_->sid);
+        core_->database->recordSql(sql_, commandType(), rows_, core_->user, core_->sid);
         DatabaseImpl& db = *core_->database;
         db.countCall(CallStat::UserCalls);
         db.countCall(CallStat::Parses);
@@ -810,6 +804,67 @@ public:
         if (kind_ == Kind::Commit) db.countCall(CallStat::Commits);
         if (kind_ == Kind::Rollback) db.countCall(CallStat::Rollbacks);
         return cursor;
+    }
+
+    // The command code V$SQLAREA gives the statement.
+    int commandType() const
+    {
+        switch (kind_) {
+        case Kind::Query:
+            return 3;
+        case Kind::Insert:
+            return 2;
+        case Kind::Update:
+            return 6;
+        case Kind::Delete:
+            return 7;
+        case Kind::Block:
+            return 47;
+        case Kind::Explain:
+            return 50;
+        case Kind::Commit:
+            return 44;
+        case Kind::Rollback:
+            return 45;
+        case Kind::Savepoint:
+            return 46;
+        case Kind::Command:
+            return type_ == 5 ? 1 : type_ == 6 ? 12 : type_ == 7 ? 15 : 0;
+        }
+        return 0;
+    }
+
+    // Runs the statement so that a failure undoes only what the statement itself did: a
+    // statement that began the transaction ends it again (SQLite's write lock covers the whole
+    // database, so keeping it would make every other session's write wait), and a block,
+    // which runs several statements, goes back to a savepoint taken before it. Earlier work
+    // of the transaction stays, with its lock. A single SQLite statement already undoes its
+    // own changes when it fails.
+    std::unique_ptr<Cursor> runAtomically(bool* withInfo, OraError* info)
+    {
+        if (kind_ == Kind::Commit || kind_ == Kind::Rollback || kind_ == Kind::Command)
+            return run(withInfo, info); // these end or manage the transaction themselves
+        const bool hadTransaction = core_->inTransaction();
+        const bool savepoint = hadTransaction && kind_ == Kind::Block;
+        if (savepoint) core_->exec("SAVEPOINT zv_statement");
+        try {
+            auto cursor = run(withInfo, info);
+            if (savepoint && core_->inTransaction())
+                sqlite3_exec(core_->db, "RELEASE zv_statement", nullptr, nullptr, nullptr);
+            return cursor;
+        } catch (...) {
+            if (core_->inTransaction()) {
+                if (!hadTransaction)
+                    sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+                else if (savepoint &&
+                         sqlite3_exec(core_->db, "ROLLBACK TO zv_statement; RELEASE zv_statement", nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+                    // the block ended the transaction it found (COMMIT inside): what it did after
+                    // that is its own
+                    sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            throw;
+        }
     }
 
     std::unique_ptr<Cursor> run(bool* withInfo, OraError* info)
@@ -929,6 +984,16 @@ private:
     void translate()
     {
         syncTemporaryTables(*core_);
+        // The dictionary lookups of the translation share one read transaction: each on its
+        // own would take and drop the file's shared locks, system calls on a lock that every
+        // session of the process contends for. A statement that has stepped to its first row
+        // and is not reset keeps the transaction open (after the copies of the temporary
+        // tables are made, which may need to drop a table).
+        std::optional<CachedStatement> snapshot;
+        if (!core_->inTransaction()) {
+            snapshot.emplace(*core_, "SELECT 1 FROM sqlite_master");
+            if (sqlite3_step(snapshot->stmt) != SQLITE_ROW) snapshot.reset();
+        }
         auto p = std::make_shared<Prepared>();
         p->generation = core_->database->ddlGeneration;
         Translator tr(*core_, sql_, tokens_, bindNames_);

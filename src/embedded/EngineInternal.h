@@ -263,6 +263,8 @@ void createCatalog(SessionCore& s);
 // Adds the dictionary views a database created by an older server lacks.
 // fromVersion: the file's format version before the upgrade.
 void upgradeCatalog(SessionCore& s, int fromVersion);
+// Creates the indexes of the catalog tables that are missing (CatalogIndexes.cpp).
+void createCatalogIndexes(SessionCore& s);
 // zv_seq_last(owner, name, start): the first value of a sequence no process has reserved.
 void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database);
 void seedDemo(SessionCore& s);

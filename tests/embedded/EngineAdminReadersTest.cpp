@@ -220,3 +220,15 @@ TEST_F(EngineAdminReaders, UsageFiguresAddUp)
               (Rows{{"db_block_size", "8192"}}));
     EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM V$SQLAREA WHERE SQL_TEXT LIKE '%V$MYSTAT%'"), (Rows{{"1"}}));
 }
+
+// Each statement keeps its own command code, whatever ran before it in the process.
+TEST_F(EngineAdminReaders, SqlAreaCommandTypes)
+{
+    auto dba = logon("SYSTEM", "manager");
+    exec("CREATE TABLE AREA_T (A NUMBER)");
+    exec("ALTER TABLE AREA_T ADD (B NUMBER)");
+    exec("DROP TABLE AREA_T");
+    EXPECT_EQ(query(*dba, "SELECT SUBSTR(SQL_TEXT, 1, 5), COMMAND_TYPE FROM V$SQLAREA WHERE SQL_TEXT LIKE "
+                          "'% TABLE AREA_T%' ORDER BY 2"),
+              (Rows{{"CREAT", "1"}, {"DROP ", "12"}, {"ALTER", "15"}}));
+}

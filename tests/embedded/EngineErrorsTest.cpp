@@ -60,6 +60,45 @@ TEST_F(EngineErrors, NowaitLockConflict)
     EXPECT_TRUE(other->transactionInProgress());
 }
 
+// A failed statement gives back what it took: another session can write at once, while the
+// transaction's earlier work keeps its rows and its lock.
+TEST_F(EngineErrors, FailedStatementReleasesItsLock)
+{
+    auto other = logon("zelvar", "zelvar");
+    const char* lockDept = "SELECT DEPTNO FROM DEPT WHERE DEPTNO = 40 FOR UPDATE NOWAIT";
+    const char* failing[] = {
+        "INSERT INTO DEPT VALUES (10, 'X', 'Y')",
+        "UPDATE DEPT SET DEPTNO = NULL WHERE DEPTNO = 40",
+        "DELETE FROM DEPT WHERE DEPTNO = 10",
+        "SELECT 1/0 FROM DEPT FOR UPDATE",
+        "BEGIN INSERT INTO DEPT VALUES (60, 'A', 'B'); INSERT INTO DEPT VALUES (10, 'X', 'Y'); END;",
+    };
+    for (const char* sql : failing) {
+        EXPECT_NE(errorOf(sql).code, 0) << sql;
+        EXPECT_FALSE(app->transactionInProgress()) << sql;
+        EXPECT_EQ(query(*other, lockDept), (Rows{{"40"}})) << sql;
+        other->rollback();
+        // the other session's write does not wait for the failed one
+        EXPECT_EQ(exec(*other, "INSERT INTO DEPT VALUES (70, 'B', 'C')"), 1u) << sql;
+        other->rollback();
+    }
+    // the block's first insert went with it
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 60"), (Rows{{"0"}}));
+
+    // within a transaction only the failed statement goes back
+    exec("INSERT INTO DEPT VALUES (50, 'A', 'B')");
+    EXPECT_EQ(errorOf("INSERT INTO DEPT VALUES (10, 'X', 'Y')").code, 1);
+    EXPECT_EQ(errorOf("BEGIN INSERT INTO DEPT VALUES (60, 'A', 'B'); "
+                      "INSERT INTO DEPT VALUES (10, 'X', 'Y'); END;")
+                  .code,
+              1);
+    EXPECT_TRUE(app->transactionInProgress());
+    EXPECT_EQ(query("SELECT DEPTNO FROM DEPT WHERE DEPTNO IN (50, 60)"), (Rows{{"50"}}));
+    EXPECT_EQ(errorOf(*other, lockDept).code, 54);
+    app->commit();
+    EXPECT_EQ(query(*other, "SELECT DEPTNO FROM DEPT WHERE DEPTNO IN (50, 60)"), (Rows{{"50"}}));
+}
+
 TEST_F(EngineErrors, BreakFromSecondThread)
 {
     auto st = app->prepare("SELECT COUNT(*) FROM ALL_OBJECTS A, ALL_OBJECTS B, ALL_OBJECTS C, ALL_OBJECTS D");
