@@ -5,6 +5,7 @@
 
 #include "LayoutCheck.h"
 
+#include "components/EditorExProp.h"
 #include "core/Settings.h"
 #include "sqleditor/CharKind.h"
 #include "sqleditor/ConvertDialog.h"
@@ -59,6 +60,13 @@ protected:
 
 TEST_F(SqlPlusLayout, DescribeEmpInTheEditor)
 {
+    // The editor settings a new user starts with (the main window's default font).
+    TEditorExProp prop;
+    QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(10);
+    zelvar::components::applyDefaultEditorProperties(prop, font, {});
+    prop.AssignTo(editor->SQLText);
     editor->activateWindow();
     editor->SQLText->setFocus();
     settle();
