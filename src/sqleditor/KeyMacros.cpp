@@ -149,7 +149,7 @@ void SaveToFile1Click(TfrmSQLEditor* form)
     const QString path = macroFolderPath() + dialog.InpMacroName->text();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(form->SQLText->MacroText().toLatin1()) < 0) {
+        file.write(form->SQLText->MacroText().toUtf8()) < 0) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(path), 1);
         return;
     }
@@ -162,8 +162,7 @@ void LoadFromFile1Click(TfrmSQLEditor* form)
     if (runModal(dialog) != mrOk) return;
     const QString path = macroFolderPath() + dialog.InpMacroName->text();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) ||
-        !form->SQLText->SetMacroText(QString::fromLatin1(file.readAll()))) {
+    if (!file.open(QIODevice::ReadOnly) || !form->SQLText->SetMacroText(QString::fromUtf8(file.readAll()))) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、読み込めません。").arg(path), 1);
         return;
     }

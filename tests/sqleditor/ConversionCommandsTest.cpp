@@ -266,12 +266,12 @@ TEST_F(ConversionFixture, KeysAreRecordedPlayedSavedAndLoaded)
     BeginRec1Click(editor);
     EXPECT_TRUE(view->MacroRecording());
     EXPECT_EQ(editor->StatusText->text(), QStringLiteral("マクロ記録中！"));
-    typeText(view, QStringLiteral("ab"));
+    typeText(view, QStringLiteral("aあ"));
     BeginRec1Click(editor);
     EXPECT_FALSE(view->MacroRecording());
     EXPECT_TRUE(editor->StatusText->text().isEmpty());
     Execute1Click(editor);
-    EXPECT_EQ(view->text(), QStringLiteral("abab"));
+    EXPECT_EQ(view->text(), QStringLiteral("aあaあ"));
 
     // The pop-up's submenu follows the state.
     view->setCursorPosition(0, 0);
@@ -300,7 +300,7 @@ TEST_F(ConversionFixture, KeysAreRecordedPlayedSavedAndLoaded)
     };
     LoadFromFile1Click(other);
     Execute1Click(other);
-    EXPECT_EQ(other->SQLText->text(), QStringLiteral("ab"));
+    EXPECT_EQ(other->SQLText->text(), QStringLiteral("aあ"));
     other->SQLText->setModified(false);
     delete other;
 
