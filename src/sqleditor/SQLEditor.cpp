@@ -1,4 +1,6 @@
 #include "sqleditor/SQLEditor.h"
+#include "sqleditor/SqlPlusCommands.h"
+#include "sqleditor/ConvertDialog.h"
 #include "sqleditor/QueryDesigner.h"
 #include "sqleditor/SidePane.h"
 
@@ -282,6 +284,7 @@ void TfrmSQLEditor::buildForm()
     connect(btnExtension, &QToolButton::toggled, this, [this](bool on) { ExtensionMode = on; });
     zelvar::sqleditor::buildEditorCommands(this);
     zelvar::sqleditor::createExplainPage(this);
+    zelvar::sqleditor::buildConversionCommands(this);
 }
 
 TEditorEx* TfrmSQLEditor::newEditorView(QWidget* parent, int tag)
@@ -655,6 +658,10 @@ bool TfrmSQLEditor::SQLTextKeyDown(TEditorEx* view, int key, Qt::KeyboardModifie
     }
     if (key == Qt::Key_F6 && btnResult->isEnabled()) {
         btnResultClick();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && zelvar::sqleditor::sqlPlusEnterKey(this, view)) {
+        SwallowKeyPress = true;
         return true;
     }
     return false;

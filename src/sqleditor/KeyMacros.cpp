@@ -1,0 +1,223 @@
+#include "sqleditor/KeyMacros.h"
+
+#include "components/EditorEx.h"
+#include "core/EventLog.h"
+#include "core/FileUtils.h"
+#include "core/Settings.h"
+#include "platform/Screen.h"
+#include "shell/Cursors.h"
+#include "sqleditor/ConvertDialog.h"
+#include "sqleditor/FindReplace.h"
+#include "sqleditor/SQLEditor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace zelvar::sqleditor;
+
+TfrmMacro::TfrmMacro(QWidget* owner, int mode) : QDialog(owner), FMode(mode)
+{
+    setObjectName(QStringLiteral("frmMacro"));
+    auto* root = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    lblMacroName = new QLabel(QStringLiteral("マクロ名(&M)："), this);
+    InpMacroName = new QLineEdit(this);
+    InpMacroName->setObjectName(QStringLiteral("InpMacroName"));
+    lblMacroName->setBuddy(InpMacroName);
+    row->addWidget(lblMacroName);
+    row->addWidget(InpMacroName, 1);
+    root->addLayout(row);
+    lbxMacro = new QListWidget(this);
+    lbxMacro->setObjectName(QStringLiteral("lbxMacro"));
+    lbxMacro->setSortingEnabled(true);
+    root->addWidget(lbxMacro, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCANCEL = new QPushButton(QStringLiteral("キャンセル"), this);
+    btnCANCEL->setObjectName(QStringLiteral("btnCANCEL"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCANCEL);
+    root->addLayout(buttons);
+    resize(300, 260);
+    connect(lbxMacro, &QListWidget::itemClicked, this, [this] { lbxMacroClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCANCEL, &QPushButton::clicked, this, &QDialog::reject);
+    FormShow();
+}
+
+void TfrmMacro::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmMacro::FormShow()
+{
+    setWindowTitle(FMode == 1 ? QStringLiteral("マクロの読込み") : QStringLiteral("マクロの保存"));
+    ListMacroFiles();
+    if (lbxMacro->count() > 0) InpMacroName->setText(lbxMacro->item(0)->text());
+}
+
+void TfrmMacro::ListMacroFiles()
+{
+    lbxMacro->clear();
+    const QDir dir(macroFolderPath());
+    if (!dir.exists()) return;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(QLatin1Char('.'))) continue;
+        if (!name.endsWith(QLatin1String(".MAC"), Qt::CaseInsensitive)) continue;
+        lbxMacro->addItem(name);
+    }
+}
+
+void TfrmMacro::lbxMacroClick()
+{
+    if (QListWidgetItem* i = lbxMacro->currentItem()) InpMacroName->setText(i->text());
+}
+
+bool TfrmMacro::FormCloseQuery()
+{
+    const QString name = InpMacroName->text();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (name.isEmpty() || (dot >= 0 && name.mid(dot + 1) != QLatin1String("MAC"))) {
+        ShowMsg(QStringLiteral("マクロ名が不正です！"), 2);
+        InpMacroName->setFocus();
+        return false;
+    }
+    if (dot < 0) InpMacroName->setText(name + QStringLiteral(".MAC"));
+    return true;
+}
+
+void TfrmMacro::btnOKClick()
+{
+    if (!FormCloseQuery()) return;
+    setProperty("ModalResult", mrOk);
+    accept();
+}
+
+namespace zelvar::sqleditor {
+
+QString macroFolderPath()
+{
+    return IncludeBackslash(OptMacroFolder);
+}
+
+void BeginRec1Click(TfrmSQLEditor* form)
+{
+    if (form->IsSplit()) return;
+    form->ShowStatusIcon(true);
+    TEditorEx* view = form->SQLText;
+    if (view->MacroRecording()) {
+        view->StopMacro();
+        form->ClearStatus();
+        zelvar::platform::setScreenCursor(zelvar::platform::crDefault);
+    } else {
+        view->StartMacro();
+        form->ShowStatus(5, QStringLiteral("マクロ記録中！"));
+        zelvar::platform::setScreenCursor(zelvar::shell::crMacroRec);
+    }
+    form->UpdateCommandStates();
+}
+
+void Execute1Click(TfrmSQLEditor* form)
+{
+    TEditorEx* view = form->SQLText;
+    if (view->MacroRecording() || view->MacroText().isEmpty()) return;
+    view->beginUndoAction();
+    view->PlayMacro();
+    view->endUndoAction();
+    form->UpdateCommandStates();
+}
+
+void SaveToFile1Click(TfrmSQLEditor* form)
+{
+    TfrmMacro dialog(form, 2);
+    if (runModal(dialog) != mrOk) return;
+    const QString path = macroFolderPath() + dialog.InpMacroName->text();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(form->SQLText->MacroText().toUtf8()) < 0) {
+        ShowMsg(QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(path), 1);
+        return;
+    }
+    form->UpdateCommandStates();
+}
+
+void LoadFromFile1Click(TfrmSQLEditor* form)
+{
+    TfrmMacro dialog(form, 1);
+    if (runModal(dialog) != mrOk) return;
+    const QString path = macroFolderPath() + dialog.InpMacroName->text();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !form->SQLText->SetMacroText(QString::fromUtf8(file.readAll()))) {
+        ShowMsg(QStringLiteral("ファイル ｢%1｣ は、読み込めません。").arg(path), 1);
+        return;
+    }
+    form->UpdateCommandStates();
+}
+
+void buildMacroMenu(TfrmSQLEditor* form, QMenu* popup)
+{
+    QMenu* macro = popup->addMenu(QStringLiteral("マクロ"));
+    macro->setObjectName(QStringLiteral("Macro1"));
+    macro->menuAction()->setObjectName(QStringLiteral("Macro1"));
+    const auto add = [macro](const char* name, const QString& text, std::function<void()> run) {
+        QAction* a = macro->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        QObject::connect(a, &QAction::triggered, macro, [run = std::move(run)] { run(); });
+        return a;
+    };
+    QAction* rec =
+        add("BeginRec1", QStringLiteral("キー操作の記録開始(&R)"), [form] { BeginRec1Click(form); });
+    rec->setCheckable(true);
+    rec->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    QAction* play = add("Execute1", QStringLiteral("キー操作の再生"), [form] { Execute1Click(form); });
+    play->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    add("SaveToFile1", QStringLiteral("キー操作の保存..."), [form] { SaveToFile1Click(form); });
+    add("LoadFromFile1", QStringLiteral("キー操作の読込み..."), [form] { LoadFromFile1Click(form); });
+    // The menu shows the two keys; the window's own actions take them anywhere in it.
+    for (QAction* a : {rec, play})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    const auto key = [form](const QKeySequence& keys, std::function<void()> run) {
+        auto* a = new QAction(form);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(a, &QAction::triggered, form, [run = std::move(run)] { run(); });
+        form->addAction(a);
+    };
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F1), [form] { BeginRec1Click(form); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F2), [form] { Execute1Click(form); });
+    QObject::connect(popup, &QMenu::aboutToShow, form, [form] { updateMacroMenu(form); });
+}
+
+void updateMacroMenu(TfrmSQLEditor* form)
+{
+    auto* macro = form->findChild<QMenu*>(QStringLiteral("Macro1"));
+    if (!macro) return;
+    const bool recording = form->SQLText->MacroRecording();
+    const bool held = !form->SQLText->MacroText().isEmpty();
+    const bool shown = macro->menuAction()->isVisible();
+    auto* rec = macro->findChild<QAction*>(QStringLiteral("BeginRec1"));
+    rec->setChecked(recording);
+    rec->setText(recording ? QStringLiteral("キー操作の記録終了(&R)")
+                           : QStringLiteral("キー操作の記録開始(&R)"));
+    rec->setToolTip(recording ? QStringLiteral("キー操作の記録終了") : QStringLiteral("キー操作の記録開始"));
+    macro->findChild<QAction*>(QStringLiteral("Execute1"))->setEnabled(shown && !recording && held);
+    macro->findChild<QAction*>(QStringLiteral("SaveToFile1"))->setEnabled(shown && !recording && held);
+    macro->findChild<QAction*>(QStringLiteral("LoadFromFile1"))->setEnabled(shown && !recording);
+}
+
+} // namespace zelvar::sqleditor
