@@ -40,6 +40,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 
 TfrmScriptExc* frmScriptExc = nullptr;
 
@@ -93,17 +94,19 @@ namespace zelvar::shell {
 
 QIcon scriptEventIcon(int image)
 {
-    QStyle* style = QApplication::style();
-    switch (image) {
-    case 1:
-        return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    case 2:
-        return style->standardIcon(QStyle::SP_MessageBoxCritical);
-    case 8:
-        return style->standardIcon(QStyle::SP_DialogApplyButton);
-    default:
-        return style->standardIcon(QStyle::SP_MessageBoxInformation);
+    // Made once: the style reads its icons from image files on every request, and a
+    // run adds a row with one for each statement.
+    static std::map<int, QIcon> icons;
+    const int slot = image == 1 || image == 2 || image == 8 ? image : 0;
+    QIcon& icon = icons[slot];
+    if (icon.isNull()) {
+        const QStyle::StandardPixmap kind = slot == 1   ? QStyle::SP_MessageBoxWarning
+                                            : slot == 2 ? QStyle::SP_MessageBoxCritical
+                                            : slot == 8 ? QStyle::SP_DialogApplyButton
+                                                        : QStyle::SP_MessageBoxInformation;
+        icon = QIcon(QApplication::style()->standardIcon(kind).pixmap(16, 16));
     }
+    return icon;
 }
 
 } // namespace zelvar::shell
@@ -328,6 +331,7 @@ TfrmScriptExc::TfrmScriptExc(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 TfrmScriptExc::~TfrmScriptExc()
 {
     FormDestroy();
+    qDeleteAll(FPendingEvents);
     if (frmScriptExc == this) frmScriptExc = nullptr;
 }
 
@@ -551,15 +555,31 @@ void TfrmScriptExc::CopyEventsToClipboard()
 void TfrmScriptExc::AddScriptEvent(int image, int kind, const QString& message)
 {
     const TDateTime now = Now();
+    // The time column changes once a second unless its format shows milliseconds.
+    const qint64 second = static_cast<qint64>(now * 86400.0);
+    if (second != FEventSecond || OptFormatTime.contains(QLatin1Char('z'), Qt::CaseInsensitive)) {
+        FEventSecond = second;
+        FEventTime =
+            FormatDateTime(OptFormatDate, now) + QLatin1Char(' ') + FormatDateTime(OptFormatTime, now);
+    }
     auto* item = new QTreeWidgetItem;
-    item->setText(0,
-                  FormatDateTime(OptFormatDate, now) + QLatin1Char(' ') + FormatDateTime(OptFormatTime, now));
+    item->setText(0, FEventTime);
     item->setIcon(0, scriptEventIcon(image));
     item->setData(0, ImageRole, image);
     item->setText(1, FScriptPath);
     item->setText(2, StatementKindName(kind));
     item->setText(3, RemoveLineBreaks(message));
-    lvEvents->addTopLevelItem(item);
+    FPendingEvents << item;
+    if (!FRunning) flushEvents();
+}
+
+void TfrmScriptExc::flushEvents()
+{
+    if (FPendingEvents.isEmpty()) return;
+    // The window is not repainted during a run, so its rows go into the view in one step.
+    lvEvents->addTopLevelItems(FPendingEvents);
+    lvEvents->scrollToItem(FPendingEvents.last());
+    FPendingEvents.clear();
 }
 
 // --- Running ------------------------------------------------------------------------------------
@@ -581,6 +601,7 @@ void TfrmScriptExc::btnGOClick()
     FSuccessCount = 0;
     const QStringList scripts = scriptPaths();
     lblStatus->setText(QStringLiteral("実行中..."));
+    FRunning = true;
     BeginWaitCursor(zelvar::platform::crHourGlass);
     for (const QString& script : scripts) {
         FScriptPath = script;
@@ -588,6 +609,7 @@ void TfrmScriptExc::btnGOClick()
         try {
             lines = zelvar::platform::loadTextLines(script);
         } catch (const zelvar::platform::EInOutError&) {
+            flushEvents();
             EndWaitCursor();
             ShowMsg(loadFailedText().arg(script), 1);
             BeginWaitCursor(zelvar::platform::crHourGlass);
@@ -598,6 +620,8 @@ void TfrmScriptExc::btnGOClick()
         else if (cbxErrorStop->isChecked())
             break;
     }
+    FRunning = false;
+    flushEvents();
     EndWaitCursor();
     if (FSuccessCount == scripts.size()) {
         setStatusImage(0);

@@ -7,6 +7,7 @@
 
 #include "core/ScriptSplitter.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,7 @@ class QMenu;
 class QToolButton;
 class QIcon;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TEditorEx;
 class TFileDrop;
 class TWinSplit;
@@ -113,6 +115,13 @@ protected:
 private:
     void setStatusImage(int image);
     void setPaneText(const QString& text);
+    void flushEvents();
+
+    bool FRunning = false;
+    // Event rows made during a run, put into the view when it ends.
+    QList<QTreeWidgetItem*> FPendingEvents;
+    qint64 FEventSecond = -1;
+    QString FEventTime;
     void updateSplitLimits();
     QStringList scriptPaths() const;
 };
