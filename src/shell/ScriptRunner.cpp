@@ -576,10 +576,26 @@ void TfrmScriptExc::AddScriptEvent(int image, int kind, const QString& message)
 void TfrmScriptExc::flushEvents()
 {
     if (FPendingEvents.isEmpty()) return;
+    // Time, file and kind keep their widths unless their texts need more (texts measured
+    // once each where rows repeat them).
+    const QFontMetrics metrics(lvEvents->font());
+    const int iconWidth = lvEvents->iconSize().isValid() ? lvEvents->iconSize().width() : 16;
+    int needed[3] = {0, 0, 0};
+    const QTreeWidgetItem* previous = nullptr;
+    for (const QTreeWidgetItem* item : std::as_const(FPendingEvents)) {
+        for (int column = 0; column < 3; ++column) {
+            if (previous && previous->text(column) == item->text(column)) continue;
+            const int extra = column == 0 ? iconWidth + 16 : 12;
+            needed[column] = std::max(needed[column], metrics.horizontalAdvance(item->text(column)) + extra);
+        }
+        previous = item;
+    }
     // The window is not repainted during a run, so its rows go into the view in one step.
     lvEvents->addTopLevelItems(FPendingEvents);
     lvEvents->scrollToItem(FPendingEvents.last());
     FPendingEvents.clear();
+    for (int column = 0; column < 3; ++column)
+        lvEvents->setColumnWidth(column, std::max(lvEvents->columnWidth(column), needed[column]));
 }
 
 // --- Running ------------------------------------------------------------------------------------
