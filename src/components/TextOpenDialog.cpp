@@ -60,7 +60,7 @@ bool TExtChangeOpenDialog::Execute()
     QFileDialog dialog(ownerWidget ? ownerWidget->window() : nullptr, Title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
@@ -98,7 +98,10 @@ bool TExtChangeOpenDialog::Execute()
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     DoClose();
     dialog_ = nullptr;
-    if (chosen) FileName = dialog.selectedFiles().first();
+    if (chosen) {
+        FileName = dialog.selectedFiles().first();
+        Files = dialog.selectedFiles();
+    }
     return chosen;
 }
 

@@ -34,6 +34,9 @@ public:
     QString FileName;
     QString InitialDir;
     QString Title;
+    // Several files may be chosen; Files then holds them all (FileName the first).
+    bool MultiSelect = false;
+    QStringList Files;
 
     // Shows the dialog; true when a file was chosen (FileName then holds it).
     bool Execute();

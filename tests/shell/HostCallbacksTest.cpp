@@ -2,6 +2,8 @@
 // loaded test action module and test plug-in received, on the embedded server.
 #include "ModuleHostFixture.h"
 
+#include "shell/ScriptRunner.h"
+
 #include "core/EventLog.h"
 #include "core/Settings.h"
 
@@ -293,6 +295,23 @@ TEST_F(HostCallbacksTest, BackgroundRunsFollowTheConnectionRulesOfEachTable)
               "imp 2 imp a p.par i.log 1 0|exp 2 exp b|expdp 2 expdp c e.par 1|impdp 2 impdp d|"
               "expdp 3 expdp e f.par 0|impdp 3 impdp f");
     services = saved;
+}
+
+// Kind 90 and the Tools menu's item open the one script runner.
+TEST_F(HostCallbacksTest, KindNinetyAndTheToolsItemOpenTheScriptRunner)
+{
+    shell::registerScriptRunnerWindow();
+    registered << "TfrmScriptExc";
+    auto open = plug<TCbOpenWindow>(cbOpenWindow);
+    open(90, nullptr, 0);
+    open(90, nullptr, 0);
+    form().ScriptExcProcExecute();
+    int runners = 0;
+    for (QMdiSubWindow* w : form().ClientArea->subWindowList())
+        runners += shell::windowAs<TfrmScriptExc>(w) != nullptr;
+    EXPECT_EQ(runners, 1);
+    ASSERT_NE(frmScriptExc, nullptr);
+    EXPECT_EQ(frmScriptExc->windowTitle(), QStringLiteral("スクリプトの実行"));
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+#include "shell/ScriptRunnerFiles.h"
+
+#include "core/Settings.h"
+#include "core/SettingsTools.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace zelvar::shell {
+
+namespace {
+
+// The statement's first words, upper-cased, with leading comments and blank lines left out.
+QStringList leadingWords(const QStringList& lines, int count)
+{
+    QString text;
+    bool inComment = false;
+    for (const QString& line : lines) {
+        QString rest = line;
+        while (!rest.isEmpty()) {
+            if (inComment) {
+                const qsizetype end = rest.indexOf(QLatin1String("*/"));
+                if (end < 0) {
+                    rest.clear();
+                    break;
+                }
+                rest = rest.mid(end + 2);
+                inComment = false;
+                continue;
+            }
+            const QString trimmed = rest.trimmed();
+            if (trimmed.startsWith(QLatin1String("--"))) {
+                rest.clear();
+            } else if (trimmed.startsWith(QLatin1String("/*"))) {
+                rest = trimmed.mid(2);
+                inComment = true;
+            } else {
+                break;
+            }
+        }
+        text += rest + QLatin1Char(' ');
+        const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() >= count) return words.mid(0, count);
+    }
+    return text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QString upperWord(const QStringList& words, int i)
+{
+    if (i >= words.size()) return {};
+    QString w = words[i].toUpper();
+    // "BEGIN" may be followed directly by a statement or a comment without a blank.
+    static const QRegularExpression word(QStringLiteral("^[A-Z_]+"));
+    const QRegularExpressionMatch m = word.match(w);
+    return m.hasMatch() ? m.captured(0) : QString();
+}
+
+} // namespace
+
+bool isPlSqlText(const QStringList& lines)
+{
+    const QStringList words = leadingWords(lines, 5);
+    const QString first = upperWord(words, 0);
+    if (first == QLatin1String("BEGIN") || first == QLatin1String("DECLARE")) return true;
+    if (first != QLatin1String("CREATE")) return false;
+    int i = 1;
+    if (upperWord(words, i) == QLatin1String("OR") && upperWord(words, i + 1) == QLatin1String("REPLACE"))
+        i += 2;
+    const QString edition = upperWord(words, i);
+    if (edition == QLatin1String("EDITIONABLE") || edition == QLatin1String("NONEDITIONABLE")) ++i;
+    static const QStringList units = {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),
+                                      QStringLiteral("PACKAGE"),   QStringLiteral("TYPE"),
+                                      QStringLiteral("TRIGGER"),   QStringLiteral("LIBRARY")};
+    return units.contains(upperWord(words, i));
+}
+
+QStringList scriptStatementLines(const TScriptStatement& statement)
+{
+    QStringList lines = statement.Lines;
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty()) return lines;
+    QString last = lines.last();
+    qsizetype end = last.size();
+    while (end > 0 && last[end - 1].isSpace())
+        --end;
+    last.truncate(end);
+    if (last.endsWith(QLatin1Char('/')) && !last.endsWith(QLatin1String("*/")))
+        last.chop(1);
+    else if (last.endsWith(QLatin1Char(';')) && !isPlSqlText(lines))
+        last.chop(1);
+    lines.last() = last;
+    if (lines.last().trimmed().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QStringList mergedScriptLines(const QStringList& scripts)
+{
+    QStringList merged;
+    for (const QString& script : scripts) {
+        for (const QString& line : platform::loadTextLines(script))
+            if (line != QLatin1String("/")) merged << line;
+        merged << QStringLiteral("/");
+    }
+    return merged;
+}
+
+void saveMergedScripts(const QString& fileName, const QStringList& scripts)
+{
+    platform::saveSjisLines(fileName, mergedScriptLines(scripts));
+}
+
+QString shellQuote(const QString& word)
+{
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString commandFileLogon()
+{
+    QString logon = CurrentUser;
+    const QString server = ServerNameOf(CurrentServer);
+    if (!server.isEmpty()) logon += QLatin1Char('@') + server;
+    const QString mode = CurrentConnectMode;
+    if (!mode.isEmpty() && mode.compare(QLatin1String("Normal"), Qt::CaseInsensitive) != 0)
+        logon += QStringLiteral(" AS ") + mode.toUpper();
+    return logon;
+}
+
+QStringList commandFileLines(const QStringList& scripts, const CommandFileOptions& options)
+{
+    QStringList lines;
+    lines << QStringLiteral("#!/bin/sh")
+          << QStringLiteral("# Runs each script with the SQL tool; the tool asks for the password.")
+          << QStringLiteral("pause() { printf '%s\\n' \"$1\"; read -r _ || true; }")
+          << QStringLiteral("pause ") + shellQuote(QStringLiteral("コマンドを実行します。"));
+    const QString program = shellQuote(OptSqlPlusPath.isEmpty() ? QStringLiteral("sqlplus") : OptSqlPlusPath);
+    const QString logon = options.addLogon ? QLatin1Char(' ') + shellQuote(commandFileLogon()) : QString();
+    for (const QString& script : scripts) {
+        const QString name = QFileInfo(script).fileName();
+        const QString path = options.addPath ? options.pathName + name : name;
+        lines << program + logon + QLatin1Char(' ') + shellQuote(QLatin1Char('@') + path);
+    }
+    lines << QStringLiteral("pause ") + shellQuote(QStringLiteral("コマンドを実行しました。"));
+    return lines;
+}
+
+void saveCommandFile(const QString& fileName, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + '\n';
+    platform::saveFileBytes(fileName, bytes);
+    // Executable for whoever may read it.
+    QFileDevice::Permissions permissions = QFile::permissions(fileName) | QFileDevice::ExeOwner;
+    if (permissions & QFileDevice::ReadGroup) permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther) permissions |= QFileDevice::ExeOther;
+    QFile::setPermissions(fileName, permissions);
+}
+
+} // namespace zelvar::shell
