@@ -39,6 +39,7 @@ TEST_F(EditorMenusLayout, TheActiveEditorsMenusStandInTheMainMenu)
     QWidget* window = frmMain->NewSQLEditor(QStringLiteral("SELECT * FROM EMP"));
     auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(window);
     ASSERT_TRUE(editor);
+    editor->showMaximized(); // its toolbars at their full width
     QApplication::processEvents();
     QStringList titles;
     for (QAction* a : form().MainMenu->actions())
