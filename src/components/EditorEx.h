@@ -145,7 +145,8 @@ public:
     // The line break the pane writes.
     QString LineBreak() const;
     // Searches Text from the selection (forward from its end, else backward from its
-    // start) and selects the hit. Options: 1 forward, 2 match case, 4 whole words.
+    // start) and selects the hit. Options: 1 forward, 2 match case, 4 whole words, 8 no
+    // difference between full- and half-width, 384 line breaks and blanks ignored.
     bool SearchText(const QString& Text, unsigned Options);
 
 protected:

@@ -1,6 +1,8 @@
 // The line-comment, selection and search commands of TEditorEx.
 #include "EditorEx.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kComment = QStringLiteral("--");
@@ -87,9 +89,72 @@ void TEditorEx::UncommentLines()
     convertLines(*this, removeComments);
 }
 
+namespace {
+
+// The pattern of a search that makes no difference between full- and half-width
+// letters, digits, symbols and blanks (Options 8), that ignores line breaks and blanks
+// between the characters searched for (Options 384), or both.
+QRegularExpression loosePattern(const QString& Text, unsigned Options)
+{
+    const bool width = Options & 8;
+    const bool blanks = (Options & 384) != 0;
+    QString pattern;
+    bool first = true;
+    for (const QChar c : Text) {
+        const bool blank = c.isSpace() || c == QChar(0x3000);
+        if (blanks && blank) continue;
+        if (blanks && !first) pattern += QStringLiteral("[\\s\\x{3000}]*");
+        first = false;
+        const char16_t u = c.unicode();
+        char16_t half = u, full = u;
+        if (u >= 0x21 && u <= 0x7E)
+            full = char16_t(u - 0x21 + 0xFF01);
+        else if (u >= 0xFF01 && u <= 0xFF5E)
+            half = char16_t(u - 0xFF01 + 0x21);
+        else if (u == 0x20 || u == 0x3000)
+            half = 0x20, full = 0x3000;
+        if (width && half != full)
+            pattern += QStringLiteral("[") + QRegularExpression::escape(QString(QChar(half))) +
+                       QRegularExpression::escape(QString(QChar(full))) + QStringLiteral("]");
+        else
+            pattern += QRegularExpression::escape(QString(c));
+    }
+    if (Options & 4) pattern = QStringLiteral("(?<![\\w])") + pattern + QStringLiteral("(?![\\w])");
+    QRegularExpression::PatternOptions o = QRegularExpression::UseUnicodePropertiesOption;
+    if (!(Options & 2)) o |= QRegularExpression::CaseInsensitiveOption;
+    return QRegularExpression(pattern, o);
+}
+
+} // namespace
+
 bool TEditorEx::SearchText(const QString& Text, unsigned Options)
 {
     if (Text.isEmpty()) return false;
+    if (Options & (8 | 384)) {
+        const QRegularExpression re = loosePattern(Text, Options);
+        if (re.pattern().isEmpty() || !re.isValid()) return false;
+        const bool forward = Options & 1;
+        const QString all = text();
+        // Document positions count UTF-8 bytes; the text counts UTF-16 units.
+        auto toIndex = [this](long pos) { return qsizetype(sci(SCI_COUNTCODEUNITS, 0, pos)); };
+        auto toPos = [this](qsizetype index) { return sci(SCI_POSITIONRELATIVECODEUNITS, 0, long(index)); };
+        QRegularExpressionMatch hit;
+        if (forward) {
+            hit = re.match(all, toIndex(sci(SCI_GETSELECTIONEND)));
+        } else {
+            const qsizetype limit = toIndex(sci(SCI_GETSELECTIONSTART));
+            auto it = re.globalMatch(all);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.capturedEnd() > limit) break;
+                hit = m;
+            }
+        }
+        if (!hit.hasMatch()) return false;
+        sci(SCI_SETSEL, toPos(hit.capturedStart()), toPos(hit.capturedEnd()));
+        sci(SCI_SCROLLCARET);
+        return true;
+    }
     const bool forward = Options & 1;
     int flags = 0;
     if (Options & 2) flags |= SCFIND_MATCHCASE;

@@ -3,6 +3,7 @@
 
 #include "Main.h"
 #include "MainHooks.h"
+#include "MenuMerge.h"
 #include "WindowOpeners.h"
 
 #include "core/DataModule.h"
@@ -355,6 +356,8 @@ void TfrmMain::buildMainMenu()
     btnMail = addLink("btnMail", QStringLiteral("Mail"), QStringLiteral("hSupport"));
     connect(miFile, &QMenu::aboutToShow, this, &TfrmMain::UpdateMenuStates);
     connect(MainMenu, &QMenuBar::hovered, this, [this] { UpdateMenuStates(); });
+    connect(ClientArea, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* child) { mergeChildMenus(MainMenu, child); });
     UpdateMenuStates();
 }
 

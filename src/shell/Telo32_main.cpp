@@ -1,4 +1,5 @@
 // Entry point of Telo32, the main program.
+#include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
 #include "shell/About.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     closeMainWindowOnTermination(app);
     zelvar::platform::installQtTranslations(app);
     zelvar::browser::installObjectBrowser();
+    zelvar::browser::registerColumnCopyDialog();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.

@@ -248,7 +248,7 @@ bool TCompletion::IsCompletionKey(const QKeyEvent* e) const
 
 bool TCompletion::EditorKeyPress(TEditorEx* view, QKeyEvent* e)
 {
-    if (view->isReadOnly()) return false;
+    if (view->isReadOnly() || FComposing) return false;
     const auto m = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (m == Qt::ControlModifier) {
         int kind = 0;
@@ -282,16 +282,55 @@ bool TCompletion::EditorKeyPress(TEditorEx* view, QKeyEvent* e)
 
 bool TCompletion::EditorInputMethod(TEditorEx* view, QInputMethodEvent* e)
 {
-    if (e->commitString() != QStringLiteral("．") || view->isReadOnly()) return false;
+    if (view->isReadOnly()) return false;
+    const bool preedit = !e->preeditString().isEmpty();
+    if (!FComposing) {
+        if (preedit && e->commitString().isEmpty()) {
+            // A composition starts: until it ends its keys pick nothing from the list, the
+            // editor's completion keys rest and the text shown while composing neither
+            // filters nor closes the list.
+            FComposing = true;
+            view->getCursorPosition(&FImeRow, &FImeColumn);
+            QObject::disconnect(FCaretConnection);
+            return false;
+        }
+        if (e->commitString() != QStringLiteral("．")) return false;
+        commitPeriod(view, e);
+        return true;
+    }
+    if (preedit) return false;
+    // The composition ends, committed or cancelled.
+    FComposing = false;
+    if (e->commitString() == QStringLiteral("．")) {
+        // The composed text goes first, so that the caret stands where the period goes.
+        QInputMethodEvent clear;
+        static_cast<QObject*>(view)->event(&clear);
+        view->setCursorPosition(FImeRow, FImeColumn);
+        commitPeriod(view, e);
+    } else {
+        static_cast<QObject*>(view)->event(e);
+    }
+    if (FView) {
+        if (!FCaretConnection)
+            FCaretConnection =
+                connect(FView, &QsciScintilla::cursorPositionChanged, this, [this] { caretMoved(); });
+        // What was committed filters the list as typed text does.
+        caretMoved();
+    }
+    return true;
+}
+
+// The full-width period committed by the input method is typed as "." and opens the
+// column list as a typed period does.
+void TCompletion::commitPeriod(TEditorEx* view, QInputMethodEvent* e)
+{
     if (OptCompComma && !ListShown()) {
         CompletionKind = 1;
         StartCompletion(view);
     }
-    // The full-width period is typed as ".".
-    QInputMethodEvent commit(e->preeditString(), e->attributes());
+    QInputMethodEvent commit(QString(), e->attributes());
     commit.setCommitString(QStringLiteral("."), e->replacementStart(), e->replacementLength());
-    QCoreApplication::sendEvent(view, &commit);
-    return true;
+    static_cast<QObject*>(view)->event(&commit);
 }
 
 void TCompletion::attach(TEditorEx* view)
@@ -595,6 +634,7 @@ void TCompletion::plbxEditorShowed()
 
 void TCompletion::plbxEditorSelected()
 {
+    if (FComposing) return;
     if (FSelectCount > 0) {
         FSelectCount = 0;
         return;

@@ -61,7 +61,8 @@ public:
     bool EditorKeyPress(TEditorEx* view, QKeyEvent* event);
     // Whether the key is one that completion takes (for shortcut overrides).
     bool IsCompletionKey(const QKeyEvent* event) const;
-    // A composition committed in the editor: true when it was handled here.
+    // An input method event of the editor (composition start, text, end): true when
+    // it was handled here.
     bool EditorInputMethod(TEditorEx* view, QInputMethodEvent* event);
 
     void StartCompletion(TEditorEx* view);
@@ -95,6 +96,7 @@ private:
     void caretMoved();
     void attach(TEditorEx* view);
     void readColumns(const QString& owner, const QString& table);
+    void commitPeriod(TEditorEx* view, QInputMethodEvent* event);
 
     TfrmSQLEditor* FForm;
     QPointer<TEditorEx> FView;
@@ -112,6 +114,10 @@ private:
     QSet<QString> FOwnersRead;
     int FSelectCount = 0;
     QMetaObject::Connection FCaretConnection;
+    // An input method composition is open; the caret where it started.
+    bool FComposing = false;
+    int FImeRow = 0;
+    int FImeColumn = 0;
 };
 
 } // namespace zelvar::sqleditor

@@ -16,6 +16,7 @@
 #include "core/SettingsEditor.h"
 #include "core/StrUtils.h"
 #include "oci/OCIDataSet.h"
+#include "platform/LockKeys.h"
 #include "shell/Main.h"
 #include "sqleditor/CommonFrameDBGrid.h"
 
@@ -96,6 +97,46 @@ QAction* addItem(QMenu* menu, const char* name, const QString& text, std::functi
     a->setObjectName(QLatin1String(name));
     QObject::connect(a, &QAction::triggered, menu, [run = std::move(run)] { run(); });
     return a;
+}
+
+// Inserts the lines of Text as a box: each line at the caret's display column of
+// one row, from the caret's row down, padding short rows with blanks and adding rows
+// at the end of the text where needed. The caret ends after the last line.
+void pasteBox(TEditorEx* view, const QString& text)
+{
+    using Sci = QsciScintillaBase;
+    view->beginUndoAction();
+    if (view->hasSelectedText()) view->removeSelectedText();
+    const long caret = view->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long first = view->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
+    const long column = view->SendScintilla(Sci::SCI_GETCOLUMN, caret);
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = plain.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+    long end = caret;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const long line = first + long(i);
+        if (line >= view->SendScintilla(Sci::SCI_GETLINECOUNT)) {
+            const QByteArray br = view->LineBreak().toUtf8();
+            view->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(br.size()), br.constData());
+        }
+        const long pos = view->SendScintilla(Sci::SCI_FINDCOLUMN, static_cast<unsigned long>(line), column);
+        const long reached = view->SendScintilla(Sci::SCI_GETCOLUMN, static_cast<unsigned long>(pos));
+        const QByteArray piece =
+            (QString(std::max(0L, column - reached), QLatin1Char(' ')) + lines[i]).toUtf8();
+        view->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(pos), piece.constData());
+        end = pos + piece.size();
+    }
+    view->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(end));
+    view->endUndoAction();
+}
+
+// Whether the clipboard's text came from a box selection of an editor.
+bool holdsBox(const QMimeData* data)
+{
+    return data->hasFormat(QStringLiteral("text/x-qscintilla-rectangular")) ||
+           data->hasFormat(QStringLiteral("MSDEVColumnSelect"));
 }
 
 // The formatter the window uses: the main window's shared one with the options of
@@ -247,11 +288,7 @@ void buildEditorCommands(TfrmSQLEditor* form)
     addItem(m, "UseSQLPlusCmd1", QStringLiteral("SQL*Plusコマンドを使用する"),
             [form] { form->UseSQLPlusCmd1Click(); });
     QObject::connect(m, &QMenu::aboutToShow, form, [form] { form->SetRowMarks1Click(); });
-    if (form->SQLText->contextMenuPolicy() != Qt::CustomContextMenu) {
-        form->SQLText->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(form->SQLText, &QWidget::customContextMenuRequested, form,
-                         [form](const QPoint& pos) { form->EditorPopup->popup(form->SQLText->mapToGlobal(pos)); });
-    }
+    form->AttachEditorPopup(form->SQLText);
 
     // Status panels 2 to 6: line and column, modified, insert mode, CAPS, NUM.
     const int widths[] = {100, 58, 36, 43, 36};
@@ -311,7 +348,11 @@ void TfrmSQLEditor::Paste1Click()
     if (view->isReadOnly() || !data || !data->hasText()) return;
     ResultCurrent = false;
     if (ExtensionMode) {
-        view->replaceSelectedText(ConvertPlaceholders(data->text()));
+        const QString text = ConvertPlaceholders(data->text());
+        if (holdsBox(data))
+            pasteBox(view, text);
+        else
+            view->replaceSelectedText(text);
     } else {
         view->paste();
     }
@@ -802,9 +843,9 @@ void TfrmSQLEditor::UpdateEditorStatusBar()
     TEditorEx* view = ActiveEditor();
     int row = 0, col = 0;
     view->getCursorPosition(&row, &col);
-    // The toolkit tells no lock-key state: CAPS and NUM stay empty.
+    const zelvar::platform::LockKeyState locks = zelvar::platform::lockKeyState();
     const QStringList panels = EditorStatusPanelTexts(row, col, view->overwriteMode(), view->isModified(),
-                                                      view->length() > 0, false, false);
+                                                      view->length() > 0, locks.caps, locks.num);
     for (int i = 2; i <= 6; ++i)
         if (auto* label = StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i)))
             if (label->text() != panels[i]) label->setText(panels[i]);

@@ -156,11 +156,7 @@ void TfrmSQLEditor::createFileCommands()
     BuildSourceConvMenu();
 
     connect(EditorPopup, &QMenu::aboutToShow, this, [this] { EditorPopupPopup(); });
-    if (SQLText->contextMenuPolicy() != Qt::CustomContextMenu) {
-        SQLText->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(SQLText, &QWidget::customContextMenuRequested, this,
-                [this](const QPoint& pos) { EditorPopup->popup(SQLText->mapToGlobal(pos)); });
-    }
+    AttachEditorPopup(SQLText);
 
     // The paste button's drop-down: the clipboard history commands, idle until the
     // program keeps a clipboard history.
@@ -175,6 +171,61 @@ void TfrmSQLEditor::createFileCommands()
         paste->setMenu(PastePopupPopup);
         paste->setPopupMode(QToolButton::MenuButtonPopup);
     }
+    createMainMenus();
+}
+
+void TfrmSQLEditor::createMainMenus()
+{
+    // Group 15: after the main window's File menu. Their keys are the window's own
+    // shortcuts, so the items only name them.
+    miSQL = new QMenu(QStringLiteral("SQL(&S)"), this);
+    miSQL->setObjectName(QStringLiteral("miSQL"));
+    miSQL->setProperty("GroupIndex", 15);
+    connect(menuAction(miSQL, "sExecSQL", QStringLiteral("SQL 実行(&G)")), &QAction::triggered, this,
+            [this] { QueryGoExecute(); });
+    connect(menuAction(miSQL, "sExplan", QStringLiteral("実行計画の表示")), &QAction::triggered, this,
+            [this] { ExplanGoExecute(); });
+    miSQL->addSeparator();
+    connect(menuAction(miSQL, "sSQLPrior", QStringLiteral("前 (Alt+←)")), &QAction::triggered, this,
+            [this] { btnSQLPriorClick(); });
+    connect(menuAction(miSQL, "sSQLNext", QStringLiteral("次 (Alt+→)")), &QAction::triggered, this,
+            [this] { btnSQLNextClick(); });
+    connect(menuAction(miSQL, "sHistory", QStringLiteral("SQL実行履歴 (F7)")), &QAction::triggered, this,
+            [this] { btnHistoryClick(); });
+    connect(menuAction(miSQL, "sSQLClear", QStringLiteral("SQL文クリア (Ctrl+Del)")), &QAction::triggered,
+            this, [this] { btnSQLClearClick(); });
+    connect(miSQL, &QMenu::aboutToShow, this, [this] { miSQLClick(); });
+
+    miFavorites = new QMenu(QStringLiteral("お気に入り(&A)"), this);
+    miFavorites->setObjectName(QStringLiteral("miFavorites"));
+    miFavorites->setProperty("GroupIndex", 16);
+    connect(menuAction(miFavorites, "AddFavorites3", QStringLiteral("お気に入りに追加(&A)...")),
+            &QAction::triggered, this, [this] {
+                if (pnlTeloWindow) pnlTeloWindow->AddFavorites1Click();
+            });
+    QMenu* open = subMenu(miFavorites, "Favorites3", QStringLiteral("お気に入りから開く"));
+    connect(miFavorites, &QMenu::aboutToShow, this, [this, open] {
+        miFavoritesClick();
+        FillFavoritesMenu(open);
+    });
+}
+
+void TfrmSQLEditor::miSQLClick()
+{
+    const bool text = ActiveEditor()->length() > 0;
+    for (const char* name : {"sSQLClear", "sExecSQL", "sExplan"})
+        if (auto* a = miSQL->findChild<QAction*>(QLatin1String(name))) a->setVisible(text);
+    // The history steps as their buttons.
+    const std::pair<const char*, QToolButton*> steps[] = {
+        {"sSQLPrior", btnSQLPrior}, {"sSQLNext", btnSQLNext}, {"sHistory", btnHistory}};
+    for (const auto& [name, button] : steps)
+        if (auto* a = miSQL->findChild<QAction*>(QLatin1String(name))) a->setEnabled(button->isEnabled());
+}
+
+void TfrmSQLEditor::miFavoritesClick()
+{
+    if (auto* a = miFavorites->findChild<QAction*>(QStringLiteral("AddFavorites3")))
+        a->setVisible(ActiveEditor()->length() > 0 && ResultCurrent);
 }
 
 void TfrmSQLEditor::PastePopupPopupPopup()
@@ -200,6 +251,17 @@ void TfrmSQLEditor::ShowClipCatcher1Click()
         return zelvar::sqleditor::ConvertPlaceholders(text);
     });
     UpdateCommandStates();
+}
+
+void TfrmSQLEditor::AttachEditorPopup(TEditorEx* view)
+{
+    if (!view || view->contextMenuPolicy() == Qt::CustomContextMenu) return;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+        // The commands act on the pane that has the focus: the one clicked.
+        view->setFocus(Qt::PopupFocusReason);
+        EditorPopup->popup(view->viewport()->mapToGlobal(pos));
+    });
 }
 
 void TfrmSQLEditor::EditorPopupPopup()

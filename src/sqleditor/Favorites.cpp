@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 using namespace zelvar::platform;
@@ -148,6 +149,7 @@ TfrmSetupFavorite::TfrmSetupFavorite(QWidget* owner, const QStringList& lines) :
         if (frmMain) frmMain->ShowHelpTopic(this, 15, 80);
     });
     connect(Favorites, &QTreeWidget::itemSelectionChanged, this, [this] {
+        boldSelectedNodes();
         if (!FFilling) FavoritesClick();
     });
     connect(Favorites, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
@@ -179,6 +181,19 @@ void TfrmSetupFavorite::showEvent(QShowEvent* event)
     FillFavoritesTree();
     DirMonitor->SetActive(true);
     InpFavoriteName->setFocus();
+}
+
+// The selected node is drawn in bold, the others in the tree's font.
+void TfrmSetupFavorite::boldSelectedNodes()
+{
+    const bool filling = FFilling;
+    FFilling = true; // a font change is no rename
+    for (QTreeWidgetItemIterator it(Favorites); *it; ++it) {
+        QFont font = Favorites->font();
+        font.setBold((*it)->isSelected());
+        if ((*it)->font(0) != font) (*it)->setFont(0, font);
+    }
+    FFilling = filling;
 }
 
 bool TfrmSetupFavorite::isFavoriteNode(const QTreeWidgetItem* item) const

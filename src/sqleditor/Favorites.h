@@ -51,6 +51,7 @@ protected:
 
 private:
     bool isFavoriteNode(const QTreeWidgetItem* item) const;
+    void boldSelectedNodes();
     QStringList FLines;
     bool FFilling = false;
     bool FShown = false;

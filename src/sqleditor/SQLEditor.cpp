@@ -589,6 +589,7 @@ void TfrmSQLEditor::SplitEditor()
     FEditorLayout->addWidget(FEditorSplitter);
     connect(FEditorSplitter, &QSplitter::splitterMoved, this, [this] { EditorSplitterMoved(); });
     connect(FSecondView, &QsciScintilla::textChanged, this, [this] { SQLTextChange(); });
+    AttachEditorPopup(FSecondView);
 }
 
 void TfrmSQLEditor::UnsplitEditor()
@@ -734,6 +735,12 @@ bool TfrmSQLEditor::eventFilter(QObject* watched, QEvent* event)
                 if (SQLTextKeyDown(view, key->key(), key->modifiers())) return true;
                 if (Completion && Completion->EditorKeyPress(view, key)) return true;
             }
+            break;
+        case QEvent::KeyRelease:
+            // CAPS LOCK and NUM LOCK show in the status bar once their key is let go.
+            if (watched == view && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_CapsLock ||
+                                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_NumLock))
+                UpdateEditorStatusBar();
             break;
         case QEvent::ShortcutOverride:
             if (watched == view) {

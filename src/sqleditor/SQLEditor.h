@@ -317,6 +317,15 @@ public:
     void FileHistoryItemClick(int index);
     void CompareTextItemClick(int index);
     void DeleteFileHistoryClick();
+    // The editor pop-up on a pane's right click (the second pane gets it when split).
+    void AttachEditorPopup(TEditorEx* view);
+    // The window's menus in the main menu bar while it is active: "SQL(&S)" and
+    // "お気に入り(&A)", each prepared when it opens.
+    QMenu* miSQL = nullptr;
+    QMenu* miFavorites = nullptr;
+    void createMainMenus();
+    void miSQLClick();
+    void miFavoritesClick();
 
     // --- side pane (SidePane.cpp) ---------------------------------------------------------
     TSidePane* pnlTeloWindow = nullptr;

@@ -34,12 +34,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace zelvar::sqleditor {
 
@@ -116,6 +119,31 @@ void registerSideWindows()
 using namespace zelvar::sqleditor;
 
 namespace {
+// Reports the start and the end of a drag of a splitter handle.
+class SplitterDragWatch : public QObject {
+public:
+    SplitterDragWatch(QWidget* handle, std::function<void(bool)> onDrag)
+        : QObject(handle), FOnDrag(std::move(onDrag))
+    {
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            FOnDrag(true);
+        else if (event->type() == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            FOnDrag(false);
+        return false;
+    }
+
+private:
+    std::function<void(bool)> FOnDrag;
+};
+
 QToolButton* paneButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
 {
     auto* b = new QToolButton(parent);
@@ -172,6 +200,10 @@ TSidePane::TSidePane(TfrmSQLEditor* editor) : QWidget(editor->pnlBase->parentWid
     VSplitter1->setStretchFactor(1, 0);
     rootLayout->insertWidget(at, VSplitter1, 1);
     connect(VSplitter1, &QSplitter::splitterMoved, this, [this] { VSplitter1Moved(); });
+    // While the splitter is dragged the pane may grow to the window's width - 100.
+    new SplitterDragWatch(VSplitter1->handle(1), [this](bool dragging) {
+        setMaximumWidth(dragging ? std::max(30, Editor->width() - 100) : QWIDGETSIZE_MAX);
+    });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

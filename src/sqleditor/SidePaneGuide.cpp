@@ -255,6 +255,7 @@ void TSqlGuidePage::lvGuideChange()
         return;
     }
     GuideText->setText(lines.join(QStringLiteral("\n")));
+    zelvar::sqleditor::colourBracketTexts(GuideText, QChar(0xFF1C), QChar(0xFF1E), Qt::blue);
     if (frmMain)
         frmMain->GotoEditorPosition(GuideText, 0, 0);
     else
@@ -298,3 +299,33 @@ bool TSqlGuidePage::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+namespace zelvar::sqleditor {
+
+void colourBracketTexts(QsciScintilla* editor, QChar open, QChar close, const QColor& color)
+{
+    editor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, GuideBracketIndicator,
+                          QsciScintillaBase::INDIC_TEXTFORE);
+    editor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, GuideBracketIndicator, color);
+    editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, GuideBracketIndicator);
+    editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, long(editor->length()));
+    // Document positions count UTF-8 bytes; walk the text once, counting them.
+    const QString text = editor->text();
+    long pos = 0;
+    long from = -1;
+    for (const QChar c : text) {
+        const long width = c.isSurrogate() ? 2 : c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        if (c == QLatin1Char('\n')) {
+            from = -1;
+        } else if (c == open) {
+            from = pos;
+        } else if (c == close && from >= 0) {
+            editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from),
+                                  pos + width - from);
+            from = -1;
+        }
+        pos += width;
+    }
+}
+
+} // namespace zelvar::sqleditor

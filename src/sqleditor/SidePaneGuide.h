@@ -7,6 +7,8 @@
 #include <functional>
 
 class QAction;
+class QColor;
+class QsciScintilla;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -68,4 +70,10 @@ ScriptPrintHook setScriptPrintHook(ScriptPrintHook hook);
 // third, 10 the second, else the first address).
 QString syntaxSearchAddress(const QString& serverVersion);
 void btnJumpOtnClick();
+
+// The indicator that colours the guide's bracketed texts ("＜表名＞").
+constexpr int GuideBracketIndicator = 20;
+// Colours every text from an opening bracket to the next closing one on its line
+// (brackets included) in the colour, over the editor's whole text.
+void colourBracketTexts(QsciScintilla* editor, QChar open, QChar close, const QColor& color);
 } // namespace zelvar::sqleditor

@@ -143,6 +143,11 @@ TEST_F(SidePaneLayout, TheGuideFavouritesAndDeletionDialogs)
     TfrmSetupFavorite favourite(nullptr, {"SELECT ENAME, SAL", "  FROM EMP", " WHERE DEPTNO = 10"});
     favourite.show();
     favourite.InpFavoriteName->setText(QStringLiteral("部門10の社員"));
+    // The selected favourite is drawn in bold.
+    QTreeWidgetItem* root = favourite.Favorites->topLevelItem(0);
+    ASSERT_GT(root->childCount(), 0);
+    favourite.Favorites->setCurrentItem(root->child(0));
+    favourite.InpFavoriteName->setText(QStringLiteral("部門10の社員"));
     shoot(&favourite, QStringLiteral("favorites-dialog"));
 
     TfrmDelHistory deletion(nullptr,

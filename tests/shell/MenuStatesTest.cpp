@@ -272,3 +272,45 @@ TEST_F(MenuStatesTest, SqlEditorOpensFromTheMenuWhileConnected)
     EXPECT_EQ(editor->calls, QStringList({"SetSQLText:SELECT 1 FROM DUAL"}));
     EXPECT_EQ(form().CountSqlEditors(), 3);
 }
+
+TEST_F(MenuStatesTest, TheActiveChildsPublishedMenusStandInTheMenuBar)
+{
+    auto captions = [&] {
+        QStringList out;
+        for (QAction* a : form().MainMenu->actions())
+            if (a->isVisible()) out << a->text();
+        return out;
+    };
+    const QStringList plain = captions();
+    auto* child = new QMdiSubWindow;
+    child->setWidget(new QWidget);
+    auto* late = new QMenu(QStringLiteral("後(&L)"), child->widget());
+    late->setProperty("GroupIndex", 45);
+    auto* early = new QMenu(QStringLiteral("前(&E)"), child);
+    early->setProperty("GroupIndex", 15);
+    new QMenu(QStringLiteral("ポップアップ"), child); // no group index: not a menu bar entry
+    form().ClientArea->addSubWindow(child);
+    child->show();
+    form().ClientArea->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    QStringList merged = captions();
+    EXPECT_EQ(merged.size(), plain.size() + 2);
+    EXPECT_EQ(merged.indexOf(QStringLiteral("前(&E)")), merged.indexOf(form().miFile->title()) + 1);
+    EXPECT_EQ(merged.indexOf(QStringLiteral("後(&L)")), merged.indexOf(form().miTool->title()) + 1);
+
+    // Another child without menus takes them out again; coming back brings them back once.
+    auto* other = new QMdiSubWindow;
+    other->setWidget(new QWidget);
+    form().ClientArea->addSubWindow(other);
+    other->show();
+    form().ClientArea->setActiveSubWindow(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(captions(), plain);
+    form().ClientArea->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(captions(), merged);
+    delete child;
+    delete other;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(captions(), plain);
+}

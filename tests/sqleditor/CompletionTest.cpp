@@ -330,3 +330,49 @@ TEST_F(CompletionTest, SwitchesOffKeepTheListClosed)
     EXPECT_TRUE(listShown());
     EXPECT_EQ(view()->text(), QStringLiteral("SELECT * FROM EMP E WHERE E."));
 }
+
+TEST_F(CompletionTest, ACompositionKeepsTheListUntilItsTextIsCommitted)
+{
+    setText(QStringLiteral("SELECT * FROM EMP E WHERE E"));
+    type(QStringLiteral("."));
+    ASSERT_TRUE(listShown());
+    const QStringList all = shown();
+    auto compose = [&](const QString& preedit, const QString& commit = QString()) {
+        QInputMethodEvent e(preedit, {});
+        if (!commit.isNull()) e.setCommitString(commit);
+        QCoreApplication::sendEvent(view(), &e);
+        QCoreApplication::processEvents();
+    };
+    // While composing, the text shown neither filters nor closes the list and the list's
+    // Enter picks nothing.
+    compose(QStringLiteral("ｅ"));
+    EXPECT_TRUE(listShown());
+    EXPECT_EQ(shown(), all);
+    c->plbxEditorSelected();
+    EXPECT_TRUE(listShown());
+    key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(CompletionKind, 1) << "the completion keys rest while composing";
+    // The committed text filters as typed text does.
+    compose(QString(), QStringLiteral("EN"));
+    EXPECT_EQ(view()->text(), QStringLiteral("SELECT * FROM EMP E WHERE E.EN"));
+    ASSERT_TRUE(listShown());
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("ENAME")});
+    // A cancelled composition changes nothing; after it the list picks again.
+    compose(QStringLiteral("ａ"));
+    compose(QString(), QString(""));
+    EXPECT_TRUE(listShown());
+    EXPECT_EQ(view()->text(), QStringLiteral("SELECT * FROM EMP E WHERE E.EN"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(view()->text(), QStringLiteral("SELECT * FROM EMP E WHERE E.ENAME"));
+
+    // A composed full-width period becomes "." where the composition started and opens the list.
+    setText(QStringLiteral("SELECT * FROM DEPT D WHERE D"));
+    compose(QStringLiteral("．"));
+    compose(QString(), QStringLiteral("．"));
+    EXPECT_EQ(view()->text(), QStringLiteral("SELECT * FROM DEPT D WHERE D."));
+    ASSERT_TRUE(listShown());
+    EXPECT_TRUE(shown().contains(QStringLiteral("DNAME")));
+    int row = 0, col = 0;
+    view()->getCursorPosition(&row, &col);
+    EXPECT_EQ(col, view()->text().size());
+}

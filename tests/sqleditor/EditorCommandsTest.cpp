@@ -3,6 +3,8 @@
 #include "SQLEditorFixture.h"
 
 #include "components/NumberEdit.h"
+#include "platform/LockKeys.h"
+#include "shell/MenuMerge.h"
 #include "sqleditor/EditorCommands.h"
 #include "sqleditor/FindReplace.h"
 
@@ -11,7 +13,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 
 using namespace zelvar::test;
 using namespace zelvar::sqleditor;
@@ -211,6 +217,61 @@ TEST_F(EditorCommandsTest, PasteInExtensionModeTurnsPlaceholdersIntoBindParamete
     EXPECT_EQ(view()->text(), QStringLiteral("SELECT * FROM EMP WHERE EMPNO = ?EMPNO?"));
 }
 
+TEST_F(EditorCommandsTest, PasteInExtensionModeKeepsABoxCopiedFromTheEditorABox)
+{
+    // A box of two rows copied from the editor ("?" placeholders in it).
+    setText(QStringLiteral("ab?A?\ncd?B?\n"));
+    using Sci = QsciScintillaBase;
+    view()->SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONANCHOR, 2UL);
+    view()->SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONCARET,
+                          static_cast<unsigned long>(view()->positionFromLineIndex(1, 5)));
+    editor->Copy1Click();
+    ASSERT_TRUE(
+        QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/x-qscintilla-rectangular")));
+
+    // Pasted at column 3 of a text whose second row is short and which has no third row.
+    editor->btnExtension->setChecked(true);
+    setText(QStringLiteral("12345\n1"));
+    view()->setCursorPosition(0, 3);
+    editor->Paste1Click();
+    EXPECT_EQ(view()->text(), QStringLiteral("123:A45\n1  :B"));
+    int row = 0, col = 0;
+    view()->getCursorPosition(&row, &col);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(col, 5);
+    // One undo takes the whole box back.
+    view()->undo();
+    EXPECT_EQ(view()->text(), QStringLiteral("12345\n1"));
+
+    // Without the box format the text goes in as it is, at the caret.
+    QApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    view()->setCursorPosition(0, 3);
+    editor->Paste1Click();
+    EXPECT_EQ(view()->text(), QStringLiteral("123x\ny45\n1"));
+    editor->btnExtension->setChecked(false);
+}
+
+TEST_F(EditorCommandsTest, TheSecondPaneOfASplitEditorHasTheEditorPopup)
+{
+    setText(QStringLiteral("SELECT 1 FROM DUAL"));
+    editor->Split1Click();
+    TEditorEx* second = editor->findChild<TEditorEx*>(QStringLiteral("SQLText2"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->contextMenuPolicy(), Qt::CustomContextMenu);
+    bool shown = false;
+    QObject::connect(editor->EditorPopup, &QMenu::aboutToShow, editor, [&] {
+        shown = true;
+        // The commands prepared for the pane clicked: it has the focus.
+        EXPECT_EQ(editor->ActiveEditor(), second);
+        QTimer::singleShot(0, editor->EditorPopup, &QMenu::close);
+    });
+    emit second->customContextMenuRequested(QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown);
+    editor->EditorPopup->close();
+    editor->Split1Click();
+}
+
 TEST_F(EditorCommandsTest, GoToLinePutsTheChosenLineNearTheMiddle)
 {
     QStringList lines;
@@ -277,6 +338,23 @@ TEST_F(EditorCommandsTest, CommandStatesFollowTextSelectionFocusAndReadOnly)
               QStringLiteral("    1 行:    8 桁"));
     EXPECT_EQ(editor->StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel4"))->text(),
               QStringLiteral("挿入"));
+
+    // CAPS and NUM follow the keyboard's lock keys, read when the states are updated.
+    auto panel = [&](int i) {
+        return editor->StatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i))->text();
+    };
+    auto previous = zelvar::platform::setLockKeySource([] {
+        return zelvar::platform::LockKeyState{true, true, false};
+    });
+    editor->UpdateCommandStates();
+    EXPECT_EQ(panel(5), QStringLiteral("CAPS"));
+    EXPECT_EQ(panel(6), QString());
+    zelvar::platform::setLockKeySource([] { return zelvar::platform::LockKeyState{true, false, true}; });
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_NumLock, Qt::NoModifier);
+    QCoreApplication::sendEvent(view(), &release);
+    EXPECT_EQ(panel(5), QString());
+    EXPECT_EQ(panel(6), QStringLiteral("NUM"));
+    zelvar::platform::setLockKeySource(previous);
 }
 
 TEST_F(EditorCommandsTest, FindFromTheDialogThenNextAndPrevious)
@@ -313,4 +391,39 @@ TEST_F(EditorCommandsTest, FindFromTheDialogThenNextAndPrevious)
     EXPECT_EQ(view()->selectedText(), QStringLiteral("EMPNO"));
     EXPECT_TRUE(editor->SearchOptions & soptForward);
     setModalRunner(previous);
+}
+
+TEST_F(EditorCommandsTest, TheWindowsMainMenusShowTheirItemsByTextAndResult)
+{
+    ASSERT_NE(editor->miSQL, nullptr);
+    ASSERT_NE(editor->miFavorites, nullptr);
+    auto item = [&](QMenu* menu, const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
+    setText(QString());
+    editor->miSQLClick();
+    for (const char* name : {"sSQLClear", "sExecSQL", "sExplan"})
+        EXPECT_FALSE(item(editor->miSQL, name)->isVisible()) << name;
+    setText(QStringLiteral("SELECT 1 FROM DUAL"));
+    editor->miSQLClick();
+    for (const char* name : {"sSQLClear", "sExecSQL", "sExplan"})
+        EXPECT_TRUE(item(editor->miSQL, name)->isVisible()) << name;
+
+    editor->ResultCurrent = false;
+    editor->miFavoritesClick();
+    EXPECT_FALSE(item(editor->miFavorites, "AddFavorites3")->isVisible());
+    editor->ResultCurrent = true;
+    editor->miFavoritesClick();
+    EXPECT_TRUE(item(editor->miFavorites, "AddFavorites3")->isVisible());
+
+    // The items run the window's commands; the main window takes both menus in.
+    item(editor->miSQL, "sSQLClear")->trigger();
+    EXPECT_EQ(view()->text(), QString());
+    QMenuBar bar;
+    bar.addMenu(QStringLiteral("ファイル(&F)"))->setObjectName(QStringLiteral("miFile"));
+    bar.addMenu(QStringLiteral("ツール(&T)"))->setObjectName(QStringLiteral("miTool"));
+    zelvar::shell::mergeChildMenus(&bar, editor);
+    QStringList titles;
+    for (QAction* a : bar.actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("SQL(&S)"),
+                                   QStringLiteral("お気に入り(&A)"), QStringLiteral("ツール(&T)")}));
 }

@@ -189,6 +189,54 @@ TEST_F(FindReplaceTest, FindMovesToTheNextHitAndReportsAMiss)
     EXPECT_FALSE(pane.hasSelectedText());
 }
 
+TEST_F(FindReplaceTest, WidthAndLineBreakBitsWidenWhatAHitIs)
+{
+    const QString text = QStringLiteral("ＥＭＰ　ＮＯ emp_no\nEMP\n  NO x");
+    struct Case {
+        unsigned options;
+        QString find;
+        QStringList hits; // in order from the start, forward
+    };
+    const Case cases[] = {
+        {soptNoMatchZenkaku | soptMatchCase, QStringLiteral("EMP NO"), {QStringLiteral("ＥＭＰ　ＮＯ")}},
+        {soptNoMatchZenkaku,
+         QStringLiteral("ｅｍｐ"),
+         {QStringLiteral("ＥＭＰ"), QStringLiteral("emp"), QStringLiteral("EMP")}},
+        {soptIncludeCRLF | soptMatchCase, QStringLiteral("EMPNO"), {QStringLiteral("EMP\n  NO")}},
+        {soptIncludeCRLF | soptNoMatchZenkaku,
+         QStringLiteral("EMP NO"),
+         {QStringLiteral("ＥＭＰ　ＮＯ"), QStringLiteral("EMP\n  NO")}},
+        // Whole words hold: "emp" of "emp_no" is no word of its own.
+        {soptNoMatchZenkaku | soptWholeWord,
+         QStringLiteral("EMP"),
+         {QStringLiteral("ＥＭＰ"), QStringLiteral("EMP")}},
+    };
+    for (const Case& c : cases) {
+        pane.setText(text);
+        select(0, 0);
+        QStringList hits;
+        while (pane.SearchText(c.find, c.options | soptForward) && hits.size() < 5)
+            hits << pane.selectedText();
+        EXPECT_EQ(hits, c.hits) << c.options << " " << c.find.toStdString();
+        // Backwards from the end finds the same hits in reverse order.
+        select(pane.length(), pane.length());
+        QStringList back;
+        while (pane.SearchText(c.find, c.options) && back.size() < 5)
+            back.prepend(pane.selectedText());
+        EXPECT_EQ(back, c.hits) << c.options << " " << c.find.toStdString();
+    }
+    // The dialog's hidden boxes give the bits from the stored options.
+    {
+        TMemIniFile ini(ConfigFileName);
+        ini.WriteBool(QStringLiteral("Options"), QStringLiteral("NoMatchZenkaku"), true);
+        ini.WriteBool(QStringLiteral("Options"), QStringLiteral("IncludeCRLF"), true);
+        ini.UpdateFile();
+    }
+    TfrmSchRep dialog;
+    EXPECT_EQ(dialog.GetSearchOptions() & (soptNoMatchZenkaku | soptIncludeCRLF),
+              unsigned(soptNoMatchZenkaku | soptIncludeCRLF));
+}
+
 TEST_F(FindReplaceTest, EachAnswerOfTheReplaceWindow)
 {
     struct Case {

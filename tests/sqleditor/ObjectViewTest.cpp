@@ -251,6 +251,41 @@ TEST_F(GuideFixture, AChosenTopicShowsItsLinesReadOnly)
     EXPECT_FALSE(guide->SelectAll3->isEnabled());
 }
 
+TEST_F(GuideFixture, BracketedWordsOfATopicAreBlue)
+{
+    writeSql(BaseFolder + QStringLiteral("TELO.GUD"),
+             {"[Index]", "0=ALL|すべて", "", "[DML|SELECT|検索]", "SELECT ＜列名＞ FROM ＜表名＞",
+              "WHERE ＜条件", "  AND x ＞ 1"});
+    guide->CategoriesLoaded = false;
+    guide->LoadGuideCategories();
+    topics(0, QString());
+    guide->lvGuide->setCurrentItem(guide->lvGuide->topLevelItem(0));
+    TEditorEx* text = guide->GuideText;
+    ASSERT_EQ(text->lines(), 3);
+    // The bracketed texts, brackets included; an opening bracket without its closing
+    // one on its line colours nothing, nor does a closing one alone.
+    auto coloured = [&](int line) {
+        QString out;
+        const long start = text->positionFromLineIndex(line, 0);
+        const QString l = text->text(line);
+        long pos = start;
+        for (const QChar c : l) {
+            if (text->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                    zelvar::sqleditor::GuideBracketIndicator, pos))
+                out += c;
+            pos = text->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, pos);
+        }
+        return out;
+    };
+    EXPECT_EQ(coloured(0), QStringLiteral("＜列名＞＜表名＞"));
+    EXPECT_EQ(coloured(1), QString());
+    EXPECT_EQ(coloured(2), QString());
+    EXPECT_EQ(
+        text->SendScintilla(QsciScintillaBase::SCI_INDICGETFORE, zelvar::sqleditor::GuideBracketIndicator),
+        0xFF0000L)
+        << "blue, as the platform writes colours (BGR)";
+}
+
 TEST(SyntaxSearch, TheAddressFollowsTheServerVersion)
 {
     const QString v9 = zelvar::sqleditor::syntaxSearchAddress(QStringLiteral("9.2.0.1.0"));

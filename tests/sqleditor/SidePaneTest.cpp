@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -73,6 +74,19 @@ TEST_F(SidePaneFixture, ThePaneOpensWidensAndComesBackAsItWasClosed)
     pane->btnShowTeloWindowClick();
     EXPECT_EQ(pane->PaneState(), psNormal);
     EXPECT_EQ(pane->PaneWidth(), 220);
+
+    // While its splitter is dragged the pane may grow to the window's width - 100 only.
+    QWidget* handle = pane->VSplitter1->handle(1);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), handle->mapToGlobal(QPointF(1, 1)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &press);
+    EXPECT_EQ(pane->maximumWidth(), editor->width() - 100);
+    pane->VSplitter1->setSizes({0, editor->width()});
+    EXPECT_LE(pane->width(), editor->width() - 100);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), handle->mapToGlobal(QPointF(1, 1)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &release);
+    EXPECT_EQ(pane->maximumWidth(), QWIDGETSIZE_MAX);
 
     // A page button on the collapsed pane opens it on its page.
     pane->btnCloseTeloWindowClick();

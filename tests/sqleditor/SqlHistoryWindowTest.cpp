@@ -188,6 +188,9 @@ TEST_F(SidePaneFixture, FavouriteRenameAndDeleteActOnFavouritesOnly)
     QTreeWidgetItem* two = root->child(0)->text(0) == QStringLiteral("Two") ? root->child(0) : root->child(1);
     dialog.Favorites->setCurrentItem(two);
     EXPECT_EQ(dialog.InpFavoriteName->text(), QStringLiteral("Two"));
+    // Only the selected node is drawn in bold.
+    EXPECT_TRUE(two->font(0).bold());
+    EXPECT_FALSE(root->font(0).bold());
     if (dialog.Favorites->hasFocus()) EXPECT_TRUE(dialog.btnRename->isEnabled());
     dialog.FavoritesEdited(two, QStringLiteral("Two"), QStringLiteral("Two")); // own name: nothing
     EXPECT_TRUE(QFile::exists(OptFavoritesFolder + QStringLiteral("/Two.SQL")));
