@@ -12,6 +12,7 @@
 #include "shell/PlugInHost.h"
 #include "shell/Reference.h"
 #include "shell/ScriptPrinting.h"
+#include "shell/Setup.h"
 #include "shell/SqlPlus.h"
 #include "shell/Startup.h"
 #include "shell/ToolDialogs.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     zelvar::shell::registerSqlPlusWindow();
     zelvar::shell::registerToolDialogs();
     zelvar::shell::installExternalTools();
+    zelvar::shell::registerSetupDialog();
     // The SQL guide's print command previews its topic like any other script.
     zelvar::sqleditor::setScriptPrintHook([](QWidget* owner, const QString& title, const QStringList& lines) {
         zelvar::shell::PrepareScriptPrint(title, lines.join(QStringLiteral("\n")), true);
