@@ -79,7 +79,13 @@ TfrmSetup::TfrmSetup(QWidget* owner, int page) : QDialog(owner)
     gbxLeftTop->SetTopColor(QColor(0, 0, 128));
     gbxLeftTop->SetLastColor(palette().color(QPalette::Window));
     gbxLeftTop->SetBackFont(Qt::white);
-    gbxLeftTop->setFixedHeight(28);
+    gbxLeftTop->setFixedHeight(36);
+    gbxLeftTop->SetFont3D(false);
+    QPalette captionPalette = gbxLeftTop->palette();
+    captionPalette.setColor(QPalette::WindowText, Qt::white);
+    gbxLeftTop->setPalette(captionPalette);
+    gbxLeftTop->SetCaptionLeft(10);
+    gbxLeftTop->SetCaptionTop(4);
 
     FState.btnAPPLY = btnAPPLY = new QPushButton(QStringLiteral("適用(&A)"));
     btnAPPLY->setObjectName(QStringLiteral("btnAPPLY"));

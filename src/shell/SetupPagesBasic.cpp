@@ -286,6 +286,7 @@ public:
         cmbLogOffType->addItems(
             {QStringLiteral("コミット"), QStringLiteral("ロールバック"), QStringLiteral("問合せ")});
         addRow(QStringLiteral("トランザクションを開いたままログオフ："), cmbLogOffType);
+        fields->setColumnStretch(1, 1);
         left->addLayout(fields);
 
         auto* plan = new QGroupBox(QStringLiteral(" 実行計画の設定 "));
