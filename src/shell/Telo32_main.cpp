@@ -14,6 +14,7 @@
 #include "shell/Reference.h"
 #include "shell/ScriptPrinting.h"
 #include "shell/ScriptRunner.h"
+#include "shell/Setup.h"
 #include "shell/SqlPlus.h"
 #include "shell/Startup.h"
 #include "shell/ToolDialogs.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     zelvar::shell::registerToolDialogs();
     zelvar::shell::installExternalTools();
     zelvar::shell::registerScriptRunnerWindow();
+    zelvar::shell::registerSetupDialog();
     // The SQL guide's print command previews its topic like any other script.
     zelvar::sqleditor::setScriptPrintHook([](QWidget* owner, const QString& title, const QStringList& lines) {
         zelvar::shell::PrepareScriptPrint(title, lines.join(QStringLiteral("\n")), true);
