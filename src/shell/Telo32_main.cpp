@@ -22,6 +22,7 @@
 #include "shell/WebLinks.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/SidePaneGuide.h"
+#include "shell/TreeSetup.h"
 
 #include "platform/Heap.h"
 #include "platform/MessageBox.h"
@@ -118,5 +119,6 @@ int main(int argc, char** argv)
         zelvar::shell::PrepareScriptPrint(title, lines.join(QStringLiteral("\n")), true);
         zelvar::shell::PreviewScript(owner);
     });
+    zelvar::browser::browserHooks().showTreeSetup = [] { return zelvar::shell::ShowTreeSetupDialog(nullptr); };
     return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
 }
