@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
 #include "sqleditor/DesignGrid.h"
+#include "sqleditor/DesignViewToggle.h"
 #include "sqleditor/JoinLine.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/SelectGeneration.h"
@@ -1017,6 +1018,7 @@ void createDesignView(TfrmSQLEditor* editor)
     for (QWidget* panel : {editor->pnlEditorButton1, editor->pnlEditorButton2})
         panel->installEventFilter(editor);
     createDesignGrid(editor);
+    bindDesignerDialogCommands(editor);
 }
 
 } // namespace zelvar::sqleditor
