@@ -13,6 +13,7 @@
 #include "shell/Main.h"
 #include "sqleditor/DesignCommands.h"
 #include "sqleditor/DesignGrid.h"
+#include "sqleditor/DesignViewToggle.h"
 #include "sqleditor/JoinLine.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/SelectGeneration.h"
@@ -1019,6 +1020,7 @@ void createDesignView(TfrmSQLEditor* editor)
         panel->installEventFilter(editor);
     createDesignGrid(editor);
     installDesignCommands(editor);
+    bindDesignerDialogCommands(editor);
 }
 
 } // namespace zelvar::sqleditor

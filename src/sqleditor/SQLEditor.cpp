@@ -6,6 +6,7 @@
 
 #include "sqleditor/CommonFrameDBGrid.h"
 #include "sqleditor/Completion.h"
+#include "sqleditor/DesignViewToggle.h"
 #include "sqleditor/EditorCommands.h"
 #include "sqleditor/OutputMessages.h"
 
@@ -142,6 +143,10 @@ void registerSqlEditorWindow()
     };
     cls.operations[QStringLiteral("OpenSqlFile")] = [](QWidget* w, const zelvar::shell::WindowArgs& args) {
         if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->OpenSqlFile(args.text);
+    };
+    cls.operations[QStringLiteral("ApplyDesignerSettings")] = [](QWidget* w,
+                                                                 const zelvar::shell::WindowArgs&) {
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->ApplyDesignerSettings();
     };
     zelvar::shell::registerWindowClass(QStringLiteral("TfrmSQLEditor"), std::move(cls));
     registerSideWindows();
@@ -285,6 +290,7 @@ void TfrmSQLEditor::buildForm()
     zelvar::sqleditor::buildEditorCommands(this);
     zelvar::sqleditor::createExplainPage(this);
     zelvar::sqleditor::buildConversionCommands(this);
+    zelvar::sqleditor::createDesignViewToggles(this);
 }
 
 TEditorEx* TfrmSQLEditor::newEditorView(QWidget* parent, int tag)
@@ -413,10 +419,8 @@ void TfrmSQLEditor::InitResultPane()
 
 void TfrmSQLEditor::ShowDesignView(bool visible)
 {
-    btnShowDesignView->setToolTip(
-        QStringLiteral("SQLビルダを%1").arg(visible ? QStringLiteral("隠す") : QStringLiteral("表示")));
-    btnShowDesignView->setChecked(visible);
-    pnlSQLBuilder->setVisible(visible);
+    // As the toolbar button does, when the designer is not so already.
+    if (pnlSQLBuilder->isHidden() == visible) btnShowDesignViewClick();
 }
 
 void TfrmSQLEditor::FormShow()

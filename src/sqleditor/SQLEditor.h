@@ -409,6 +409,14 @@ public:
     void btnPrintClick(bool fromGrid = false);
     void btnPreviewClick(bool fromGrid = false);
     void btnExportDataClick();
+    // --- query designer toggles and dialogs (DesignViewToggle.cpp, DesignerPreferences.cpp) --
+    QToolButton* btnAddTables = nullptr;
+    void btnShowDesignViewClick();
+    void btnShowEditorClick();
+    void AddTables1Click();
+    void OptionQuery1Click();
+    // The diagram colour, the grid's stripes and their colour from [SQLBuilder].
+    void ApplyDesignerSettings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
