@@ -14,6 +14,7 @@ TSetupColorButton::TSetupColorButton(const QString& name, int tag, TColor def, Q
     setIconSize(QSize(40, 14));
     setMinimumWidth(64);
     auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("その他の色..."), this, [this] { ChooseColor(); });
     menu->addAction(QStringLiteral("既定値に戻す"), this, [this] { ResetToDefault(); });
     setMenu(menu);
     connect(this, &QToolButton::clicked, this, [this] { ChooseColor(); });

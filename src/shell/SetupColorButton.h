@@ -1,6 +1,7 @@
 #pragma once
 // The colour buttons of the options dialog's pages: a button that shows its colour,
-// opens the colour chooser when clicked and offers "既定値に戻す" on its drop-down.
+// opens the colour chooser when clicked and offers "その他の色..." (the chooser) and
+// "既定値に戻す" on its drop-down.
 #include "core/SettingsValues.h"
 
 #include <QToolButton>
@@ -17,6 +18,8 @@ public:
     void SetColor(TColor color);
     int Tag() const { return FTag; }
     TColor DefaultColor() const { return FDefault; }
+    // For a button that stands for one of several elements in turn.
+    void SetDefaultColor(TColor color) { FDefault = color; }
     // "既定値に戻す": the default colour, then OnChange.
     void ResetToDefault();
 

@@ -1,4 +1,5 @@
 #include "SetupPageEditor.h"
+#include "SetupColorButton.h"
 
 #include "Main.h"
 
@@ -240,54 +241,6 @@ namespace {
 
 using namespace zelvar::shell;
 
-// The page's colour picker button: shows the colour; its menu offers "その他の色..."
-// (the colour dialog) and "既定値に戻す".
-class TSetupColorButton : public QToolButton {
-public:
-    TSetupColorButton()
-    {
-        setPopupMode(QToolButton::MenuButtonPopup);
-        setMinimumWidth(90);
-        auto* menu = new QMenu(this);
-        menu->addAction(QStringLiteral("その他の色..."), this, [this] { chooseColor(); });
-        menu->addAction(QStringLiteral("既定値に戻す"), this, [this] {
-            if (OnDefault) OnDefault();
-        });
-        setMenu(menu);
-        connect(this, &QToolButton::clicked, this, [this] { chooseColor(); });
-    }
-    QColor Color() const { return FColor; }
-    void SetColor(const QColor& color)
-    {
-        FColor = color;
-        update();
-    }
-    std::function<void()> OnChange;
-    std::function<void()> OnDefault;
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        QToolButton::paintEvent(e);
-        if (!FColor.isValid() || !isEnabled()) return;
-        QPainter p(this);
-        const QRect r = rect().adjusted(6, 5, -22, -5);
-        p.fillRect(r, FColor);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawRect(r);
-    }
-
-private:
-    void chooseColor()
-    {
-        const QColor chosen = QColorDialog::getColor(FColor, this);
-        if (!chosen.isValid()) return;
-        SetColor(chosen);
-        if (OnChange) OnChange();
-    }
-    QColor FColor;
-};
-
 const char* const SampleText = "/*\n"
                                "  社員一覧\n"
                                "*/\n"
@@ -370,13 +323,11 @@ public:
         cmbColor->setObjectName(QStringLiteral("cmbColor"));
         cmbColor->addItems(editorColorElements());
         cmbColor->setMaxVisibleItems(25);
-        btnEditorColor = new TSetupColorButton;
-        btnEditorColor->setObjectName(QStringLiteral("btnEditorColor"));
+        btnEditorColor = new TSetupColorButton(QStringLiteral("btnEditorColor"), 0, zelvar::core::clWindow);
         coloursRow->addWidget(cmbColor, 1);
         coloursRow->addWidget(btnEditorColor);
         connect(cmbColor, &QComboBox::currentIndexChanged, this, [this] { cmbColorChange(); });
-        btnEditorColor->OnChange = [this] { btnEditorColorChange(); };
-        btnEditorColor->OnDefault = [this] { btnEditorColorDefaultSelect(); };
+        btnEditorColor->OnChange = [this](TSetupColorButton*) { btnEditorColorChange(); };
         auto* attributes = new QGroupBox(QStringLiteral(" 文字属性 "));
         auto* attributesRow = new QHBoxLayout(attributes);
         cbBold = new QCheckBox(QStringLiteral("太字"));
@@ -484,7 +435,7 @@ public:
         cmbColor->setCurrentIndex(0);
         if (QAbstractButton* b = FTabGroup->button(FSample.Settings().Caret.TabSpaceCount))
             b->setChecked(true);
-        btnEditorColor->SetColor(FSample.Settings().View.Color);
+        btnEditorColor->SetColor(zelvar::core::fromQColor(FSample.Settings().View.Color));
         loadMarks();
         FCaretGroup->button(FSample.Settings().Caret.Style != 0 ? 1 : 0)->setChecked(true);
         selectFont();
@@ -646,7 +597,9 @@ private:
     {
         const QColor color = editorElementColor(FSample, cmbColor->currentIndex());
         btnEditorColor->setEnabled(color.isValid());
-        btnEditorColor->SetColor(color);
+        if (color.isValid()) btnEditorColor->SetColor(zelvar::core::fromQColor(color));
+        btnEditorColor->SetDefaultColor(
+            zelvar::core::fromQColor(defaultEditorElementColor(cmbColor->currentIndex())));
     }
     void cmbColorChange()
     {
@@ -655,14 +608,9 @@ private:
     }
     void btnEditorColorChange()
     {
-        setEditorElementColor(FSample, cmbColor->currentIndex(), btnEditorColor->Color());
-        sampleChanged();
-    }
-    void btnEditorColorDefaultSelect()
-    {
+        // A colour chosen or the element's default ("既定値に戻す").
         setEditorElementColor(FSample, cmbColor->currentIndex(),
-                              defaultEditorElementColor(cmbColor->currentIndex()));
-        showElement();
+                              zelvar::core::toQColor(btnEditorColor->Color()));
         sampleChanged();
     }
 

@@ -50,8 +50,21 @@ protected:
         saved.macro = OptMacroFolder;
         saved.sqlVariable = OptSqlVariable;
         saved.loadDatabase = OptLoadDatabase;
-        // The folders the checks look for exist, as in a program folder after its first start.
-        QDir().mkpath(OptMacroFolder);
+        // The folders and the definition file the checks look for exist, as in a program
+        // folder after its first start.
+        saved.outputPaths = {OptOutFolder, OptSqlFolder, OptDefFolder, OptFavoritesFolder, OptDefFile};
+        saved.showBmp = OptShowBmp;
+        OptOutFolder = tmp.file("out");
+        OptSqlFolder = tmp.file("sql");
+        OptDefFolder = tmp.file("def");
+        OptFavoritesFolder = tmp.file("favorites");
+        OptDefFile = tmp.file("Default.def");
+        OptShowBmp = false;
+        for (const QString& folder :
+             {OptMacroFolder, OptOutFolder, OptSqlFolder, OptDefFolder, OptFavoritesFolder})
+            QDir().mkpath(folder);
+        QFile def(OptDefFile);
+        def.open(QIODevice::WriteOnly);
     }
     void TearDown() override
     {
@@ -65,6 +78,12 @@ protected:
         OptMacroFolder = saved.macro;
         OptSqlVariable = saved.sqlVariable;
         OptLoadDatabase = saved.loadDatabase;
+        OptOutFolder = saved.outputPaths.value(0);
+        OptSqlFolder = saved.outputPaths.value(1);
+        OptDefFolder = saved.outputPaths.value(2);
+        OptFavoritesFolder = saved.outputPaths.value(3);
+        OptDefFile = saved.outputPaths.value(4);
+        OptShowBmp = saved.showBmp;
         OptLoadUserName.clear();
         OptLoadPassword.clear();
         OptLoadServerName.clear();
@@ -115,9 +134,10 @@ public:
     }
 
     struct {
-        bool clipboard, autoLock, exeStartup, loadDatabase;
+        bool clipboard, autoLock, exeStartup, loadDatabase, showBmp;
         int shutdown;
         QString macro, sqlVariable;
+        QStringList outputPaths;
     } saved;
     std::unique_ptr<TfrmSetup> dialog;
 };
