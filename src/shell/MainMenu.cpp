@@ -356,8 +356,10 @@ void TfrmMain::buildMainMenu()
     btnMail = addLink("btnMail", QStringLiteral("Mail"), QStringLiteral("hSupport"));
     connect(miFile, &QMenu::aboutToShow, this, &TfrmMain::UpdateMenuStates);
     connect(MainMenu, &QMenuBar::hovered, this, [this] { UpdateMenuStates(); });
-    connect(ClientArea, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* child) { mergeChildMenus(MainMenu, child); });
+    // Bound to the menu bar, not to this window: the child windows close while the main
+    // window is being destroyed, and their activations must not reach it then.
+    connect(ClientArea, &QMdiArea::subWindowActivated, MainMenu,
+            [bar = MainMenu](QMdiSubWindow* child) { mergeChildMenus(bar, child); });
     UpdateMenuStates();
 }
 
