@@ -2,10 +2,10 @@
 // the same statements sent by a plain loop over the pack; and the runner on 5,000
 // statements, for the cost per statement.
 //
-// Server time is the time spent inside the calls into the server library: every entry
-// of the loaded OCI function table is wrapped (handles, attributes, prepare, binds,
-// execute, fetch, commit, ...). Everything else (reading and splitting the script, the
-// pack's work, the event rows, the status) is outside time.
+// Server time is the time spent inside the calls that reach the server: statement
+// execute, fetch, commit and rollback, wrapped in the loaded OCI function table.
+// Everything else (reading and splitting the script, the pack's preparing and binding,
+// the event rows, the status) is outside time.
 // Both sides run warm, best of three, on a table emptied before each run.
 // Target: share of the runner's time outside the server calls at most 0.30; the cost per
 // statement at 10,000 within 20% of that at 5,000.
@@ -69,40 +69,17 @@ template <auto Member, typename R, typename... A> void wrap(OciFunctions& table,
 
 #define WRAP(entry) wrap<&OciFunctions::entry>(table, table.entry)
 
-// Every call the pack makes goes through the session's function table: all its entries
-// are wrapped once the client library is loaded.
+// Every call the pack makes goes through the session's function table: its entries that
+// reach the server (execute, fetch, commit, rollback) are wrapped once the client library
+// is loaded. Preparing, binding and handles stay client work, as with a real server.
 void timeServerCalls(TOCIDatabase* db)
 {
     auto& table = const_cast<OciFunctions&>(db->Api());
     original = table;
-    WRAP(EnvNlsCreate);
-    WRAP(HandleAlloc);
-    WRAP(HandleFree);
-    WRAP(DescriptorAlloc);
-    WRAP(DescriptorFree);
-    WRAP(ErrorGet);
-    WRAP(AttrGet);
-    WRAP(AttrSet);
-    WRAP(ServerAttach);
-    WRAP(ServerDetach);
-    WRAP(SessionBegin);
-    WRAP(SessionEnd);
-    WRAP(ServerVersion);
-    WRAP(StmtPrepare);
-    WRAP(BindByName);
-    WRAP(DefineByPos);
     WRAP(StmtExecute);
     WRAP(StmtFetch);
-    WRAP(ParamGet);
     WRAP(TransCommit);
     WRAP(TransRollback);
-    WRAP(Break);
-    WRAP(LobGetLength);
-    WRAP(LobRead);
-    WRAP(Reset);
-    WRAP(Ping);
-    WRAP(LobWrite);
-    WRAP(LobTrim);
 }
 
 QStringList scriptLines(int count)

@@ -5,6 +5,7 @@
 #include "core/FileUtils.h"
 #include "core/Settings.h"
 #include "platform/Screen.h"
+#include "platform/TextFiles.h"
 #include "shell/Cursors.h"
 #include "sqleditor/ConvertDialog.h"
 #include "sqleditor/FindReplace.h"
@@ -147,9 +148,10 @@ void SaveToFile1Click(TfrmSQLEditor* form)
     TfrmMacro dialog(form, 2);
     if (runModal(dialog) != mrOk) return;
     const QString path = macroFolderPath() + dialog.InpMacroName->text();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(form->SQLText->MacroText().toUtf8()) < 0) {
+    // Written beside the old file and renamed into place: a failed write keeps the old macro.
+    try {
+        zelvar::platform::saveFileBytes(path, form->SQLText->MacroText().toUtf8());
+    } catch (const zelvar::platform::EInOutError&) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(path), 1);
         return;
     }
