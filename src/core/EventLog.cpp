@@ -44,19 +44,32 @@ QString eventStamp()
     return lastStamp;
 }
 
+// Only the newest EventLogMaxLines lines are ever saved: older ones are let go once
+// twice that many are held, so a long run of statements does not grow the list
+// without end.
+void addEventLine(const QString& line)
+{
+    EventLogLines.prepend(line);
+    if (EventLogLines.size() > 2 * EventLogMaxLines) EventLogLines.resize(EventLogMaxLines);
+}
+
 } // namespace
 
 void WriteEventLog(int kind, const QString& tag, const QString& message)
 {
     // The date format is read at each call, so a changed option takes effect at once.
-    const QString line = eventStamp() + u'\t' + QString::number(kind) + u'\t' + tag + u'\t' + tag + u'\t' +
-                         RemoveLineBreaks(message);
+    const QString stamp = eventStamp();
+    const QString text = RemoveLineBreaks(message);
+    QString line;
+    line.reserve(stamp.size() + 2 * tag.size() + text.size() + 8);
+    line.append(stamp).append(u'\t').append(QString::number(kind)).append(u'\t');
+    line.append(tag).append(u'\t').append(tag).append(u'\t').append(text);
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
         QMetaObject::invokeMethod(
-            app, [line] { EventLogLines.prepend(line); }, Qt::QueuedConnection);
+            app, [line] { addEventLine(line); }, Qt::QueuedConnection);
     else
-        EventLogLines.prepend(line);
+        addEventLine(line);
 }
 
 void LoadEventLog()

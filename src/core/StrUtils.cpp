@@ -78,9 +78,18 @@ QString TrimSpaces(const QString& text)
 
 QString RemoveLineBreaks(const QString& text)
 {
-    QString out = text;
-    out.remove(u'\r');
-    out.remove(u'\n');
+    // Most texts hold no line break: they are returned shared, not copied.
+    const qsizetype first = [&] {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == u'\r' || text[i] == u'\n') return i;
+        return qsizetype(-1);
+    }();
+    if (first < 0) return text;
+    QString out;
+    out.reserve(text.size());
+    out.append(QStringView(text).first(first));
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (text[i] != u'\r' && text[i] != u'\n') out.append(text[i]);
     return out;
 }
 

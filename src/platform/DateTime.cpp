@@ -1,6 +1,7 @@
 #include "DateTime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zelvar::platform {
 namespace {
@@ -53,7 +54,26 @@ using namespace zelvar::platform;
 
 TDateTime Now()
 {
-    return fromQDateTime(QDateTime::currentDateTime());
+    // Asking for the local time reads the zone settings again on every call (a file
+    // look-up each time), which long runs that stamp every statement felt. The offset
+    // from UTC is read once a second instead: zones change it at whole seconds only.
+    thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMs = 0;
+    const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = utcMs >= 0 ? utcMs / 1000 : (utcMs - 999) / 1000;
+    if (second != offsetSecond) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
+        offsetSecond = second;
+    }
+    const qint64 localMs = utcMs + offsetMs;
+    constexpr qint64 msPerDay = 86400000;
+    const qint64 day = localMs >= 0 ? localMs / msPerDay : (localMs - msPerDay + 1) / msPerDay;
+    const qint64 msOfDay = localMs - day * msPerDay;
+    // Day 25569 is 1970-01-01 counted from the epoch; earlier days keep the time of day
+    // as a positive fraction, as fromQDateTime gives them.
+    const double days = static_cast<double>(day + 25569);
+    const double frac = static_cast<double>(msOfDay) / MsPerDay;
+    return days < 0 ? days - frac : days + frac;
 }
 
 TDateTime Today()

@@ -184,8 +184,10 @@ void TfrmSQLEditor::InitResultPaneCommands()
 
 void TfrmSQLEditor::ShowResultPane(bool visible)
 {
-    btnResult->setToolTip(QStringLiteral("結果ペインを%1 (F6)")
-                              .arg(visible ? QStringLiteral("非表示") : QStringLiteral("表示")));
+    // Set only when it changes: a script's run shows and hides the pane per statement.
+    const QString tip =
+        visible ? QStringLiteral("結果ペインを非表示 (F6)") : QStringLiteral("結果ペインを表示 (F6)");
+    if (btnResult->toolTip() != tip) btnResult->setToolTip(tip);
     btnResult->setEnabled(visible);
     btnResult->setChecked(visible);
     pnlGrid->setVisible(visible);

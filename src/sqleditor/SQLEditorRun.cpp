@@ -85,14 +85,20 @@ bool TfrmSQLEditor::IsDdlKind(int kind)
 
 bool TfrmSQLEditor::IsPlSqlBlockText(const QStringList& lines)
 {
-    const QString upper = lines.join(QStringLiteral("\r\n")).toUpper();
-    return upper.contains(QLatin1String("DECLARE")) ||
-           (upper.contains(QLatin1String("BEGIN")) && upper.contains(QLatin1String("END")));
+    // Line by line, without an upper-case copy of the text: asked for every statement.
+    bool begin = false, end = false;
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String("DECLARE"), Qt::CaseInsensitive)) return true;
+        begin = begin || line.contains(QLatin1String("BEGIN"), Qt::CaseInsensitive);
+        end = end || line.contains(QLatin1String("END"), Qt::CaseInsensitive);
+    }
+    return begin && end;
 }
 
 bool TfrmSQLEditor::IsTextChangedSinceHistory(const QStringList& lines) const
 {
     if (LastHistoryText.isEmpty()) return true;
+    if (lines == LastHistoryText) return false;
     const auto flat = [](const QStringList& l) {
         return TrimSpaces(RemoveLineBreaks(l.join(QStringLiteral("\r\n"))));
     };
@@ -116,13 +122,14 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
     ShowDoneDialog = true;
     ErrorCount = 0;
     btnEdit->setChecked(true);
-    ScriptLines = textLines(GetSQLText(view));
+    // The whole text is read once: it is the script too unless a selection runs.
+    FRunText = plainText(view);
+    FSearchFrom = 0;
+    ScriptLines = textLines(OptSelSqlExecute && view->hasSelectedText() ? GetSQLText(view) : FRunText);
     const int line = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     view->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, line);
     RunEditorTag = view->property("Tag").toInt();
 
-    FRunText = plainText(view);
-    FSearchFrom = 0;
     struct EndRun {
         QString& text;
         ~EndRun() { text = QString(); }
@@ -246,7 +253,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
 
     if (PageResult->tabText(2) != QStringLiteral("メッセージ"))
         PageResult->setTabText(2, QStringLiteral("メッセージ"));
-    tabMessage->setProperty("ImageIndex", 208);
+    if (tabMessage->property("ImageIndex").toInt() != 208) tabMessage->setProperty("ImageIndex", 208);
     clearOutput();
     ShowResultPane(false);
 

@@ -76,6 +76,18 @@ TEST_F(EventLogTest, SavesTheNewest999Lines)
     EXPECT_EQ(EventLogLines[998], head + QStringLiteral("行998"));
 }
 
+// A long run writes far more lines than are ever saved: the list keeps the newest
+// and does not grow without end.
+TEST_F(EventLogTest, WritingManyLinesKeepsTheNewest)
+{
+    for (int i = 0; i < 5000; ++i)
+        WriteEventLog(0, QStringLiteral("t"), QStringLiteral("行%1").arg(i));
+    EXPECT_LE(EventLogLines.size(), 2 * EventLogMaxLines);
+    ASSERT_GE(EventLogLines.size(), EventLogMaxLines);
+    for (int i : {0, EventLogMaxLines - 1})
+        EXPECT_TRUE(EventLogLines[i].endsWith(QStringLiteral("\t行%1").arg(4999 - i))) << i;
+}
+
 TEST_F(EventLogTest, LinesThatAreNoEventsAreDroppedAndTold)
 {
     const QByteArray garbage("\x00\x01\xff\r\nplain text\r\n2024/01/01 00:00:00\t1\tA\tA\tkept\r\n\r\n", 51);

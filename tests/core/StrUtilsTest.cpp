@@ -34,6 +34,8 @@ TEST(StrUtils, TrimmingAndCleaning)
     EXPECT_EQ(TrimLeftSpaces(QStringLiteral("　a b ")), "a b ");
     EXPECT_EQ(TrimSpaces("\tx\t"), "\tx\t"); // only blanks are trimmed
     EXPECT_EQ(RemoveLineBreaks("a\r\nb\nc\rd"), "abcd");
+    EXPECT_EQ(RemoveLineBreaks("\r\n"), "");
+    EXPECT_EQ(RemoveLineBreaks("ab"), "ab");
     EXPECT_EQ(CollapseSpaces("  create   or replace ", 1), "create or replace ");
     EXPECT_EQ(CollapseSpaces("   ", 1), "");
 }

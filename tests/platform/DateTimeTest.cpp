@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 TEST(DateTime, DaysSinceEpoch)
 {
     EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0);
@@ -63,4 +65,24 @@ TEST(DateTime, ParsesDatesInTheShortDateOrder)
     EXPECT_TRUE(TryStrToDate("05/03/2024", v));
     EXPECT_DOUBLE_EQ(v, EncodeDate(2024, 3, 5));
     fs.ShortDateFormat = saved;
+}
+
+// Now() reads the zone's offset once a second; each thread starts without one, so a
+// thread started after the zone changed sees the new local time.
+TEST(DateTime, NowIsTheLocalTimeOfTheZone)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    for (const char* zone : {"Asia/Tokyo", "America/New_York", "UTC"}) {
+        qputenv("TZ", zone);
+        TDateTime now = 0, reference = 0;
+        std::thread([&] {
+            reference = zelvar::platform::fromQDateTime(QDateTime::currentDateTime());
+            now = Now();
+        }).join();
+        EXPECT_NEAR(now, reference, 2.0 / 86400) << zone;
+    }
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
 }
