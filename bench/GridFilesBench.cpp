@@ -101,24 +101,32 @@ int main(int argc, char** argv)
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<QString> plain;
-        const double ref = bestOf(
-            3, [&] { plain.assign(keys.begin(), keys.end()); },
-            [&] {
-                std::sort(plain.begin(), plain.end(),
-                          [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-            });
         TWextable grid;
         grid.SetColCount(4);
         grid.SetRowCount(rows + 1);
-        const double sort = bestOf(
-            3,
-            [&] {
-                for (int i = 0; i < rows; ++i) {
-                    grid.SetCells(1, i + 1, keys[i]);
-                    grid.SetCells(2, i + 1, QString::number(i));
-                }
-            },
-            [&] { grid.Sort(1); });
+        // The two sides take turns, so both meet the core at the same speed; the
+        // first round warms and is not counted.
+        double ref = 1e300, sort = 1e300;
+        for (int round = 0; round <= 3; ++round) {
+            const double k = bestOf(
+                0, [&] { plain.assign(keys.begin(), keys.end()); },
+                [&] {
+                    std::sort(plain.begin(), plain.end(),
+                              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+                });
+            const double s = bestOf(
+                0,
+                [&] {
+                    for (int i = 0; i < rows; ++i) {
+                        grid.SetCells(1, i + 1, keys[i]);
+                        grid.SetCells(2, i + 1, QString::number(i));
+                    }
+                },
+                [&] { grid.Sort(1); });
+            if (round == 0) continue;
+            ref = std::min(ref, k);
+            sort = std::min(sort, s);
+        }
         std::printf("%7d rows: sort keys %.3f s, Sort %.3f s (%.2fx, target 2x)\n", rows, ref, sort,
                     sort / ref);
     }

@@ -33,6 +33,55 @@ int beepCount()
     return beeps;
 }
 
+// The cells of the grid's rows in blocks of 1024 rows, a block made when a row of it
+// first gets cells: a grid of a million rows that holds a loaded file's lines costs
+// nothing per row until its rows are read.
+class RowStore {
+public:
+    static constexpr int BlockRows = 1024;
+    int size() const { return rows_; }
+    void resize(int rows)
+    {
+        const std::size_t blocks = std::size_t((rows + BlockRows - 1) / BlockRows);
+        // Rows past the new end that stay in the last block are emptied.
+        for (int r = rows; r < std::min(rows_, int(blocks) * BlockRows); ++r)
+            if (QStringList* cells = find(r)) cells->clear();
+        blocks_.resize(blocks);
+        rows_ = rows;
+    }
+    // The row's cells, or null while its block holds none.
+    QStringList* find(int r) const
+    {
+        const auto& block = blocks_[std::size_t(r / BlockRows)];
+        return block ? &block[r % BlockRows] : nullptr;
+    }
+    QStringList& at(int r)
+    {
+        auto& block = blocks_[std::size_t(r / BlockRows)];
+        if (!block) block = std::make_unique<QStringList[]>(BlockRows);
+        return block[r % BlockRows];
+    }
+    void set(int r, QStringList cells)
+    {
+        if (cells.isEmpty() && !find(r)) return;
+        at(r) = std::move(cells);
+    }
+    // Calls f with every row that may hold cells.
+    template <class F> void forEach(F f)
+    {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            if (!blocks_[b]) continue;
+            const int end = std::min(rows_ - int(b) * BlockRows, BlockRows);
+            for (int i = 0; i < end; ++i)
+                f(blocks_[b][i]);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QStringList[]>> blocks_;
+    int rows_ = 0;
+};
+
 // The grid's cells by row; every cell, fixed ones included, is a model cell.
 class WextableModel : public QAbstractTableModel {
 public:
@@ -46,16 +95,16 @@ public:
     }
     QString cell(int col, int row) const
     {
-        if (row < 0 || row >= int(cells_.size())) return {};
+        if (row < 0 || row >= cells_.size()) return {};
         settle(row);
-        const QStringList& r = cells_[std::size_t(row)];
-        return col >= 0 && col < r.size() ? r[col] : QString();
+        const QStringList* r = cells_.find(row);
+        return r && col >= 0 && col < r->size() ? r->at(col) : QString();
     }
     void setCell(int col, int row, const QString& value)
     {
         if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
         settle(row);
-        QStringList& r = cells_[std::size_t(row)];
+        QStringList& r = cells_.at(row);
         while (r.size() <= col)
             r.append(QString());
         r[col] = value;
@@ -73,8 +122,9 @@ public:
                 beginRemoveColumns({}, cols, cols_ - 1);
                 settleAll();
                 cols_ = cols;
-                for (QStringList& r : cells_)
+                cells_.forEach([cols](QStringList& r) {
                     if (r.size() > cols) r.erase(r.begin() + cols, r.end());
+                });
                 endRemoveColumns();
             }
         }
@@ -82,12 +132,12 @@ public:
             if (rows > rows_) {
                 beginInsertRows({}, rows_, rows - 1);
                 rows_ = rows;
-                cells_.resize(std::size_t(rows));
+                cells_.resize(rows);
                 endInsertRows();
             } else {
                 beginRemoveRows({}, rows, rows_ - 1);
                 rows_ = rows;
-                cells_.resize(std::size_t(rows));
+                cells_.resize(rows);
                 // Removed rows of a loaded file stay removed should the grid grow again.
                 for (int i = std::max(rows - pendingBase_, 0); i < pendingCount_; ++i)
                     settled_[std::size_t(i)] = true;
@@ -99,11 +149,12 @@ public:
     void moveColumn(int from, int to)
     {
         settleAll();
-        for (QStringList& r : cells_) {
+        cells_.forEach([this, from, to](QStringList& r) {
+            if (r.isEmpty()) return;
             while (r.size() < cols_)
                 r.append(QString());
             r.move(from, to);
-        }
+        });
         emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
     }
     // Whole rows, kept as they are (fields past the last column included); the
@@ -112,13 +163,14 @@ public:
     {
         if (r < 0 || r >= rows_) return {};
         settle(r);
-        return cells_[std::size_t(r)];
+        const QStringList* cells = cells_.find(r);
+        return cells ? *cells : QStringList();
     }
     void setRow(int r, QStringList cells)
     {
         if (r < 0 || r >= rows_) return;
         if (isPending(r)) settled_[std::size_t(r - pendingBase_)] = true;
-        cells_[std::size_t(r)] = std::move(cells);
+        cells_.set(r, std::move(cells));
     }
     // The rows of a loaded file keep their lines until one of their cells is first
     // read; the splitter then turns the line into the row's cells. Row baseRow + i takes
@@ -126,7 +178,7 @@ public:
     // the others keep what they hold. The list is shared, not copied, and a pending row
     // costs a bit, so loading and scrolling to the end of a long file cost no work per
     // line beyond that.
-    void setPendingLines(int baseRow, const QStringList& lines, int first, int count)
+    void setPendingLines(int baseRow, const TWextableLines& lines, int first, int count)
     {
         if (baseRow != pendingBase_ || !lines.isSharedWith(pendingLines_) || settled_.empty()) {
             pendingLines_ = lines;
@@ -137,10 +189,10 @@ public:
         const int end = std::min(first + count, pendingCount_);
         for (int i = std::max(first, 0); i < end; ++i) {
             settled_[std::size_t(i)] = false;
-            cells_[std::size_t(baseRow + i)].clear();
+            if (QStringList* cells = cells_.find(baseRow + i)) cells->clear();
         }
     }
-    std::function<QStringList(int row, const QString& line)> splitter;
+    std::function<QStringList(int row, QStringView line)> splitter;
     void changedAll()
     {
         if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
@@ -156,7 +208,7 @@ private:
     {
         if (!isPending(r)) return;
         settled_[std::size_t(r - pendingBase_)] = true;
-        if (splitter) cells_[std::size_t(r)] = splitter(r, pendingLines_.at(r - pendingBase_));
+        if (splitter) cells_.set(r, splitter(r, pendingLines_.at(r - pendingBase_)));
     }
     void settleAll() const
     {
@@ -169,9 +221,9 @@ private:
 
     int cols_ = 0;
     int rows_ = 0;
-    mutable std::vector<QStringList> cells_;
+    mutable RowStore cells_;
     // Lines of a loaded file's rows not split yet: see setPendingLines.
-    mutable QStringList pendingLines_;
+    mutable TWextableLines pendingLines_;
     mutable std::vector<bool> settled_;
     int pendingBase_ = 0;
     mutable int pendingCount_ = 0;
@@ -267,12 +319,12 @@ void TWextable::SetRowCells(int row, QStringList cells)
     model_->setRow(row, std::move(cells));
 }
 
-void TWextable::SetRowLines(int baseRow, const QStringList& lines, int first, int count)
+void TWextable::SetRowLines(int baseRow, const TWextableLines& lines, int first, int count)
 {
     model_->setPendingLines(baseRow, lines, first, count);
 }
 
-void TWextable::SetRowSplitter(std::function<QStringList(int row, const QString& line)> splitter)
+void TWextable::SetRowSplitter(std::function<QStringList(int row, QStringView line)> splitter)
 {
     model_->splitter = std::move(splitter);
 }

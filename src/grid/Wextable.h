@@ -5,6 +5,7 @@
 // grid keeps the platform grid's cell coordinates, fixed cells included: column 0
 // and row 0 are cells of the model like any other and are drawn as fixed cells.
 
+#include "grid/WextableLines.h"
 #include "oci/OCIFields.h" // TAlignment
 
 #include <QAbstractTableModel>
@@ -412,7 +413,7 @@ public:
     void LoadFromXML(const QString& fileName);
     void SaveToXML(const QString& fileName);
     // Lines of the last loaded text file and the last row filled from them.
-    const QStringList& DataList() const { return dataList_; }
+    const TWextableLines& DataList() const { return dataList_; }
     int LastRow() const { return lastRow_; }
     QChar Delimiter() const { return delimiter_; }
     // Fills the rest of the loaded lines when the visible rows reach past the filled ones.
@@ -489,14 +490,14 @@ private:
     bool IsReadOnlyColumn(int col) const;
     void KeyPress(QChar key);
     bool Search(TLocateInfo& info);
-    void LoadLines(const QString& fileName, QChar delimiter, const QStringList& lines);
+    void LoadLines(const QString& fileName, QChar delimiter, const TWextableLines& lines);
     void FillLines(int first, int count);
     QStringList RowCells(int row) const;
     void SetRowCells(int row, QStringList cells);
     // Rows given as lines, split into cells by the row splitter when first read: row
     // baseRow + i takes lines[i], for i from first to first + count - 1.
-    void SetRowLines(int baseRow, const QStringList& lines, int first, int count);
-    void SetRowSplitter(std::function<QStringList(int row, const QString& line)> splitter);
+    void SetRowLines(int baseRow, const TWextableLines& lines, int first, int count);
+    void SetRowSplitter(std::function<QStringList(int row, QStringView line)> splitter);
     void CellsReset();
     void SaveText(const QString& fileName, QChar delimiter, bool keepLastDelimiter,
                   const std::function<QByteArray(const QString&)>& encode);
@@ -529,7 +530,7 @@ private:
     QPoint beforeCell_;
     QPoint afterCell_;
     TLocateInfo locateInfo_;
-    QStringList dataList_;
+    TWextableLines dataList_;
     QChar delimiter_;
     int lastRow_ = 0;
 };

@@ -33,47 +33,8 @@ QByteArray readFile(const QString& fileName)
     return f.readAll();
 }
 
-// The records of a delimited text: one per line, except that a line break inside a
-// quoted field belongs to the field. A quote opens a quoted field only at the start
-// of a field; inside one, two quotes stand for one.
-QStringList splitRecords(const QString& text, QChar delimiter)
-{
-    QStringList records;
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    bool fieldStart = true;
-    bool quoted = false;
-    while (i < n) {
-        const QChar c = p[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && p[i + 1] == u'"')
-                    ++i;
-                else
-                    quoted = false;
-            }
-            ++i;
-            continue;
-        }
-        if (c == u'\r' || c == u'\n') {
-            records.append(QString(p + start, i - start));
-            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
-            start = ++i;
-            fieldStart = true;
-            continue;
-        }
-        if (c == u'"' && fieldStart) quoted = true;
-        fieldStart = c == delimiter;
-        ++i;
-    }
-    if (start < n) records.append(QString(p + start, n - start));
-    return records;
-}
-
 // The fields of one record, appended to out.
-void splitFields(const QString& line, QChar delimiter, QStringList& out)
+void splitFields(QStringView line, QChar delimiter, QStringList& out)
 {
     const QChar* p = line.constData();
     const qsizetype n = line.size();
@@ -104,7 +65,7 @@ void splitFields(const QString& line, QChar delimiter, QStringList& out)
             const qsizetype rest = i;
             while (i < n && p[i] != delimiter)
                 ++i;
-            field += QString(p + rest, i - rest);
+            field += QStringView(p + rest, i - rest);
             out.append(field);
         } else {
             const qsizetype s = i;
@@ -183,18 +144,17 @@ QString variantText(const QVariant& v)
 void TWextable::LoadFromFile(const QString& fileName, QChar delimiter)
 {
     const QByteArray bytes = readFile(fileName);
-    LoadLines(fileName, delimiter, splitRecords(zelvar::platform::decodeText(bytes), delimiter));
+    LoadLines(fileName, delimiter, TWextableLines::Split(zelvar::platform::decodeText(bytes), delimiter));
 }
 
 void TWextable::LoadFromFile(const QString& fileName, QChar delimiter, QStringConverter::Encoding encoding)
 {
     const QByteArray bytes = readFile(fileName);
     QStringDecoder decoder(encoding);
-    const QString text = decoder.decode(bytes);
-    LoadLines(fileName, delimiter, splitRecords(text, delimiter));
+    LoadLines(fileName, delimiter, TWextableLines::Split(decoder.decode(bytes), delimiter));
 }
 
-void TWextable::LoadLines(const QString&, QChar delimiter, const QStringList& lines)
+void TWextable::LoadLines(const QString&, QChar delimiter, const TWextableLines& lines)
 {
     BeginUpdate();
     TGridWaitCursor wait;
@@ -223,7 +183,7 @@ void TWextable::FillLines(int first, int count)
     const int fixedRows = fixedRows_;
     const int fixedCols = fixedCols_;
     const QChar delimiter = delimiter_;
-    SetRowSplitter([fixedRows, fixedCols, delimiter](int row, const QString& line) {
+    SetRowSplitter([fixedRows, fixedCols, delimiter](int row, QStringView line) {
         QStringList cells;
         cells.reserve(fixedCols + 8);
         cells.append(QString::number(row - fixedRows + 1));

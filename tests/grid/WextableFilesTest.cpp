@@ -107,6 +107,36 @@ TEST(WextableFiles, DelimitedBytesAreAsDocumented)
     EXPECT_EQ(back.Cells(2, 2), "");
 }
 
+TEST(WextableFiles, RecordsEndAtLineBreaksOutsideQuotedFields)
+{
+    struct Case {
+        QString text;
+        QStringList records;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"\n", {""}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"\"x\r\ny\",z\r\nw", {"\"x\r\ny\",z", "w"}},
+        {"\"a\"\"\r\nb\"\nc", {"\"a\"\"\r\nb\"", "c"}},
+        {"\"a\r\"\r\nb", {"\"a\r\"", "b"}},
+        {"x,\"q\nr\"\n", {"x,\"q\nr\""}},
+        {"ab\"c\r\nd\"", {"ab\"c", "d\""}}, // a quote inside a field opens nothing
+        {"\"open\nto the end", {"\"open\nto the end"}},
+    };
+    for (const Case& c : cases) {
+        const TWextableLines lines = TWextableLines::Split(c.text, u',');
+        QStringList got;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            got.append(lines.at(i).toString());
+        EXPECT_EQ(got, c.records) << c.text.toStdString();
+    }
+}
+
 TEST(WextableFiles, LazyFillByRowsetThenTheRestInOneGo)
 {
     QTemporaryDir dir;

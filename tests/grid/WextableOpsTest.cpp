@@ -163,6 +163,29 @@ TEST(WextableOps, RowEditsAndClears)
     EXPECT_EQ(changes, 2);
 }
 
+TEST(WextableOps, RowsPastAThousandKeepTheirCellsThroughShrinkingAndGrowing)
+{
+    // Rows are stored in blocks of 1024: cells on both sides of a block's edge, and
+    // rows cut off by a smaller row count come back empty when the grid grows again.
+    TWextable g;
+    g.SetColCount(3);
+    g.SetRowCount(3000);
+    for (int r : {1023, 1024, 1025, 2047, 2048, 2999})
+        g.SetCells(1, r, QString::number(r));
+    g.SetRowCount(1025);
+    g.SetRowCount(3000);
+    EXPECT_EQ(g.Cells(1, 1023), "1023");
+    EXPECT_EQ(g.Cells(1, 1024), "1024");
+    for (int r : {1025, 2047, 2048, 2999})
+        EXPECT_EQ(g.Cells(1, r), "") << r;
+    g.MoveColumn(1, 2);
+    EXPECT_EQ(g.Cells(2, 1024), "1024");
+    EXPECT_EQ(g.Cells(1, 1024), "");
+    g.InsertRows(1000, 100);
+    EXPECT_EQ(g.Cells(2, 1124), "1024");
+    EXPECT_EQ(g.Cells(2, 1024), "");
+}
+
 TEST(WextableOps, SortComparesTextCaseInsensitivelyAndCarriesWholeRows)
 {
     TWextable g;
