@@ -4,12 +4,13 @@
 #include "core/StrUtils.h"
 
 #include <algorithm>
+#include <cstring>
 
 using zelvar::components::fromSjis;
 using zelvar::components::isSjisLeadByte;
-using zelvar::components::lowerSjis;
+using zelvar::components::lowerSjisInPlace;
 using zelvar::components::toSjis;
-using zelvar::components::upperSjis;
+using zelvar::components::upperSjisInPlace;
 
 namespace {
 
@@ -62,6 +63,64 @@ bool isWordText(const QByteArray& s)
     return s == "_" || s == "\"" || s == "$" || s == "#";
 }
 
+// Token tests on the bytes, without the string length and compare calls of
+// QByteArray's operators: every token passes through a dozen of them.
+template <size_t N> bool is(const QByteArray& t, const char (&s)[N])
+{
+    return t.size() == qsizetype(N - 1) && std::memcmp(t.constData(), s, N - 1) == 0;
+}
+
+bool isChar(const QByteArray& t, char c)
+{
+    return t.size() == 1 && t.constData()[0] == c;
+}
+
+bool startsWith2(const QByteArray& t, char a, char b)
+{
+    return t.size() >= 2 && t.constData()[0] == a && t.constData()[1] == b;
+}
+
+bool endsWith2(const QByteArray& t, char a, char b)
+{
+    const qsizetype n = t.size();
+    return n >= 2 && t.constData()[n - 2] == a && t.constData()[n - 1] == b;
+}
+
+bool containsDashDash(const QByteArray& t)
+{
+    const char* p = t.constData();
+    const char* end = p + t.size();
+    while (end - p >= 2) {
+        const auto* dash = static_cast<const char*>(std::memchr(p, '-', size_t(end - p - 1)));
+        if (!dash) return false;
+        if (dash[1] == '-') return true;
+        p = dash + 1;
+    }
+    return false;
+}
+
+// Appends a line as CP932 with tabs turned into blanks: a line of ASCII characters
+// is narrowed where it lands, any other goes through the codec.
+void appendSjisLine(QByteArray& out, const QString& line)
+{
+    const char16_t* u = reinterpret_cast<const char16_t*>(line.utf16());
+    const qsizetype n = line.size();
+    const qsizetype base = out.size();
+    out.resize(base + n);
+    char* o = out.data() + base;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c >= 0x80) {
+            out.resize(base);
+            QByteArray bytes = toSjis(line);
+            bytes.replace('\t', ' ');
+            out.append(bytes);
+            return;
+        }
+        o[i] = c == u'\t' ? ' ' : char(c);
+    }
+}
+
 bool isWholeNumber(const QByteArray& s)
 {
     if (s.isEmpty()) return false;
@@ -99,20 +158,28 @@ void TFormater::setReserveWords(const QStringList& Value)
     FReserveSet.insertAll(FReserveWords);
 }
 
-QByteArray TFormater::applyCase(const QByteArray& Token) const
+QByteArray TFormater::takeCased(qsizetype Start, qsizetype End)
 {
-    if (FKeywordCase == kcNone || (!FReserveSet.contains(Token) && !FFunctionSet.contains(Token)))
-        return Token;
+    FPos = End;
+    const qsizetype n = End - Start;
+    const char* p = FText.constData() + Start;
+    if (FKeywordCase == kcNone || (!FReserveSet.contains(p, n) && !FFunctionSet.contains(p, n)))
+        return QByteArray::fromRawData(p, n);
+    // FText is this run's own copy and its bytes before FPos are read only through
+    // the tokens taken from them, so a keyword's case is changed where it lies.
     switch (FKeywordCase) {
     case kcLowerCase:
-        return lowerSjis(Token);
+        lowerSjisInPlace(FText.data() + Start, n);
+        break;
     case kcUpperCase:
-        return upperSjis(Token);
+        upperSjisInPlace(FText.data() + Start, n);
+        break;
     case kcInitCase:
-        return toSjis(ToProperCase(fromSjis(Token)));
+        return toSjis(ToProperCase(fromSjis(p, n)));
     default:
-        return Token;
+        break;
     }
+    return QByteArray::fromRawData(FText.constData() + Start, n);
 }
 
 QByteArray TFormater::NextToken()
@@ -182,11 +249,11 @@ QByteArray TFormater::NextToken()
     auto charLength = [&](qsizetype i) {
         return isSjisLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < size ? 2 : 1;
     };
-    if (!isWordByte(static_cast<unsigned char>(c))) return applyCase(take(start + charLength(start)));
+    if (!isWordByte(static_cast<unsigned char>(c))) return takeCased(start, start + charLength(start));
     qsizetype j = start;
     while (j < size && isWordByte(static_cast<unsigned char>(t[j])))
         j += charLength(j);
-    return applyCase(take(j));
+    return takeCased(start, j);
 }
 
 void TFormater::NewLine()
@@ -196,7 +263,7 @@ void TFormater::NewLine()
         FFormatedSQL.append(fromSjis(FLine));
     }
     FPrevToken.clear();
-    FLine.clear();
+    FLine.truncate(0); // keeps the buffer for the next line
     const size_t levels = std::min(FStack.size(), size_t(MaxIndentLevels));
     const char fill = FIndentChar == icTab ? '\t' : ' ';
     for (size_t i = 0; i < levels; ++i)
@@ -228,29 +295,31 @@ void TFormater::EmitToken(const QByteArray& Token)
     const int flags = keywordFlags().find(Token);
     const bool andOr = flags & kAndOr;
 
-    if ((flags & kNewLineBefore) || (FReturnBeforeAnd && andOr) || Token == "(" || Token == ")" ||
-        (FReturnBeforeComma && Token == ","))
+    // The one-character token, 0 for a longer one.
+    const char single = Token.size() == 1 ? Token.constData()[0] : 0;
+    if ((flags & kNewLineBefore) || (FReturnBeforeAnd && andOr) || single == '(' || single == ')' ||
+        (FReturnBeforeComma && single == ','))
         NewLine();
     if (flags & kPopClause)
         PopIndent(1);
-    else if (Token == ")")
+    else if (single == ')')
         PopIndent(2);
 
     const bool noBlank =
-        !FLineHasToken || Token == "/" || Token == ";" || Token == "," || Token == "." || FPrevToken == "." ||
-        FPrevToken == ":" ||
-        (Token.size() > 1 && Token.startsWith('(') && isWordText(FPrevToken) && FPrevToken != "IN");
+        !FLineHasToken || single == '/' || single == ';' || single == ',' || single == '.' ||
+        isChar(FPrevToken, '.') || isChar(FPrevToken, ':') ||
+        (Token.size() > 1 && Token.startsWith('(') && isWordText(FPrevToken) && !is(FPrevToken, "IN"));
     if (!noBlank) FLine.append(' ');
     FLine.append(Token);
     FLineHasToken = true;
 
     if (flags & kPushClause)
         PushIndent(1);
-    else if (Token == "(")
+    else if (single == '(')
         PushIndent(2);
 
-    if ((flags & kNewLineAfter) || (!FReturnBeforeAnd && andOr) || Token == "(" ||
-        (!FReturnBeforeComma && Token == ",") || Token.endsWith("*/") || Token.contains("--"))
+    if ((flags & kNewLineAfter) || (!FReturnBeforeAnd && andOr) || single == '(' ||
+        (!FReturnBeforeComma && single == ',') || endsWith2(Token, '*', '/') || containsDashDash(Token))
         NewLine();
     FPrevToken = Token;
 }
@@ -259,20 +328,27 @@ void TFormater::FormatSQL()
 {
     FFormatedSQL.clear();
     if (FSQL.isEmpty()) return;
-    QString joined;
+    // The lines joined with CR LF as CP932 bytes, tabs as blanks. Each line is
+    // converted on its own: CP932 keeps no state from one character to the next, and
+    // the line breaks between lines leave no surrogate pair split.
+    // A character outside ASCII takes at most two bytes: room for that at once saves
+    // regrowing (and copying) the whole text when the last lines are converted.
     qsizetype length = 0;
-    for (const QString& line : FSQL)
-        length += line.size() + 2;
-    joined.reserve(length);
     for (const QString& line : FSQL) {
-        joined += line;
-        joined += QLatin1String("\r\n");
+        length += line.size() + 2;
+        for (QChar c : line)
+            length += c.unicode() >= 0x80;
     }
-    joined.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    FText = toSjis(joined);
+    FText.clear();
+    FText.reserve(length);
+    for (const QString& line : FSQL) {
+        appendSjisLine(FText, line);
+        FText.append("\r\n", 2);
+    }
     FPos = 0;
-    // Formatting mostly adds line breaks; room for twice the lines saves regrowing the list.
-    FFormatedSQL.reserve(FSQL.size() * 2);
+    // Formatting mostly adds line breaks (one clause or item a line makes about three
+    // lines of one); room for four times the lines saves regrowing and copying the list.
+    FFormatedSQL.reserve(FSQL.size() * 4);
     FStack.clear();
     FLine.clear();
     FLineHasToken = false;
@@ -281,25 +357,26 @@ void TFormater::FormatSQL()
     QByteArray window[3] = {NextToken(), NextToken(), NextToken()};
     while (!window[0].isEmpty()) {
         QByteArray& cur = window[0];
-        if (cur.startsWith("--") || cur.startsWith("/*")) {
+        if (startsWith2(cur, '-', '-') || startsWith2(cur, '/', '*')) {
             // A comment starts in column 1.
             NewLine();
-            FLine.clear();
+            FLine.truncate(0);
         }
+        const char c0 = cur.size() == 1 ? cur.constData()[0] : 0;
+        const char c1 = window[1].size() == 1 ? window[1].constData()[0] : 0;
         int n = 1;
-        if ((cur == "+" || cur == "-") && isWholeNumber(window[1]))
+        if ((c0 == '+' || c0 == '-') && isWholeNumber(window[1]))
             n = 2;
-        else if (cur == "(" && window[1] == ")")
+        else if (c0 == '(' && c1 == ')')
             n = 2;
-        else if (cur == "(" && window[2] == ")")
+        else if (c0 == '(' && isChar(window[2], ')'))
             n = 3;
-        else if ((cur == "<" && window[1] == ">") || (cur == "!" && window[1] == "=") ||
-                 (cur == "<" && window[1] == "=") || (cur == ">" && window[1] == "=") ||
-                 (cur == "|" && window[1] == "|") || (cur == "&" && window[1] == "&"))
+        else if ((c0 == '<' && c1 == '>') || (c0 == '!' && c1 == '=') || (c0 == '<' && c1 == '=') ||
+                 (c0 == '>' && c1 == '=') || (c0 == '|' && c1 == '|') || (c0 == '&' && c1 == '&'))
             n = 2;
         for (int i = 1; i < n; ++i)
             cur.append(window[i]);
-        if (cur != "\r" && cur != "\n") EmitToken(cur);
+        if (!isChar(cur, '\r') && !isChar(cur, '\n')) EmitToken(cur);
         for (int i = 0; i < n; ++i) {
             window[0] = std::move(window[1]);
             window[1] = std::move(window[2]);

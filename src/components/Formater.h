@@ -54,7 +54,9 @@ private:
     void NewLine();
     void PushIndent(int Kind);
     void PopIndent(int Kind);
-    QByteArray applyCase(const QByteArray& Token) const;
+    // The token FText[Start, End), its case changed when it is a keyword; moves the
+    // read position to End.
+    QByteArray takeCased(qsizetype Start, qsizetype End);
     int levelWidth(int Kind) const { return Kind == 1 ? FFieldIndentCount : FKakkoIndentCount; }
 
     int FFieldIndentCount = 8;

@@ -4,10 +4,8 @@ namespace zelvar::components {
 
 namespace {
 
-template <bool Upper> QByteArray mapCase(QByteArray s)
+template <bool Upper> void mapCase(char* p, qsizetype n)
 {
-    char* p = s.data();
-    const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (isSjisLeadByte(c)) {
@@ -26,19 +24,32 @@ template <bool Upper> QByteArray mapCase(QByteArray s)
             p[i] = char(c + 32);
         }
     }
-    return s;
 }
 
 } // namespace
 
 QByteArray upperSjis(const QByteArray& bytes)
 {
-    return mapCase<true>(bytes);
+    QByteArray s = bytes;
+    mapCase<true>(s.data(), s.size());
+    return s;
 }
 
 QByteArray lowerSjis(const QByteArray& bytes)
 {
-    return mapCase<false>(bytes);
+    QByteArray s = bytes;
+    mapCase<false>(s.data(), s.size());
+    return s;
+}
+
+void upperSjisInPlace(char* bytes, qsizetype size)
+{
+    mapCase<true>(bytes, size);
+}
+
+void lowerSjisInPlace(char* bytes, qsizetype size)
+{
+    mapCase<false>(bytes, size);
 }
 
 } // namespace zelvar::components

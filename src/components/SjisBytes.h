@@ -19,5 +19,8 @@ inline bool isSjisLeadByte(unsigned char c)
 // double-byte character is never touched.
 QByteArray upperSjis(const QByteArray& bytes);
 QByteArray lowerSjis(const QByteArray& bytes);
+// The same mapping done on the bytes where they lie (the length never changes).
+void upperSjisInPlace(char* bytes, qsizetype size);
+void lowerSjisInPlace(char* bytes, qsizetype size);
 
 } // namespace zelvar::components

@@ -144,3 +144,23 @@ TEST(FormaterTest, EmptyInputsAndDeepNesting)
     EXPECT_EQ(out.count(")"), 0);
     EXPECT_EQ(out.filter(")").size(), 200);
 }
+
+TEST(FormaterTest, JapaneseLinesTabsAndFullWidthKeywords)
+{
+    // Keywords change case in the formatter's own copy of the text: the lines given
+    // stay as they are, and a second run gives the same result.
+    TFormater f;
+    f.setReserveWords({"select", "from", "ｗｈｅｒｅ"});
+    f.setKeywordCase(kcUpperCase);
+    const QStringList in = {"select\t'山田\t太郎' ｎａｍｅ", "from\tｔ\tｗｈｅｒｅ x = 1"};
+    f.setSQL(in);
+    const QStringList expected = {"SELECT", pad(8) + "'山田 太郎' ｎａｍｅ", "FROM",
+                                  pad(8) + "ｔ ＷＨＥＲＥ x = 1"};
+    for (int run = 0; run < 2; ++run) {
+        f.FormatSQL();
+        EXPECT_EQ(f.FormatedSQL(), expected) << run;
+        EXPECT_EQ(f.SQL(), in);
+    }
+    f.setKeywordCase(kcLowerCase);
+    EXPECT_EQ(format(f, "SELECT ＷＨＥＲＥ"), (QStringList{"select", pad(8) + "ｗｈｅｒｅ"}));
+}
