@@ -6,13 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelvar::platform {
@@ -316,6 +317,20 @@ namespace {
 
 std::atomic<int> diskWrites{0};
 
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
 QString temporaryPattern(const QFileInfo& target)
 {
     return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
@@ -329,21 +344,36 @@ void replaceFileContents(const QString& fileName, const QByteArray& bytes, bool 
         throw EIniFileError(
             QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, why).toStdString());
     };
-    const QFileInfo target(fileName);
-    if (target.isDir()) fail(QStringLiteral("同じ名前のフォルダがあります"));
+    auto systemError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    const QByteArray target = QFile::encodeName(fileName);
+    struct stat old = {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) fail(QStringLiteral("同じ名前のフォルダがあります"));
     ++diskWrites;
     // A new file beside the old one, renamed over it: a failed write never leaves
-    // half a file behind.
-    QTemporaryFile tmp(temporaryPattern(target));
-    if (tmp.open()) {
-        if (tmp.write(bytes) != bytes.size() || !tmp.flush()) fail(tmp.errorString());
-        if (sync) ::fsync(tmp.handle());
-        if (target.exists()) tmp.setPermissions(QFile::permissions(fileName));
-        tmp.close();
-        if (::rename(QFile::encodeName(tmp.fileName()).constData(),
-                     QFile::encodeName(fileName).constData()) != 0)
-            fail(QString::fromLocal8Bit(std::strerror(errno)));
-        tmp.setAutoRemove(false);
+    // half a file behind. Plain system calls: this runs for every save at exit.
+    QByteArray tmpName = QFile::encodeName(temporaryPattern(QFileInfo(fileName)));
+    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        auto discard = [&](const QString& why) {
+            ::close(fd);
+            ::unlink(tmpName.constData());
+            fail(why);
+        };
+        if (!writeAll(fd, bytes)) discard(systemError());
+        if (sync) ::fsync(fd);
+        // The new file takes the old one's permissions; a new one stays the owner's.
+        if (exists) ::fchmod(fd, old.st_mode & 07777);
+        if (::close(fd) != 0) {
+            const QString why = systemError();
+            ::unlink(tmpName.constData());
+            fail(why);
+        }
+        if (::rename(tmpName.constData(), target.constData()) != 0) {
+            const QString why = systemError();
+            ::unlink(tmpName.constData());
+            fail(why);
+        }
         return;
     }
     // A folder that takes no new files: write the file in place.
@@ -365,6 +395,7 @@ QByteArray readIniBytes(const QString& fileName)
 // The open batches, by absolute file name.
 struct Batch {
     IniDocument doc;
+    QByteArray onDisk; // the file's bytes as read at the start or last written
     int depth = 0;
     bool dirty = false;
 };
@@ -418,7 +449,10 @@ IniWriteBatch::IniWriteBatch(const QString& fileName) : key_(batchKey(fileName))
 {
     std::lock_guard g(batchLock());
     Batch& b = batches()[key_];
-    if (b.depth++ == 0) b.doc.parse(readIniBytes(key_));
+    if (b.depth++ == 0) {
+        b.onDisk = readIniBytes(key_);
+        b.doc.parse(b.onDisk);
+    }
 }
 
 IniWriteBatch::~IniWriteBatch()
@@ -442,10 +476,16 @@ void IniWriteBatch::commit()
         if (it == batches().end() || it->second.depth != 1 || !it->second.dirty) return;
         bytes = it->second.doc.serialize();
         it->second.dirty = false;
+        // Values written back as they were leave the file alone: replacing a file
+        // costs the file system a flush of the new one.
+        if (bytes == it->second.onDisk) return;
     }
     // Not synced: the rename keeps the file whole when the process ends midway, and
     // a sync here made every exit wait for the disk.
     replaceFileContents(key_, bytes, false);
+    std::lock_guard g(batchLock());
+    auto it = batches().find(key_);
+    if (it != batches().end()) it->second.onDisk = bytes;
 }
 
 int removeStaleIniTemporaries(const QString& fileName, int minAgeSeconds)

@@ -26,6 +26,7 @@
 
 #include "platform/Heap.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessEnd.h"
 #include "platform/QtTranslations.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ void closeMainWindowOnTermination(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    zelvar::platform::ProcessEnd processEnd; // destroyed last, after the application object
     zelvar::platform::configureHeap();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zelvar"));
@@ -120,5 +122,6 @@ int main(int argc, char** argv)
         zelvar::shell::PreviewScript(owner);
     });
     zelvar::browser::browserHooks().showTreeSetup = [] { return zelvar::shell::ShowTreeSetupDialog(nullptr); };
-    return zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
+    return processEnd.leave(
+        zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments()));
 }

@@ -268,6 +268,48 @@ TEST(IniFile, ABatchWritesTheFileOnceAndEveryValueReadsBackAtOnce)
     EXPECT_EQ(zelvar::platform::iniDiskWriteCount(), writesBefore + 2);
 }
 
+TEST(IniFile, ABatchLeavesAFileAloneWhoseBytesComeOutAsTheyWere)
+{
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("TELO.CFG");
+    ASSERT_TRUE(writeFile(path, sampleConfig()));
+    const int writesBefore = zelvar::platform::iniDiskWriteCount();
+    {
+        zelvar::platform::IniWriteBatch batch(path);
+        TIniFile(path).WriteString("Default", "Key", "1"); // a change, then undone
+        TIniFile(path).DeleteKey("Default", "Key");
+        TMemIniFile mem(path); // a saver that writes its whole file back unchanged
+        mem.UpdateFile();
+        batch.commit();
+        EXPECT_EQ(zelvar::platform::iniDiskWriteCount(), writesBefore);
+        // Once a real change is written, undoing it writes again.
+        TIniFile(path).WriteString("Default", "Key", "1");
+        batch.commit();
+        EXPECT_TRUE(readFile(path).contains("Key=1\r\n"));
+        TIniFile(path).DeleteKey("Default", "Key");
+    }
+    EXPECT_EQ(zelvar::platform::iniDiskWriteCount(), writesBefore + 2);
+    EXPECT_EQ(readFile(path), sampleConfig());
+}
+
+TEST(IniFile, AReplacedFileKeepsItsPermissionsAndLeavesNoTemporaryBehind)
+{
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("TELO.CFG");
+    ASSERT_TRUE(writeFile(path, sampleConfig()));
+    const auto perms =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, perms));
+    TIniFile(path).WriteString("Default", "Key", "1");
+    EXPECT_EQ(QFile::permissions(path), perms);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"TELO.CFG"});
+    // A new file is the owner's alone.
+    const QString fresh = tmp.file("NEW.INI");
+    TIniFile(fresh).WriteString("A", "K", "v");
+    EXPECT_EQ(QFile::permissions(fresh),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
 TEST(IniFile, AFolderInPlaceOfTheFileIsNamedAsTheCause)
 {
     zelvar::test::TempFolder tmp;
