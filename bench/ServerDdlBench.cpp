@@ -6,10 +6,10 @@
 // schema only grows); the series is run 3 times on fresh databases and the best ratio
 // counts. Arguments: [runs [tables]].
 //
-// Beside it, for reference, the same series sent straight to the SQLite library (WAL, the
-// server's memory-mapped reads, each CREATE TABLE in a transaction of its own, the key named
-// as the server names it): what SQLite's own schema handling costs as the schema grows,
-// which no change of the server can take away.
+// Beside it, for reference, the same series sent straight to the SQLite library (WAL, each
+// CREATE TABLE in a transaction of its own, the key named as the server names it): what
+// SQLite's own schema handling costs as the schema grows, which no change of the server can
+// take away.
 
 #include "embedded/Engine.h"
 
@@ -46,8 +46,6 @@ std::pair<double, double> sqliteSeries(const std::string& folder)
     if (sqlite3_open((folder + "/raw.db").c_str(), &db) != SQLITE_OK) return {0, 0};
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr,
                  nullptr, nullptr);
-    // the same page reading as the server's connections, so that both sides do the same work
-    sqlite3_exec(db, connectionMapPragma, nullptr, nullptr, nullptr);
     double first = 0, last = 0;
     for (int b = 0; b < tables; b += block) {
         const auto start = std::chrono::steady_clock::now();

@@ -1459,12 +1459,6 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
                  "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
                  "PRAGMA legacy_alter_table=ON;",
                  nullptr, nullptr, nullptr);
-    // SQLite scans its whole schema table after every change of the schema, so with many
-    // tables each DDL statement reads megabytes of pages; through the default page cache
-    // (2 MB) that is a system call and a copy per page, every time. Read through a mapping
-    // of the file instead: its pages are the system's file cache, shared by every session
-    // and taken only as far as the file is read.
-    sqlite3_exec(db, connectionMapPragma, nullptr, nullptr, nullptr);
     // a break (or a kill) stops the statement that runs when it comes, and only that one:
     // sqlite3_interrupt would stay in force while any other cursor of the session is open
     if (core)

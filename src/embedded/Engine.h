@@ -182,11 +182,6 @@ public:
                                 const std::string& newPassword) = 0;
 };
 
-// How each connection of the server reads its file (run on every new connection): through
-// a memory mapping of up to 1 GB. Public so that a comparison with SQLite alone can give
-// its connection the same setting.
-inline constexpr const char* connectionMapPragma = "PRAGMA mmap_size=1073741824";
-
 // Opens the database for a server name in the data folder, or nullptr when the name
 // names none. Empty name or "<LOCAL>" (any case) is the default database, created
 // and seeded on first use; another name is created only when $ZELVAR_SERVER_CREATE
