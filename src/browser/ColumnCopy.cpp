@@ -38,21 +38,6 @@ zelvar::browser::ColumnCopyRunner& runner()
     return r;
 }
 
-// The main window's formatter with its options, or one of our own without a main window.
-TFormater* formatter()
-{
-    if (frmMain && frmMain->Formater) {
-        frmMain->ApplyFormatterOptions();
-        return frmMain->Formater;
-    }
-    static TFormater* own = [] {
-        auto* f = new TFormater(qApp);
-        f->setReserveWords(ReservedWords);
-        return f;
-    }();
-    return own;
-}
-
 // Cuts the trailing text (a comma, " AND") from the last line.
 void cutLast(QStringList& lines, const QString& tail)
 {
@@ -292,7 +277,7 @@ QString TfrmColumnCopy::BuildStatement()
     default:
         break;
     }
-    TFormater* f = formatter();
+    TFormater* f = SharedFormatter();
     f->setSQL(FStatement);
     f->FormatSQL();
     const QString text = f->FormatedSQL().join(QStringLiteral("\r\n"));

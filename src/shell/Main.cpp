@@ -473,15 +473,37 @@ void TfrmMain::SetDefaultEditorProperties()
     zelvar::components::applyDefaultEditorProperties(*EditorProp, lblDefaultEditor->font(), ReservedWords);
 }
 
+namespace {
+void applyFormatterOptions(TFormater& f)
+{
+    f.setReturnBeforeAnd(OptReturnBeforeAnd == 0);
+    f.setReturnBeforeComma(OptReturnBeforeComma == 0);
+    f.setFieldIndentCount(OptFieldIndentCount);
+    f.setKakkoIndentCount(OptKakkoIndentCount);
+    if (OptIndentChar == 0 || OptIndentChar == 1) f.setIndentChar(TIndentChar(OptIndentChar));
+    if (OptFormatKeywordCase >= 0 && OptFormatKeywordCase <= 3)
+        f.setKeywordCase(TKeywordCase(OptFormatKeywordCase));
+}
+} // namespace
+
 void TfrmMain::ApplyFormatterOptions()
 {
-    Formater->setReturnBeforeAnd(OptReturnBeforeAnd == 0);
-    Formater->setReturnBeforeComma(OptReturnBeforeComma == 0);
-    Formater->setFieldIndentCount(OptFieldIndentCount);
-    Formater->setKakkoIndentCount(OptKakkoIndentCount);
-    if (OptIndentChar == 0 || OptIndentChar == 1) Formater->setIndentChar(TIndentChar(OptIndentChar));
-    if (OptFormatKeywordCase >= 0 && OptFormatKeywordCase <= 3)
-        Formater->setKeywordCase(TKeywordCase(OptFormatKeywordCase));
+    applyFormatterOptions(*Formater);
+}
+
+TFormater* SharedFormatter()
+{
+    if (frmMain && frmMain->Formater) {
+        frmMain->ApplyFormatterOptions();
+        return frmMain->Formater;
+    }
+    static TFormater* own = [] {
+        auto* f = new TFormater(qApp);
+        f->setReserveWords(ReservedWords);
+        return f;
+    }();
+    applyFormatterOptions(*own);
+    return own;
 }
 
 void TfrmMain::ApplyDateTimeFormats()

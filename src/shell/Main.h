@@ -444,3 +444,7 @@ private:
 
 // The main window while it exists.
 extern TfrmMain* frmMain;
+
+// The main window's formatter with the [SQLFormater] options put in, or, where no main
+// window exists, one of the program's own with the same options.
+TFormater* SharedFormatter();

@@ -139,29 +139,6 @@ bool holdsBox(const QMimeData* data)
            data->hasFormat(QStringLiteral("MSDEVColumnSelect"));
 }
 
-// The formatter the window uses: the main window's shared one with the options of
-// [SQLFormater] copied in, or one of this unit's own where no main window exists.
-TFormater* sharedFormatter()
-{
-    if (frmMain && frmMain->Formater) {
-        frmMain->ApplyFormatterOptions();
-        return frmMain->Formater;
-    }
-    static TFormater* own = [] {
-        auto* f = new TFormater(qApp);
-        f->setReserveWords(ReservedWords);
-        return f;
-    }();
-    own->setReturnBeforeAnd(OptReturnBeforeAnd == 0);
-    own->setReturnBeforeComma(OptReturnBeforeComma == 0);
-    own->setFieldIndentCount(OptFieldIndentCount);
-    own->setKakkoIndentCount(OptKakkoIndentCount);
-    if (OptIndentChar == 0 || OptIndentChar == 1) own->setIndentChar(TIndentChar(OptIndentChar));
-    if (OptFormatKeywordCase >= 0 && OptFormatKeywordCase <= 3)
-        own->setKeywordCase(TKeywordCase(OptFormatKeywordCase));
-    return own;
-}
-
 // The whole text of the pane replaced in one undo step; the caret to the start.
 void replaceWholeText(TEditorEx* view, const QString& text)
 {
@@ -545,7 +522,7 @@ void TfrmSQLEditor::Formater1Click()
     if (view->isReadOnly()) return;
     ResultCurrent = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TFormater* formatter = sharedFormatter();
+    TFormater* formatter = SharedFormatter();
     const QString text = view->text();
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));

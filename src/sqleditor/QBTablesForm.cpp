@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "shell/Main.h"
 #include "sqleditor/JoinLine.h"
+#include "sqleditor/ObjectView.h"
 #include "sqleditor/QueryDesigner.h"
 #include "sqleditor/SQLEditor.h"
 
@@ -18,20 +19,6 @@
 #include <QVBoxLayout>
 
 namespace zelvar::sqleditor {
-
-int tablesTabTypeCode(int tab)
-{
-    switch (tab) {
-    case 0:
-        return 0;
-    case 1:
-        return 2;
-    case 2:
-        return 15;
-    default:
-        return -1;
-    }
-}
 
 void showTablesDialog(TfrmSQLEditor* editor)
 {
@@ -104,7 +91,7 @@ TQBTablesForm::TQBTablesForm(TfrmSQLEditor* editor, const QString& owner)
 void TQBTablesForm::FillList()
 {
     if (TableViewSynonymList.isEmpty()) return;
-    const int type = zelvar::sqleditor::tablesTabTypeCode(TabControl->currentIndex());
+    const int type = zelvar::sqleditor::objectViewTypeCode(TabControl->currentIndex());
     const QString filter = edtFilter->text().toUpper();
     QBTables->clear();
     for (const TTableViewSynonym& o : TableViewSynonymList) {

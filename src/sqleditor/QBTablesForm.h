@@ -48,8 +48,6 @@ private:
 };
 
 namespace zelvar::sqleditor {
-// The object type code a tab lists: 0 tables, 2 views, 15 synonyms, -1 all.
-int tablesTabTypeCode(int tab);
 // Runs the tables dialog modally for the current user's objects (AddTables1).
 void showTablesDialog(TfrmSQLEditor* editor);
 } // namespace zelvar::sqleditor
