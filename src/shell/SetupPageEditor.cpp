@@ -120,44 +120,57 @@ const TEditorExMarks::Kind* markOf(int element)
 
 } // namespace
 
-QColor editorElementColor(const TEditorExProp& prop, int element)
+namespace {
+
+// Where an element's colour is kept among the settings and the hit colours; null for an
+// element that has none there (the marks keep theirs apart).
+QColor* elementColorSlot(TEditorSettings& s, TFountainColor& hit, int element)
 {
-    const TEditorSettings& s = prop.Settings();
-    if (const auto* kind = markOf(element)) return prop.ExMarks().Mark(*kind).Color;
     switch (element) {
     case eBackground:
-        return s.View.Color;
+        return &s.View.Color;
     case eAnk:
     case eDBCS:
     case eInt:
     case eStr:
     case eSymbol:
-        return s.View.FontColor;
+        return &s.View.FontColor;
     case eBracket:
-        return s.View.Bracket.Color;
+        return &s.View.Bracket.Color;
     case eComment:
-        return s.View.Comment.Color;
+        return &s.View.Comment.Color;
     case eReserve:
-        return s.View.Reserve.Color;
+        return &s.View.Reserve.Color;
     case eSelect:
-        return s.View.Select.Color;
+        return &s.View.Select.Color;
     case eSelectBk:
-        return s.View.Select.BkColor;
+        return &s.View.Select.BkColor;
     case eRuler:
-        return s.Ruler.FontColor;
+        return &s.Ruler.FontColor;
     case eRulerBk:
-        return s.Ruler.Color;
+        return &s.Ruler.Color;
     case eLeftbar:
-        return s.Leftbar.FontColor;
+        return &s.Leftbar.FontColor;
     case eLeftbarBk:
-        return s.Leftbar.Color;
+        return &s.Leftbar.Color;
     case eHit:
-        return prop.ExMarks().Hit().Color;
+        return &hit.Color;
     case eHitBk:
-        return prop.ExMarks().Hit().BkColor;
+        return &hit.BkColor;
     default:
-        return {};
+        return nullptr;
     }
+}
+
+} // namespace
+
+QColor editorElementColor(const TEditorExProp& prop, int element)
+{
+    if (const auto* kind = markOf(element)) return prop.ExMarks().Mark(*kind).Color;
+    TEditorSettings s = prop.Settings();
+    TFountainColor hit = prop.ExMarks().Hit();
+    const QColor* slot = elementColorSlot(s, hit, element);
+    return slot ? *slot : QColor();
 }
 
 void setEditorElementColor(TEditorExProp& prop, int element, const QColor& color)
@@ -170,55 +183,14 @@ void setEditorElementColor(TEditorExProp& prop, int element, const QColor& color
     }
     TEditorSettings s = prop.Settings();
     TFountainColor hit = prop.ExMarks().Hit();
-    switch (element) {
-    case eBackground:
-        s.View.Color = color;
+    QColor* slot = elementColorSlot(s, hit, element);
+    if (!slot) return;
+    *slot = color;
+    // The background is also the background of the coloured words and of hits.
+    if (element == eBackground) {
         for (TFountainColor* f : {&s.View.Bracket, &s.View.Comment, &s.View.Reserve})
             f->BkColor = color;
         hit.BkColor = color;
-        break;
-    case eAnk:
-    case eDBCS:
-    case eInt:
-    case eStr:
-    case eSymbol:
-        s.View.FontColor = color;
-        break;
-    case eBracket:
-        s.View.Bracket.Color = color;
-        break;
-    case eComment:
-        s.View.Comment.Color = color;
-        break;
-    case eReserve:
-        s.View.Reserve.Color = color;
-        break;
-    case eSelect:
-        s.View.Select.Color = color;
-        break;
-    case eSelectBk:
-        s.View.Select.BkColor = color;
-        break;
-    case eRuler:
-        s.Ruler.FontColor = color;
-        break;
-    case eRulerBk:
-        s.Ruler.Color = color;
-        break;
-    case eLeftbar:
-        s.Leftbar.FontColor = color;
-        break;
-    case eLeftbarBk:
-        s.Leftbar.Color = color;
-        break;
-    case eHit:
-        hit.Color = color;
-        break;
-    case eHitBk:
-        hit.BkColor = color;
-        break;
-    default:
-        return;
     }
     prop.setSettings(s);
     prop.ExMarks().setHit(hit);
