@@ -214,6 +214,17 @@ void SessionCore::exec(const std::string& sql)
     if (rc != SQLITE_OK) fail(rc);
 }
 
+int SessionCore::step(const std::string& sql)
+{
+    try {
+        CachedStatement st(*this, sql);
+        const int rc = sqlite3_step(st.stmt);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+    } catch (const OraError&) {
+        return SQLITE_ERROR;
+    }
+}
+
 std::unique_ptr<SqliteStmt> SessionCore::prepareRaw(const std::string& sql)
 {
     sqlite3_stmt* st = nullptr;
@@ -846,11 +857,15 @@ public:
             return run(withInfo, info); // these end or manage the transaction themselves
         const bool hadTransaction = core_->inTransaction();
         const bool savepoint = hadTransaction && kind_ == Kind::Block;
-        if (savepoint) core_->exec("SAVEPOINT zv_statement");
+        static const std::string takeSavepoint = "SAVEPOINT zv_statement";
+        static const std::string releaseSavepoint = "RELEASE zv_statement";
+        if (savepoint) {
+            const int rc = core_->step(takeSavepoint);
+            if (rc != SQLITE_OK) core_->fail(rc);
+        }
         try {
             auto cursor = run(withInfo, info);
-            if (savepoint && core_->inTransaction())
-                sqlite3_exec(core_->db, "RELEASE zv_statement", nullptr, nullptr, nullptr);
+            if (savepoint && core_->inTransaction()) core_->step(releaseSavepoint);
             return cursor;
         } catch (...) {
             if (core_->inTransaction()) {

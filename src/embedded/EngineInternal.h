@@ -79,6 +79,9 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
 
     // Runs SQL without results; throws OraError.
     void exec(const std::string& sql);
+    // Runs one statement without results from the statement cache (for the ones every call
+    // runs, such as a block's savepoint); returns SQLite's result code instead of throwing.
+    int step(const std::string& sql);
     // Prepares SQL; throws OraError.
     std::unique_ptr<SqliteStmt> prepareRaw(const std::string& sql);
     bool inTransaction() const { return db && !sqlite3_get_autocommit(db); }

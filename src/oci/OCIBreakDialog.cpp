@@ -162,7 +162,12 @@ void runWithBreakDialog(TOCIDatabase* db, const std::function<void()>& work,
     WaitedSession waited(db);
     QElapsedTimer clock;
     clock.start();
-    const std::shared_ptr<SessionWorker::Job> job = db->Worker().start(work);
+    const std::shared_ptr<SessionWorker::Job> job = db->Worker().start([db, work] {
+        // Statements let go of since the worker's last call go first, while this thread
+        // waits: freed alongside its own work they would contend for the same heap.
+        db->ReleaseRetired();
+        work();
+    });
     if (job->waitFor(kQuietWait)) {
         if (sinceEvents().elapsed() >= kEventPeriodMs) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -273,7 +273,7 @@ void TOCIDataSet::Unprepare()
     if (Active()) Close();
     if (db_) {
         auto lock = db_->Lock();
-        stmt_.reset();
+        db_->ReleaseStatement(std::move(stmt_));
         db_->DetachDataSet(this);
         db_ = nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "oci/OCIDataSet.h"
 #include "oci/OCILoader.h"
+#include "oci/OCIStatement.h"
 #include "oci/SessionWorker.h"
 
 #include <QMap>
@@ -113,6 +114,7 @@ TOCIDatabase::TOCIDatabase(QObject* owner) : QObject(owner)
 TOCIDatabase::~TOCIDatabase()
 {
     worker_.reset();
+    ReleaseRetired();
     AfterDisconnect = nullptr;
     OnError = nullptr;
     try {
@@ -292,6 +294,7 @@ void TOCIDatabase::Close()
 {
     {
         auto lock = Lock();
+        ReleaseRetired();
         if (!connected_) return;
         // Each data set leaves the attached set as it is told, so that none freed
         // after this logoff is reached again; one taken away by another's close
@@ -325,6 +328,33 @@ void TOCIDatabase::Break()
     OCISvcCtx* svc = svc_;
     OCIError* err = breakErr_;
     if (client_ && svc && err) Api().Break(svc, err);
+}
+
+void TOCIDatabase::ReleaseStatement(std::unique_ptr<zelvar::oci::Statement> statement)
+{
+    if (!statement) return;
+    auto lock = Lock();
+    const std::thread::id worker = [this] {
+        std::lock_guard guard(workerMutex_);
+        return worker_ ? worker_->threadId() : std::thread::id();
+    }();
+    // A query's cursor may still be open on the server, holding what it reads: it closes
+    // now, so that nothing the session does next waits on it.
+    if (worker == std::thread::id() || statement->ranOn() != worker ||
+        std::this_thread::get_id() == worker || statement->type() == OCI_STMT_SELECT)
+        return; // freed here, as it goes
+    // A session whose worker sees no further call keeps only a few.
+    if (retired_.size() >= kRetiredLimit) retired_.erase(retired_.begin());
+    retired_.push_back(std::move(statement));
+}
+
+void TOCIDatabase::ReleaseRetired()
+{
+    std::vector<std::unique_ptr<zelvar::oci::Statement>> retired;
+    {
+        auto lock = Lock();
+        retired.swap(retired_);
+    }
 }
 
 zelvar::oci::SessionWorker& TOCIDatabase::Worker()

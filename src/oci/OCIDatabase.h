@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 class TOCIDatabase;
 class TOCIDataSet;
@@ -36,6 +37,7 @@ using TOCIErrorEvent = std::function<void(TOCIDatabase* sender, const EDatabaseE
 namespace zelvar::oci {
 class OciClient;
 class SessionWorker;
+class Statement;
 } // namespace zelvar::oci
 
 // Transactions of one session. StartTransaction inside a running transaction sets a
@@ -142,6 +144,13 @@ public:
     void DetachDataSet(TOCIDataSet* ds);
     // Notes a statement that may have opened a transaction.
     void NoteStatementType(int statementType);
+    // Frees a statement a data set lets go of. One other than a query that last ran on the
+    // session's worker is freed there, at the start of the worker's next call (or at
+    // logoff): its memory was mostly taken on that thread, and freeing it from another
+    // costs far more.
+    void ReleaseStatement(std::unique_ptr<zelvar::oci::Statement> statement);
+    // Frees the statements kept for the worker (on the calling thread).
+    void ReleaseRetired();
 
 private:
     friend class TOCITransactionManager;
@@ -162,6 +171,8 @@ private:
     mutable std::atomic<bool> serverTransaction_{false}; // the server's answer, last asked
     std::mutex workerMutex_;
     std::unique_ptr<zelvar::oci::SessionWorker> worker_;
+    std::vector<std::unique_ptr<zelvar::oci::Statement>> retired_; // under mutex_
+    static constexpr size_t kRetiredLimit = 32;
     TOCITransactionManager tm_{this};
     std::mutex attachedMutex_;
     std::set<TOCIDataSet*> attached_;

@@ -180,6 +180,7 @@ void Statement::execute()
     atEnd_ = false;
     fetchedBefore_ = 0;
     const ub4 iters = type_ == OCI_STMT_SELECT ? 0 : 1;
+    ranOn_ = std::this_thread::get_id();
     check(db_->Api().StmtExecute(db_->SvcCtx(), stmt_, err_, iters, 0, nullptr, nullptr, OCI_DEFAULT));
     db_->NoteStatementType(type_);
 }

@@ -6,6 +6,7 @@
 #include "oci/OCIFields.h"
 
 #include <QString>
+#include <thread>
 #include <vector>
 
 class TOCIDatabase;
@@ -43,6 +44,8 @@ public:
     // Frees the rowset buffers (the statement stays prepared).
     void closeCursor();
     void release();
+    // The thread the statement last ran on (a default id before it first ran).
+    std::thread::id ranOn() const { return ranOn_; }
 
 private:
     struct BindBuffer;
@@ -59,6 +62,7 @@ private:
     int rowset_ = 0;
     bool atEnd_ = false;
     uint64_t fetchedBefore_ = 0;
+    std::thread::id ranOn_;
 };
 
 } // namespace zelvar::oci

@@ -48,6 +48,7 @@ public:
     SessionWorker& operator=(const SessionWorker&) = delete;
 
     std::shared_ptr<Job> start(std::function<void()> work);
+    std::thread::id threadId() const { return thread_.get_id(); }
 
 private:
     void run();

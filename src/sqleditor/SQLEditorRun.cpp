@@ -299,10 +299,6 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         // Set again only when variables were put in: each new text is scanned for binds.
         const QString runText = ReplaceSubstitutionVariables(statement);
         if (runText != statement.join(QStringLiteral("\r\n"))) q->SQL.SetText(runText);
-        QElapsedTimer timer;
-        timer.start();
-        q->Prepare(); // stays in the client until the statement is executed
-        parseTime = elapsed(timer);
         const bool dbmsOutput = btnDBMS_OUTPUT->isChecked() && DbmsOutput;
         TOCISysDbmsOutput* output = DbmsOutput.get();
         // The output the statement left, read right after it.
@@ -319,42 +315,50 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
             if (dbmsOutput) output->Disable();
         };
 
-        kind = static_cast<uint8_t>(q->StatementType());
-        bool committed = false;
+        // The prepare and, for a statement other than a query, the run, its output and its
+        // commit go to the worker as one call: the session's work stays on one thread, and
+        // this one only reports. A query is opened by a call of its own.
+        const bool readOnly = ReadOnlyLogon;
+        bool ran = false, executed = false, committed = false;
+        try {
+            guarded([&] {
+                QElapsedTimer timer;
+                timer.start();
+                q->Prepare();
+                parseTime = elapsed(timer);
+                kind = static_cast<uint8_t>(q->StatementType());
+                if (kind == 1 || readOnly) return;
+                ran = true;
+                if (dbmsOutput) output->Enable(OptBuffSize);
+                timer.restart();
+                q->ExecSQL();
+                execTime = elapsed(timer);
+                executed = true;
+                readOutput();
+                if (!IsDdlKind(kind) && db) {
+                    db->TransactionManager().Commit();
+                    committed = true;
+                }
+            });
+        } catch (...) {
+            if (executed) ++ChangeStatementCount;
+            throw;
+        }
         if (kind == 1) {
             if (dbmsOutput) DbmsOutput->Enable(OptBuffSize);
-            timer.restart();
+            QElapsedTimer timer;
+            timer.start();
             guarded([q] { q->Open(); });
             execTime = elapsed(timer);
             readOutput();
         } else {
-            if (ReadOnlyLogon) {
+            if (!ran) {
                 flushStatus();
                 ShowMsg(
                     QStringLiteral("読み取り専用でログインされています！\r\nSQLを実行することはできません。"),
                     2);
                 return false;
             }
-            // The statement, its output and its commit go to the worker as one call: the
-            // session stays on one thread for the whole statement. The reports follow.
-            bool executed = false;
-            const bool commit = !IsDdlKind(kind) && db;
-            try {
-                guarded([&] {
-                    if (dbmsOutput) output->Enable(OptBuffSize);
-                    QElapsedTimer execTimer;
-                    execTimer.start();
-                    q->ExecSQL();
-                    execTime = elapsed(execTimer);
-                    executed = true;
-                    readOutput();
-                    if (commit) db->TransactionManager().Commit();
-                });
-            } catch (...) {
-                if (executed) ++ChangeStatementCount;
-                throw;
-            }
-            committed = commit;
             ++ChangeStatementCount;
         }
 

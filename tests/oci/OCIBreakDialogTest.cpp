@@ -61,3 +61,50 @@ TEST(OCIBreakDialog, ItsButtonCancelsTheStatementWith1013)
                      db.get(), [&] { bad->Open(); }, options),
                  EOCINativeError);
 }
+
+// Statements let go of after a call on the worker are freed by the worker's next call or at
+// logoff; queries close at once. Nothing the session does next waits on them.
+TEST(OCIBreakDialog, StatementsLetGoOfAfterTheWorkerLeaveNothingBehind)
+{
+    REQUIRE_SERVER();
+    auto db = openSession(QStringLiteral("BRKREL"));
+    makeNumberTable(db.get(), QStringLiteral("BRKREL_T"), 6);
+    makeNumberTable(db.get(), QStringLiteral("BRKREL_Q"), 12);
+    zelvar::oci::BreakDialogOptions options;
+
+    // More statements than the session keeps for its worker.
+    std::vector<std::unique_ptr<TOCIQuery>> queries;
+    for (int i = 0; i < 40; ++i) {
+        queries.push_back(queryOn(db.get(), QStringLiteral("UPDATE BRKREL_T SET N = N WHERE N = %1").arg(i)));
+        TOCIQuery* q = queries.back().get();
+        runWithBreakDialog(
+            db.get(), [q] { q->ExecSQL(); }, options);
+    }
+    // A query left half read on the worker.
+    auto open = queryOn(db.get(), QStringLiteral("SELECT N FROM BRKREL_Q ORDER BY N"));
+    runWithBreakDialog(
+        db.get(), [&] { open->Open(); }, options);
+    open->Next();
+    for (auto& q : queries)
+        q->SQL.SetText(QStringLiteral("SELECT 1 FROM DUAL"));
+    open->SQL.SetText(QStringLiteral("SELECT 2 FROM DUAL"));
+
+    // Work on this thread, and then on the worker, finds the tables free.
+    exec(db.get(), QStringLiteral("DROP TABLE BRKREL_Q"));
+    exec(db.get(), QStringLiteral("DELETE FROM BRKREL_T WHERE N > 10"));
+    db->Commit();
+    auto count = queryOn(db.get(), QStringLiteral("SELECT COUNT(*) FROM BRKREL_T"));
+    runWithBreakDialog(
+        db.get(), [&] { count->Open(); }, options);
+    EXPECT_EQ(count->Fields(0)->AsInteger(), 10);
+    // One more let go of on the table, which this thread then drops; the logoff frees it,
+    // and the data sets outlive the session.
+    queries.front()->SQL.SetText(QStringLiteral("DELETE FROM BRKREL_T WHERE N < 0"));
+    runWithBreakDialog(
+        db.get(), [&] { queries.front()->ExecSQL(); }, options);
+    queries.front()->SQL.SetText(QStringLiteral("SELECT 3 FROM DUAL"));
+    exec(db.get(), QStringLiteral("DROP TABLE BRKREL_T"));
+    db->Close();
+    EXPECT_FALSE(db->Connected());
+    db.reset();
+}
