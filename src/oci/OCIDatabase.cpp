@@ -350,11 +350,11 @@ void TOCIDatabase::ReleaseStatement(std::unique_ptr<zelvar::oci::Statement> stat
 
 void TOCIDatabase::ReleaseRetired()
 {
+    // Under the session's lock, so that no logoff frees the session's handles meanwhile.
+    auto lock = Lock();
     std::vector<std::unique_ptr<zelvar::oci::Statement>> retired;
-    {
-        auto lock = Lock();
-        retired.swap(retired_);
-    }
+    retired.swap(retired_);
+    retired.clear();
 }
 
 zelvar::oci::SessionWorker& TOCIDatabase::Worker()

@@ -83,14 +83,38 @@ bool TfrmSQLEditor::IsDdlKind(int kind)
     return kind == 5 || kind == 6 || kind == 7;
 }
 
+namespace {
+
+// Whether an upper-case ASCII word stands anywhere in the text, in either case (also inside
+// other words). Each character is compared with its ASCII upper case: the words looked for
+// have no letter that another character folds to.
+bool containsAsciiWord(const QString& text, QLatin1StringView word)
+{
+    const qsizetype n = word.size();
+    const QChar* d = text.constData();
+    for (qsizetype i = 0, last = text.size() - n; i <= last; ++i) {
+        qsizetype k = 0;
+        while (k < n) {
+            char16_t c = d[i + k].unicode();
+            if (c >= u'a' && c <= u'z') c -= 32;
+            if (c != char16_t(word[k].unicode())) break;
+            ++k;
+        }
+        if (k == n) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TfrmSQLEditor::IsPlSqlBlockText(const QStringList& lines)
 {
     // Line by line, without an upper-case copy of the text: asked for every statement.
     bool begin = false, end = false;
     for (const QString& line : lines) {
-        if (line.contains(QLatin1String("DECLARE"), Qt::CaseInsensitive)) return true;
-        begin = begin || line.contains(QLatin1String("BEGIN"), Qt::CaseInsensitive);
-        end = end || line.contains(QLatin1String("END"), Qt::CaseInsensitive);
+        if (containsAsciiWord(line, QLatin1StringView("DECLARE"))) return true;
+        begin = begin || containsAsciiWord(line, QLatin1StringView("BEGIN"));
+        end = end || containsAsciiWord(line, QLatin1StringView("END"));
     }
     return begin && end;
 }

@@ -125,6 +125,26 @@ TEST_F(SQLEditorFixture, PlSqlBlocksRunWholeAndReportTheirOutput)
               QStringList{QStringLiteral("ＳＱＬを実行しました。 (エラー: 0 件)")});
 }
 
+TEST(SQLEditorRun, ABlockIsTextWithDeclareOrWithBeginAndEndInAnyCase)
+{
+    const struct {
+        QStringList lines;
+        bool block;
+    } cases[] = {
+        {{QStringLiteral("declare x number;"), QStringLiteral("x := 1;")}, true},
+        {{QStringLiteral("Begin"), QStringLiteral("  null;"), QStringLiteral("eNd;")}, true},
+        {{QStringLiteral("begin null; end;")}, true},
+        {{QStringLiteral("SELECT BEGINS, ENDS FROM T")}, true}, // also inside other words
+        {{QStringLiteral("begin")}, false},
+        {{QStringLiteral("INSERT INTO T VALUES ('x')")}, false},
+        {{QStringLiteral("ＢＥＧＩＮ ＥＮＤ")}, false}, // full-width letters are not the words
+        {{QStringLiteral("BEGI"), QStringLiteral("N END")}, false}, // a word does not run over lines
+        {{}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmSQLEditor::IsPlSqlBlockText(c.lines), c.block) << c.lines.join(u'|').toStdString();
+}
+
 TEST_F(SQLEditorFixture, AReadOnlyLogonRefusesChangesButRunsQueries)
 {
     ReadOnlyLogon = true;
