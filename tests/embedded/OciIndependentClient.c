@@ -9,6 +9,7 @@
  * process ends. */
 
 #define _GNU_SOURCE
+#include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -1020,6 +1021,33 @@ static void testDates(void)
 }
 
 /* ---- passwords ------------------------------------------------------------------------------ */
+/* ---- a fresh thread ---------------------------------------------------------------------- */
+/* A thread that has run nothing yet sums and averages numbers of different scales. */
+static void* sumOnFreshThread(void* arg)
+{
+    Connection* c = (Connection*)arg;
+    static char results[2][64];
+    snprintf(results[0], sizeof results[0], "%s",
+             queryText(c, "select sum(x) from (select 1 x from dual union all select 0.25 from dual)"));
+    snprintf(results[1], sizeof results[1], "%s",
+             queryText(c, "select avg(x) from (select 1 x from dual union all select 0.25 from dual)"));
+    return results;
+}
+
+static void testFreshThread(Connection* c)
+{
+    current = "fresh thread";
+    for (int round = 0; round < 2; ++round) {
+        pthread_t worker;
+        void* out = NULL;
+        CHECK(pthread_create(&worker, NULL, sumOnFreshThread, c) == 0);
+        CHECK(pthread_join(worker, &out) == 0);
+        char(*results)[64] = (char(*)[64])out;
+        CHECK(results && strcmp(results[0], "1.25") == 0);
+        CHECK(results && strcmp(results[1], ".625") == 0);
+    }
+}
+
 static void testPasswordChange(Connection* dba)
 {
     current = "password change";
@@ -1120,6 +1148,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "logon failed: %s\n", lastError);
         return 1;
     }
+    testFreshThread(&app);
     testIdentity(&app);
     testSessionAttributes(&app, &dba);
     testCurrentSchema();
