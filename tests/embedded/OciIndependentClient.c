@@ -112,7 +112,7 @@ typedef struct {
 #define OCI_ATTR_LOBPREFETCH_LENGTH 440
 #define OCI_ATTR_ERROR_IS_RECOVERABLE 472
 #define OCI_ATTR_SQL_ID 504
-#define OCI_ATTR_JSON_COL 602
+#define OCI_ATTR_JSON_COL 534
 
 #define SQLT_CHR 1
 #define SQLT_NUM 2
@@ -369,11 +369,15 @@ static void testCurrentSchema(void)
         CHECK(!"SYSTEM logs on");
         return;
     }
-    const char* schema = "zelvar";
+    OraText* name = NULL;
+    ub4 len = 99;
+    /* none set yet: empty */
+    CHECK(ok(OCIAttrGet(dba.ses, OCI_HTYPE_SESSION, &name, &len, OCI_ATTR_CURRENT_SCHEMA, err)) ==
+          OCI_SUCCESS);
+    CHECK(len == 0);
+    const char* schema = "ZELVAR";
     CHECK(ok(OCIAttrSet(dba.ses, OCI_HTYPE_SESSION, (void*)schema, (ub4)strlen(schema),
                         OCI_ATTR_CURRENT_SCHEMA, err)) == OCI_SUCCESS);
-    OraText* name = NULL;
-    ub4 len = 0;
     CHECK(ok(OCIAttrGet(dba.ses, OCI_HTYPE_SESSION, &name, &len, OCI_ATTR_CURRENT_SCHEMA, err)) ==
           OCI_SUCCESS);
     CHECK(name && len == 6 && memcmp(name, "ZELVAR", 6) == 0);
@@ -381,9 +385,11 @@ static void testCurrentSchema(void)
     CHECK(atoi(queryText(&dba, "SELECT COUNT(*) FROM DEPT")) > 0);
     CHECK(strcmp(queryText(&dba, "SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') FROM DUAL"), "ZELVAR") ==
           0);
+    /* an unknown schema is taken when set and refused by the next statement */
     const char* missing = "NO_SUCH_USER";
     CHECK(OCIAttrSet(dba.ses, OCI_HTYPE_SESSION, (void*)missing, (ub4)strlen(missing),
-                     OCI_ATTR_CURRENT_SCHEMA, err) == OCI_ERROR);
+                     OCI_ATTR_CURRENT_SCHEMA, err) == OCI_SUCCESS);
+    CHECK(run(&dba, "SELECT 1 FROM DUAL") == OCI_ERROR);
     CHECK(errorCode(err) == 1435);
     disconnect(&dba);
 }
