@@ -51,11 +51,11 @@ bool atEnd(const TDataSet* ds)
            (ds->State() == dsInsert && ds->AllFetched() && ds->CurrentIndex() == ds->RecordCount() - 1);
 }
 
-template <typename F> struct Finally {
+template <typename F> struct ScopeGuard {
     F f;
-    ~Finally() { f(); }
+    ~ScopeGuard() { f(); }
 };
-template <typename F> Finally(F) -> Finally<F>;
+template <typename F> ScopeGuard(F) -> ScopeGuard<F>;
 
 } // namespace
 
@@ -715,7 +715,7 @@ void DBVGridInput::moveToColumn(int position, int direction)
     if (!inColExit_ && grid_->OnColExit) {
         const int before = currentPosition();
         inColExit_ = true;
-        Finally leave{[this] { inColExit_ = false; }};
+        ScopeGuard leave{[this] { inColExit_ = false; }};
         grid_->OnColExit(grid_);
         if (currentPosition() != before) return;
     }
@@ -762,7 +762,7 @@ void DBVGridInput::moveWithSelection(bool select, int direction, Qt::KeyboardMod
     TGridDataLink* link = grid_->dataLink_.get();
     TDataSet* ds = link->DataSet();
     grid_->BeginUpdate();
-    Finally unlock{[this] {
+    ScopeGuard unlock{[this] {
         grid_->EndUpdate();
         grid_->InvalidateGrid();
     }};
@@ -803,7 +803,7 @@ void DBVGridInput::tabMove(bool forward)
     const bool v = grid_->vertical_;
     const int offset = grid_->indicatorOffset_;
     grid_->BeginUpdate();
-    Finally unlock{[this] {
+    ScopeGuard unlock{[this] {
         grid_->EndUpdate();
         grid_->InvalidateGrid();
     }};
@@ -906,7 +906,7 @@ void DBVGridInput::MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardM
         const int oldCol = grid_->col_, oldRow = grid_->row_;
         guarded([&] {
             grid_->BeginUpdate();
-            Finally unlock{[this] { grid_->EndUpdate(); }};
+            ScopeGuard unlock{[this] { grid_->EndUpdate(); }};
             link->UpdateRecord();
             hideEditor();
             const int recordPos = v ? aCol : aRow;

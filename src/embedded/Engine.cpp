@@ -8,6 +8,7 @@
 #include "Translator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -804,6 +805,7 @@ public:
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
+        holdUntilBroken();
         auto cursor = runAtomically(withInfo, info);
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
         core_->database->recordSql(sql_, commandType(), rows_, core_->user, core_->sid);
@@ -815,6 +817,19 @@ public:
         if (kind_ == Kind::Commit) db.countCall(CallStat::Commits);
         if (kind_ == Kind::Rollback) db.countCall(CallStat::Rollbacks);
         return cursor;
+    }
+
+    // ZELVAR_SERVER_HOLD names a text: a statement that contains it waits at its start until
+    // a break (or a kill) ends it, as a sleeping call does. Tests cancel a statement at a
+    // known point with it, where one that runs on its own could end before the break.
+    void holdUntilBroken()
+    {
+        const char* hold = std::getenv("ZELVAR_SERVER_HOLD");
+        if (!hold || !*hold || sql_.find(hold) == std::string::npos) return;
+        while (!core_->interrupted && !core_->killed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (core_->killed) throw OraError(28, "ORA-00028: your session has been killed");
+        core_->checkInterrupt();
     }
 
     // The command code V$SQLAREA gives the statement.
@@ -1634,8 +1649,12 @@ std::vector<SessionInfo> DatabaseImpl::sessionList()
 {
     std::lock_guard<std::mutex> lock(sessionsMutex);
     std::vector<SessionInfo> out;
-    for (auto& [sid, info] : sessions)
+    for (auto& [sid, info] : sessions) {
         out.push_back(info);
+        // a session is active while it runs a call
+        if (auto core = info.core.lock(); core && core->running > 0 && info.status == "INACTIVE")
+            out.back().status = "ACTIVE";
+    }
     return out;
 }
 

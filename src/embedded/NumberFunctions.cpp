@@ -12,8 +12,8 @@ namespace zelvar::embedded {
 
 namespace {
 
-const double pow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const double powersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 const int64_t pow10i[] = {1,
                           10,
                           100,
@@ -50,10 +50,10 @@ bool smallOf(sqlite3_value* v, Small& s)
     case SQLITE_FLOAT: {
         double d = sqlite3_value_double(v);
         for (int k = 0; k <= 15; ++k) {
-            double m = d * pow10d[k];
+            double m = d * powersOf10[k];
             if (std::fabs(m) >= 1e15) return false;
             double r = std::nearbyint(m);
-            if (r / pow10d[k] == d) {
+            if (r / powersOf10[k] == d) {
                 s.c = int64_t(r);
                 s.e = -k;
                 return true;
@@ -87,7 +87,7 @@ bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
     if (e < -22) return false;
     __int128 a = c < 0 ? -c : c;
     if (a >= pow10i[15]) return false;
-    sqlite3_result_double(ctx, double(int64_t(c)) / pow10d[-e]);
+    sqlite3_result_double(ctx, double(int64_t(c)) / powersOf10[-e]);
     return true;
 }
 
