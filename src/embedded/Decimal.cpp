@@ -6,7 +6,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <deque>
 
 namespace zelvar::embedded {
 
@@ -15,9 +15,12 @@ namespace {
 const double pow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Powers of ten, computed once per thread. A deque, because callers hold the
+// reference while a later call in the same expression appends further powers:
+// appending to a deque leaves the existing elements where they are.
 const mpz_class& pow10z(unsigned n)
 {
-    static thread_local std::vector<mpz_class> cache;
+    static thread_local std::deque<mpz_class> cache;
     while (cache.size() <= n) {
         mpz_class p;
         mpz_ui_pow_ui(p.get_mpz_t(), 10, cache.size());

@@ -75,11 +75,6 @@ template <class T> T get(const void* attr)
     return v;
 }
 
-CallError badAttribute()
-{
-    return CallError(24315, "ORA-24315: illegal attribute type");
-}
-
 // Bind positions: every placeholder of a SQL statement, each name once in a PL/SQL block.
 ub4 bindPositions(const StmtHandle& s)
 {
@@ -119,6 +114,9 @@ sword attrGetParam(const ParamHandle& p, void* attr, ub4* sizep, ub4 id)
     case OCI_ATTR_PRECISION:
         return put<sb2>(attr, sizep, c.precision);
     case OCI_ATTR_SCALE:
+        // a NUMBER of no precision (a column declared NUMBER, a computed value) describes as OCI
+        // does: precision 0, scale -127
+        if (c.dataType == dtNumber && c.precision == 0 && c.scale == 0) return put<sb1>(attr, sizep, -127);
         return put<sb1>(attr, sizep, c.scale);
     case OCI_ATTR_IS_NULL:
         return put<ub1>(attr, sizep, c.nullable ? 1 : 0);
@@ -138,7 +136,7 @@ sword attrGetParam(const ParamHandle& p, void* attr, ub4* sizep, ub4 id)
     case OCI_ATTR_JSON_COL:
         return put<ub1>(attr, sizep, 0);
     default:
-        throw badAttribute();
+        return attrGetMore(const_cast<ParamHandle&>(p), attr, sizep, id);
     }
 }
 
@@ -179,9 +177,9 @@ sword attrGetStmt(StmtHandle& s, void* attr, ub4* sizep, ub4 id)
         return putText(attr, sizep, s.sqlId);
     case OCI_ATTR_ROWID: {
         // the caller passes its ROWID descriptor, which receives the row
+        // (a statement that recorded no row, such as a DELETE of every row, leaves it empty)
         auto* r = findAs<RowidHandle>(attr, OCI_DTYPE_ROWID);
         if (!r) throw CallError(1410, "ORA-01410: invalid ROWID");
-        if (s.lastRowid.empty()) throw CallError(1410, "ORA-01410: invalid ROWID");
         r->text = s.lastRowid;
         if (sizep) *sizep = 0;
         return OCI_SUCCESS;
@@ -189,7 +187,7 @@ sword attrGetStmt(StmtHandle& s, void* attr, ub4* sizep, ub4 id)
     case OCI_ATTR_ENV:
         return put<void*>(attr, sizep, s.env);
     default:
-        throw badAttribute();
+        return attrGetMore(s, attr, sizep, id);
     }
 }
 
@@ -230,7 +228,7 @@ sword attrGet(Handle& h, void* attr, ub4* sizep, ub4 id)
         case OCI_ATTR_ENV:
             return put<void*>(attr, sizep, svc.env);
         case OCI_ATTR_TRANS:
-            return put<void*>(attr, sizep, nullptr);
+            return put<void*>(attr, sizep, findHandle(svc.trans, OCI_HTYPE_TRANS) ? svc.trans : nullptr);
         case OCI_ATTR_STMTCACHESIZE:
             return put<ub4>(attr, sizep, svc.stmtCacheSize);
         case OCI_ATTR_CALL_TIMEOUT:
@@ -279,8 +277,7 @@ sword attrGet(Handle& h, void* attr, ub4* sizep, ub4 id)
         case OCI_ATTR_DRIVER_NAME:
             return putText(attr, sizep, ses.driverName);
         case OCI_ATTR_CURRENT_SCHEMA:
-            ses.currentSchema = ses.session ? ses.session->currentSchema() : std::string();
-            return putText(attr, sizep, ses.currentSchema);
+            return putText(attr, sizep, ses.currentSchema); // empty until the client sets one
         case OCI_ATTR_DEFAULT_LOBPREFETCH_SIZE:
             return put<ub4>(attr, sizep, 0);
         }
@@ -296,7 +293,8 @@ sword attrGet(Handle& h, void* attr, ub4* sizep, ub4 id)
         break;
     }
     case OCI_DTYPE_PARAM:
-        return attrGetParam(static_cast<ParamHandle&>(h), attr, sizep, id);
+        if (auto* p = dynamic_cast<ParamHandle*>(&h)) return attrGetParam(*p, attr, sizep, id);
+        break;
     case OCI_HTYPE_BIND:
     case OCI_HTYPE_DEFINE:
         if (id == OCI_ATTR_CHARSET_ID) return put<ub2>(attr, sizep, h.env ? h.env->charset : ub2(873));
@@ -304,7 +302,7 @@ sword attrGet(Handle& h, void* attr, ub4* sizep, ub4 id)
         if (h.type == OCI_HTYPE_DEFINE && id == OCI_ATTR_LOBPREFETCH_LENGTH) return put<int>(attr, sizep, 0);
         break;
     }
-    throw badAttribute();
+    return attrGetMore(h, attr, sizep, id);
 }
 
 // Module, action, client info and identifier as SYS_CONTEXT('USERENV', ...) and V$SESSION show them.
@@ -328,6 +326,8 @@ sword attrSet(Handle& h, void* attr, ub4 size, ub4 id)
             svc.session = attr;
             return OCI_SUCCESS;
         case OCI_ATTR_TRANS:
+            if (attr && !findHandle(attr, OCI_HTYPE_TRANS)) return OCI_INVALID_HANDLE;
+            svc.trans = attr;
             return OCI_SUCCESS;
         case OCI_ATTR_STMTCACHESIZE:
             svc.stmtCacheSize = get<ub4>(attr);
@@ -370,8 +370,9 @@ sword attrSet(Handle& h, void* attr, ub4 size, ub4 id)
             ses.driverName = text.substr(0, 30);
             return OCI_SUCCESS;
         case OCI_ATTR_CURRENT_SCHEMA:
-            if (ses.session) ses.session->setCurrentSchema(text);
+            // as OCI does, the schema is checked with the next statement (ORA-01435 then)
             ses.currentSchema = text;
+            ses.schemaPending = true;
             return OCI_SUCCESS;
         case OCI_ATTR_DEFAULT_LOBPREFETCH_SIZE:
             return OCI_SUCCESS; // LOB values come with the row anyway
@@ -408,7 +409,7 @@ sword attrSet(Handle& h, void* attr, ub4 size, ub4 id)
         }
         break;
     }
-    throw badAttribute();
+    return attrSetMore(h, attr, size, id);
 }
 
 // ---- statements ------------------------------------------------------------------------
@@ -650,6 +651,7 @@ sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
 sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters, ub4 rowoff, ub4 mode)
 {
     std::shared_ptr<Session> session = sessionOf(&svc);
+    if (auto* ses = findAs<SessionHandle>(svc.session, OCI_HTYPE_SESSION)) applyPendingSchema(*ses);
     s.cursor.reset();
     s.params.clear();
     s.endOfFetch = false;
@@ -690,16 +692,18 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
                 anyInfo = anyInfo || withInfo;
                 if (cursor) {
                     s.cursor = std::move(cursor);
+                } else if (kind == 8 || kind == 9) {
+                    ++total; // a PL/SQL block counts its runs
                 } else {
                     total += st.rowCount();
                     if (std::string rowid = st.lastRowid(); !rowid.empty()) s.lastRowid = rowid;
                 }
             } catch (const OraError& e) {
                 if (!batchErrors || e.code == 1013) throw;
-                eh.rowErrors.push_back(RowError{ErrorRecord{e.code, e.message}, rowoff + r});
+                eh.rowErrors.push_back(RowError{ErrorRecord{e.code, e.message}, r});
             } catch (const CallError& e) {
                 if (!batchErrors) throw;
-                eh.rowErrors.push_back(RowError{ErrorRecord{e.code, e.message}, rowoff + r});
+                eh.rowErrors.push_back(RowError{ErrorRecord{e.code, e.message}, r});
             }
         }
         s.dmlErrors = static_cast<ub4>(eh.rowErrors.size());
@@ -781,7 +785,17 @@ sword allocateChild(const void* parenth, void** out, ub4 type, bool descriptor, 
             h = env->create<SessionHandle>(env);
             break;
         case OCI_HTYPE_TRANS:
-            h = env->create<PlainHandle>(OCI_HTYPE_TRANS, env);
+            h = env->create<TransHandle>(env);
+            break;
+        case OCI_HTYPE_SPOOL:
+            h = env->create<SpoolHandle>(env);
+            break;
+        case OCI_HTYPE_DESCRIBE:
+            h = env->create<DescribeHandle>(env);
+            break;
+        case OCI_DTYPE_INTERVAL_YM + 1000:
+        case OCI_DTYPE_INTERVAL_DS + 1000:
+            h = env->create<IntervalHandle>(type, env);
             break;
         case OCI_DTYPE_LOB + 1000:
             h = env->create<LobHandle>(env);
@@ -889,7 +903,9 @@ sword OCIDescriptorAlloc(const void* parenth, void** descpp, ub4 type, size_t xt
 sword OCIDescriptorFree(void* descp, ub4 type)
 {
     if (type == OCI_DTYPE_PARAM || type == OCI_HTYPE_DESCRIBE) {
-        auto* p = findAs<ParamHandle>(descp, OCI_DTYPE_PARAM);
+        Handle* any = findHandle(descp, OCI_DTYPE_PARAM);
+        if (any && dynamic_cast<DescribeParam*>(any)) return OCI_SUCCESS; // goes with its describe handle
+        auto* p = dynamic_cast<ParamHandle*>(any);
         if (!p) return OCI_INVALID_HANDLE;
         StmtHandle* s = p->stmt;
         std::lock_guard lock(s->mutex);
@@ -899,7 +915,8 @@ sword OCIDescriptorFree(void* descp, ub4 type)
         return OCI_SUCCESS;
     }
     if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_ROWID && type != OCI_DTYPE_TIMESTAMP &&
-        type != OCI_DTYPE_TIMESTAMP_TZ && type != OCI_DTYPE_TIMESTAMP_LTZ)
+        type != OCI_DTYPE_TIMESTAMP_TZ && type != OCI_DTYPE_TIMESTAMP_LTZ && type != OCI_DTYPE_INTERVAL_YM &&
+        type != OCI_DTYPE_INTERVAL_DS)
         return OCI_INVALID_HANDLE;
     Handle* h = findHandle(descp, type);
     if (!h) return OCI_INVALID_HANDLE;
@@ -945,6 +962,8 @@ sword OCIAttrSet(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, ub
 sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp, ub4 pos)
 {
     if (htype == OCI_HTYPE_ERROR) return rowErrorGet(hndlp, errhp, parmdpp, pos);
+    if (htype == OCI_DTYPE_PARAM || htype == OCI_HTYPE_DESCRIBE)
+        return describePartGet(hndlp, errhp, parmdpp, pos);
     auto* s = htype == OCI_HTYPE_STMT ? findAs<StmtHandle>(hndlp, OCI_HTYPE_STMT) : nullptr;
     ErrorHandle* eh = errorOf(errhp);
     if (!s || !eh || !parmdpp) return OCI_INVALID_HANDLE;

@@ -1,4 +1,5 @@
 #include "embedded/OciHandles.h"
+#include "embedded/Decimal.h"
 #include "embedded/SqlTokenizer.h"
 
 #include <algorithm>
@@ -246,7 +247,9 @@ size_t utf8Fit(const std::string& s, size_t from, size_t maxBytes)
 std::string numberToText(const unsigned char* p, size_t len)
 {
     if (len == 0) throw CallError(3115, "ORA-03115: unsupported network datatype or representation");
-    if (p[0] == 0x80) return "0";
+    // zero is the exponent byte alone: 0x80 followed by digits is a positive number
+    // between 1e-130 and 1e-128
+    if (p[0] == 0x80 && len == 1) return "0";
     const bool positive = (p[0] & 0x80) != 0;
     const int exp100 = positive ? p[0] - 193 : 62 - p[0];
     std::string digits;
@@ -486,6 +489,24 @@ int64_t asInt(const Value& v, uint16_t describeType)
     return static_cast<int64_t>(d);
 }
 
+// A numeric value as a 64-bit unsigned integer, rounded; ORA-01455 outside 0 .. 2^64-1.
+uint64_t asUnsigned64(const Value& v, uint16_t describeType)
+{
+    if (v.kind == Value::Integer) {
+        if (v.i < 0) throw overflow();
+        return static_cast<uint64_t>(v.i);
+    }
+    auto d = Decimal::parse(asDecimal(v, describeType));
+    if (!d) throw CallError(1722, "ORA-01722: invalid number");
+    Decimal r = roundAt(*d, 0);
+    if (r.sign() < 0 || r.digits() + r.exp > 20) throw overflow();
+    mpz_class whole = r.coef;
+    for (int k = 0; k < r.exp; ++k)
+        whole *= 10;
+    if (!mpz_fits_ulong_p(whole.get_mpz_t())) throw overflow();
+    return static_cast<uint64_t>(mpz_get_ui(whole.get_mpz_t()));
+}
+
 struct ValueDateParts {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
@@ -590,8 +611,8 @@ template <class T> Value loadInteger(const char* src)
 {
     T v;
     std::memcpy(&v, src, sizeof v);
-    if constexpr (std::is_same_v<T, uint64_t>)
-        if (v > static_cast<uint64_t>(INT64_MAX)) return Value::real(static_cast<double>(v));
+    if constexpr (std::is_same_v<T, uint64_t>) // past the signed range: the exact digits
+        if (v > static_cast<uint64_t>(INT64_MAX)) return Value::text(std::to_string(v));
     return Value::integer(static_cast<int64_t>(v));
 }
 
@@ -642,8 +663,12 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
     }
     case SQLT_INT:
     case SQLT_UIN: {
-        const int64_t n = asInt(v, describeType);
         const bool isSigned = b.dty == SQLT_INT;
+        if (!isSigned && b.valueSize == 8) {
+            store<uint64_t>(dst, asUnsigned64(v, describeType));
+            break;
+        }
+        const int64_t n = asInt(v, describeType);
         switch (b.valueSize) {
         case 1:
             isSigned ? storeInteger<int8_t>(dst, n) : storeInteger<uint8_t>(dst, n);

@@ -8,6 +8,7 @@
 
 #include "embedded/Engine.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -72,9 +73,14 @@ enum : ub4 {
     OCI_HTYPE_SERVER = 8,
     OCI_HTYPE_SESSION = 9,
     OCI_HTYPE_TRANS = 10,
+    OCI_HTYPE_AUTHINFO = 9,
+    OCI_HTYPE_SPOOL = 27,
     OCI_DTYPE_LOB = 50,
     OCI_DTYPE_PARAM = 53,
     OCI_DTYPE_ROWID = 54,
+    OCI_DTYPE_FILE = 56,
+    OCI_DTYPE_INTERVAL_YM = 62,
+    OCI_DTYPE_INTERVAL_DS = 63,
     OCI_DTYPE_TIMESTAMP = 68,
     OCI_DTYPE_TIMESTAMP_TZ = 69,
     OCI_DTYPE_TIMESTAMP_LTZ = 70,
@@ -126,48 +132,140 @@ enum : ub4 {
     OCI_ATTR_ROW_COUNT = 9,
     OCI_ATTR_SQLFNCODE = 10,
     OCI_ATTR_PREFETCH_ROWS = 11,
+    OCI_ATTR_POSITION = 11,
+    OCI_ATTR_PACKAGE_NAME = 12,
     OCI_ATTR_PREFETCH_MEMORY = 13,
+    OCI_ATTR_FSPRECISION = 16,
+    OCI_ATTR_LFPRECISION = 17,
     OCI_ATTR_PARAM_COUNT = 18,
     OCI_ATTR_ROWID = 19,
     OCI_ATTR_USERNAME = 22,
     OCI_ATTR_PASSWORD = 23,
     OCI_ATTR_STMT_TYPE = 24,
+    OCI_ATTR_INTERNAL_NAME = 25,
+    OCI_ATTR_EXTERNAL_NAME = 26,
+    OCI_ATTR_XID = 27,
+    OCI_ATTR_TRANS_NAME = 29,
     OCI_ATTR_CHARSET_ID = 31,
     OCI_ATTR_CHARSET_FORM = 32,
     OCI_ATTR_MAXDATA_SIZE = 33,
+    OCI_ATTR_ROWS_RETURNED = 42,
     OCI_ATTR_LOBEMPTY = 45,
     OCI_ATTR_NUM_DML_ERRORS = 73,
     OCI_ATTR_DML_ROW_OFFSET = 74,
+    OCI_ATTR_NUM_COLS = 102,
+    OCI_ATTR_LIST_COLUMNS = 103,
     OCI_ATTR_COL_PROPERTIES = 104,
+    OCI_ATTR_LIST_ARGUMENTS = 108,
+    OCI_ATTR_LIST_SUBPROGRAMS = 109,
+    OCI_ATTR_LINK = 111,
+    OCI_ATTR_MIN = 112,
+    OCI_ATTR_MAX = 113,
+    OCI_ATTR_INCR = 114,
+    OCI_ATTR_CACHE = 115,
+    OCI_ATTR_ORDER = 116,
+    OCI_ATTR_HW_MARK = 117,
+    OCI_ATTR_NUM_PARAMS = 121,
+    OCI_ATTR_OBJID = 122,
+    OCI_ATTR_PTYPE = 123,
+    OCI_ATTR_PARAM = 124,
+    OCI_ATTR_OVERLOAD_ID = 125,
+    OCI_ATTR_LTYPE = 128,
     OCI_ATTR_PARSE_ERROR_OFFSET = 129,
+    OCI_ATTR_IS_TEMPORARY = 130,
+    OCI_ATTR_IS_INVOKER_RIGHTS = 133,
+    OCI_ATTR_OBJ_NAME = 134,
+    OCI_ATTR_OBJ_SCHEMA = 135,
     OCI_ATTR_SERVER_STATUS = 143,
     OCI_ATTR_STATEMENT = 144,
     OCI_ATTR_CURRENT_POSITION = 164,
     OCI_ATTR_STMTCACHESIZE = 176,
+    OCI_ATTR_SPOOL_STMTCACHESIZE = 208,
+    OCI_ATTR_LEVEL = 211,
+    OCI_ATTR_HAS_DEFAULT = 212,
+    OCI_ATTR_IOMODE = 213,
+    OCI_ATTR_TYPECODE = 216,
     OCI_ATTR_STMT_IS_RETURNING = 218,
     OCI_ATTR_CURRENT_SCHEMA = 224,
     OCI_ATTR_BIND_COUNT = 190,
     OCI_ATTR_ROWS_FETCHED = 197,
     OCI_ATTR_NCHARSET_ID = 262,
+    OCI_ATTR_APPCTX_SIZE = 273,
+    OCI_ATTR_APPCTX_LIST = 274,
+    OCI_ATTR_APPCTX_NAME = 275,
+    OCI_ATTR_APPCTX_ATTR = 276,
+    OCI_ATTR_APPCTX_VALUE = 277,
     OCI_ATTR_CLIENT_IDENTIFIER = 278,
     OCI_ATTR_CHAR_USED = 285,
     OCI_ATTR_CHAR_SIZE = 286,
+    OCI_ATTR_EDITION = 288,
+    OCI_ATTR_SPOOL_TIMEOUT = 308,
+    OCI_ATTR_SPOOL_GETMODE = 309,
+    OCI_ATTR_SPOOL_BUSY_COUNT = 310,
+    OCI_ATTR_SPOOL_OPEN_COUNT = 311,
+    OCI_ATTR_SPOOL_MIN = 312,
+    OCI_ATTR_SPOOL_MAX = 313,
+    OCI_ATTR_SPOOL_INCR = 314,
     OCI_ATTR_MODULE = 366,
     OCI_ATTR_ACTION = 367,
     OCI_ATTR_CLIENT_INFO = 368,
+    OCI_ATTR_ECONTEXT_ID = 371,
     OCI_ATTR_DBNAME = 391,
     OCI_ATTR_INSTNAME = 392,
     OCI_ATTR_SERVICENAME = 393,
+    OCI_ATTR_DBDOMAIN = 399,
     OCI_ATTR_DRIVER_NAME = 424,
+    OCI_ATTR_CONNECTION_CLASS = 425,
+    OCI_ATTR_PURITY = 426,
+    OCI_ATTR_RECEIVE_TIMEOUT = 436,
     OCI_ATTR_DEFAULT_LOBPREFETCH_SIZE = 438,
     OCI_ATTR_LOBPREFETCH_SIZE = 439,
     OCI_ATTR_LOBPREFETCH_LENGTH = 440,
     OCI_ATTR_UB8_ROW_COUNT = 457,
+    OCI_ATTR_SPOOL_AUTH = 460,
+    OCI_ATTR_LTXID = 462,
+    OCI_ATTR_IMPLICIT_RESULT_COUNT = 463,
+    OCI_ATTR_DML_ROW_COUNT_ARRAY = 469,
+    OCI_ATTR_MAX_OPEN_CURSORS = 471,
     OCI_ATTR_ERROR_IS_RECOVERABLE = 472,
     OCI_ATTR_TRANSACTION_IN_PROGRESS = 484,
+    OCI_ATTR_DBOP = 485,
+    OCI_ATTR_SPOOL_MAX_LIFETIME_SESSION = 490,
+    OCI_ATTR_BREAK_ON_NET_TIMEOUT = 495,
+    OCI_ATTR_SHARDING_KEY = 496,
+    OCI_ATTR_SUPER_SHARDING_KEY = 497,
+    OCI_ATTR_MAX_IDENTIFIER_LEN = 500,
+    OCI_ATTR_FIXUP_CALLBACK = 501,
     OCI_ATTR_SQL_ID = 504,
+    OCI_ATTR_SPOOL_WAIT_TIMEOUT = 506,
+    OCI_ATTR_PDBNAME = 524,
     OCI_ATTR_CALL_TIMEOUT = 531,
-    OCI_ATTR_JSON_COL = 602,
+    OCI_ATTR_JSON_COL = 534,
+    OCI_ATTR_SPOOL_MAX_PER_SHARD = 602,
+    OCI_ATTR_OSON_COL = 623,
+    OCI_ATTR_PING_INTERVAL = 655,
+    OCI_ATTR_DOMAIN_SCHEMA = 659,
+    OCI_ATTR_DOMAIN_NAME = 660,
+    OCI_ATTR_NUM_ANNOTATIONS = 687,
+    OCI_ATTR_VECTOR_DIMENSION = 695,
+    OCI_ATTR_VECTOR_DATA_FORMAT = 696,
+    OCI_ATTR_VECTOR_PROPERTY = 697,
+};
+
+// What OCI_ATTR_PTYPE gives for a described object or one of its parts.
+enum : ub1 {
+    OCI_PTYPE_UNK = 0,
+    OCI_PTYPE_TABLE = 1,
+    OCI_PTYPE_VIEW = 2,
+    OCI_PTYPE_PROC = 3,
+    OCI_PTYPE_FUNC = 4,
+    OCI_PTYPE_PKG = 5,
+    OCI_PTYPE_TYPE = 6,
+    OCI_PTYPE_SYN = 7,
+    OCI_PTYPE_SEQ = 8,
+    OCI_PTYPE_COL = 9,
+    OCI_PTYPE_ARG = 10,
+    OCI_PTYPE_LIST = 11,
 };
 
 // External data types of binds and defines.
@@ -421,6 +519,7 @@ struct ServerHandle : Handle {
     explicit ServerHandle(EnvHandle* env) : Handle(OCI_HTYPE_SERVER, env) {}
     std::shared_ptr<Database> db;
     std::string name;
+    std::string internalName, externalName; // as the client set them
 };
 
 struct SessionHandle : Handle {
@@ -429,7 +528,12 @@ struct SessionHandle : Handle {
     std::string user;
     std::string password;
     std::string module, action, clientInfo, clientIdentifier, driverName;
-    std::string currentSchema; // as last set or read through OCI_ATTR_CURRENT_SCHEMA
+    std::string currentSchema;  // as last set through OCI_ATTR_CURRENT_SCHEMA
+    bool schemaPending = false; // set but not yet applied: checked at the next statement
+    std::string edition, connectionClass, econtextId, dbop;
+    ub4 appContextSize = 0;
+    ub4 purity = 0;
+    std::unique_ptr<Handle> appContext; // the list of OCI_ATTR_APPCTX_LIST (a DescribeParam)
     std::shared_ptr<Database> db;
     std::shared_ptr<Session> session;
 };
@@ -441,6 +545,9 @@ struct SvcHandle : Handle {
     bool fromLogon = false;  // server and session were made by OCILogon and go with OCILogoff
     ub4 stmtCacheSize = 0;
     ub4 callTimeout = 0;
+    void* trans = nullptr;              // OCITrans* as set through OCI_ATTR_TRANS
+    struct SpoolHandle* pool = nullptr; // the session pool OCISessionGet took the session from
+    bool fromSessionGet = false;        // server and session were made by OCISessionGet
 };
 
 // Where the values of a bind or define live in the caller's memory.
@@ -578,10 +685,85 @@ struct RowidHandle : Handle {
     std::string text;
 };
 
-// A handle of a type we accept but keep nothing for (transaction, describe).
+// A handle of a type we accept but keep nothing for.
 struct PlainHandle : Handle {
     PlainHandle(ub4 type, EnvHandle* env) : Handle(type, env) {}
 };
+
+// A transaction handle: the XID and name a client sets are kept and read back.
+struct TransHandle : Handle {
+    explicit TransHandle(EnvHandle* env) : Handle(OCI_HTYPE_TRANS, env) {}
+    std::vector<char> xid; // the caller's XID structure as set
+    std::string name;
+};
+
+// A session pool: sessions of one user on one database, handed out by OCISessionGet.
+struct SpoolHandle : Handle {
+    explicit SpoolHandle(EnvHandle* env) : Handle(OCI_HTYPE_SPOOL, env) {}
+    ~SpoolHandle() override;
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::shared_ptr<Database> db;
+    std::string name; // the pool name OCISessionGet is given
+    std::string user, password;
+    bool created = false;
+    ub4 min = 0, max = 1, incr = 1;
+    ub4 open = 0, busy = 0;
+    std::vector<std::shared_ptr<Session>> idle;
+    ub1 getMode = 0;     // OCI_SPOOL_ATTRVAL_WAIT, NOWAIT, FORCEGET, TIMEDWAIT
+    ub4 timeout = 0;     // seconds an idle session may stay (kept, sessions stay)
+    ub4 waitTimeout = 0; // ms for TIMEDWAIT
+    ub4 maxLifetime = 0; // seconds (kept)
+    ub4 stmtCacheSize = 0;
+    ub4 pingInterval = 60;
+    ub4 maxPerShard = 0;
+    void* auth = nullptr; // OCI_ATTR_SPOOL_AUTH
+};
+
+// One described object, or one part of it (a column, an argument, a list of them), with
+// its attributes as OCI reads them. Parts are owned by their parent.
+struct DescribeParam : Handle {
+    explicit DescribeParam(EnvHandle* env) : Handle(OCI_DTYPE_PARAM, env) {}
+    struct Attr {
+        enum Kind { U1, S1, U2, S2, U4, S4, U8, Text, Pointer } kind = U4;
+        int64_t n = 0;
+        std::string text;
+        void* pointer = nullptr;
+    };
+    std::unordered_map<ub4, Attr> attrs;
+    std::vector<std::unique_ptr<DescribeParam>> parts; // list elements, in order (OCIParamGet from 1)
+    DescribeParam* add();                              // a new registered part
+    void set(ub4 id, Attr::Kind kind, int64_t n) { attrs[id] = Attr{kind, n, {}, nullptr}; }
+    void setText(ub4 id, std::string text) { attrs[id] = Attr{Attr::Text, 0, std::move(text), nullptr}; }
+    void setPointer(ub4 id, void* p) { attrs[id] = Attr{Attr::Pointer, 0, {}, p}; }
+};
+
+// A describe handle of OCIDescribeAny: the object it described last.
+struct DescribeHandle : Handle {
+    explicit DescribeHandle(EnvHandle* env) : Handle(OCI_HTYPE_DESCRIBE, env) {}
+    std::unique_ptr<DescribeParam> top;
+};
+
+// An INTERVAL YEAR TO MONTH or DAY TO SECOND descriptor.
+struct IntervalHandle : Handle {
+    IntervalHandle(ub4 type, EnvHandle* env) : Handle(type, env) {}
+    bool yearMonth() const { return type == OCI_DTYPE_INTERVAL_YM; }
+    int64_t months = 0; // YEAR TO MONTH: signed total months
+    int64_t days = 0;   // DAY TO SECOND: signed days
+    int64_t nanos = 0;  // and signed nanoseconds within the day (same sign as days)
+};
+
+// Attributes beyond the ones OciApi.cpp answers itself: new handle kinds and the attributes
+// clients read after each call. Throw CallError 24315 where OCI does.
+sword attrGetMore(Handle& h, void* attr, ub4* sizep, ub4 id);
+sword attrSetMore(Handle& h, void* attr, ub4 size, ub4 id);
+CallError badAttribute();
+// Records "ORA-03001: unimplemented feature: <what>" on an error handle; OCI_ERROR.
+sword unsupportedCall(void* errhp, const char* what);
+// Applies a current schema set through OCI_ATTR_CURRENT_SCHEMA before the next statement.
+void applyPendingSchema(SessionHandle& ses); // throws OraError 1435
+// OCIParamGet on a described part (a list of columns or arguments) or a describe handle.
+sword describePartGet(const void* hndlp, OCIError* errhp, void** parmdpp, ub4 pos);
 
 // ---- error reporting shared by the exported functions ---------------------------------------
 // Records an error on the sink; gives OCI_ERROR.

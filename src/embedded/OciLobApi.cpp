@@ -362,6 +362,9 @@ sword OCILobAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* dstLocp, OC
 
 sword OCILobTrim2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8 newlen)
 {
+    // a locator that was allocated and never given a LOB is no handle to trim, as with OCI
+    if (auto* lob = findAs<LobHandle>(locp, OCI_DTYPE_LOB); lob && !lob->initialized)
+        return OCI_INVALID_HANDLE;
     return onLob(svchp, errhp, locp, [&](LobCall& c) { return trimLob(c, newlen); });
 }
 

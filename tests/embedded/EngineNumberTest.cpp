@@ -4,6 +4,8 @@
 #include "EngineTestSupport.h"
 #include "embedded/EngineInternal.h"
 
+#include <thread>
+
 using namespace zelvar::embedded;
 using zelvar::test::Rows;
 
@@ -148,6 +150,29 @@ TEST_F(EngineNumber, StoredValuesSumsAndOrderStayExact)
               (std::vector<std::string>{"4", "5"}));
     EXPECT_EQ(column("SELECT ID FROM T_NUM WHERE P BETWEEN 0.3 AND 10.05 ORDER BY P"),
               (std::vector<std::string>{"3", "5", "4", "1"}));
+}
+
+// Every session worker is a fresh thread whose decimal helpers start with nothing cached: sums
+// and averages that align two different scales in one step must work there as on a warm thread.
+TEST_F(EngineNumber, MixedScalesOnAFreshThread)
+{
+    const struct {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"SELECT SUM(X) FROM (SELECT 1 X FROM DUAL UNION ALL SELECT 0.25 FROM DUAL)", "1.25"},
+        {"SELECT AVG(X) FROM (SELECT 1 X FROM DUAL UNION ALL SELECT 0.25 FROM DUAL)", ".625"},
+        {"SELECT SUM(X) FROM (SELECT 0.5 X FROM DUAL UNION ALL SELECT 1000000 FROM DUAL)", "1000000.5"},
+        {"SELECT 1E-20 + 1E15 FROM DUAL", "1000000000000000.00000000000000000001"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 0.125 < 12345678901234567890.5", "1"},
+        {"SELECT MOD(1E20, 0.0003) FROM DUAL", ".0001"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        std::thread worker([&] { got = value(c.sql); });
+        worker.join();
+        EXPECT_EQ(got, c.expected) << c.sql;
+    }
 }
 
 TEST_F(EngineNumber, ColumnTypesAreEnforced)

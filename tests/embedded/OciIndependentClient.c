@@ -9,215 +9,24 @@
  * process ends. */
 
 #define _GNU_SOURCE
-#include <stdint.h>
+#include "OciIndependentClient.h"
+
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-/* ---- types ---------------------------------------------------------------- */
-typedef unsigned char ub1;
-typedef signed char sb1;
-typedef unsigned short ub2;
-typedef short sb2;
-typedef unsigned int ub4;
-typedef int sb4;
-typedef unsigned int uword;
-typedef int sword;
-typedef unsigned char OraText;
-typedef uint64_t oraub8;
-
-typedef struct OCIEnv OCIEnv;
-typedef struct OCIError OCIError;
-typedef struct OCIServer OCIServer;
-typedef struct OCISvcCtx OCISvcCtx;
-typedef struct OCISession OCISession;
-typedef struct OCIStmt OCIStmt;
-typedef struct OCIBind OCIBind;
-typedef struct OCIDefine OCIDefine;
-typedef struct OCIParam OCIParam;
-typedef struct OCILobLocator OCILobLocator;
-typedef struct OCIRowid OCIRowid;
-typedef struct OCIDateTime OCIDateTime;
-typedef struct OCIThreadKey OCIThreadKey;
-typedef struct OCISnapshot OCISnapshot;
-typedef struct {
-    ub1 OCINumberPart[22];
-} OCINumber;
-typedef struct {
-    sb2 OCIDateYYYY;
-    ub1 OCIDateMM;
-    ub1 OCIDateDD;
-    struct {
-        ub1 OCITimeHH, OCITimeMI, OCITimeSS;
-    } OCIDateTime;
-} OCIDate;
-
-/* ---- constants -------------------------------------------------------------- */
-#define OCI_SUCCESS 0
-#define OCI_SUCCESS_WITH_INFO 1
-#define OCI_NO_DATA 100
-#define OCI_ERROR (-1)
-#define OCI_DEFAULT 0
-#define OCI_THREADED 1
-#define OCI_HTYPE_ENV 1
-#define OCI_HTYPE_ERROR 2
-#define OCI_HTYPE_SVCCTX 3
-#define OCI_HTYPE_STMT 4
-#define OCI_HTYPE_DEFINE 6
-#define OCI_HTYPE_SERVER 8
-#define OCI_HTYPE_SESSION 9
-#define OCI_DTYPE_LOB 50
-#define OCI_DTYPE_PARAM 53
-#define OCI_DTYPE_ROWID 54
-#define OCI_DTYPE_TIMESTAMP 68
-#define OCI_NTV_SYNTAX 1
-#define OCI_CRED_RDBMS 1
-#define OCI_COMMIT_ON_SUCCESS 0x20
-#define OCI_BATCH_ERRORS 0x80
-#define OCI_FETCH_NEXT 2
-#define OCI_AUTH 0x08
-#define OCI_TEMP_BLOB 1
-#define OCI_TEMP_CLOB 2
-#define OCI_DURATION_SESSION 10
-#define OCI_ONE_PIECE 0
-#define OCI_NUMBER_UNSIGNED 0
-#define OCI_NUMBER_SIGNED 2
-#define OCI_NLS_CHARSET_MAXBYTESZ 91
-
-#define OCI_ATTR_DATA_TYPE 2
-#define OCI_ATTR_NAME 4
-#define OCI_ATTR_SERVER 6
-#define OCI_ATTR_SESSION 7
-#define OCI_ATTR_ROW_COUNT 9
-#define OCI_ATTR_PARAM_COUNT 18
-#define OCI_ATTR_ROWID 19
-#define OCI_ATTR_USERNAME 22
-#define OCI_ATTR_PASSWORD 23
-#define OCI_ATTR_CHARSET_ID 31
-#define OCI_ATTR_NUM_DML_ERRORS 73
-#define OCI_ATTR_DML_ROW_OFFSET 74
-#define OCI_ATTR_PARSE_ERROR_OFFSET 129
-#define OCI_ATTR_BIND_COUNT 190
-#define OCI_ATTR_ROWS_FETCHED 197
-#define OCI_ATTR_STMT_IS_RETURNING 218
-#define OCI_ATTR_CURRENT_SCHEMA 224
-#define OCI_ATTR_CLIENT_IDENTIFIER 278
-#define OCI_ATTR_MODULE 366
-#define OCI_ATTR_ACTION 367
-#define OCI_ATTR_CLIENT_INFO 368
-#define OCI_ATTR_DRIVER_NAME 424
-#define OCI_ATTR_LOBPREFETCH_LENGTH 440
-#define OCI_ATTR_ERROR_IS_RECOVERABLE 472
-#define OCI_ATTR_SQL_ID 504
-#define OCI_ATTR_JSON_COL 602
-
-#define SQLT_CHR 1
-#define SQLT_NUM 2
-#define SQLT_INT 3
-#define SQLT_FLT 4
-#define SQLT_STR 5
-#define SQLT_VNU 6
-#define SQLT_VCS 9
-#define SQLT_DAT 12
-#define SQLT_BIN 23
-#define SQLT_UIN 68
-#define SQLT_LVC 94
-#define SQLT_AFC 96
-#define SQLT_BDOUBLE 22
-#define SQLT_CLOB 112
-#define SQLT_BLOB 113
-#define SQLT_ODT 156
-#define SQLT_TIMESTAMP 187
-
-/* ---- functions -------------------------------------------------------------- */
-void OCIClientVersion(sword*, sword*, sword*, sword*, sword*);
-sword OCIEnvNlsCreate(OCIEnv**, ub4, void*, void* (*)(void*, size_t), void* (*)(void*, void*, size_t),
-                      void (*)(void*, void*), size_t, void**, ub2, ub2);
-sword OCIHandleAlloc(const void*, void**, ub4, size_t, void**);
-sword OCIHandleFree(void*, ub4);
-sword OCIDescriptorAlloc(const void*, void**, ub4, size_t, void**);
-sword OCIDescriptorFree(void*, ub4);
-sword OCIArrayDescriptorAlloc(const void*, void**, ub4, ub4, size_t, void**);
-sword OCIArrayDescriptorFree(void**, ub4);
-sword OCIErrorGet(void*, ub4, OraText*, sb4*, OraText*, ub4, ub4);
-sword OCIAttrGet(const void*, ub4, void*, ub4*, ub4, OCIError*);
-sword OCIAttrSet(void*, ub4, void*, ub4, ub4, OCIError*);
-sword OCIParamGet(const void*, ub4, OCIError*, void**, ub4);
-sword OCIServerAttach(OCIServer*, OCIError*, const OraText*, sb4, ub4);
-sword OCIServerDetach(OCIServer*, OCIError*, ub4);
-sword OCISessionBegin(OCISvcCtx*, OCIError*, OCISession*, ub4, ub4);
-sword OCISessionEnd(OCISvcCtx*, OCIError*, OCISession*, ub4);
-sword OCIServerRelease2(void*, OCIError*, OraText*, ub4, ub1, ub4*, ub4);
-sword OCITransStart(OCISvcCtx*, OCIError*, uword, ub4);
-sword OCITransCommit(OCISvcCtx*, OCIError*, ub4);
-sword OCIStmtPrepare(OCIStmt*, OCIError*, const OraText*, ub4, ub4, ub4);
-sword OCIStmtExecute(OCISvcCtx*, OCIStmt*, OCIError*, ub4, ub4, const OCISnapshot*, OCISnapshot*, ub4);
-sword OCIStmtFetch2(OCIStmt*, OCIError*, ub4, ub2, sb4, ub4);
-sword OCIStmtGetNextResult(OCIStmt*, OCIError*, void**, ub4*, ub4);
-sword OCIStmtGetBindInfo(OCIStmt*, OCIError*, ub4, ub4, sb4*, OraText*[], ub1[], OraText*[], ub1[], ub1[],
-                         OCIBind**);
-sword OCIBindByName(OCIStmt*, OCIBind**, OCIError*, const OraText*, sb4, void*, sb4, ub2, void*, ub2*, ub2*,
-                    ub4, ub4*, ub4);
-sword OCIBindByPos(OCIStmt*, OCIBind**, OCIError*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4, ub4*, ub4);
-sword OCIBindArrayOfStruct(OCIBind*, OCIError*, ub4, ub4, ub4, ub4);
-sword OCIDefineByPos(OCIStmt*, OCIDefine**, OCIError*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4);
-sword OCIRowidToChar(OCIRowid*, OraText*, ub2*, OCIError*);
-sword OCILobGetLength(OCISvcCtx*, OCIError*, OCILobLocator*, ub4*);
-sword OCILobRead(OCISvcCtx*, OCIError*, OCILobLocator*, ub4*, ub4, void*, ub4, void*, void*, ub2, ub1);
-sword OCILobWrite(OCISvcCtx*, OCIError*, OCILobLocator*, ub4*, ub4, void*, ub4, ub1, void*, void*, ub2, ub1);
-sword OCILobCreateTemporary(OCISvcCtx*, OCIError*, OCILobLocator*, ub2, ub1, ub1, int, ub2);
-sword OCILobFreeTemporary(OCISvcCtx*, OCIError*, OCILobLocator*);
-sword OCILobGetChunkSize(OCISvcCtx*, OCIError*, OCILobLocator*, ub4*);
-sword OCIPasswordChange(OCISvcCtx*, OCIError*, const OraText*, ub4, const OraText*, ub4, const OraText*, ub4,
-                        ub4);
-sword OCINumberFromInt(OCIError*, const void*, uword, uword, OCINumber*);
-sword OCINumberToInt(OCIError*, const OCINumber*, uword, uword, void*);
-sword OCINumberFromReal(OCIError*, const void*, uword, OCINumber*);
-sword OCINumberToReal(OCIError*, const OCINumber*, uword, void*);
-sword OCINumberToText(OCIError*, const OCINumber*, const OraText*, ub4, const OraText*, ub4, ub4*, OraText*);
-sword OCINumberFromText(OCIError*, const OraText*, ub4, const OraText*, ub4, const OraText*, ub4, OCINumber*);
-sword OCIDateToText(OCIError*, const OCIDate*, const OraText*, ub1, const OraText*, ub4, ub4*, OraText*);
-sword OCIDateFromText(OCIError*, const OraText*, ub4, const OraText*, ub1, const OraText*, ub4, OCIDate*);
-sword OCIDateCheck(OCIError*, const OCIDate*, uword*);
-sword OCIDateSysDate(OCIError*, OCIDate*);
-sword OCIDateAddDays(OCIError*, const OCIDate*, sb4, OCIDate*);
-sword OCIDateAddMonths(OCIError*, const OCIDate*, sb4, OCIDate*);
-sword OCIDateDaysBetween(OCIError*, const OCIDate*, const OCIDate*, sb4*);
-sword OCIDateLastDay(OCIError*, const OCIDate*, OCIDate*);
-sword OCIDateNextDay(OCIError*, const OCIDate*, const OraText*, ub4, OCIDate*);
-sword OCIDateCompare(OCIError*, const OCIDate*, const OCIDate*, sword*);
-sword OCIDateTimeConstruct(void*, OCIError*, OCIDateTime*, sb2, ub1, ub1, ub1, ub1, ub1, ub4, OraText*,
-                           size_t);
-sword OCIDateTimeGetDate(void*, OCIError*, const OCIDateTime*, sb2*, ub1*, ub1*);
-sword OCIDateTimeGetTime(void*, OCIError*, OCIDateTime*, ub1*, ub1*, ub1*, ub4*);
-void OCIThreadProcessInit(void);
-sword OCIThreadInit(void*, OCIError*);
-sword OCIThreadKeyInit(void*, OCIError*, OCIThreadKey**, void (*)(void*));
-sword OCIThreadKeySet(void*, OCIError*, OCIThreadKey*, void*);
-sword OCIThreadKeyGet(void*, OCIError*, OCIThreadKey*, void**);
-sword OCIThreadKeyDestroy(void*, OCIError*, OCIThreadKey**);
-sword OCINlsNumericInfoGet(void*, OCIError*, sb4*, ub2);
-
 /* ---- checking ----------------------------------------------------------------- */
-static int failures = 0;
-static const char* current = "";
+int failures = 0;
+const char* current = "";
 
-#define CHECK(cond)                                                                                          \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            ++failures;                                                                                      \
-            fprintf(stderr, "%s:%d: [%s] failed: %s (last error: %s)\n", __FILE__, __LINE__, current, #cond, \
-                    lastError);                                                                              \
-        }                                                                                                    \
-    } while (0)
+OCIEnv* env;
+OCIError* err;
+char lastError[600];
 
-static OCIEnv* env;
-static OCIError* err;
-static char lastError[600];
-
-static sb4 errorCode(OCIError* e)
+sb4 errorCode(OCIError* e)
 {
     sb4 code = 0;
     lastError[0] = '\0';
@@ -227,19 +36,13 @@ static sb4 errorCode(OCIError* e)
 }
 
 /* Runs a call; on failure keeps the error text for the report. */
-static sword ok(sword rc)
+sword ok(sword rc)
 {
     if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO && rc != OCI_NO_DATA) errorCode(err);
     return rc;
 }
 
-typedef struct {
-    OCIServer* srv;
-    OCISvcCtx* svc;
-    OCISession* ses;
-} Connection;
-
-static sword connectAs(Connection* c, const char* user, const char* password)
+sword connectAs(Connection* c, const char* user, const char* password)
 {
     OCIHandleAlloc(env, (void**)&c->srv, OCI_HTYPE_SERVER, 0, NULL);
     OCIHandleAlloc(env, (void**)&c->svc, OCI_HTYPE_SVCCTX, 0, NULL);
@@ -253,7 +56,7 @@ static sword connectAs(Connection* c, const char* user, const char* password)
     return ok(OCISessionBegin(c->svc, err, c->ses, OCI_CRED_RDBMS, OCI_DEFAULT));
 }
 
-static void disconnect(Connection* c)
+void disconnect(Connection* c)
 {
     OCISessionEnd(c->svc, err, c->ses, OCI_DEFAULT);
     OCIServerDetach(c->srv, err, OCI_DEFAULT);
@@ -262,7 +65,7 @@ static void disconnect(Connection* c)
     OCIHandleFree(c->srv, OCI_HTYPE_SERVER);
 }
 
-static OCIStmt* prepare(const char* sql)
+OCIStmt* prepare(const char* sql)
 {
     OCIStmt* st = NULL;
     OCIHandleAlloc(env, (void**)&st, OCI_HTYPE_STMT, 0, NULL);
@@ -271,7 +74,7 @@ static OCIStmt* prepare(const char* sql)
 }
 
 /* Runs a statement without binds; the OCI return code. */
-static sword run(Connection* c, const char* sql)
+sword run(Connection* c, const char* sql)
 {
     OCIStmt* st = prepare(sql);
     sword rc = ok(OCIStmtExecute(c->svc, st, err, 1, 0, NULL, NULL, OCI_DEFAULT));
@@ -280,7 +83,7 @@ static sword run(Connection* c, const char* sql)
 }
 
 /* The first column of the first row as text ("" for NULL). */
-static const char* queryText(Connection* c, const char* sql)
+const char* queryText(Connection* c, const char* sql)
 {
     static char buf[4096];
     sb2 ind = 0;
@@ -368,11 +171,15 @@ static void testCurrentSchema(void)
         CHECK(!"SYSTEM logs on");
         return;
     }
-    const char* schema = "zelvar";
+    OraText* name = NULL;
+    ub4 len = 99;
+    /* none set yet: empty */
+    CHECK(ok(OCIAttrGet(dba.ses, OCI_HTYPE_SESSION, &name, &len, OCI_ATTR_CURRENT_SCHEMA, err)) ==
+          OCI_SUCCESS);
+    CHECK(len == 0);
+    const char* schema = "ZELVAR";
     CHECK(ok(OCIAttrSet(dba.ses, OCI_HTYPE_SESSION, (void*)schema, (ub4)strlen(schema),
                         OCI_ATTR_CURRENT_SCHEMA, err)) == OCI_SUCCESS);
-    OraText* name = NULL;
-    ub4 len = 0;
     CHECK(ok(OCIAttrGet(dba.ses, OCI_HTYPE_SESSION, &name, &len, OCI_ATTR_CURRENT_SCHEMA, err)) ==
           OCI_SUCCESS);
     CHECK(name && len == 6 && memcmp(name, "ZELVAR", 6) == 0);
@@ -380,9 +187,11 @@ static void testCurrentSchema(void)
     CHECK(atoi(queryText(&dba, "SELECT COUNT(*) FROM DEPT")) > 0);
     CHECK(strcmp(queryText(&dba, "SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') FROM DUAL"), "ZELVAR") ==
           0);
+    /* an unknown schema is taken when set and refused by the next statement */
     const char* missing = "NO_SUCH_USER";
     CHECK(OCIAttrSet(dba.ses, OCI_HTYPE_SESSION, (void*)missing, (ub4)strlen(missing),
-                     OCI_ATTR_CURRENT_SCHEMA, err) == OCI_ERROR);
+                     OCI_ATTR_CURRENT_SCHEMA, err) == OCI_SUCCESS);
+    CHECK(run(&dba, "SELECT 1 FROM DUAL") == OCI_ERROR);
     CHECK(errorCode(err) == 1435);
     disconnect(&dba);
 }
@@ -1020,6 +829,33 @@ static void testDates(void)
 }
 
 /* ---- passwords ------------------------------------------------------------------------------ */
+/* ---- a fresh thread ---------------------------------------------------------------------- */
+/* A thread that has run nothing yet sums and averages numbers of different scales. */
+static void* sumOnFreshThread(void* arg)
+{
+    Connection* c = (Connection*)arg;
+    static char results[2][64];
+    snprintf(results[0], sizeof results[0], "%s",
+             queryText(c, "select sum(x) from (select 1 x from dual union all select 0.25 from dual)"));
+    snprintf(results[1], sizeof results[1], "%s",
+             queryText(c, "select avg(x) from (select 1 x from dual union all select 0.25 from dual)"));
+    return results;
+}
+
+static void testFreshThread(Connection* c)
+{
+    current = "fresh thread";
+    for (int round = 0; round < 2; ++round) {
+        pthread_t worker;
+        void* out = NULL;
+        CHECK(pthread_create(&worker, NULL, sumOnFreshThread, c) == 0);
+        CHECK(pthread_join(worker, &out) == 0);
+        char(*results)[64] = (char(*)[64])out;
+        CHECK(results && strcmp(results[0], "1.25") == 0);
+        CHECK(results && strcmp(results[1], ".625") == 0);
+    }
+}
+
 static void testPasswordChange(Connection* dba)
 {
     current = "password change";
@@ -1120,6 +956,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "logon failed: %s\n", lastError);
         return 1;
     }
+    testFreshThread(&app);
+    testExports();
+    testAttributeTable(&app);
+    testSessionPools();
+    testClientHelpers(&app);
+    testCallResults(&app);
+    testDescribeAny(&app);
     testIdentity(&app);
     testSessionAttributes(&app, &dba);
     testCurrentSchema();

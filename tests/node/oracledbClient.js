@@ -1,0 +1,210 @@
+// node-oracledb in Thick mode against the embedded server library, as an unmodified
+// real client: its C layer loads the library as libclntsh.so from the folder given.
+//
+// Usage: node oracledbClient.js <folder holding libclntsh.so>
+// The data folder comes from ZELVAR_SERVER_DATA. Prints one line per check and ends
+// with status 1 when any check failed.
+
+'use strict';
+const assert = require('assert');
+const oracledb = require('oracledb');
+
+const libDir = process.argv[2];
+const app = {user: 'ZELVAR', password: 'zelvar', connectString: ''};
+const results = [];
+
+async function check(name, body) {
+  try {
+    await body();
+    results.push([name, true]);
+    console.log(`PASS ${name}`);
+  } catch (e) {
+    results.push([name, false]);
+    console.log(`FAIL ${name}: ${e && e.stack ? e.stack.split('\n').slice(0, 3).join(' | ') : e}`);
+  }
+}
+
+async function withConnection(body) {
+  const c = await oracledb.getConnection(app);
+  try {
+    return await body(c);
+  } finally {
+    await c.close();
+  }
+}
+
+async function dropTable(c, name) {
+  try {
+    await c.execute(`DROP TABLE ${name} PURGE`);
+  } catch (e) {
+    if (e.errorNum !== 942) throw e;
+  }
+}
+
+async function main() {
+  oracledb.initOracleClient({libDir});
+
+  await check('connect and query', () => withConnection(async (c) => {
+    const r = await c.execute("SELECT 1 AS N, 'x' AS S, DUMMY FROM DUAL");
+    assert.deepStrictEqual(r.rows, [[1, 'x', 'X']]);
+    assert.strictEqual(r.metaData[0].name, 'N');
+    assert.ok(oracledb.oracleClientVersion >= 1900000000);
+    assert.ok(c.oracleServerVersion > 0);
+  }));
+
+  await check('sum and average of mixed scales', () => withConnection(async (c) => {
+    const r = await c.execute(
+      'select sum(x), avg(x) from (select 1 x from dual union all select 0.25 from dual)');
+    assert.deepStrictEqual(r.rows, [[1.25, 0.625]]);
+  }));
+
+  await check('pool of four with four concurrent queries', async () => {
+    const pool = await oracledb.createPool({...app, poolMin: 1, poolMax: 4, poolIncrement: 1});
+    try {
+      const runs = [1, 2, 3, 4].map(async (k) => {
+        const c = await pool.getConnection();
+        try {
+          const r = await c.execute(`SELECT COUNT(*) + ${k} FROM ALL_OBJECTS`);
+          return r.rows[0][0];
+        } finally {
+          await c.close();
+        }
+      });
+      const counts = await Promise.all(runs);
+      assert.strictEqual(counts[3] - counts[0], 3);
+      assert.strictEqual(pool.connectionsOpen, 4);
+      assert.strictEqual(pool.connectionsInUse, 0);
+    } finally {
+      await pool.close(0);
+    }
+  });
+
+  await check('binds and fetches of the basic types', () => withConnection(async (c) => {
+    await dropTable(c, 'NODE_TYPES');
+    await c.execute(`CREATE TABLE NODE_TYPES (ID NUMBER(10), N NUMBER, F BINARY_DOUBLE, S VARCHAR2(40),
+                     CH CHAR(3), D DATE, T TIMESTAMP, R RAW(16))`);
+    const d = new Date(2024, 1, 29, 13, 45, 7);
+    const t = new Date(2024, 11, 31, 23, 59, 58, 123);
+    await c.execute(
+      'INSERT INTO NODE_TYPES VALUES (:id, :n, :f, :s, :ch, :d, :t, :r)',
+      {id: 1, n: 12345.678, f: 0.5, s: 'こんにちは', ch: 'ab', d, t, r: Buffer.from([1, 2, 255])});
+    await c.execute('INSERT INTO NODE_TYPES (ID) VALUES (2)');
+    const r = await c.execute('SELECT N, F, S, CH, D, T, R FROM NODE_TYPES ORDER BY ID');
+    assert.deepStrictEqual(r.rows[0].slice(0, 4), [12345.678, 0.5, 'こんにちは', 'ab ']);
+    assert.strictEqual(r.rows[0][4].getTime(), d.getTime());
+    assert.strictEqual(r.rows[0][5].getTime(), t.getTime());
+    assert.deepStrictEqual(r.rows[0][6], Buffer.from([1, 2, 255]));
+    assert.deepStrictEqual(r.rows[1], [null, null, null, null, null, null, null]);
+    const out = await c.execute('BEGIN :o := :i * 2; END;',
+                                {i: 21, o: {dir: oracledb.BIND_OUT, type: oracledb.NUMBER}});
+    assert.strictEqual(out.outBinds.o, 42);
+    await c.rollback();
+  }));
+
+  await check('executeMany of 10,000 rows', () => withConnection(async (c) => {
+    await dropTable(c, 'NODE_MANY');
+    await c.execute('CREATE TABLE NODE_MANY (ID NUMBER, NAME VARCHAR2(20))');
+    const rows = [];
+    for (let i = 0; i < 10000; ++i) rows.push([i, `row ${i}`]);
+    const r = await c.executeMany('INSERT INTO NODE_MANY VALUES (:1, :2)', rows,
+                                  {bindDefs: [{type: oracledb.NUMBER}, {type: oracledb.STRING, maxSize: 20}]});
+    assert.strictEqual(r.rowsAffected, 10000);
+    const q = await c.execute('SELECT COUNT(*), SUM(ID) FROM NODE_MANY');
+    assert.deepStrictEqual(q.rows, [[10000, 49995000]]);
+    await c.commit();
+  }));
+
+  await check('LOB read and write over 1 MB', () => withConnection(async (c) => {
+    await dropTable(c, 'NODE_LOBS');
+    await c.execute('CREATE TABLE NODE_LOBS (ID NUMBER, C CLOB, B BLOB)');
+    const text = 'あいう'.repeat(150000) + 'end';
+    const bytes = Buffer.alloc(1100000, 7);
+    // temporary LOBs written as streams, then bound
+    const writeLob = async (type, data) => {
+      const lob = await c.createLob(type);
+      await new Promise((resolve, reject) => {
+        lob.on('error', reject);
+        lob.on('finish', resolve);
+        lob.end(data);
+      });
+      return lob;
+    };
+    const clob = await writeLob(oracledb.CLOB, text);
+    const blob = await writeLob(oracledb.BLOB, bytes);
+    await c.execute('INSERT INTO NODE_LOBS VALUES (1, :c, :b)', {c: clob, b: blob});
+    await clob.close();
+    await blob.close();
+    const r = await c.execute('SELECT C, B FROM NODE_LOBS');
+    const [cl, bl] = r.rows[0];
+    assert.strictEqual(cl.type, oracledb.CLOB);
+    assert.strictEqual(cl.length, text.length);
+    assert.ok((await cl.getData()) === text);
+    assert.ok(bytes.equals(await bl.getData()));
+    await cl.close();
+    await bl.close();
+    await c.rollback();
+  }));
+
+  await check('DBMS_OUTPUT', () => withConnection(async (c) => {
+    await c.execute('BEGIN DBMS_OUTPUT.ENABLE(NULL); END;');
+    await c.execute("BEGIN DBMS_OUTPUT.PUT_LINE('hello'); DBMS_OUTPUT.PUT_LINE('world'); END;");
+    const lines = [];
+    for (;;) {
+      const r = await c.execute('BEGIN DBMS_OUTPUT.GET_LINE(:line, :status); END;', {
+        line: {dir: oracledb.BIND_OUT, type: oracledb.STRING, maxSize: 32767},
+        status: {dir: oracledb.BIND_OUT, type: oracledb.NUMBER}});
+      if (r.outBinds.status !== 0) break;
+      lines.push(r.outBinds.line);
+    }
+    assert.deepStrictEqual(lines, ['hello', 'world']);
+  }));
+
+  await check('break during a long query', () => withConnection(async (c) => {
+    const started = Date.now();
+    const long = c.execute('SELECT COUNT(*) FROM ALL_OBJECTS A, ALL_OBJECTS B, ALL_OBJECTS C');
+    // the break comes once the query runs; the query waits for nothing but the break
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const breakAt = Date.now();
+    await c.break();
+    await assert.rejects(long, (e) => e.errorNum === 1013);
+    assert.ok(Date.now() - breakAt < 1000, `took ${Date.now() - breakAt} ms after the break`);
+    assert.ok(Date.now() - started < 60000);
+    const r = await c.execute('SELECT 1 FROM DUAL');
+    assert.deepStrictEqual(r.rows, [[1]]);
+  }));
+
+  await check('metadata of NUMBER(10,2), VARCHAR2(20 CHAR) and DATE', () => withConnection(async (c) => {
+    await dropTable(c, 'NODE_META');
+    await c.execute('CREATE TABLE NODE_META (A NUMBER(10,2) NOT NULL, B VARCHAR2(20 CHAR), C DATE, D NUMBER)');
+    const r = await c.execute('SELECT A, B, C, D FROM NODE_META');
+    const [a, b, cc, d] = r.metaData;
+    assert.strictEqual(a.dbType, oracledb.DB_TYPE_NUMBER);
+    assert.strictEqual(a.precision, 10);
+    assert.strictEqual(a.scale, 2);
+    assert.strictEqual(a.nullable, false);
+    assert.strictEqual(b.dbType, oracledb.DB_TYPE_VARCHAR);
+    assert.strictEqual(b.byteSize, 80);
+    assert.strictEqual(b.nullable, true);
+    assert.strictEqual(cc.dbType, oracledb.DB_TYPE_DATE);
+    assert.strictEqual(d.precision, 0);
+    assert.strictEqual(d.scale, -127);
+  }));
+
+  await check('error numbers and offsets', () => withConnection(async (c) => {
+    await assert.rejects(c.execute('SELECT * FROM NO_SUCH_TABLE'),
+                         (e) => e.errorNum === 942 && e.offset === 14 && /^ORA-00942/.test(e.message));
+    await assert.rejects(c.execute('SELECT NO_SUCH_COLUMN FROM DUAL'),
+                         (e) => e.errorNum === 904 && e.offset === 7);
+    await assert.rejects(c.execute("SELECT TO_NUMBER('x') FROM DUAL"), (e) => e.errorNum === 1722);
+    await assert.rejects(oracledb.getConnection({...app, password: 'wrong'}), (e) => e.errorNum === 1017);
+  }));
+
+  const failed = results.filter((r) => !r[1]).length;
+  console.log(`${results.length - failed} of ${results.length} checks passed`);
+  process.exitCode = failed ? 1 : 0;
+}
+
+main().catch((e) => {
+  console.log(`FAIL setup: ${e.stack}`);
+  process.exitCode = 1;
+});
