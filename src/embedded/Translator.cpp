@@ -934,7 +934,7 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
         if (num.count(f)) return TypeHint::Number;
         if (date.count(f)) return TypeHint::Date;
         if (f == "TO_TIMESTAMP") return TypeHint::Timestamp;
-        if (f == "EMPTY_CLOB" || f == "TO_CLOB") return TypeHint::Clob;
+        if (f == "EMPTY_CLOB" || f == "TO_CLOB" || f == "TO_NCLOB") return TypeHint::Clob;
         if (f == "EMPTY_BLOB") return TypeHint::Blob;
         // functions whose result has the type of an argument: the first, the second
         // (NVL2), or the first result (DECODE)
@@ -1530,6 +1530,18 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         i = close + 1;
         return "length(" + args + ")";
     }
+    // UTL_RAW's common functions
+    if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
+        nameOf(parts[parts.size() - 2]) == "UTL_RAW" &&
+        (fn == "CAST_TO_RAW" || fn == "CAST_TO_VARCHAR2" || fn == "LENGTH" || fn == "SUBSTR" ||
+         fn == "CONCAT")) {
+        std::string args = expr(open + 1, close);
+        i = close + 1;
+        std::string lower = fn;
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return "zv_utl_raw_" + lower + "(" + args + ")";
+    }
     if (parts.size() > 1) {
         std::string full;
         for (size_t p : parts)
@@ -1606,6 +1618,9 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         if (k < args.size()) out += " ELSE " + expr(args[k].first, args[k].second);
         return out + " END)";
     }
+    // no INTERVAL values yet: refused by name rather than computed as something else
+    if (fn == "TO_DSINTERVAL" || fn == "TO_YMINTERVAL" || fn == "NUMTODSINTERVAL" || fn == "NUMTOYMINTERVAL")
+        error(3001, "ORA-03001: unimplemented feature: " + fn + " (INTERVAL values)", parts[0]);
     std::string name = fn;
     static const std::map<std::string, std::string> rename = {
         {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},    {"ROUND", "zv_round"},
@@ -1613,9 +1628,9 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         {"REPLACE", "zv_replace"},   {"CEIL", "zv_ceil"},      {"FLOOR", "zv_floor"},
         {"LENGTHB", "zv_lengthb"},   {"CONCAT", "zv_concat"},  {"MOD", "zv_mod"},
         {"GREATEST", "zv_greatest"}, {"LEAST", "zv_least"},    {"CHR", "zv_chr"},
-        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_nvl"},    {"SUM", "zv_sum"},
-        {"AVG", "zv_avg"},           {"POWER", "zv_power"},    {"ABS", "zv_abs"},
-        {"SIGN", "zv_sign"}};
+        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_nvl"},    {"TO_NCLOB", "zv_nvl"},
+        {"SUM", "zv_sum"},           {"AVG", "zv_avg"},        {"POWER", "zv_power"},
+        {"ABS", "zv_abs"},           {"SIGN", "zv_sign"}};
     auto r = rename.find(fn);
     if (r != rename.end()) name = r->second;
     if (fn == "COUNT" || fn == "SUM" || fn == "AVG" || fn == "MIN" || fn == "MAX") {
