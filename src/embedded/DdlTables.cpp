@@ -689,6 +689,28 @@ void createTable(Cmd& c, bool temporary)
             break;
         }
         if (readSegmentAttr(c, attrs)) continue;
+        // LOB (c, ...) STORE AS [SECUREFILE|BASICFILE] [segment] [(CHUNK ... )]: the engine keeps a
+        // LOB in its row, so the storage options only have to name LOB columns of the table
+        if (c.is("LOB") && c.t[c.i + 1].is("(")) {
+            size_t lm = c.tr.matching(c.i + 1);
+            for (size_t k = c.i + 2; k < lm; ++k) {
+                if (c.t[k].is(",")) continue;
+                const ColDef* col = nullptr;
+                for (const auto& cd : cols)
+                    if (c.t[k].isName() && cd.name == c.t[k].text) col = &cd;
+                if (!col) c.error(904, "ORA-00904: \"" + c.t[k].text + "\": invalid identifier", k);
+                if (col->type.dataType != "CLOB" && col->type.dataType != "BLOB" &&
+                    col->type.dataType != "NCLOB")
+                    c.error(22853, "ORA-22853: invalid LOB storage option specification", k);
+            }
+            c.i = lm + 1;
+            if (!c.is("STORE") || !c.t[c.i + 1].is("AS")) c.error(905, "ORA-00905: missing keyword", c.i);
+            c.i += 2;
+            if (c.is("SECUREFILE") || c.is("BASICFILE")) ++c.i;
+            if (c.t[c.i].isName() && !c.is("(")) ++c.i;
+            if (c.is("(")) c.i = c.tr.matching(c.i) + 1;
+            continue;
+        }
         if (c.is("(")) c.i = c.tr.matching(c.i);
         ++c.i;
     }

@@ -442,6 +442,14 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         return OraError(911, "ORA-00911: invalid character", off);
     }
     if (msg.find("parser stack overflow") != std::string::npos) return nestingTooDeep();
+    // the limits of SQLite that a statement can still reach, named in Oracle's words
+    if (msg.find("Expression tree is too large") != std::string::npos)
+        return OraError(3001,
+                        "ORA-03001: unimplemented feature: an expression more than 1000 operators deep");
+    if (msg.find("too many terms in compound SELECT") != std::string::npos)
+        return OraError(3001, "ORA-03001: unimplemented feature: more than 500 branches of a compound query");
+    if (msg.find("too many arguments on function") != std::string::npos)
+        return OraError(939, "ORA-00939: too many arguments for function");
     if (msg.find("row value misused") != std::string::npos)
         return OraError(920, "ORA-00920: invalid relational operator");
     if (msg.find(" columns but ") != std::string::npos &&

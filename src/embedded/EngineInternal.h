@@ -244,6 +244,8 @@ private:
 };
 
 void registerFunctions(sqlite3* db, SessionCore* core);
+// UTL_RAW's functions (as zv_utl_raw_<name>) and UNISTR (RawFunctions.cpp).
+void registerRawFunctions(sqlite3* db);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.
 void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 Value columnValueOf(sqlite3_value* v);

@@ -123,6 +123,9 @@ void StmtHandle::reset()
     dmlErrors = 0;
     columns.clear();
     row.clear();
+    scrollRows.clear();
+    scrollable = false;
+    position = 0;
     described = false;
     endOfFetch = false;
     rowCount = 0;

@@ -1499,6 +1499,7 @@ void varFinal(sqlite3_context* ctx)
 void registerFunctions(sqlite3* db, SessionCore* s)
 {
     registerNumberFunctions(db);
+    registerRawFunctions(db);
     struct F {
         const char* name;
         int args;

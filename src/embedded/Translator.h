@@ -125,6 +125,7 @@ private:
     bool operandStarts(size_t i, size_t e) const;
     bool comparedWithRowid(size_t b, size_t from, size_t to, size_t e) const;
     std::vector<std::pair<size_t, size_t>> splitConjuncts(size_t b, size_t e) const;
+    std::vector<std::pair<size_t, size_t>> splitDisjuncts(size_t b, size_t e) const;
     std::string itemName(size_t b, size_t e) const;
     TypeHint hintOf(size_t b, size_t e, int depth = 0) const;
     TypeHint columnHint(size_t b, size_t e) const;

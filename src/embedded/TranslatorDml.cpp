@@ -207,9 +207,9 @@ std::string Translator::dmlWhere(const FromItem& target, size_t b, size_t e)
 {
     // ROWNUM conditions of UPDATE/DELETE limit the rows changed: the first rows (in stored
     // order) that meet the other conditions
-    if (b >= e) return " WHERE " + expr(b, e);
     std::string where, limit;
     for (auto c : splitConjuncts(b, e)) {
+        if (c.first >= c.second) error(936, "ORA-00936: missing expression", c.first);
         if (target.ref.type == "TABLE" && c.second - c.first >= 3 &&
             (t[c.first].is("ROWNUM") || t[c.second - 1].is("ROWNUM"))) {
             std::string l = rownumLimit(c.first, c.second);
