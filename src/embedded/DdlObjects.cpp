@@ -5,6 +5,8 @@
 
 #include "PasswordHash.h"
 
+#include <set>
+
 namespace zelvar::embedded::ddl {
 
 void createView(Cmd& c, bool replace)
@@ -324,6 +326,25 @@ SourceErrors missingSemicolons(const std::string& type, const Toks& toks, LineCo
 
 } // namespace
 
+// The units whose static SQL is checked: PL/SQL code (not Java, libraries or type specifications).
+bool checksStaticSql(const std::string& type)
+{
+    return type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE" || type == "PACKAGE BODY" ||
+           type == "TYPE BODY" || type == "TRIGGER";
+}
+
+// EXTRACT(YEAR FROM d), TRIM(LEADING 'x' FROM s): a FROM that names no table.
+bool insideCall(const Toks& toks, size_t at)
+{
+    int depth = 0;
+    for (size_t k = at; k-- > 0;) {
+        if (toks[k].is(")")) ++depth;
+        if (toks[k].is("(") && depth-- == 0) return k > 0 && (toks[k - 1].is("EXTRACT") || toks[k - 1].is("TRIM"));
+        if (toks[k].is(";")) return false;
+    }
+    return false;
+}
+
 // Static SQL of stored code names tables that must exist (ORA-00942), as the compiler checks
 // them: the tables after FROM, INSERT INTO, UPDATE and DELETE [FROM].
 std::vector<std::tuple<int, int, std::string>> staticSqlErrors(SessionCore& s, const std::string& owner,
@@ -351,9 +372,15 @@ std::vector<std::tuple<int, int, std::string>> staticSqlErrors(SessionCore& s, c
     Translator tr(s, text, toks, {}, false);
     const std::string saved = s.schema;
     s.schema = owner; // unqualified names are the owner's
+    // the names of WITH queries are no tables
+    std::set<std::string> queryNames;
+    for (size_t k = 1; k + 2 < n; ++k)
+        if (toks[k].isName() && toks[k + 1].is("AS") && toks[k + 2].is("(") &&
+            (toks[k - 1].is("WITH") || toks[k - 1].is(",")))
+            queryNames.insert(toks[k].text);
     auto check = [&](size_t at, size_t statementAt) {
         const Token& t = toks[at];
-        if (!t.isName() || toks[at + 1].is("(") || toks[at + 1].is("@")) return;
+        if (!t.isName() || toks[at + 1].is("(") || toks[at + 1].is("@") || queryNames.count(t.text)) return;
         ObjectRef r;
         if (toks[at + 1].is(".") && toks[at + 2].isName()) {
             if (toks[at + 3].is("@")) return;
@@ -371,7 +398,7 @@ std::vector<std::tuple<int, int, std::string>> staticSqlErrors(SessionCore& s, c
             const Token& t = toks[k];
             const Token& prev = toks[k - 1];
             if (t.kind != Token::Ident || prev.is(".")) continue;
-            if (t.text == "FROM" && !prev.is("DELETE")) {
+            if (t.text == "FROM" && !prev.is("DELETE") && !insideCall(toks, k)) {
                 // FROM a, b x, c JOIN d ON ... up to the end of the clause
                 int depth = 0;
                 for (size_t m = k + 1; m < n; ++m) {
@@ -429,7 +456,7 @@ bool recompileStored(SessionCore& s, const std::string& owner, const std::string
         text += r.str(0);
     if (text.empty()) return true;
     auto errors = checkSource(type, text);
-    if (errors.empty()) errors = staticSqlErrors(s, owner, text);
+    if (errors.empty() && checksStaticSql(type)) errors = staticSqlErrors(s, owner, text);
     storeSourceErrors(s, owner, name, type, errors);
     return errors.empty();
 }
@@ -532,7 +559,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
             c.error(955, "ORA-00955: name is already used by an existing object", at);
     }
     auto errors = checkSource(type, text);
-    if (errors.empty() && type != "TRIGGER") errors = staticSqlErrors(c.s, owner, text);
+    if (errors.empty() && checksStaticSql(type)) errors = staticSqlErrors(c.s, owner, text);
     std::string status = errors.empty() ? "VALID" : "INVALID";
     execArgs(c.s, "DELETE FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
              {Value::text(owner), Value::text(name), Value::text(type)});

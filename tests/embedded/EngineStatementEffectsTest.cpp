@@ -802,11 +802,24 @@ TEST_F(EngineStatementEffects, StoredCodeChecks)
          ""},
         {"PROCEDURE FX_C1 IS BEGIN UPDATE FX_NONE SET A = 1; END;",
          "PL/SQL: ORA-00942: table or view does not exist"},
+        {"PROCEDURE FX_C1 IS N NUMBER; BEGIN WITH W AS (SELECT 1 A FROM DUAL) SELECT COUNT(*) INTO N FROM W; "
+         "END;",
+         ""},
+        {"TRIGGER FX_C1 AFTER INSERT OR UPDATE OR DELETE ON DEPT FOR EACH ROW BEGIN INSERT INTO FX_NO_LOG "
+         "VALUES (:NEW.DEPTNO); END;",
+         "PL/SQL: ORA-00942: table or view does not exist"},
+        {"PROCEDURE FX_C1 IS Y NUMBER; BEGIN Y := EXTRACT(YEAR FROM SYSDATE); DBMS_OUTPUT.PUT_LINE(TRIM(' ' FROM "
+         "'x')); END;",
+         ""},
     };
     for (const auto& c : sources) {
         exec(std::string("CREATE OR REPLACE ") + c.source);
-        const Rows status = query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'FX_C1'");
-        const Rows errors = query("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'FX_C1' ORDER BY SEQUENCE");
+        const std::string type = std::string(c.source).substr(0, std::string(c.source).find(' '));
+        const Rows status =
+            query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'FX_C1' AND OBJECT_TYPE = :1",
+                  {Value::text(type)});
+        const Rows errors = query(
+            "SELECT TEXT FROM USER_ERRORS WHERE NAME = 'FX_C1' AND TYPE = :1 ORDER BY SEQUENCE", {Value::text(type)});
         if (*c.error == 0) {
             EXPECT_EQ(status, (Rows{{"VALID"}})) << c.source;
             EXPECT_TRUE(errors.empty()) << c.source << "\n-> " << (errors.empty() ? "" : errors[0][0]);
@@ -837,6 +850,13 @@ struct VersionedDatabase {
 };
 
 } // namespace
+
+TEST_F(EngineStatementEffects, TheSeededStoredCodeCompiles)
+{
+    auto dba = logon("SYSTEM", "manager");
+    EXPECT_EQ(query(*dba, "SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM DBA_OBJECTS WHERE STATUS = 'INVALID'"),
+              Rows{});
+}
 
 TEST_F(EngineStatementEffects, EachVersionRefusesWhatItLacks)
 {
