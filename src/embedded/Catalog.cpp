@@ -1,6 +1,7 @@
 // The server's own catalog tables and the data dictionary views over them.
 
 #include "DbLinks.h"
+#include "Directories.h"
 #include "EngineInternal.h"
 #include "SqlCommands.h"
 #include "Storage.h"
@@ -96,7 +97,8 @@ const Family families[] = {
      "OBJECT_ID, "
      "O.\"OBJ#\" AS DATA_OBJECT_ID, O.TYPE AS OBJECT_TYPE, O.CREATED AS CREATED, O.LAST_DDL AS "
      "LAST_DDL_TIME, "
-     "O.LAST_DDL AS TIMESTAMP, O.STATUS AS STATUS, O.TEMPORARY AS TEMPORARY, O.GENERATED AS GENERATED, "
+     "strftime('%Y-%m-%d:%H:%M:%S', O.LAST_DDL) AS TIMESTAMP, O.STATUS AS STATUS, O.TEMPORARY AS TEMPORARY, "
+     "O.GENERATED AS GENERATED, "
      "'N' AS SECONDARY",
      "FROM \"SYS.OBJ$\" O", false},
     {"TABLES", "OWNER", "O.OWNER",
@@ -539,6 +541,7 @@ void createCatalog(SessionCore& s)
     s.exec(recycleBinTable);
     s.exec(dbLinkTable);
     createStorageCatalog(s);
+    createDirectoryCatalog(s);
     std::vector<std::pair<std::string, std::string>> views = familyViews();
     views.push_back({"DBA_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
     views.push_back({"ALL_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
@@ -674,6 +677,8 @@ void createCatalog(SessionCore& s)
         views.push_back(std::move(v));
     for (auto& v : dbLinkViews())
         views.push_back(std::move(v));
+    for (auto& v : directoryViews())
+        views.push_back(std::move(v));
     const char* clusterColumns =
         "OWNER, CLUSTER_NAME, TABLESPACE_NAME, PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, "
         "MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, "
@@ -769,9 +774,12 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         replaceViews(s, links);
     }
     // the command names were once a short list
-    if (queryRows(s, "SELECT 1 FROM \"SYS.V_$SQLCOMMAND\" WHERE COMMAND_TYPE = 189").empty()) {
-        std::vector<std::pair<std::string, std::string>> commands{sqlCommandView()};
-        replaceViews(s, commands);
+    if (auto commands = staleViews(s, {sqlCommandView()}); !commands.empty()) replaceViews(s, commands);
+    // directories were not kept before
+    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.DIR$'").empty()) {
+        createDirectoryCatalog(s);
+        auto directories = directoryViews();
+        replaceViews(s, directories);
     }
     createCatalogIndexes(s);
 }

@@ -44,6 +44,11 @@ struct Cmd {
     }
 
     [[noreturn]] void error(int code, const std::string& text, size_t at) const { tr.error(code, text, at); }
+    // What the server does not keep is refused rather than accepted without its effect.
+    [[noreturn]] void unimplemented(const std::string& feature, size_t at) const
+    {
+        tr.error(3001, "ORA-03001: unimplemented feature: " + feature, at);
+    }
     bool is(const char* w) const { return i < end && t[i].is(w); }
     bool accept(const char* w)
     {
@@ -192,6 +197,15 @@ void createSynonym(Cmd& c, bool isPublic, bool replace);
 std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& type, const std::string& text);
 
 void createStored(Cmd& c, const std::string& type, bool replace);
+
+// The tables static SQL in the source names that do not exist (ORA-00942).
+std::vector<std::tuple<int, int, std::string>> staticSqlErrors(SessionCore& s, const std::string& owner,
+                                                               const std::string& text);
+void storeSourceErrors(SessionCore& s, const std::string& owner, const std::string& name,
+                       const std::string& type, const std::vector<std::tuple<int, int, std::string>>& errors);
+// ALTER ... COMPILE: checks the kept source again and keeps its errors; false when it has some.
+bool recompileStored(SessionCore& s, const std::string& owner, const std::string& name,
+                     const std::string& type);
 
 void alterSequence(Cmd& c);
 

@@ -711,6 +711,8 @@ void createTable(Cmd& c, bool temporary)
             if (c.is("(")) c.i = c.tr.matching(c.i) + 1;
             continue;
         }
+        // partitions are not kept: refused rather than made a plain table
+        if (c.is("PARTITION") && c.t[c.i + 1].is("BY")) c.unimplemented("PARTITION BY", c.i);
         if (c.is("(")) c.i = c.tr.matching(c.i);
         ++c.i;
     }
@@ -1069,6 +1071,9 @@ void alterTable(Cmd& c)
         for (const Row& ch : children)
             if (ch.str(2) != r.name) rebuildTable(s, ch.str(0), ch.str(2));
     } else if (c.accept("RENAME")) {
+        // renaming a column came with version 9
+        if (c.is("COLUMN") && s.database->major < 9)
+            c.error(14155, "ORA-14155: missing PARTITION or SUBPARTITION keyword", c.i);
         if (c.accept("COLUMN")) {
             size_t at = c.i;
             std::string from = c.name();
@@ -1158,8 +1163,29 @@ void alterTable(Cmd& c)
                         at);
             throw;
         }
+    } else if (c.accept("MOVE")) {
+        // MOVE [ONLINE] [TABLESPACE ts] [attributes]: the rows stay, the segment's attributes change
+        // and, as the rows get new addresses, the table's indexes become UNUSABLE
+        SegmentAttrs attrs;
+        c.accept("ONLINE");
+        while (c.i < c.end)
+            if (!readSegmentAttr(c, attrs) || !attrs.duration.empty())
+                c.unimplemented("ALTER TABLE MOVE " + c.t[c.i].text, c.i);
+        changeSegmentAttrs(c, r.owner, r.name, "TABLE", attrs);
+        execArgs(s,
+                 "UPDATE \"SYS.IND$\" SET STATUS='UNUSABLE' WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
+                 "INDEX_TYPE <> 'LOB'",
+                 {Value::text(r.owner), Value::text(r.name)});
+    } else {
+        // the physical attributes: PCTFREE, INITRANS, STORAGE, LOGGING, CACHE ...
+        SegmentAttrs attrs;
+        bool any = false;
+        while (c.i < c.end && readSegmentAttr(c, attrs))
+            any = true;
+        if (!any || c.i < c.end || !attrs.tablespace.empty() || !attrs.duration.empty())
+            c.unimplemented("ALTER TABLE " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
+        changeSegmentAttrs(c, r.owner, r.name, "TABLE", attrs);
     }
-    // other clauses (storage, logging, cache, move ...) change nothing here
     touchObject(s, r.owner, r.name);
 }
 

@@ -3,6 +3,7 @@
 #include "Decimal.h"
 #include "EngineInternal.h"
 #include "PasswordHash.h"
+#include "SqlCommands.h"
 #include "SqlTokenizer.h"
 #include "Storage.h"
 #include "Translator.h"
@@ -863,7 +864,7 @@ public:
         case Kind::Savepoint:
             return 46;
         case Kind::Command:
-            return type_ == 5 ? 1 : type_ == 6 ? 12 : type_ == 7 ? 15 : 0;
+            return commandTypeOf(tokens_);
         }
         return 0;
     }

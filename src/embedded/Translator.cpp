@@ -183,6 +183,21 @@ bool Translator::isKeyword(size_t i) const
 
 // ---------------------------------------------------------------- names
 
+// The dictionary as the server's version has it: the recycle bin views came with version 10,
+// V$OBJECT_USAGE with 9, and the SQL_ID columns of the SQL area views with 10 (older versions
+// read views without them).
+ObjectRef Translator::versionedObject(ObjectRef r) const
+{
+    const int major = s.database->major;
+    if (major >= 10 || r.owner != "SYS") return r;
+    if (r.name == "DBA_RECYCLEBIN" || r.name == "USER_RECYCLEBIN" ||
+        (major < 9 && r.name == "V_$OBJECT_USAGE"))
+        return {};
+    for (const char* view : {"V_$SQLAREA", "V_$SQLTEXT", "V_$SQLTEXT_WITH_NEWLINES", "V_$OPEN_CURSOR"})
+        if (r.name == view) r.phys = physName("SYS", r.name + "$9");
+    return r;
+}
+
 ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn)
 {
     std::string o = owner ? *owner : s.schema;
@@ -200,7 +215,7 @@ ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn
         allowPublic = false;
         if (rows.empty()) return {};
         std::string type = rows[0].str(0);
-        if (type != "SYNONYM") return {o, name, type, physName(o, name)};
+        if (type != "SYNONYM") return versionedObject({o, name, type, physName(o, name)});
         auto syn = queryRows(s,
                              "SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM \"SYS.SYN$\" WHERE OWNER=?1 AND "
                              "SYNONYM_NAME=?2",

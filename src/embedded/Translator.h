@@ -43,6 +43,7 @@ public:
                           const char* privilege);
     // Finds an object without failing (empty type when there is none). Follows synonyms.
     ObjectRef lookup(const std::string* owner, const std::string& name);
+    ObjectRef versionedObject(ObjectRef r) const;
 
     [[noreturn]] void error(int code, const std::string& text, size_t tokenIndex) const;
     size_t matching(size_t i) const { return match_[i]; }
