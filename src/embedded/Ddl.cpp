@@ -207,8 +207,7 @@ void drop(Cmd& c)
               "DELETE FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1",
               "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1",
               "DELETE FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 OR OWNER=?1",
-              "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1",
-              "DELETE FROM \"SYS.LINK$\" WHERE OWNER=?1",
+              "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1", "DELETE FROM \"SYS.LINK$\" WHERE OWNER=?1",
               "DELETE FROM \"SYS.USER$\" WHERE USERNAME=?1"})
             execArgs(c.s, sql, {Value::text(user)});
         c.s.database->dropSequencesOf(user);
@@ -240,7 +239,7 @@ void drop(Cmd& c)
                  {Value::text(owner), Value::text(name)})
                  .empty())
             c.error(2429, "ORA-02429: cannot drop index used for enforcement of unique/primary key", at);
-        c.s.exec("DROP INDEX IF EXISTS " + quoteIdent(physName(owner, name)));
+        dropIndexPhysical(c.s, owner, name);
         execArgs(c.s, "DELETE FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND INDEX_NAME=?2",
                  {Value::text(owner), Value::text(name)});
         execArgs(c.s, "DELETE FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
@@ -475,7 +474,7 @@ void alter(Cmd& c)
                   "UPDATE \"SYS.CON$\" SET INDEX_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2"})
                 execArgs(c.s, sql, {Value::text(owner), Value::text(name), Value::text(to)});
             renameSegmentAttrs(c.s, owner, name, to, "INDEX");
-            c.s.exec("DROP INDEX IF EXISTS " + quoteIdent(physName(owner, name)));
+            dropIndexPhysical(c.s, owner, name);
             if (queryRows(c.s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
                           {Value::text(owner), Value::text(to)})
                     .empty())
