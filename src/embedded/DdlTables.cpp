@@ -376,8 +376,12 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
                 queryRows(s, "SELECT TABLE_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
                           {Value::text(r.str(3)), Value::text(r.str(4))});
             if (parent.empty()) continue;
+            // a table that references itself references the table being made (SQLite's rename
+            // keeps the reference when a rebuilt table takes the old name)
+            const bool self = r.str(3) == owner && parent[0].str(0) == name;
             out += "FOREIGN KEY (" + colsOf(owner, cn) + ") REFERENCES " +
-                   quoteIdent(physName(r.str(3), parent[0].str(0))) + "(" + colsOf(r.str(3), r.str(4)) + ")";
+                   quoteIdent(self ? phys : physName(r.str(3), parent[0].str(0))) + "(" +
+                   colsOf(r.str(3), r.str(4)) + ")";
             if (r.str(5) == "CASCADE")
                 out += " ON DELETE CASCADE";
             else if (r.str(5) == "SET NULL")
