@@ -322,7 +322,7 @@ void drop(Cmd& c)
                  {Value::text(owner), Value::text(name)})
                  .empty())
             c.error(2429, "ORA-02429: cannot drop index used for enforcement of unique/primary key", at);
-        c.s.exec("DROP INDEX IF EXISTS " + quoteIdent(physName(owner, name)));
+        dropIndexPhysical(c.s, owner, name);
         execArgs(c.s, "DELETE FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND INDEX_NAME=?2",
                  {Value::text(owner), Value::text(name)});
         execArgs(c.s, "DELETE FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
@@ -659,7 +659,7 @@ void alter(Cmd& c)
                   "UPDATE \"SYS.CON$\" SET INDEX_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2"})
                 execArgs(c.s, sql, {Value::text(owner), Value::text(name), Value::text(to)});
             renameSegmentAttrs(c.s, owner, name, to, "INDEX");
-            c.s.exec("DROP INDEX IF EXISTS " + quoteIdent(physName(owner, name)));
+            dropIndexPhysical(c.s, owner, name);
             if (queryRows(c.s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
                           {Value::text(owner), Value::text(to)})
                     .empty())

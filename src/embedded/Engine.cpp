@@ -342,7 +342,27 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
     if (msg.find("UNIQUE constraint failed: ") != std::string::npos) {
         std::string cols = after("UNIQUE constraint failed: ");
         std::string name;
-        if (target) {
+        // the index that compares the null parts of a key of several columns is named after the
+        // key with a double quote and KEY appended
+        if (cols.rfind("index '", 0) == 0 && cols.size() > 12 &&
+            cols.compare(cols.size() - 5, 5, "\"KEY'") == 0) {
+            std::string phys = cols.substr(7, cols.size() - 12);
+            size_t dot = phys.find('.');
+            if (dot != std::string::npos) {
+                std::string owner = phys.substr(0, dot), index = phys.substr(dot + 1);
+                // physical names mark lower-case letters with '^'
+                auto plain = [](const std::string& n) {
+                    std::string out;
+                    for (size_t k = 0; k < n.size(); ++k) {
+                        if (n[k] == '^' && k + 1 < n.size()) ++k;
+                        out += n[k];
+                    }
+                    return out;
+                };
+                name = plain(owner) + "." + plain(index);
+            }
+        }
+        if (name.empty() && target) {
             std::vector<std::string> list;
             size_t p = 0;
             while (p < cols.size()) {
@@ -378,6 +398,23 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
     }
     if (msg.find("CHECK constraint failed: ") != std::string::npos) {
         std::string name = after("CHECK constraint failed: ");
+        // a NOT NULL constraint enabled without validation is enforced as a check: its error
+        // is still the one of a missing value
+        if (size_t dot = name.find('.'); dot != std::string::npos) {
+            auto nn =
+                queryRows(s,
+                          "SELECT C.TABLE_NAME, K.COLUMN_NAME FROM \"SYS.CON$\" C JOIN \"SYS.CCOL$\" K ON "
+                          "K.OWNER=C.OWNER AND K.CONSTRAINT_NAME=C.CONSTRAINT_NAME WHERE C.OWNER=?1 AND "
+                          "C.CONSTRAINT_NAME=?2 AND C.CONSTRAINT_TYPE='C' AND C.SEARCH_CONDITION='\"' || "
+                          "K.COLUMN_NAME || '\" IS NOT NULL'",
+                          {Value::text(name.substr(0, dot)), Value::text(name.substr(dot + 1))});
+            if (!nn.empty()) {
+                std::string q =
+                    "(\"" + name.substr(0, dot) + "\".\"" + nn[0].str(0) + "\".\"" + nn[0].str(1) + "\")";
+                if (stmtType == 2) return OraError(1407, "ORA-01407: cannot update " + q + " to NULL");
+                return OraError(1400, "ORA-01400: cannot insert NULL into " + q);
+            }
+        }
         return OraError(2290, "ORA-02290: check constraint (" + name + ") violated");
     }
     if (msg.find("FOREIGN KEY constraint failed") != std::string::npos) {
