@@ -233,6 +233,15 @@ void TDBGridInplaceEdit::CloseUp(bool accept)
     }
 }
 
+void TDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (buttonKind_ == ebkEllipsis && event->button() == Qt::LeftButton && !grid_->OnDblClick) {
+        grid_->input_->editButtonClick();
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
 void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -874,7 +883,19 @@ void DBVGridInput::MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardM
     if (!holdsFocus()) view->setFocus(Qt::MouseFocusReason);
     if (!holdsFocus()) return;
     if (doubleClick && button == Qt::LeftButton) {
-        if (grid_->OnDblClick) grid_->OnDblClick(grid_);
+        if (grid_->OnDblClick) {
+            grid_->OnDblClick(grid_);
+            return;
+        }
+        // A double click on a cell with an ellipsis button (a LOB field) clicks the
+        // button, as a double click in the cell's editor does.
+        int aCol = -1, aRow = -1;
+        grid_->MouseCoord(x, y, aCol, aRow);
+        const int index = grid_->GetSelectedIndex();
+        const bool onCurrent = aCol == grid_->col_ && aRow == grid_->row_;
+        if (onCurrent && grid_->options_.Contains(dgEditing) && grid_->dataLink_->Active() && index >= 0 &&
+            index < grid_->columns_->Count() && buttonKindFor(grid_->columns_->Items(index)) == ebkEllipsis)
+            editButtonClick();
         return;
     }
     const bool ctrl = modifiers & Qt::ControlModifier;

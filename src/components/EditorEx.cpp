@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QSet>
 
+#include "components/MacroText.h"
 #include <Qsci/qscilexersql.h>
+
 #include <Qsci/qscimacro.h>
 
 #include <algorithm>
@@ -893,7 +895,11 @@ void TEditorEx::StopMacro()
 
 void TEditorEx::PlayMacro()
 {
-    if (!FRecording) FMacro->play();
+    if (FRecording) return;
+    // Played from the checked commands rather than as raw messages, so that recorded
+    // places stay inside the text played in.
+    if (const auto commands = zelvar::components::parseRecordedMacro(FMacro->save()))
+        zelvar::components::playRecordedMacro(*this, *commands);
 }
 
 QString TEditorEx::MacroText() const
@@ -903,7 +909,13 @@ QString TEditorEx::MacroText() const
 
 bool TEditorEx::SetMacroText(const QString& Text)
 {
-    return FMacro->load(Text);
+    // Played back as raw editor messages: anything but what a recording gives is refused
+    // and the macro held so far stays.
+    if (!zelvar::components::isRecordedMacroText(Text)) return false;
+    const QString kept = FMacro->save();
+    if (FMacro->load(Text)) return true;
+    FMacro->load(kept);
+    return false;
 }
 
 // --- base settings ---------------------------------------------------------------------

@@ -294,7 +294,7 @@ void TfrmMain::ApplyDesktopLook()
             if (FWallpaperLoaded) FWallpaper = QPixmap::fromImage(image);
         }
     }
-    setWindowTitle(MainWindowTitle());
+    ShowMainTitle();
     imgLogo->setVisible(OptShowLogo);
     if (OptShowLogo) PlaceLogo();
     ClientArea->setBackground(zelvar::core::toQColor(OptDispTopColor));

@@ -294,6 +294,8 @@ public:
     QLabel* lblConnect = nullptr;
     QLabel* lblStatusText = nullptr;
     void ShowConnectionState();
+    // The window title: the fixed title, and " - " user "@" server while connected.
+    void ShowMainTitle();
     void ShowDbaMenus(bool visible) override;
     void ShowConnectStatus(const QString& text) override;
     void UpdateDbaMenuItems();

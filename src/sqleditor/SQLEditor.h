@@ -217,6 +217,9 @@ public:
 
     // The session's error event installed by every SQL editor: shows the error text.
     static void ShowSessionError(const QString& message);
+    // Shows the error boxes that statements on other threads left for the GUI thread,
+    // so that a question asked next stands after them, not under them.
+    static void ShowPendingSessionErrors();
 
     // --- editor commands (EditorCommands.cpp) ----------------------------------------------
     bool RowMarkSet[10] = {};

@@ -2,9 +2,17 @@
 // editor window: what a user sees when running statements.
 #include "SQLEditorFixture.h"
 
+#include "components/DBVGrid.h"
+#include "components/DBVGridInput.h"
 #include "core/SqlHistory.h"
 #include "sqleditor/CommonFrameDBGrid.h"
 #include "sqleditor/InpBind.h"
+#include "sqleditor/LobEditor.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
 
 #include <QSpinBox>
 
@@ -136,4 +144,37 @@ TEST_F(ResultGridEditorTest, DoubleClickOnAnErrorSelectsTheMisspeltWord)
     editor->SQLText->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 3);
     EXPECT_EQ(editor->SQLText->selectedText(), QStringLiteral("NAMEX"));
+}
+
+TEST_F(ResultGridEditorTest, TheLobEditorOpensFromALobCellOfTheResult)
+{
+    QStringList opened;
+    const auto previous =
+        zelvar::sqleditor::setLobEditorHandler([&](TfrmLobEditor& lob) { opened << lob.windowTitle(); });
+    run(QStringLiteral("SELECT DOC_ID, BODY FROM DOCUMENTS ORDER BY DOC_ID"));
+    TVDBGrid* grid = editor->ResultFrame->DBGrid;
+    ASSERT_TRUE(editor->ResultFrame->qyTableView->Active());
+    grid->MoveToColumn(2, 0); // BODY
+    const QString title = QStringLiteral("CLOB項目の編集 - BODY");
+    // F2 opens the cell's editor: its "..." button and Ctrl+Enter open the LOB editor.
+    grid->setFocus();
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &f2);
+    TDBGridInplaceEdit* cell = grid->GetInplaceEditor();
+    ASSERT_TRUE(cell && cell->isVisible());
+    cell->Button()->click();
+    EXPECT_EQ(opened, QStringList{title});
+    QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(cell, &ctrlEnter);
+    EXPECT_EQ(opened.size(), 2);
+    // A double click on the cell.
+    grid->SetEditorMode(false);
+    QWidget* viewport = cell->parentWidget();
+    const QPoint at = viewport->mapFrom(grid, grid->CellRect(grid->Col(), grid->Row()).center());
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dbl);
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened.last(), title);
+    zelvar::sqleditor::setLobEditorHandler(previous);
 }
