@@ -2,6 +2,7 @@
 
 #include "oci/OCIDataLink.h"
 #include "oci/OCIErrors.h"
+#include "platform/Heap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,7 +102,8 @@ void TDataSet::Close()
     fire(BeforeClose);
     InternalClose();
     state_ = dsInactive;
-    records_.clear();
+    const bool large = MemoryUsed() >= zelvar::platform::kLargeResultBytes;
+    std::vector<Record>().swap(records_);
     store_.clear();
     changes_.clear();
     ClearFields();
@@ -110,6 +112,10 @@ void TDataSet::Close()
     eof_ = bof_ = true;
     fetchedAll_ = true;
     modified_ = false;
+    // A large result's memory goes back to the system once it is freed; the heap keeps
+    // it otherwise (see configureHeap), and a closed million-row result would leave the
+    // process at twice its size.
+    if (large) zelvar::platform::releaseFreedMemory();
     notifyLinks(deUpdateState, nullptr);
     fire(AfterClose);
 }
