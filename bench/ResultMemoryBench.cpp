@@ -4,7 +4,8 @@
 //  - before: the grid showing a small query, the large table made;
 //  - peak: the high-water mark (VmHWM, reset just before) while a 1,000,000-row, 8-column
 //    query is opened and scrolled to its last record;
-//  - after: that result closed and the small query opened again in the same grid.
+//  - after: that result closed, the small query opened again in the same grid and the
+//    event loop run for 1.5 s (a large result's memory goes back a second after it closed).
 // Target: after at most 1.3x before. The heap is set up as Telo32 sets it up.
 #include "BenchSupport.h"
 #include "BenchTiming.h"
@@ -106,6 +107,12 @@ int main(int argc, char** argv)
         t.restart();
         show(q, grid, screen, small, false);
         const double replaceMs = t.nsecsElapsed() / 1e6;
+        // The program goes on: its event loop runs while the small result is shown, and the
+        // closed result's memory goes back to the system a moment later.
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < zelvar::platform::kReleaseDelayMs + 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         const long after = statusKiB("VmRSS");
         malloc_trim(0);
         const long trimmed = statusKiB("VmRSS");
@@ -117,7 +124,7 @@ int main(int argc, char** argv)
                     "query in %.1f ms\n",
                     rows, readSec, held, replaceMs);
         std::printf("resident memory: before %.1f MB, peak %.1f MB (at the end of the result %.1f MB), "
-                    "after %.1f MB\n",
+                    "after %.1f MB (the event loop run for 1.5 s)\n",
                     before / 1024.0, peak / 1024.0, atEnd / 1024.0, after / 1024.0);
         const double ratio = double(after) / double(before);
         std::printf("after / before = %.2f (target <= 1.3: %s); for reference, after a further "

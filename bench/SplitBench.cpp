@@ -7,7 +7,7 @@
 //  - Shift-JIS read: loadTextLines, as the program reads a script;
 //  - split: SplitScript over the lines already in memory;
 //  - both: loadTextLines and SplitScript.
-// Judged: split against read, at most 3.
+// Judged: split against the faster of the two reads, at most 3.
 #include "core/ScriptSplitter.h"
 #include "core/TextFiles.h"
 #include "platform/TextCodec.h"
@@ -119,9 +119,12 @@ int main(int argc, char** argv)
     std::printf("read: Shift-JIS read into lines      : %8.1f ms\n", sjisRead * 1e3);
     std::printf("split: SplitScript (lines in memory) : %8.1f ms\n", split * 1e3);
     std::printf("both: Shift-JIS read + SplitScript   : %8.1f ms\n", both * 1e3);
-    const double ratio = split / read;
-    std::printf("split / plain read = %.2f (target <= 3: %s)\n", ratio, ratio <= 3 ? "met" : "MISSED");
-    std::printf("split / Shift-JIS read = %.2f; both / Shift-JIS read = %.2f (not judged)\n",
-                split / sjisRead, both / sjisRead);
+    // Judged against the faster of the two reads into lines: the strongest baseline.
+    const double fasterRead = std::min(read, sjisRead);
+    const double ratio = split / fasterRead;
+    std::printf("split / read (%s, the faster read) = %.2f (target <= 3: %s)\n",
+                read <= sjisRead ? "plain" : "Shift-JIS", ratio, ratio <= 3 ? "met" : "MISSED");
+    std::printf("split / plain read = %.2f; both / Shift-JIS read = %.2f (not judged)\n", split / read,
+                both / sjisRead);
     return sink > 0 ? 0 : 1;
 }
