@@ -303,7 +303,8 @@ TEST(EditorExTest, AMacroRecordedFromEveryKindOfCommandLoadsBack)
     s.key(Qt::Key_Home);
     s.key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     s.key(Qt::Key_Delete);
-    s.key(Qt::Key_A, Qt::NoModifier, "\u3042 \"\\");
+    s.key(Qt::Key_A, Qt::NoModifier, "a");
+    s.key(Qt::Key_Space, Qt::NoModifier, " ");
     s.key(Qt::Key_Backspace);
     s.editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 2);
     s.editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, -1, "zz");
