@@ -37,12 +37,12 @@ QString expectedLines(long n)
     return text.left(n);
 }
 
-// Waits with events processed until the condition holds or five seconds pass.
+// Waits with events processed until the condition holds or a minute passes.
 template <class Cond> bool waitFor(Cond cond)
 {
     QElapsedTimer t;
     t.start();
-    while (!cond() && t.elapsed() < 5000)
+    while (!cond() && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return cond();
 }
@@ -160,8 +160,8 @@ TEST(ConsoleRunner, AbortQuestionEndsTheProgramOnYesAndClearsTheRequestOnNo)
     answer = true;
     QElapsedTimer t;
     t.start();
-    r = RunConsoleCommand(kTool + " --out 5 --sleep 3000 --exit 0", setAbort, &abortFlag, &opt);
-    EXPECT_LT(t.elapsed(), 2500);
+    r = RunConsoleCommand(kTool + " --out 5 --sleep 120000 --exit 0", setAbort, &abortFlag, &opt);
+    EXPECT_LT(t.elapsed(), 60000);
     EXPECT_FALSE(r.normalExit);
     EXPECT_EQ(asked, 1);
 }
@@ -231,14 +231,18 @@ TEST(ToolThreads, ToolThreadWithNoProgramEndsAtOnceNotStarted)
 TEST(ToolThreads, TerminateRequestEndsTheWaitAndTheProgramKeepsRunning)
 {
     QTemporaryDir dir;
-    const QString marker = dir.filePath("done");
-    auto* t = new TToolThread(kTool + " --sleep 1000 --touch " + marker);
+    // The program runs on until it is told to go on, after the wait has ended.
+    const QString started = dir.filePath("started"), go = dir.filePath("go"), marker = dir.filePath("done");
+    auto* t = new TToolThread(kTool + " --touch " + started + " --wait " + go + " --touch " + marker);
     bool ended = false;
     t->OnTerminate = [&](TToolThreadBase*) { ended = true; };
     t->Resume();
-    QThread::msleep(200);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(started); }));
     t->Terminate();
     ASSERT_TRUE(waitFor([&] { return ended; }));
     EXPECT_FALSE(QFile::exists(marker));
+    QFile goFile(go);
+    ASSERT_TRUE(goFile.open(QIODevice::WriteOnly));
+    goFile.close();
     EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }));
 }

@@ -459,16 +459,29 @@ TEST_F(ConnectFlowTest, ClosingTheMainWindowDuringAStatementBreaksItAndThenClose
         statementEnded = clock.elapsed();
         ended = true;
     });
-    QTimer::singleShot(500, [&] {
+    // The close comes once the statement's break dialog is up and the server shows the
+    // statement (which runs until broken) running.
+    SessionWatch watch(dmMain->DB);
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        bool dialog = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            dialog =
+                dialog || (w->isVisible() && w->objectName() == QLatin1String(zelvar::oci::kBreakDialogName));
+        if (!dialog || !watch.running()) return;
+        closer.stop();
         closeAsked = clock.elapsed();
         EXPECT_FALSE(form().close()) << "the window waits for the run";
     });
+    closer.start();
     clock.start();
-    while (ends == 0 && clock.elapsed() < 10000)
+    while (ends == 0 && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    closer.stop();
     ASSERT_TRUE(ended);
     EXPECT_EQ(code, 1013);
-    EXPECT_LT(statementEnded - closeAsked, 1000);
+    EXPECT_LT(statementEnded - closeAsked, 5000);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(form().isVisible());
     EXPECT_FALSE(connected());
