@@ -144,6 +144,15 @@ TEditorEx::TEditorEx(QWidget* Parent)
         if (FRuler->isVisible()) FRuler->update();
     });
     connect(this, &QsciScintilla::textChanged, this, [this] { FDirty = true; });
+    // The change's cause arrives with the notification before the text changes (the
+    // "before" notifications carry the same flags), so textChanged handlers see it.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                constexpr int textChange =
+                    SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+                if (type & textChange)
+                    FUndoRedoChange = (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0;
+            });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int, int) { caretMoved(); });
     applySettings();
     applyMarkStyles();

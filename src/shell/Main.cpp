@@ -386,6 +386,8 @@ void TfrmMain::FormCloseQuery(bool& canClose)
 
 bool TfrmMain::closeMdiChildren()
 {
+    // Every window's questions first: a cancel leaves them all open.
+    if (!QueryCloseChildWindows()) return false;
     QWidget* browser = mainWindowHooks().objectBrowser ? mainWindowHooks().objectBrowser() : nullptr;
     QMdiSubWindow* browserWindow = nullptr;
     for (QMdiSubWindow* child : ClientArea->subWindowList()) {

@@ -376,14 +376,13 @@ void TfrmMain::fDisConnectClick()
     } catch (const std::exception& e) {
         ShowMsg(QString::fromLocal8Bit(e.what()), 1);
     }
-    // Every child but the object browser, then the browser, which ends the session.
+    // Every child but the object browser, then the browser, which ends the session. An
+    // open browser closes the others itself, after all their questions and the
+    // transaction's, so that a cancel anywhere leaves every window as it was.
     QWidget* browser = zelvar::shell::mainWindowHooks().objectBrowser
                            ? zelvar::shell::mainWindowHooks().objectBrowser()
                            : nullptr;
-    for (QMdiSubWindow* child : ClientArea->subWindowList()) {
-        if (browser && (child == static_cast<QWidget*>(browser) || child->widget() == browser)) continue;
-        if (!child->close()) return;
-    }
+    if (!browser && !CloseChildWindows()) return;
     if (browser && !browser->close()) return;
     zelvar::shell::closeSession();
 }

@@ -197,7 +197,8 @@ void TfrmSQLEditor::buildForm()
     static_cast<QHBoxLayout*>(pnlEditorButton1->layout())->addStretch();
     pnlEditorButton2 = panel(pnlButtons, "pnlEditorButton2", true);
     pnlButtons->layout()->addWidget(pnlEditorButton2);
-    btnSplit = toolButton(pnlEditorButton2, "btnSplit", QStringLiteral("２つに分割 (Ctrl+F5)"), true);
+    btnSplit = toolButton(pnlEditorButton2, "btnSplit", QStringLiteral("分割"), true);
+    btnSplit->setToolTip(QStringLiteral("２つに分割 (Ctrl+F5)"));
     btnUseSQLPlusCmd = toolButton(pnlEditorButton2, "btnUseSQLPlusCmd", QStringLiteral("SQL*Plus"), true);
     btnUseSQLPlusCmd->setToolTip(QStringLiteral("SQL*Plusコマンドを使用する"));
     static_cast<QHBoxLayout*>(pnlEditorButton2->layout())->addStretch();
@@ -658,7 +659,10 @@ void TfrmSQLEditor::FocusRunEditor()
 void TfrmSQLEditor::SQLTextChange()
 {
     CurrentStatement.clear();
-    if (ActiveEditor()->length() == 0 && ActiveEditor()->isModified()) btnSQLClearClick();
+    // An undo or a redo that empties the text keeps it: clearing would drop the undo
+    // history and with it the way back to the text.
+    TEditorEx* view = ActiveEditor();
+    if (view->length() == 0 && view->isModified() && !view->ChangedByUndoRedo()) btnSQLClearClick();
     UpdateCommandStates();
 }
 

@@ -153,6 +153,12 @@ public:
     void FormActivate();
     void FormDeactivate();
     void FormCloseQuery(bool& canClose);
+    bool CloseQuery() override
+    {
+        bool canClose = true;
+        FormCloseQuery(canClose);
+        return canClose;
+    }
     void FormDestroy();
     void FormResize();
     void Split1Click();
