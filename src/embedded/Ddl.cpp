@@ -863,7 +863,7 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
     std::string w = tokens[0].kind == Token::Ident ? tokens[0].text : "";
     // the kinds of statement the server does not carry out are refused before anything is read
     const int type = commandTypeOf(tokens);
-    if (type != 0 && !commandRuns(type)) c.unimplemented(commandName(type), 0);
+    if (type != 0 && !commandRuns(type) && w != "MERGE" && w != "CALL") c.unimplemented(commandName(type), 0);
     // the recycle bin (PURGE, FLASHBACK TABLE ... TO BEFORE DROP) came with version 10
     if ((w == "PURGE" || w == "FLASHBACK") && s.database->major < 10)
         c.error(900, "ORA-00900: invalid SQL statement", 0);
@@ -895,6 +895,13 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
     else if (w == "FLASHBACK")
         runDdl(s, [&] { flashbackTable(c); });
     else if (w == "SET" && tokens[1].is("TRANSACTION")) {
+        // READ WRITE and READ COMMITTED are what every transaction here is; READ ONLY,
+        // SERIALIZABLE, a rollback segment or a name would need states the server does not keep
+        const bool readWrite = tokens[2].is("READ") && tokens[3].is("WRITE") && c.end == 4;
+        const bool readCommitted = tokens[2].is("ISOLATION") && tokens[3].is("LEVEL") &&
+                                   tokens[4].is("READ") && tokens[5].is("COMMITTED") && c.end == 6;
+        if (!readWrite && !readCommitted)
+            c.unimplemented("SET TRANSACTION " + tokens[2].text + (c.end > 3 ? " " + tokens[3].text : ""), 2);
     } else if (w == "LOCK" && tokens[1].is("TABLE")) {
         c.i = 2;
         ObjectRef r = tableAt(c);

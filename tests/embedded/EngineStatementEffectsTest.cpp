@@ -383,6 +383,9 @@ const Case cases[] = {
      {{"FX_R2"}}},
     {26, App, "LOCK TABLE FX_R2 IN EXCLUSIVE MODE NOWAIT", 0, nullptr, {}},
     {45, App, "ROLLBACK", 0, nullptr, {}},
+    {48, App, "SET TRANSACTION READ WRITE", 0, nullptr, {}},
+    {48, App, "SET TRANSACTION READ ONLY", 3001, nullptr, {}},
+    {55, App, "SET ROLE ALL", 3001, nullptr, {}},
     {32,
      App,
      "CREATE DATABASE LINK FX_LINK CONNECT TO A IDENTIFIED BY B USING 'remote'",
@@ -763,6 +766,10 @@ TEST_F(EngineStatementEffects, ErrorTextsNameWhatIsMissing)
     EXPECT_EQ(errorOf(*dba, "ALTER SYSTEM SWITCH LOGFILE").message,
               "ORA-03001: unimplemented feature: ALTER SYSTEM SWITCH LOGFILE");
     EXPECT_EQ(errorOf(*dba, "AUDIT SESSION").message, "ORA-03001: unimplemented feature: AUDIT OBJECT");
+    EXPECT_EQ(
+        errorOf("MERGE INTO DEPT D USING DUAL ON (1 = 0) WHEN NOT MATCHED THEN INSERT (DEPTNO) VALUES (1)")
+            .message,
+        "ORA-03001: unimplemented feature: MERGE");
 }
 
 TEST_F(EngineStatementEffects, ObjectTimestampIsText)
@@ -808,7 +815,8 @@ TEST_F(EngineStatementEffects, StoredCodeChecks)
         {"TRIGGER FX_C1 AFTER INSERT OR UPDATE OR DELETE ON DEPT FOR EACH ROW BEGIN INSERT INTO FX_NO_LOG "
          "VALUES (:NEW.DEPTNO); END;",
          "PL/SQL: ORA-00942: table or view does not exist"},
-        {"PROCEDURE FX_C1 IS Y NUMBER; BEGIN Y := EXTRACT(YEAR FROM SYSDATE); DBMS_OUTPUT.PUT_LINE(TRIM(' ' FROM "
+        {"PROCEDURE FX_C1 IS Y NUMBER; BEGIN Y := EXTRACT(YEAR FROM SYSDATE); DBMS_OUTPUT.PUT_LINE(TRIM(' ' "
+         "FROM "
          "'x')); END;",
          ""},
     };
@@ -818,8 +826,9 @@ TEST_F(EngineStatementEffects, StoredCodeChecks)
         const Rows status =
             query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'FX_C1' AND OBJECT_TYPE = :1",
                   {Value::text(type)});
-        const Rows errors = query(
-            "SELECT TEXT FROM USER_ERRORS WHERE NAME = 'FX_C1' AND TYPE = :1 ORDER BY SEQUENCE", {Value::text(type)});
+        const Rows errors =
+            query("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'FX_C1' AND TYPE = :1 ORDER BY SEQUENCE",
+                  {Value::text(type)});
         if (*c.error == 0) {
             EXPECT_EQ(status, (Rows{{"VALID"}})) << c.source;
             EXPECT_TRUE(errors.empty()) << c.source << "\n-> " << (errors.empty() ? "" : errors[0][0]);
