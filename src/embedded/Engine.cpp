@@ -646,6 +646,7 @@ struct Prepared {
     int lobRowidColumn = -1; // hidden column holding the rowid for LOB locators
     ObjectRef lobTable;
     int visible = 0;
+    std::vector<std::string> returningInto; // RETURNING ... INTO placeholders of a DML statement
 };
 
 class CursorImpl : public Cursor {
@@ -980,6 +981,14 @@ public:
 
     uint64_t rowCount() const override { return kind_ == Kind::Query ? *counter_ : rows_; }
     std::string lastRowid() const override { return lastRowid_; }
+    std::vector<std::string> returningInto() override
+    {
+        if (kind_ != Kind::Insert && kind_ != Kind::Update && kind_ != Kind::Delete) return {};
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
+        return prepared_->returningInto;
+    }
+    const std::vector<std::vector<Value>>& returnedRows() const override { return returned_; }
 
     Value outValue(const std::string& name) const override
     {
@@ -1095,6 +1104,7 @@ private:
         default:
             break;
         }
+        p->returningInto = tr.returningInto;
         if (kind_ != Kind::Query) {
             size_t i = 1;
             if (tokens_[i].is("INTO") || tokens_[i].is("FROM")) ++i;
@@ -1248,7 +1258,16 @@ private:
                 }
             },
             &watch);
+        // RETURNING gives a row for each row written
+        returned_.clear();
         int rc = sqlite3_step(st);
+        while (rc == SQLITE_ROW && !p->returningInto.empty()) {
+            std::vector<Value> row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                row.push_back(columnValue(st, c));
+            returned_.push_back(std::move(row));
+            rc = sqlite3_step(st);
+        }
         sqlite3_update_hook(core_->db, nullptr, nullptr);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             std::string msg = sqlite3_errmsg(core_->db);
@@ -1291,6 +1310,7 @@ private:
     uint16_t type_ = 0;
     std::shared_ptr<Prepared> prepared_;
     uint64_t rows_ = 0;
+    std::vector<std::vector<Value>> returned_;
     std::string lastRowid_;
     std::shared_ptr<uint64_t> counter_ = std::make_shared<uint64_t>(0);
     std::shared_ptr<uint64_t> runNow_ = std::make_shared<uint64_t>(0);

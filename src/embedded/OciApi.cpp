@@ -552,15 +552,50 @@ sword defineImpl(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 positio
     });
 }
 
-void applyBinds(StmtHandle& s, ub4 row, Session* session)
+// The placeholder a bind stands for (upper case, without ':').
+std::string placeholderOf(const BindHandle& b, Statement& st)
+{
+    if (!b.name.empty()) return b.name;
+    const auto& names = st.bindNames();
+    return b.position >= 1 && b.position <= names.size() ? names[b.position - 1] : std::string();
+}
+
+// into: the RETURNING ... INTO placeholders, which only receive values.
+void applyBinds(StmtHandle& s, ub4 row, Session* session, const std::vector<std::string>& into = {})
 {
     Statement& st = *s.prepared;
     for (const auto& b : s.binds) {
+        if (!into.empty() && std::find(into.begin(), into.end(), placeholderOf(*b, st)) != into.end())
+            continue;
         Value v = readBind(*b, row, session);
         if (!b->name.empty())
             st.bind(b->name, v);
         else
             st.bind(static_cast<int>(b->position), v);
+    }
+}
+
+// After a DML statement with RETURNING ... INTO: element j of each INTO bind takes the value of
+// row j the statement wrote (a NULL when it wrote none); more rows than the bind's elements fail.
+void returnIntoBinds(StmtHandle& s, Session* session, const std::vector<std::string>& into)
+{
+    Statement& st = *s.prepared;
+    const auto& rows = st.returnedRows();
+    for (size_t k = 0; k < into.size(); ++k) {
+        BindHandle* bind = nullptr;
+        for (const auto& b : s.binds)
+            if (placeholderOf(*b, st) == into[k]) bind = b.get();
+        if (!bind) throw CallError(1008, "ORA-01008: not all variables bound");
+        const size_t capacity = std::max<size_t>(bind->maxArray, 1);
+        if (rows.size() > capacity)
+            throw CallError(1422, "ORA-01422: exact fetch returns more than requested number of rows");
+        if (rows.empty()) writeValue(bind->buf, 0, Value(), dtVarchar2, session);
+        for (size_t j = 0; j < rows.size(); ++j) {
+            const Value& v = k < rows[j].size() ? rows[j][k] : Value();
+            const uint16_t type = v.kind == Value::Integer || v.kind == Value::Real ? dtNumber : dtVarchar2;
+            writeValue(bind->buf, static_cast<ub4>(j), v, type, session);
+        }
+        if (bind->curElements) *bind->curElements = static_cast<ub4>(rows.size());
     }
 }
 
@@ -764,9 +799,10 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         eh.rowErrors.clear();
         s.dmlErrors = 0;
         s.lastRowid.clear();
+        const std::vector<std::string> into = query ? std::vector<std::string>{} : st.returningInto();
         for (ub4 r = 0; r < rounds; ++r) {
             try {
-                applyBinds(s, rowoff + r, session.get());
+                applyBinds(s, rowoff + r, session.get(), into);
                 bool withInfo = false;
                 std::unique_ptr<Cursor> cursor = st.execute(&withInfo, &info);
                 anyInfo = anyInfo || withInfo;
@@ -777,6 +813,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
                 } else {
                     total += st.rowCount();
                     if (std::string rowid = st.lastRowid(); !rowid.empty()) s.lastRowid = rowid;
+                    if (!into.empty()) returnIntoBinds(s, session.get(), into);
                 }
             } catch (const OraError& e) {
                 if (!batchErrors || e.code == 1013) throw;

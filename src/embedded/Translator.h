@@ -63,6 +63,8 @@ public:
     bool collectHints = false;             // also for a query that is not the top level (CREATE TABLE AS)
     bool forUpdate = false;
     bool nowait = false;
+    // The placeholders of a DML statement's RETURNING ... INTO, in order (upper case, no ':').
+    std::vector<std::string> returningInto;
     // Set when the top-level query carries the hidden ROWID of its table as its last column.
     std::optional<ObjectRef> hiddenRowid;
 
@@ -133,6 +135,8 @@ private:
     std::string outerAliasOf(size_t b, size_t e, const Scope& scope);
     std::string rownumLimit(size_t b, size_t e);
     std::string dmlWhere(const FromItem& target, size_t b, size_t e);
+    std::pair<size_t, size_t> cutReturning(size_t b, size_t& e) const;
+    std::string returning(std::pair<size_t, size_t> range);
     bool hasAggregate(size_t b, size_t e) const;
     bool computesNumber(size_t b, size_t e) const;
 };

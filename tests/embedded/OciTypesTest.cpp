@@ -157,3 +157,69 @@ TEST_F(OciTypes, ScrollableCursorFetchesInEveryOrientation)
     EXPECT_EQ(errorCode(), 24391);
     OCIStmtRelease(st, err, nullptr, 0, OCI_DEFAULT);
 }
+
+TEST_F(OciTypes, DmlReturningIntoFillsTheBinds)
+{
+    run("CREATE TABLE RET (ID NUMBER, NAME VARCHAR2(20), AT DATE)");
+    run("INSERT INTO RET VALUES (1, 'one', DATE '2020-01-02')");
+    run("INSERT INTO RET VALUES (2, 'two', NULL)");
+    struct Into {
+        int id[3] = {};
+        char name[3][21] = {};
+        sb2 nameInd[3] = {};
+        ub4 count = 0;
+    };
+    // binds :n (in) by name, :id and :name (out) as arrays of three
+    auto runReturning = [&](const std::string& sql, Into& out, const char* in) {
+        OCIStmt* st = prepare(sql);
+        OCIBind *bi = nullptr, *bn = nullptr, *bv = nullptr;
+        OCIBindByName(st, &bi, err, reinterpret_cast<const OraText*>(":id"), -1, out.id, sizeof out.id[0],
+                      SQLT_INT, nullptr, nullptr, nullptr, 3, &out.count, OCI_DEFAULT);
+        OCIBindByName(st, &bn, err, reinterpret_cast<const OraText*>(":name"), -1, out.name,
+                      sizeof out.name[0], SQLT_STR, out.nameInd, nullptr, nullptr, 3, nullptr, OCI_DEFAULT);
+        if (in)
+            OCIBindByName(st, &bv, err, reinterpret_cast<const OraText*>(":v"), -1, const_cast<char*>(in),
+                          sb4(std::strlen(in) + 1), SQLT_STR, nullptr, nullptr, nullptr, 0, nullptr,
+                          OCI_DEFAULT);
+        sword rc = OCIStmtExecute(svc, st, err, 1, 0, nullptr, nullptr, OCI_DEFAULT);
+        OCIStmtRelease(st, err, nullptr, 0, OCI_DEFAULT);
+        return rc;
+    };
+    Into a;
+    ASSERT_EQ(runReturning(
+                  "INSERT INTO RET (ID, NAME) VALUES (3, :v) RETURNING ID * 10, UPPER(NAME) INTO :id, :name",
+                  a, "three"),
+              OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(a.count, 1u);
+    EXPECT_EQ(a.id[0], 30);
+    EXPECT_STREQ(a.name[0], "THREE");
+    Into u;
+    ASSERT_EQ(runReturning("UPDATE RET SET NAME = NAME || :v WHERE ID < 3 RETURNING ID, NAME INTO :id, :name",
+                           u, "!"),
+              OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(u.count, 2u);
+    EXPECT_EQ(u.id[0] + u.id[1], 3);
+    EXPECT_EQ(std::string(u.name[0]) + std::string(u.name[1]), u.id[0] == 1 ? "one!two!" : "two!one!");
+    Into d;
+    ASSERT_EQ(runReturning("DELETE FROM RET WHERE ID = 2 RETURN ID, NAME INTO :id, :name", d, nullptr),
+              OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(d.count, 1u);
+    EXPECT_STREQ(d.name[0], "two!");
+    Into none;
+    ASSERT_EQ(runReturning("DELETE FROM RET WHERE ID = 99 RETURNING ID, NAME INTO :id, :name", none, nullptr),
+              OCI_SUCCESS);
+    EXPECT_EQ(none.count, 0u);
+    EXPECT_EQ(none.nameInd[0], -1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM RET"), "2");
+    // more rows than the bind holds
+    run("INSERT INTO RET (ID) SELECT LEVEL + 10 FROM DUAL CONNECT BY LEVEL <= 4");
+    Into many;
+    EXPECT_EQ(runReturning("UPDATE RET SET NAME = 'x' RETURNING ID, NAME INTO :id, :name", many, nullptr),
+              OCI_ERROR);
+    EXPECT_EQ(errorCode(), 1422);
+    EXPECT_EQ(exec("DELETE FROM RET RETURNING ID INTO :id, :name"), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 913);
+}
