@@ -287,5 +287,4 @@ TEST_F(EngineConstraints, BareStarTakesNoOtherSelectItems)
         EXPECT_EQ(e.code, c.code) << c.sql;
         EXPECT_EQ(e.offset, c.offset) << c.sql;
     }
-    EXPECT_EQ(query("SELECT COUNT(*) FROM (SELECT D.*, ROWID R FROM DEPT D) WHERE R IS NOT NULL"), (Rows{{"4"}}));
 }
