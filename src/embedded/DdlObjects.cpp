@@ -220,8 +220,17 @@ void createSequence(Cmd& c)
     Value maxV =
         o.maxValue.isNull() ? Value::text(inc > 0 ? "999999999999999999999999999" : "-1") : o.maxValue;
     if (maxV.kind == Value::Integer) maxV = Value::text(std::to_string(maxV.i));
-    Value start = o.start.isNull() ? (inc > 0 ? minV : Value::integer(-1)) : o.start;
-    execArgs(c.s, "INSERT INTO \"SYS.SEQ$\" VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)",
+    Value start = o.start.isNull() ? (inc > 0 ? minV : maxV) : o.start;
+    auto digits = [](const Value& v) { return v.kind == Value::Integer ? std::to_string(v.i) : v.s; };
+    const __int128 lo = parseSequenceValue(digits(minV)), hi = parseSequenceValue(digits(maxV)),
+                   first = parseSequenceValue(digits(start));
+    if (lo >= hi) c.error(4004, "ORA-04004: MINVALUE must be less than MAXVALUE", at);
+    if (first < lo) c.error(4006, "ORA-04006: START WITH cannot be less than MINVALUE", at);
+    if (first > hi) c.error(4008, "ORA-04008: START WITH cannot be more than MAXVALUE", at);
+    // numbers past 64 bits keep all their digits (a NUMBER column would make them doubles)
+    execArgs(c.s,
+             "INSERT INTO \"SYS.SEQ$\" VALUES(?1,?2,zv_store_number(?3,NULL,NULL),?4,?5,?6,?7,?8,"
+             "zv_store_number(?9,NULL,NULL))",
              {Value::text(owner), Value::text(name), minV, maxV, Value::integer(inc),
               o.cycle.isNull() ? Value::text("N") : o.cycle, o.order.isNull() ? Value::text("N") : o.order,
               o.cache.isNull() ? Value::integer(20) : o.cache, start});
@@ -667,9 +676,29 @@ void alterSequence(Cmd& c)
         c.error(2289, "ORA-02289: sequence does not exist", at);
     SeqOptions o = sequenceOptions(c);
     if (!o.start.isNull()) c.error(2283, "ORA-02283: cannot alter starting sequence number", at);
+    auto digits = [](const Value& v) { return v.kind == Value::Integer ? std::to_string(v.i) : v.s; };
+    auto old =
+        queryRows(c.s,
+                  "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, LAST_NUMBER FROM \"SYS.SEQ$\" WHERE OWNER=?1 "
+                  "AND NAME=?2",
+                  {Value::text(owner), Value::text(name)});
+    const std::string oldIncrement = digits(old[0].v[2]);
+    // the current value: the last one any session was given, else the start
+    const std::string issued = c.s.database->sequenceLastIssued(owner, name, oldIncrement);
+    const __int128 current = parseSequenceValue(issued.empty() ? digits(old[0].v[3]) : issued);
+    const __int128 lo = parseSequenceValue(o.minValue.isNull() ? digits(old[0].v[0]) : digits(o.minValue));
+    const __int128 hi = parseSequenceValue(o.maxValue.isNull() ? digits(old[0].v[1]) : digits(o.maxValue));
+    if (lo >= hi) c.error(4004, "ORA-04004: MINVALUE must be less than MAXVALUE", at);
+    if (!o.maxValue.isNull() && hi < current)
+        c.error(4009, "ORA-04009: MAXVALUE cannot be made to be less than the current value", at);
+    if (!o.minValue.isNull() && lo > current)
+        c.error(4007, "ORA-04007: MINVALUE cannot be made to exceed the current value", at);
     auto set = [&c, owner = owner, name = name](const char* col, const Value& v) {
         if (!v.isNull())
-            execArgs(c.s, std::string("UPDATE \"SYS.SEQ$\" SET ") + col + "=?3 WHERE OWNER=?1 AND NAME=?2",
+            execArgs(c.s,
+                     std::string("UPDATE \"SYS.SEQ$\" SET ") + col + "=" +
+                         (std::string(col) == "MIN_VALUE" ? "zv_store_number(?3,NULL,NULL)" : "?3") +
+                         " WHERE OWNER=?1 AND NAME=?2",
                      {Value::text(owner), Value::text(name),
                       v.kind == Value::Integer && std::string(col) == "MAX_VALUE"
                           ? Value::text(std::to_string(v.i))
@@ -681,6 +710,12 @@ void alterSequence(Cmd& c)
     set("CACHE_SIZE", o.cache);
     set("CYCLE_FLAG", o.cycle);
     set("ORDER_FLAG", o.order);
+    // the values cached are given up: the next one is the last given plus the increment
+    if (!issued.empty())
+        c.s.database->restartSequence(
+            owner, name,
+            sequenceValueText(current +
+                              parseSequenceValue(o.increment.isNull() ? oldIncrement : digits(o.increment))));
     c.s.database->forgetSequence(owner, name);
     touchObject(c.s, owner, name);
 }

@@ -972,11 +972,15 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
 std::string Translator::selectList(size_t b, size_t e, bool top)
 {
     std::string out;
-    for (auto [ib, ie] : splitTop(b, e, ",")) {
+    const auto items = splitTop(b, e, ",");
+    for (auto [ib, ie] : items) {
         if (ib >= ie) error(936, "ORA-00936: missing expression", ib);
         if (!out.empty()) out += ", ";
-        // * and X.*
+        // * and X.*; a bare * stands alone in the list (the parse ends after it)
         if (ie - ib == 1 && t[ib].is("*")) {
+            if (items.size() > 1 && ib == items.front().first)
+                error(923, "ORA-00923: FROM keyword not found where expected", ie);
+            if (items.size() > 1) error(936, "ORA-00936: missing expression", ib);
             out += "*";
             continue;
         }

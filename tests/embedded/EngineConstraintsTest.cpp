@@ -267,3 +267,24 @@ TEST_F(EngineConstraints, KeysOfSeveralColumnsCompareTheirNullParts)
     run({"DROP INDEX U_BC"});
     EXPECT_EQ(errorOf("INSERT INTO U VALUES (9, NULL, 'k')").code, 0);
 }
+
+// A bare "*" stands alone in a select list; a qualified one takes other items.
+TEST_F(EngineConstraints, BareStarTakesNoOtherSelectItems)
+{
+    struct Case {
+        const char* sql;
+        int code;
+        int offset;
+    } cases[] = {
+        {"SELECT *, ROWID FROM (SELECT * FROM DEPT WHERE ROWNUM <= 2)", 923, 8},
+        {"SELECT ROWID, * FROM DEPT", 936, 14},
+        {"SELECT D.*, ROWID FROM DEPT D", 0, 0},
+        {"SELECT ROWID, DEPT.* FROM DEPT", 0, 0},
+        {"SELECT * FROM DEPT", 0, 0},
+    };
+    for (const Case& c : cases) {
+        OraError e = errorOf(c.sql);
+        EXPECT_EQ(e.code, c.code) << c.sql;
+        EXPECT_EQ(e.offset, c.offset) << c.sql;
+    }
+}
