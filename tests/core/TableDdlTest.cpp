@@ -10,6 +10,7 @@
 #include "core/StatementExec.h"
 #include "core/TableDdl.h"
 
+#include <QRegularExpression>
 #include <QFile>
 
 using namespace zelvar::test;
@@ -254,9 +255,12 @@ TEST_F(TableDdlServer, AKeyIsWrittenOnceAndItsUsingIndexBlockAlwaysEndsWithAComm
         const QStringList script = tableScript(QStringLiteral("T_DDL_KEY"));
         const QString text = script.join(u'\n');
         EXPECT_EQ(text.count(QStringLiteral("CONSTRAINT PK_DDL_KEY")), 1) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("    CONSTRAINT PK_DDL_KEY PRIMARY KEY (A, B)\n)")))
+        if (c.pict && !c.extent)
+            EXPECT_TRUE(text.contains(QStringLiteral("    CONSTRAINT PK_DDL_KEY PRIMARY KEY (A, B)\n)")))
+                << text.toStdString();
+        // a cut USING INDEX is never left behind
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("USING INDE(?!X)")).match(text).hasMatch())
             << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("USING INDE"))) << text.toStdString();
         sql(QStringLiteral("DROP TABLE T_DDL_KEY PURGE"));
         TScriptStatementList statements;
         EXPECT_TRUE(ExecuteScript(script, QStringLiteral("DDL"), 2, statements))

@@ -601,7 +601,6 @@ TEST_F(SetupDialogTest, TheCaretStyleIsStoredAndEveryColourElementHasItsDefault)
         dialog.reset();
     }
     // "既定値に戻す" of the colour button, by element.
-    using zelvar::core::TColor;
     using namespace zelvar::core;
     const TColor defaults[] = {clWindow,     clWindowText, clGreen,         clGreen,     clWindowText,
                                clWindowText, clRed,        clHighlightText, clHighlight, clWindowText,
