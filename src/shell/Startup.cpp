@@ -94,7 +94,7 @@ int runTelo32(const QString& programPath, const QStringList& arguments)
     // Temporary files of writes that a killed process left behind.
     zelvar::platform::removeStaleIniTemporaries(ConfigFileName);
     zelvar::platform::removeStaleIniTemporaries(BaseFolder + QStringLiteral("TELO.EVT"));
-    // The table specification layout the options dialog names by default.
+    // The column-layout file for table workbooks that the options dialog names by default.
     placeDefaultDefinitionFile(BaseFolder);
     int exitCode = 0;
     try {
