@@ -2,12 +2,16 @@
 // Pieces the side-by-side benchmarks share: finding the SQLite file and table that
 // hold one of the embedded server's tables (so the sqlite3 tool can read the same
 // data), and timing the best of three runs.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zelvar::bench {
 
@@ -37,6 +41,29 @@ inline bool findSqliteTable(const std::filesystem::path& folder, const std::stri
         if (!file.empty()) return true;
     }
     return false;
+}
+
+// Runs the sqlite3 command-line tool with the given arguments, its standard output
+// written to `output`, started directly (no shell in between). False when it failed.
+inline bool runSqliteTool(const std::vector<std::string>& args, const std::string& output)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("sqlite3"));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0) _exit(126);
+        dup2(out, 1);
+        close(out);
+        execvp("sqlite3", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Seconds of the fastest of three runs of f.

@@ -37,14 +37,14 @@ inline std::unique_ptr<TOCIDatabase> openServerSession(const QString& name, cons
 }
 
 // Makes the eight-column table of the fetch and output benchmarks: the first row
-// from the given VALUES text, doubled up to 2^20 rows and trimmed to `rows`.
+// from the given VALUES text, doubled until it has at least `rows` rows and trimmed to `rows`.
 inline void makeEightColumnTable(TOCIDatabase& db, const QString& table, const QString& firstRow, int rows)
 {
     db.ExecSQL(QStringLiteral("CREATE TABLE %1 (ID NUMBER, C1 VARCHAR2(20), C2 VARCHAR2(20), C3 NUMBER, "
                               "C4 VARCHAR2(30), C5 NUMBER, C6 VARCHAR2(10), C7 VARCHAR2(20))")
                    .arg(table));
     db.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, firstRow));
-    for (int i = 0; i < 20; ++i)
+    for (int have = 1; have < rows; have *= 2)
         db.ExecSQL(QStringLiteral("INSERT INTO %1 SELECT ID + (SELECT MAX(ID) FROM %1), C1, C2, C3 + ID, "
                                   "C4, C5, C6, C7 FROM %1")
                        .arg(table));

@@ -1,21 +1,59 @@
 #pragma once
 // Timing for the side-by-side benchmarks: every side runs once untimed first (caches,
 // page cache and allocator warm), then the fastest of several timed runs counts.
+//
+// Smoke mode (`--smoke` among the arguments, or ZELVAR_BENCH_SMOKE set and not "0"): a
+// few thousand rows and one run of each side, so that the test run finds a benchmark
+// that no longer starts or finishes. Its figures mean nothing.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 
 namespace zelvar::bench {
 
-// Seconds of the fastest of `runs` timed runs of f, after one untimed warm-up run.
+inline bool smoke = false;
+
+// Sets `smoke` from the environment and the arguments and takes `--smoke` out of them,
+// so that the benchmark's own arguments keep their places.
+inline void initSmoke(int& argc, char** argv)
+{
+    const char* env = std::getenv("ZELVAR_BENCH_SMOKE");
+    smoke = env && *env && std::strcmp(env, "0") != 0;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            smoke = true;
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
+    argv[argc] = nullptr;
+}
+
+// `full` normally, `small` in smoke mode.
+template <class T> T scaled(T full, T small)
+{
+    return smoke ? small : full;
+}
+
+// Seconds of one timed run of f.
+template <class F> double timeOnce(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Seconds of the fastest of `runs` timed runs of f, after one untimed warm-up run; in
+// smoke mode one timed run alone.
 template <class F> double bestOfWarm(int runs, F&& f)
 {
+    if (smoke) return timeOnce(f);
     f();
     double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, timeOnce(f));
     return best;
 }
 

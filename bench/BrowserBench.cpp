@@ -13,13 +13,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include "BenchTiming.h"
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int kTables = 20000;
-constexpr int kRounds = 5;
+int kTables = 20000;
+int kRounds = 5;
 
 // Runs the list statement and reads every column of every row as text.
 double statementAlone(TdmMain& dm)
@@ -51,6 +53,9 @@ double statementAlone(TdmMain& dm)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    kTables = zelvar::bench::scaled(20000, 500);
+    kRounds = zelvar::bench::scaled(5, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir data;

@@ -1,10 +1,12 @@
 // Collecting the completion candidates of a prefix (the word list that Ctrl+Space opens)
 // from 200,000 and 400,000 completion items (20,000 and 40,000 tables of 10 columns),
-// against a plain loop that upper-cases each name and compares it with the upper-cased
-// prefix. The prefix matches one column of every table: 20,000 and 40,000 candidates.
-// Both sides walk the same items and keep the same matching names; warm, best of eleven.
-// Targets: ours at most 5 times the plain loop; 400,000 items at most 2.2 times as long
-// as 200,000.
+// against a plain prefix search over the same names prepared once: upper-cased and
+// sorted beforehand (outside the timing), then per lookup a binary search for the
+// prefix and the matching names walked and copied. The prefix matches one column of
+// every table: 20,000 and 40,000 candidates. Both sides make the same candidate list
+// (name and kind); warm, best of eleven, the sides and sizes taking turns.
+// Targets: ours at most 5 times the plain search; 400,000 items at most 2.2 times as
+// long as 200,000.
 #include "core/DictionaryRecords.h"
 #include "sqleditor/Completion.h"
 
@@ -16,6 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <malloc.h>
+#include <vector>
+
+#include "BenchTiming.h"
 
 using namespace zelvar::sqleditor;
 
@@ -52,12 +57,33 @@ qsizetype collectOurs(const QList<TComplementItem>& items)
     return out.size();
 }
 
-qsizetype collectPlain(const QList<TComplementItem>& items)
+// The names prepared once for the plain search: upper-cased, sorted, each with its item.
+struct SortedNames {
+    std::vector<std::pair<QString, qsizetype>> names;
+    explicit SortedNames(const QList<TComplementItem>& items)
+    {
+        names.reserve(size_t(items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i)
+            names.emplace_back(items[i].Name.toUpper(), i);
+        std::sort(names.begin(), names.end());
+    }
+};
+
+qsizetype collectPlain(const QList<TComplementItem>& items, const SortedNames& sorted)
 {
     const QString upper = kPrefix.toUpper();
-    QStringList out;
-    for (const TComplementItem& item : items)
-        if (item.Name.toUpper().startsWith(upper)) out.append(item.Name);
+    auto it = std::lower_bound(
+        sorted.names.begin(), sorted.names.end(), upper,
+        [](const std::pair<QString, qsizetype>& n, const QString& p) { return n.first < p; });
+    auto end = it;
+    while (end != sorted.names.end() && end->first.startsWith(upper))
+        ++end;
+    QList<TCandidate> out;
+    out.reserve(end - it);
+    for (; it != end; ++it) {
+        const TComplementItem& item = items[it->second];
+        out.append({item.Name, item.Kind});
+    }
     return out.size();
 }
 
@@ -70,23 +96,27 @@ template <class F> double seconds(F&& f)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    const int runs = zelvar::bench::scaled(kRuns, 1);
+    const int tables = zelvar::bench::scaled(20000, 200);
     // The allocator keeps freed memory instead of giving it back to the system after
     // every run, so that neither side pays fresh page faults for its lists (the size
     // measured first otherwise does).
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    const QList<TComplementItem> items[2] = {makeItems(20000), makeItems(40000)};
+    const QList<TComplementItem> items[2] = {makeItems(tables), makeItems(2 * tables)};
+    const SortedNames sorted[2] = {SortedNames(items[0]), SortedNames(items[1])};
     Result result[2];
     // The sizes and sides take turns, so that a change of the machine's load between
     // runs reaches all four alike; each is warmed once, then the best of eleven counts.
-    for (int run = 0; run <= kRuns; ++run)
+    for (int run = 0; run <= runs; ++run)
         for (int size = 0; size < 2; ++size) {
             Result& r = result[size];
             qsizetype ours = 0, plain = 0;
             const double o = seconds([&] { ours = collectOurs(items[size]); });
-            const double p = seconds([&] { plain = collectPlain(items[size]); });
+            const double p = seconds([&] { plain = collectPlain(items[size], sorted[size]); });
             if (ours != plain) std::printf("MISMATCH: %lld vs %lld\n", qlonglong(ours), qlonglong(plain));
             r.matches = ours;
             if (run == 0) continue;
@@ -95,10 +125,12 @@ int main()
         }
     const Result& small = result[0];
     const Result& large = result[1];
-    for (const auto& [items, r] : {std::pair{200000, small}, std::pair{400000, large}})
-        std::printf("%d items, %lld matches: ours %.2f ms, plain loop %.2f ms, ratio %.2f (target <= 5)\n",
-                    items, qlonglong(r.matches), r.ours * 1e3, r.plain * 1e3, r.ours / r.plain);
-    std::printf("growth 200,000 -> 400,000 items: %.2f (target <= 2.2); plain loop %.2f\n",
-                large.ours / small.ours, large.plain / small.plain);
+    for (const auto& [count, r] : {std::pair{items[0].size(), small}, std::pair{items[1].size(), large}})
+        std::printf(
+            "%lld items, %lld matches: ours %.2f ms, plain sorted search %.2f ms, ratio %.2f (target <= 5)\n",
+            qlonglong(count), qlonglong(r.matches), r.ours * 1e3, r.plain * 1e3, r.ours / r.plain);
+    std::printf("growth %lld -> %lld items: %.2f (target <= 2.2); plain sorted search %.2f\n",
+                qlonglong(items[0].size()), qlonglong(items[1].size()), large.ours / small.ours,
+                large.plain / small.plain);
     return 0;
 }

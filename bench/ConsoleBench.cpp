@@ -37,6 +37,8 @@ void setLines(int lines)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    const int lines = zelvar::bench::scaled(200000, 2000);
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -67,15 +69,14 @@ int main(int argc, char** argv)
         shownChars = console.mmSQLPlus->document()->characterCount();
     };
     // The untimed parts (script written, memo emptied) are the same small steps in each run.
-    setLines(200000);
+    setLines(lines);
     const double discarded = zelvar::bench::bestOfWarm(3, discard);
     const double shown = zelvar::bench::bestOfWarm(3, show);
-    std::printf(
-        "200,000 lines: discarded %.3f s, console %.3f s (%lld characters), ratio %.2f (target <= 10)\n",
-        discarded, shown, static_cast<long long>(shownChars), shown / discarded);
-    setLines(400000);
+    std::printf("%d lines: discarded %.3f s, console %.3f s (%lld characters), ratio %.2f (target <= 10)\n",
+                lines, discarded, shown, static_cast<long long>(shownChars), shown / discarded);
+    setLines(lines * 2);
     const double doubled = zelvar::bench::bestOfWarm(3, show);
-    std::printf("400,000 lines: console %.3f s (%lld characters), against 200,000: %.2f (target <= 2.2)\n",
-                doubled, static_cast<long long>(shownChars), doubled / shown);
+    std::printf("%d lines: console %.3f s (%lld characters), against %d: %.2f (target <= 2.2)\n", lines * 2,
+                doubled, static_cast<long long>(shownChars), lines, doubled / shown);
     return 0;
 }

@@ -54,10 +54,11 @@ qsizetype generateBoth(const TDesignSnapshot& d)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    const TDesignSnapshot full = design(200);
-    const TDesignSnapshot half = design(100);
+    zelvar::bench::initSmoke(argc, argv);
+    const TDesignSnapshot full = design(zelvar::bench::scaled(200, 20));
+    const TDesignSnapshot half = design(zelvar::bench::scaled(100, 10));
     std::printf("design: %lld tables, %lld join lines, %lld rows against %lld, %lld, %lld\n",
                 (long long)full.Tables.size(), (long long)full.Links.size(), (long long)full.Rows.size(),
                 (long long)half.Tables.size(), (long long)half.Links.size(), (long long)half.Rows.size());

@@ -3,6 +3,7 @@
 //  2. paging down 1,000 screens, painting each: rows fetched, time, and the memory the
 //     process gained against the raw size of the fetched values.
 #include "BenchSupport.h"
+#include "BenchTiming.h"
 #include "components/DBVGrid.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
@@ -21,15 +22,17 @@ using zelvar::bench::residentKiB;
 
 namespace {
 
-constexpr int kRows = 1000000;
+int kRows = 1000000;
+int kScreens = 1000;
 
 // A table of kRows rows such as a result window shows: numbers, names, a date,
-// codes and a comment.
+// codes and a comment. The server enforces the columns' lengths in bytes (UTF-8): the
+// city's seven kanji take 21.
 void fillTable(TOCIDatabase* db)
 {
     db->ExecSQL(
         QStringLiteral("CREATE TABLE GRID_BENCH (ID NUMBER(9), NAME VARCHAR2(30), AMOUNT NUMBER(9,2), "
-                       "CREATED DATE, CODE VARCHAR2(10), CITY VARCHAR2(20), STATUS VARCHAR2(10), "
+                       "CREATED DATE, CODE VARCHAR2(10), CITY VARCHAR2(30), STATUS VARCHAR2(10), "
                        "NOTE VARCHAR2(60))"));
     db->ExecSQL(
         QStringLiteral("INSERT INTO GRID_BENCH VALUES (1, '山田 太郎 (営業部)', 10.5, SYSDATE, 'AB-1234', "
@@ -64,6 +67,9 @@ int64_t rawBytes(TDataSet* ds, int records)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    kRows = zelvar::bench::scaled(1000000, 5000);
+    kScreens = zelvar::bench::scaled(1000, 20);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir data;
@@ -101,11 +107,11 @@ int main(int argc, char** argv)
                     grid.VisibleRowCount(), static_cast<long long>(q.RowsFetched()),
                     static_cast<long long>((q.RowsFetched() + rowset - 1) / rowset), rowset, firstPaint);
 
-        // 2. 1,000 screens down
+        // 2. kScreens screens down
         auto* bar = grid.findChild<QScrollBar*>(QStringLiteral("RecordScrollBar"));
         const long before = residentKiB();
         t.restart();
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < kScreens; ++i) {
             bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
             grid.render(&screen);
         }
@@ -114,8 +120,8 @@ int main(int argc, char** argv)
         const int64_t fetched = q.RowsFetched();
         const int64_t raw = rawBytes(&q, static_cast<int>(fetched));
         const double grown = (after - before) * 1024.0;
-        std::printf("1000 screens: at record %d, %lld rows fetched, %.2f s (%.2f ms a screen)\n", q.RecNo(),
-                    static_cast<long long>(fetched), scrollSec, scrollSec);
+        std::printf("%d screens: at record %d, %lld rows fetched, %.2f s (%.2f ms a screen)\n", kScreens,
+                    q.RecNo(), static_cast<long long>(fetched), scrollSec, scrollSec * 1e3 / kScreens);
         std::printf("memory: raw values %.2f MB; data set holds %.2f MB (ratio %.2f); process grew %.2f MB "
                     "while scrolling (ratio %.2f of the raw size; target <= 2); all fetched: %s\n",
                     raw / 1048576.0, q.MemoryUsed() / 1048576.0, static_cast<double>(q.MemoryUsed()) / raw,

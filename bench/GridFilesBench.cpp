@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <vector>
+
+#include "BenchTiming.h"
 
 namespace {
 
@@ -49,10 +52,12 @@ void writeFile(const QString& path, int lines)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    const int rounds = zelvar::bench::scaled(3, 1);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    for (int lines : {100000, 1000000}) {
+    for (int lines : zelvar::bench::scaled<std::vector<int>>({100000, 1000000}, {2000, 4000})) {
         const QString path = dir.filePath("data.csv");
         writeFile(path, lines);
         // The other side's lines outlive the timing, as the grid's cells do; both are
@@ -70,7 +75,7 @@ int main(int argc, char** argv)
             QApplication::processEvents();
         };
         double read = 1e300, load = 1e300, all = 1e300;
-        for (int round = 0; round <= 3; ++round) {
+        for (int round = 0; round <= rounds; ++round) {
             const double r = bestOf(0, fresh, [&] {
                 // The cheapest read of the file's lines: the bytes, decoded, split at line breaks.
                 QFile f(path);
@@ -93,7 +98,7 @@ int main(int argc, char** argv)
                     lines, read, load, load / read, all, all / read);
         std::fflush(stdout);
     }
-    for (int rows : {10000, 100000}) {
+    for (int rows : zelvar::bench::scaled<std::vector<int>>({10000, 100000}, {1000, 2000})) {
         std::mt19937 rnd(7);
         QStringList keys;
         for (int i = 0; i < rows; ++i)
@@ -107,7 +112,7 @@ int main(int argc, char** argv)
         // The two sides take turns, so both meet the core at the same speed; the
         // first round warms and is not counted.
         double ref = 1e300, sort = 1e300;
-        for (int round = 0; round <= 3; ++round) {
+        for (int round = 0; round <= rounds; ++round) {
             const double k = bestOf(
                 0, [&] { plain.assign(keys.begin(), keys.end()); },
                 [&] {

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchTiming.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -90,46 +92,49 @@ double seconds(Clock::time_point a, Clock::time_point b)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    const int runs = zelvar::bench::scaled(5, 1);
+    const int laterPage = zelvar::bench::scaled(1000, 20);
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
 
     // --- (1) page 1,000 against page 1 of 50,000 rows -----------------------------------------
     {
-        Setup s(50000);
+        Setup s(zelvar::bench::scaled(50000, 2000));
         // 40 data rows a page: 1,250 pages.
         QImage image(600, 30 + 41 * s.printer.LineHeight + 15, QImage::Format_RGB32);
         s.ds->FetchAll();
         s.printer.PreviewPage(image, true); // warm
         double first = 1e9, later = 1e9;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < runs; ++run) {
             auto t0 = Clock::now();
             s.printer.PreviewPage(image, true);
             first = std::min(first, seconds(t0, Clock::now()));
         }
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < std::min(runs, 3); ++run) {
             s.printer.PreviewPage(image, true);
-            for (int page = 2; page < 1000; ++page)
+            for (int page = 2; page < laterPage; ++page)
                 s.printer.PreviewPage(image, false);
             auto t0 = Clock::now();
             const int page = s.printer.PreviewPage(image, false);
             later = std::min(later, seconds(t0, Clock::now()));
-            if (page != 1000) std::printf("unexpected page %d\n", page);
+            if (page != laterPage) std::printf("unexpected page %d\n", page);
         }
-        std::printf("preview: page 1 %.3f ms, page 1000 %.3f ms, ratio %.2f (target <= 2)\n", first * 1e3,
-                    later * 1e3, later / first);
+        std::printf("preview: page 1 %.3f ms, page %d %.3f ms, ratio %.2f (target <= 2)\n", first * 1e3,
+                    laterPage, later * 1e3, later / first);
     }
 
     // --- (2) printing 2n rows against n rows to PDF ---------------------------------------------
     {
-        const int n = 3000;
+        const int n = zelvar::bench::scaled(3000, 200);
         QTemporaryDir dir;
         auto printRows = [&](int rows) {
             Setup s(rows);
             s.ds->FetchAll();
             double best = 1e9;
             int pages = 0;
-            for (int run = 0; run < 4; ++run) { // the first run warms
+            for (int run = 0; run < 1 + std::min(runs, 3); ++run) { // the first run warms
                 QPrinter pdf(QPrinter::HighResolution);
                 pdf.setOutputFormat(QPrinter::PdfFormat);
                 pdf.setOutputFileName(dir.filePath(QStringLiteral("rows%1.pdf").arg(rows)));

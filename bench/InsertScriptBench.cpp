@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTiming.h"
+
 namespace {
 
-constexpr int kRounds = 5;
+int kRounds = 5;
 
 // Eight columns of the kinds the script writes: numbers (whole and with decimals),
 // texts (one with a quote), a date at midnight and one with a time of day.
@@ -73,7 +75,7 @@ qint64 script(const QString& table)
 
 template <class F> double bestOf(F&& run, qint64 expected)
 {
-    run(); // warm
+    if (!zelvar::bench::smoke) run(); // warm
     double best = 1e18;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
@@ -93,6 +95,8 @@ template <class F> double bestOf(F&& run, qint64 expected)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    kRounds = zelvar::bench::scaled(5, 1);
     zelvar::platform::configureHeap(); // as Telo32 does
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
@@ -106,7 +110,7 @@ int main(int argc, char** argv)
     CurrentPassword = QStringLiteral("zelvar");
     CurrentServer = QStringLiteral("<LOCAL>");
     CurrentConnectMode = QStringLiteral("Normal");
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int rows = argc > 1 ? std::atoi(argv[1]) : zelvar::bench::scaled(200000, 2000);
     try {
         TdmMain dm;
         if (!ConnectDatabase()) {

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchTiming.h"
+
 namespace {
 
 constexpr int kColumns = 10;
@@ -102,6 +104,7 @@ double loaderRun(const QString& owner, qsizetype& items)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
     QTemporaryDir base;
@@ -135,7 +138,7 @@ int main(int argc, char** argv)
                            .arg(c)
                            .arg(c % 2 ? "NUMBER(9,2)" : "VARCHAR2(30)");
         // Other sizes may be given on the command line for a quick look.
-        QList<int> sizes = {10000, 20000};
+        QList<int> sizes = zelvar::bench::scaled<QList<int>>({10000, 20000}, {100, 200});
         if (argc > 2) sizes = {std::atoi(argv[1]), std::atoi(argv[2])};
         double previous = 0;
         int made = 0;
@@ -148,8 +151,10 @@ int main(int argc, char** argv)
             std::printf("%d tables made in %.1f s\n", tables, setup.elapsed() / 1000.0);
             // Both sides once untimed (warm), then one timed run each.
             qsizetype items = 0;
-            statementsAlone(dm, CurrentUser);
-            loaderRun(CurrentUser, items);
+            if (!zelvar::bench::smoke) {
+                statementsAlone(dm, CurrentUser);
+                loaderRun(CurrentUser, items);
+            }
             const double alone = statementsAlone(dm, CurrentUser);
             const double loader = loaderRun(CurrentUser, items);
             std::printf("%d tables: %lld items; statements alone %.1f ms, loader %.1f ms, ratio %.2f (target "

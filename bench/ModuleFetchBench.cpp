@@ -42,6 +42,8 @@ qint64 hostRead(TOCIQuery& q, const QString& sql)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    const int scale = zelvar::bench::scaled(1, 50);
     QCoreApplication app(argc, argv);
     QTemporaryDir data, base;
     qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(data.path()));
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
         zelvar::bench::makeEightColumnTable(*dm.DB, QStringLiteral("MB_ROWS"),
                                             QStringLiteral("1, 'alpha', 'ＡＢＣ日本語', 12345.678, "
                                                            "'a longer text of the row', 42, 'x', 'zzz'"),
-                                            100000);
+                                            100000 / scale);
         QLibrary module(QStringLiteral(ZELVAR_TEST_MODULE));
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (!module.load()) {
@@ -74,7 +76,7 @@ int main(int argc, char** argv)
         if (!readAll) return 1;
 
         double seconds[3] = {};
-        const int sizes[3] = {10000, 50000, 100000};
+        const int sizes[3] = {10000 / scale, 50000 / scale, 100000 / scale};
         for (int s = 0; s < 3; ++s) {
             const QString sql =
                 QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM MB_ROWS WHERE ID <= %1")

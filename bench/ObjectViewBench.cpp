@@ -21,9 +21,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchTiming.h"
+
 namespace {
 
-constexpr int kRounds = 5;
+int kRounds = 5;
 const QString kOwner = QStringLiteral("ZELVAR");
 
 double statementAlone(TdmMain& dm, int expected)
@@ -79,6 +81,9 @@ void measure(TdmMain& dm, TObjectViewPage* view, int tables)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    kRounds = zelvar::bench::scaled(5, 1);
+    const int tables = zelvar::bench::scaled(10000, 200);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir data;
@@ -109,11 +114,11 @@ int main(int argc, char** argv)
 
         QElapsedTimer setup;
         setup.start();
-        makeTables(dm, 1, 10000);
-        std::printf("10000 tables made in %.1f s\n", setup.elapsed() / 1000.0);
-        measure(dm, view, 10000);
-        makeTables(dm, 10001, 20000);
-        measure(dm, view, 20000);
+        makeTables(dm, 1, tables);
+        std::printf("%d tables made in %.1f s\n", tables, setup.elapsed() / 1000.0);
+        measure(dm, view, tables);
+        makeTables(dm, tables + 1, 2 * tables);
+        measure(dm, view, 2 * tables);
         editor->SQLText->setModified(false);
         delete editor;
     } catch (const std::exception& e) {

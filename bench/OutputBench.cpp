@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+int kRows = 1000000;
 
 // Starts the process's resident-memory peak (VmHWM) afresh.
 void resetPeakResident()
@@ -46,6 +46,8 @@ long peakResidentKiB()
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    kRows = zelvar::bench::scaled(1000000, 5000);
     zelvar::platform::configureHeap(); // as Telo32 does
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
@@ -91,11 +93,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot find the SQLite table of BENCH_OUT\n");
             return 1;
         }
-        const std::string command = "sqlite3 -csv '" + file + "' 'SELECT * FROM \"" + table + "\"' > '" +
-                                    data.filePath(QStringLiteral("ref.csv")).toStdString() + "'";
+        // The tool started directly (no shell), its output into a file of the same folder.
+        const std::vector<std::string> args = {"-csv", file, "SELECT * FROM \"" + table + "\""};
+        const std::string refFile = data.filePath(QStringLiteral("ref.csv")).toStdString();
         const double reference = zelvar::bench::bestOfWarm(5, [&] {
-            if (std::system(command.c_str()) != 0)
-                std::fprintf(stderr, "sqlite3 failed: %s\n", command.c_str());
+            if (!zelvar::bench::runSqliteTool(args, refFile)) std::fprintf(stderr, "sqlite3 failed\n");
         });
         const double textMB = QFileInfo(csv).size() / 1048576.0;
         std::printf("TDataSourceEx.SaveToCSV : %8.3f s (%lld bytes)\n", ours, QFileInfo(csv).size());

@@ -1,10 +1,12 @@
 // The database pack's fetch against the raw OCI array fetch on the same data, in one
-// run: a 1,000,000-row, 8-column table in the embedded server.
+// run: tables of 10,000, 100,000 and 1,000,000 rows x 8 columns in the embedded server.
 //  1. opening the query and reading its first 100 rows fetches only a rowset or two;
 //  2. reading every row through TOCIQuery against the raw OCI array fetch (every column
-//     as text, 1000 rows a call) on tables of 10,000, 100,000 and 1,000,000 rows: the
-//     ratio and the per-row cost of the pack, each side warm and best of five;
-//  3. the memory the fully fetched result holds against its raw text size (ratio).
+//     as text, 1000 rows a call): the two take turns round by round, the first round
+//     warms and is not counted, the best of five of each counts; the ratio and the
+//     per-row cost of the pack;
+//  3. memory: the process's resident memory gained by holding the fully fetched result
+//     of the largest table, against the raw text size of its values (ratio).
 #include "BenchSupport.h"
 #include "BenchTiming.h"
 #include "oci/OCIDataSet.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 using namespace zelvar::oci;
@@ -24,7 +27,7 @@ using namespace zelvar::oci;
 namespace {
 
 constexpr int kColumns = 8;
-constexpr int kRows = 1000000;
+int kRows = 1000000;
 
 QString selectFrom(const QString& table)
 {
@@ -97,6 +100,9 @@ int64_t rawFetch(TOCIDatabase* db, const QString& table, int64_t* textBytes)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    const int scale = zelvar::bench::scaled(1, 250);
+    kRows /= scale;
     zelvar::platform::configureHeap(); // as Telo32 does
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
@@ -110,13 +116,13 @@ int main(int argc, char** argv)
         const struct {
             QString table;
             int rows;
-        } sizes[] = {{QStringLiteral("BENCH_10K"), 10000},
-                     {QStringLiteral("BENCH_100K"), 100000},
+        } sizes[] = {{QStringLiteral("BENCH_10K"), 10000 / scale},
+                     {QStringLiteral("BENCH_100K"), 100000 / scale},
                      {QStringLiteral("BENCH_T"), kRows}};
         for (const auto& size : sizes)
             zelvar::bench::makeEightColumnTable(db, size.table, firstRow, size.rows);
-        std::printf("tables of 10,000, 100,000 and %d rows x %d columns made in %.1f s\n", kRows, kColumns,
-                    setup.elapsed() / 1000.0);
+        std::printf("tables of %d, %d and %d rows x %d columns made in %.1f s\n", sizes[0].rows,
+                    sizes[1].rows, kRows, kColumns, setup.elapsed() / 1000.0);
 
         // 1. first rows only
         {
@@ -130,18 +136,23 @@ int main(int argc, char** argv)
                         static_cast<long long>(q.RowsFetched()), q.FetchParams.RowsetSize);
         }
 
-        // 2. all rows, raw against the pack, per size; each side warm, best of 5
-        constexpr int kRuns = 5;
+        // 2. all rows, raw against the pack, per size; taking turns, warm, best of 5
+        const int runs = zelvar::bench::scaled(5, 1);
         double perRow[3] = {}, seconds[3] = {};
         int64_t textBytes = 0;
         double lastRatio = 0;
         for (int i = 0; i < 3; ++i) {
             int64_t rawRows = 0, rows = 0;
-            const double rawSec = zelvar::bench::bestOfWarm(
-                kRuns, [&] { rawRows = rawFetch(&db, sizes[i].table, &textBytes); });
-            TOCIQuery q;
-            const double packSec =
-                zelvar::bench::bestOfWarm(kRuns, [&] { rows = packFetch(db, sizes[i].table, q); });
+            double rawSec = 1e30, packSec = 1e30;
+            for (int round = zelvar::bench::smoke ? 1 : 0; round <= runs; ++round) {
+                const double r =
+                    zelvar::bench::timeOnce([&] { rawRows = rawFetch(&db, sizes[i].table, &textBytes); });
+                TOCIQuery q;
+                const double p = zelvar::bench::timeOnce([&] { rows = packFetch(db, sizes[i].table, q); });
+                if (round == 0) continue; // warm
+                rawSec = std::min(rawSec, r);
+                packSec = std::min(packSec, p);
+            }
             if (rows != sizes[i].rows || rawRows != sizes[i].rows) {
                 std::fprintf(stderr, "read %lld/%lld rows, expected %d\n", static_cast<long long>(rawRows),
                              static_cast<long long>(rows), sizes[i].rows);
@@ -165,15 +176,20 @@ int main(int argc, char** argv)
                     "ratio %.2f (target: flat within 20%%: %s)\n",
                     smallStep, largeStep, growth, growth >= 0.8 && growth <= 1.2 ? "met" : "MISSED");
 
-        // 3. memory of the fully fetched result of the largest table
+        // 3. memory of the fully fetched result of the largest table: what the process
+        // gains in resident memory by holding it. Free memory the heap keeps from the
+        // runs before is handed back first, so that the result cannot hide in it.
+        malloc_trim(0);
         const long before = zelvar::bench::residentKiB();
         TOCIQuery q;
         packFetch(db, QStringLiteral("BENCH_T"), q);
         const long after = zelvar::bench::residentKiB();
-        const double held = static_cast<double>(q.MemoryUsed());
-        std::printf("memory: raw text %.1f MB, held by the data set %.1f MB, ratio %.2f (target <= 2); "
-                    "resident growth %.1f MB\n",
-                    textBytes / 1048576.0, held / 1048576.0, held / textBytes, (after - before) / 1024.0);
+        const double grown = (after - before) * 1024.0;
+        const double ratio = grown / textBytes;
+        std::printf("memory: raw text %.1f MB, resident memory gained holding the result %.1f MB, ratio %.2f "
+                    "(target <= 2: %s); the data set counts %.1f MB of it\n",
+                    textBytes / 1048576.0, grown / 1048576.0, ratio, ratio <= 2 ? "met" : "MISSED",
+                    q.MemoryUsed() / 1048576.0);
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;

@@ -80,10 +80,11 @@ double sqliteWrite(const QTemporaryDir& data, const QString& table)
     std::string file, name;
     if (!zelvar::bench::findSqliteTable(data.path().toStdString(), table.toStdString(), file, name))
         throw std::runtime_error("cannot find the SQLite table of " + table.toStdString());
-    const std::string command = "sqlite3 -separator '\t' '" + file + "' 'SELECT * FROM \"" + name +
-                                "\"' > '" + data.filePath(QStringLiteral("ref.txt")).toStdString() + "'";
+    // The tool started directly (no shell), its output into a file of the same folder.
+    const std::vector<std::string> args = {"-separator", "\t", file, "SELECT * FROM \"" + name + "\""};
+    const std::string refFile = data.filePath(QStringLiteral("ref.txt")).toStdString();
     return zelvar::bench::bestOfWarm(3, [&] {
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed: %s\n", command.c_str());
+        if (!zelvar::bench::runSqliteTool(args, refFile)) std::fprintf(stderr, "sqlite3 failed\n");
     });
 }
 
@@ -91,6 +92,9 @@ double sqliteWrite(const QTemporaryDir& data, const QString& table)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    const int bigRows = zelvar::bench::scaled(1000000, 4000);
+    const int quarterRows = bigRows / 4;
     zelvar::platform::configureHeap(); // as Telo32 does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -100,8 +104,8 @@ int main(int argc, char** argv)
         TOCIDatabase& db = *session;
         const QString firstRow =
             QStringLiteral("1, 'alpha', 'beta, gamma', 3.25, 'some longer text value', 42, 'x', '日本語'");
-        zelvar::bench::makeEightColumnTable(db, QStringLiteral("BENCH_COPY"), firstRow, 1000000);
-        zelvar::bench::makeEightColumnTable(db, QStringLiteral("BENCH_COPY_Q"), firstRow, 250000);
+        zelvar::bench::makeEightColumnTable(db, QStringLiteral("BENCH_COPY"), firstRow, bigRows);
+        zelvar::bench::makeEightColumnTable(db, QStringLiteral("BENCH_COPY_Q"), firstRow, quarterRows);
 
         const Result big = copyAll(db, QStringLiteral("BENCH_COPY"));
         const double bigRef = sqliteWrite(data, QStringLiteral("BENCH_COPY"));
@@ -111,19 +115,19 @@ int main(int argc, char** argv)
         const Result quarter = copyAll(db, QStringLiteral("BENCH_COPY_Q"));
         const double quarterRef = sqliteWrite(data, QStringLiteral("BENCH_COPY_Q"));
 
-        std::printf("copy all cells, 1,000,000 rows : %8.3f s (%lld characters)\n", big.seconds,
+        std::printf("copy all cells, %d rows : %8.3f s (%lld characters)\n", bigRows, big.seconds,
                     static_cast<long long>(big.chars));
-        std::printf("sqlite3 -separator TAB          : %8.3f s (%lld bytes)\n", bigRef,
+        std::printf("sqlite3 -separator TAB : %8.3f s (%lld bytes)\n", bigRef,
                     static_cast<long long>(bigBytes));
         std::printf("ratio copy/sqlite3 = %.2f (target: at most 1.50)\n", big.seconds / bigRef);
         std::printf("of which opening and fetching every row into the data set: %.3f s (%.2f x sqlite3)\n",
                     fetch, fetch / bigRef);
-        std::printf(
-            "for comparison, the same rows as 1,000,000 separate line strings (CopyAllRows): %.3f s\n", rows);
-        std::printf("250,000 rows: copy %.3f s, sqlite3 %.3f s, ratio %.2f\n", quarter.seconds, quarterRef,
-                    quarter.seconds / quarterRef);
-        std::printf("per row: %.2f us at 250,000, %.2f us at 1,000,000 (linear when about equal)\n",
-                    quarter.seconds / 250000 * 1e6, big.seconds / 1000000 * 1e6);
+        std::printf("for comparison, the same rows as %d separate line strings (CopyAllRows): %.3f s\n",
+                    bigRows, rows);
+        std::printf("%d rows: copy %.3f s, sqlite3 %.3f s, ratio %.2f\n", quarterRows, quarter.seconds,
+                    quarterRef, quarter.seconds / quarterRef);
+        std::printf("per row: %.2f us at %d, %.2f us at %d (linear when about equal)\n",
+                    quarter.seconds / quarterRows * 1e6, quarterRows, big.seconds / bigRows * 1e6, bigRows);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -33,12 +33,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include "BenchTiming.h"
+
 using namespace zelvar::oci;
 
 namespace {
 
-constexpr int kStatements = 10000;
-constexpr int kRuns = 3;
+int kStatements = 10000;
+int kRuns = 3;
 
 qint64 serverNanos = 0;
 int depth = 0;
@@ -154,6 +156,9 @@ Run best(const QList<Run>& runs)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    kStatements = zelvar::bench::scaled(10000, 1000);
+    kRuns = zelvar::bench::scaled(3, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir data;
@@ -203,11 +208,13 @@ int main(int argc, char** argv)
 
     int errors = 0;
     // Warm-up runs, then the measured ones, alternating.
-    empty(dm.DB);
-    plainLoop(q, statements);
-    empty(dm.DB);
-    list(script10k);
-    runnerRun(runner, errors);
+    if (!zelvar::bench::smoke) {
+        empty(dm.DB);
+        plainLoop(q, statements);
+        empty(dm.DB);
+        list(script10k);
+        runnerRun(runner, errors);
+    }
     QList<Run> plainRuns, runnerRuns, halfRuns;
     for (int i = 0; i < kRuns; ++i) {
         empty(dm.DB);
@@ -238,6 +245,7 @@ int main(int argc, char** argv)
     std::printf("runner: %.3f s, of it in server calls: %.3f s\n", run.total, run.server);
     std::printf("runner / plain loop: %.2fx\n", run.total / plain.total);
     std::printf("share of the runner's time outside the server calls: %.2f (target at most 0.30)\n", outside);
-    std::printf("cost per statement, 10,000 against 5,000: %.2fx (target at most 1.20x)\n", perStatement);
+    std::printf("cost per statement, %d against %d: %.2fx (target at most 1.20x)\n", kStatements,
+                kStatements / 2, perStatement);
     return errors == 0 ? 0 : 1;
 }

@@ -1,15 +1,13 @@
-// The cost of DDL as the schema grows: 20,000 CREATE TABLE statements through a
-// session of the embedded server, one after the other (each committed, as DDL is).
-// Both sides are the same statement shape (two columns, a primary key) on a schema of
-// different size: the time of the first 1,000 against that of the last 1,000. The
-// target is the last 1,000 within 1.5x of the first 1,000. One series per run (the
-// schema only grows); the series is run 3 times on fresh databases and the best ratio
-// counts. Arguments: [runs [tables]].
-//
-// Beside it, for reference, the same series sent straight to the SQLite library (WAL, each
-// CREATE TABLE in a transaction of its own, the key named as the server names it): what
-// SQLite's own schema handling costs as the schema grows, which no change of the server can
-// take away.
+// The cost of DDL as the schema grows: 20,000 CREATE TABLE statements (two columns and a
+// primary key, each committed, as DDL is) through a session of the embedded server,
+// against the same series sent straight to the SQLite library (WAL, each CREATE TABLE in a
+// transaction of its own, the names and the key as the server makes them). SQLite's own
+// cost per CREATE TABLE grows with the schema (it walks every table and its schema table
+// at every schema change), so the server is judged against it at the same table count:
+// blocks of 1,000 statements, a server block and a SQLite block in turn, both schemas of
+// the same size, the ratio printed per block as it goes. Each run is one series on fresh
+// databases; per block the best time of each side over the runs counts. Target: the
+// server at most 1.3x SQLite alone in every block. Arguments: [runs [tables]].
 
 #include "embedded/Engine.h"
 
@@ -19,16 +17,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include <sqlite3.h>
+
+#include "BenchTiming.h"
 
 using namespace zelvar::embedded;
 
 namespace {
 
 int tables = 20000;
-constexpr int block = 1000;
+int block = 1000;
 
 double createBlock(Session& s, int from)
 {
@@ -39,63 +39,76 @@ double createBlock(Session& s, int from)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The same series on the SQLite library alone; returns {first, last} block times.
-std::pair<double, double> sqliteSeries(const std::string& folder)
+// The same block sent to the SQLite library alone.
+double sqliteBlock(sqlite3* db, int from)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open((folder + "/raw.db").c_str(), &db) != SQLITE_OK) return {0, 0};
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr,
-                 nullptr, nullptr);
-    double first = 0, last = 0;
-    for (int b = 0; b < tables; b += block) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int k = b; k < b + block; ++k) {
-            const std::string n = std::to_string(k);
-            const std::string sql = "BEGIN IMMEDIATE; CREATE TABLE \"ZELVAR.DDL_T" + n +
-                                    "\"(ID NUMBER, NAME VARCHAR2(30), CONSTRAINT \"ZELVAR.SYS_C" + n +
-                                    "\" PRIMARY KEY (ID)); COMMIT;";
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = from; k < from + block; ++k) {
+        const std::string n = std::to_string(k);
+        const std::string sql = "BEGIN IMMEDIATE; CREATE TABLE \"ZELVAR.DDL_T" + n +
+                                "\"(ID NUMBER, NAME VARCHAR2(30), CONSTRAINT \"ZELVAR.SYS_C" + n +
+                                "\" PRIMARY KEY (ID)); COMMIT;";
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "SQLite: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
         }
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (b == 0) first = t;
-        if (b + block == tables) last = t;
     }
-    sqlite3_close(db);
-    return {first, last};
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    zelvar::bench::initSmoke(argc, argv);
+    if (zelvar::bench::smoke) {
+        block = 100;
+        tables = 300;
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : zelvar::bench::scaled(3, 1);
     if (argc > 2) tables = std::max(2 * block, std::atoi(argv[2]) / block * block);
-    double bestRatio = 1e9;
+    const int blocks = tables / block;
+    std::vector<double> server(size_t(blocks), 1e9), alone(size_t(blocks), 1e9);
     for (int run = 0; run < runs; ++run) {
         char folder[] = "/tmp/zelvar-bench-XXXXXX";
         if (!mkdtemp(folder)) return 1;
         setenv("ZELVAR_SERVER_DATA", folder, 1);
-        double first = 0, last = 0, rawFirst = 0, rawLast = 0;
         {
             auto db = openDatabase("");
             auto s = db->logon("ZELVAR", "zelvar", 0);
-            for (int b = 0; b < tables; b += block) {
-                const double t = createBlock(*s, b);
-                if (b == 0) first = t;
-                if (b + block == tables) last = t;
+            sqlite3* raw = nullptr;
+            if (sqlite3_open((std::string(folder) + "/raw.db").c_str(), &raw) != SQLITE_OK) return 1;
+            sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;",
+                         nullptr, nullptr, nullptr);
+            for (int b = 0; b < blocks; ++b) {
+                const double ts = createBlock(*s, b * block);
+                const double tr = sqliteBlock(raw, b * block);
+                server[size_t(b)] = std::min(server[size_t(b)], ts);
+                alone[size_t(b)] = std::min(alone[size_t(b)], tr);
+                std::printf(
+                    "run %d, tables %5d-%5d: server %.3f ms, SQLite alone %.3f ms each, ratio %.2fx\n",
+                    run + 1, b * block, (b + 1) * block, ts * 1e3 / block, tr * 1e3 / block, ts / tr);
+                std::fflush(stdout);
             }
+            sqlite3_close(raw);
         }
-        std::tie(rawFirst, rawLast) = sqliteSeries(folder);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-        const double ratio = last / first;
-        std::printf(
-            "run %d: first 1,000 %.3f s (%.2f ms each), last 1,000 %.3f s (%.2f ms each), ratio %.2fx; "
-            "SQLite alone: %.2f ms -> %.2f ms each, ratio %.2fx\n",
-            run + 1, first, first, last, last, ratio, rawFirst, rawLast, rawLast / rawFirst);
-        bestRatio = std::min(bestRatio, ratio);
     }
-    std::printf("last/first ratio (best of %d): %.2fx (target <= 1.5x: %s)\n", runs, bestRatio,
-                bestRatio <= 1.5 ? "met" : "MISSED");
-    return bestRatio <= 1.5 ? 0 : 2;
+    double worst = 0;
+    int worstBlock = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const double ratio = server[size_t(b)] / alone[size_t(b)];
+        if (ratio > worst) {
+            worst = ratio;
+            worstBlock = b;
+        }
+    }
+    std::printf("first block: server %.3f ms, SQLite alone %.3f ms each; last block: %.3f ms, %.3f ms each\n",
+                server.front() * 1e3 / block, alone.front() * 1e3 / block, server.back() * 1e3 / block,
+                alone.back() * 1e3 / block);
+    std::printf("server / SQLite alone, worst block (best of %d runs per block, tables %d-%d): %.2fx "
+                "(target <= 1.3x at every table count: %s)\n",
+                runs, worstBlock * block, (worstBlock + 1) * block, worst, worst <= 1.3 ? "met" : "MISSED");
+    return zelvar::bench::smoke || worst <= 1.3 ? 0 : 2;
 }

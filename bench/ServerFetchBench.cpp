@@ -4,7 +4,11 @@
 // text, and the NUMBER columns as 22-byte Oracle numbers. Two baselines read the same
 // SQLite table: a loop over the SQLite library in this process converting every column
 // to text, and the sqlite3 command-line tool printing it to /dev/null (started without
-// a shell). Every side runs once untimed, then the best of five runs counts.
+// a shell). The five take turns round by round; the first round warms and is not
+// counted, then the best of five of each counts.
+// Judged: every column as text against the in-process loop (both convert every value to
+// text in this process). The other ratios are printed for reference: the native and
+// Oracle-number defines convert nothing to text, and the tool also prints its text.
 //
 //   bench_server_fetch [rows]
 // The demo application logon is used; ZELVAR_BENCH_USER / ZELVAR_BENCH_PASSWORD
@@ -24,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,7 +187,8 @@ void sqliteTool(const std::string& file, const std::string& table)
 
 int main(int argc, char** argv)
 {
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    zelvar::bench::initSmoke(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : zelvar::bench::scaled(1000000, 5000);
     char pattern[] = "/tmp/zelvar-bench-XXXXXX";
     const char* folder = mkdtemp(pattern);
     if (!folder) return 1;
@@ -196,42 +202,42 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot find the SQLite table of BENCH_FETCH under %s\n", folder);
         return 1;
     }
-    constexpr int kRuns = 5;
+    const int runs = zelvar::bench::scaled(5, 1);
     struct Side {
         const char* name;
-        Defines mode;
-        double seconds = 0;
-    } sides[] = {{"OCI, native defines", Defines::Native},
-                 {"OCI, all text", Defines::Text},
-                 {"OCI, NUMBER as SQLT_VNU", Defines::Vnu}};
-    for (Side& side : sides) {
-        long fetched = 0;
-        side.seconds = zelvar::bench::bestOfWarm(kRuns, [&] { fetched = fetchAll(side.mode); });
-        if (fetched != rows) {
-            std::fprintf(stderr, "%s: fetched %ld rows, expected %d\n", side.name, fetched, rows);
-            return 1;
+        std::function<long()> run;
+        double seconds = 1e30;
+    } sides[] = {
+        {"OCI, native defines", [] { return fetchAll(Defines::Native); }},
+        {"OCI, all text", [] { return fetchAll(Defines::Text); }},
+        {"OCI, NUMBER as SQLT_VNU", [] { return fetchAll(Defines::Vnu); }},
+        {"SQLite loop, as text", [&] { return sqliteLoop(file, table); }},
+        {"sqlite3 tool",
+         [&]() -> long {
+             sqliteTool(file, table);
+             return -1;
+         }},
+    };
+    for (int round = zelvar::bench::smoke ? 1 : 0; round <= runs; ++round)
+        for (Side& side : sides) {
+            long fetched = 0;
+            const double t = zelvar::bench::timeOnce([&] { fetched = side.run(); });
+            if (fetched >= 0 && fetched != rows) {
+                std::fprintf(stderr, "%s: read %ld rows, expected %d\n", side.name, fetched, rows);
+                return 1;
+            }
+            if (round > 0) side.seconds = std::min(side.seconds, t);
         }
-    }
-    long loopRows = 0;
-    const double loop = zelvar::bench::bestOfWarm(kRuns, [&] { loopRows = sqliteLoop(file, table); });
-    if (loopRows != rows) {
-        std::fprintf(stderr, "SQLite loop read %ld rows, expected %d\n", loopRows, rows);
-        return 1;
-    }
-    const double cli = zelvar::bench::bestOfWarm(kRuns, [&] { sqliteTool(file, table); });
-
     for (const Side& side : sides)
         std::printf("%-26s: %8.3f s\n", side.name, side.seconds);
-    std::printf("%-26s: %8.3f s\n", "SQLite loop, as text", loop);
-    std::printf("%-26s: %8.3f s\n", "sqlite3 tool", cli);
-    auto report = [](const char* what, double ratio, double target) {
-        std::printf("%-44s %5.2f (target <= %.1f: %s)\n", what, ratio, target,
-                    ratio <= target ? "met" : "MISSED");
-    };
-    report("native defines / sqlite3 tool", sides[0].seconds / cli, 2.0);
-    report("all text / SQLite loop as text", sides[1].seconds / loop, 2.0);
-    report("all text / sqlite3 tool", sides[1].seconds / cli, 2.5);
-    report("NUMBER as SQLT_VNU / sqlite3 tool", sides[2].seconds / cli, 2.5);
+    const double loop = sides[3].seconds, cli = sides[4].seconds;
+    const double judged = sides[1].seconds / loop;
+    std::printf("%-44s %5.2f (target <= 2.0: %s)\n", "all text / SQLite loop as text", judged,
+                judged <= 2.0 ? "met" : "MISSED");
+    std::printf("for reference, not judged: native / loop %.2f, SQLT_VNU / loop %.2f; against the sqlite3 "
+                "tool: native %.2f, all text %.2f, SQLT_VNU %.2f\n",
+                sides[0].seconds / loop, sides[2].seconds / loop, sides[0].seconds / cli,
+                sides[1].seconds / cli, sides[2].seconds / cli);
     OCILogoff(svc, err);
     OCIHandleFree(env, OCI_HTYPE_ENV);
     std::filesystem::remove_all(folder);

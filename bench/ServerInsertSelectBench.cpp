@@ -2,14 +2,17 @@
 // rows (default) of a NUMBER table copied with arithmetic on every row into another
 // NUMBER table, through the OCI functions, against the same statement run by the SQLite
 // library in this process (as the sqlite3 tool runs it, without the tool's start-up in the
-// timing) on a copy of the data in REAL columns. Both sides start from an empty target
-// table and commit; only the statement is timed (best of three runs each).
+// timing) on a copy of the data in REAL columns. The SQLite side's file runs with the
+// server's settings (WAL journal, synchronous=NORMAL). Both sides start from an empty
+// target table and commit; they take turns, one untimed round first, then the best of
+// three counts; only the statement and its commit are timed.
 //
 //   bench_server_insert_select [rows]
 
 #include "BenchOci.h"
 
 #include "BenchSqlite.h"
+#include "BenchTiming.h"
 
 #include <chrono>
 #include <cstdio>
@@ -77,7 +80,8 @@ const char* const statement = "INSERT INTO %s SELECT ID, QTY * PRICE, PRICE * 1.
 
 int main(int argc, char** argv)
 {
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    zelvar::bench::initSmoke(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : zelvar::bench::scaled(1000000, 5000);
     char pattern[] = "/tmp/zelvar-bench-XXXXXX";
     const char* folder = mkdtemp(pattern);
     if (!folder) return 1;
@@ -86,20 +90,7 @@ int main(int argc, char** argv)
     std::printf("filling %d rows ...\n", rows);
     fill(rows);
 
-    char sql[256];
-    std::snprintf(sql, sizeof sql, statement, "BENCH_DST", "BENCH_SRC");
-    double server = 1e30;
-    for (int k = 0; k < 3; ++k) {
-        run("DELETE FROM BENCH_DST");
-        OCITransCommit(svc, err, 0);
-        const auto t0 = std::chrono::steady_clock::now();
-        run(sql);
-        OCITransCommit(svc, err, 0);
-        server =
-            std::min(server, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-
-    // the same values in REAL columns of a file of their own, for the sqlite3 tool
+    // the same values in REAL columns of a file of their own, with the server's settings
     std::string file, table;
     if (!zelvar::bench::findSqliteTable(folder, "BENCH_SRC", file, table)) {
         std::fprintf(stderr, "cannot find the SQLite table of BENCH_SRC under %s\n", folder);
@@ -108,7 +99,7 @@ int main(int argc, char** argv)
     const std::string copy = std::string(folder) + "/real.db";
     sqlite3* db = nullptr;
     sqlite3_open(copy.c_str(), &db);
-    const std::string setup = "ATTACH '" + file +
+    const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; ATTACH '" + file +
                               "' AS srv; CREATE TABLE src (ID REAL, QTY REAL, PRICE REAL, RATIO REAL); "
                               "CREATE TABLE dst (ID REAL, AMOUNT REAL, ADJUSTED REAL); "
                               "INSERT INTO src SELECT ID, QTY, PRICE, RATIO FROM srv.\"" +
@@ -117,19 +108,33 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "copy failed: %s\n", sqlite3_errmsg(db));
         return 1;
     }
-    std::snprintf(sql, sizeof sql, statement, "dst", "src");
-    double cli = 1e30;
-    for (int k = 0; k < 3; ++k) {
+    char serverSql[256], sqliteSql[256];
+    std::snprintf(serverSql, sizeof serverSql, statement, "BENCH_DST", "BENCH_SRC");
+    std::snprintf(sqliteSql, sizeof sqliteSql, statement, "dst", "src");
+    const int runs = zelvar::bench::scaled(3, 1);
+    double server = 1e30, cli = 1e30;
+    for (int round = zelvar::bench::smoke ? 1 : 0; round <= runs; ++round) {
+        run("DELETE FROM BENCH_DST");
+        OCITransCommit(svc, err, 0);
+        const double s = zelvar::bench::timeOnce([&] {
+            run(serverSql);
+            OCITransCommit(svc, err, 0);
+        });
         sqlite3_exec(db, "DELETE FROM dst", nullptr, nullptr, nullptr);
-        const auto t0 = std::chrono::steady_clock::now();
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "SQLite failed: %s\n", sqlite3_errmsg(db));
-        cli = std::min(cli, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        const double l = zelvar::bench::timeOnce([&] {
+            // one statement outside a transaction: SQLite commits it as it ends
+            if (sqlite3_exec(db, sqliteSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                std::fprintf(stderr, "SQLite failed: %s\n", sqlite3_errmsg(db));
+        });
+        if (round == 0) continue; // warm
+        server = std::min(server, s);
+        cli = std::min(cli, l);
     }
     sqlite3_close(db);
     std::printf("server INSERT ... SELECT (NUMBER) : %8.3f s\n", server);
-    std::printf("SQLite (REAL)                     : %8.3f s\n", cli);
-    std::printf("ratio server/SQLite = %.2f (target: at most 3.00)\n", server / cli);
+    std::printf("SQLite (REAL), WAL, NORMAL        : %8.3f s\n", cli);
+    std::printf("ratio server/SQLite = %.2f (target: at most 3.00: %s)\n", server / cli,
+                server / cli <= 3 ? "met" : "MISSED");
     OCILogoff(svc, err);
     OCIHandleFree(env, OCI_HTYPE_ENV);
     std::filesystem::remove_all(folder);

@@ -1,10 +1,13 @@
 // SplitScript on a 50 MB script of mixed SQL and PL/SQL, against reading the same file
-// into lines; prints two ratios. Every side runs once untimed (the file in the page
-// cache, the allocator warm), then the best of five timed runs counts.
-//  1. SplitScript over lines already in memory against the cheapest read of the file
-//     into lines (bytes widened one to one, split at CR LF). Target: at most 3.
-//  2. Both sides including the Shift-JIS read: loadTextLines + SplitScript against
-//     loadTextLines alone.
+// into lines. Four measures take turns round by round (the first round warms and is not
+// counted; then the best of five of each counts), so a change of the machine's load
+// reaches them alike:
+//  - read: the cheapest read of the file into lines (bytes widened one to one, split at
+//    CR LF);
+//  - Shift-JIS read: loadTextLines, as the program reads a script;
+//  - split: SplitScript over the lines already in memory;
+//  - both: loadTextLines and SplitScript.
+// Judged: split against the faster of the two reads, at most 3.
 #include "core/ScriptSplitter.h"
 #include "core/TextFiles.h"
 #include "platform/TextCodec.h"
@@ -20,6 +23,7 @@
 namespace {
 
 QString scriptPath;
+qsizetype scriptBytes = 0;
 
 // Plain statements, remarks, comments, strings with ";" and Japanese text, a
 // procedure, a trigger and an anonymous block, repeated to about 50 MB.
@@ -63,8 +67,7 @@ void writeScript(const QString& path)
         zelvar::platform::toSjis(unit.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) std::abort();
-    const qsizetype target = 50LL * 1024 * 1024;
-    for (qsizetype written = 0; written < target; written += unitBytes.size())
+    for (qsizetype written = 0; written < scriptBytes; written += unitBytes.size())
         f.write(unitBytes);
 }
 
@@ -80,6 +83,8 @@ QStringList readLinesPlain()
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    scriptBytes = zelvar::bench::scaled<qsizetype>(50LL * 1024 * 1024, 256 * 1024);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     scriptPath = dir.filePath(QStringLiteral("script.sql"));
@@ -87,34 +92,39 @@ int main(int argc, char** argv)
     const QStringList lines = zelvar::core::loadTextLines(scriptPath);
     std::printf("script: %lld bytes, %lld lines\n", static_cast<long long>(QFile(scriptPath).size()),
                 static_cast<long long>(lines.size()));
-    constexpr int kRuns = 5;
+    const int rounds = zelvar::bench::scaled(5, 1);
     qsizetype sink = 0;
-
-    // 1. The splitter over lines already in memory, against the plain read of the file.
-    const double read = zelvar::bench::bestOfWarm(kRuns, [&] { sink += readLinesPlain().size(); });
-    const double split = zelvar::bench::bestOfWarm(kRuns, [&] {
-        TScriptStatementList statements;
-        SplitScript(lines, statements);
-        sink += statements.size();
-    });
-    // 2. Both including the Shift-JIS read of the file.
-    const double sjisRead =
-        zelvar::bench::bestOfWarm(kRuns, [&] { sink += zelvar::core::loadTextLines(scriptPath).size(); });
-    const double sjisReadSplit = zelvar::bench::bestOfWarm(kRuns, [&] {
-        TScriptStatementList statements;
-        SplitScript(zelvar::core::loadTextLines(scriptPath), statements);
-        sink += statements.size();
-    });
-
-    std::printf("plain read into lines          : %8.1f ms\n", read * 1e3);
-    std::printf("SplitScript (lines in memory)  : %8.1f ms\n", split * 1e3);
-    std::printf("Shift-JIS read into lines      : %8.1f ms\n", sjisRead * 1e3);
-    std::printf("Shift-JIS read + SplitScript   : %8.1f ms\n", sjisReadSplit * 1e3);
-    const double ratio = split / read;
-    std::printf("SplitScript %.2f x the plain read into lines (target <= 3: %s)\n", ratio,
-                ratio <= 3 ? "met" : "MISSED");
-    const double withRead = sjisReadSplit / sjisRead;
-    std::printf("read + SplitScript %.2f x the Shift-JIS read alone (target <= 3: %s)\n", withRead,
-                withRead <= 3 ? "met" : "MISSED");
+    double read = 1e30, sjisRead = 1e30, split = 1e30, both = 1e30;
+    for (int round = zelvar::bench::smoke ? 1 : 0; round <= rounds; ++round) {
+        const double r = zelvar::bench::timeOnce([&] { sink += readLinesPlain().size(); });
+        const double j =
+            zelvar::bench::timeOnce([&] { sink += zelvar::core::loadTextLines(scriptPath).size(); });
+        const double s = zelvar::bench::timeOnce([&] {
+            TScriptStatementList statements;
+            SplitScript(lines, statements);
+            sink += statements.size();
+        });
+        const double b = zelvar::bench::timeOnce([&] {
+            TScriptStatementList statements;
+            SplitScript(zelvar::core::loadTextLines(scriptPath), statements);
+            sink += statements.size();
+        });
+        if (round == 0) continue; // warm
+        read = std::min(read, r);
+        sjisRead = std::min(sjisRead, j);
+        split = std::min(split, s);
+        both = std::min(both, b);
+    }
+    std::printf("read: plain read into lines          : %8.1f ms\n", read * 1e3);
+    std::printf("read: Shift-JIS read into lines      : %8.1f ms\n", sjisRead * 1e3);
+    std::printf("split: SplitScript (lines in memory) : %8.1f ms\n", split * 1e3);
+    std::printf("both: Shift-JIS read + SplitScript   : %8.1f ms\n", both * 1e3);
+    // Judged against the faster of the two reads into lines: the strongest baseline.
+    const double fasterRead = std::min(read, sjisRead);
+    const double ratio = split / fasterRead;
+    std::printf("split / read (%s, the faster read) = %.2f (target <= 3: %s)\n",
+                read <= sjisRead ? "plain" : "Shift-JIS", ratio, ratio <= 3 ? "met" : "MISSED");
+    std::printf("split / plain read = %.2f; both / Shift-JIS read = %.2f (not judged)\n", split / read,
+                both / sjisRead);
     return sink > 0 ? 0 : 1;
 }

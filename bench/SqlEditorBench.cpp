@@ -29,48 +29,91 @@
 #include <chrono>
 #include <cstdio>
 
+#include "BenchTiming.h"
+
 using namespace zelvar::oci;
 
 namespace {
 
-constexpr int kStatements = 10000;
-constexpr int kRuns = 5;
+int kStatements = 10000;
+int kRuns = 5;
 
 std::atomic<qint64> serverNanos{0};
 OciFunctions original;
 
+// Calls and time per wrapped entry: execute, fetch, commit, rollback.
+enum Entry { eExecute, eFetch, eCommit, eRollback, eEntries };
+std::atomic<qint64> entryCalls[eEntries];
+std::atomic<qint64> entryNanos[eEntries];
+
 struct Timed {
+    Entry entry;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    explicit Timed(Entry e) : entry(e) {}
     ~Timed()
     {
-        serverNanos +=
+        const qint64 ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
                 .count();
+        serverNanos += ns;
+        entryNanos[entry] += ns;
+        ++entryCalls[entry];
+    }
+};
+
+struct EntryFigures {
+    qint64 calls[eEntries] = {};
+    qint64 nanos[eEntries] = {};
+    static EntryFigures now()
+    {
+        EntryFigures f;
+        for (int i = 0; i < eEntries; ++i) {
+            f.calls[i] = entryCalls[i];
+            f.nanos[i] = entryNanos[i];
+        }
+        return f;
+    }
+    EntryFigures since(const EntryFigures& before) const
+    {
+        EntryFigures f;
+        for (int i = 0; i < eEntries; ++i) {
+            f.calls[i] = calls[i] - before.calls[i];
+            f.nanos[i] = nanos[i] - before.nanos[i];
+        }
+        return f;
+    }
+    void print(const char* side) const
+    {
+        static const char* const names[] = {"execute", "fetch", "commit", "rollback"};
+        std::printf("  %s:", side);
+        for (int i = 0; i < eEntries; ++i)
+            std::printf(" %s %lld calls %.3f s;", names[i], static_cast<long long>(calls[i]), nanos[i] / 1e9);
+        std::printf("\n");
     }
 };
 
 sword timedExecute(OCISvcCtx* svc, OCIStmt* stmt, OCIError* err, ub4 iters, ub4 rowoff, const OCISnapshot* in,
                    OCISnapshot* out, ub4 mode)
 {
-    Timed t;
+    Timed t(eExecute);
     return original.StmtExecute(svc, stmt, err, iters, rowoff, in, out, mode);
 }
 
 sword timedFetch(OCIStmt* stmt, OCIError* err, ub4 nrows, ub2 orientation, ub4 mode)
 {
-    Timed t;
+    Timed t(eFetch);
     return original.StmtFetch(stmt, err, nrows, orientation, mode);
 }
 
 sword timedCommit(OCISvcCtx* svc, OCIError* err, ub4 flags)
 {
-    Timed t;
+    Timed t(eCommit);
     return original.TransCommit(svc, err, flags);
 }
 
 sword timedRollback(OCISvcCtx* svc, OCIError* err, ub4 flags)
 {
-    Timed t;
+    Timed t(eRollback);
     return original.TransRollback(svc, err, flags);
 }
 
@@ -101,6 +144,7 @@ QString script(const QString& table)
 struct Run {
     double total = 0;
     double server = 0;
+    EntryFigures entries;
 };
 
 void empty(TOCIDatabase* db, const char* table)
@@ -116,6 +160,7 @@ Run plainLoop(TOCIDatabase* db, const TScriptStatementList& statements)
     q.SetDatabaseName(db->DatabaseName());
     q.SetMacroCheck(false);
     const qint64 server = serverNanos;
+    const EntryFigures before = EntryFigures::now();
     QElapsedTimer timer;
     timer.start();
     for (const TScriptStatement& s : statements) {
@@ -123,16 +168,18 @@ Run plainLoop(TOCIDatabase* db, const TScriptStatementList& statements)
         q.ExecSQL();
         db->Commit();
     }
-    return {timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9};
+    return {timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9, EntryFigures::now().since(before)};
 }
 
 Run editorRun(TfrmSQLEditor* editor, int& errors)
 {
     const qint64 server = serverNanos;
+    const EntryFigures before = EntryFigures::now();
     QElapsedTimer timer;
     timer.start();
     editor->QueryGoExecute();
-    const Run run{timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9};
+    const Run run{timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9,
+                  EntryFigures::now().since(before)};
     errors += editor->ErrorCount;
     return run;
 }
@@ -147,6 +194,9 @@ Run best(const QList<Run>& runs)
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    kStatements = zelvar::bench::scaled(10000, 1000);
+    kRuns = zelvar::bench::scaled(5, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir data;
@@ -189,15 +239,17 @@ int main(int argc, char** argv)
     // belongs to loading the text, not to running it, and is let finish before the runs.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 3000)
+    while (settle.elapsed() < zelvar::bench::scaled(3000, 300))
         QCoreApplication::processEvents();
 
     // A warm-up run of each side, then the measured ones, alternating.
     int errors = 0;
-    empty(dm.DB, "BENCH_PACK");
-    plainLoop(dm.DB, statements);
-    empty(dm.DB, "BENCH_EDITOR");
-    editorRun(editor, errors);
+    if (!zelvar::bench::smoke) {
+        empty(dm.DB, "BENCH_PACK");
+        plainLoop(dm.DB, statements);
+        empty(dm.DB, "BENCH_EDITOR");
+        editorRun(editor, errors);
+    }
     QList<Run> plainRuns, editorRuns;
     for (int i = 0; i < kRuns; ++i) {
         empty(dm.DB, "BENCH_PACK");
@@ -221,6 +273,9 @@ int main(int argc, char** argv)
     std::printf("plain loop over the pack: %.3f s, of it in server calls: %.3f s\n", plain.total,
                 plain.server);
     std::printf("editor run: %.3f s, of it in server calls: %.3f s\n", ed.total, ed.server);
+    std::printf("server calls of the best runs:\n");
+    plain.entries.print("plain loop");
+    ed.entries.print("editor");
     std::printf("editor / plain loop: %.2fx (target at most 1.4x)\n", ratio);
     std::printf("share of the editor run outside the server calls: %.2f (target at most 0.30)\n", outside);
     return errors == 0 ? 0 : 1;

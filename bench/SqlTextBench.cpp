@@ -1,7 +1,8 @@
 // Tokenizing and formatting a 10 MB script against cutting it into statements with
-// SplitScript over the same text (all three on the same lines in memory, warm, each the
-// mean of the iterations Google Benchmark runs in 2 s); prints each time as a ratio of
-// the splitter's. Targets: tokenizing at most 5, formatting at most 4.
+// SplitScript over the same text, all three on the same lines in memory. The three take
+// turns round by round (the first round warms and is not counted; the best of five of
+// each counts), so a change of the machine's load reaches them alike. Prints each time
+// as a ratio of the splitter's. Targets: tokenizing at most 5, formatting at most 4.
 #include "components/Formater.h"
 #include "components/SQLParser.h"
 #include "core/ScriptSplitter.h"
@@ -9,13 +10,14 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <benchmark/benchmark.h>
+#include "BenchTiming.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
+
+qsizetype scriptBytes = 10 * 1024 * 1024;
 
 // A script of plain statements, comments, strings, a PL/SQL block and Japanese
 // text, repeated to about 10 MB.
@@ -47,7 +49,7 @@ const QStringList& script()
         for (const QString& l : unit)
             unitBytes += l.toUtf8().size() + 2;
         QStringList all;
-        const qsizetype repeats = (10 * 1024 * 1024) / unitBytes + 1;
+        const qsizetype repeats = scriptBytes / unitBytes + 1;
         all.reserve(unit.size() * repeats);
         for (qsizetype i = 0; i < repeats; ++i)
             all += unit;
@@ -67,85 +69,66 @@ const QStringList kWords = {"SELECT", "FROM",   "WHERE", "AND",    "OR",  "ORDER
                             "LIKE",   "BEGIN",  "END",   "LOOP",   "FOR"};
 const QStringList kFunctions = {"NVL", "SUM", "TO_CHAR", "TO_DATE", "COUNT", "MAX", "MIN"};
 
-void BM_SplitScript(benchmark::State& state)
+qsizetype splitScript()
 {
-    for (auto _ : state) {
-        TScriptStatementList statements;
-        SplitScript(script(), statements);
-        benchmark::DoNotOptimize(statements.size());
-    }
+    TScriptStatementList statements;
+    SplitScript(script(), statements);
+    return statements.size();
 }
 
-void BM_Tokenize(benchmark::State& state)
+qsizetype tokenize()
 {
-    for (auto _ : state) {
-        TSQLParser parser;
-        parser.setStatementDelimiters({"GO", ";"});
-        parser.setStringDelimiters("'\"");
-        parser.setReserveWords(kWords);
-        parser.setFunctions(kFunctions);
-        parser.setTextToParse(scriptText());
-        parser.Reset();
-        qsizetype tokens = 0;
-        while (!parser.Eof()) {
-            parser.Next();
-            ++tokens;
-        }
-        benchmark::DoNotOptimize(tokens);
+    TSQLParser parser;
+    parser.setStatementDelimiters({"GO", ";"});
+    parser.setStringDelimiters("'\"");
+    parser.setReserveWords(kWords);
+    parser.setFunctions(kFunctions);
+    parser.setTextToParse(scriptText());
+    parser.Reset();
+    qsizetype tokens = 0;
+    while (!parser.Eof()) {
+        parser.Next();
+        ++tokens;
     }
+    return tokens;
 }
 
-void BM_Format(benchmark::State& state)
+qsizetype format()
 {
-    for (auto _ : state) {
-        TFormater formater;
-        formater.setReserveWords(kWords);
-        formater.setFunctions(kFunctions);
-        formater.setKeywordCase(kcUpperCase);
-        formater.setSQL(script());
-        formater.FormatSQL();
-        benchmark::DoNotOptimize(formater.FormatedSQL().size());
-    }
+    TFormater formater;
+    formater.setReserveWords(kWords);
+    formater.setFunctions(kFunctions);
+    formater.setKeywordCase(kcUpperCase);
+    formater.setSQL(script());
+    formater.FormatSQL();
+    return formater.FormatedSQL().size();
 }
-
-BENCHMARK(BM_SplitScript)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Format)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Keeps each benchmark's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
+    if (zelvar::bench::smoke) scriptBytes = 100 * 1024;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     std::printf("script: %lld lines, %lld bytes\n", static_cast<long long>(script().size()),
                 static_cast<long long>(scriptText().toUtf8().size()));
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double split = reporter.times["BM_SplitScript/min_time:2.000"];
-    if (split > 0) {
-        const struct {
-            const char* name;
-            double target;
-        } sides[] = {{"BM_Tokenize/min_time:2.000", 5}, {"BM_Format/min_time:2.000", 4}};
-        for (const auto& side : sides) {
-            const double ratio = reporter.times[side.name] / split;
-            std::printf("%-28s %6.2f x SplitScript  (target <= %.0f: %s)\n", side.name, ratio, side.target,
-                        ratio <= side.target ? "met" : "MISSED");
-        }
+    const int rounds = zelvar::bench::scaled(5, 1);
+    qsizetype sink = 0;
+    double split = 1e30, tokens = 1e30, formatted = 1e30;
+    for (int round = zelvar::bench::smoke ? 1 : 0; round <= rounds; ++round) {
+        const double s = zelvar::bench::timeOnce([&] { sink += splitScript(); });
+        const double t = zelvar::bench::timeOnce([&] { sink += tokenize(); });
+        const double f = zelvar::bench::timeOnce([&] { sink += format(); });
+        if (round == 0) continue; // warm
+        split = std::min(split, s);
+        tokens = std::min(tokens, t);
+        formatted = std::min(formatted, f);
     }
-    benchmark::Shutdown();
-    return 0;
+    std::printf("SplitScript %8.1f ms\n", split * 1e3);
+    std::printf("tokenizing  %8.1f ms, %6.2f x SplitScript (target <= 5: %s)\n", tokens * 1e3, tokens / split,
+                tokens / split <= 5 ? "met" : "MISSED");
+    std::printf("formatting  %8.1f ms, %6.2f x SplitScript (target <= 4: %s)\n", formatted * 1e3,
+                formatted / split, formatted / split <= 4 ? "met" : "MISSED");
+    return sink > 0 ? 0 : 1;
 }

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "BenchTiming.h"
+
 namespace {
 
 struct Times {
@@ -69,8 +71,9 @@ Times runOnce(const QString& program, const QProcessEnvironment& env, const std:
 
 int main(int argc, char** argv)
 {
+    zelvar::bench::initSmoke(argc, argv);
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : zelvar::bench::scaled(5, 1);
     QTemporaryDir tmp;
     const QString prog = tmp.filePath("prog"), sockets = tmp.filePath("tmp");
     QDir().mkpath(prog);

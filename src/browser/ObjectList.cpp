@@ -1133,10 +1133,12 @@ void TfrmObjectList::FormCloseQuery(bool& CanClose)
         CanClose = false;
         return;
     }
-    // The other windows go first: each asks about its own pending changes (an SQL
-    // editor's cached grid edits) before the session's transaction is settled.
-    const auto& closeChildren = browserHooks().closeChildWindows;
-    if (closeChildren ? !closeChildren() : (frmMain && !frmMain->CloseChildWindows())) {
+    // The other windows are asked first: each about its own pending changes (an SQL
+    // editor's cached grid edits) before the session's transaction is settled. They
+    // close only after the transaction question, so that a cancel anywhere leaves
+    // every window as it was.
+    const auto& queryChildren = browserHooks().queryCloseChildWindows;
+    if (queryChildren ? !queryChildren() : (frmMain && !frmMain->QueryCloseChildWindows())) {
         CanClose = false;
         return;
     }
@@ -1171,6 +1173,8 @@ void TfrmObjectList::FormCloseQuery(bool& CanClose)
             return;
         }
     }
+    const auto& closeChildren = browserHooks().closeChildWindows;
+    if (closeChildren ? !closeChildren() : (frmMain && !frmMain->CloseChildWindows())) CanClose = false;
 }
 
 void TfrmObjectList::closeEvent(QCloseEvent* event)

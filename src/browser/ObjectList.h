@@ -83,6 +83,10 @@ struct BrowserHooks {
     // stays open (its own close question was cancelled). When empty, the main window's
     // CloseChildWindows answers.
     std::function<bool()> closeChildWindows;
+    // Asks every MDI child but the browser its close questions without closing any;
+    // false when one was cancelled. When empty, the main window's
+    // QueryCloseChildWindows answers.
+    std::function<bool()> queryCloseChildWindows;
     // Whether the dictionary loader still runs; when empty, the main window's
     // dictionary-ready flag answers.
     std::function<bool()> dictionaryLoaderRunning;

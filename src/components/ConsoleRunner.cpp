@@ -42,6 +42,84 @@ QString SjisStreamDecoder::decode(const QByteArray& chunk)
     return platform::fromSjis(data);
 }
 
+namespace {
+
+bool namesShiftJis(const QString& name)
+{
+    const QString n = name.toUpper();
+    return n.startsWith(QLatin1String("JA16SJIS")) || n == QLatin1String("SJIS") ||
+           n == QLatin1String("SHIFT_JIS") || n == QLatin1String("SHIFT-JIS") ||
+           n == QLatin1String("CP932") || n == QLatin1String("PCK") || n == QLatin1String("WINDOWS-31J") ||
+           n == QLatin1String("MS932");
+}
+
+bool namesUtf8(const QString& name)
+{
+    const QString n = name.toUpper();
+    return n == QLatin1String("AL32UTF8") || n == QLatin1String("UTF8") || n == QLatin1String("UTF-8");
+}
+
+} // namespace
+
+ConsoleEncoding consoleEncoding(const QProcessEnvironment& environment)
+{
+    // NLS_LANG is language_territory.charset.
+    const QString nls = environment.value(QStringLiteral("NLS_LANG"));
+    if (const qsizetype dot = nls.lastIndexOf(u'.'); dot >= 0) {
+        const QString charset = nls.mid(dot + 1).trimmed();
+        if (namesShiftJis(charset)) return ConsoleEncoding::ShiftJis;
+        if (namesUtf8(charset)) return ConsoleEncoding::Utf8;
+    }
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const QString locale = environment.value(QLatin1String(name));
+        if (locale.isEmpty()) continue;
+        // language_territory.codeset@modifier
+        QString codeset = locale.section(u'@', 0, 0);
+        const qsizetype dot = codeset.indexOf(u'.');
+        codeset = dot >= 0 ? codeset.mid(dot + 1) : QString();
+        return namesShiftJis(codeset) ? ConsoleEncoding::ShiftJis : ConsoleEncoding::Utf8;
+    }
+    return ConsoleEncoding::Utf8;
+}
+
+QByteArray encodeConsoleText(const QString& text, ConsoleEncoding encoding)
+{
+    return encoding == ConsoleEncoding::ShiftJis ? platform::toSjis(text) : text.toUtf8();
+}
+
+ConsoleStreamDecoder::ConsoleStreamDecoder(ConsoleEncoding encoding) : encoding_(encoding) {}
+
+QString ConsoleStreamDecoder::decode(const QByteArray& chunk)
+{
+    if (encoding_ == ConsoleEncoding::ShiftJis) return sjis_.decode(chunk);
+    QByteArray data = pending_ + chunk;
+    pending_.clear();
+    // Keeps an incomplete UTF-8 sequence at the end for the next chunk.
+    qsizetype start = data.size();
+    int back = 0;
+    while (start > 0 && back < 4 && (static_cast<unsigned char>(data[start - 1]) & 0xC0) == 0x80) {
+        --start;
+        ++back;
+    }
+    if (start > 0) {
+        const auto lead = static_cast<unsigned char>(data[start - 1]);
+        const int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (need > 1 && back + 1 < need) {
+            pending_ = data.mid(start - 1);
+            data.truncate(start - 1);
+        }
+    }
+    return QString::fromUtf8(data);
+}
+
+QString ConsoleStreamDecoder::flush()
+{
+    if (encoding_ == ConsoleEncoding::ShiftJis) return sjis_.flush();
+    const QString rest = QString::fromUtf8(pending_);
+    pending_.clear();
+    return rest;
+}
+
 QString SjisStreamDecoder::flush()
 {
     const QString rest = platform::fromSjis(pending_);
@@ -51,7 +129,8 @@ QString SjisStreamDecoder::flush()
 
 } // namespace zelvar::components
 
-using zelvar::components::SjisStreamDecoder;
+using zelvar::components::consoleEncoding;
+using zelvar::components::ConsoleStreamDecoder;
 using zelvar::components::splitCommandLine;
 using zelvar::components::startErrorText;
 
@@ -100,7 +179,9 @@ ConsoleRunResult drainConsole(QProcess& process, ConsoleOutputProc proc, void* o
     std::atomic<bool>* abortFlag = abortOption ? abortOption->abortRequested : nullptr;
     if (abortFlag) abortFlag->store(false);
 
-    SjisStreamDecoder decoder;
+    ConsoleStreamDecoder decoder(consoleEncoding(process.processEnvironment().isEmpty()
+                                                     ? QProcessEnvironment::systemEnvironment()
+                                                     : process.processEnvironment()));
     bool killed = false;
     auto deliver = [&](const QByteArray& bytes) {
         const QString text = decoder.decode(bytes);

@@ -71,6 +71,16 @@ QStringList splitCommandLine(const QString& commandLine);
 // "実行エラー[program]".
 QString startErrorText(const QString& commandLine);
 
+// The encoding a console tool writes and reads its text in.
+enum class ConsoleEncoding { ShiftJis, Utf8 };
+// The encoding of a tool run in that environment: the character set of the database
+// client's language setting NLS_LANG when it names Shift-JIS or UTF-8; else the code
+// set of the locale (LC_ALL, then LC_CTYPE, then LANG): Shift-JIS for its names, UTF-8
+// for everything else (the C locale's ASCII included).
+ConsoleEncoding consoleEncoding(const QProcessEnvironment& environment);
+// The text in that encoding.
+QByteArray encodeConsoleText(const QString& text, ConsoleEncoding encoding);
+
 // CP932 decoder that keeps a lead byte cut off at the end of one chunk for the next.
 class SjisStreamDecoder {
 public:
@@ -79,6 +89,21 @@ public:
     QString flush();
 
 private:
+    QByteArray pending_;
+};
+
+// Decoder of a tool's output in its encoding; a character cut at the end of one chunk
+// is kept for the next.
+class ConsoleStreamDecoder {
+public:
+    explicit ConsoleStreamDecoder(ConsoleEncoding encoding);
+    QString decode(const QByteArray& chunk);
+    // What is left at the end of the stream (an incomplete character).
+    QString flush();
+
+private:
+    ConsoleEncoding encoding_;
+    SjisStreamDecoder sjis_;
     QByteArray pending_;
 };
 } // namespace zelvar::components

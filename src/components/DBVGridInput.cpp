@@ -1,9 +1,13 @@
 #include "components/DBVGridInput.h"
 
 #include "components/DBVGridModel.h"
+#include "components/Kalu32Loader.h"
 #include "core/EventLog.h"
 #include "oci/OCIErrors.h"
+#include "oci/OCIFields.h"
+#include "platform/DateTime.h"
 #include "platform/MessageBox.h"
+#include "platform/Messages.h"
 #include "platform/TextCodec.h"
 
 #include <QAbstractButton>
@@ -16,6 +20,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cmath>
 
 using namespace DBVGrid;
 
@@ -25,6 +30,52 @@ constexpr int kSearchTextMax = 32;
 constexpr int kSearchRestartMs = 2000;
 constexpr int kPickItemHeight = 11;
 constexpr int kDropDownRows = 7;
+
+bool isNumberField(const TField* field)
+{
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDateField(const TField* field)
+{
+    return field->StorageKind() == zelvar::oci::Storage::Date;
+}
+
+// Decimals the calculator accepts for a field: the column's scale, all it can take
+// (9) for a number of no declared scale, none for the integer types.
+int calculatorDecimals(const TField* field)
+{
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+        return 0;
+    default:
+        break;
+    }
+    if (field->Precision() > 0 && field->Scale() >= 0) return std::min(field->Scale(), 9);
+    return 9;
+}
+
+// The text format of a date field's editor, as TField::EditText writes it.
+QString dateEditFormat(const TField* field)
+{
+    if (!field->EditFormat.isEmpty()) return field->EditFormat;
+    return zelvar::oci::fieldDateFormat() + QLatin1Char(' ') + zelvar::oci::fieldTimeFormat();
+}
 
 // Byte length in Shift-JIS of the first n characters of a text.
 int sjisBytes(const QString& text, int n)
@@ -51,11 +102,11 @@ bool atEnd(const TDataSet* ds)
            (ds->State() == dsInsert && ds->AllFetched() && ds->CurrentIndex() == ds->RecordCount() - 1);
 }
 
-template <typename F> struct Finally {
+template <typename F> struct ScopeGuard {
     F f;
-    ~Finally() { f(); }
+    ~ScopeGuard() { f(); }
 };
-template <typename F> Finally(F) -> Finally<F>;
+template <typename F> ScopeGuard(F) -> ScopeGuard<F>;
 
 } // namespace
 
@@ -129,6 +180,8 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TCustomVDBGrid* grid, QWidget* parent) : 
             grid_->input_->editButtonClick();
         else if (buttonKind_ == ebkPickList || buttonKind_ == ebkLookupList)
             ListVisible() ? CloseUp(false) : DropDown();
+        else if (buttonKind_ == ebkCalculator || buttonKind_ == ebkCalendar)
+            DropDown();
     });
     QObject::connect(this, &QLineEdit::textEdited, this,
                      [this](const QString& text) { grid_->input_->editorTextEdited(text); });
@@ -182,6 +235,95 @@ void TDBGridInplaceEdit::SetSelLength(int length)
         setSelection(startChars, std::min(endChars, static_cast<int>(text().size())) - startChars);
 }
 
+void TDBGridInplaceEdit::OpenCalculator()
+{
+    const TField* field = grid_->GetSelectedField();
+    if (isReadOnly() || !field) return;
+    QString t = text();
+    t.remove(u',');
+    if (t.trimmed().isEmpty()) t = QStringLiteral("0");
+    bool ok = false;
+    const double value = t.trimmed().toDouble(&ok);
+    if (!ok) { // a text that is no number opens nothing
+        QApplication::beep();
+        return;
+    }
+    std::unique_ptr<QLibrary> lib = LoadKalu32Dll();
+    if (!lib) return;
+    auto show = kalu32Export<TShowCalcForm>(*lib, "ShowCalcForm");
+    if (!show) return;
+    popupStartText_ = text();
+    const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    show(zelvar::platform::handleOf(this), calculatorDecimals(field), topLeft.y() + height(), value,
+         topLeft.x());
+}
+
+void TDBGridInplaceEdit::OpenCalendar()
+{
+    const TField* field = grid_->GetSelectedField();
+    if (isReadOnly() || !field) return;
+    double date = std::floor(Now());
+    if (!text().trimmed().isEmpty() && !zelvar::oci::parseDateTime(text(), dateEditFormat(field), &date)) {
+        QApplication::beep(); // no date: no calendar
+        return;
+    }
+    std::unique_ptr<QLibrary> lib = LoadKalu32Dll();
+    if (!lib) return;
+    auto show = kalu32Export<TShowCalpForm>(*lib, "ShowCalpForm");
+    if (!show) return;
+    popupStartText_ = text();
+    const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    show(zelvar::platform::handleOf(this), topLeft.y() + height(), topLeft.x(), date);
+}
+
+void TDBGridInplaceEdit::TakePopupText(const QString& value)
+{
+    if (isReadOnly() || value == text()) return;
+    setText(value);
+    selectAll();
+    grid_->input_->editorTextEdited(value);
+}
+
+bool TDBGridInplaceEdit::event(QEvent* e)
+{
+    auto* m = zelvar::platform::MessageEvent::from(e);
+    if (!m) return QLineEdit::event(e);
+    const TField* field = grid_->GetSelectedField();
+    switch (m->msg) {
+    case WM_POPUP_CALC_DONE: {
+        double value = 0;
+        if (std::unique_ptr<QLibrary> lib = LoadKalu32Dll())
+            if (auto get = kalu32Export<TGetRetValue>(*lib, "GetRetValue")) value = get();
+        // 0 is the calculator's "no result".
+        if (value != 0) TakePopupText(QString::number(value, 'g', 15));
+        return true;
+    }
+    case WM_POPUP_DATE_CHANGED: {
+        if (!field) return true;
+        std::unique_ptr<QLibrary> lib = LoadKalu32Dll();
+        auto get = lib ? kalu32Export<TGetRetDate>(*lib, "GetRetDate") : nullptr;
+        if (!get) return true;
+        double date = get();
+        // A day picked keeps the time of day the value had.
+        double before = 0;
+        if (date == std::floor(date) && zelvar::oci::parseDateTime(text(), dateEditFormat(field), &before))
+            date += before - std::floor(before);
+        TakePopupText(zelvar::oci::formatDateTime(dateEditFormat(field), date));
+        return true;
+    }
+    case WM_POPUP_CANCELLED:
+        TakePopupText(popupStartText_);
+        return true;
+    case WM_POPUP_DATE_DONE:
+        if (std::unique_ptr<QLibrary> lib = LoadKalu32Dll())
+            if (auto close = kalu32Export<TCloseCalpForm>(*lib, "CloseCalpForm")) close();
+        setFocus();
+        return true;
+    default:
+        return QLineEdit::event(e);
+    }
+}
+
 bool TDBGridInplaceEdit::ListVisible() const
 {
     return list_->isVisible();
@@ -189,6 +331,8 @@ bool TDBGridInplaceEdit::ListVisible() const
 
 void TDBGridInplaceEdit::DropDown()
 {
+    if (buttonKind_ == ebkCalculator) return OpenCalculator();
+    if (buttonKind_ == ebkCalendar) return OpenCalendar();
     if (buttonKind_ != ebkPickList || ListVisible()) return;
     TColumn* column = grid_->Columns()->Count() > grid_->GetSelectedIndex() && grid_->GetSelectedIndex() >= 0
                           ? grid_->Columns()->Items(grid_->GetSelectedIndex())
@@ -233,6 +377,15 @@ void TDBGridInplaceEdit::CloseUp(bool accept)
     }
 }
 
+void TDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (buttonKind_ == ebkEllipsis && event->button() == Qt::LeftButton && !grid_->OnDblClick) {
+        grid_->input_->editButtonClick();
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
 void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -252,7 +405,8 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
         input->editButtonClick();
         return;
     }
-    if (key == Qt::Key_Down && (mods & Qt::AltModifier)) {
+    if ((key == Qt::Key_Down && (mods & Qt::AltModifier)) ||
+        (key == Qt::Key_F4 && (buttonKind_ == ebkCalculator || buttonKind_ == ebkCalendar))) {
         DropDown();
         return;
     }
@@ -715,7 +869,7 @@ void DBVGridInput::moveToColumn(int position, int direction)
     if (!inColExit_ && grid_->OnColExit) {
         const int before = currentPosition();
         inColExit_ = true;
-        Finally leave{[this] { inColExit_ = false; }};
+        ScopeGuard leave{[this] { inColExit_ = false; }};
         grid_->OnColExit(grid_);
         if (currentPosition() != before) return;
     }
@@ -762,7 +916,7 @@ void DBVGridInput::moveWithSelection(bool select, int direction, Qt::KeyboardMod
     TGridDataLink* link = grid_->dataLink_.get();
     TDataSet* ds = link->DataSet();
     grid_->BeginUpdate();
-    Finally unlock{[this] {
+    ScopeGuard unlock{[this] {
         grid_->EndUpdate();
         grid_->InvalidateGrid();
     }};
@@ -803,7 +957,7 @@ void DBVGridInput::tabMove(bool forward)
     const bool v = grid_->vertical_;
     const int offset = grid_->indicatorOffset_;
     grid_->BeginUpdate();
-    Finally unlock{[this] {
+    ScopeGuard unlock{[this] {
         grid_->EndUpdate();
         grid_->InvalidateGrid();
     }};
@@ -874,7 +1028,19 @@ void DBVGridInput::MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardM
     if (!holdsFocus()) view->setFocus(Qt::MouseFocusReason);
     if (!holdsFocus()) return;
     if (doubleClick && button == Qt::LeftButton) {
-        if (grid_->OnDblClick) grid_->OnDblClick(grid_);
+        if (grid_->OnDblClick) {
+            grid_->OnDblClick(grid_);
+            return;
+        }
+        // A double click on a cell with an ellipsis button (a LOB field) clicks the
+        // button, as a double click in the cell's editor does.
+        int aCol = -1, aRow = -1;
+        grid_->MouseCoord(x, y, aCol, aRow);
+        const int index = grid_->GetSelectedIndex();
+        const bool onCurrent = aCol == grid_->col_ && aRow == grid_->row_;
+        if (onCurrent && grid_->options_.Contains(dgEditing) && grid_->dataLink_->Active() && index >= 0 &&
+            index < grid_->columns_->Count() && buttonKindFor(grid_->columns_->Items(index)) == ebkEllipsis)
+            editButtonClick();
         return;
     }
     const bool ctrl = modifiers & Qt::ControlModifier;
@@ -906,7 +1072,7 @@ void DBVGridInput::MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardM
         const int oldCol = grid_->col_, oldRow = grid_->row_;
         guarded([&] {
             grid_->BeginUpdate();
-            Finally unlock{[this] { grid_->EndUpdate(); }};
+            ScopeGuard unlock{[this] { grid_->EndUpdate(); }};
             link->UpdateRecord();
             hideEditor();
             const int recordPos = v ? aCol : aRow;
@@ -1036,6 +1202,10 @@ TEditButtonKind DBVGridInput::buttonKindFor(TColumn* column) const
     if (!column->ReadOnly() && !column->PickList.isEmpty()) return ebkPickList;
     TField* field = column->Field();
     if (!field) return ebkNone;
+    if (!column->ReadOnly() && field->CanModify() && editableType(field)) {
+        if (isNumberField(field)) return ebkCalculator;
+        if (isDateField(field)) return ebkCalendar;
+    }
     switch (field->DataType()) {
     case ftMemo:
     case ftReference:

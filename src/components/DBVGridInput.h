@@ -37,7 +37,9 @@ private:
     bool closing_ = false;
 };
 
-enum TEditButtonKind { ebkNone, ebkEllipsis, ebkPickList, ebkLookupList };
+// The drop-down kinds: a pick list, a lookup list, and the pop-up calculator and
+// calendar of the pop-up library for number and date fields.
+enum TEditButtonKind { ebkNone, ebkEllipsis, ebkPickList, ebkLookupList, ebkCalculator, ebkCalendar };
 
 } // namespace DBVGrid
 
@@ -55,6 +57,8 @@ public:
     QString GetSelText() const;
     void SetSelStart(int bytePos);
     void SetSelLength(int length);
+    // Opens the drop-down of the button kind: the pick list, or the calculator or the
+    // calendar next to the editor (nothing for a read-only editor).
     void DropDown();
     void CloseUp(bool accept);
     bool ListVisible() const;
@@ -63,9 +67,19 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The pop-ups' messages.
+    bool event(QEvent* event) override;
 
 private:
+    void OpenCalculator();
+    void OpenCalendar();
+    // Puts a text from a pop-up into the editor as if typed.
+    void TakePopupText(const QString& text);
+
     TCustomVDBGrid* grid_;
+    // The text when a pop-up opened, for its Esc.
+    QString popupStartText_;
     DBVGrid::TEditButtonKind buttonKind_ = DBVGrid::ebkNone;
     QToolButton* button_ = nullptr;
     DBVGrid::TPopupListbox* list_ = nullptr;

@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QSet>
 
+#include "components/MacroText.h"
 #include <Qsci/qscilexersql.h>
+
 #include <Qsci/qscimacro.h>
 
 #include <algorithm>
@@ -142,6 +144,15 @@ TEditorEx::TEditorEx(QWidget* Parent)
         if (FRuler->isVisible()) FRuler->update();
     });
     connect(this, &QsciScintilla::textChanged, this, [this] { FDirty = true; });
+    // The change's cause arrives with the notification before the text changes (the
+    // "before" notifications carry the same flags), so textChanged handlers see it.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                constexpr int textChange =
+                    SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+                if (type & textChange)
+                    FUndoRedoChange = (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0;
+            });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int, int) { caretMoved(); });
     applySettings();
     applyMarkStyles();
@@ -893,7 +904,11 @@ void TEditorEx::StopMacro()
 
 void TEditorEx::PlayMacro()
 {
-    if (!FRecording) FMacro->play();
+    if (FRecording) return;
+    // Played from the checked commands rather than as raw messages, so that recorded
+    // places stay inside the text played in.
+    if (const auto commands = zelvar::components::parseRecordedMacro(FMacro->save()))
+        zelvar::components::playRecordedMacro(*this, *commands);
 }
 
 QString TEditorEx::MacroText() const
@@ -903,7 +918,13 @@ QString TEditorEx::MacroText() const
 
 bool TEditorEx::SetMacroText(const QString& Text)
 {
-    return FMacro->load(Text);
+    // Played back as raw editor messages: anything but what a recording gives is refused
+    // and the macro held so far stays.
+    if (!zelvar::components::isRecordedMacroText(Text)) return false;
+    const QString kept = FMacro->save();
+    if (FMacro->load(Text)) return true;
+    FMacro->load(kept);
+    return false;
 }
 
 // --- base settings ---------------------------------------------------------------------

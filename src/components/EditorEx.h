@@ -134,6 +134,10 @@ public:
 
     QStringList DroppedFiles;
 
+    // Whether the latest change of the text was made by an undo or a redo (and not by
+    // typing, a command or a program's write).
+    bool ChangedByUndoRedo() const { return FUndoRedoChange; }
+
     // --- editing commands (EditorExCommands.cpp) ---------------------------------------
     // Puts "--" before each line of the selection (or the caret's line) that does not
     // already begin with it after its half- and full-width blanks; the result is selected.
@@ -185,6 +189,7 @@ private:
     bool FSavedFreeCaret = false;
     bool FUpdating = false;
     bool FDirty = true;
+    bool FUndoRedoChange = false;
     int FMarkedFirst = -1;
     int FMarkedLast = -1;
     bool FRecording = false;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -145,8 +146,14 @@ void TCustomGridPrinter::ResetReport()
     const int n = GetColCount();
     widths_.assign(n, 0);
     tableWidth_ = 0;
+    const int fixedCols = GetFixedCols();
     for (int i = 0; i < n; ++i) {
-        widths_[i] = GetColWidth(i);
+        // A column's width leaves room for its text between the rules drawn inside the
+        // cell: the first column's outer rule on the left and its wider rule on the right
+        // would otherwise cut the last letters of its title ("DEPTNO").
+        const int right = i == 0 ? LineWidthY1 : i < fixedCols ? LineWidthY2 : LineWidthY3;
+        const int left = i == 0 && VKeisen ? LineWidthX1 : 0;
+        widths_[i] = GetColWidth(i) + std::max(0, left + right - LineWidthY3);
         tableWidth_ += widths_[i] + 1;
     }
 }
@@ -253,11 +260,17 @@ void TCustomGridPrinter::DrawRules()
     if (VKeisen) {
         fillRule(left, top, LineWidthX1, height);
         fillRule(right - LineWidthX1, top, LineWidthX1, height);
+        // Without FixedLineDraw the inner rules keep out of the fixed area: none between
+        // fixed columns, and those between the other columns start below the title rows.
+        const int titleBottom = std::min(bottom, top + fixedRows * LineHeight);
         int x = left;
         for (int col = 0; col + 1 < static_cast<int>(widths_.size()); ++col) {
             x += widths_[col];
             const int w = col < fixedCols ? LineWidthY2 : LineWidthY3;
-            if (col >= fixedCols || FixedLineDraw) fillRule(x - w, top, w, height);
+            if (FixedLineDraw)
+                fillRule(x - w, top, w, height);
+            else if (col >= fixedCols)
+                fillRule(x - w, titleBottom, w, bottom - titleBottom);
             x += 1;
         }
     }

@@ -15,6 +15,7 @@
 #include "core/StorageReaders.h"
 #include "core/StrUtils.h"
 #include "oci/OCIDataSet.h"
+#include "platform/TextCodec.h"
 
 using namespace zelvar::core;
 
@@ -37,7 +38,10 @@ int GetMaxColumnNameWidth()
 {
     int width = 0;
     for (const TTableDefInfo& c : ColumnDefList)
-        width = std::max(width, static_cast<int>(QuoteObjectName(c.ColumnName).size()));
+        // Measured in Shift-JIS bytes, the unit the widening cuts in: a double-byte name
+        // is twice as wide as its characters.
+        width =
+            std::max(width, static_cast<int>(zelvar::platform::sjisLength(QuoteObjectName(c.ColumnName))));
     return width;
 }
 
@@ -159,13 +163,17 @@ void addConstraintLines(const QString& owner, QStringList& lines)
             text = c.SearchCondition;
         const QString clause = QStringLiteral("    ") + MakeConstraintClause(name, type, text);
         const bool key = type == QLatin1String("P") || type == QLatin1String("U");
-        if (key && (OptPict || OptExtent)) {
+        QStringList storage;
+        if (key && (OptPict || OptExtent)) ReadConstraintIndexStorage(owner, c.ConstraintName, storage);
+        if (!storage.isEmpty()) {
             lines << clause + QStringLiteral(" USING INDEX");
-            QStringList storage;
-            ReadConstraintIndexStorage(owner, c.ConstraintName, storage);
             for (const QString& s : storage)
                 lines << QStringLiteral("        ") + s;
+            // The block ends with the comma that the last line of the list loses.
+            if (!lines.last().endsWith(u',')) lines.last() += u',';
         } else {
+            // No storage line to write (an index of another name, or only zero values):
+            // a bare USING INDEX would have nothing to say.
             lines << clause + u',';
         }
     }

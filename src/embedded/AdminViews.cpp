@@ -17,6 +17,11 @@ namespace zelvar::embedded {
 
 namespace {
 
+// The parameters that take effect at the next start only (V$PARAMETER.ISSYS_MODIFIABLE FALSE).
+const char* const staticParameterNames =
+    "('db_block_size', 'db_name', 'instance_name', 'sga_max_size', 'processes', 'sessions', 'compatible', "
+    "'nls_language', 'nls_territory', 'undo_management', 'remote_login_passwordfile')";
+
 // --- tables kept in memory, with one key column answered by the table itself -----------
 
 // rows(key): every row, or (key set) the rows whose key column equals *key.
@@ -491,6 +496,23 @@ std::vector<std::pair<std::string, std::string>> adminViews()
          "\"THREAD#\", 161 - X AS \"SEQUENCE#\", 12000000000 + (161 - X) * 50000 AS \"FIRST_CHANGE#\", " +
              switchTime("X") +
              " AS FIRST_TIME, 12000000000 + (162 - X) * 50000 - 1 AS \"SWITCH_CHANGE#\" FROM N"});
+    // servers before version 10 have no SQL_ID: their statements read these in place of the views
+    for (const char* name : {"V_$SQLAREA", "V_$SQLTEXT", "V_$SQLTEXT_WITH_NEWLINES", "V_$OPEN_CURSOR"}) {
+        auto it = std::find_if(views.begin(), views.end(), [&](const auto& v) { return v.first == name; });
+        std::string sql = it->second;
+        sql.erase(sql.find(" SQL_ID,"), 8);
+        views.push_back({std::string(name) + "$9", sql});
+    }
+    // parameters that take effect at the next start only cannot be changed in the instance
+    views.push_back(
+        {"V_$PARAMETER",
+         "SELECT NUM, NAME, TYPE, VALUE, VALUE AS DISPLAY_VALUE, ISDEFAULT, CASE WHEN NAME LIKE 'nls\\_%' "
+         "ESCAPE '\\' "
+         "THEN 'TRUE' ELSE 'FALSE' END AS ISSES_MODIFIABLE, CASE WHEN NAME IN " +
+             std::string(staticParameterNames) +
+             " THEN 'FALSE' ELSE 'IMMEDIATE' END AS ISSYS_MODIFIABLE, CASE WHEN ISDEFAULT = 'FALSE' THEN "
+             "'SYSTEM_MOD' ELSE 'FALSE' END AS ISMODIFIED, 'FALSE' AS ISADJUSTED, DESCRIPTION FROM "
+             "\"SYS.PARAM$\""});
     return views;
 }
 

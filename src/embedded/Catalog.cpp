@@ -1,6 +1,7 @@
 // The server's own catalog tables and the data dictionary views over them.
 
 #include "DbLinks.h"
+#include "Directories.h"
 #include "EngineInternal.h"
 #include "SqlCommands.h"
 #include "Storage.h"
@@ -25,7 +26,7 @@ CREATE TABLE "SYS.COM$"(OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(128), COLUMN_NAM
 CREATE TABLE "SYS.CON$"(OWNER VARCHAR2(30), CONSTRAINT_NAME VARCHAR2(30), CONSTRAINT_TYPE VARCHAR2(1),
   TABLE_NAME VARCHAR2(30), SEARCH_CONDITION LONGTEXT, R_OWNER VARCHAR2(30), R_CONSTRAINT_NAME VARCHAR2(30),
   DELETE_RULE VARCHAR2(9), STATUS VARCHAR2(8) DEFAULT 'ENABLED', GENERATED VARCHAR2(14), INDEX_NAME VARCHAR2(30),
-  LAST_CHANGE DATE, PRIMARY KEY(OWNER, CONSTRAINT_NAME));
+  LAST_CHANGE DATE, VALIDATED VARCHAR2(13), PRIMARY KEY(OWNER, CONSTRAINT_NAME));
 CREATE TABLE "SYS.CCOL$"(OWNER VARCHAR2(30), CONSTRAINT_NAME VARCHAR2(30), TABLE_NAME VARCHAR2(30),
   COLUMN_NAME VARCHAR2(4000), POSITION NUMBER);
 CREATE TABLE "SYS.IND$"(OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(30),
@@ -96,7 +97,8 @@ const Family families[] = {
      "OBJECT_ID, "
      "O.\"OBJ#\" AS DATA_OBJECT_ID, O.TYPE AS OBJECT_TYPE, O.CREATED AS CREATED, O.LAST_DDL AS "
      "LAST_DDL_TIME, "
-     "O.LAST_DDL AS TIMESTAMP, O.STATUS AS STATUS, O.TEMPORARY AS TEMPORARY, O.GENERATED AS GENERATED, "
+     "strftime('%Y-%m-%d:%H:%M:%S', O.LAST_DDL) AS TIMESTAMP, O.STATUS AS STATUS, O.TEMPORARY AS TEMPORARY, "
+     "O.GENERATED AS GENERATED, "
      "'N' AS SECONDARY",
      "FROM \"SYS.OBJ$\" O", false},
     {"TABLES", "OWNER", "O.OWNER",
@@ -186,7 +188,8 @@ const Family families[] = {
      "C.TABLE_NAME AS TABLE_NAME, C.SEARCH_CONDITION AS SEARCH_CONDITION, C.R_OWNER AS R_OWNER, "
      "C.R_CONSTRAINT_NAME AS R_CONSTRAINT_NAME, C.DELETE_RULE AS DELETE_RULE, C.STATUS AS STATUS, "
      "'NOT DEFERRABLE' AS DEFERRABLE, 'IMMEDIATE' AS DEFERRED, "
-     "CASE WHEN C.STATUS='ENABLED' THEN 'VALIDATED' ELSE 'NOT VALIDATED' END AS VALIDATED, "
+     "COALESCE(C.VALIDATED, CASE WHEN C.STATUS='ENABLED' THEN 'VALIDATED' ELSE 'NOT VALIDATED' END) AS "
+     "VALIDATED, "
      "C.GENERATED AS GENERATED, NULL AS BAD, NULL AS RELY, C.LAST_CHANGE AS LAST_CHANGE, "
      "CASE WHEN C.INDEX_NAME IS NOT NULL THEN C.OWNER END AS INDEX_OWNER, C.INDEX_NAME AS INDEX_NAME, "
      "NULL AS INVALID, NULL AS VIEW_RELATED",
@@ -298,7 +301,7 @@ const Single singles[] = {
      "printf('%016X', 8192 + SID) AS PADDR, (SELECT USER_ID FROM \"SYS.USER$\" U WHERE "
      "U.USERNAME=S.USERNAME) AS "
      "USER#, USERNAME, 0 AS COMMAND, 0 AS OWNERID, NULL AS TADDR, NULL AS LOCKWAIT, "
-     "CASE WHEN SID = zv_sid() THEN 'ACTIVE' ELSE 'INACTIVE' END AS STATUS, 'DEDICATED' AS SERVER, "
+     "CASE WHEN SID = zv_sid() THEN 'ACTIVE' ELSE STATUS END AS STATUS, 'DEDICATED' AS SERVER, "
      "SCHEMANAME, OSUSER, 0 AS PROCESS, MACHINE, 'pts/0' AS TERMINAL, PROGRAM, 'USER' AS TYPE, NULL AS "
      "SQL_ADDRESS, "
      "0 AS SQL_HASH_VALUE, NULL AS SQL_ID, NULL AS PREV_SQL_ADDR, 0 AS PREV_HASH_VALUE, NULL AS PREV_SQL_ID, "
@@ -539,6 +542,7 @@ void createCatalog(SessionCore& s)
     s.exec(recycleBinTable);
     s.exec(dbLinkTable);
     createStorageCatalog(s);
+    createDirectoryCatalog(s);
     std::vector<std::pair<std::string, std::string>> views = familyViews();
     views.push_back({"DBA_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
     views.push_back({"ALL_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
@@ -674,6 +678,8 @@ void createCatalog(SessionCore& s)
         views.push_back(std::move(v));
     for (auto& v : dbLinkViews())
         views.push_back(std::move(v));
+    for (auto& v : directoryViews())
+        views.push_back(std::move(v));
     const char* clusterColumns =
         "OWNER, CLUSTER_NAME, TABLESPACE_NAME, PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, "
         "MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, "
@@ -740,6 +746,9 @@ void replaceViews(SessionCore& s, std::vector<std::pair<std::string, std::string
 
 void upgradeCatalog(SessionCore& s, int fromVersion)
 {
+    // constraints enabled without validation came later (before the views that read them)
+    if (queryRows(s, "SELECT 1 FROM pragma_table_info('SYS.CON$') WHERE name='VALIDATED'").empty())
+        s.exec("ALTER TABLE \"SYS.CON$\" ADD COLUMN VALIDATED VARCHAR2(13)");
     if (auto changed = upgradeStorageCatalog(s, familyViews()); !changed.empty()) replaceViews(s, changed);
     std::vector<std::pair<std::string, std::string>> missing;
     for (auto& v : snapshotViews()) {
@@ -769,9 +778,12 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         replaceViews(s, links);
     }
     // the command names were once a short list
-    if (queryRows(s, "SELECT 1 FROM \"SYS.V_$SQLCOMMAND\" WHERE COMMAND_TYPE = 189").empty()) {
-        std::vector<std::pair<std::string, std::string>> commands{sqlCommandView()};
-        replaceViews(s, commands);
+    if (auto commands = staleViews(s, {sqlCommandView()}); !commands.empty()) replaceViews(s, commands);
+    // directories were not kept before
+    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.DIR$'").empty()) {
+        createDirectoryCatalog(s);
+        auto directories = directoryViews();
+        replaceViews(s, directories);
     }
     createCatalogIndexes(s);
 }

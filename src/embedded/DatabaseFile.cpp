@@ -53,12 +53,20 @@ void makePath(const std::string& path)
     }
 }
 
-// The file name (without folder and extension) of a server name's database.
+// Whether a character may stand in a server name (a net service alias: letters, digits,
+// '_', '-' and '.'). Names with others name no database, so that two names never share a file.
+bool aliasCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// The file name (without folder and extension) of a server name's database: the name in
+// upper case (names differ only in case for the same database).
 std::string fileNameOf(const std::string& name)
 {
     std::string safe;
     for (char c : upperAscii(name))
-        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+        safe += aliasCharacter(c) ? c : '_';
     return safe;
 }
 
@@ -219,6 +227,8 @@ std::shared_ptr<Database> openDatabase(const std::string& serverName)
     makePath(folder);
     std::string name = serverName;
     if (name.empty() || upperAscii(name) == "<LOCAL>") name = "LOCAL";
+    for (char c : name)
+        if (!aliasCharacter(c)) return nullptr;
     const std::string safe = fileNameOf(name);
     std::string file = folder + "/" + safe + ".zdb";
     std::lock_guard<std::mutex> lock(mutex);

@@ -4,7 +4,9 @@
 
 #include "DbLinks.h"
 #include "DdlSupport.h"
+#include "Directories.h"
 #include "PasswordHash.h"
+#include "SqlCommands.h"
 #include "Storage.h"
 
 #include <algorithm>
@@ -14,6 +16,53 @@ namespace zelvar::embedded {
 namespace {
 
 using namespace ddl;
+
+// A tablespace name that must exist (ORA-00959).
+std::string tablespaceAt(Cmd& c)
+{
+    const size_t at = c.i;
+    std::string name = c.name("ORA-02216: tablespace name expected", 2216);
+    if (queryRows(c.s, "SELECT 1 FROM \"SYS.TS$\" WHERE TABLESPACE_NAME=?1", {Value::text(name)}).empty())
+        c.error(959, "ORA-00959: tablespace '" + name + "' does not exist", at);
+    return name;
+}
+
+// The server keeps the one profile every user has, DEFAULT; its limits are not kept.
+std::string profileAt(Cmd& c)
+{
+    const size_t at = c.i;
+    std::string name = c.name("ORA-02377: invalid resource limit", 2377);
+    if (name != "DEFAULT") c.error(2380, "ORA-02380: profile " + name + " does not exist", at);
+    return name;
+}
+
+// A role that must exist (ORA-01919).
+std::string roleAt(Cmd& c)
+{
+    const size_t at = c.i;
+    std::string role = c.name("ORA-01937: missing or invalid role name", 1937);
+    if (queryRows(c.s, "SELECT 1 FROM \"SYS.ROLE$\" WHERE ROLE=?1", {Value::text(role)}).empty())
+        c.error(1919, "ORA-01919: role '" + role + "' does not exist", at);
+    return role;
+}
+
+// [NOT IDENTIFIED | IDENTIFIED BY password | IDENTIFIED EXTERNALLY | GLOBALLY]: whether the role
+// asks for a password (DBA_ROLES.PASSWORD_REQUIRED); empty when the clause is absent.
+std::string roleIdentification(Cmd& c)
+{
+    if (c.accept("NOT")) {
+        c.expect("IDENTIFIED");
+        return "NO";
+    }
+    if (!c.accept("IDENTIFIED")) return {};
+    if (c.accept("BY")) {
+        ++c.i; // the password: roles are not enabled by password here
+        return "YES";
+    }
+    if (c.accept("EXTERNALLY")) return "EXTERNAL";
+    c.expect("GLOBALLY");
+    return "GLOBAL";
+}
 
 void createUser(Cmd& c)
 {
@@ -33,13 +82,18 @@ void createUser(Cmd& c)
     ++c.i;
     Value ts = Value::text("USERS"), temp = Value::text("TEMP");
     std::string status = "OPEN";
+    Value profile = Value::text("DEFAULT");
     while (c.i < c.end) {
         if (c.accept("DEFAULT")) {
             c.expect("TABLESPACE");
-            ts = Value::text(c.name());
+            ts = Value::text(tablespaceAt(c));
         } else if (c.accept("TEMPORARY")) {
             c.expect("TABLESPACE");
-            temp = Value::text(c.name());
+            temp = Value::text(tablespaceAt(c));
+        } else if (c.accept("PROFILE")) {
+            profile = Value::text(profileAt(c));
+        } else if (c.is("QUOTA")) {
+            c.unimplemented("QUOTA", c.i);
         } else if (c.accept("ACCOUNT")) {
             if (c.accept("LOCK"))
                 status = "LOCKED";
@@ -49,13 +103,13 @@ void createUser(Cmd& c)
             c.expect("EXPIRE");
             status = "EXPIRED";
         } else
-            ++c.i; // QUOTA ..., PROFILE ...
+            c.error(922, "ORA-00922: missing or invalid option", c.i);
     }
     execArgs(c.s,
              "INSERT INTO \"SYS.USER$\"(USERNAME, PASSWORD_HASH, ACCOUNT_STATUS, DEFAULT_TABLESPACE, "
-             "TEMPORARY_TABLESPACE, CREATED) VALUES(?1,?2,?3,?4,?5,?6)",
+             "TEMPORARY_TABLESPACE, CREATED, PROFILE) VALUES(?1,?2,?3,?4,?5,?6,?7)",
              {Value::text(user), Value::text(makePasswordHash(password)), Value::text(status), ts, temp,
-              Value::text(nowText())});
+              Value::text(nowText()), profile});
 }
 
 void grantOrRevoke(Cmd& c, bool grant)
@@ -106,7 +160,10 @@ void grantOrRevoke(Cmd& c, bool grant)
             c.error(1917, "ORA-01917: user or role '" + g + "' does not exist", toAt + 1);
     if (onAt < toAt) {
         size_t oat = onAt + 1;
-        if (c.t[oat].is("DIRECTORY")) return; // directories are not kept
+        if (c.t[oat].is("DIRECTORY")) {
+            c.i = oat + 1;
+            return grantOnDirectory(c, grant, privs, grantees, withGrant, privEnd);
+        }
         c.i = oat;
         auto [o, n] = c.qualified();
         ObjectRef r = c.tr.lookup(&o, n);
@@ -207,19 +264,44 @@ void drop(Cmd& c)
               "DELETE FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1",
               "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1",
               "DELETE FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 OR OWNER=?1",
-              "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1",
-              "DELETE FROM \"SYS.LINK$\" WHERE OWNER=?1",
+              "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1", "DELETE FROM \"SYS.LINK$\" WHERE OWNER=?1",
               "DELETE FROM \"SYS.USER$\" WHERE USERNAME=?1"})
             execArgs(c.s, sql, {Value::text(user)});
         c.s.database->dropSequencesOf(user);
         return;
     }
     if (kind == "ROLE") {
-        std::string role = c.name();
+        if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
+        std::string role = roleAt(c);
         execArgs(c.s, "DELETE FROM \"SYS.ROLE$\" WHERE ROLE=?1", {Value::text(role)});
         execArgs(c.s, "DELETE FROM \"SYS.ROLEPRIV$\" WHERE GRANTED_ROLE=?1", {Value::text(role)});
         return;
     }
+    if (kind == "PROFILE") {
+        if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
+        const size_t at = c.i;
+        if (profileAt(c) == "DEFAULT") c.error(2381, "ORA-02381: cannot drop PUBLIC_DEFAULT profile", at);
+    }
+    if (kind == "TABLESPACE") {
+        if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
+        const size_t at = c.i;
+        if (tablespaceAt(c) == "SYSTEM") c.error(1550, "ORA-01550: cannot drop system tablespace", at);
+        c.unimplemented("DROP TABLESPACE", kindAt);
+    }
+    if (kind == "ROLLBACK") {
+        if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
+        c.expect("SEGMENT");
+        const size_t at = c.i;
+        const std::string segment = c.name("ORA-02245: invalid ROLLBACK SEGMENT name", 2245);
+        if (queryRows(c.s, "SELECT 1 FROM \"SYS.DBA_ROLLBACK_SEGS\" WHERE SEGMENT_NAME=?1",
+                      {Value::text(segment)})
+                .empty())
+            c.error(1534, "ORA-01534: rollback segment '" + segment + "' doesn't exist", at);
+        if (segment != "SYSTEM")
+            c.error(30025, "ORA-30025: DROP segment '" + segment + "' (in undo tablespace) not allowed", at);
+        c.unimplemented("DROP ROLLBACK SEGMENT", kindAt);
+    }
+    if (kind == "DIRECTORY") return dropDirectory(c);
     size_t at = c.i;
     std::string owner, name;
     if (isPublic) {
@@ -240,7 +322,7 @@ void drop(Cmd& c)
                  {Value::text(owner), Value::text(name)})
                  .empty())
             c.error(2429, "ORA-02429: cannot drop index used for enforcement of unique/primary key", at);
-        c.s.exec("DROP INDEX IF EXISTS " + quoteIdent(physName(owner, name)));
+        dropIndexPhysical(c.s, owner, name);
         execArgs(c.s, "DELETE FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND INDEX_NAME=?2",
                  {Value::text(owner), Value::text(name)});
         execArgs(c.s, "DELETE FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
@@ -276,6 +358,8 @@ void drop(Cmd& c)
     if (found.empty()) {
         if (kind == "TABLE" || kind == "VIEW") c.error(942, "ORA-00942: table or view does not exist", at);
         if (kind == "SEQUENCE") c.error(2289, "ORA-02289: sequence does not exist", at);
+        if (kind == "SYNONYM" && isPublic)
+            c.error(1432, "ORA-01432: public synonym to be dropped does not exist", at);
         if (kind == "SYNONYM") c.error(1434, "ORA-01434: private synonym to be dropped does not exist", at);
         if (kind == "TRIGGER") c.error(4080, "ORA-04080: trigger '" + name + "' does not exist", at);
         c.error(4043, "ORA-04043: object " + name + " does not exist", at);
@@ -283,6 +367,9 @@ void drop(Cmd& c)
     if (kind == "TABLE") {
         bool cascade = c.accept("CASCADE");
         if (cascade) c.accept("CONSTRAINTS");
+        // the recycle bin and PURGE came with version 10
+        if (c.is("PURGE") && c.s.database->major < 10)
+            c.error(933, "ORA-00933: SQL command not properly ended", c.i);
         const bool toBin = !c.accept("PURGE") && keepsRecycleBin(c.s, owner) && name.rfind("BIN$", 0) != 0;
         auto children =
             queryRows(c.s,
@@ -383,15 +470,21 @@ void alterUser(Cmd& c)
         } else if (c.accept("DEFAULT")) {
             if (c.accept("TABLESPACE"))
                 execArgs(c.s, "UPDATE \"SYS.USER$\" SET DEFAULT_TABLESPACE=?2 WHERE USERNAME=?1",
-                         {Value::text(user), Value::text(c.name())});
+                         {Value::text(user), Value::text(tablespaceAt(c))});
             else
-                c.i = c.end; // DEFAULT ROLE ...
+                c.unimplemented("ALTER USER DEFAULT ROLE", c.i - 1); // the roles' default flags are not kept
         } else if (c.accept("TEMPORARY")) {
             c.expect("TABLESPACE");
             execArgs(c.s, "UPDATE \"SYS.USER$\" SET TEMPORARY_TABLESPACE=?2 WHERE USERNAME=?1",
-                     {Value::text(user), Value::text(c.name())});
+                     {Value::text(user), Value::text(tablespaceAt(c))});
+        } else if (c.accept("PROFILE")) {
+            if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
+            execArgs(c.s, "UPDATE \"SYS.USER$\" SET PROFILE=?2 WHERE USERNAME=?1",
+                     {Value::text(user), Value::text(profileAt(c))});
+        } else if (c.is("QUOTA")) {
+            c.unimplemented("QUOTA", c.i);
         } else
-            ++c.i;
+            c.error(922, "ORA-00922: missing or invalid option", c.i);
     }
 }
 
@@ -413,13 +506,96 @@ void alterSession(Cmd& c)
                         .empty())
                     c.error(1435, "ORA-01435: user does not exist", c.i - 1);
                 c.s.schema = schema;
-            } else
-                c.s.nlsOther[p] = val;
+            } else if (!queryRows(c.s, "SELECT 1 FROM \"SYS.NLS$\" WHERE PARAMETER=?1", {Value::text(p)})
+                            .empty())
+                c.s.nlsOther[p] = val; // NLS_SESSION_PARAMETERS shows it
+            else if (!queryRows(c.s, "SELECT 1 FROM \"SYS.PARAM$\" WHERE NAME=lower(?1)", {Value::text(p)})
+                          .empty() ||
+                     p == "TIME_ZONE" || p == "ISOLATION_LEVEL" || p == "TRACEFILE_IDENTIFIER" ||
+                     p == "EVENTS" || p == "SKIP_UNUSABLE_INDEXES" || p == "OPTIMIZER_GOAL" ||
+                     p == "CONSTRAINTS" || p == "EDITION")
+                // a session's own values of the other parameters are not kept
+                c.unimplemented("ALTER SESSION SET " + p, c.i - 3);
+            else
+                c.error(2248, "ORA-02248: invalid option for ALTER SESSION", c.i - 3);
         }
         return;
     }
-    // ALTER SESSION ENABLE/DISABLE/ADVISE/CLOSE ...: accepted
-    c.i = c.end;
+    // ENABLE/DISABLE/ADVISE/CLOSE ...: the session keeps none of these states
+    c.unimplemented("ALTER SESSION " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
+}
+
+// ALTER SYSTEM SET name = value [, value ...] [COMMENT = '...'] [SCOPE = MEMORY | SPFILE | BOTH] [SID =
+// '...']
+void alterSystemSet(Cmd& c)
+{
+    const size_t at = c.i;
+    std::string p = c.t[c.i].kind == Token::Ident ? c.t[c.i].raw : c.t[c.i].text;
+    for (char& ch : p)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (!c.t[c.i].isName() ||
+        queryRows(c.s, "SELECT 1 FROM \"SYS.PARAM$\" WHERE NAME=?1", {Value::text(p)}).empty())
+        c.error(2065, "ORA-02065: illegal option for ALTER SYSTEM", at);
+    ++c.i;
+    c.expect("=");
+    std::string val;
+    while (c.i < c.end && !c.is("SCOPE") && !c.is("COMMENT") && !c.is("SID") && !c.is("DEFERRED")) {
+        const Token& v = c.t[c.i++];
+        val += v.kind == Token::String ? v.text : v.raw;
+    }
+    std::string scope = "BOTH";
+    while (c.i < c.end) {
+        if (c.accept("DEFERRED")) continue;
+        const size_t optionAt = c.i;
+        const bool isScope = c.is("SCOPE");
+        if (!c.accept("SCOPE") && !c.accept("COMMENT") && !c.accept("SID"))
+            c.error(922, "ORA-00922: missing or invalid option", c.i);
+        // the server parameter file and SCOPE came with version 9
+        if (c.s.database->major < 9) c.error(933, "ORA-00933: SQL command not properly ended", optionAt);
+        c.expect("=");
+        if (isScope) {
+            scope = c.name("ORA-00922: missing or invalid option", 922);
+            if (scope != "MEMORY" && scope != "SPFILE" && scope != "BOTH")
+                c.error(922, "ORA-00922: missing or invalid option", c.i - 1);
+        } else
+            ++c.i;
+    }
+    if (scope == "SPFILE") c.unimplemented("SCOPE=SPFILE", at); // the server keeps no parameter file
+    if (queryRows(c.s, "SELECT 1 FROM \"SYS.V_$PARAMETER\" WHERE NAME=?1 AND ISSYS_MODIFIABLE='FALSE'",
+                  {Value::text(p)})
+            .size())
+        c.error(2095, "ORA-02095: specified initialization parameter cannot be modified", at);
+    execArgs(c.s, "UPDATE \"SYS.PARAM$\" SET VALUE=?2, ISDEFAULT='FALSE' WHERE NAME=?1",
+             {Value::text(p), Value::text(val)});
+}
+
+// ALTER VIEW ... COMPILE: the view's query is translated and prepared again; the view is
+// INVALID while it fails (a table it reads was dropped, a column it names is gone).
+bool viewCompiles(SessionCore& s, const std::string& owner, const std::string& name)
+{
+    auto text = queryRows(s, "SELECT TEXT FROM \"SYS.VIEW$\" WHERE OWNER=?1 AND VIEW_NAME=?2",
+                          {Value::text(owner), Value::text(name)});
+    if (text.empty()) return false;
+    const std::string saved = s.schema;
+    try {
+        s.schema = owner; // names in the view are the owner's
+        const std::string query = text[0].str(0);
+        const Toks tokens = tokenize(query);
+        Translator tr(s, query, tokens, {});
+        // up to WITH READ ONLY / WITH CHECK OPTION
+        size_t end = endIndex(tokens);
+        for (size_t k = 0; k < end; ++k) {
+            if (tokens[k].is("(")) k = tr.matching(k);
+            if (tokens[k].is("WITH") && (tokens[k + 1].is("READ") || tokens[k + 1].is("CHECK"))) end = k;
+        }
+        s.prepareRaw(tr.query(0, end, false));
+        s.prepareRaw("SELECT * FROM " + quoteIdent(physName(owner, name)));
+        s.schema = saved;
+        return true;
+    } catch (const OraError&) {
+        s.schema = saved;
+        return false;
+    }
 }
 
 void alter(Cmd& c)
@@ -448,15 +624,23 @@ void alter(Cmd& c)
             }
             return;
         }
-        if (c.accept("SET")) {
-            std::string p = upperAscii(c.name());
-            c.expect("=");
-            const Token& v = c.t[c.i];
-            std::string val = v.kind == Token::String ? v.text : v.raw;
-            execArgs(c.s, "UPDATE \"SYS.PARAM$\" SET VALUE=?2, ISDEFAULT='FALSE' WHERE NAME=lower(?1)",
-                     {Value::text(p), Value::text(val)});
+        if (c.accept("SET")) return alterSystemSet(c);
+        if (c.accept("FLUSH")) {
+            if (c.accept("SHARED_POOL")) {
+                // the shared SQL area forgets the statements run so far
+                std::lock_guard<std::mutex> lock(c.s.database->sqlAreaMutex);
+                c.s.database->sqlArea.clear();
+                return;
+            }
+            // the buffer cache holds nothing the dictionary shows: flushing it changes no view
+            if (c.s.database->major >= 10 && c.accept("BUFFER_CACHE")) return;
+            c.unimplemented("ALTER SYSTEM FLUSH " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
         }
-        return;
+        // SWITCH LOGFILE, CHECKPOINT, ARCHIVE LOG, ENABLE RESTRICTED SESSION ...: the server keeps
+        // no redo logs or instance states to change
+        std::string clause = c.i < c.end ? c.t[c.i].text : std::string();
+        if (c.i + 1 < c.end && c.t[c.i + 1].kind == Token::Ident) clause += " " + c.t[c.i + 1].text;
+        c.unimplemented("ALTER SYSTEM " + clause, c.i);
     }
     if (kind == "INDEX") {
         size_t at = c.i;
@@ -475,12 +659,16 @@ void alter(Cmd& c)
                   "UPDATE \"SYS.CON$\" SET INDEX_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2"})
                 execArgs(c.s, sql, {Value::text(owner), Value::text(name), Value::text(to)});
             renameSegmentAttrs(c.s, owner, name, to, "INDEX");
-            c.s.exec("DROP INDEX IF EXISTS " + quoteIdent(physName(owner, name)));
+            dropIndexPhysical(c.s, owner, name);
             if (queryRows(c.s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
                           {Value::text(owner), Value::text(to)})
                     .empty())
                 createIndexPhysical(c.s, owner, to);
-        } else if (c.accept("MONITORING") || c.accept("NOMONITORING")) {
+        } else if (c.is("MONITORING") || c.is("NOMONITORING")) {
+            // index usage monitoring came with version 9
+            if (c.s.database->major < 9)
+                c.error(2243, "ORA-02243: invalid ALTER INDEX or ALTER MATERIALIZED VIEW option", c.i);
+            ++c.i;
             execArgs(c.s, "UPDATE \"SYS.IND$\" SET MONITORING=?3 WHERE OWNER=?1 AND INDEX_NAME=?2",
                      {Value::text(owner), Value::text(name),
                       Value::text(c.t[c.i - 1].is("MONITORING") ? "YES" : "NO")});
@@ -488,8 +676,30 @@ void alter(Cmd& c)
             execArgs(c.s, "UPDATE \"SYS.IND$\" SET STATUS='UNUSABLE' WHERE OWNER=?1 AND INDEX_NAME=?2",
                      {Value::text(owner), Value::text(name)});
         } else if (c.accept("REBUILD")) {
+            // [ONLINE] [TABLESPACE ts] [PCTFREE ...] [STORAGE (...)] [LOGGING | NOLOGGING] [COMPUTE
+            // STATISTICS]
+            SegmentAttrs attrs;
+            while (c.i < c.end) {
+                if (c.accept("ONLINE") || c.accept("REVERSE") || c.accept("NOREVERSE")) continue;
+                if (c.accept("COMPUTE")) {
+                    c.expect("STATISTICS");
+                    continue;
+                }
+                if (!readSegmentAttr(c, attrs) || !attrs.duration.empty())
+                    c.unimplemented("ALTER INDEX REBUILD " + c.t[c.i].text, c.i);
+            }
+            changeSegmentAttrs(c, owner, name, "INDEX", attrs);
             execArgs(c.s, "UPDATE \"SYS.IND$\" SET STATUS='VALID' WHERE OWNER=?1 AND INDEX_NAME=?2",
                      {Value::text(owner), Value::text(name)});
+        } else {
+            // the physical attributes: PCTFREE, INITRANS, STORAGE, LOGGING ...
+            SegmentAttrs attrs;
+            bool any = false;
+            while (c.i < c.end && readSegmentAttr(c, attrs))
+                any = true;
+            if (!any || c.i < c.end || !attrs.tablespace.empty() || !attrs.duration.empty())
+                c.unimplemented("ALTER INDEX " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
+            changeSegmentAttrs(c, owner, name, "INDEX", attrs);
         }
         touchObject(c.s, owner, name);
         return;
@@ -505,25 +715,33 @@ void alter(Cmd& c)
             execArgs(c.s, "UPDATE \"SYS.TRIGGER$\" SET STATUS=?3 WHERE OWNER=?1 AND TRIGGER_NAME=?2",
                      {Value::text(owner), Value::text(name),
                       Value::text(c.t[c.i - 1].is("ENABLE") ? "ENABLED" : "DISABLED")});
+        else if (!c.is("COMPILE"))
+            c.unimplemented("ALTER TRIGGER " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
         touchObject(c.s, owner, name);
         return;
     }
-    if (kind == "VIEW" || kind == "PROCEDURE" || kind == "FUNCTION" || kind == "PACKAGE" || kind == "TYPE" ||
-        kind == "MATERIALIZED") {
+    if (kind == "VIEW" || kind == "PROCEDURE" || kind == "FUNCTION" || kind == "PACKAGE" || kind == "TYPE") {
         size_t at = c.i;
         auto [owner, name] = c.qualified();
+        c.checkOwner(owner, at);
         auto rows =
             queryRows(c.s, "SELECT TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE LIKE ?3",
                       {Value::text(owner), Value::text(name), Value::text(kind + "%")});
         if (rows.empty()) c.error(4043, "ORA-04043: object " + name + " does not exist", at);
-        // COMPILE: the status follows the stored errors
-        auto errors = queryRows(c.s, "SELECT COUNT(*) FROM \"SYS.ERROR$\" WHERE OWNER=?1 AND NAME=?2",
-                                {Value::text(owner), Value::text(name)});
+        if (!c.is("COMPILE"))
+            c.unimplemented("ALTER " + kind + " " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
+        // COMPILE: a view's query is checked again; stored code is checked again from its source
+        bool failed = false;
+        if (kind == "VIEW")
+            failed = !viewCompiles(c.s, owner, name);
+        else
+            for (const Row& r : rows)
+                failed = !recompileStored(c.s, owner, name, r.str(0)) || failed;
         execArgs(c.s,
                  "UPDATE \"SYS.OBJ$\" SET STATUS=?3, LAST_DDL=?4 WHERE OWNER=?1 AND NAME=?2 AND TYPE LIKE ?5",
-                 {Value::text(owner), Value::text(name), Value::text(errors[0].num(0) ? "INVALID" : "VALID"),
+                 {Value::text(owner), Value::text(name), Value::text(failed ? "INVALID" : "VALID"),
                   Value::text(nowText()), Value::text(kind + "%")});
-        if (errors[0].num(0) && c.withInfo) {
+        if (failed && c.withInfo) {
             *c.withInfo = true;
             if (c.info) *c.info = OraError(24344, "ORA-24344: success with compilation error");
         }
@@ -532,8 +750,20 @@ void alter(Cmd& c)
     if (kind == "TABLESPACE") return alterTablespace(c);
     if (kind == "DATABASE") return alterDatabase(c);
     if (kind == "ROLLBACK") return alterRollbackSegment(c);
-    // profiles, roles, clusters: accepted without effect
-    if (kind == "PROFILE" || kind == "ROLE" || kind == "CLUSTER") return;
+    if (kind == "ROLE") {
+        if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
+        const std::string role = roleAt(c);
+        const std::string required = roleIdentification(c);
+        if (required.empty()) c.error(922, "ORA-00922: missing or invalid option", c.i);
+        execArgs(c.s, "UPDATE \"SYS.ROLE$\" SET PASSWORD_REQUIRED=?2 WHERE ROLE=?1",
+                 {Value::text(role), Value::text(required)});
+        return;
+    }
+    if (kind == "PROFILE") {
+        if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
+        profileAt(c);
+        c.unimplemented("ALTER PROFILE", kindAt); // the profiles' limits are not kept
+    }
     c.error(940, "ORA-00940: invalid ALTER command", kindAt);
 }
 
@@ -579,9 +809,13 @@ void create(Cmd& c)
                  .empty())
             c.error(1921, "ORA-01921: role name '" + role + "' conflicts with another user or role name",
                     kindAt + 1);
-        execArgs(c.s, "INSERT INTO \"SYS.ROLE$\" VALUES(?1, 'NO')", {Value::text(role)});
+        std::string required = roleIdentification(c);
+        if (c.i < c.end) c.error(922, "ORA-00922: missing or invalid option", c.i);
+        execArgs(c.s, "INSERT INTO \"SYS.ROLE$\" VALUES(?1, ?2)",
+                 {Value::text(role), Value::text(required.empty() ? "NO" : required)});
         return;
     }
+    if (kind == "DIRECTORY") return createDirectory(c, replace);
     if (kind == "PROCEDURE" || kind == "FUNCTION" || kind == "TRIGGER" || kind == "LIBRARY")
         return createStored(c, kind, replace);
     if (kind == "PACKAGE" || kind == "TYPE") {
@@ -627,6 +861,12 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
     if (c.end == 0) throw OraError(900, "ORA-00900: invalid SQL statement");
     releaseTemporaryTables(s, tokens);
     std::string w = tokens[0].kind == Token::Ident ? tokens[0].text : "";
+    // the kinds of statement the server does not carry out are refused before anything is read
+    const int type = commandTypeOf(tokens);
+    if (type != 0 && !commandRuns(type) && w != "MERGE" && w != "CALL") c.unimplemented(commandName(type), 0);
+    // the recycle bin (PURGE, FLASHBACK TABLE ... TO BEFORE DROP) came with version 10
+    if ((w == "PURGE" || w == "FLASHBACK") && s.database->major < 10)
+        c.error(900, "ORA-00900: invalid SQL statement", 0);
     c.i = 1;
     if (w == "CREATE")
         runDdl(s, [&] { create(c); });
@@ -652,11 +892,16 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
         runDdl(s, [&] { analyze(c); });
     else if (w == "PURGE")
         runDdl(s, [&] { purge(c); });
-    else if (w == "AUDIT" || w == "NOAUDIT") {
-        // auditing is not kept
-    } else if (w == "FLASHBACK")
+    else if (w == "FLASHBACK")
         runDdl(s, [&] { flashbackTable(c); });
     else if (w == "SET" && tokens[1].is("TRANSACTION")) {
+        // READ WRITE and READ COMMITTED are what every transaction here is; READ ONLY,
+        // SERIALIZABLE, a rollback segment or a name would need states the server does not keep
+        const bool readWrite = tokens[2].is("READ") && tokens[3].is("WRITE") && c.end == 4;
+        const bool readCommitted = tokens[2].is("ISOLATION") && tokens[3].is("LEVEL") &&
+                                   tokens[4].is("READ") && tokens[5].is("COMMITTED") && c.end == 6;
+        if (!readWrite && !readCommitted)
+            c.unimplemented("SET TRANSACTION " + tokens[2].text + (c.end > 3 ? " " + tokens[3].text : ""), 2);
     } else if (w == "LOCK" && tokens[1].is("TABLE")) {
         c.i = 2;
         ObjectRef r = tableAt(c);

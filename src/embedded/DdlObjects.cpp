@@ -5,6 +5,8 @@
 
 #include "PasswordHash.h"
 
+#include <set>
+
 namespace zelvar::embedded::ddl {
 
 void createView(Cmd& c, bool replace)
@@ -128,6 +130,9 @@ void createIndex(Cmd& c, const std::string& kind)
     SegmentAttrs attrs;
     while (c.i < c.end) {
         if (readSegmentAttr(c, attrs)) continue;
+        // partitioned indexes are not kept: refused rather than made a plain index
+        if (c.is("LOCAL") || (c.is("GLOBAL") && c.t[c.i + 1].is("PARTITION")))
+            c.unimplemented("partitioned index", c.i);
         if (c.is("(")) c.i = c.tr.matching(c.i);
         ++c.i;
     }
@@ -215,8 +220,17 @@ void createSequence(Cmd& c)
     Value maxV =
         o.maxValue.isNull() ? Value::text(inc > 0 ? "999999999999999999999999999" : "-1") : o.maxValue;
     if (maxV.kind == Value::Integer) maxV = Value::text(std::to_string(maxV.i));
-    Value start = o.start.isNull() ? (inc > 0 ? minV : Value::integer(-1)) : o.start;
-    execArgs(c.s, "INSERT INTO \"SYS.SEQ$\" VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)",
+    Value start = o.start.isNull() ? (inc > 0 ? minV : maxV) : o.start;
+    auto digits = [](const Value& v) { return v.kind == Value::Integer ? std::to_string(v.i) : v.s; };
+    const __int128 lo = parseSequenceValue(digits(minV)), hi = parseSequenceValue(digits(maxV)),
+                   first = parseSequenceValue(digits(start));
+    if (lo >= hi) c.error(4004, "ORA-04004: MINVALUE must be less than MAXVALUE", at);
+    if (first < lo) c.error(4006, "ORA-04006: START WITH cannot be less than MINVALUE", at);
+    if (first > hi) c.error(4008, "ORA-04008: START WITH cannot be more than MAXVALUE", at);
+    // numbers past 64 bits keep all their digits (a NUMBER column would make them doubles)
+    execArgs(c.s,
+             "INSERT INTO \"SYS.SEQ$\" VALUES(?1,?2,zv_store_number(?3,NULL,NULL),?4,?5,?6,?7,?8,"
+             "zv_store_number(?9,NULL,NULL))",
              {Value::text(owner), Value::text(name), minV, maxV, Value::integer(inc),
               o.cycle.isNull() ? Value::text("N") : o.cycle, o.order.isNull() ? Value::text("N") : o.order,
               o.cache.isNull() ? Value::integer(20) : o.cache, start});
@@ -250,8 +264,214 @@ void createSynonym(Cmd& c, bool isPublic, bool replace)
     if (objectRows(c.s, owner, name).empty()) addObject(c.s, owner, name, "SYNONYM");
 }
 
-// A light check of PL/SQL source: balanced blocks and a closing END. Returns the
-// errors as (line, position, text).
+namespace {
+
+using SourceErrors = std::vector<std::tuple<int, int, std::string>>;
+
+// Whether a statement may begin after the token (so that a CASE there is a statement).
+bool startsStatement(const Token& previous)
+{
+    for (const char* w : {";", "BEGIN", "THEN", "ELSE", "LOOP", "IS", "AS", ">>", "DECLARE", "EXCEPTION"})
+        if (previous.is(w)) return true;
+    return false;
+}
+
+// Statements end with ";": END, ELSE, ELSIF, EXCEPTION and BEGIN that follow a statement or a
+// declaration without one are reported where Oracle's parser stops.
+template <class LineCol>
+SourceErrors missingSemicolons(const std::string& type, const Toks& toks, LineCol lineCol)
+{
+    SourceErrors errors;
+    if (type != "PROCEDURE" && type != "FUNCTION" && type != "PACKAGE BODY" && type != "TYPE BODY" &&
+        type != "TRIGGER" && type != "PACKAGE")
+        return errors;
+    const size_t n = endIndex(toks);
+    std::vector<char> open; // B block, S CASE statement, E CASE expression
+    bool firstBegin = true;
+    auto report = [&](const Token& t) {
+        auto [l, cpos] = lineCol(t.pos);
+        errors.emplace_back(l, cpos,
+                            "PLS-00103: Encountered the symbol \"" + t.text +
+                                "\" when expecting one of the following: ;");
+    };
+    for (size_t k = 1; k < n && errors.empty(); ++k) {
+        const Token& t = toks[k];
+        const Token& prev = toks[k - 1];
+        if (t.kind != Token::Ident) continue;
+        const bool inExpression = !open.empty() && open.back() == 'E';
+        if (t.text == "BEGIN") {
+            // a trigger's body follows its header without one
+            if (!(firstBegin && type == "TRIGGER") && !startsStatement(prev)) report(t);
+            firstBegin = false;
+            open.push_back('B');
+        } else if (t.text == "CASE" && !prev.is("END")) {
+            open.push_back(startsStatement(prev) ? 'S' : 'E');
+        } else if (t.text == "END") {
+            const Token& next = toks[k + 1];
+            if (next.is("IF") || next.is("LOOP")) {
+                if (!prev.is(";")) report(t);
+                ++k;
+                continue;
+            }
+            const char kind = open.empty() ? 'B' : open.back();
+            if (!open.empty()) open.pop_back();
+            if (kind != 'E' && !prev.is(";")) report(t);
+            if (next.is("CASE")) ++k;
+        } else if ((t.text == "ELSE" || t.text == "ELSIF") && !inExpression) {
+            if (!prev.is(";")) report(t);
+        } else if (t.text == "EXCEPTION" && !toks[k + 1].is(";") && !inExpression) {
+            if (!prev.is(";")) report(t);
+        }
+    }
+    // the unit ends with "END [name];"
+    if (errors.empty() && n > 0 && !toks[n - 1].is(";")) {
+        auto [l, cpos] = lineCol(toks[n - 1].pos + toks[n - 1].raw.size());
+        errors.emplace_back(l, cpos,
+                            "PLS-00103: Encountered the symbol \"end-of-file\" when expecting one of the "
+                            "following: ;");
+    }
+    return errors;
+}
+
+} // namespace
+
+// The units whose static SQL is checked: PL/SQL code (not Java, libraries or type specifications).
+bool checksStaticSql(const std::string& type)
+{
+    return type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE" || type == "PACKAGE BODY" ||
+           type == "TYPE BODY" || type == "TRIGGER";
+}
+
+// EXTRACT(YEAR FROM d), TRIM(LEADING 'x' FROM s): a FROM that names no table.
+bool insideCall(const Toks& toks, size_t at)
+{
+    int depth = 0;
+    for (size_t k = at; k-- > 0;) {
+        if (toks[k].is(")")) ++depth;
+        if (toks[k].is("(") && depth-- == 0) return k > 0 && (toks[k - 1].is("EXTRACT") || toks[k - 1].is("TRIM"));
+        if (toks[k].is(";")) return false;
+    }
+    return false;
+}
+
+// Static SQL of stored code names tables that must exist (ORA-00942), as the compiler checks
+// them: the tables after FROM, INSERT INTO, UPDATE and DELETE [FROM].
+std::vector<std::tuple<int, int, std::string>> staticSqlErrors(SessionCore& s, const std::string& owner,
+                                                               const std::string& text)
+{
+    SourceErrors errors;
+    Toks toks;
+    try {
+        toks = tokenize(text);
+    } catch (const OraError&) {
+        return errors;
+    }
+    auto lineCol = [&](size_t pos) {
+        int line = 1, col = 1;
+        for (size_t k = 0; k < pos && k < text.size(); ++k) {
+            if (text[k] == '\n') {
+                ++line;
+                col = 1;
+            } else
+                ++col;
+        }
+        return std::make_pair(line, col);
+    };
+    const size_t n = endIndex(toks);
+    Translator tr(s, text, toks, {}, false);
+    const std::string saved = s.schema;
+    s.schema = owner; // unqualified names are the owner's
+    // the names of WITH queries are no tables
+    std::set<std::string> queryNames;
+    for (size_t k = 1; k + 2 < n; ++k)
+        if (toks[k].isName() && toks[k + 1].is("AS") && toks[k + 2].is("(") &&
+            (toks[k - 1].is("WITH") || toks[k - 1].is(",")))
+            queryNames.insert(toks[k].text);
+    auto check = [&](size_t at, size_t statementAt) {
+        const Token& t = toks[at];
+        if (!t.isName() || toks[at + 1].is("(") || toks[at + 1].is("@") || queryNames.count(t.text)) return;
+        ObjectRef r;
+        if (toks[at + 1].is(".") && toks[at + 2].isName()) {
+            if (toks[at + 3].is("@")) return;
+            r = tr.lookup(&t.text, toks[at + 2].text);
+        } else
+            r = tr.lookup(nullptr, t.text);
+        if (!r.type.empty()) return;
+        auto [l, cpos] = lineCol(t.pos);
+        errors.emplace_back(l, cpos, "PL/SQL: ORA-00942: table or view does not exist");
+        auto [sl, spos] = lineCol(toks[statementAt].pos);
+        errors.emplace_back(sl, spos, "PL/SQL: SQL Statement ignored");
+    };
+    try {
+        for (size_t k = 1; k < n; ++k) {
+            const Token& t = toks[k];
+            const Token& prev = toks[k - 1];
+            if (t.kind != Token::Ident || prev.is(".")) continue;
+            if (t.text == "FROM" && !prev.is("DELETE") && !insideCall(toks, k)) {
+                // FROM a, b x, c JOIN d ON ... up to the end of the clause
+                int depth = 0;
+                for (size_t m = k + 1; m < n; ++m) {
+                    const Token& u = toks[m];
+                    if (u.is("(")) {
+                        ++depth;
+                        continue;
+                    }
+                    if (u.is(")")) {
+                        if (--depth < 0) break;
+                        continue;
+                    }
+                    if (depth > 0) continue;
+                    if (u.is(";") || u.is("WHERE") || u.is("GROUP") || u.is("ORDER") || u.is("HAVING") ||
+                        u.is("CONNECT") || u.is("START") || u.is("UNION") || u.is("MINUS") ||
+                        u.is("INTERSECT") || u.is("FOR") || u.is("LOOP") || u.is("INTO"))
+                        break;
+                    const Token& before = toks[m - 1];
+                    if (m == k + 1 || before.is(",") || before.is("JOIN")) check(m, k);
+                }
+            } else if (t.text == "INSERT" && toks[k + 1].is("INTO") && startsStatement(prev)) {
+                check(k + 2, k);
+            } else if (t.text == "UPDATE" && startsStatement(prev)) {
+                check(k + 1, k);
+            } else if (t.text == "DELETE" && startsStatement(prev)) {
+                check(toks[k + 1].is("FROM") ? k + 2 : k + 1, k);
+            }
+        }
+    } catch (const OraError&) {
+    }
+    s.schema = saved;
+    return errors;
+}
+
+void storeSourceErrors(SessionCore& s, const std::string& owner, const std::string& name,
+                       const std::string& type, const std::vector<std::tuple<int, int, std::string>>& errors)
+{
+    execArgs(s, "DELETE FROM \"SYS.ERROR$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+             {Value::text(owner), Value::text(name), Value::text(type)});
+    int seq = 1;
+    for (auto& [l, cpos, msg] : errors)
+        execArgs(s, "INSERT INTO \"SYS.ERROR$\" VALUES(?1,?2,?3,?4,?5,?6,?7,'ERROR',?8)",
+                 {Value::text(owner), Value::text(name), Value::text(type), Value::integer(seq++),
+                  Value::integer(l), Value::integer(cpos), Value::text(msg),
+                  Value::integer(msg.find("ORA-00942") != std::string::npos ? 0 : 103)});
+}
+
+bool recompileStored(SessionCore& s, const std::string& owner, const std::string& name,
+                     const std::string& type)
+{
+    std::string text;
+    for (const Row& r :
+         queryRows(s, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 ORDER BY LINE",
+                   {Value::text(owner), Value::text(name), Value::text(type)}))
+        text += r.str(0);
+    if (text.empty()) return true;
+    auto errors = checkSource(type, text);
+    if (errors.empty() && checksStaticSql(type)) errors = staticSqlErrors(s, owner, text);
+    storeSourceErrors(s, owner, name, type, errors);
+    return errors.empty();
+}
+
+// A light check of PL/SQL source: balanced blocks, statements ended by ";" and a closing END.
+// Returns the errors as (line, position, text).
 std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& type, const std::string& text)
 {
     std::vector<std::tuple<int, int, std::string>> errors;
@@ -306,6 +526,8 @@ std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& ty
             return errors;
         }
     }
+    if (errors.empty()) errors = missingSemicolons(type, toks, lineCol);
+    if (!errors.empty()) return errors;
     // the package/type body BEGIN ... END inside IS ... END counts one extra level
     if (parens != 0) {
         auto [l, cpos] = lineCol(text.size());
@@ -346,6 +568,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
             c.error(955, "ORA-00955: name is already used by an existing object", at);
     }
     auto errors = checkSource(type, text);
+    if (errors.empty() && checksStaticSql(type)) errors = staticSqlErrors(c.s, owner, text);
     std::string status = errors.empty() ? "VALID" : "INVALID";
     execArgs(c.s, "DELETE FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
              {Value::text(owner), Value::text(name), Value::text(type)});
@@ -366,11 +589,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
         if (nl == std::string::npos) break;
         p = nl + 1;
     }
-    int seq = 1;
-    for (auto& [l, cpos, msg] : errors)
-        execArgs(c.s, "INSERT INTO \"SYS.ERROR$\" VALUES(?1,?2,?3,?4,?5,?6,?7,'ERROR',103)",
-                 {Value::text(owner), Value::text(name), Value::text(type), Value::integer(seq++),
-                  Value::integer(l), Value::integer(cpos), Value::text(msg)});
+    storeSourceErrors(c.s, owner, name, type, errors);
     if (objectRows(c.s, owner, name).empty() ||
         queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
                   {Value::text(owner), Value::text(name), Value::text(type)})
@@ -457,9 +676,29 @@ void alterSequence(Cmd& c)
         c.error(2289, "ORA-02289: sequence does not exist", at);
     SeqOptions o = sequenceOptions(c);
     if (!o.start.isNull()) c.error(2283, "ORA-02283: cannot alter starting sequence number", at);
+    auto digits = [](const Value& v) { return v.kind == Value::Integer ? std::to_string(v.i) : v.s; };
+    auto old =
+        queryRows(c.s,
+                  "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, LAST_NUMBER FROM \"SYS.SEQ$\" WHERE OWNER=?1 "
+                  "AND NAME=?2",
+                  {Value::text(owner), Value::text(name)});
+    const std::string oldIncrement = digits(old[0].v[2]);
+    // the current value: the last one any session was given, else the start
+    const std::string issued = c.s.database->sequenceLastIssued(owner, name, oldIncrement);
+    const __int128 current = parseSequenceValue(issued.empty() ? digits(old[0].v[3]) : issued);
+    const __int128 lo = parseSequenceValue(o.minValue.isNull() ? digits(old[0].v[0]) : digits(o.minValue));
+    const __int128 hi = parseSequenceValue(o.maxValue.isNull() ? digits(old[0].v[1]) : digits(o.maxValue));
+    if (lo >= hi) c.error(4004, "ORA-04004: MINVALUE must be less than MAXVALUE", at);
+    if (!o.maxValue.isNull() && hi < current)
+        c.error(4009, "ORA-04009: MAXVALUE cannot be made to be less than the current value", at);
+    if (!o.minValue.isNull() && lo > current)
+        c.error(4007, "ORA-04007: MINVALUE cannot be made to exceed the current value", at);
     auto set = [&c, owner = owner, name = name](const char* col, const Value& v) {
         if (!v.isNull())
-            execArgs(c.s, std::string("UPDATE \"SYS.SEQ$\" SET ") + col + "=?3 WHERE OWNER=?1 AND NAME=?2",
+            execArgs(c.s,
+                     std::string("UPDATE \"SYS.SEQ$\" SET ") + col + "=" +
+                         (std::string(col) == "MIN_VALUE" ? "zv_store_number(?3,NULL,NULL)" : "?3") +
+                         " WHERE OWNER=?1 AND NAME=?2",
                      {Value::text(owner), Value::text(name),
                       v.kind == Value::Integer && std::string(col) == "MAX_VALUE"
                           ? Value::text(std::to_string(v.i))
@@ -471,6 +710,12 @@ void alterSequence(Cmd& c)
     set("CACHE_SIZE", o.cache);
     set("CYCLE_FLAG", o.cycle);
     set("ORDER_FLAG", o.order);
+    // the values cached are given up: the next one is the last given plus the increment
+    if (!issued.empty())
+        c.s.database->restartSequence(
+            owner, name,
+            sequenceValueText(current +
+                              parseSequenceValue(o.increment.isNull() ? oldIncrement : digits(o.increment))));
     c.s.database->forgetSequence(owner, name);
     touchObject(c.s, owner, name);
 }

@@ -44,6 +44,11 @@ struct Cmd {
     }
 
     [[noreturn]] void error(int code, const std::string& text, size_t at) const { tr.error(code, text, at); }
+    // What the server does not keep is refused rather than accepted without its effect.
+    [[noreturn]] void unimplemented(const std::string& feature, size_t at) const
+    {
+        tr.error(3001, "ORA-03001: unimplemented feature: " + feature, at);
+    }
     bool is(const char* w) const { return i < end && t[i].is(w); }
     bool accept(const char* w)
     {
@@ -115,6 +120,8 @@ struct ConsDef {
     std::vector<std::string> rColumns;
     std::string deleteRule = "NO ACTION";
     bool enabled = true;
+    bool validate = true; // VALIDATE (the default when enabled) or NOVALIDATE
+    bool validateGiven = false;
     size_t at = 0;
     SegmentAttrs indexAttrs; // P and U: USING INDEX ...
 };
@@ -169,7 +176,7 @@ void insertColumn(SessionCore& s, const std::string& owner, const std::string& t
 void storeConstraint(Cmd& c, const std::string& owner, const std::string& table, ConsDef d);
 
 void notNullConstraint(Cmd& c, const std::string& owner, const std::string& table, const std::string& col,
-                       const std::string& name);
+                       const std::string& name, const ConsDef* state = nullptr);
 
 std::vector<ConsDef> columnConstraints(Cmd& c, ColDef& col);
 
@@ -193,6 +200,15 @@ std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& ty
 
 void createStored(Cmd& c, const std::string& type, bool replace);
 
+// The tables static SQL in the source names that do not exist (ORA-00942).
+std::vector<std::tuple<int, int, std::string>> staticSqlErrors(SessionCore& s, const std::string& owner,
+                                                               const std::string& text);
+void storeSourceErrors(SessionCore& s, const std::string& owner, const std::string& name,
+                       const std::string& type, const std::vector<std::tuple<int, int, std::string>>& errors);
+// ALTER ... COMPILE: checks the kept source again and keeps its errors; false when it has some.
+bool recompileStored(SessionCore& s, const std::string& owner, const std::string& name,
+                     const std::string& type);
+
 void alterSequence(Cmd& c);
 
 void comment(Cmd& c);
@@ -208,5 +224,20 @@ void flashbackTable(Cmd& c);
 void purge(Cmd& c);
 
 void renameCmd(Cmd& c);
+
+// Constraint states (Constraints.cpp).
+bool isNotNullCondition(const std::string& condition, const std::vector<std::string>& columns);
+// Checks the rows of a constraint just stored (enabled, on a table that may hold rows).
+void validateNewConstraint(Cmd& c, const std::string& owner, const std::string& name, bool validate,
+                           size_t at);
+void refreshNullability(SessionCore& s, const std::string& owner, const std::string& table);
+// The unique keys of several columns also refuse rows whose non-null parts repeat.
+void createNullKeyIndexes(SessionCore& s, const std::string& owner, const std::string& table);
+void createUniqueIndexNullKey(SessionCore& s, const std::string& owner, const std::string& index,
+                              const std::string& tablePhys, const std::vector<std::string>& exprs,
+                              const std::vector<std::string>& columns);
+void dropIndexPhysical(SessionCore& s, const std::string& owner, const std::string& index);
+void alterConstraintState(Cmd& c, const ObjectRef& r);
+void modifyConstraintState(Cmd& c, const ObjectRef& r);
 
 } // namespace zelvar::embedded::ddl

@@ -209,8 +209,11 @@ void constraintState(Cmd& c, ConsDef& d)
             d.enabled = true;
         else if (c.accept("DISABLE"))
             d.enabled = false;
-        else if (c.accept("VALIDATE") || c.accept("NOVALIDATE") || c.accept("RELY") || c.accept("NORELY") ||
-                 c.accept("DEFERRABLE") || c.accept("IMMEDIATE") || c.accept("DEFERRED")) {
+        else if (c.accept("VALIDATE") || c.accept("NOVALIDATE")) {
+            d.validate = c.t[c.i - 1].is("VALIDATE");
+            d.validateGiven = true;
+        } else if (c.accept("RELY") || c.accept("NORELY") || c.accept("DEFERRABLE") ||
+                   c.accept("IMMEDIATE") || c.accept("DEFERRED")) {
         } else if (c.is("NOT") && c.t[c.i + 1].is("DEFERRABLE"))
             c.i += 2;
         else if (c.is("INITIALLY"))
@@ -336,8 +339,7 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
     auto cons = queryRows(
         s,
         "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, "
-        "DELETE_RULE FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND STATUS='ENABLED' AND "
-        "NOT (CONSTRAINT_TYPE='C' AND GENERATED='GENERATED NAME' AND SEARCH_CONDITION LIKE '% IS NOT NULL')",
+        "DELETE_RULE, VALIDATED FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND STATUS='ENABLED'",
         {Value::text(owner), Value::text(name)});
     auto colsOf = [&](const std::string& o, const std::string& cn) {
         auto rows = queryRows(
@@ -351,6 +353,17 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
     };
     for (const Row& r : cons) {
         std::string cn = r.str(0), type = r.str(1);
+        if (type == "C") {
+            // a NOT NULL constraint is the column's NOT NULL (COL$.NULLABLE) once validated; until
+            // then a check, which leaves the rows it has not looked at alone
+            auto cols =
+                queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                          {Value::text(owner), Value::text(cn)});
+            std::vector<std::string> names;
+            for (const Row& k : cols)
+                names.push_back(k.str(0));
+            if (isNotNullCondition(r.str(2), names) && r.str(6) != "NOT VALIDATED") continue;
+        }
         out += ", CONSTRAINT " + quoteIdent(owner + "." + cn) + " ";
         if (type == "P")
             out += "PRIMARY KEY (" + colsOf(owner, cn) + ")";
@@ -363,8 +376,12 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
                 queryRows(s, "SELECT TABLE_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
                           {Value::text(r.str(3)), Value::text(r.str(4))});
             if (parent.empty()) continue;
+            // a table that references itself references the table being made (SQLite's rename
+            // keeps the reference when a rebuilt table takes the old name)
+            const bool self = r.str(3) == owner && parent[0].str(0) == name;
             out += "FOREIGN KEY (" + colsOf(owner, cn) + ") REFERENCES " +
-                   quoteIdent(physName(r.str(3), parent[0].str(0))) + "(" + colsOf(r.str(3), r.str(4)) + ")";
+                   quoteIdent(self ? phys : physName(r.str(3), parent[0].str(0))) + "(" +
+                   colsOf(r.str(3), r.str(4)) + ")";
             if (r.str(5) == "CASCADE")
                 out += " ON DELETE CASCADE";
             else if (r.str(5) == "SET NULL")
@@ -387,13 +404,23 @@ void createIndexPhysical(SessionCore& s, const std::string& owner, const std::st
         "INDEX_NAME=?2 ORDER BY COLUMN_POSITION",
         {Value::text(owner), Value::text(index)});
     std::string list;
+    std::vector<std::string> exprs, names;
     for (const Row& r : cols) {
         std::string e = r.str(2).empty() ? quoteIdent(r.str(0)) : translateFragment(s, r.str(2));
         list += (list.empty() ? "" : ", ") + e + (r.str(1) == "DESC" ? " DESC" : "");
+        exprs.push_back(e);
+        names.push_back(r.str(0));
     }
-    s.exec(std::string("CREATE ") + (ind[0].str(2) == "UNIQUE" ? "UNIQUE " : "") + "INDEX " +
-           quoteIdent(physName(owner, index)) + " ON " + quoteIdent(physName(ind[0].str(0), ind[0].str(1))) +
-           "(" + list + ")");
+    const bool unique = ind[0].str(2) == "UNIQUE";
+    const std::string tablePhys = physName(ind[0].str(0), ind[0].str(1));
+    try {
+        s.exec(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
+               quoteIdent(physName(owner, index)) + " ON " + quoteIdent(tablePhys) + "(" + list + ")");
+        if (unique) createUniqueIndexNullKey(s, owner, index, tablePhys, exprs, names);
+    } catch (const OraError& e) {
+        if (e.code == 1) throw OraError(1452, "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found");
+        throw;
+    }
 }
 
 // Recreates the SQLite table of a table from the catalog, keeping rows and rowids.
@@ -402,7 +429,16 @@ void rebuildTable(SessionCore& s, const std::string& owner, const std::string& n
 {
     std::string phys = physName(owner, name);
     std::string tmp = phys + "$REBUILD";
-    s.exec("PRAGMA foreign_keys=OFF");
+    // Foreign keys cannot be switched off inside the transaction: deferring them lets the old
+    // table go while other tables (or itself) reference its rows, and keeps constraints enabled
+    // without validation from refusing the rows they have not looked at. Switching the
+    // deferral off again forgets what it counted: the constraints were checked before.
+    s.exec("PRAGMA defer_foreign_keys=ON");
+    s.exec("PRAGMA ignore_check_constraints=ON");
+    auto restore = [&] {
+        s.exec("PRAGMA ignore_check_constraints=OFF");
+        s.exec("PRAGMA defer_foreign_keys=OFF");
+    };
     try {
         s.exec(physicalTableSql(s, owner, name, tmp));
         auto cols = queryRows(
@@ -426,6 +462,7 @@ void rebuildTable(SessionCore& s, const std::string& owner, const std::string& n
                quoteIdent(phys));
         s.exec("DROP TABLE " + quoteIdent(phys));
         s.exec("ALTER TABLE " + quoteIdent(tmp) + " RENAME TO " + quoteIdent(phys));
+        createNullKeyIndexes(s, owner, name);
         auto idx =
             queryRows(s,
                       "SELECT OWNER, INDEX_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
@@ -436,10 +473,10 @@ void rebuildTable(SessionCore& s, const std::string& owner, const std::string& n
             createIndexPhysical(s, r.str(0), r.str(1));
         guardTableWrites(s, owner, name);
     } catch (...) {
-        s.exec("PRAGMA foreign_keys=ON");
+        restore();
         throw;
     }
-    s.exec("PRAGMA foreign_keys=ON");
+    restore();
 }
 
 void insertColumn(SessionCore& s, const std::string& owner, const std::string& table, int id,
@@ -461,6 +498,9 @@ void insertColumn(SessionCore& s, const std::string& owner, const std::string& t
 void storeConstraint(Cmd& c, const std::string& owner, const std::string& table, ConsDef d)
 {
     SessionCore& s = c.s;
+    if (!d.enabled && d.validateGiven && d.validate)
+        c.error(3001, "ORA-03001: unimplemented feature: DISABLE VALIDATE (a table without changes)", d.at);
+    const bool validated = d.enabled && d.validate;
     if (d.name.empty()) {
         d.name = generatedName(s);
         d.generated = true;
@@ -500,15 +540,16 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
     execArgs(s,
              "INSERT INTO \"SYS.CON$\"(OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, "
              "SEARCH_CONDITION, R_OWNER, "
-             "R_CONSTRAINT_NAME, DELETE_RULE, STATUS, GENERATED, INDEX_NAME, LAST_CHANGE) "
-             "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
+             "R_CONSTRAINT_NAME, DELETE_RULE, STATUS, GENERATED, INDEX_NAME, LAST_CHANGE, VALIDATED) "
+             "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)",
              {Value::text(owner), Value::text(d.name), Value::text(std::string(1, d.type)),
               Value::text(table), cond.empty() ? Value() : Value::text(cond),
               d.type == 'R' ? Value::text(d.rOwner) : Value(), d.type == 'R' ? Value::text(rName) : Value(),
               d.type == 'R' ? Value::text(d.deleteRule) : Value(),
               Value::text(d.enabled ? "ENABLED" : "DISABLED"),
               Value::text(d.generated ? "GENERATED NAME" : "USER NAME"),
-              (d.type == 'P' || d.type == 'U') ? Value::text(d.name) : Value(), Value::text(nowText())});
+              (d.type == 'P' || d.type == 'U') && d.enabled ? Value::text(d.name) : Value(),
+              Value::text(nowText()), Value::text(validated ? "VALIDATED" : "NOT VALIDATED")});
     // a check constraint lists the table's columns that its condition names, as Oracle does
     std::vector<std::string> checked;
     if (d.type == 'C' && d.columns.empty() && !cond.empty()) {
@@ -526,12 +567,8 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
         execArgs(s, "INSERT INTO \"SYS.CCOL$\" VALUES(?1,?2,?3,?4,?5)",
                  {Value::text(owner), Value::text(d.name), Value::text(table), Value::text(columns[k]),
                   d.type == 'C' ? Value() : Value::integer(int64_t(k + 1))});
-    if (d.type == 'P') {
-        for (auto& col : d.columns)
-            execArgs(
-                s, "UPDATE \"SYS.COL$\" SET NULLABLE='N' WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
-                {Value::text(owner), Value::text(table), Value::text(col)});
-    }
+    if (d.type == 'P' || d.type == 'N' || isNotNullCondition(cond, columns))
+        refreshNullability(s, owner, table);
     if ((d.type == 'P' || d.type == 'U') && d.enabled) {
         auto taken = queryRows(s, "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
                                {Value::text(owner), Value::text(d.name)});
@@ -553,12 +590,14 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
             storeSegmentAttrs(c, owner, d.name, "INDEX", d.indexAttrs);
         }
     }
+    validateNewConstraint(c, owner, d.name, validated, d.at);
 }
 
 void notNullConstraint(Cmd& c, const std::string& owner, const std::string& table, const std::string& col,
-                       const std::string& name)
+                       const std::string& name, const ConsDef* state)
 {
     ConsDef d;
+    if (state) d = *state;
     d.name = name;
     d.type = 'C';
     d.columns = {col};
@@ -689,6 +728,30 @@ void createTable(Cmd& c, bool temporary)
             break;
         }
         if (readSegmentAttr(c, attrs)) continue;
+        // LOB (c, ...) STORE AS [SECUREFILE|BASICFILE] [segment] [(CHUNK ... )]: the engine keeps a
+        // LOB in its row, so the storage options only have to name LOB columns of the table
+        if (c.is("LOB") && c.t[c.i + 1].is("(")) {
+            size_t lm = c.tr.matching(c.i + 1);
+            for (size_t k = c.i + 2; k < lm; ++k) {
+                if (c.t[k].is(",")) continue;
+                const ColDef* col = nullptr;
+                for (const auto& cd : cols)
+                    if (c.t[k].isName() && cd.name == c.t[k].text) col = &cd;
+                if (!col) c.error(904, "ORA-00904: \"" + c.t[k].text + "\": invalid identifier", k);
+                if (col->type.dataType != "CLOB" && col->type.dataType != "BLOB" &&
+                    col->type.dataType != "NCLOB")
+                    c.error(22853, "ORA-22853: invalid LOB storage option specification", k);
+            }
+            c.i = lm + 1;
+            if (!c.is("STORE") || !c.t[c.i + 1].is("AS")) c.error(905, "ORA-00905: missing keyword", c.i);
+            c.i += 2;
+            if (c.is("SECUREFILE") || c.is("BASICFILE")) ++c.i;
+            if (c.t[c.i].isName() && !c.is("(")) ++c.i;
+            if (c.is("(")) c.i = c.tr.matching(c.i) + 1;
+            continue;
+        }
+        // partitions are not kept: refused rather than made a plain table
+        if (c.is("PARTITION") && c.t[c.i + 1].is("BY")) c.unimplemented("PARTITION BY", c.i);
         if (c.is("(")) c.i = c.tr.matching(c.i);
         ++c.i;
     }
@@ -799,12 +862,14 @@ void createTable(Cmd& c, bool temporary)
         insertColumn(c.s, owner, name, int(k + 1), cols[k]);
     for (auto& d : cons) {
         if (d.type == 'N') {
-            notNullConstraint(c, owner, name, d.columns[0], d.name);
+            notNullConstraint(c, owner, name, d.columns[0], d.name, &d);
             continue;
         }
         storeConstraint(c, owner, name, d);
     }
+    refreshNullability(c.s, owner, name);
     c.s.exec(physicalTableSql(c.s, owner, name, phys));
+    createNullKeyIndexes(c.s, owner, name);
 }
 
 void dropTableCatalog(SessionCore& s, const std::string& owner, const std::string& name)
@@ -875,7 +940,7 @@ void alterTable(Cmd& c)
                 insertColumn(s, r.owner, r.name, nextId(), col);
                 for (auto& d : cons) {
                     if (d.type == 'N')
-                        notNullConstraint(c, r.owner, r.name, col.name, d.name);
+                        notNullConstraint(c, r.owner, r.name, col.name, d.name, &d);
                     else
                         storeConstraint(c, r.owner, r.name, d);
                 }
@@ -887,12 +952,9 @@ void alterTable(Cmd& c)
         if (paren) c.accept(")");
         if (needRebuild) rebuildTable(s, r.owner, r.name);
     } else if (c.accept("MODIFY")) {
-        if (c.accept("CONSTRAINT")) {
-            std::string cn = c.name();
-            std::string status = c.accept("DISABLE") ? "DISABLED" : (c.expect("ENABLE"), "ENABLED");
-            execArgs(s, "UPDATE \"SYS.CON$\" SET STATUS=?3 WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
-                     {Value::text(r.owner), Value::text(cn), Value::text(status)});
-            rebuildTable(s, r.owner, r.name);
+        if (c.is("CONSTRAINT") || (c.is("PRIMARY") && c.t[c.i + 1].is("KEY")) ||
+            (c.is("UNIQUE") && c.t[c.i + 1].is("("))) {
+            modifyConstraintState(c, r);
         } else {
             bool paren = c.accept("(");
             size_t saveEnd = c.end;
@@ -907,7 +969,8 @@ void alterTable(Cmd& c)
                 if (exists.empty()) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", at);
                 ColDef def;
                 def.name = col;
-                if (!c.is("NOT") && !c.is("NULL") && !c.is("DEFAULT") && !c.is(",") && c.i < c.end) {
+                if (!c.is("NOT") && !c.is("NULL") && !c.is("DEFAULT") && !c.is("CONSTRAINT") && !c.is(",") &&
+                    c.i < c.end) {
                     def.type = parseType(c);
                     execArgs(
                         s,
@@ -935,7 +998,7 @@ void alterTable(Cmd& c)
                                  "UPDATE \"SYS.COL$\" SET NULLABLE='N' WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
                                  "COLUMN_NAME=?3",
                                  {Value::text(r.owner), Value::text(r.name), Value::text(col)});
-                        notNullConstraint(c, r.owner, r.name, col, d.name);
+                        notNullConstraint(c, r.owner, r.name, col, d.name, &d);
                     } else
                         storeConstraint(c, r.owner, r.name, d);
                 }
@@ -1047,6 +1110,9 @@ void alterTable(Cmd& c)
         for (const Row& ch : children)
             if (ch.str(2) != r.name) rebuildTable(s, ch.str(0), ch.str(2));
     } else if (c.accept("RENAME")) {
+        // renaming a column came with version 9
+        if (c.is("COLUMN") && s.database->major < 9)
+            c.error(14155, "ORA-14155: missing PARTITION or SUBPARTITION keyword", c.i);
         if (c.accept("COLUMN")) {
             size_t at = c.i;
             std::string from = c.name();
@@ -1097,47 +1163,31 @@ void alterTable(Cmd& c)
                 {Value::text(r.owner), Value::text(r.name), Value::text(enable ? "ENABLED" : "DISABLED")});
             return;
         }
-        std::string cn;
-        size_t at = c.i;
-        if (c.accept("CONSTRAINT")) {
-            at = c.i;
-            cn = c.name();
-        } else if (c.accept("PRIMARY")) {
-            c.expect("KEY");
-            auto pk = queryRows(s,
-                                "SELECT CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 "
-                                "AND CONSTRAINT_TYPE='P'",
-                                {Value::text(r.owner), Value::text(r.name)});
-            if (pk.empty())
-                c.error(2432, "ORA-02432: cannot enable primary key - primary key not defined for table", at);
-            cn = pk[0].str(0);
-        } else
-            c.error(905, "ORA-00905: missing keyword", c.i);
-        if (queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
-                      {Value::text(r.owner), Value::text(cn)})
-                .empty())
-            c.error(2430, "ORA-02430: cannot enable constraint (" + cn + ") - no such constraint", at);
-        execArgs(s, "UPDATE \"SYS.CON$\" SET STATUS=?3, LAST_CHANGE=?4 WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
-                 {Value::text(r.owner), Value::text(cn), Value::text(enable ? "ENABLED" : "DISABLED"),
-                  Value::text(nowText())});
-        try {
-            rebuildTable(s, r.owner, r.name);
-        } catch (const OraError& e) {
-            if (e.code == 1)
-                c.error(2437,
-                        "ORA-02437: cannot validate (" + r.owner + "." + cn + ") - primary key violated", at);
-            if (e.code == 2290)
-                c.error(2293,
-                        "ORA-02293: cannot validate (" + r.owner + "." + cn + ") - check constraint violated",
-                        at);
-            if (e.code == 2291 || e.code == 2292)
-                c.error(2298,
-                        "ORA-02298: cannot validate (" + r.owner + "." + cn + ") - parent keys not found",
-                        at);
-            throw;
-        }
+        --c.i;
+        alterConstraintState(c, r);
+    } else if (c.accept("MOVE")) {
+        // MOVE [ONLINE] [TABLESPACE ts] [attributes]: the rows stay, the segment's attributes change
+        // and, as the rows get new addresses, the table's indexes become UNUSABLE
+        SegmentAttrs attrs;
+        c.accept("ONLINE");
+        while (c.i < c.end)
+            if (!readSegmentAttr(c, attrs) || !attrs.duration.empty())
+                c.unimplemented("ALTER TABLE MOVE " + c.t[c.i].text, c.i);
+        changeSegmentAttrs(c, r.owner, r.name, "TABLE", attrs);
+        execArgs(s,
+                 "UPDATE \"SYS.IND$\" SET STATUS='UNUSABLE' WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
+                 "INDEX_TYPE <> 'LOB'",
+                 {Value::text(r.owner), Value::text(r.name)});
+    } else {
+        // the physical attributes: PCTFREE, INITRANS, STORAGE, LOGGING, CACHE ...
+        SegmentAttrs attrs;
+        bool any = false;
+        while (c.i < c.end && readSegmentAttr(c, attrs))
+            any = true;
+        if (!any || c.i < c.end || !attrs.tablespace.empty() || !attrs.duration.empty())
+            c.unimplemented("ALTER TABLE " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
+        changeSegmentAttrs(c, r.owner, r.name, "TABLE", attrs);
     }
-    // other clauses (storage, logging, cache, move ...) change nothing here
     touchObject(s, r.owner, r.name);
 }
 

@@ -3,11 +3,13 @@
 #include "Decimal.h"
 #include "EngineInternal.h"
 #include "PasswordHash.h"
+#include "SqlCommands.h"
 #include "SqlTokenizer.h"
 #include "Storage.h"
 #include "Translator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -340,7 +342,27 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
     if (msg.find("UNIQUE constraint failed: ") != std::string::npos) {
         std::string cols = after("UNIQUE constraint failed: ");
         std::string name;
-        if (target) {
+        // the index that compares the null parts of a key of several columns is named after the
+        // key with a double quote and KEY appended
+        if (cols.rfind("index '", 0) == 0 && cols.size() > 12 &&
+            cols.compare(cols.size() - 5, 5, "\"KEY'") == 0) {
+            std::string phys = cols.substr(7, cols.size() - 12);
+            size_t dot = phys.find('.');
+            if (dot != std::string::npos) {
+                std::string owner = phys.substr(0, dot), index = phys.substr(dot + 1);
+                // physical names mark lower-case letters with '^'
+                auto plain = [](const std::string& n) {
+                    std::string out;
+                    for (size_t k = 0; k < n.size(); ++k) {
+                        if (n[k] == '^' && k + 1 < n.size()) ++k;
+                        out += n[k];
+                    }
+                    return out;
+                };
+                name = plain(owner) + "." + plain(index);
+            }
+        }
+        if (name.empty() && target) {
             std::vector<std::string> list;
             size_t p = 0;
             while (p < cols.size()) {
@@ -376,6 +398,23 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
     }
     if (msg.find("CHECK constraint failed: ") != std::string::npos) {
         std::string name = after("CHECK constraint failed: ");
+        // a NOT NULL constraint enabled without validation is enforced as a check: its error
+        // is still the one of a missing value
+        if (size_t dot = name.find('.'); dot != std::string::npos) {
+            auto nn =
+                queryRows(s,
+                          "SELECT C.TABLE_NAME, K.COLUMN_NAME FROM \"SYS.CON$\" C JOIN \"SYS.CCOL$\" K ON "
+                          "K.OWNER=C.OWNER AND K.CONSTRAINT_NAME=C.CONSTRAINT_NAME WHERE C.OWNER=?1 AND "
+                          "C.CONSTRAINT_NAME=?2 AND C.CONSTRAINT_TYPE='C' AND C.SEARCH_CONDITION='\"' || "
+                          "K.COLUMN_NAME || '\" IS NOT NULL'",
+                          {Value::text(name.substr(0, dot)), Value::text(name.substr(dot + 1))});
+            if (!nn.empty()) {
+                std::string q =
+                    "(\"" + name.substr(0, dot) + "\".\"" + nn[0].str(0) + "\".\"" + nn[0].str(1) + "\")";
+                if (stmtType == 2) return OraError(1407, "ORA-01407: cannot update " + q + " to NULL");
+                return OraError(1400, "ORA-01400: cannot insert NULL into " + q);
+            }
+        }
         return OraError(2290, "ORA-02290: check constraint (" + name + ") violated");
     }
     if (msg.find("FOREIGN KEY constraint failed") != std::string::npos) {
@@ -441,6 +480,14 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         return OraError(911, "ORA-00911: invalid character", off);
     }
     if (msg.find("parser stack overflow") != std::string::npos) return nestingTooDeep();
+    // the limits of SQLite that a statement can still reach, named in Oracle's words
+    if (msg.find("Expression tree is too large") != std::string::npos)
+        return OraError(3001,
+                        "ORA-03001: unimplemented feature: an expression more than 1000 operators deep");
+    if (msg.find("too many terms in compound SELECT") != std::string::npos)
+        return OraError(3001, "ORA-03001: unimplemented feature: more than 500 branches of a compound query");
+    if (msg.find("too many arguments on function") != std::string::npos)
+        return OraError(939, "ORA-00939: too many arguments for function");
     if (msg.find("row value misused") != std::string::npos)
         return OraError(920, "ORA-00920: invalid relational operator");
     if (msg.find(" columns but ") != std::string::npos &&
@@ -599,6 +646,7 @@ struct Prepared {
     int lobRowidColumn = -1; // hidden column holding the rowid for LOB locators
     ObjectRef lobTable;
     int visible = 0;
+    std::vector<std::string> returningInto; // RETURNING ... INTO placeholders of a DML statement
 };
 
 class CursorImpl : public Cursor {
@@ -804,6 +852,7 @@ public:
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
+        holdUntilBroken();
         auto cursor = runAtomically(withInfo, info);
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
         core_->database->recordSql(sql_, commandType(), rows_, core_->user, core_->sid);
@@ -815,6 +864,19 @@ public:
         if (kind_ == Kind::Commit) db.countCall(CallStat::Commits);
         if (kind_ == Kind::Rollback) db.countCall(CallStat::Rollbacks);
         return cursor;
+    }
+
+    // ZELVAR_SERVER_HOLD names a text: a statement that contains it waits at its start until
+    // a break (or a kill) ends it, as a sleeping call does. Tests cancel a statement at a
+    // known point with it, where one that runs on its own could end before the break.
+    void holdUntilBroken()
+    {
+        const char* hold = std::getenv("ZELVAR_SERVER_HOLD");
+        if (!hold || !*hold || sql_.find(hold) == std::string::npos) return;
+        while (!core_->interrupted && !core_->killed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (core_->killed) throw OraError(28, "ORA-00028: your session has been killed");
+        core_->checkInterrupt();
     }
 
     // The command code V$SQLAREA gives the statement.
@@ -840,7 +902,7 @@ public:
         case Kind::Savepoint:
             return 46;
         case Kind::Command:
-            return type_ == 5 ? 1 : type_ == 6 ? 12 : type_ == 7 ? 15 : 0;
+            return commandTypeOf(tokens_);
         }
         return 0;
     }
@@ -919,6 +981,14 @@ public:
 
     uint64_t rowCount() const override { return kind_ == Kind::Query ? *counter_ : rows_; }
     std::string lastRowid() const override { return lastRowid_; }
+    std::vector<std::string> returningInto() override
+    {
+        if (kind_ != Kind::Insert && kind_ != Kind::Update && kind_ != Kind::Delete) return {};
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
+        return prepared_->returningInto;
+    }
+    const std::vector<std::vector<Value>>& returnedRows() const override { return returned_; }
 
     Value outValue(const std::string& name) const override
     {
@@ -1034,6 +1104,7 @@ private:
         default:
             break;
         }
+        p->returningInto = tr.returningInto;
         if (kind_ != Kind::Query) {
             size_t i = 1;
             if (tokens_[i].is("INTO") || tokens_[i].is("FROM")) ++i;
@@ -1187,7 +1258,16 @@ private:
                 }
             },
             &watch);
+        // RETURNING gives a row for each row written
+        returned_.clear();
         int rc = sqlite3_step(st);
+        while (rc == SQLITE_ROW && !p->returningInto.empty()) {
+            std::vector<Value> row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                row.push_back(columnValue(st, c));
+            returned_.push_back(std::move(row));
+            rc = sqlite3_step(st);
+        }
         sqlite3_update_hook(core_->db, nullptr, nullptr);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             std::string msg = sqlite3_errmsg(core_->db);
@@ -1230,6 +1310,7 @@ private:
     uint16_t type_ = 0;
     std::shared_ptr<Prepared> prepared_;
     uint64_t rows_ = 0;
+    std::vector<std::vector<Value>> returned_;
     std::string lastRowid_;
     std::shared_ptr<uint64_t> counter_ = std::make_shared<uint64_t>(0);
     std::shared_ptr<uint64_t> runNow_ = std::make_shared<uint64_t>(0);
@@ -1634,8 +1715,12 @@ std::vector<SessionInfo> DatabaseImpl::sessionList()
 {
     std::lock_guard<std::mutex> lock(sessionsMutex);
     std::vector<SessionInfo> out;
-    for (auto& [sid, info] : sessions)
+    for (auto& [sid, info] : sessions) {
         out.push_back(info);
+        // a session is active while it runs a call
+        if (auto core = info.core.lock(); core && core->running > 0 && info.status == "INACTIVE")
+            out.back().status = "ACTIVE";
+    }
     return out;
 }
 

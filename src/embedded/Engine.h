@@ -126,6 +126,14 @@ public:
     virtual Value outValue(const std::string& name) const = 0;
     // ROWID text of the last row the last INSERT, UPDATE or DELETE wrote; empty when none.
     virtual std::string lastRowid() const { return {}; }
+    // The placeholders of RETURNING ... INTO (upper case, without ':'; empty when none), and the
+    // rows the last execute returned into them (one value per placeholder).
+    virtual std::vector<std::string> returningInto() { return {}; }
+    virtual const std::vector<std::vector<Value>>& returnedRows() const
+    {
+        static const std::vector<std::vector<Value>> none;
+        return none;
+    }
 };
 
 class Session {

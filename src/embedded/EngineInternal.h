@@ -45,7 +45,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     bool isDba = false;
     int sid = 0;
     int serial = 0;
-    std::map<std::string, int64_t> currval; // OWNER.NAME -> last NEXTVAL of this session
+    std::map<std::string, std::string> currval; // OWNER.NAME -> last NEXTVAL of this session (digits)
     // DBMS_OUTPUT
     bool outputEnabled = false;
     std::vector<std::string> outputLines;
@@ -216,34 +216,53 @@ public:
     std::map<int64_t, SqlAreaEntry> sqlArea;
     // Next value of a sequence (not transactional, as in Oracle): unique across sessions and
     // processes, never repeated after a rollback or a restart (Sequences.cpp).
-    int64_t nextval(SessionCore& s, const std::string& owner, const std::string& name);
+    // Values are NUMBERs of up to 28 digits, exact (the text of the digits).
+    std::string nextval(SessionCore& s, const std::string& owner, const std::string& name);
     // After ALTER SEQUENCE: the cached range is read again, the values handed out stay used.
     void forgetSequence(const std::string& owner, const std::string& name);
+    // Before ALTER SEQUENCE: the last value handed out by any session (empty when none was),
+    // from this process's range or else the highest value the reserved ranges can hold.
+    std::string sequenceLastIssued(const std::string& owner, const std::string& name,
+                                   const std::string& increment);
+    // ALTER SEQUENCE ... INCREMENT BY: the next value is the last one handed out plus the new
+    // increment; the cached range is dropped.
+    void restartSequence(const std::string& owner, const std::string& name, const std::string& next);
     // After DROP (or before CREATE) SEQUENCE, DROP USER, RENAME: the reserved marks follow.
     void dropSequence(const std::string& owner, const std::string& name);
     void dropSequencesOf(const std::string& owner);
     void renameSequence(const std::string& owner, const std::string& from, const std::string& to);
     // The first value no process has reserved yet (start when none has), for the dictionary.
-    int64_t sequenceLastNumber(const std::string& owner, const std::string& name, int64_t start);
+    std::string sequenceLastNumber(const std::string& owner, const std::string& name,
+                                   const std::string& start);
     bool readOnly = false;  // the file or its folder cannot be written: writes give ORA-16000
     bool immutable = false; // the folder cannot be written: no log, no locks
 
 private:
     struct SeqState {
-        int64_t next = 1, increment = 1, minValue = 1, start = 1, cache = 20;
+        __int128 next = 1, increment = 1, minValue = 1, maxValue = 1, start = 1;
+        int64_t cache = 20;
         int64_t left = 0; // values left in the reserved range
-        std::string maxValue;
         bool cycle = false;
     };
     sqlite3* sequenceStore(); // opened on first use; guarded by seqMutex_
-    int64_t reserveRange(const std::string& owner, const std::string& name, int64_t start, int64_t span);
+    // The store's mark (start when it has none); found tells whether it had one.
+    __int128 storedMark(const std::string& owner, const std::string& name, __int128 start, bool* found);
+    void writeMark(const std::string& owner, const std::string& name, __int128 mark);
+    __int128 reserveRange(const std::string& owner, const std::string& name, __int128 start, __int128 span);
     void storeWrite(const std::string& sql, const std::vector<std::string>& args);
     std::mutex seqMutex_;
     std::map<std::string, SeqState> seqs_;
     sqlite3* seqStore_ = nullptr;
 };
 
+// Sequence values: up to 28 digits, exact in 128 bits (Sequences.cpp).
+__int128 parseSequenceValue(const std::string& text);
+std::string sequenceValueText(__int128 v);
+// An integer within 64 bits, else the exact NUMBER.
+void resultSequenceValue(sqlite3_context* ctx, const std::string& digits);
 void registerFunctions(sqlite3* db, SessionCore* core);
+// UTL_RAW's functions (as zv_utl_raw_<name>) and UNISTR (RawFunctions.cpp).
+void registerRawFunctions(sqlite3* db);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.
 void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 Value columnValueOf(sqlite3_value* v);

@@ -19,7 +19,7 @@ struct Table : sqlite3_vtab {
     Source* source = nullptr;
 };
 
-struct Cursor : sqlite3_vtab_cursor {
+struct RowCursor : sqlite3_vtab_cursor {
     std::vector<std::vector<Value>> rows;
     size_t at = 0;
 };
@@ -50,19 +50,19 @@ int bestIndex(sqlite3_vtab*, sqlite3_index_info* info)
 
 int open(sqlite3_vtab*, sqlite3_vtab_cursor** out)
 {
-    *out = new Cursor();
+    *out = new RowCursor();
     return SQLITE_OK;
 }
 
 int close(sqlite3_vtab_cursor* c)
 {
-    delete static_cast<Cursor*>(c);
+    delete static_cast<RowCursor*>(c);
     return SQLITE_OK;
 }
 
 int filter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**)
 {
-    auto* cur = static_cast<Cursor*>(c);
+    auto* cur = static_cast<RowCursor*>(c);
     cur->rows = static_cast<Table*>(c->pVtab)->source->rows();
     cur->at = 0;
     return SQLITE_OK;
@@ -70,19 +70,19 @@ int filter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**)
 
 int next(sqlite3_vtab_cursor* c)
 {
-    ++static_cast<Cursor*>(c)->at;
+    ++static_cast<RowCursor*>(c)->at;
     return SQLITE_OK;
 }
 
 int eof(sqlite3_vtab_cursor* c)
 {
-    auto* cur = static_cast<Cursor*>(c);
+    auto* cur = static_cast<RowCursor*>(c);
     return cur->at >= cur->rows.size();
 }
 
 int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i)
 {
-    auto* cur = static_cast<Cursor*>(c);
+    auto* cur = static_cast<RowCursor*>(c);
     const auto& row = cur->rows[cur->at];
     if (size_t(i) >= row.size()) {
         sqlite3_result_null(ctx);
@@ -94,7 +94,7 @@ int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i)
 
 int rowid(sqlite3_vtab_cursor* c, sqlite3_int64* out)
 {
-    *out = sqlite3_int64(static_cast<Cursor*>(c)->at + 1);
+    *out = sqlite3_int64(static_cast<RowCursor*>(c)->at + 1);
     return SQLITE_OK;
 }
 

@@ -12,8 +12,8 @@ namespace zelvar::embedded {
 
 namespace {
 
-const double pow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const double powersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 const int64_t pow10i[] = {1,
                           10,
                           100,
@@ -50,10 +50,10 @@ bool smallOf(sqlite3_value* v, Small& s)
     case SQLITE_FLOAT: {
         double d = sqlite3_value_double(v);
         for (int k = 0; k <= 15; ++k) {
-            double m = d * pow10d[k];
+            double m = d * powersOf10[k];
             if (std::fabs(m) >= 1e15) return false;
             double r = std::nearbyint(m);
-            if (r / pow10d[k] == d) {
+            if (r / powersOf10[k] == d) {
                 s.c = int64_t(r);
                 s.e = -k;
                 return true;
@@ -87,7 +87,7 @@ bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
     if (e < -22) return false;
     __int128 a = c < 0 ? -c : c;
     if (a >= pow10i[15]) return false;
-    sqlite3_result_double(ctx, double(int64_t(c)) / pow10d[-e]);
+    sqlite3_result_double(ctx, double(int64_t(c)) / powersOf10[-e]);
     return true;
 }
 
@@ -560,16 +560,106 @@ Operand apply(char op, const Operand& a, const Operand& b)
     return r;
 }
 
-// zv_arith('ops', a, b, c, ...): a ops[0] b ops[1] c ..., left to right. Long chains of
-// operators are translated into a few of these instead of one nested call per operator.
+// The operands of a long chain travel in BLOBs made by zv_pack, so that one zv_arith call
+// takes any number of them: SQLite's parser follows only a few levels of nested calls.
+constexpr char packMarker[] = "\x01zv$operands\x02";
+constexpr size_t packMarkerSize = sizeof(packMarker) - 1;
+
+bool isPack(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_BLOB && size_t(sqlite3_value_bytes(v)) >= packMarkerSize &&
+           std::memcmp(sqlite3_value_blob(v), packMarker, packMarkerSize) == 0;
+}
+
+void packOperand(std::string& out, const Operand& o)
+{
+    std::string body;
+    switch (o.kind) {
+    case Operand::Number:
+        body = o.num.coef.get_str() + " " + std::to_string(o.num.exp);
+        break;
+    case Operand::Date:
+        body = dateText(o.date);
+        break;
+    case Operand::Text:
+        body = o.text;
+        break;
+    default:
+        break;
+    }
+    out += char(o.kind);
+    uint32_t n = uint32_t(body.size());
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out += body;
+}
+
+// Appends the operands of a zv_pack BLOB, or of a plain value, to out.
+void operandsOf(sqlite3_value* v, std::vector<Operand>& out)
+{
+    if (!isPack(v)) {
+        out.push_back(operandOf(v));
+        return;
+    }
+    const char* p = static_cast<const char*>(sqlite3_value_blob(v)) + packMarkerSize;
+    const char* end = p + (size_t(sqlite3_value_bytes(v)) - packMarkerSize);
+    while (end - p >= 5) {
+        Operand o;
+        o.kind = Operand::Kind(*p++);
+        uint32_t n = 0;
+        std::memcpy(&n, p, sizeof n);
+        p += sizeof n;
+        std::string body(p, std::min<size_t>(n, size_t(end - p)));
+        p += body.size();
+        switch (o.kind) {
+        case Operand::Number: {
+            size_t blank = body.find(' ');
+            o.num.coef.set_str(body.substr(0, blank), 10);
+            o.num.exp = std::atoi(body.c_str() + blank + 1);
+            break;
+        }
+        case Operand::Date:
+            parseDateText(body, o.date);
+            break;
+        case Operand::Text:
+            o.text = std::move(body);
+            break;
+        default:
+            break;
+        }
+        out.push_back(std::move(o));
+    }
+}
+
+// zv_pack(a, b, ...): the operands (plain values or packs) in one BLOB, in order.
+FN(fnPack)
+{
+    std::string out(packMarker, packMarkerSize);
+    for (int k = 0; k < argc; ++k) {
+        if (isPack(argv[k])) {
+            out.append(static_cast<const char*>(sqlite3_value_blob(argv[k])) + packMarkerSize,
+                       size_t(sqlite3_value_bytes(argv[k])) - packMarkerSize);
+            continue;
+        }
+        packOperand(out, operandOf(argv[k]));
+    }
+    sqlite3_result_blob(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// zv_arith('ops', a, b, c, ...): a ops[0] b ops[1] c ..., left to right; an operand may be a
+// zv_pack of several. Long chains of operators are translated into one of these instead of
+// one nested call per operator.
 FN(fnArithChain)
 {
     std::string ops(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    if (int(ops.size()) != argc - 2) return sqlite3_result_error(ctx, "zv_arith: operators and operands", -1);
     try {
-        Operand acc = operandOf(argv[1]);
-        for (int k = 2; k < argc; ++k)
-            acc = apply(ops[size_t(k - 2)], acc, operandOf(argv[k]));
+        std::vector<Operand> operands;
+        for (int k = 1; k < argc; ++k)
+            operandsOf(argv[k], operands);
+        if (operands.empty() || ops.size() != operands.size() - 1)
+            return sqlite3_result_error(ctx, "zv_arith: operators and operands", -1);
+        Operand acc = std::move(operands[0]);
+        for (size_t k = 1; k < operands.size(); ++k)
+            acc = apply(ops[k - 1], acc, operands[k]);
         switch (acc.kind) {
         case Operand::Null:
             return sqlite3_result_null(ctx);
@@ -827,6 +917,7 @@ void registerNumberFunctions(sqlite3* db)
         {"zv_sign", 1, fnSign},
         {"zv_power", 2, fnPower},
         {"zv_arith", -1, fnArithChain},
+        {"zv_pack", -1, fnPack},
         {"zv_cmp", 2, fnCmp},
         {"zv_nkey", 1, fnNumberKey},
         {"zv_store_number", 3, fnStoreNumber},

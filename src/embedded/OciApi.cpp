@@ -152,7 +152,7 @@ sword attrGetStmt(StmtHandle& s, void* attr, ub4* sizep, ub4 id)
     case OCI_ATTR_ROWS_FETCHED:
         return put<ub4>(attr, sizep, s.rowsFetched);
     case OCI_ATTR_CURRENT_POSITION:
-        return put<ub4>(attr, sizep, static_cast<ub4>(s.rowCount));
+        return put<ub4>(attr, sizep, static_cast<ub4>(s.scrollable ? s.position : s.rowCount));
     case OCI_ATTR_PARAM_COUNT:
         return put<ub4>(attr, sizep, s.described ? static_cast<ub4>(s.columns.size()) : 0);
     case OCI_ATTR_PARSE_ERROR_OFFSET:
@@ -552,15 +552,50 @@ sword defineImpl(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 positio
     });
 }
 
-void applyBinds(StmtHandle& s, ub4 row, Session* session)
+// The placeholder a bind stands for (upper case, without ':').
+std::string placeholderOf(const BindHandle& b, Statement& st)
+{
+    if (!b.name.empty()) return b.name;
+    const auto& names = st.bindNames();
+    return b.position >= 1 && b.position <= names.size() ? names[b.position - 1] : std::string();
+}
+
+// into: the RETURNING ... INTO placeholders, which only receive values.
+void applyBinds(StmtHandle& s, ub4 row, Session* session, const std::vector<std::string>& into = {})
 {
     Statement& st = *s.prepared;
     for (const auto& b : s.binds) {
+        if (!into.empty() && std::find(into.begin(), into.end(), placeholderOf(*b, st)) != into.end())
+            continue;
         Value v = readBind(*b, row, session);
         if (!b->name.empty())
             st.bind(b->name, v);
         else
             st.bind(static_cast<int>(b->position), v);
+    }
+}
+
+// After a DML statement with RETURNING ... INTO: element j of each INTO bind takes the value of
+// row j the statement wrote (a NULL when it wrote none); more rows than the bind's elements fail.
+void returnIntoBinds(StmtHandle& s, Session* session, const std::vector<std::string>& into)
+{
+    Statement& st = *s.prepared;
+    const auto& rows = st.returnedRows();
+    for (size_t k = 0; k < into.size(); ++k) {
+        BindHandle* bind = nullptr;
+        for (const auto& b : s.binds)
+            if (placeholderOf(*b, st) == into[k]) bind = b.get();
+        if (!bind) throw CallError(1008, "ORA-01008: not all variables bound");
+        const size_t capacity = std::max<size_t>(bind->maxArray, 1);
+        if (rows.size() > capacity)
+            throw CallError(1422, "ORA-01422: exact fetch returns more than requested number of rows");
+        if (rows.empty()) writeValue(bind->buf, 0, Value(), dtVarchar2, session);
+        for (size_t j = 0; j < rows.size(); ++j) {
+            const Value& v = k < rows[j].size() ? rows[j][k] : Value();
+            const uint16_t type = v.kind == Value::Integer || v.kind == Value::Real ? dtNumber : dtVarchar2;
+            writeValue(bind->buf, static_cast<ub4>(j), v, type, session);
+        }
+        if (bind->curElements) *bind->curElements = static_cast<ub4>(rows.size());
     }
 }
 
@@ -598,19 +633,10 @@ void returnOutBinds(StmtHandle& s, Session* session)
     }
 }
 
-sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
+// Writes up to nrows rows into the defines; nextRow(k) gives row k of this fetch or nullptr
+// at the end.
+template <class NextRow> sword fetchInto(StmtHandle& s, ErrorHandle& eh, ub4 nrows, NextRow nextRow)
 {
-    if (!s.described || !s.prepared) throw notExecuted();
-    if (!s.cursor || s.endOfFetch) {
-        s.rowsFetched = 0;
-        return OCI_NO_DATA;
-    }
-    if (nrows == 0) { // cancels the cursor
-        s.cursor.reset();
-        s.endOfFetch = true;
-        s.rowsFetched = 0;
-        return OCI_SUCCESS;
-    }
     const size_t ncol = s.columns.size();
     for (const auto& d : s.defines)
         if (d->position > ncol) throw CallError(1007, "ORA-01007: variable not in select list");
@@ -619,15 +645,12 @@ sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
     ub4 got = 0;
     try {
         for (; got < nrows; ++got) {
-            if (!s.cursor->next(s.row)) {
-                s.endOfFetch = true;
-                s.cursor.reset();
-                break;
-            }
+            const std::vector<Value>* row = nextRow(got);
+            if (!row) break;
             for (const auto& d : s.defines) {
                 const size_t c = d->position - 1;
                 static const Value null;
-                const Value& v = c < s.row.size() ? s.row[c] : null;
+                const Value& v = c < row->size() ? (*row)[c] : null;
                 ub2 code = writeValue(d->buf, got, v, s.columns[c].dataType, session);
                 if (code == 1406)
                     truncated = true;
@@ -648,11 +671,103 @@ sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
     return truncated ? OCI_SUCCESS_WITH_INFO : OCI_SUCCESS;
 }
 
+sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
+{
+    if (!s.described || !s.prepared) throw notExecuted();
+    if (!s.cursor || s.endOfFetch) {
+        s.rowsFetched = 0;
+        return OCI_NO_DATA;
+    }
+    if (nrows == 0) { // cancels the cursor
+        s.cursor.reset();
+        s.endOfFetch = true;
+        s.rowsFetched = 0;
+        return OCI_SUCCESS;
+    }
+    return fetchInto(s, eh, nrows, [&](ub4) {
+        if (s.cursor->next(s.row)) return &s.row;
+        s.endOfFetch = true;
+        s.cursor.reset();
+        return static_cast<std::vector<Value>*>(nullptr);
+    });
+}
+
+// Row n (from 1) of a scrollable cursor, reading on as far as needed; nullptr past the end.
+const std::vector<Value>* scrollRow(StmtHandle& s, uint64_t n)
+{
+    while (s.scrollRows.size() < n && s.cursor) {
+        if (!s.cursor->next(s.row)) {
+            s.cursor.reset();
+            break;
+        }
+        s.scrollRows.push_back(s.row);
+    }
+    return n >= 1 && n <= s.scrollRows.size() ? &s.scrollRows[n - 1] : nullptr;
+}
+
+// A fetch of a scrollable cursor: nrows rows forward from the row the orientation names
+// (FIRST row 1, LAST the last row, NEXT/PRIOR one after/before the current one, ABSOLUTE
+// offset, RELATIVE current + offset, CURRENT the current one). A start outside the rows
+// fetches nothing (OCI_NO_DATA) and keeps the position.
+sword scrollFetch(StmtHandle& s, ErrorHandle& eh, ub4 nrows, ub2 orientation, sb4 offset)
+{
+    if (!s.described || !s.prepared) throw notExecuted();
+    if (nrows == 0) {
+        s.cursor.reset();
+        s.scrollRows.clear();
+        s.endOfFetch = true;
+        s.rowsFetched = 0;
+        return OCI_SUCCESS;
+    }
+    const int64_t at = int64_t(s.position);
+    int64_t start = 0;
+    switch (orientation) {
+    case OCI_DEFAULT:
+    case OCI_FETCH_NEXT:
+        start = at + 1;
+        break;
+    case OCI_FETCH_CURRENT:
+        start = at;
+        break;
+    case OCI_FETCH_FIRST:
+        start = 1;
+        break;
+    case OCI_FETCH_LAST:
+        scrollRow(s, UINT64_MAX);
+        start = int64_t(s.scrollRows.size());
+        break;
+    case OCI_FETCH_PRIOR:
+        start = at - 1;
+        break;
+    case OCI_FETCH_ABSOLUTE:
+        start = offset;
+        break;
+    case OCI_FETCH_RELATIVE:
+        start = at + offset;
+        break;
+    default:
+        throw CallError(24391, "ORA-24391: invalid fetch operation");
+    }
+    if (start < 1 || !scrollRow(s, uint64_t(start))) {
+        s.rowsFetched = 0;
+        return OCI_NO_DATA;
+    }
+    sword rc = fetchInto(s, eh, nrows, [&](ub4 k) {
+        return const_cast<std::vector<Value>*>(scrollRow(s, uint64_t(start) + k));
+    });
+    s.position = uint64_t(start) + s.rowsFetched - 1;
+    s.rowCount = std::max<uint64_t>(s.scrollRows.size(), s.position);
+    return rc;
+}
+
 sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters, ub4 rowoff, ub4 mode)
 {
     std::shared_ptr<Session> session = sessionOf(&svc);
     if (auto* ses = findAs<SessionHandle>(svc.session, OCI_HTYPE_SESSION)) applyPendingSchema(*ses);
     s.cursor.reset();
+    s.scrollRows.clear();
+    s.position = 0;
+    s.scrollable = (mode & OCI_STMT_SCROLLABLE_READONLY) != 0;
     s.params.clear();
     s.endOfFetch = false;
     s.rowsFetched = 0;
@@ -684,9 +799,10 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         eh.rowErrors.clear();
         s.dmlErrors = 0;
         s.lastRowid.clear();
+        const std::vector<std::string> into = query ? std::vector<std::string>{} : st.returningInto();
         for (ub4 r = 0; r < rounds; ++r) {
             try {
-                applyBinds(s, rowoff + r, session.get());
+                applyBinds(s, rowoff + r, session.get(), into);
                 bool withInfo = false;
                 std::unique_ptr<Cursor> cursor = st.execute(&withInfo, &info);
                 anyInfo = anyInfo || withInfo;
@@ -697,6 +813,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
                 } else {
                     total += st.rowCount();
                     if (std::string rowid = st.lastRowid(); !rowid.empty()) s.lastRowid = rowid;
+                    if (!into.empty()) returnIntoBinds(s, session.get(), into);
                 }
             } catch (const OraError& e) {
                 if (!batchErrors || e.code == 1013) throw;
@@ -726,7 +843,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
             rc = OCI_SUCCESS_WITH_INFO;
         }
         if (s.cursor && iters > 0) {
-            sword f = fetchRows(s, eh, iters);
+            sword f = s.scrollable ? scrollFetch(s, eh, iters, OCI_FETCH_NEXT, 0) : fetchRows(s, eh, iters);
             if (f != OCI_SUCCESS) return f;
         }
         return rc;
@@ -1288,13 +1405,14 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
     return guarded(&eh->errors, [&] { return executeStatement(*svc, *s, *eh, iters, rowoff, mode); });
 }
 
-sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation, sb4, ub4)
+sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation, sb4 fetchOffset, ub4)
 {
     auto* s = findAs<StmtHandle>(stmtp, OCI_HTYPE_STMT);
     ErrorHandle* eh = errorOf(errhp);
     if (!s || !eh) return OCI_INVALID_HANDLE;
     std::lock_guard lock(s->mutex);
     return guarded(&eh->errors, [&]() -> sword {
+        if (s->scrollable) return scrollFetch(*s, *eh, nrows, orientation, fetchOffset);
         const bool next = orientation == OCI_DEFAULT || orientation == OCI_FETCH_NEXT ||
                           (orientation == OCI_FETCH_FIRST && s->rowCount == 0);
         if (!next)

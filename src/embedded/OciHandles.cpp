@@ -123,6 +123,9 @@ void StmtHandle::reset()
     dmlErrors = 0;
     columns.clear();
     row.clear();
+    scrollRows.clear();
+    scrollable = false;
+    position = 0;
     described = false;
     endOfFetch = false;
     rowCount = 0;
@@ -507,13 +510,13 @@ uint64_t asUnsigned64(const Value& v, uint16_t describeType)
     return static_cast<uint64_t>(mpz_get_ui(whole.get_mpz_t()));
 }
 
-struct DateParts {
+struct ValueDateParts {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
-DateParts parseDate(const Value& v)
+ValueDateParts parseDate(const Value& v)
 {
-    DateParts d;
+    ValueDateParts d;
     if (v.kind != Value::Text || std::sscanf(v.s.c_str(), "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day,
                                              &d.hour, &d.minute, &d.second) < 3)
         throw CallError(1861, "ORA-01861: literal does not match format string");
@@ -720,7 +723,7 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
     }
     case SQLT_DAT: {
         if (b.valueSize < 7) throw badSize();
-        DateParts d = parseDate(v);
+        ValueDateParts d = parseDate(v);
         unsigned char* p = reinterpret_cast<unsigned char*>(dst);
         p[0] = static_cast<unsigned char>(d.year / 100 + 100);
         p[1] = static_cast<unsigned char>(d.year % 100 + 100);
@@ -734,7 +737,7 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
     }
     case SQLT_ODT: {
         if (b.valueSize < 8) throw badSize();
-        DateParts d = parseDate(v);
+        ValueDateParts d = parseDate(v);
         store<int16_t>(dst, static_cast<int16_t>(d.year));
         dst[2] = static_cast<char>(d.month);
         dst[3] = static_cast<char>(d.day);

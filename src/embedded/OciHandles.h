@@ -94,8 +94,14 @@ enum : ub4 {
     OCI_PARSE_ONLY = 0x100,
     OCI_COMMIT_ON_SUCCESS = 0x20,
     OCI_BATCH_ERRORS = 0x80,
+    OCI_STMT_SCROLLABLE_READONLY = 0x08,
+    OCI_FETCH_CURRENT = 0x01,
     OCI_FETCH_NEXT = 0x02,
     OCI_FETCH_FIRST = 0x04,
+    OCI_FETCH_LAST = 0x08,
+    OCI_FETCH_PRIOR = 0x10,
+    OCI_FETCH_ABSOLUTE = 0x20,
+    OCI_FETCH_RELATIVE = 0x40,
     OCI_CRED_RDBMS = 1,
     OCI_CRED_EXT = 2,
     OCI_SYSDBA = 0x2,
@@ -637,6 +643,11 @@ struct StmtHandle : Handle {
     std::string sqlId;
     ub4 dmlErrors = 0; // rows that failed in the last batch-errors execute
     std::vector<Value> row;
+    // A scrollable cursor (OCI_STMT_SCROLLABLE_READONLY) keeps the rows read so far; position
+    // is the last row fetched (from 1; 0 before the first).
+    bool scrollable = false;
+    std::vector<std::vector<Value>> scrollRows;
+    uint64_t position = 0;
     uint64_t rowCount = 0;
     ub4 rowsFetched = 0;
     ub4 prefetchRows = 1;

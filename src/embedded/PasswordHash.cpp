@@ -124,7 +124,7 @@ std::string pbkdf2Sha256(const std::string& password, const std::string& salt, u
     return result;
 }
 
-std::string toHex(const std::string& bytes)
+std::string hexText(const std::string& bytes)
 {
     static const char* digits = "0123456789abcdef";
     std::string out;
@@ -143,8 +143,8 @@ std::string makePasswordHash(const std::string& password)
     for (auto& c : salt)
         c = char(rd() & 0xff);
     const uint32_t iterations = 4096;
-    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + toHex(salt) + "$" +
-           toHex(pbkdf2Sha256(password, salt, iterations));
+    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + hexText(salt) + "$" +
+           hexText(pbkdf2Sha256(password, salt, iterations));
 }
 
 bool verifyPassword(const std::string& password, const std::string& stored)

@@ -187,7 +187,7 @@ void purge(Cmd& c)
                       {Value::text(owner), Value::text(name)});
         if (rows.empty()) c.error(38307, "ORA-38307: object not in RECYCLE BIN", at);
         const std::string bin = rows[0].str(0);
-        c.s.exec("DROP INDEX IF EXISTS " + quoteIdent(physName(owner, bin)));
+        dropIndexPhysical(c.s, owner, bin);
         for (const char* sql : {"DELETE FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND INDEX_NAME=?2",
                                 "DELETE FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
                                 "DELETE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='INDEX'",

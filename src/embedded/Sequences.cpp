@@ -11,6 +11,7 @@
 // high-water marks therefore live in a small file of their own beside the database
 // (<NAME>.zseq); SYS.SEQ$ keeps the definition and the starting number.
 
+#include "Decimal.h"
 #include "EngineInternal.h"
 
 #include <cmath>
@@ -29,7 +30,57 @@ OraError storeError(sqlite3* db, int rc)
                              (db ? sqlite3_errmsg(db) : "cannot open") + "]");
 }
 
+// The digits of a stored value (NUMBER as integer, double or digits), or the default.
+std::string valueDigits(const Value& v, const char* otherwise)
+{
+    switch (v.kind) {
+    case Value::Null:
+        return otherwise;
+    case Value::Integer:
+        return std::to_string(v.i);
+    case Value::Real:
+        return Decimal::fromDouble(v.d).text();
+    default:
+        return v.s.empty() ? otherwise : v.s;
+    }
+}
+
 } // namespace
+
+__int128 parseSequenceValue(const std::string& text)
+{
+    size_t k = 0;
+    bool negative = false;
+    while (k < text.size() && text[k] == ' ')
+        ++k;
+    if (k < text.size() && (text[k] == '-' || text[k] == '+')) negative = text[k++] == '-';
+    __int128 v = 0;
+    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
+        if (v < __int128(1) << 120) v = v * 10 + (text[k] - '0');
+    return negative ? -v : v;
+}
+
+std::string sequenceValueText(__int128 v)
+{
+    if (v == 0) return "0";
+    const bool negative = v < 0;
+    unsigned __int128 u = negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    std::string out;
+    while (u > 0) {
+        out += char('0' + int(u % 10));
+        u /= 10;
+    }
+    if (negative) out += '-';
+    return std::string(out.rbegin(), out.rend());
+}
+
+void resultSequenceValue(sqlite3_context* ctx, const std::string& digits)
+{
+    const __int128 v = parseSequenceValue(digits);
+    if (v >= INT64_MIN && v <= INT64_MAX) return sqlite3_result_int64(ctx, int64_t(v));
+    if (auto d = Decimal::parse(digits)) return resultDecimal(ctx, *d);
+    sqlite3_result_null(ctx);
+}
 
 sqlite3* DatabaseImpl::sequenceStore()
 {
@@ -73,43 +124,73 @@ void DatabaseImpl::storeWrite(const std::string& sql, const std::vector<std::str
     if (rc != SQLITE_DONE && rc != SQLITE_OK) throw storeError(db, rc);
 }
 
-int64_t DatabaseImpl::reserveRange(const std::string& owner, const std::string& name, int64_t start,
-                                   int64_t span)
+__int128 DatabaseImpl::storedMark(const std::string& owner, const std::string& name, __int128 start,
+                                  bool* found)
 {
     sqlite3* db = sequenceStore();
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw storeError(db, rc);
-    int64_t first = start;
     sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT LAST_NUMBER FROM SEQ WHERE OWNER=?1 AND NAME=?2", -1, &st, nullptr);
+    __int128 v = start;
+    if (found) *found = false;
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT LAST_NUMBER FROM SEQ WHERE OWNER=?1 AND NAME=?2", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
         rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) first = sqlite3_column_int64(st, 0);
+        if (rc == SQLITE_ROW) {
+            if (found) *found = true;
+            if (sqlite3_column_type(st, 0) == SQLITE_TEXT) {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                v = parseSequenceValue(t && t[0] == 'N' && t[1] == ':' ? t + 2 : "0");
+            } else
+                v = sqlite3_column_int64(st, 0);
+        }
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     sqlite3_finalize(st);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO SEQ VALUES(?1, ?2, ?3)", -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 3, first + span);
-            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
-        }
-        sqlite3_finalize(st);
-    }
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        OraError e = storeError(db, rc);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw e;
-    }
-    return first;
+    if (rc != SQLITE_OK) throw storeError(db, rc);
+    return v;
 }
 
-int64_t DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
+void DatabaseImpl::writeMark(const std::string& owner, const std::string& name, __int128 mark)
+{
+    sqlite3* db = sequenceStore();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO SEQ VALUES(?1, ?2, ?3)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        // marks past 64 bits are kept as text behind "N:" (the column's integer affinity
+        // would turn plain digits into a double)
+        if (mark >= INT64_MIN && mark <= INT64_MAX)
+            sqlite3_bind_int64(st, 3, int64_t(mark));
+        else
+            sqlite3_bind_text(st, 3, ("N:" + sequenceValueText(mark)).c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) throw storeError(db, rc);
+}
+
+__int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string& name, __int128 start,
+                                    __int128 span)
+{
+    sqlite3* db = sequenceStore();
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw storeError(db, rc);
+    try {
+        __int128 first = storedMark(owner, name, start, nullptr);
+        writeMark(owner, name, first + span);
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) throw storeError(db, rc);
+        return first;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
 {
     std::lock_guard<std::mutex> lock(seqMutex_);
     std::string key = owner + "." + name;
@@ -122,15 +203,13 @@ int64_t DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const st
                       {Value::text(owner), Value::text(name)});
         if (rows.empty()) throw OraError(2289, "ORA-02289: sequence does not exist");
         SeqState st;
-        st.minValue = rows[0].num(0);
-        st.maxValue = rows[0].str(1);
-        if (st.maxValue.empty() && rows[0].v[1].kind == Value::Integer)
-            st.maxValue = std::to_string(rows[0].v[1].i);
-        st.increment = rows[0].num(2);
+        st.minValue = parseSequenceValue(valueDigits(rows[0].v[0], "1"));
+        st.maxValue = parseSequenceValue(valueDigits(rows[0].v[1], "9999999999999999999999999999"));
+        st.increment = parseSequenceValue(valueDigits(rows[0].v[2], "1"));
         if (st.increment == 0) st.increment = 1;
         st.cycle = rows[0].str(3) == "Y";
         st.cache = std::max<int64_t>(1, rows[0].num(4));
-        st.start = rows[0].num(5);
+        st.start = parseSequenceValue(valueDigits(rows[0].v[5], "1"));
         st.next = st.left = 0;
         it = seqs_.emplace(key, st).first;
     }
@@ -140,14 +219,14 @@ int64_t DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const st
         st.next = reserveRange(owner, name, st.start, st.increment * st.cache);
         st.left = st.cache;
     }
-    int64_t v = st.next;
-    double maxV = st.maxValue.empty() ? 1e28 : std::strtod(st.maxValue.c_str(), nullptr);
-    if ((st.increment > 0 && double(v) > maxV) || (st.increment < 0 && v < st.minValue)) {
+    __int128 v = st.next;
+    if ((st.increment > 0 && v > st.maxValue) || (st.increment < 0 && v < st.minValue)) {
         if (!st.cycle)
-            throw OraError(8004, "ORA-08004: sequence " + name +
-                                     ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
+            throw OraError(8004, "ORA-08004: sequence " + name + ".NEXTVAL " +
+                                     (st.increment > 0 ? "exceeds MAXVALUE" : "goes below MINVALUE") +
+                                     " and cannot be instantiated");
         // a cycle starts over: the store restarts at the first value
-        v = st.increment > 0 ? st.minValue : int64_t(maxV);
+        v = st.increment > 0 ? st.minValue : st.maxValue;
         storeWrite("DELETE FROM SEQ WHERE OWNER=?1 AND NAME=?2", {owner, name});
         st.start = v;
         st.next = reserveRange(owner, name, v, st.increment * st.cache);
@@ -155,8 +234,31 @@ int64_t DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const st
     }
     st.next = v + st.increment;
     --st.left;
-    s.currval[key] = v;
-    return v;
+    std::string text = sequenceValueText(v);
+    s.currval[key] = text;
+    return text;
+}
+
+std::string DatabaseImpl::sequenceLastIssued(const std::string& owner, const std::string& name,
+                                             const std::string& increment)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    const __int128 inc = parseSequenceValue(increment);
+    auto it = seqs_.find(owner + "." + name);
+    if (it != seqs_.end() && it->second.left > 0) return sequenceValueText(it->second.next - inc);
+    if (readOnly && !seqStore_) return {};
+    bool found = false;
+    __int128 mark = storedMark(owner, name, 0, &found);
+    if (!found) return {};
+    // the highest value the reserved ranges can hold
+    return sequenceValueText(mark - inc);
+}
+
+void DatabaseImpl::restartSequence(const std::string& owner, const std::string& name, const std::string& next)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    seqs_.erase(owner + "." + name);
+    writeMark(owner, name, parseSequenceValue(next));
 }
 
 void DatabaseImpl::forgetSequence(const std::string& owner, const std::string& name)
@@ -188,21 +290,12 @@ void DatabaseImpl::renameSequence(const std::string& owner, const std::string& f
     storeWrite("UPDATE SEQ SET NAME=?3 WHERE OWNER=?1 AND NAME=?2", {owner, from, to});
 }
 
-int64_t DatabaseImpl::sequenceLastNumber(const std::string& owner, const std::string& name, int64_t start)
+std::string DatabaseImpl::sequenceLastNumber(const std::string& owner, const std::string& name,
+                                             const std::string& start)
 {
     std::lock_guard<std::mutex> lock(seqMutex_);
     if (readOnly && !seqStore_) return start;
-    sqlite3* db = sequenceStore();
-    sqlite3_stmt* st = nullptr;
-    int64_t v = start;
-    if (sqlite3_prepare_v2(db, "SELECT LAST_NUMBER FROM SEQ WHERE OWNER=?1 AND NAME=?2", -1, &st, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
-    }
-    sqlite3_finalize(st);
-    return v;
+    return sequenceValueText(storedMark(owner, name, parseSequenceValue(start), nullptr));
 }
 
 void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database)
@@ -215,11 +308,12 @@ void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database)
                 const unsigned char* v = sqlite3_value_text(argv[k]);
                 return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
             };
-            const int64_t start = sqlite3_value_int64(argv[2]);
+            Decimal start = Decimal::fromInt(1);
+            argDecimal(argv[2], start);
             try {
-                sqlite3_result_int64(c, d->sequenceLastNumber(text(0), text(1), start));
+                resultSequenceValue(c, d->sequenceLastNumber(text(0), text(1), start.text()));
             } catch (const OraError&) {
-                sqlite3_result_int64(c, start); // a store that cannot be read: the start
+                resultDecimal(c, start); // a store that cannot be read: the start
             }
         },
         nullptr, nullptr, nullptr);

@@ -1451,7 +1451,7 @@ FN(fnNextval)
 {
     SessionCore* s = core(ctx);
     try {
-        sqlite3_result_int64(ctx, s->database->nextval(*s, argText(argv[0]), argText(argv[1])));
+        resultSequenceValue(ctx, s->database->nextval(*s, argText(argv[0]), argText(argv[1])));
     } catch (const OraError& e) {
         sqlite3_result_error(ctx, e.message.c_str(), -1);
     }
@@ -1467,7 +1467,7 @@ FN(fnCurrval)
             ("ORA-08002: sequence " + argText(argv[1]) + ".CURRVAL is not yet defined in this session")
                 .c_str(),
             -1);
-    sqlite3_result_int64(ctx, it->second);
+    resultSequenceValue(ctx, it->second);
 }
 
 // STDDEV / VARIANCE (sample)
@@ -1499,6 +1499,7 @@ void varFinal(sqlite3_context* ctx)
 void registerFunctions(sqlite3* db, SessionCore* s)
 {
     registerNumberFunctions(db);
+    registerRawFunctions(db);
     struct F {
         const char* name;
         int args;

@@ -267,6 +267,52 @@ void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name
                  {Value::text(owner), Value::text(name), text(tablespace)});
 }
 
+void changeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name, const std::string& kind,
+                        const SegmentAttrs& a)
+{
+    if (!a.tablespace.empty()) {
+        // the same checks as when the segment is made
+        auto ts = queryRows(c.s, "SELECT STATUS FROM \"SYS.TS$\" WHERE TABLESPACE_NAME=?1",
+                            {Value::text(a.tablespace)});
+        if (ts.empty())
+            c.error(959, "ORA-00959: tablespace '" + a.tablespace + "' does not exist", a.tablespaceAt);
+        if (!writeError(c.s, a.tablespace).empty())
+            c.error(1647,
+                    "ORA-01647: tablespace '" + a.tablespace + "' is read-only, cannot allocate space in it",
+                    a.tablespaceAt);
+    }
+    const std::string current = kind == "TABLE" ? tablespaceOf(c.s, owner, name) : [&] {
+        auto rows = queryRows(c.s,
+                              "SELECT TABLESPACE_NAME FROM \"SYS.IND$\" WHERE OWNER=?1 "
+                              "AND INDEX_NAME=?2",
+                              {Value::text(owner), Value::text(name)});
+        return rows.empty() || rows[0].str(0).empty() ? std::string("USERS") : rows[0].str(0);
+    }();
+    execArgs(
+        c.s,
+        "INSERT OR IGNORE INTO \"SYS.SEGATTR$\"(OWNER, NAME, KIND, TABLESPACE_NAME) VALUES(?1, ?2, ?3, ?4)",
+        {Value::text(owner), Value::text(name), Value::text(kind), Value::text(current)});
+    auto opt = [](const std::optional<int64_t>& v) { return v ? Value::integer(*v) : Value(); };
+    auto text = [](const std::string& v) { return v.empty() ? Value() : Value::text(v); };
+    execArgs(c.s,
+             "UPDATE \"SYS.SEGATTR$\" SET TABLESPACE_NAME=COALESCE(?4, TABLESPACE_NAME), "
+             "PCT_FREE=COALESCE(?5, PCT_FREE), PCT_USED=COALESCE(?6, PCT_USED), INI_TRANS=COALESCE(?7, "
+             "INI_TRANS), MAX_TRANS=COALESCE(?8, MAX_TRANS), INITIAL_EXTENT=COALESCE(?9, INITIAL_EXTENT), "
+             "NEXT_EXTENT=COALESCE(?10, NEXT_EXTENT), MIN_EXTENTS=COALESCE(?11, MIN_EXTENTS), "
+             "MAX_EXTENTS=COALESCE(?12, MAX_EXTENTS), PCT_INCREASE=COALESCE(?13, PCT_INCREASE), "
+             "FREELISTS=COALESCE(?14, FREELISTS), FREELIST_GROUPS=COALESCE(?15, FREELIST_GROUPS), "
+             "BUFFER_POOL=COALESCE(?16, BUFFER_POOL), LOGGING=COALESCE(?17, LOGGING), CACHE=COALESCE(?18, "
+             "CACHE) WHERE OWNER=?1 AND NAME=?2 AND KIND=?3",
+             {Value::text(owner), Value::text(name), Value::text(kind), text(a.tablespace), opt(a.pctFree),
+              opt(a.pctUsed), opt(a.iniTrans), opt(a.maxTrans), opt(a.initial), opt(a.next),
+              opt(a.minExtents), opt(a.maxExtents), opt(a.pctIncrease), opt(a.freelists),
+              opt(a.freelistGroups), text(a.bufferPool), text(a.logging), text(a.cache)});
+    if (kind == "INDEX" && !a.tablespace.empty())
+        execArgs(c.s, "UPDATE \"SYS.IND$\" SET TABLESPACE_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2",
+                 {Value::text(owner), Value::text(name), Value::text(a.tablespace)});
+    if (kind == "TABLE") guardTableWrites(c.s, owner, name);
+}
+
 void dropSegmentAttrs(SessionCore& s, const std::string& owner, const std::string& name,
                       const std::string& kind)
 {
@@ -331,10 +377,17 @@ void alterTablespace(Cmd& c)
     } else if (c.accept("ONLINE")) {
         // a read-only tablespace brought online stays read only
         next = status == "OFFLINE" ? "ONLINE" : status;
-    } else {
-        // BEGIN/END BACKUP, COALESCE, LOGGING, ADD DATAFILE, DEFAULT STORAGE ...: nothing to keep
-        c.i = c.end;
+    } else if (c.accept("COALESCE")) {
+        // merges free extents: a locally managed tablespace (all of them here) has none to merge
         return;
+    } else {
+        // ADD DATAFILE, LOGGING, BEGIN BACKUP, DEFAULT STORAGE ...: the files and attributes of a
+        // tablespace beyond its state are not kept
+        std::string clause = c.i < c.end ? c.t[c.i].text : std::string();
+        if (c.i + 1 < c.end &&
+            (c.is("ADD") || c.is("DROP") || c.is("BEGIN") || c.is("END") || c.is("DEFAULT")))
+            clause += " " + c.t[c.i + 1].text;
+        c.unimplemented("ALTER TABLESPACE " + clause, clauseAt);
     }
     execArgs(c.s, "UPDATE \"SYS.TS$\" SET STATUS=?2 WHERE TABLESPACE_NAME=?1",
              {Value::text(name), Value::text(next)});
@@ -347,9 +400,12 @@ void alterDatabase(Cmd& c)
     denyNonDba(c, at);
     const bool temp = c.is("TEMPFILE");
     if (!c.accept("DATAFILE") && !c.accept("TEMPFILE")) {
-        // OPEN, MOUNT, BACKUP CONTROLFILE, RENAME FILE ...: nothing the server keeps
-        c.i = c.end;
-        return;
+        // ADD LOGFILE, DROP LOGFILE, OPEN, BACKUP CONTROLFILE, RENAME FILE ...: the server keeps
+        // no redo logs, control files or database states to change
+        std::string clause = c.i < c.end ? c.t[c.i].text : std::string();
+        if (c.i + 1 < c.end && (c.is("ADD") || c.is("DROP") || c.is("BACKUP") || c.is("RENAME")))
+            clause += " " + c.t[c.i + 1].text;
+        c.unimplemented("ALTER DATABASE " + clause, c.i);
     }
     const FileRow f = fileAt(c, temp);
     // the second USERS file is the tail of the same database file: it shares the first one's row
@@ -385,9 +441,10 @@ void alterDatabase(Cmd& c)
                    {next ? Value::integer(*next) : Value(), max ? Value::integer(*max) : Value()});
         }
     } else {
-        // END BACKUP and the like
-        c.i = c.end;
-        return;
+        // END BACKUP, RENAME ...: not kept
+        c.unimplemented("ALTER DATABASE " + std::string(temp ? "TEMPFILE " : "DATAFILE ") +
+                            (c.i < c.end ? c.t[c.i].text : std::string()),
+                        clauseAt);
     }
     guardTablespace(c.s, f.tablespace);
 }
@@ -423,8 +480,8 @@ void alterRollbackSegment(Cmd& c)
              a.maxExtents ? Value::integer(*a.maxExtents) : Value(),
              optimal ? Value::integer(*optimal) : Value()});
     } else {
-        // SHRINK [TO n]: nothing to keep
-        c.i = c.end;
+        // SHRINK [TO n]: the segments' sizes are not kept
+        c.unimplemented("ALTER ROLLBACK SEGMENT " + (c.i < c.end ? c.t[c.i].text : std::string()), clauseAt);
     }
 }
 
@@ -510,9 +567,10 @@ ViewList storageViews()
     for (auto& v : clusterViews())
         views.push_back(std::move(v));
     // the indexes of the user with their usage monitoring
-    views.push_back({"V_$OBJECT_USAGE",
-                     "SELECT INDEX_NAME, TABLE_NAME, MONITORING, 'NO' AS USED, NULL AS START_MONITORING, NULL AS "
-                     "END_MONITORING FROM \"SYS.IND$\" WHERE OWNER = zv_user()"});
+    views.push_back(
+        {"V_$OBJECT_USAGE",
+         "SELECT INDEX_NAME, TABLE_NAME, MONITORING, 'NO' AS USED, NULL AS START_MONITORING, NULL AS "
+         "END_MONITORING FROM \"SYS.IND$\" WHERE OWNER = zv_user()"});
     return views;
 }
 

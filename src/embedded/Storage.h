@@ -32,6 +32,10 @@ bool readSegmentAttr(ddl::Cmd& c, SegmentAttrs& a);
 // exist (ORA-00959) and be writable (ORA-01647); without one the owner's default is kept.
 void storeSegmentAttrs(ddl::Cmd& c, const std::string& owner, const std::string& name,
                        const std::string& kind, const SegmentAttrs& a);
+// ALTER TABLE / ALTER INDEX: changes the attributes given, with the checks of storeSegmentAttrs;
+// a table's write guards follow its tablespace.
+void changeSegmentAttrs(ddl::Cmd& c, const std::string& owner, const std::string& name,
+                        const std::string& kind, const SegmentAttrs& a);
 void dropSegmentAttrs(SessionCore& s, const std::string& owner, const std::string& name,
                       const std::string& kind);
 void renameSegmentAttrs(SessionCore& s, const std::string& owner, const std::string& from,

@@ -27,7 +27,7 @@ std::string tempDefinition(const std::string& sql, bool index)
     return sql.substr(0, at) + "TEMP " + sql.substr(at);
 }
 
-bool hasRows(SessionCore& s, const std::string& phys)
+bool copyHasRows(SessionCore& s, const std::string& phys)
 {
     sqlite3_stmt* st = nullptr;
     const std::string sql = "SELECT 1 FROM temp." + quoteIdent(phys) + " LIMIT 1";
@@ -103,7 +103,7 @@ void releaseTemporaryTables(SessionCore& s, const std::vector<Token>& tokens)
             ++it;
             continue;
         }
-        if (hasRows(s, it->first))
+        if (copyHasRows(s, it->first))
             throw OraError(
                 14452,
                 "ORA-14452: attempt to create, alter or drop an index on temporary table already in use");

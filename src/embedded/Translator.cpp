@@ -80,6 +80,8 @@ Translator::Translator(SessionCore& session, const std::string& text, const std:
         match_[open] = endIndex(t);
 }
 
+std::string balancedJoin(std::vector<std::string> terms, const char* op);
+
 OraError nestingTooDeep(int offset)
 {
     return OraError(935,
@@ -181,6 +183,21 @@ bool Translator::isKeyword(size_t i) const
 
 // ---------------------------------------------------------------- names
 
+// The dictionary as the server's version has it: the recycle bin views came with version 10,
+// V$OBJECT_USAGE with 9, and the SQL_ID columns of the SQL area views with 10 (older versions
+// read views without them).
+ObjectRef Translator::versionedObject(ObjectRef r) const
+{
+    const int major = s.database->major;
+    if (major >= 10 || r.owner != "SYS") return r;
+    if (r.name == "DBA_RECYCLEBIN" || r.name == "USER_RECYCLEBIN" ||
+        (major < 9 && r.name == "V_$OBJECT_USAGE"))
+        return {};
+    for (const char* view : {"V_$SQLAREA", "V_$SQLTEXT", "V_$SQLTEXT_WITH_NEWLINES", "V_$OPEN_CURSOR"})
+        if (r.name == view) r.phys = physName("SYS", r.name + "$9");
+    return r;
+}
+
 ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn)
 {
     std::string o = owner ? *owner : s.schema;
@@ -198,7 +215,7 @@ ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn
         allowPublic = false;
         if (rows.empty()) return {};
         std::string type = rows[0].str(0);
-        if (type != "SYNONYM") return {o, name, type, physName(o, name)};
+        if (type != "SYNONYM") return versionedObject({o, name, type, physName(o, name)});
         auto syn = queryRows(s,
                              "SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM \"SYS.SYN$\" WHERE OWNER=?1 AND "
                              "SYNONYM_NAME=?2",
@@ -332,9 +349,30 @@ std::string Translator::query(size_t b, size_t e, bool top)
     else
         orderAt = lastEnd;
 
+    // SQLite takes at most 500 branches in one compound query: a longer run of one operator
+    // other than MINUS (which does not regroup) goes into subqueries of 400 branches each
+    constexpr size_t branchGroup = 400;
+    bool grouped = branches.size() > branchGroup;
+    if (grouped) {
+        for (const auto& op : ops)
+            if (op != ops[0] || op.rfind("EXCEPT", 0) == 0)
+                error(3001,
+                      "ORA-03001: unimplemented feature: more than " + std::to_string(branchGroup) +
+                          " branches of a query joined by different set operators or MINUS",
+                      b);
+        if (branches.size() > branchGroup * branchGroup)
+            error(3001,
+                  "ORA-03001: unimplemented feature: more than " + std::to_string(branchGroup * branchGroup) +
+                      " branches of a compound query",
+                  b);
+    }
     for (size_t k = 0; k < branches.size(); ++k) {
         auto [bb, be] = branches[k];
-        if (k > 0) out += " " + ops[k - 1] + " ";
+        if (grouped && k > 0 && k % branchGroup == 0) {
+            if (k > branchGroup) out += ")";
+            out += " " + ops[k - 1] + " SELECT * FROM (";
+        } else if (k > 0)
+            out += " " + ops[k - 1] + " ";
         std::string limit;
         bool paren = t[bb].is("(") && match_[bb] == be - 1;
         std::string core;
@@ -355,6 +393,7 @@ std::string Translator::query(size_t b, size_t e, bool top)
             core = "SELECT * FROM (" + core + ")";
         out += core;
     }
+    if (grouped && branches.size() > branchGroup) out += ")";
     if (orderAt < lastEnd) {
         if (compound) {
             out = "SELECT * FROM (" + out + ")";
@@ -494,6 +533,9 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         // outer-join conditions of WHERE
         std::vector<std::pair<size_t, size_t>> whereConj;
         if (whereAt < e) whereConj = splitConjuncts(whereAt + 1, endOf(whereAt));
+        // WHERE with nothing after it, or an AND without its term
+        for (auto c : whereConj)
+            if (c.first >= c.second) error(936, "ORA-00936: missing expression", c.first);
         std::vector<std::pair<size_t, size_t>> outerConds;
         std::vector<std::string> outerAliases;
         std::vector<std::pair<size_t, size_t>> rest;
@@ -606,11 +648,10 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
             hiddenRowid = r;
         }
     }
-    std::string where;
-    for (auto c : conj) {
-        if (!where.empty()) where += " AND ";
-        where += "(" + expr(c.first, c.second) + ")";
-    }
+    std::vector<std::string> whereTerms;
+    for (auto c : conj)
+        whereTerms.push_back("(" + expr(c.first, c.second) + ")");
+    std::string where = balancedJoin(whereTerms, "AND");
     // ROWNUM counts rows before grouping and sorting: on one table, limit them first
     bool distinct = t[b + 1].is("DISTINCT") || t[b + 1].is("UNIQUE");
     if (limitOut && !limitOut->empty() && scope.items.size() == 1 && !scope.items[0].alias.empty() &&
@@ -908,7 +949,7 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
         if (num.count(f)) return TypeHint::Number;
         if (date.count(f)) return TypeHint::Date;
         if (f == "TO_TIMESTAMP") return TypeHint::Timestamp;
-        if (f == "EMPTY_CLOB" || f == "TO_CLOB") return TypeHint::Clob;
+        if (f == "EMPTY_CLOB" || f == "TO_CLOB" || f == "TO_NCLOB") return TypeHint::Clob;
         if (f == "EMPTY_BLOB") return TypeHint::Blob;
         // functions whose result has the type of an argument: the first, the second
         // (NVL2), or the first result (DECODE)
@@ -931,11 +972,15 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
 std::string Translator::selectList(size_t b, size_t e, bool top)
 {
     std::string out;
-    for (auto [ib, ie] : splitTop(b, e, ",")) {
+    const auto items = splitTop(b, e, ",");
+    for (auto [ib, ie] : items) {
         if (ib >= ie) error(936, "ORA-00936: missing expression", ib);
         if (!out.empty()) out += ", ";
-        // * and X.*
+        // * and X.*; a bare * stands alone in the list (the parse ends after it)
         if (ie - ib == 1 && t[ib].is("*")) {
+            if (items.size() > 1 && ib == items.front().first)
+                error(923, "ORA-00923: FROM keyword not found where expected", ie);
+            if (items.size() > 1) error(936, "ORA-00936: missing expression", ib);
             out += "*";
             continue;
         }
@@ -1035,9 +1080,75 @@ bool Translator::computesNumber(size_t b, size_t e) const
     return false;
 }
 
+// Terms joined by AND or OR. SQLite keeps such a run as a tree one level deeper per operator
+// and refuses more than 1000 levels: a long run goes into groups of at most 16 terms, so
+// that any number of terms stays a few levels deep.
+std::string balancedJoin(std::vector<std::string> terms, const char* op)
+{
+    constexpr size_t group = 16;
+    const std::string glue = std::string(" ") + op + " ";
+    while (terms.size() > group) {
+        std::vector<std::string> groups;
+        for (size_t k = 0; k < terms.size(); k += group) {
+            std::string g;
+            for (size_t m = k; m < std::min(terms.size(), k + group); ++m)
+                g += (m > k ? glue : "") + terms[m];
+            groups.push_back("(" + g + ")");
+        }
+        terms = std::move(groups);
+    }
+    std::string out;
+    for (size_t k = 0; k < terms.size(); ++k)
+        out += (k ? glue : "") + terms[k];
+    return out;
+}
+
+// Top-level OR terms of [b, e) (an OR inside CASE ... END stays in its term).
+std::vector<std::pair<size_t, size_t>> Translator::splitDisjuncts(size_t b, size_t e) const
+{
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t start = b;
+    int caseDepth = 0;
+    for (size_t i = b; i < e; ++i) {
+        if (t[i].kind == Token::Op && t[i].text == "(") {
+            i = match_[i];
+            continue;
+        }
+        if (t[i].is("CASE"))
+            ++caseDepth;
+        else if (t[i].is("END") && caseDepth > 0)
+            --caseDepth;
+        else if (t[i].is("OR") && caseDepth == 0) {
+            out.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    out.emplace_back(start, e);
+    return out;
+}
+
 std::string Translator::expr(size_t b, size_t e)
 {
     static const std::set<std::string> comparisons = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+    // a long run of OR or AND terms (one condition, no comma list) is joined in shallow groups
+    constexpr size_t longRun = 16;
+    if (e - b > 2 * longRun && findTop(b, e, ",") == e) {
+        auto balanced = [&](const std::vector<std::pair<size_t, size_t>>& parts, const char* op) {
+            std::vector<std::string> terms;
+            for (auto [pb, pe] : parts)
+                terms.push_back("(" + expr(pb, pe) + ")");
+            return balancedJoin(std::move(terms), op);
+        };
+        auto emptyPart = [](const std::vector<std::pair<size_t, size_t>>& parts) {
+            for (auto [pb, pe] : parts)
+                if (pb >= pe) return true;
+            return false;
+        };
+        auto ors = splitDisjuncts(b, e);
+        if (ors.size() > longRun && !emptyPart(ors)) return balanced(ors, "OR");
+        auto ands = ors.size() == 1 ? splitConjuncts(b, e) : decltype(ors){};
+        if (ands.size() > longRun && !emptyPart(ands)) return balanced(ands, "AND");
+    }
     std::string out;
     size_t i = b;
     size_t lastFrom = e, lastTo = e, lastAt = 0; // the operand just written: tokens and place in out
@@ -1161,18 +1272,29 @@ std::string chainText(const std::vector<ChainItem>& items)
         }
         return acc;
     }
-    std::string acc = items[0].text;
-    for (size_t k = 1; k < items.size();) {
-        size_t n = std::min<size_t>(99, items.size() - k);
-        std::string ops, args;
-        for (size_t m = k; m < k + n; ++m) {
-            ops += items[m].op;
-            args += ", " + items[m].text;
+    std::string ops;
+    for (size_t k = 1; k < items.size(); ++k)
+        ops += items[k].op;
+    // the operands go in order into zv_pack BLOBs of at most 100 each, packs of packs when
+    // there are many, so that the calls nest no deeper than a few levels for any length
+    std::vector<std::string> level;
+    for (const auto& it : items)
+        level.push_back(it.text);
+    constexpr size_t fanOut = 100; // SQLite takes up to 127 arguments
+    while (level.size() > fanOut) {
+        std::vector<std::string> packs;
+        for (size_t k = 0; k < level.size(); k += fanOut) {
+            std::string args;
+            for (size_t m = k; m < std::min(level.size(), k + fanOut); ++m)
+                args += (m > k ? ", " : "") + level[m];
+            packs.push_back("zv_pack(" + args + ")");
         }
-        acc = "zv_arith('" + ops + "', " + acc + args + ")";
-        k += n;
+        level = std::move(packs);
     }
-    return acc;
+    std::string out = "zv_arith('" + ops + "'";
+    for (const auto& arg : level)
+        out += ", " + arg;
+    return out + ")";
 }
 
 } // namespace
@@ -1284,9 +1406,31 @@ std::string Translator::atom(size_t& i, size_t e)
                 break;
         }
         if (k >= e) error(905, "ORA-00905: missing keyword", i);
-        std::string inner = expr(i + 1, k);
+        // each part between WHEN, THEN and ELSE is an expression of its own
+        std::string inner;
+        size_t from = i + 1;
+        int nested = 0;
+        auto part = [&](size_t to) {
+            if (to > from) inner += expr(from, to) + " ";
+        };
+        for (size_t m = i + 1; m < k; ++m) {
+            if (t[m].is("(")) {
+                m = match_[m];
+                continue;
+            }
+            if (t[m].is("CASE"))
+                ++nested;
+            else if (t[m].is("END") && nested > 0)
+                --nested;
+            else if (nested == 0 && (t[m].is("WHEN") || t[m].is("THEN") || t[m].is("ELSE"))) {
+                part(m);
+                inner += t[m].text + " ";
+                from = m + 1;
+            }
+        }
+        part(k);
         i = k + 1;
-        return "CASE " + inner + " END";
+        return "CASE " + inner + "END";
     }
     if (tk.kind == Token::Ident) {
         // typed literals
@@ -1405,6 +1549,18 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         i = close + 1;
         return "length(" + args + ")";
     }
+    // UTL_RAW's common functions
+    if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
+        nameOf(parts[parts.size() - 2]) == "UTL_RAW" &&
+        (fn == "CAST_TO_RAW" || fn == "CAST_TO_VARCHAR2" || fn == "LENGTH" || fn == "SUBSTR" ||
+         fn == "CONCAT")) {
+        std::string args = expr(open + 1, close);
+        i = close + 1;
+        std::string lower = fn;
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return "zv_utl_raw_" + lower + "(" + args + ")";
+    }
     if (parts.size() > 1) {
         std::string full;
         for (size_t p : parts)
@@ -1418,6 +1574,33 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         if (as == close) error(905, "ORA-00905: missing keyword", close);
         std::string type = t[as + 1].text;
         std::string target = "TEXT";
+        // NUMBER(p[,s]) / DECIMAL(p[,s]) round to the scale and refuse a value past the precision
+        // (ORA-01438), INTEGER is NUMBER(38,0)
+        bool decimal = type == "NUMBER" || type == "DECIMAL" || type == "NUMERIC" || type == "DEC";
+        if ((decimal && t[as + 2].is("(")) || type == "INTEGER" || type == "INT" || type == "SMALLINT") {
+            std::string p = "38", sc = "0";
+            if (decimal) {
+                size_t m = match_[as + 2];
+                auto args = splitTop(as + 3, m, ",");
+                auto number = [&](std::pair<size_t, size_t> a) {
+                    bool minus = a.first < a.second && t[a.first].is("-");
+                    size_t at = a.first + (minus ? 1 : 0);
+                    if (a.second != at + 1 || t[at].kind != Token::Number ||
+                        t[at].text.find_first_not_of("0123456789") != std::string::npos)
+                        error(2017, "ORA-02017: integer value required", a.first);
+                    return (minus ? "-" : "") + t[at].text;
+                };
+                if (t[as + 3].is("*")) // NUMBER(*, s)
+                    p = "38";
+                else
+                    p = number(args[0]);
+                sc = args.size() > 1 ? number(args[1]) : "0";
+                int pv = std::atoi(p.c_str());
+                if (pv < 1 || pv > 38)
+                    error(1727, "ORA-01727: numeric precision specifier is out of range (1 to 38)", as + 3);
+            }
+            return "zv_store_number(zv_num(" + expr(open + 1, as) + "), " + p + ", " + sc + ")";
+        }
         if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" || type == "DECIMAL")
             target = "NUMERIC";
         if (type == "DATE" || type == "TIMESTAMP") return "zv_to_date(" + expr(open + 1, as) + ")";
@@ -1454,6 +1637,9 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         if (k < args.size()) out += " ELSE " + expr(args[k].first, args[k].second);
         return out + " END)";
     }
+    // no INTERVAL values yet: refused by name rather than computed as something else
+    if (fn == "TO_DSINTERVAL" || fn == "TO_YMINTERVAL" || fn == "NUMTODSINTERVAL" || fn == "NUMTOYMINTERVAL")
+        error(3001, "ORA-03001: unimplemented feature: " + fn + " (INTERVAL values)", parts[0]);
     std::string name = fn;
     static const std::map<std::string, std::string> rename = {
         {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},    {"ROUND", "zv_round"},
@@ -1461,9 +1647,9 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         {"REPLACE", "zv_replace"},   {"CEIL", "zv_ceil"},      {"FLOOR", "zv_floor"},
         {"LENGTHB", "zv_lengthb"},   {"CONCAT", "zv_concat"},  {"MOD", "zv_mod"},
         {"GREATEST", "zv_greatest"}, {"LEAST", "zv_least"},    {"CHR", "zv_chr"},
-        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_nvl"},    {"SUM", "zv_sum"},
-        {"AVG", "zv_avg"},           {"POWER", "zv_power"},    {"ABS", "zv_abs"},
-        {"SIGN", "zv_sign"}};
+        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_nvl"},    {"TO_NCLOB", "zv_nvl"},
+        {"SUM", "zv_sum"},           {"AVG", "zv_avg"},        {"POWER", "zv_power"},
+        {"ABS", "zv_abs"},           {"SIGN", "zv_sign"}};
     auto r = rename.find(fn);
     if (r != rename.end()) name = r->second;
     if (fn == "COUNT" || fn == "SUM" || fn == "AVG" || fn == "MIN" || fn == "MAX") {

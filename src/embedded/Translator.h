@@ -43,6 +43,7 @@ public:
                           const char* privilege);
     // Finds an object without failing (empty type when there is none). Follows synonyms.
     ObjectRef lookup(const std::string* owner, const std::string& name);
+    ObjectRef versionedObject(ObjectRef r) const;
 
     [[noreturn]] void error(int code, const std::string& text, size_t tokenIndex) const;
     size_t matching(size_t i) const { return match_[i]; }
@@ -62,6 +63,8 @@ public:
     bool collectHints = false;             // also for a query that is not the top level (CREATE TABLE AS)
     bool forUpdate = false;
     bool nowait = false;
+    // The placeholders of a DML statement's RETURNING ... INTO, in order (upper case, no ':').
+    std::vector<std::string> returningInto;
     // Set when the top-level query carries the hidden ROWID of its table as its last column.
     std::optional<ObjectRef> hiddenRowid;
 
@@ -125,12 +128,15 @@ private:
     bool operandStarts(size_t i, size_t e) const;
     bool comparedWithRowid(size_t b, size_t from, size_t to, size_t e) const;
     std::vector<std::pair<size_t, size_t>> splitConjuncts(size_t b, size_t e) const;
+    std::vector<std::pair<size_t, size_t>> splitDisjuncts(size_t b, size_t e) const;
     std::string itemName(size_t b, size_t e) const;
     TypeHint hintOf(size_t b, size_t e, int depth = 0) const;
     TypeHint columnHint(size_t b, size_t e) const;
     std::string outerAliasOf(size_t b, size_t e, const Scope& scope);
     std::string rownumLimit(size_t b, size_t e);
     std::string dmlWhere(const FromItem& target, size_t b, size_t e);
+    std::pair<size_t, size_t> cutReturning(size_t b, size_t& e) const;
+    std::string returning(std::pair<size_t, size_t> range);
     bool hasAggregate(size_t b, size_t e) const;
     bool computesNumber(size_t b, size_t e) const;
 };

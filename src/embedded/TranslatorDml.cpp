@@ -79,8 +79,49 @@ const Translator::FromItem& Translator::dmlTarget(size_t& i, const char* privile
     return scope.items.back();
 }
 
+// RETURNING|RETURN expr, ... INTO :a, ... at the end of a DML statement: cuts it off [b, e)
+// (e moves to its start) and gives its token range.
+std::pair<size_t, size_t> Translator::cutReturning(size_t b, size_t& e) const
+{
+    size_t at = findTop(b, e, "RETURNING");
+    if (at == e) at = findTop(b, e, "RETURN");
+    std::pair<size_t, size_t> range{e, e};
+    if (at < e) {
+        range = {at, e};
+        e = at;
+    }
+    return range;
+}
+
+// The RETURNING clause of SQLite for tokens [b, e) of "RETURNING ... INTO :a, ...", in the
+// scope of the statement's table; the INTO placeholders go to returningInto.
+std::string Translator::returning(std::pair<size_t, size_t> range)
+{
+    auto [b, e] = range;
+    if (b >= e) return {};
+    size_t into = findTop(b + 1, e, "INTO");
+    if (into == e) error(925, "ORA-00925: missing INTO keyword", e);
+    if (into == b + 1) error(936, "ORA-00936: missing expression", into);
+    auto exprs = splitTop(b + 1, into, ",");
+    auto targets = splitTop(into + 1, e, ",");
+    returningInto.clear();
+    for (auto [tb, te] : targets) {
+        if (te != tb + 1 || t[tb].kind != Token::Bind) error(1744, "ORA-01744: inappropriate INTO", tb);
+        returningInto.push_back(t[tb].text);
+    }
+    if (targets.size() < exprs.size()) error(947, "ORA-00947: not enough values", e);
+    if (targets.size() > exprs.size()) error(913, "ORA-00913: too many values", e);
+    std::string out;
+    for (auto [xb, xe] : exprs) {
+        if (xb >= xe) error(936, "ORA-00936: missing expression", xb);
+        out += (out.empty() ? " RETURNING " : ", ") + expr(xb, xe);
+    }
+    return out;
+}
+
 std::string Translator::insert(size_t b, size_t e)
 {
+    auto ret = cutReturning(b, e);
     size_t i = b + 1;
     if (!t[i].is("INTO")) error(925, "ORA-00925: missing INTO keyword", i);
     ++i;
@@ -128,9 +169,10 @@ std::string Translator::insert(size_t b, size_t e)
         }
         out += " VALUES (" + values + ")";
         i = m + 1;
-        if (i < e && t[i].is("RETURNING")) error(3001, "ORA-03001: unimplemented feature: RETURNING", i);
         if (i < e) error(933, "ORA-00933: SQL command not properly ended", i);
+        out += returning(ret);
     } else if (t[i].is("SELECT") || t[i].is("WITH") || t[i].is("(")) {
+        if (ret.first < ret.second) error(933, "ORA-00933: SQL command not properly ended", ret.first);
         std::string q = query(i, e, false);
         auto types = columnTypes(item.ref);
         if (types.empty() || columns.empty()) {
@@ -161,6 +203,7 @@ std::string Translator::insert(size_t b, size_t e)
 
 std::string Translator::update(size_t b, size_t e)
 {
+    auto ret = cutReturning(b, e);
     size_t i = b + 1;
     Scope scope;
     const FromItem& item = dmlTarget(i, "UPDATE", {"SET"}, scope);
@@ -194,22 +237,17 @@ std::string Translator::update(size_t b, size_t e)
         }
     }
     out += sets;
-    if (whereAt < e) {
-        size_t we = e;
-        size_t ret = findTop(whereAt, e, "RETURNING");
-        if (ret < e) error(3001, "ORA-03001: unimplemented feature: RETURNING", ret);
-        out += dmlWhere(item, whereAt + 1, we);
-    }
-    return out;
+    if (whereAt < e) out += dmlWhere(item, whereAt + 1, e);
+    return out + returning(ret);
 }
 
 std::string Translator::dmlWhere(const FromItem& target, size_t b, size_t e)
 {
     // ROWNUM conditions of UPDATE/DELETE limit the rows changed: the first rows (in stored
     // order) that meet the other conditions
-    if (b >= e) return " WHERE " + expr(b, e);
     std::string where, limit;
     for (auto c : splitConjuncts(b, e)) {
+        if (c.first >= c.second) error(936, "ORA-00936: missing expression", c.first);
         if (target.ref.type == "TABLE" && c.second - c.first >= 3 &&
             (t[c.first].is("ROWNUM") || t[c.second - 1].is("ROWNUM"))) {
             std::string l = rownumLimit(c.first, c.second);
@@ -228,6 +266,7 @@ std::string Translator::dmlWhere(const FromItem& target, size_t b, size_t e)
 
 std::string Translator::remove(size_t b, size_t e)
 {
+    auto ret = cutReturning(b, e);
     size_t i = b + 1;
     if (t[i].is("FROM")) ++i;
     Scope scope;
@@ -239,7 +278,7 @@ std::string Translator::remove(size_t b, size_t e)
         out += dmlWhere(item, i + 1, e);
     else if (i < e)
         error(933, "ORA-00933: SQL command not properly ended", i);
-    return out;
+    return out + returning(ret);
 }
 
 } // namespace zelvar::embedded

@@ -5,6 +5,7 @@
 // parses the whole file before it touches a cell.
 #include "grid/GridWaitCursor.h"
 #include "grid/Wextable.h"
+#include "platform/MessageBox.h"
 #include "platform/Spreadsheet.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFiles.h"
@@ -335,9 +336,26 @@ bool TWextable::LoadFromExcel(const QString& fileName)
     const zelvar::platform::Worksheet* sheet = book->Worksheets(1);
     const int rows = sheet->UsedRows();
     const int cols = sheet->UsedColumns();
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c)
-            SetCells(fixedCols_ + c - 1, fixedRows_ + r - 1, variantText(sheet->Cell(r, c)));
+    // The used range goes to the grid's data cells; a sheet reaching past them is refused.
+    const int dataRows = RowCount() - fixedRows_;
+    const int dataCols = ColCount() - fixedCols_;
+    if (rows > dataRows || cols > dataCols) {
+        app.Quit();
+        zelvar::platform::messageBox(QStringLiteral("ワークシート「%1」の大きさ ( %2 行 × %3 列 ) が、"
+                                                    "グリッドの大きさ ( %4 行 × %5 列 ) を超えています。")
+                                         .arg(sheet->Name())
+                                         .arg(rows)
+                                         .arg(cols)
+                                         .arg(std::max(dataRows, 0))
+                                         .arg(std::max(dataCols, 0)),
+                                     QStringLiteral("エラー"),
+                                     zelvar::platform::MB_OK | zelvar::platform::MB_ICONERROR, this);
+        return false;
+    }
+    // Only the cells that hold a value are set: a sheet of a few far cells costs what
+    // it holds, not its rows times its columns.
+    for (const auto& [at, value] : sheet->Cells())
+        SetCells(fixedCols_ + at.second - 1, fixedRows_ + at.first - 1, variantText(value));
     app.Quit();
     return true;
 }

@@ -2,6 +2,7 @@
 // the editor's clipboard, emptying, deleting and inserting, sorting by one column,
 // fitting column widths, and the search by column titles.
 #include "components/DBSearch.h"
+#include "core/SettingsValues.h"
 #include "grid/GridWaitCursor.h"
 #include "grid/Wextable.h"
 #include "grid/WextableEdit.h"
@@ -248,7 +249,8 @@ void TWextable::InitColumnDefaults(TColumn& column)
 {
     column.SetAlignment(taLeftJustify);
     column.SetButtonStyle(cbsNone);
-    column.SetColor(Color());
+    // The fixed system colours, not the grid's own: a reset column looks as a new one does.
+    column.SetColor(zelvar::core::toQColor(zelvar::core::clWindow));
     column.SetDateFormat(dfLong);
     column.SetDisplayFormat(QString());
     column.SetDropDownRows(7);
@@ -261,7 +263,7 @@ void TWextable::InitColumnDefaults(TColumn& column)
     column.SetReadOnly(false);
     column.Title().SetAlignment(taLeftJustify);
     column.Title().SetCaption(QString());
-    column.Title().SetColor(FixedColor());
+    column.Title().SetColor(zelvar::core::toQColor(zelvar::core::clBtnFace));
     column.Title().SetFont(font());
     column.SetWidth(64);
 }

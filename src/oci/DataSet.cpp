@@ -2,6 +2,7 @@
 
 #include "oci/OCIDataLink.h"
 #include "oci/OCIErrors.h"
+#include "platform/Heap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +30,7 @@ TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
 
 TDataSet::~TDataSet()
 {
+    if (MemoryUsed() >= zelvar::platform::kLargeResultBytes) zelvar::platform::largeResultFreed();
     for (TDataSource* source : std::vector<TDataSource*>(sources_))
         source->DataSetGone();
 }
@@ -101,7 +103,8 @@ void TDataSet::Close()
     fire(BeforeClose);
     InternalClose();
     state_ = dsInactive;
-    records_.clear();
+    const bool large = MemoryUsed() >= zelvar::platform::kLargeResultBytes;
+    std::vector<Record>().swap(records_);
     store_.clear();
     changes_.clear();
     ClearFields();
@@ -110,6 +113,10 @@ void TDataSet::Close()
     eof_ = bof_ = true;
     fetchedAll_ = true;
     modified_ = false;
+    // A large result's memory goes back to the system soon after it is freed; the heap
+    // keeps it otherwise (see configureHeap), and a closed million-row result would leave
+    // the process at twice its size.
+    if (large) zelvar::platform::largeResultFreed();
     notifyLinks(deUpdateState, nullptr);
     fire(AfterClose);
 }
@@ -139,8 +146,13 @@ void TDataSet::AppendRecord(const CellRef* cells)
 bool TDataSet::fetchMore()
 {
     if (fetchedAll_) return false;
+    const size_t before = MemoryUsed();
     int n = FetchRecords();
     if (n == 0) fetchedAll_ = true;
+    // The records only grow while the data set is open: the rowset that makes them
+    // large is the one that crosses the size.
+    if (before < zelvar::platform::kLargeResultBytes && MemoryUsed() >= zelvar::platform::kLargeResultBytes)
+        zelvar::platform::largeResultHeld();
     return n > 0;
 }
 

@@ -255,18 +255,17 @@ void TfrmMain::SetupEditorProp()
 
 bool TfrmMain::LoadExplainFile(const QString& FileName)
 {
-    const QString upper = FileName.toUpper();
     QStringList sql;
     QList<TExplainRow> rows;
     try {
         if (!ReadExplainPlanFile(FileName, sql, rows)) {
-            messageBox(QStringLiteral("%1 は、実行計画ファイルではありません。").arg(upper),
+            messageBox(QStringLiteral("%1 は、実行計画ファイルではありません。").arg(FileName),
                        QStringLiteral("警告"), MB_OK | MB_ICONWARNING, this);
             return false;
         }
     } catch (const EPlanFileError& e) {
         messageBox(QStringLiteral("%1 の %2 行目が不正です。\r\n%3")
-                       .arg(upper)
+                       .arg(FileName)
                        .arg(e.Line())
                        .arg(QString::fromStdString(e.what())),
                    QStringLiteral("エラー"), MB_OK | MB_ICONERROR, this);
@@ -275,7 +274,8 @@ bool TfrmMain::LoadExplainFile(const QString& FileName)
         messageBox(QString::fromStdString(e.what()), QStringLiteral("エラー"), MB_OK | MB_ICONERROR, this);
         return false;
     }
-    FName = upper;
+    // Paths keep their case: file names are case-sensitive here.
+    FName = FileName;
     setWindowTitle(QStringLiteral("%1 : %2").arg(FName, kCaption));
     SQLText->setText(sql.join(u'\n'));
     SQLText->setCursorPosition(0, 0);

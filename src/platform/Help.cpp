@@ -3,12 +3,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zelvar::platform {
 
@@ -54,6 +57,30 @@ bool helpPagesAvailable(const QString& helpFile)
     return !helpFile.isEmpty() && QFileInfo(helpFile).isFile();
 }
 
+namespace {
+
+// A new viewer stands over the window that asks, wholly on its screen: its frame's top
+// (the title bar) never above the screen's work area.
+void placeViewer(QWidget& viewer, const QWidget* owner)
+{
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect work = screen->availableGeometry();
+    const QSize size = viewer.size().boundedTo(work.size());
+    viewer.resize(size);
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : work.center());
+    // Room for a title bar that the window system adds above the client area.
+    constexpr int titleBar = 32;
+    place.moveLeft(
+        std::clamp(place.left(), work.left(), std::max(work.left(), work.right() + 1 - size.width())));
+    place.moveTop(std::clamp(place.top(), work.top(),
+                             std::max(work.top(), work.bottom() + 1 - size.height() - titleBar)));
+    viewer.move(place.topLeft());
+}
+
+} // namespace
+
 void HtmlHelp(QWidget* window, const QString& helpFile, int command, int data)
 {
     const QString page = helpPagePath(helpFile, command, data);
@@ -64,6 +91,7 @@ void HtmlHelp(QWidget* window, const QString& helpFile, int command, int data)
     QWidget* owner = window ? window->window() : nullptr;
     if (!viewer) {
         viewer = new THelpViewer(owner);
+        placeViewer(*viewer, owner);
     } else if (owner && owner != viewer && viewer->parentWidget() != owner) {
         const QRect placement = viewer->geometry();
         viewer->setParent(owner, Qt::Window);

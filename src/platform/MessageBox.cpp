@@ -2,11 +2,42 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace zelvar::platform {
 namespace {
+
+// A message box whose lines are not broken inside: the standard box wraps a text as
+// soon as it is wider than a fixed share of the screen, and a Japanese line then breaks
+// between any two characters ("か" / "？"). Lines that fit on the screen stay whole.
+class WholeLineMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !label->wordWrap()) return;
+        int widest = 0;
+        for (const QString& line : text().split(u'\n'))
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int room = shown ? shown->availableGeometry().width() * 9 / 10 : 800;
+        if (widest + 200 > room) return;
+        label->setWordWrap(false);
+        label->setMinimumWidth(widest + 2);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout()->activate();
+        setFixedSize(layout()->totalMinimumSize().expandedTo(size()));
+    }
+};
 
 MessageHandler& handlerSlot()
 {
@@ -98,7 +129,7 @@ int messageBox(const QString& text, const QString& caption, unsigned flags, QWid
 int showQMessageBox(const MessageRequest& request)
 {
     QWidget* owner = request.owner ? request.owner : QApplication::activeWindow();
-    QMessageBox box(owner);
+    WholeLineMessageBox box(owner);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowTitle(request.caption);
     QString text = request.text;

@@ -229,9 +229,11 @@ double TCalcForm::GetNumValue(double Value)
         OP = u'+';
         return 0;
     }
-    int digits = 0, decimals = 0;
-    ShortestDigits(Value - whole, digits, decimals);
-    const int n = std::min({decimals, 9, CalcValue->Decimals()});
+    // N is the length of the fractional part's shortest text ("0.25" gives 4, "0" gives
+    // 1), 9 from a length of 10 on: noise such as 0.1 + 0.2 goes, and a result with more
+    // decimals than the display allows is refused by it (a beep, 0 shown).
+    const int length = int(FloatToStr(Value - whole).size());
+    const int n = length >= 10 ? 9 : length;
     DecimalCount = n;
     QString pattern = QStringLiteral("0");
     if (n > 0) pattern += u'.' + QString(n, u'0');

@@ -68,7 +68,7 @@ TCalpForm::TCalpForm(QObject* owner, TDateTime date)
     bold.setBold(true);
     lblToday->setFont(bold);
     lblToday->setCursor(Qt::PointingHandCursor);
-    lblToday->move(38, 4);
+    lblToday->move(38, 7);
     lblToday->installEventFilter(this);
 
     Calendar->OnChange = [this](QObject*, TDateTime) { CalendarChange(); };
@@ -147,9 +147,17 @@ bool TCalpForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == Calendar && event->type() == QEvent::KeyPress &&
         FormKeyDown(static_cast<QKeyEvent*>(event)))
         return true;
-    if (watched == lblToday && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        lblTodayClick();
+    // The label is clicked as a button is: pressed, then released over it.
+    if (watched == lblToday &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            todayPressed_ = true;
+        } else if (todayPressed_) {
+            todayPressed_ = false;
+            if (lblToday->rect().contains(mouse->position().toPoint())) lblTodayClick();
+        }
         return true;
     }
     return QFrame::eventFilter(watched, event);

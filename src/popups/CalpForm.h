@@ -40,6 +40,7 @@ private:
     bool hiding_ = false; // hidden by its own or the host's close, not by another window
     TDateTime initialDate_;
     bool shown_ = false;
+    bool todayPressed_ = false; // the left button went down on the today line
 };
 
 // The small calendar symbol beside the today line.

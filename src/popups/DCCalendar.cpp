@@ -13,7 +13,7 @@
 
 namespace {
 
-QDate dateOf(TDateTime value)
+QDate dayDate(TDateTime value)
 {
     return QDate(1899, 12, 30).addDays(qint64(std::floor(value)));
 }
@@ -108,7 +108,7 @@ void TDCCalendar::CloseUp(bool Accept)
     FPopup->Hide();
     if (focusPolicy() != Qt::NoFocus) setFocus(Qt::OtherFocusReason);
     if (!Accept) return;
-    const QDate chosen = dateOf(FPopup->Date());
+    const QDate chosen = dayDate(FPopup->Date());
     const int day = std::min(Day(), DaysOfMonth(chosen.year(), chosen.month()));
     SetDate(EncodeDate(chosen.year(), chosen.month(), day) + (FDate - std::floor(FDate)));
 }
@@ -117,17 +117,17 @@ void TDCCalendar::CloseUp(bool Accept)
 
 int TDCCalendar::Year() const
 {
-    return dateOf(FDate).year();
+    return dayDate(FDate).year();
 }
 
 int TDCCalendar::Month() const
 {
-    return dateOf(FDate).month();
+    return dayDate(FDate).month();
 }
 
 int TDCCalendar::Day() const
 {
-    return dateOf(FDate).day();
+    return dayDate(FDate).day();
 }
 
 void TDCCalendar::SetYear(int value)
@@ -157,7 +157,7 @@ void TDCCalendar::SetDate(TDateTime value)
     oldFinish_ = FinishDate();
     FOldDate = FDate;
     FDate = value;
-    const QDate a = dateOf(FOldDate), b = dateOf(FDate);
+    const QDate a = dayDate(FOldDate), b = dayDate(FDate);
     IsMonthChg = a.year() != b.year() || a.month() != b.month();
     UpdateAfterChange();
 }
@@ -486,7 +486,7 @@ void TDCCalendar::paintEvent(QPaintEvent* event)
     // 5. and 6. neighbour months
     const int days = DaysOfMonth(Year(), Month());
     const TDateTime firstOfPrev = IncCalendarMonths(DateOfDay(1), -1);
-    const int prevDays = DaysOfMonth(dateOf(firstOfPrev).year(), dateOf(firstOfPrev).month());
+    const int prevDays = DaysOfMonth(dayDate(firstOfPrev).year(), dayDate(firstOfPrev).month());
     for (int d = 1 - grid_.Offset1stDay; d <= 42 - grid_.Offset1stDay; ++d) {
         if (d >= 1 && d <= days) continue;
         const QRect cell = grid_.DayCell(d);
@@ -514,7 +514,7 @@ void TDCCalendar::paintEvent(QPaintEvent* event)
             p.drawRect(QRectF(cell).adjusted(1, 1, -1, -1));
             cell.adjust(2, 2, -2, -2);
         }
-        const int weekday = dateOf(date).dayOfWeek() % 7;
+        const int weekday = dayDate(date).dayOfWeek() % 7;
         if ((FOptions & caUseSaturdayColor) && weekday == 6)
             drawDayCell(p, cell, text, date, FColors[ciSelFont - 1], FColors[ciSaturday - 1]);
         if ((FOptions & caUseSundayColor) && weekday == 0)
@@ -656,7 +656,7 @@ void TDCCalendar::mousePressEvent(QMouseEvent* event)
             FOldDate = FDate;
             FDate = DateOfDay(day);
             FAnchor = FDate;
-            IsMonthChg = day < 1 || day > DaysOfMonth(dateOf(FOldDate).year(), dateOf(FOldDate).month());
+            IsMonthChg = day < 1 || day > DaysOfMonth(dayDate(FOldDate).year(), dayDate(FOldDate).month());
             UpdateAfterChange();
             movePointerTo(Day());
         }
@@ -670,7 +670,7 @@ void TDCCalendar::mouseMoveEvent(QMouseEvent* event)
     const bool inDays = DaysArea().contains(pos);
     QString hint;
     if (inDays) {
-        const QDate d = dateOf(DateOfDay(grid_.DayAt(pos)));
+        const QDate d = dayDate(DateOfDay(grid_.DayAt(pos)));
         holidays_.Find(d.year(), d.month(), d.day(), &hint);
     }
     setToolTip(hint);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kLargest = 9999999999999.0; // 13 digits
 
-QChar decimalSeparator()
+QChar numberDecimalSeparator()
 {
     return FormatSettings().DecimalSeparator;
 }
@@ -34,7 +34,7 @@ QChar thousandSeparator()
 // Characters after the decimal separator of a text.
 int decimalsOf(const QString& text)
 {
-    const qsizetype at = text.indexOf(decimalSeparator());
+    const qsizetype at = text.indexOf(numberDecimalSeparator());
     return at < 0 ? 0 : int(text.size() - at - 1);
 }
 
@@ -129,7 +129,7 @@ bool TCustomInputNumber::TextToNumber(const QString& text, double& number)
     // Digits with at most one decimal separator; no exponent, sign or blank inside.
     bool point = false, digit = false, valid = true;
     for (QChar& c : s) {
-        if (c == decimalSeparator() && !point) {
+        if (c == numberDecimalSeparator() && !point) {
             point = true;
             c = u'.';
         } else if (c.isDigit() && c.unicode() < 128) {
@@ -183,7 +183,7 @@ void TCustomInputNumber::DisplayText(const QString& text)
     negative_ = text.contains(u'-');
     const QString s = stripped(text);
     QString digits = s;
-    digits.replace(decimalSeparator(), u'.');
+    digits.replace(numberDecimalSeparator(), u'.');
     const double number = digits.toDouble();
     QString pattern = QStringLiteral("#,##0");
     const int decimals = decimalsOf(s);
@@ -380,7 +380,7 @@ double TCustomInputNumber::AsFloat() const
 {
     QString s = text();
     const bool negative = s.contains(u'-');
-    s = stripped(s).replace(decimalSeparator(), u'.');
+    s = stripped(s).replace(numberDecimalSeparator(), u'.');
     const double v = s.toDouble();
     return negative ? -v : v;
 }
@@ -467,7 +467,7 @@ bool TCustomInputNumber::textPasses()
     if (stripped(s).isEmpty()) return Check(0, false) == Accepted;
     s.remove(thousandSeparator());
     bool negative = s.contains(u'-');
-    s = stripped(s).replace(decimalSeparator(), u'.');
+    s = stripped(s).replace(numberDecimalSeparator(), u'.');
     bool ok = false;
     number = s.toDouble(&ok);
     if (!ok) return false;
@@ -546,7 +546,7 @@ void TCustomInputNumber::KeyPress(QChar key)
         if (!hasSelectedText()) s.chop(1);
         const QString rest = stripped(s);
         if (hasSelectedText() || rest.isEmpty() || s.trimmed() == QStringLiteral("-") ||
-            (s.contains(u'-') && rest == QStringLiteral("0") + decimalSeparator())) {
+            (s.contains(u'-') && rest == QStringLiteral("0") + numberDecimalSeparator())) {
             s = zeroText();
             resetFlags();
         }
@@ -597,17 +597,17 @@ void TCustomInputNumber::KeyPress(QChar key)
         }
         return setTyped(s);
     }
-    if (key == decimalSeparator()) {
+    if (key == numberDecimalSeparator()) {
         if (decimals_ <= 0) return beep();
         QString s;
         if (hasSelectedText()) {
-            s = QStringLiteral("0") + decimalSeparator();
-        } else if (t.contains(decimalSeparator())) {
+            s = QStringLiteral("0") + numberDecimalSeparator();
+        } else if (t.contains(numberDecimalSeparator())) {
             return beep();
         } else if (stripped(t).isEmpty()) {
-            s = t + QStringLiteral("0") + decimalSeparator();
+            s = t + QStringLiteral("0") + numberDecimalSeparator();
         } else {
-            s = t + decimalSeparator();
+            s = t + numberDecimalSeparator();
         }
         return setTyped(s);
     }
@@ -616,7 +616,7 @@ void TCustomInputNumber::KeyPress(QChar key)
         if (hasSelectedText()) {
             base.clear();
             resetFlags();
-        } else if (t.contains(decimalSeparator()) && decimalsOf(t) >= decimals_) {
+        } else if (t.contains(numberDecimalSeparator()) && decimalsOf(t) >= decimals_) {
             return beep();
         }
         const QString s = base + key;
@@ -778,7 +778,7 @@ void TCustomInputNumber::ShowCalculatorPopup()
     double number = 0;
     if (!stripped(s).isEmpty()) {
         const bool negative = s.contains(u'-');
-        number = stripped(s).replace(decimalSeparator(), u'.').toDouble();
+        number = stripped(s).replace(numberDecimalSeparator(), u'.').toDouble();
         if (negative) number = -number;
     }
     remember();

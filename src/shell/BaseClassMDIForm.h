@@ -32,6 +32,10 @@ public:
     void LoadFormPos(const QString& fileName, const QString& section);
     // Writes the window's Top, Left, Height and Width to the section and flushes the file.
     void SaveFormPos(const QString& fileName, const QString& section);
+    // Asks the window's own questions about closing (unsaved text, pending edits)
+    // without closing it; false when the user cancelled. The close that follows asks
+    // nothing more about what was answered here.
+    virtual bool CloseQuery() { return true; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -294,7 +294,7 @@ void TfrmMain::ApplyDesktopLook()
             if (FWallpaperLoaded) FWallpaper = QPixmap::fromImage(image);
         }
     }
-    setWindowTitle(MainWindowTitle());
+    ShowMainTitle();
     imgLogo->setVisible(OptShowLogo);
     if (OptShowLogo) PlaceLogo();
     ClientArea->setBackground(zelvar::core::toQColor(OptDispTopColor));
@@ -386,6 +386,8 @@ void TfrmMain::FormCloseQuery(bool& canClose)
 
 bool TfrmMain::closeMdiChildren()
 {
+    // Every window's questions first: a cancel leaves them all open.
+    if (!QueryCloseChildWindows()) return false;
     QWidget* browser = mainWindowHooks().objectBrowser ? mainWindowHooks().objectBrowser() : nullptr;
     QMdiSubWindow* browserWindow = nullptr;
     for (QMdiSubWindow* child : ClientArea->subWindowList()) {

@@ -247,9 +247,13 @@ public:
     void ShowFragmentation(const QString& owner, const QString& name, bool showObjectButtons, int typeCode);
     void ShowSQLGeneration(const QString& owner, const QString& table);
     int CountSqlEditors() const;
-    // Closes every MDI child but the object browser, newest first; false as soon as one
-    // stays open (its close question was cancelled).
+    // Closes every MDI child but the object browser, newest first. Every window is
+    // asked its close questions first, and none closes when one is cancelled: false
+    // then, with all windows as they were.
     bool CloseChildWindows();
+    // The question half of CloseChildWindows: asks every MDI child but the object
+    // browser, newest first, and closes none; false when one was cancelled.
+    bool QueryCloseChildWindows();
     void ShowNotAvailableMessage();
 
     // --- Services for other windows (MainServices.cpp) --------------------------------
@@ -294,6 +298,8 @@ public:
     QLabel* lblConnect = nullptr;
     QLabel* lblStatusText = nullptr;
     void ShowConnectionState();
+    // The window title: the fixed title, and " - " user "@" server while connected.
+    void ShowMainTitle();
     void ShowDbaMenus(bool visible) override;
     void ShowConnectStatus(const QString& text) override;
     void UpdateDbaMenuItems();

@@ -281,23 +281,37 @@ void TfrmMain::buildConnectionControls()
 
 // --- State --------------------------------------------------------------------------------
 
+void TfrmMain::ShowMainTitle()
+{
+    // The window's title is also the program's title in the task list: while connected
+    // it names the logon.
+    if (sessionConnected())
+        setWindowTitle(MainWindowTitle() + QStringLiteral(" - ") + CurrentUser + QLatin1Char('@') +
+                       CurrentServer);
+    else
+        setWindowTitle(MainWindowTitle());
+}
+
 void TfrmMain::ShowConnectionState()
 {
     if (sessionConnected()) {
         Status->setPixmap(zelvar::shell::statusImage(ReadOnlyLogon ? 230 : 125));
         const QString logon = CurrentUser + QLatin1Char('@') + CurrentServer;
-        setWindowTitle(MainWindowTitle() + QStringLiteral(" - ") + logon);
+        ShowMainTitle();
         lblConnect->setText(QStringLiteral("接続"));
         Status->setToolTip(logon);
         lblConnect->setToolTip(logon);
     } else {
         Status->setPixmap(zelvar::shell::statusImage(126));
-        setWindowTitle(MainWindowTitle());
+        ShowMainTitle();
         lblConnect->setText(QStringLiteral("切断"));
         Status->setToolTip(QString());
         lblConnect->setToolTip(QString());
         ShowStatusText(QString());
     }
+    // The connect and disconnect items follow the state at once, not only when the File
+    // menu opens: a hidden item's shortcut does nothing.
+    if (fConnect) miFileClick();
 }
 
 void TfrmMain::ShowConnectStatus(const QString& text)
@@ -362,14 +376,13 @@ void TfrmMain::fDisConnectClick()
     } catch (const std::exception& e) {
         ShowMsg(QString::fromLocal8Bit(e.what()), 1);
     }
-    // Every child but the object browser, then the browser, which ends the session.
+    // Every child but the object browser, then the browser, which ends the session. An
+    // open browser closes the others itself, after all their questions and the
+    // transaction's, so that a cancel anywhere leaves every window as it was.
     QWidget* browser = zelvar::shell::mainWindowHooks().objectBrowser
                            ? zelvar::shell::mainWindowHooks().objectBrowser()
                            : nullptr;
-    for (QMdiSubWindow* child : ClientArea->subWindowList()) {
-        if (browser && (child == static_cast<QWidget*>(browser) || child->widget() == browser)) continue;
-        if (!child->close()) return;
-    }
+    if (!browser && !CloseChildWindows()) return;
     if (browser && !browser->close()) return;
     zelvar::shell::closeSession();
 }

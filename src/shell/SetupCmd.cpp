@@ -74,7 +74,7 @@ using namespace zelvar::shell;
 
 namespace {
 
-constexpr int kHelpContext = 118;
+constexpr int kCmdHelpContext = 118;
 
 QString folderOf(const QString& fileName)
 {
@@ -140,13 +140,13 @@ TfrmSetupCmd::TfrmSetupCmd(QWidget* owner) : QDialog(owner)
     for (QPushButton* b : {btnOK, btnCancel, btnHelp})
         buttons->addWidget(b);
     root->addLayout(buttons);
-    setProperty("HelpContext", kHelpContext);
+    setProperty("HelpContext", kCmdHelpContext);
 
     connect(btnFolderDialog1, &QPushButton::clicked, this, [this] { btnFolderDialog1Click(); });
     connect(cbAddPath, &QCheckBox::clicked, this, [this] { cbAddPathClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { showHelpContext(this, kHelpContext); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { showHelpContext(this, kCmdHelpContext); });
     cbAddLogon->installEventFilter(this);
     cbAddPath->installEventFilter(this);
 

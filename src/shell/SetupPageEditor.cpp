@@ -339,7 +339,7 @@ public:
         auto* caretRow = new QHBoxLayout(gbxCaretStyle);
         FCaretGroup = new QButtonGroup(this);
         auto* lineCaret = new QRadioButton(QStringLiteral("Windows風"));
-        auto* blockCaret = new QRadioButton(QStringLiteral("ブロック型"));
+        auto* blockCaret = new QRadioButton(QStringLiteral("DOS風"));
         FCaretGroup->addButton(lineCaret, 0);
         FCaretGroup->addButton(blockCaret, 1);
         caretRow->addWidget(lineCaret);

@@ -50,7 +50,7 @@ template <typename T> T* named(T* w, const char* name)
     return w;
 }
 
-QCheckBox* checkBox(const char* name, const QString& caption)
+QCheckBox* basicCheckBox(const char* name, const QString& caption)
 {
     return named(new QCheckBox(caption), name);
 }
@@ -97,12 +97,14 @@ public:
     TStartingPage(TSetupState& state) : TSetupPage(state, 1)
     {
         auto* top = new QVBoxLayout(this);
-        cbSingleInstance = checkBox("cbSingleInstance", QStringLiteral("複数起動しない"));
-        cbxSaveDatabaseForm = checkBox("cbxSaveDatabaseForm",
-                                       QStringLiteral("データベース画面の情報（位置・大きさ）を保存する"));
-        cbxShowSplashlogo = checkBox("cbxShowSplashlogo", QStringLiteral("スプラッシュロゴを表示しない"));
-        cbxExeStartup = checkBox("cbxExeStartup", QStringLiteral("Windows ログオン時に Zelvar を起動する"));
-        cbxClipboardViewer = checkBox("cbxClipboardViewer", QStringLiteral("クリップボード履歴を使う"));
+        cbSingleInstance = basicCheckBox("cbSingleInstance", QStringLiteral("複数起動しない"));
+        cbxSaveDatabaseForm = basicCheckBox(
+            "cbxSaveDatabaseForm", QStringLiteral("データベース画面の情報（位置・大きさ）を保存する"));
+        cbxShowSplashlogo =
+            basicCheckBox("cbxShowSplashlogo", QStringLiteral("スプラッシュロゴを表示しない"));
+        cbxExeStartup =
+            basicCheckBox("cbxExeStartup", QStringLiteral("Windows ログオン時に Zelvar を起動する"));
+        cbxClipboardViewer = basicCheckBox("cbxClipboardViewer", QStringLiteral("クリップボード履歴を使う"));
         for (QCheckBox* box :
              {cbSingleInstance, cbxSaveDatabaseForm, cbxShowSplashlogo, cbxExeStartup, cbxClipboardViewer}) {
             top->addWidget(box);
@@ -110,7 +112,7 @@ public:
         }
 
         auto* lock = new QHBoxLayout;
-        cbAutoShutdown = checkBox("cbAutoShutdown", QStringLiteral("オート・ロック機能を使う"));
+        cbAutoShutdown = basicCheckBox("cbAutoShutdown", QStringLiteral("オート・ロック機能を使う"));
         lblAutoShutdown1 = named(new QLabel(QStringLiteral("待ち時間：")), "lblAutoShutdown1");
         seAutoShutdown = named(new QSpinBox, "seAutoShutdown");
         seAutoShutdown->setRange(1, 60);
@@ -131,7 +133,7 @@ public:
 
         auto* group = named(new QGroupBox(QStringLiteral(" 起動時のデータベース指定 ")), "gbxLoadDatabase");
         auto* grid = new QGridLayout(group);
-        cbLoadDatabase = checkBox("cbLoadDatabase", QStringLiteral("指定する"));
+        cbLoadDatabase = basicCheckBox("cbLoadDatabase", QStringLiteral("指定する"));
         InpUserName = named(new QLineEdit, "InpUserName");
         InpPassWord = named(new QLineEdit, "InpPassWord");
         InpPassWord->setEchoMode(QLineEdit::Password);
@@ -139,7 +141,7 @@ public:
         cmbServerName->setEditable(true);
         cmbAuthentMode = named(new QComboBox, "cmbAuthentMode");
         cmbAuthentMode->addItems(setupConnectModes());
-        cbReadOnly = checkBox("cbReadOnly", QStringLiteral("読み取り専用でログインする"));
+        cbReadOnly = basicCheckBox("cbReadOnly", QStringLiteral("読み取り専用でログインする"));
         lblUserName = new QLabel(QStringLiteral("ユーザ名："));
         lblPassWord = named(new TMaskToggleLabel(QStringLiteral("パスワード："), InpPassWord), "lblPassWord");
         lblServerName = new QLabel(QStringLiteral("サービス："));
@@ -328,7 +330,8 @@ public:
         auto* home = new QGroupBox(QStringLiteral(" ORACLE_HOME/インスタント クライアントの設定 "));
         auto* homeGrid = new QGridLayout(home);
         InpOracleHome = named(new QLineEdit, "InpOracleHome");
-        cbInstantClient = checkBox("cbInstantClient", QStringLiteral("インスタント クライアントを使用する"));
+        cbInstantClient =
+            basicCheckBox("cbInstantClient", QStringLiteral("インスタント クライアントを使用する"));
         homeGrid->addWidget(new QLabel(QStringLiteral("ORACLE_HOME：")), 0, 0);
         homeGrid->addWidget(InpOracleHome, 0, 1);
         homeGrid->addWidget(folderButton(this, InpOracleHome, QStringLiteral("ORACLE_HOME"), changed), 0, 2);
@@ -340,21 +343,27 @@ public:
         left->addWidget(home);
         left->addStretch();
 
-        cbDropError = checkBox("cbDropError", QStringLiteral("オブジェクト一括削除時、エラーを無視する"));
+        cbDropError =
+            basicCheckBox("cbDropError", QStringLiteral("オブジェクト一括削除時、エラーを無視する"));
         cbShowInvalid =
-            checkBox("cbShowInvalid", QStringLiteral("オブジェクト・リストに無効状態を強調表示する"));
+            basicCheckBox("cbShowInvalid", QStringLiteral("オブジェクト・リストに無効状態を強調表示する"));
         cbAlwaysNewest =
-            checkBox("cbAlwaysNewest", QStringLiteral("オブジェクト・リストを常に最新状態にする"));
-        cbMultiSession = checkBox("cbMultiSession", QStringLiteral("マルチセッション、マルチスレッドを使う"));
-        cbMakeBuckup = checkBox("cbMakeBuckup", QStringLiteral("バックアップファイルを常に作成する"));
-        cbUseRecyclebin = checkBox("cbUseRecyclebin", QStringLiteral("ごみ箱を利用してオブジェクトを削除"));
-        cbCheckRecyclebin = checkBox("cbCheckRecyclebin", QStringLiteral("接続時にごみ箱をチェックする"));
-        cbSelSQLExecute = checkBox("cbSelSQLExecute", QStringLiteral("文字選択された範囲のSQLのみ実行する"));
-        cbSmallLetter = checkBox("cbSmallLetter", QStringLiteral("パスワードの大文字・小文字を区別する"));
-        cbResultShow = checkBox("cbResultShow", QStringLiteral("SQL*Plusの実行結果を常に表示する"));
+            basicCheckBox("cbAlwaysNewest", QStringLiteral("オブジェクト・リストを常に最新状態にする"));
+        cbMultiSession =
+            basicCheckBox("cbMultiSession", QStringLiteral("マルチセッション、マルチスレッドを使う"));
+        cbMakeBuckup = basicCheckBox("cbMakeBuckup", QStringLiteral("バックアップファイルを常に作成する"));
+        cbUseRecyclebin =
+            basicCheckBox("cbUseRecyclebin", QStringLiteral("ごみ箱を利用してオブジェクトを削除"));
+        cbCheckRecyclebin =
+            basicCheckBox("cbCheckRecyclebin", QStringLiteral("接続時にごみ箱をチェックする"));
+        cbSelSQLExecute =
+            basicCheckBox("cbSelSQLExecute", QStringLiteral("文字選択された範囲のSQLのみ実行する"));
+        cbSmallLetter =
+            basicCheckBox("cbSmallLetter", QStringLiteral("パスワードの大文字・小文字を区別する"));
+        cbResultShow = basicCheckBox("cbResultShow", QStringLiteral("SQL*Plusの実行結果を常に表示する"));
         cbUsesNamingRule =
-            checkBox("cbUsesNamingRule", QStringLiteral("オラクルのオブジェクト命名規則を使う"));
-        cbSaveWinInfo = checkBox("cbSaveWinInfo", QStringLiteral("画面情報を保存する"));
+            basicCheckBox("cbUsesNamingRule", QStringLiteral("オラクルのオブジェクト命名規則を使う"));
+        cbSaveWinInfo = basicCheckBox("cbSaveWinInfo", QStringLiteral("画面情報を保存する"));
         for (QCheckBox* box : {cbDropError, cbShowInvalid, cbAlwaysNewest, cbMultiSession, cbMakeBuckup,
                                cbUseRecyclebin, cbCheckRecyclebin, cbSelSQLExecute, cbSmallLetter,
                                cbResultShow, cbUsesNamingRule, cbSaveWinInfo}) {

@@ -13,6 +13,8 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFile>
+#include <QMdiArea>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -22,6 +24,8 @@
 namespace {
 // Output reaches the memo at most this often while the tool runs.
 constexpr int kFlushMs = 50;
+// Distance of a new console from the top left corner of the client area.
+constexpr int kMargin = 30;
 } // namespace
 
 TfrmSQLPlus::TfrmSQLPlus(QWidget* owner) : TfrmBaseClassMDIForm(owner)
@@ -76,9 +80,50 @@ TfrmSQLPlus::TfrmSQLPlus(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     FormCreate();
 }
 
+namespace {
+
+// The console's icon: a prompt on a black screen, drawn here so that the window does
+// not carry the toolkit's default icon.
+QIcon consoleIcon()
+{
+    static const QIcon icon = [] {
+        QIcon result;
+        for (int size : {16, 32}) {
+            QPixmap pm(size, size);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            const qreal unit = size / 16.0;
+            p.setPen(QPen(QColor(0x80, 0x80, 0x80), unit));
+            p.setBrush(Qt::black);
+            p.drawRoundedRect(QRectF(0.5, 1.5, size - 1, size - 3), 1.5 * unit, 1.5 * unit);
+            p.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1.5 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({QPointF(3.5 * unit, 5 * unit), QPointF(6.5 * unit, 8 * unit),
+                                      QPointF(3.5 * unit, 11 * unit)}));
+            p.drawLine(QPointF(8 * unit, 11.5 * unit), QPointF(12.5 * unit, 11.5 * unit));
+            result.addPixmap(pm);
+        }
+        return result;
+    }();
+    return icon;
+}
+
+} // namespace
+
 void TfrmSQLPlus::FormCreate()
 {
-    resize(640, 420);
+    setWindowIcon(consoleIcon());
+    // The designed size, inside the main window's client area: the window opens at the
+    // area's top left, no larger than the area leaves room for.
+    QSize size(640, 420);
+    if (QMdiArea* area = mdiArea()) {
+        const QSize room = area->viewport()->size() - QSize(kMargin, kMargin);
+        size = size.boundedTo(room).expandedTo(QSize(240, 160));
+        resize(size);
+        move(room.width() >= size.width() ? kMargin : 0, room.height() >= size.height() ? kMargin : 0);
+    } else {
+        resize(size);
+    }
     TfrmBaseClassMDIForm::FormCreate();
 }
 
@@ -150,7 +195,10 @@ void TfrmSQLPlus::RunSqlToolScript(const QString& scriptPath)
         mmSQLPlus->setUpdatesEnabled(true);
     };
     try {
-        const QByteArray input = zelvar::platform::toSjis(zelvar::shell::sqlToolInput(scriptPath));
+        // The logon and the script call go in the encoding the tool reads.
+        const QByteArray input = zelvar::components::encodeConsoleText(
+            zelvar::shell::sqlToolInput(scriptPath),
+            zelvar::components::consoleEncoding(QProcessEnvironment::systemEnvironment()));
         RunConsoleProgram(OptSqlPlusPath, {QStringLiteral("/nolog")}, input, &AppendConsoleOutput, this,
                           &abort);
         started = true;

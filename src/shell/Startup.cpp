@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Cursors.h"
+#include "DefaultDefinition.h"
 #include "HelpBinding.h"
 #include "Main.h"
 #include "SingleInstance.h"
@@ -93,6 +94,8 @@ int runTelo32(const QString& programPath, const QStringList& arguments)
     // Temporary files of writes that a killed process left behind.
     zelvar::platform::removeStaleIniTemporaries(ConfigFileName);
     zelvar::platform::removeStaleIniTemporaries(BaseFolder + QStringLiteral("TELO.EVT"));
+    // The column-layout file for table workbooks that the options dialog names by default.
+    placeDefaultDefinitionFile(BaseFolder);
     int exitCode = 0;
     try {
         initializeMainUnit(programPath, arguments);

@@ -2,6 +2,7 @@
 #include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
+#include "platform/Application.h"
 #include "shell/About.h"
 #include "shell/BackgroundRuns.h"
 #include "shell/BookmarkBar.h"
@@ -18,11 +19,11 @@
 #include "shell/SqlPlus.h"
 #include "shell/Startup.h"
 #include "shell/ToolDialogs.h"
+#include "shell/TreeSetup.h"
 #include "shell/UpdateCheck.h"
 #include "shell/WebLinks.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/SidePaneGuide.h"
-#include "shell/TreeSetup.h"
 
 #include "platform/Heap.h"
 #include "platform/MessageBox.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
 {
     zelvar::platform::ProcessEnd processEnd; // destroyed last, after the application object
     zelvar::platform::configureHeap();
-    QApplication app(argc, argv);
+    zelvar::platform::TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zelvar"));
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
@@ -121,7 +122,9 @@ int main(int argc, char** argv)
         zelvar::shell::PrepareScriptPrint(title, lines.join(QStringLiteral("\n")), true);
         zelvar::shell::PreviewScript(owner);
     });
-    zelvar::browser::browserHooks().showTreeSetup = [] { return zelvar::shell::ShowTreeSetupDialog(nullptr); };
+    zelvar::browser::browserHooks().showTreeSetup = [] {
+        return zelvar::shell::ShowTreeSetupDialog(nullptr);
+    };
     return processEnd.leave(
         zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments()));
 }

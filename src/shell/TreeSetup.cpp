@@ -83,6 +83,13 @@ TfrmTreeSetup::TfrmTreeSetup(QWidget* owner) : QDialog(owner)
     tabIndication->setObjectName(QStringLiteral("tabIndication"));
     auto* iv = new QVBoxLayout(tabIndication);
     auto* types = new QGroupBox(QStringLiteral(" 表示するオブジェクト "), tabIndication);
+    types->setObjectName(QStringLiteral("grpObjects"));
+    // A type that is shown is a button held down: a framed, tinted tile; a raised
+    // button with a faded icon is a type left out.
+    types->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid palette(mid); border-radius: 3px; background: palette(button); }"
+        "QToolButton:checked { border: 2px solid palette(highlight); background: #cde3f7; }"
+        "QToolButton:hover { border-color: palette(highlight); }"));
     auto* tg = new QGridLayout(types);
     const auto& images = zelvar::shell::bookmarkImages();
     for (int i = 0; i < ObjectButtonCount; ++i) {
@@ -92,10 +99,18 @@ TfrmTreeSetup::TfrmTreeSetup(QWidget* owner) : QDialog(owner)
         b->setToolTip(QString::fromUtf8(kTypeButtons[i].hint));
         b->setAutoRaise(false);
         b->setFixedSize(28, 28);
-        if (images)
-            b->setIcon(images(i));
-        else
+        if (images) {
+            // The icon of a type left out is drawn faded.
+            const QIcon icon = images(i);
+            QIcon toggled;
+            for (const QSize& size : icon.availableSizes()) {
+                toggled.addPixmap(icon.pixmap(size), QIcon::Normal, QIcon::On);
+                toggled.addPixmap(icon.pixmap(size, QIcon::Disabled), QIcon::Normal, QIcon::Off);
+            }
+            b->setIcon(toggled.isNull() ? icon : toggled);
+        } else {
             b->setText(QString::number(i + 1));
+        }
         FObjectButtons[i] = b;
         tg->addWidget(b, i / 11, i % 11);
     }

@@ -37,14 +37,14 @@ QString unshifted(const char* text)
     return UnscrambleText(QLatin1String(text));
 }
 
-bool online()
+bool isOnline()
 {
     return onlineTest() && onlineTest()();
 }
 
 void openWhenOnline(const QString& address)
 {
-    if (online()) openWebPage(address);
+    if (isOnline()) openWebPage(address);
 }
 
 // The developer site now, the page after the pause; the event loop runs on.

@@ -666,17 +666,42 @@ int TfrmMain::CountSqlEditors() const
     return count;
 }
 
-bool TfrmMain::CloseChildWindows()
+namespace {
+
+// The MDI children but the object browser, newest first.
+QList<QMdiSubWindow*> childrenButBrowser(const QList<QMdiSubWindow*>& children)
 {
     const WindowClass* browser = findWindowClass(QStringLiteral("TfrmObjectList"));
     const auto& hooks = zelvar::shell::mainWindowHooks();
     QWidget* browserWindow = hooks.objectBrowser ? hooks.objectBrowser() : nullptr;
-    const auto children = mdiChildren();
+    QList<QMdiSubWindow*> result;
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (browser && browser->isInstance && browser->isInstance(*it)) continue;
         if (browserWindow && (*it == browserWindow || (*it)->widget() == browserWindow)) continue;
-        if (!(*it)->close()) return false;
+        result << *it;
     }
+    return result;
+}
+
+} // namespace
+
+bool TfrmMain::QueryCloseChildWindows()
+{
+    for (QMdiSubWindow* child : childrenButBrowser(mdiChildren()))
+        if (auto* form = dynamic_cast<TfrmBaseClassMDIForm*>(child); form && !form->CloseQuery())
+            return false;
+    return true;
+}
+
+bool TfrmMain::CloseChildWindows()
+{
+    // All questions first: a cancel leaves every window open, none closed before it.
+    if (!QueryCloseChildWindows()) return false;
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* child : childrenButBrowser(mdiChildren()))
+        children << child;
+    for (const QPointer<QMdiSubWindow>& child : children)
+        if (child && !child->close()) return false;
     return true;
 }
 

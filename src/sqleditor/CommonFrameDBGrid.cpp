@@ -121,6 +121,8 @@ void TDBGridFrame::buildForm()
     DBGrid->SetDefaultRowHeight(std::max(16, DBGrid->fontMetrics().height() + 2));
     DBGrid->SetTitlesWidth(100);
     DBGrid->SetDataSource(dsTableView);
+    // The "..." button of a LOB cell (also Ctrl+Enter or a double click in its editor).
+    DBGrid->OnEditButtonClick = [this](QObject*) { DBGridEditButtonClick(); };
     gridLayout->addWidget(DBGrid, 1);
 
     pnlScrollButton = new QWidget(pnlDBGrid);

@@ -271,7 +271,9 @@ void TfrmSQLEditor::btnSQLClearClick()
     ClearStatus();
     TEditorEx* view = ActiveEditor();
     view->markerDeleteAll();
-    view->clear();
+    // Emptying drops the undo history: a text that is empty already keeps it (the text
+    // became empty by an edit that the user may still undo).
+    if (view->length() > 0) view->clear();
     view->update();
     view->setModified(false);
     view->setFocus();

@@ -26,8 +26,6 @@ namespace {
 
 const QString kClear = QStringLiteral("(Clear)");
 constexpr int kHistoryMax = 32;
-constexpr int kHeightOpen = 305;
-constexpr int kHeightClosed = 192;
 
 ModalRunner& modalRunner()
 {
@@ -275,7 +273,13 @@ void TfrmSchRep::ApplyOptionPanelSize()
     pnlOption->setVisible(open);
     btnOption->setText(QStringLiteral("オプション(&L) ") +
                        (open ? QStringLiteral("<<") : QStringLiteral(">>")));
-    setFixedHeight(open ? kHeightOpen : kHeightClosed);
+    // As tall as the shown controls need: the form's fixed heights were measured for
+    // another font and would leave an empty band below them.
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    layout()->invalidate();
+    layout()->activate();
+    setFixedHeight(layout()->totalSizeHint().height());
 }
 
 void TfrmSchRep::ShowTabControls()
@@ -286,6 +290,7 @@ void TfrmSchRep::ShowTabControls()
     cmbReplaceValue->setVisible(replace);
     cbReplaceConfirm->setVisible(replace);
     ShowOptionSummary();
+    ApplyOptionPanelSize();
 }
 
 void TfrmSchRep::ShowOptionSummary()

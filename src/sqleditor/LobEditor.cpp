@@ -654,7 +654,13 @@ void TfrmLobEditor::Open1Click()
 {
     const QString file = runLobFileDialog(*OpenDialog_Txt);
     if (file.isEmpty()) return;
-    const QStringList lines = zelvar::platform::loadTextLines(file);
+    QStringList lines;
+    try {
+        lines = zelvar::platform::loadTextLines(file);
+    } catch (const zelvar::platform::EInOutError& e) {
+        ShowMsg(QString::fromUtf8(e.what()), 1);
+        return;
+    }
     ActivePageEditor()->setText(lines.join(u'\n'));
     btnOK->setEnabled(true);
 }

@@ -1,8 +1,8 @@
 #include "sqleditor/SQLEditor.h"
-#include "sqleditor/SqlPlusCommands.h"
 #include "sqleditor/ConvertDialog.h"
 #include "sqleditor/QueryDesigner.h"
 #include "sqleditor/SidePane.h"
+#include "sqleditor/SqlPlusCommands.h"
 
 #include "sqleditor/CommonFrameDBGrid.h"
 #include "sqleditor/Completion.h"
@@ -49,6 +49,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <mutex>
 
 using namespace zelvar::platform;
 
@@ -196,7 +197,8 @@ void TfrmSQLEditor::buildForm()
     static_cast<QHBoxLayout*>(pnlEditorButton1->layout())->addStretch();
     pnlEditorButton2 = panel(pnlButtons, "pnlEditorButton2", true);
     pnlButtons->layout()->addWidget(pnlEditorButton2);
-    btnSplit = toolButton(pnlEditorButton2, "btnSplit", QStringLiteral("２つに分割 (Ctrl+F5)"), true);
+    btnSplit = toolButton(pnlEditorButton2, "btnSplit", QStringLiteral("分割"), true);
+    btnSplit->setToolTip(QStringLiteral("２つに分割 (Ctrl+F5)"));
     btnUseSQLPlusCmd = toolButton(pnlEditorButton2, "btnUseSQLPlusCmd", QStringLiteral("SQL*Plus"), true);
     btnUseSQLPlusCmd->setToolTip(QStringLiteral("SQL*Plusコマンドを使用する"));
     static_cast<QHBoxLayout*>(pnlEditorButton2->layout())->addStretch();
@@ -317,7 +319,12 @@ void TfrmSQLEditor::FormCreate()
     zelvar::platform::setHelpContext(ResultFrame, 54);
     zelvar::sqleditor::createDesignView(this);
     UntitledCaption();
-    LoadSqlLogIndex(SqlFolderPath(QStringLiteral("SQLLOG.IDX")));
+    // An index that cannot be read leaves the editor without its history, not closed.
+    try {
+        LoadSqlLogIndex(SqlFolderPath(QStringLiteral("SQLLOG.IDX")));
+    } catch (const std::exception& e) {
+        ShowMsg(QString::fromUtf8(e.what()), 1);
+    }
     HistoryPosition = -1;
     CompareRole = -1;
     // The monotonic clock gives microseconds everywhere this program runs.
@@ -349,16 +356,37 @@ void TfrmSQLEditor::UntitledCaption()
         QStringLiteral("%1 : SQLエディタ").arg(QStringLiteral("(") + FileName + QStringLiteral(")")));
 }
 
+namespace {
+// Error boxes of statements that ran on the break dialog's worker, waiting for the GUI
+// thread.
+std::mutex pendingErrorsMutex;
+QStringList pendingErrors;
+} // namespace
+
 void TfrmSQLEditor::ShowSessionError(const QString& message)
 {
     auto* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         // The statement ran on the break dialog's worker: the box belongs to the GUI thread.
-        QMetaObject::invokeMethod(
-            app, [message] { ShowMsg(message, 1); }, Qt::QueuedConnection);
+        {
+            std::lock_guard lock(pendingErrorsMutex);
+            pendingErrors << message;
+        }
+        QMetaObject::invokeMethod(app, &TfrmSQLEditor::ShowPendingSessionErrors, Qt::QueuedConnection);
         return;
     }
     ShowMsg(message, 1);
+}
+
+void TfrmSQLEditor::ShowPendingSessionErrors()
+{
+    QStringList shown;
+    {
+        std::lock_guard lock(pendingErrorsMutex);
+        shown.swap(pendingErrors);
+    }
+    for (const QString& message : std::as_const(shown))
+        ShowMsg(message, 1);
 }
 
 void TfrmSQLEditor::CreateResultFrame(QWidget* parent)
@@ -631,7 +659,10 @@ void TfrmSQLEditor::FocusRunEditor()
 void TfrmSQLEditor::SQLTextChange()
 {
     CurrentStatement.clear();
-    if (ActiveEditor()->length() == 0 && ActiveEditor()->isModified()) btnSQLClearClick();
+    // An undo or a redo that empties the text keeps it: clearing would drop the undo
+    // history and with it the way back to the text.
+    TEditorEx* view = ActiveEditor();
+    if (view->length() == 0 && view->isModified() && !view->ChangedByUndoRedo()) btnSQLClearClick();
     UpdateCommandStates();
 }
 

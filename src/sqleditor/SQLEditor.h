@@ -153,6 +153,12 @@ public:
     void FormActivate();
     void FormDeactivate();
     void FormCloseQuery(bool& canClose);
+    bool CloseQuery() override
+    {
+        bool canClose = true;
+        FormCloseQuery(canClose);
+        return canClose;
+    }
     void FormDestroy();
     void FormResize();
     void Split1Click();
@@ -217,6 +223,9 @@ public:
 
     // The session's error event installed by every SQL editor: shows the error text.
     static void ShowSessionError(const QString& message);
+    // Shows the error boxes that statements on other threads left for the GUI thread,
+    // so that a question asked next stands after them, not under them.
+    static void ShowPendingSessionErrors();
 
     // --- editor commands (EditorCommands.cpp) ----------------------------------------------
     bool RowMarkSet[10] = {};

@@ -254,9 +254,7 @@ void TfrmSQLEditor::SaveExplan2Click()
     if (ExplainRows.isEmpty()) return;
     QString fileName = explainSaveAsker()(this);
     if (fileName.isEmpty()) return;
-    // The name is upper-cased, not its folder: folder names are case-sensitive here.
-    const QFileInfo chosen(fileName);
-    fileName = chosen.dir().filePath(chosen.fileName().toUpper());
+    // The name is kept as chosen: file names are case-sensitive here.
     if (QFileInfo::exists(fileName)) RenameToBackup(fileName);
     try {
         SaveExplainPlanFile(fileName, viewLines(ActiveEditor()), ExplainRows);

@@ -247,6 +247,7 @@ bool TfrmSQLEditor::AskContinueAfterError()
     if (zelvar::oci::stopRequested()) return false; // the program is closing: no question
     if (Statements.size() < 2) return true;
     flushStatus();
+    ShowPendingSessionErrors();
     return messageBox(QStringLiteral("処理を続行しますか？"), QStringLiteral("確認"),
                       MB_YESNO | MB_ICONQUESTION, this) == IDYES;
 }

@@ -350,9 +350,12 @@ TDesignClauses CollectDesignClauses(const TDesignSnapshot& design, const TBuilde
         }
         std::set<int> ready;
         qsizetype scan = 0;
-        auto enter = [&](int t, const QString& entry) {
+        // Per FROM entry, the table with its alias when the entry is a CROSS JOIN, else empty.
+        QStringList onlessBody;
+        auto enter = [&](int t, const QString& entry, const QString& onless = QString()) {
             entryOf[t] = out.FromItems.size();
             out.FromItems << entry;
+            onlessBody << onless;
             for (int li : linksOf[t])
                 if (!done[li]) ready.insert(li);
         };
@@ -371,7 +374,10 @@ TDesignClauses CollectDesignClauses(const TDesignSnapshot& design, const TBuilde
                 // A table unconnected to those so far starts a new group.
                 const int start = design.Links[scan].Table1;
                 const QString entry = tableRef(start) + u' ' + alias(start);
-                enter(start, out.FromItems.isEmpty() ? entry : QStringLiteral("CROSS JOIN ") + entry);
+                if (out.FromItems.isEmpty())
+                    enter(start, entry);
+                else
+                    enter(start, QStringLiteral("CROSS JOIN ") + entry, entry);
                 continue;
             }
             done[li] = true;
@@ -380,7 +386,14 @@ TDesignClauses CollectDesignClauses(const TDesignSnapshot& design, const TBuilde
             const bool in1 = entryOf[l.Table1] >= 0, in2 = entryOf[l.Table2] >= 0;
             if (in1 && in2) {
                 const qsizetype later = std::max(entryOf[l.Table1], entryOf[l.Table2]);
-                out.FromItems[later] += u' ' + ApplyBuilderCase(QStringLiteral("AND"), kw) + u' ' + cond;
+                if (!onlessBody[later].isEmpty()) {
+                    // A cross join that gains a condition is an inner join on it.
+                    out.FromItems[later] = ApplyBuilderCase(QString::fromLatin1(kJoinKeywords[0]), kw) +
+                                           u' ' + onlessBody[later] + on + cond;
+                    onlessBody[later].clear();
+                } else {
+                    out.FromItems[later] += u' ' + ApplyBuilderCase(QStringLiteral("AND"), kw) + u' ' + cond;
+                }
                 continue;
             }
             int type = std::clamp(l.LinkType, 0, 4);
@@ -393,7 +406,7 @@ TDesignClauses CollectDesignClauses(const TDesignSnapshot& design, const TBuilde
             QString entry = ApplyBuilderCase(QString::fromLatin1(kJoinKeywords[type]), kw) + u' ' +
                             tableRef(joined) + u' ' + alias(joined);
             if (type != 4) entry += on + cond;
-            enter(joined, entry);
+            enter(joined, entry, type == 4 ? tableRef(joined) + u' ' + alias(joined) : QString());
         }
     }
     // The remaining tables.

@@ -40,6 +40,16 @@ QStringList fileLines(const QString& fileName)
     }
 }
 
+// Reads the history index; a file that cannot be read is reported and the program goes on.
+void loadIndexReporting(const QString& fileName)
+{
+    try {
+        LoadSqlLogIndex(fileName);
+    } catch (const std::exception& e) {
+        ShowMsg(QString::fromUtf8(e.what()), 1);
+    }
+}
+
 QIcon historyIcon()
 {
     return QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView);
@@ -175,8 +185,9 @@ TfrmSQLHistory::TfrmSQLHistory(QWidget* owner) : QDialog(owner)
     connect(lvSQLLog, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
     lvSQLLog->installEventFilter(this);
 
-    // Creation: the index as it is on disk now.
-    LoadSqlLogIndex(SqlFolderPath(QStringLiteral("SQLLOG.IDX")));
+    // Creation: the index as it is on disk now (an unreadable one is reported, and the
+    // list shows what was already known).
+    loadIndexReporting(SqlFolderPath(QStringLiteral("SQLLOG.IDX")));
     resize(640, 480);
 }
 
@@ -241,7 +252,22 @@ QString TfrmSQLHistory::FormatLogText(const QString& fileName)
             text += QLatin1Char(' ');
         text += part;
     }
-    return text;
+    // The indentation of the formatted lines would leave runs of blanks between words:
+    // one blank stands for each run, except inside quoted literals and names.
+    QString shown;
+    shown.reserve(text.size());
+    QChar quote;
+    for (const QChar c : std::as_const(text)) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if ((c == u' ' || c == u'\t') && (shown.isEmpty() || shown.back() == u' ')) {
+            continue;
+        }
+        shown += (quote.isNull() && c == u'\t') ? QChar(u' ') : c;
+    }
+    return shown;
 }
 
 void TfrmSQLHistory::FillLogList()
@@ -331,7 +357,7 @@ void TfrmSQLHistory::Delete2Click()
     } catch (const zelvar::platform::EInOutError& e) {
         ShowMsg(QString::fromUtf8(e.what()), 1);
     }
-    LoadSqlLogIndex(path);
+    loadIndexReporting(path);
     FillLogList();
 }
 

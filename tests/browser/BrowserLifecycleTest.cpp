@@ -171,10 +171,11 @@ TEST_F(BrowserLifecycle, ViewStylesAndTreeToggle)
     EXPECT_EQ(form->btnShowTree->toolTip(), QStringLiteral("オブジェクト・ツリーを非表示"));
 }
 
-// Closing the browser closes the other windows first, so that an SQL editor asks about
+// Closing the browser asks the other windows first, so that an SQL editor asks about
 // its pending grid edits before the session's transaction is settled; a window that
-// stays open (its question cancelled) keeps the browser and the session.
-TEST_F(BrowserLifecycle, OtherWindowsAreClosedBeforeTheTransactionIsSettled)
+// stays open (its question cancelled) keeps the browser and the session. The windows
+// close only after the transaction question: its Cancel leaves them all open.
+TEST_F(BrowserLifecycle, OtherWindowsAreAskedBeforeTheTransactionIsSettled)
 {
     REQUIRE_SERVER();
     open();
@@ -185,19 +186,36 @@ TEST_F(BrowserLifecycle, OtherWindowsAreClosedBeforeTheTransactionIsSettled)
     OptLogOffType = 2;
     QStringList order;
     bool childrenClose = false;
-    zelvar::browser::browserHooks().closeChildWindows = [&] {
-        order << QStringLiteral("children");
+    zelvar::browser::browserHooks().queryCloseChildWindows = [&] {
+        order << QStringLiteral("asked");
         return childrenClose;
+    };
+    zelvar::browser::browserHooks().closeChildWindows = [&] {
+        order << QStringLiteral("closed");
+        return true;
     };
     messages.setAnswer(zelvar::platform::IDYES);
     EXPECT_FALSE(form->close());
-    EXPECT_EQ(order, QStringList{QStringLiteral("children")});
+    EXPECT_EQ(order, QStringList{QStringLiteral("asked")});
     EXPECT_TRUE(messages.shown.isEmpty()) << "the transaction question came before the windows";
     EXPECT_TRUE(dm->DB->Connected());
     EXPECT_TRUE(dm->DB->InTransaction());
 
+    // Cancel on the transaction question: no window was closed.
     childrenClose = true;
+    order.clear();
+    messages.setAnswer(zelvar::platform::IDCANCEL);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(order, QStringList{QStringLiteral("asked")});
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(dm->DB->Connected());
+    EXPECT_TRUE(dm->DB->InTransaction());
+
+    order.clear();
+    messages.shown.clear();
+    messages.setAnswer(zelvar::platform::IDYES);
     EXPECT_TRUE(form->close());
+    EXPECT_EQ(order, QStringList({QStringLiteral("asked"), QStringLiteral("closed")}));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text,
               QStringLiteral("トランザクションの実行中です！\r\nデータを保存しますか？"));

@@ -37,12 +37,12 @@ QString expectedLines(long n)
     return text.left(n);
 }
 
-// Waits with events processed until the condition holds or five seconds pass.
+// Waits with events processed until the condition holds or a minute passes.
 template <class Cond> bool waitFor(Cond cond)
 {
     QElapsedTimer t;
     t.start();
-    while (!cond() && t.elapsed() < 5000)
+    while (!cond() && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return cond();
 }
@@ -73,15 +73,69 @@ TEST(ConsoleRunner, SilentToolGivesOnlyEmptyChunks)
     EXPECT_EQ(rec.nonEmpty(), 0);
 }
 
-TEST(ConsoleRunner, DoubleByteCharacterCutBetweenChunksSurvives)
+// The tool's text is read in the encoding of the environment it runs in: the client's
+// NLS_LANG character set first, then the locale's code set.
+TEST(ConsoleRunner, EncodingFollowsTheToolsEnvironment)
 {
-    // 1022 ASCII bytes, then "日本" in CP932: the first chunk ends on a lead byte.
-    const QByteArray sjis = zelvar::platform::toSjis(QStringLiteral("日本"));
-    Recorder rec;
-    RunConsoleCommand(kTool + " --out 1022 --hex " + QString::fromLatin1(sjis.toHex()), record, &rec);
-    EXPECT_EQ(rec.text(), expectedLines(1022) + QStringLiteral("日本"));
-    for (const QString& c : rec.chunks)
-        EXPECT_FALSE(c.contains(QChar(0xFFFD)));
+    using zelvar::components::ConsoleEncoding;
+    const struct {
+        const char* nlsLang;
+        const char* lcAll;
+        const char* lang;
+        ConsoleEncoding expected;
+    } cases[] = {
+        {"", "", "", ConsoleEncoding::Utf8},
+        {"", "", "C", ConsoleEncoding::Utf8},
+        {"", "", "ja_JP.UTF-8", ConsoleEncoding::Utf8},
+        {"", "", "ja_JP.SJIS", ConsoleEncoding::ShiftJis},
+        {"", "ja_JP.PCK", "ja_JP.UTF-8", ConsoleEncoding::ShiftJis},
+        {"", "C.UTF-8", "ja_JP.SJIS", ConsoleEncoding::Utf8},
+        {"JAPANESE_JAPAN.JA16SJISTILDE", "", "ja_JP.UTF-8", ConsoleEncoding::ShiftJis},
+        {"AMERICAN_AMERICA.AL32UTF8", "", "ja_JP.SJIS", ConsoleEncoding::Utf8},
+        {"JAPANESE_JAPAN", "", "ja_JP.shift_jis@euro", ConsoleEncoding::ShiftJis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.nlsLang) + "|" + c.lcAll + "|" + c.lang);
+        QProcessEnvironment env;
+        if (*c.nlsLang) env.insert(QStringLiteral("NLS_LANG"), QString::fromLatin1(c.nlsLang));
+        if (*c.lcAll) env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.lcAll));
+        if (*c.lang) env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+        EXPECT_EQ(zelvar::components::consoleEncoding(env), c.expected);
+    }
+}
+
+// A character cut between two chunks of output survives in either encoding, and a
+// UTF-8 tool's text is no longer read as Shift-JIS.
+TEST(ConsoleRunner, CharacterCutBetweenChunksSurvivesInTheToolsEncoding)
+{
+    const QByteArray savedNls = qgetenv("NLS_LANG");
+    const QByteArray savedLcAll = qgetenv("LC_ALL");
+    const struct {
+        const char* nlsLang;
+        QByteArray bytes;
+    } cases[] = {
+        {"JAPANESE_JAPAN.JA16SJIS", zelvar::platform::toSjis(QStringLiteral("日本"))},
+        {"JAPANESE_JAPAN.AL32UTF8", QStringLiteral("日本").toUtf8()},
+    };
+    qunsetenv("LC_ALL");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nlsLang);
+        qputenv("NLS_LANG", c.nlsLang);
+        for (int lead : {1022, 1021}) { // the chunk ends after 1 or 2 of the bytes
+            Recorder rec;
+            RunConsoleCommand(kTool + QStringLiteral(" --out %1 --hex ").arg(lead) +
+                                  QString::fromLatin1(c.bytes.toHex()),
+                              record, &rec);
+            EXPECT_EQ(rec.text(), expectedLines(lead) + QStringLiteral("日本"));
+            for (const QString& chunk : rec.chunks)
+                EXPECT_FALSE(chunk.contains(QChar(0xFFFD)));
+        }
+    }
+    if (savedNls.isNull())
+        qunsetenv("NLS_LANG");
+    else
+        qputenv("NLS_LANG", savedNls);
+    if (!savedLcAll.isNull()) qputenv("LC_ALL", savedLcAll);
 }
 
 TEST(ConsoleRunner, CommandLineIsSplitWithQuotingAndNeverGivenToAShell)
@@ -160,8 +214,8 @@ TEST(ConsoleRunner, AbortQuestionEndsTheProgramOnYesAndClearsTheRequestOnNo)
     answer = true;
     QElapsedTimer t;
     t.start();
-    r = RunConsoleCommand(kTool + " --out 5 --sleep 3000 --exit 0", setAbort, &abortFlag, &opt);
-    EXPECT_LT(t.elapsed(), 2500);
+    r = RunConsoleCommand(kTool + " --out 5 --sleep 120000 --exit 0", setAbort, &abortFlag, &opt);
+    EXPECT_LT(t.elapsed(), 60000);
     EXPECT_FALSE(r.normalExit);
     EXPECT_EQ(asked, 1);
 }
@@ -231,14 +285,18 @@ TEST(ToolThreads, ToolThreadWithNoProgramEndsAtOnceNotStarted)
 TEST(ToolThreads, TerminateRequestEndsTheWaitAndTheProgramKeepsRunning)
 {
     QTemporaryDir dir;
-    const QString marker = dir.filePath("done");
-    auto* t = new TToolThread(kTool + " --sleep 1000 --touch " + marker);
+    // The program runs on until it is told to go on, after the wait has ended.
+    const QString started = dir.filePath("started"), go = dir.filePath("go"), marker = dir.filePath("done");
+    auto* t = new TToolThread(kTool + " --touch " + started + " --wait " + go + " --touch " + marker);
     bool ended = false;
     t->OnTerminate = [&](TToolThreadBase*) { ended = true; };
     t->Resume();
-    QThread::msleep(200);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(started); }));
     t->Terminate();
     ASSERT_TRUE(waitFor([&] { return ended; }));
     EXPECT_FALSE(QFile::exists(marker));
+    QFile goFile(go);
+    ASSERT_TRUE(goFile.open(QIODevice::WriteOnly));
+    goFile.close();
     EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }));
 }

@@ -259,6 +259,24 @@ TEST(DBVGridInput, EditorButtonsAndCtrlA)
     mouseClick(e->Button());
     keyClick(e, Qt::Key_Return, ctrl);
     EXPECT_EQ(clicks, 2);
+    // A double click in the editor, and on the grid's current cell, clicks it too.
+    const auto doubleClick = [](QWidget* w, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    };
+    doubleClick(e, e->rect().center());
+    EXPECT_EQ(clicks, 3);
+    g.SetEditorMode(false);
+    QWidget* viewport = e->parentWidget();
+    const QRect cell = g.CellRect(2, g.Row());
+    doubleClick(viewport, viewport->mapFrom(&g, cell.center()));
+    EXPECT_EQ(clicks, 4);
+    // Not on a column without the button.
+    g.MoveToColumn(1, 0);
+    g.SetEditorMode(false);
+    doubleClick(viewport, viewport->mapFrom(&g, g.CellRect(1, g.Row()).center()));
+    EXPECT_EQ(clicks, 4);
 
     // Ctrl+A: all, then caret at the end with nothing selected; positions in bytes.
     g.MoveToColumn(1, 0);

@@ -1,9 +1,11 @@
 #include "components/EditorEx.h"
+#include "components/MacroText.h"
 #include "components/SjisBytes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <Qsci/qscilexersql.h>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +291,96 @@ TEST(EditorExTest, MacrosRecordAndReplay)
     ASSERT_TRUE(other.SetMacroText(saved));
     other.PlayMacro();
     EXPECT_EQ(other.text(), "xy\n");
+}
+
+TEST(EditorExTest, AMacroRecordedFromEveryKindOfCommandLoadsBack)
+{
+    Shown s;
+    s.setText("abc\ndef");
+    s.editor.StartMacro();
+    s.key(Qt::Key_End, Qt::ShiftModifier);
+    s.key(Qt::Key_Down);
+    s.key(Qt::Key_Home);
+    s.key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    s.key(Qt::Key_Delete);
+    s.key(Qt::Key_A, Qt::NoModifier, "a");
+    s.key(Qt::Key_Space, Qt::NoModifier, " ");
+    s.key(Qt::Key_Backspace);
+    s.editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 2);
+    s.editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, -1, "zz");
+    s.editor.SendScintilla(QsciScintillaBase::SCI_SETSELECTIONMODE, 1);
+    s.editor.StopMacro();
+    const QString saved = s.editor.MacroText();
+    EXPECT_TRUE(zelvar::components::isRecordedMacroText(saved)) << saved.toStdString();
+    TEditorEx other;
+    EXPECT_TRUE(other.SetMacroText(saved));
+}
+
+TEST(EditorExTest, AMacroFileIsRefusedUnlessItHoldsOnlyRecordedCommands)
+{
+    using B = QsciScintillaBase;
+    const auto cmd = [](int message, qulonglong word, const QString& text = {}) {
+        QString written;
+        for (char c : text.toUtf8())
+            written += (c == '\\' || c == '"' || uchar(c) <= ' ' || uchar(c) >= 0x7f)
+                           ? QString::asprintf("\\%02x", uchar(c))
+                           : QString(QLatin1Char(c));
+        return QStringLiteral("%1 %2 %3").arg(message).arg(word).arg(text.toUtf8().size()) +
+               (text.isEmpty() ? QString() : QLatin1Char(' ') + written);
+    };
+    const struct {
+        QString text;
+        bool accepted;
+    } cases[] = {
+        {cmd(B::SCI_REPLACESEL, 0, "ab c"), true},
+        {cmd(B::SCI_ADDTEXT, 3, "abc"), true},
+        {cmd(B::SCI_APPENDTEXT, 2, "\u3042"), false}, // the length stands for 3 bytes
+        {cmd(B::SCI_APPENDTEXT, 3, "\u3042"), true},
+        {cmd(B::SCI_INSERTTEXT, ULONG_MAX, "x"), true},
+        {cmd(B::SCI_INSERTTEXT, 51615, "x"), true}, // played at the end of a shorter text
+        {cmd(B::SCI_SEARCHNEXT, 4, "x"), true},
+        {cmd(B::SCI_GOTOPOS, 5) + " " + cmd(B::SCI_CHARRIGHT, 0), true},
+        {cmd(B::SCI_SETSELECTIONMODE, 3), true},
+        {cmd(B::SCI_SETSELECTIONMODE, 4), false},
+        // The editor's get-text message with a length of 4,000,000 and a 2-byte text.
+        {QStringLiteral("%1 4000000 1 x").arg(B::SCI_GETTEXT), false},
+        {QStringLiteral("%1 0 0").arg(B::SCI_SETDOCPOINTER), false},
+        {QStringLiteral("%1 0 0").arg(B::SCI_GETTEXT), false},
+        {QStringLiteral("%1 0 0").arg(B::SCI_SETTEXT), false},
+        {QStringLiteral("2170 0 4 abc"), false},            // shorter than its length
+        {QStringLiteral("2170 0 2 abc"), false},            // longer than its length
+        {QStringLiteral("2170 0 2 a\\4"), false},           // a cut escape
+        {QStringLiteral("2170 0 1 \\zz"), false},           // not hexadecimal
+        {QStringLiteral("2001 5 5 a\\00\\00\\00b"), false}, // zero bytes, which the reader folds
+        {QStringLiteral("2170 0 3 a\\20b"), true},
+        {QStringLiteral("2300 0 1 a"), false}, // a key command carries no text
+        {QStringLiteral("2300 0"), false},
+        {QStringLiteral("2300 0 0 "), false},
+        {QStringLiteral("-2300 0 0"), false},
+        {QStringLiteral("2300 +0 0"), false},
+        {QStringLiteral("2024 99999999999 0"), false},
+        {QStringLiteral("4294969596 0 0"), false}, // 2300 past 32 bits
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zelvar::components::isRecordedMacroText(c.text), c.accepted) << c.text.toStdString();
+        TEditorEx editor;
+        editor.setText("keep");
+        EXPECT_EQ(editor.SetMacroText(c.text), c.accepted) << c.text.toStdString();
+        editor.PlayMacro();
+    }
+    // A recorded place past the end of the text played in: the text goes at its end.
+    TEditorEx shortText;
+    shortText.setText("ab");
+    ASSERT_TRUE(shortText.SetMacroText(cmd(B::SCI_INSERTTEXT, 51615, "x")));
+    shortText.PlayMacro();
+    EXPECT_EQ(shortText.text(), "abx");
+    // A refused file leaves the macro held so far.
+    TEditorEx editor;
+    ASSERT_TRUE(editor.SetMacroText(cmd(B::SCI_REPLACESEL, 0, "ok")));
+    EXPECT_FALSE(editor.SetMacroText(QStringLiteral("%1 0 0").arg(B::SCI_SETDOCPOINTER)));
+    editor.PlayMacro();
+    EXPECT_EQ(editor.text(), "ok");
 }
 
 TEST(EditorExTest, ReplaceMatchesAndColouring)

@@ -111,6 +111,48 @@ TEST(GridPrinter, TitleRowRulesAndTheirWidths)
     EXPECT_FALSE(dark(img, 20 + f.printer.TableWidth() + 2, y));
 }
 
+TEST(GridPrinter, WithoutFixedLineDrawNoRuleCrossesTheTitleRow)
+{
+    PrintFixture f(numberedRows(3));
+    f.printer.FixedLineDraw = false;
+    QImage img = PrintFixture::page(300);
+    f.printer.PreviewPage(img, true);
+    const int lh = f.printer.LineHeight;
+    // Across the title row: the outer rules only; across a data row the inner rule too.
+    EXPECT_EQ(runsAcross(img, 30 + lh - 3, 0, 300), (std::vector<int>{2, 2}));
+    EXPECT_EQ(runsAcross(img, 30 + 2 * lh - 3, 0, 300), (std::vector<int>{2, 1, 2}));
+}
+
+TEST(GridPrinter, EveryColumnIsWideEnoughForItsTitleAndItsData)
+{
+    // Titles wider than their data, the first one beside the outer rule.
+    auto ds = std::make_unique<MemDataSet>();
+    ds->Columns = {column(QStringLiteral("DEPTNO"), zelvar::oci::otNumber, 22, 2),
+                   column(QStringLiteral("DNAME"), zelvar::oci::otVarchar2, 3),
+                   column(QStringLiteral("L"), zelvar::oci::otVarchar2, 12)};
+    ds->Rows.push_back({QByteArray("10"), QByteArray("ACC"), QByteArray("NEW YORK")});
+    PrintFixture f(std::move(ds));
+    struct Cell {
+        int col, row;
+        QRect rect;
+        QString text;
+    };
+    std::vector<Cell> cells;
+    f.printer.OnPrintCell = [&](QObject*, const QRect& rect, int col, int row, const QString& text) {
+        cells.push_back({col, row, rect, text});
+    };
+    QImage img = PrintFixture::page(300);
+    f.printer.PreviewPage(img, true);
+    ASSERT_EQ(cells.size(), 6u);
+    const QFontMetrics fm(f.grid->font(), f.grid.get());
+    for (const Cell& c : cells) {
+        // The text starts after the margin (and the outer rule in the first column).
+        const int before = 2 + (c.col == 0 ? f.printer.LineWidthX1 : 0);
+        EXPECT_GE(c.rect.width() - before, fm.horizontalAdvance(c.text))
+            << c.col << "," << c.row << " " << c.text.toStdString();
+    }
+}
+
 TEST(GridPrinter, SwitchedOffRulesAreNotDrawn)
 {
     PrintFixture f(numberedRows(3));

@@ -220,3 +220,21 @@ TEST(HasInlineLoaderData, LooksAtTheFirstHundredLines)
 }
 
 } // namespace
+
+TEST_F(LoaderFilesTest, AQuoteInTheDataFileNameIsDoubled)
+{
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE \"LDR'Q\""));
+    sql(QStringLiteral("CREATE TABLE \"LDR'Q\" (ID NUMBER)"));
+    const struct {
+        const char* table;
+        QString infile;
+    } cases[] = {
+        {"LDR_EMP", QStringLiteral("INFILE '%1.LDR_EMP.DAT'").arg(owner())},
+        {"LDR'Q", QStringLiteral("INFILE '%1.LDR''Q.DAT'").arg(owner())},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteLoaderControlFile(path("q.ctl"), owner(), QString::fromUtf8(c.table), false, true));
+        EXPECT_EQ(linesOf(path("q.ctl")).value(2), c.infile) << c.table;
+    }
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE \"LDR'Q\""));
+}

@@ -263,6 +263,7 @@ TEST_F(PrivilegeActions, InstanceChangesNeedADba)
 TEST_F(PrivilegeActions, DirectoryGrant)
 {
     reconnect(dbaLogon());
+    sql(QStringLiteral("CREATE OR REPLACE DIRECTORY DATA_DIR AS '/tmp/data'"));
     reset();
     ASSERT_TRUE(GrantObjectPrivilege(36, QStringLiteral("SYS"), QStringLiteral("DATA_DIR"),
                                      QStringLiteral("READ"), QStringLiteral("zelvar"), false));
@@ -272,4 +273,7 @@ TEST_F(PrivilegeActions, DirectoryGrant)
     ASSERT_TRUE(RevokeObjectPrivilege(36, QStringLiteral("SYS"), QStringLiteral("DATA_DIR"),
                                       QStringLiteral("READ"), QStringLiteral("ZELVAR"), false, false));
     EXPECT_EQ(ActionStatements, QStringList{QStringLiteral("REVOKE READ ON DIRECTORY DATA_DIR FROM ZELVAR")});
+    EXPECT_EQ(
+        valueOn(dm->DB, QStringLiteral("SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE TABLE_NAME = 'DATA_DIR'")),
+        QStringLiteral("0"));
 }

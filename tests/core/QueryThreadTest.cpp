@@ -247,35 +247,30 @@ TEST_F(QueryThreadTest, MissingFunctionFileIsReportedAndTheLaterStepsRun)
 
 TEST_F(QueryThreadTest, CancelledColumnStepEndsOnlyThatStep)
 {
-    for (int i = 0; i < 40; ++i)
-        sql(QStringLiteral("CREATE TABLE QT_WIDE%1 (A NUMBER, B NUMBER, C VARCHAR2(10), D DATE, E NUMBER)")
-                .arg(i));
-    // Breaks are sent during the column step until the next step begins; a run
-    // whose column query finished before a break landed is tried again.
-    Run run;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        std::atomic<bool> breaking{false};
-        std::thread breaker;
-        run = load([&](int n) {
-            if (n == 5) {
-                breaking = true;
-                breaker = std::thread([&] {
-                    while (breaking) {
-                        dm->DB->Break();
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    }
-                });
-            } else if (breaking) {
-                breaking = false;
-                breaker.join();
-            }
-        });
-        if (breaker.joinable()) {
-            breaking = false;
-            breaker.join();
+    // The column query waits in the server until a break ends it. Breaks go out from the
+    // start of the column step until the next step begins: one that comes before the query
+    // reached the server cancels nothing, so they go on until one does.
+    const ServerHold hold("FROM SYS.ALL_TAB_COLUMNS WHERE OWNER=:OWNER");
+    std::atomic<bool> breaking{false};
+    std::thread breaker;
+    auto stopBreaking = [&] {
+        breaking = false;
+        if (breaker.joinable()) breaker.join();
+    };
+    const Run run = load([&](int n) {
+        if (n == 5) {
+            breaking = true;
+            breaker = std::thread([&] {
+                while (breaking) {
+                    dm->DB->Break();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+        } else {
+            stopBreaking();
         }
-        if (!run.cancelled.isEmpty()) break;
-    }
+    });
+    stopBreaking();
     ASSERT_EQ(run.cancelled, QList<int>{5});
     EXPECT_FALSE(run.stopped);
     EXPECT_EQ(run.steps, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));

@@ -10,6 +10,7 @@
 #include "core/StatementExec.h"
 #include "core/TableDdl.h"
 
+#include <QRegularExpression>
 #include <QFile>
 
 using namespace zelvar::test;
@@ -217,4 +218,69 @@ TEST_F(TableDdlServer, FailedReadAppendsNothing)
     GetTableDdl(owner(), QStringLiteral("T_DDL_CHILD"), true, true, true, script);
     EXPECT_EQ(script, QStringList{QStringLiteral("kept")});
     EXPECT_FALSE(EventLogLines.isEmpty());
+}
+
+TEST_F(TableDdlServer, DoubleByteColumnNamesAreWidenedInBytesAndRunBack)
+{
+    remake(
+        {QStringLiteral("T_DDL_JA")},
+        {QStringLiteral("CREATE TABLE T_DDL_JA (\"社員名\" VARCHAR2(20), CODE NUMBER(4), \"部\" NUMBER)")});
+    OptPict = OptExtent = false;
+    const QStringList script = tableScript(QStringLiteral("T_DDL_JA"));
+    // "社員名" in quotes is 8 bytes: the others are widened to it.
+    EXPECT_EQ(script.mid(2, 3), (QStringList{"    \"社員名\"  VARCHAR2(20),", "    CODE      NUMBER(4),",
+                                             "    \"部\"      NUMBER"}));
+    sql(QStringLiteral("DROP TABLE T_DDL_JA PURGE"));
+    TScriptStatementList statements;
+    ASSERT_TRUE(ExecuteScript(script, QStringLiteral("DDL"), 2, statements))
+        << EventLogLines.join(u'\n').toStdString();
+    EXPECT_EQ(tableScript(QStringLiteral("T_DDL_JA")), script);
+    remake({QStringLiteral("T_DDL_JA")}, {});
+}
+
+TEST_F(TableDdlServer, AKeyIsWrittenOnceAndItsUsingIndexBlockAlwaysEndsWithAComma)
+{
+    // A composite key (one constraint item per column) whose index bears another name,
+    // written last.
+    remake({QStringLiteral("T_DDL_KEY")},
+           {QStringLiteral("CREATE TABLE T_DDL_KEY (A NUMBER, B NUMBER)"),
+            QStringLiteral("CREATE UNIQUE INDEX IX_DDL_KEY ON T_DDL_KEY (A, B)"),
+            QStringLiteral("ALTER TABLE T_DDL_KEY ADD CONSTRAINT PK_DDL_KEY PRIMARY KEY (A, B)")});
+    struct Case {
+        bool pict, extent;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        OptPict = c.pict;
+        OptExtent = c.extent;
+        const QStringList script = tableScript(QStringLiteral("T_DDL_KEY"));
+        const QString text = script.join(u'\n');
+        EXPECT_EQ(text.count(QStringLiteral("CONSTRAINT PK_DDL_KEY")), 1) << text.toStdString();
+        if (c.pict && !c.extent)
+            EXPECT_TRUE(text.contains(QStringLiteral("    CONSTRAINT PK_DDL_KEY PRIMARY KEY (A, B)\n)")))
+                << text.toStdString();
+        // a cut USING INDEX is never left behind
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("USING INDE(?!X)")).match(text).hasMatch())
+            << text.toStdString();
+        sql(QStringLiteral("DROP TABLE T_DDL_KEY PURGE"));
+        TScriptStatementList statements;
+        EXPECT_TRUE(ExecuteScript(script, QStringLiteral("DDL"), 2, statements))
+            << EventLogLines.join(u'\n').toStdString();
+    }
+    remake({QStringLiteral("T_DDL_KEY")}, {});
+}
+
+TEST_F(TableDdlServer, AGrantableGrantKeepsItsGrantOption)
+{
+    remake({QStringLiteral("T_DDL_GRANT")},
+           {QStringLiteral("CREATE TABLE T_DDL_GRANT (A NUMBER)"),
+            QStringLiteral("GRANT SELECT ON T_DDL_GRANT TO SYSTEM WITH GRANT OPTION"),
+            QStringLiteral("GRANT INSERT ON T_DDL_GRANT TO SYSTEM")});
+    QStringList script;
+    GetGrantScript(owner(), QStringLiteral("T_DDL_GRANT"), script);
+    const QString on = QStringLiteral(" ON ") + owner() + QStringLiteral(".T_DDL_GRANT TO SYSTEM");
+    EXPECT_EQ(script.filter(QStringLiteral("GRANT ")).size(), 2) << script.join(u'\n').toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("GRANT SELECT") + on + QStringLiteral(" WITH GRANT OPTION")))
+        << script.join(u'\n').toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("GRANT INSERT") + on)) << script.join(u'\n').toStdString();
+    remake({QStringLiteral("T_DDL_GRANT")}, {});
 }

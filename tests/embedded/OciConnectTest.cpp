@@ -54,6 +54,15 @@ TEST_F(OciConnectTest, ServerNamesResolveOnlyToDatabasesThatExistOrAreListedForC
                   std::string("ORA-12154: TNS:\"") + name + "\" names no database of this server");
     }
     EXPECT_FALSE(exists("ORCLL.zdb"));
+    // Names with characters no alias has are refused, never mapped onto another name's file.
+    setenv("ZELVAR_SERVER_CREATE", "A_B", 1);
+    ASSERT_EQ(connect(kDbaUser, kDbaPassword, other, OCI_DEFAULT, "A_B"), OCI_SUCCESS) << errorText();
+    for (const char* name : {"a/b", "A B", "a:b", "A_B/", "../A_B", "a\\b"}) {
+        EXPECT_EQ(connect(kDbaUser, kDbaPassword, other, OCI_DEFAULT, name), OCI_ERROR) << name;
+        EXPECT_EQ(errorCode(), 12154) << name;
+    }
+    unsetenv("ZELVAR_SERVER_CREATE");
+    EXPECT_EQ(connect(kDbaUser, kDbaPassword, other, OCI_DEFAULT, "a_b"), OCI_SUCCESS) << errorText();
     // A name listed in ZELVAR_SERVER_CREATE is made on first use and stays known.
     setenv("ZELVAR_SERVER_CREATE", "first, Second ,third", 1);
     ASSERT_EQ(connect(kDbaUser, kDbaPassword, other, OCI_DEFAULT, "second"), OCI_SUCCESS) << errorText();

@@ -609,6 +609,51 @@ static void testBindsAndArrayFetch(Connection* c)
 }
 
 /* ---- LOBs ------------------------------------------------------------------------------------ */
+/* A scrollable cursor in every direction, and DML that returns values into binds. */
+static void testScrollAndReturning(Connection* c)
+{
+    current = "scroll and returning";
+    OCIStmt* st = prepare("SELECT EMPNO FROM EMP ORDER BY EMPNO");
+    CHECK(ok(OCIStmtExecute(c->svc, st, err, 0, 0, NULL, NULL, OCI_STMT_SCROLLABLE_READONLY)) == OCI_SUCCESS);
+    int empno = 0;
+    ub4 position = 0;
+    OCIDefine* def = NULL;
+    OCIDefineByPos(st, &def, err, 1, &empno, sizeof empno, SQLT_INT, NULL, NULL, NULL, OCI_DEFAULT);
+    static const struct {
+        ub2 orientation;
+        sb4 offset;
+        int empno;
+        ub4 position;
+    } steps[] = {{OCI_FETCH_LAST, 0, 7934, 14},    {OCI_FETCH_PRIOR, 0, 7902, 13},
+                 {OCI_FETCH_FIRST, 0, 7369, 1},    {OCI_FETCH_ABSOLUTE, 4, 7566, 4},
+                 {OCI_FETCH_RELATIVE, 2, 7698, 6}, {OCI_FETCH_NEXT, 0, 7782, 7}};
+    for (size_t k = 0; k < sizeof steps / sizeof steps[0]; ++k) {
+        CHECK(ok(OCIStmtFetch2(st, err, 1, steps[k].orientation, steps[k].offset, OCI_DEFAULT)) ==
+              OCI_SUCCESS);
+        CHECK(empno == steps[k].empno);
+        OCIAttrGet(st, OCI_HTYPE_STMT, &position, NULL, OCI_ATTR_CURRENT_POSITION, err);
+        CHECK(position == steps[k].position);
+    }
+    CHECK(OCIStmtFetch2(st, err, 1, OCI_FETCH_ABSOLUTE, 15, OCI_DEFAULT) == OCI_NO_DATA);
+    OCIHandleFree(st, OCI_HTYPE_STMT);
+
+    st = prepare("UPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = :e RETURNING SAL, ENAME INTO :s, :n");
+    int target = 7839, sal = 0;
+    char name[11] = "";
+    OCIBind* b[3] = {NULL, NULL, NULL};
+    OCIBindByName(st, &b[0], err, (const OraText*)":e", -1, &target, sizeof target, SQLT_INT, NULL, NULL,
+                  NULL, 0, NULL, OCI_DEFAULT);
+    OCIBindByName(st, &b[1], err, (const OraText*)":s", -1, &sal, sizeof sal, SQLT_INT, NULL, NULL, NULL, 0,
+                  NULL, OCI_DEFAULT);
+    OCIBindByName(st, &b[2], err, (const OraText*)":n", -1, name, sizeof name, SQLT_STR, NULL, NULL, NULL, 0,
+                  NULL, OCI_DEFAULT);
+    CHECK(ok(OCIStmtExecute(c->svc, st, err, 1, 0, NULL, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
+    CHECK(sal == 5001);
+    CHECK(strcmp(name, "KING") == 0);
+    OCIHandleFree(st, OCI_HTYPE_STMT);
+    run(c, "ROLLBACK");
+}
+
 static void testLobs(Connection* c)
 {
     current = "lobs";
@@ -971,6 +1016,7 @@ int main(int argc, char** argv)
     testBatchErrors(&app);
     testBindsAndArrayFetch(&app);
     testLobs(&app);
+    testScrollAndReturning(&app);
     testPlsql(&app);
     testNumbers();
     testDates();

@@ -32,19 +32,25 @@ protected:
 
 TEST_F(OciThreadTest, BreakFromAnotherThreadCancelsTheRunningCall)
 {
-    // a count over a billion-row cross join runs far longer than the break takes to come
-    OCIStmt* st = prepare("SELECT COUNT(*) FROM OCI_THREAD_NUMS A, OCI_THREAD_NUMS B, OCI_THREAD_NUMS C");
+    // A count over a 10^12-row cross join runs until broken. A break that comes before the
+    // call runs cancels nothing, so breaks go on until the call has ended.
+    OCIStmt* st = prepare("SELECT COUNT(*) FROM OCI_THREAD_NUMS A, OCI_THREAD_NUMS B, OCI_THREAD_NUMS C, "
+                          "OCI_THREAD_NUMS D");
     OCIError* breakErr = nullptr;
     OCIHandleAlloc(env, reinterpret_cast<void**>(&breakErr), OCI_HTYPE_ERROR, 0, nullptr);
+    std::atomic<bool> running{true};
     std::thread breaker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(OCIBreak(svc, breakErr), OCI_SUCCESS);
+        while (running) {
+            EXPECT_EQ(OCIBreak(svc, breakErr), OCI_SUCCESS);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
     const auto started = std::chrono::steady_clock::now();
     int count = 0;
     OCIDefine* d = nullptr;
     OCIDefineByPos(st, &d, err, 1, &count, sizeof count, SQLT_INT, nullptr, nullptr, nullptr, 0);
     sword rc = OCIStmtExecute(svc, st, err, 1, 0, nullptr, nullptr, OCI_DEFAULT);
+    running = false;
     breaker.join();
     EXPECT_EQ(rc, OCI_ERROR);
     EXPECT_EQ(errorCode(), 1013);

@@ -4,6 +4,9 @@
 #include "platform/Spreadsheet.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFiles.h"
+#include "support/MessageRecorder.h"
+#include <QElapsedTimer>
+#include <tuple>
 
 #include <QApplication>
 #include <QDir>
@@ -322,4 +325,56 @@ TEST(WextableFiles, ColumnStreamIsVersionedAndWrittenWhole)
     EXPECT_EQ(bytes.left(4), QByteArray("ZWCL"));
     EXPECT_EQ(bytes.mid(4, 2), QByteArray("\0\1", 2));
     EXPECT_TRUE(bytes.contains(QByteArray("\x54\x0D\x52\x4D", 4))); // the caption, UTF-16
+}
+
+TEST(WextableFiles, ASpreadsheetLoadsOnlyItsCellsAndASheetPastTheGridIsRefused)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, std::initializer_list<std::tuple<int, int, QString>> cells) {
+        zelvar::platform::SpreadsheetApplication app;
+        zelvar::platform::Workbook* book = app.Add();
+        for (const auto& [row, col, text] : cells)
+            book->Worksheets(1)->SetCell(row, col, text);
+        book->SaveAs(dir.filePath(name));
+        app.DisplayAlerts = false;
+        app.Quit();
+        return dir.filePath(name);
+    };
+    zelvar::test::MessageRecorder messages;
+    // The only far cell is the last one a sheet can have.
+    const QString far = write("far.xlsx", {{1, 1, "A1"}, {1048576, 16384, "XFD1048576"}});
+    EXPECT_LT(QFileInfo(far).size(), 20000);
+    TWextable g;
+    g.SetColCount(6);
+    g.SetRowCount(5);
+    g.SetCells(1, 1, "kept");
+    EXPECT_FALSE(g.LoadFromExcel(far));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains("1048576 行 × 16384 列"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(g.Cells(1, 1), "kept");
+
+    // A grid as large as the sheet takes the two cells at once.
+    TWextable big;
+    big.SetColCount(16385);
+    big.SetRowCount(1048577);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(big.LoadFromExcel(far));
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_EQ(big.Cells(1, 1), "A1");
+    EXPECT_EQ(big.Cells(16384, 1048576), "XFD1048576");
+    EXPECT_EQ(messages.shown.size(), 1);
+
+    // A sheet that fits exactly: its cells land past the fixed row and column.
+    const QString fits = write("fits.xlsx", {{2, 1, "B"}, {4, 5, "E4"}});
+    TWextable exact;
+    exact.SetColCount(6);
+    exact.SetRowCount(5);
+    EXPECT_TRUE(exact.LoadFromExcel(fits));
+    EXPECT_EQ(exact.Cells(1, 2), "B");
+    EXPECT_EQ(exact.Cells(5, 4), "E4");
+    exact.SetRowCount(4);
+    EXPECT_FALSE(exact.LoadFromExcel(fits));
+    EXPECT_EQ(messages.shown.size(), 2);
 }

@@ -1,9 +1,11 @@
 // The grid's operations: cell moves with Eof, row and column edits that carry the
 // column objects, sort order, width fitting and the search by column titles.
 #include "components/DBSearch.h"
+#include "core/SettingsValues.h"
 #include "grid/Wextable.h"
 #include "platform/MessageBox.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using zelvar::platform::MessageRequest;
@@ -124,6 +126,68 @@ TEST(WextableOps, InsertedColumnsAreDefaultAndOldOnesMoveWithCellsAndWidths)
     one.DeleteCols(0, 1);
     EXPECT_EQ(one.ColCount(), 1);
     EXPECT_EQ(one.Cells(0, 2), "0,2");
+}
+
+TEST(WextableOps, AResetColumnTakesTheFixedDefaultsNotTheGridsColours)
+{
+    TWextable g;
+    fill(g, 3, 3);
+    QPalette own = g.palette();
+    own.setColor(QPalette::Base, Qt::green);
+    own.setColor(QPalette::Window, Qt::darkBlue);
+    own.setColor(QPalette::Button, Qt::darkBlue);
+    g.setPalette(own);
+    g.InsertCols(1, 1);
+    const TColumn& c = *g.Columns()[1];
+    const QColor window = zelvar::core::toQColor(zelvar::core::clWindow);
+    const QColor buttonFace = zelvar::core::toQColor(zelvar::core::clBtnFace);
+    ASSERT_NE(window, QColor(Qt::green));
+    const struct {
+        const char* property;
+        bool same;
+    } defaults[] = {
+        {"Alignment", c.Alignment() == taLeftJustify},
+        {"ButtonStyle", c.ButtonStyle() == cbsNone},
+        {"Color", c.Color() == window},
+        {"DateFormat", c.DateFormat() == dfLong},
+        {"DisplayFormat", c.DisplayFormat().isEmpty()},
+        {"DropDownRows", c.DropDownRows() == 7},
+        {"DropDownWidth", c.DropDownWidth() == 0},
+        {"Format", c.Format() == cfString},
+        {"ImeMode", c.ImeMode() == imDontCare},
+        {"MaxLength", c.MaxLength() == 0},
+        {"ReadOnly", !c.ReadOnly()},
+        {"Title.Alignment", c.Title().Alignment() == taLeftJustify},
+        {"Title.Caption", c.Title().Caption().isEmpty()},
+        {"Title.Color", c.Title().Color() == buttonFace},
+        {"Width", c.Width() == 64},
+    };
+    for (const auto& d : defaults)
+        EXPECT_TRUE(d.same) << d.property;
+}
+
+TEST(WextableOps, GoToCellBelowTheVisibleRowsCentresTheRow)
+{
+    TWextable g;
+    fill(g, 3, 200);
+    g.resize(300, 200);
+    g.show();
+    QApplication::processEvents();
+    const int visible = g.VisibleRowCount();
+    ASSERT_GT(visible, 2);
+    const struct {
+        int row, top;
+    } cases[] = {{150, 150 - visible / 2}, {visible, visible - visible / 2}, {100, 100 - visible / 2}};
+    for (const auto& c : cases) {
+        g.SetTopRow(1);
+        g.GoToCell(1, c.row);
+        EXPECT_EQ(g.TopRow(), c.top) << c.row;
+        EXPECT_EQ(g.Row(), c.row);
+    }
+    // A row above the visible count leaves the top row as it is.
+    g.SetTopRow(5);
+    g.GoToCell(1, visible - 1);
+    EXPECT_EQ(g.TopRow(), 5);
 }
 
 TEST(WextableOps, RowEditsAndClears)

@@ -14,7 +14,9 @@
 #include "shell/LockWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
@@ -95,19 +97,27 @@ TEST(DeskTopWindows, TextCopiedInAnotherProgramIsCaptured)
     ClipboardHistory.clear();
     OptClipboardViewer = true;
     zelvar::shell::HookClipboardViewer();
+    // The other program serves its text until this one has seen the clipboard change to it
+    // (the viewer's handler, connected first, has then run).
     auto copyElsewhere = [](const QString& text) {
+        bool seen = false;
+        const auto watch = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] {
+            seen = seen || QGuiApplication::clipboard()->text() == text;
+        });
         QProcess owner;
-        owner.start(QStringLiteral(ZELVAR_CLIPBOARD_OWNER), {text, QStringLiteral("1500")});
+        owner.start(QStringLiteral(ZELVAR_CLIPBOARD_OWNER), {text, QStringLiteral("120000")});
         EXPECT_TRUE(owner.waitForStarted());
         QElapsedTimer timer;
         timer.start();
-        const qsizetype before = ClipboardHistory.size();
-        while (owner.state() != QProcess::NotRunning && timer.elapsed() < 5000 &&
-               ClipboardHistory.size() == before) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(10);
+        while (!seen && owner.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
         }
+        EXPECT_TRUE(seen) << text.toStdString();
+        QObject::disconnect(watch);
+        owner.kill();
         owner.waitForFinished(5000);
+        QApplication::processEvents();
     };
     copyElsewhere(QStringLiteral("select dname from dept order by 1"));
     copyElsewhere(QStringLiteral("Lunch at noon"));

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <future>
 #include <thread>
 
 using namespace zelvar::test;
@@ -49,14 +50,19 @@ void expectFits(QWidget* window, const QString& name)
 void expectModalFits(const QString& name, const std::function<void()>& action)
 {
     bool seen = false;
-    QTimer::singleShot(400, [&] {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
+        if (!modal || seen) return;
         seen = true;
+        poll.stop();
         expectFits(modal, name);
         if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
     });
+    poll.start();
     action();
+    poll.stop();
     EXPECT_TRUE(seen) << name.toStdString() << " was shown";
 }
 
@@ -175,16 +181,26 @@ TEST(DialogLayout, BreakDialogFits)
     const auto db = zelvar::test::openSession(QStringLiteral("LAYOUTBRK"));
     zelvar::oci::BreakDialogOptions options;
     options.delayMs = 50;
+    // The call lasts until the dialog has been looked at.
     bool seen = false;
-    QTimer::singleShot(400, [&] {
+    std::promise<void> looked;
+    std::future<void> lookedAt = looked.get_future();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (seen) return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->objectName() == QLatin1String(zelvar::oci::kBreakDialogName)) {
                 seen = true;
                 expectFits(w, QStringLiteral("break"));
+                looked.set_value();
+                return;
             }
     });
+    poll.start();
     zelvar::oci::runWithBreakDialog(
-        db.get(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(800)); }, options);
+        db.get(), [&] { lookedAt.wait_for(std::chrono::seconds(120)); }, options);
+    poll.stop();
     EXPECT_TRUE(seen);
 }
 

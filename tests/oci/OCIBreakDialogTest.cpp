@@ -24,13 +24,16 @@ TEST(OCIBreakDialog, ItsButtonCancelsTheStatementWith1013)
     REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("BRKDLG"));
     makeNumberTable(db.get(), QStringLiteral("BRKDLG_T"), 11);
+    // The count runs until broken. The button is clicked once the server shows the session
+    // running it: a break before that would cancel nothing.
     auto q = queryOn(db.get(), QStringLiteral("SELECT COUNT(*) FROM BRKDLG_T A, BRKDLG_T B, BRKDLG_T C"));
     q->DisableControls();
+    SessionWatch watch(db.get());
     bool clicked = false;
     QTimer clicker;
     clicker.setInterval(20);
     QObject::connect(&clicker, &QTimer::timeout, [&] {
-        if (QWidget* dialog = visibleBreakDialog(); dialog && !clicked) {
+        if (QWidget* dialog = visibleBreakDialog(); dialog && !clicked && watch.running()) {
             dialog->findChild<QPushButton*>(QStringLiteral("btnBreak"))->click();
             clicked = true;
         }

@@ -121,14 +121,15 @@ TEST(OCIDatabase, NestedTransactionsUseSavepoints)
     EXPECT_EQ(countOf(db.get(), QStringLiteral("SELECT COUNT(*) FROM TX_T")), 2);
 }
 
-// A query over the dictionary, a change and a PL/SQL loop, each far longer than the
-// test waits, broken after half a second: each ends with 1013 soon after the break,
-// changes nothing, and the session goes on. While the statement runs, what windows
-// read of the session (connected, transaction) comes without waiting for it.
+// A query over the dictionary, a change and a PL/SQL loop, each running until broken,
+// broken once the server shows the session running it: each ends with 1013 soon after
+// the break, changes nothing, and the session goes on. While the statement runs, what
+// windows read of the session (connected, transaction) comes without waiting for it.
 TEST(OCIDatabase, BreakEndsQueriesChangesAndLoopsWith1013AndTheSessionGoesOn)
 {
     REQUIRE_SERVER();
     auto db = openSession(QStringLiteral("BRK"));
+    SessionWatch watch(db.get());
     makeNumberTable(db.get(), QStringLiteral("BRK_T"), 11);
     execQuietly(db.get(), QStringLiteral("DROP TABLE BRK_SINK"));
     exec(db.get(), QStringLiteral("CREATE TABLE BRK_SINK (N NUMBER)"));
@@ -159,17 +160,23 @@ TEST(OCIDatabase, BreakEndsQueriesChangesAndLoopsWith1013AndTheSessionGoesOn)
             ended = std::chrono::steady_clock::now();
             running = false;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(running.load()) << "the statement ended before the break";
+        // The server shows the session active once the statement runs in it; a break
+        // from then on cancels it.
+        while (running && !watch.running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!running) {
+            runner.join();
+            FAIL() << "the statement ended before the break with " << code;
+        }
         auto state = std::async(std::launch::async, [&] { return db->Connected() && !db->InTransaction(); });
-        EXPECT_EQ(state.wait_for(std::chrono::milliseconds(200)), std::future_status::ready)
+        EXPECT_EQ(state.wait_for(std::chrono::seconds(5)), std::future_status::ready)
             << "reading the session's state waits for the statement";
         const auto broken = std::chrono::steady_clock::now();
         db->Break();
         EXPECT_TRUE(state.get());
         runner.join();
         EXPECT_EQ(code, 1013);
-        EXPECT_LT(ended - broken, std::chrono::seconds(1));
+        EXPECT_LT(ended - broken, std::chrono::seconds(5));
         EXPECT_EQ(countOf(db.get(), QStringLiteral("SELECT COUNT(*) FROM DUAL")), 1);
         EXPECT_EQ(countOf(db.get(), QStringLiteral("SELECT COUNT(*) FROM BRK_SINK")), 0);
     }

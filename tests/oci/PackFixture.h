@@ -134,4 +134,37 @@ inline void makeNumberTable(TOCIDatabase* db, const QString& table, int doubling
     db->Commit();
 }
 
+// Tells whether the server shows a session running a call (V$SESSION says ACTIVE), asked
+// on a session of its own. A break from then on cancels that call, where one sent before
+// the call reached the server cancels nothing: a test breaks a statement that runs until
+// broken only once running() holds. Made while nothing runs on the watched session.
+class SessionWatch {
+public:
+    explicit SessionWatch(TOCIDatabase* db) : watcher_(std::make_unique<TOCIDatabase>())
+    {
+        watcher_->SetDatabaseName(db->DatabaseName() + QStringLiteral("_WATCH"));
+        watcher_->ServerName = db->ServerName;
+        watcher_->UserName = dbaLogon().user;
+        watcher_->Password = dbaLogon().password;
+        watcher_->LoginPrompt = false;
+        watcher_->Open();
+        auto sid = queryOn(db, QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
+        sid->Open();
+        active_ =
+            queryOn(watcher_.get(),
+                    QStringLiteral("SELECT COUNT(*) FROM V$SESSION WHERE SID = %1 AND STATUS = 'ACTIVE'")
+                        .arg(sid->Fields(0)->AsInteger()));
+    }
+    bool running()
+    {
+        active_->Close();
+        active_->Open();
+        return active_->Fields(0)->AsInteger() == 1;
+    }
+
+private:
+    std::unique_ptr<TOCIDatabase> watcher_;
+    std::unique_ptr<TOCIQuery> active_;
+};
+
 } // namespace zelvar::test

@@ -121,9 +121,10 @@ protected:
 
 TEST_F(PlanViewerWindow, ShowsThePlanAndRefusesOtherAndDamagedFilesKeepingTheWindow)
 {
-    const QString good = file(QStringLiteral("good.EXP"), planFile(kGoodRows));
+    // Paths keep their case, in the caption and in the messages.
+    const QString good = file(QStringLiteral("plan1.EXP"), planFile(kGoodRows));
     TfrmMain form(dir.path(), {good});
-    EXPECT_EQ(form.windowTitle(), good.toUpper() + QStringLiteral(" : 実行計画ビューア"));
+    EXPECT_EQ(form.windowTitle(), good + QStringLiteral(" : 実行計画ビューア"));
     EXPECT_EQ(form.SQLText->text(), QStringLiteral("select * from emp"));
     TNodesIF* nodes = form.tlExplan->Items();
     ASSERT_EQ(nodes->Count(), 3);
@@ -133,25 +134,29 @@ TEST_F(PlanViewerWindow, ShowsThePlanAndRefusesOtherAndDamagedFilesKeepingTheWin
         const char* name;
         QByteArray bytes;
         QString message;
+        const char* caption;
     };
     const QString bad = QStringLiteral("X,INDEX,,,,,2,1,1,1x,13,1,,,");
     const QString orphan = QStringLiteral("X,INDEX,,,,,2,7,1,1,13,1,,,");
     const Case cases[] = {
-        {"other.EXP", "select 1 from dual\r\n", QStringLiteral("%1 は、実行計画ファイルではありません。")},
-        {"blank.EXP", "[SQL] \r\nselect 1\r\n", QStringLiteral("%1 は、実行計画ファイルではありません。")},
-        {"empty.EXP", "", QStringLiteral("%1 は、実行計画ファイルではありません。")},
+        {"other.EXP", "select 1 from dual\r\n", QStringLiteral("%1 は、実行計画ファイルではありません。"),
+         "警告"},
+        {"blank.exp", "[SQL] \r\nselect 1\r\n", QStringLiteral("%1 は、実行計画ファイルではありません。"),
+         "警告"},
+        {"Empty.EXP", "", QStringLiteral("%1 は、実行計画ファイルではありません。"), "警告"},
         {"number.EXP", planFile({kGoodRows[0], kGoodRows[1], bad}, "select 2 from dual"),
-         QStringLiteral("%1 の 6 行目が不正です。\r\n'1x' は有効な整数値ではありません。")},
+         QStringLiteral("%1 の 6 行目が不正です。\r\n'1x' は有効な整数値ではありません。"), "エラー"},
         {"parent.EXP", planFile({kGoodRows[0], kGoodRows[1], orphan}, "select 3 from dual"),
-         QStringLiteral("%1 の 6 行目が不正です。\r\n親 ID 7 の行がありません。")},
+         QStringLiteral("%1 の 6 行目が不正です。\r\n親 ID 7 の行がありません。"), "エラー"},
     };
     for (const Case& c : cases) {
         messages.shown.clear();
         const QString path = file(QString::fromLatin1(c.name), c.bytes);
         EXPECT_FALSE(form.LoadExplainFile(path)) << c.name;
         ASSERT_EQ(messages.shown.size(), 1) << c.name;
-        EXPECT_EQ(messages.shown[0].text, c.message.arg(path.toUpper())) << c.name;
-        EXPECT_EQ(form.windowTitle(), good.toUpper() + QStringLiteral(" : 実行計画ビューア")) << c.name;
+        EXPECT_EQ(messages.shown[0].text, c.message.arg(path)) << c.name;
+        EXPECT_EQ(messages.shown[0].caption, QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(form.windowTitle(), good + QStringLiteral(" : 実行計画ビューア")) << c.name;
         EXPECT_EQ(form.SQLText->text(), QStringLiteral("select * from emp")) << c.name;
         EXPECT_EQ(form.tlExplan->treeText(), shown) << c.name;
     }
@@ -185,7 +190,7 @@ TEST_F(PlanViewerWindow, TheOpenDialogShowsTheFirstChosenFileAndStartsViewersFor
     form.btnOpenExpClick();
     TfrmMain::openDialogRunner() = saved;
     EXPECT_EQ(initial, QDir(dir.path()).absolutePath());
-    EXPECT_EQ(form.windowTitle(), first.toUpper() + QStringLiteral(" : 実行計画ビューア"));
+    EXPECT_EQ(form.windowTitle(), first + QStringLiteral(" : 実行計画ビューア"));
     EXPECT_EQ(startedArgs(dir.path(), 1), QList<QStringList>({{second}}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
@@ -304,8 +309,8 @@ TEST(PlanViewerProgram, ShowsTheFirstPlanFileAndStartsAViewerForEachFurtherOne)
     EXPECT_EQ(startedArgs(prog, 2), expected);
     if (x11) {
         // The window shows a.EXP: its caption names the file.
-        const QString found = windowName(QStringLiteral("A.EXP : "));
-        EXPECT_EQ(found, a.toUpper() + QStringLiteral(" : 実行計画ビューア"));
+        const QString found = windowName(QStringLiteral("a.EXP : "));
+        EXPECT_EQ(found, a + QStringLiteral(" : 実行計画ビューア"));
     }
     EXPECT_EQ(p.state(), QProcess::Running);
     p.terminate();

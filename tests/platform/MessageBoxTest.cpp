@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -90,4 +91,27 @@ TEST(MessageBox, ClickedButtonIsTheAnswer)
         pressEscape(box);
     });
     EXPECT_EQ(showQMessageBox({"line1\r\nline2", "c", MB_OK | MB_ICONWARNING}), IDOK);
+}
+
+TEST(MessageBox, AShortJapaneseLineIsNotBrokenInside)
+{
+    const QString first = QStringLiteral("トランザクションの実行中です！");
+    const QString second = QStringLiteral("データを保存してから、Zelvar を終了しますか？");
+    int labelWidth = 0, widest = 0, height = 0, lineSpacing = 0;
+    whenBoxShown([&](QMessageBox* box) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        labelWidth = label->width();
+        widest = std::max(label->fontMetrics().horizontalAdvance(first),
+                          label->fontMetrics().horizontalAdvance(second));
+        height = label->height();
+        lineSpacing = label->fontMetrics().lineSpacing();
+        if (const QString shots = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR"); !shots.isEmpty())
+            box->grab().save(shots + QStringLiteral("/question-box.png"));
+        pressEscape(box);
+    });
+    showQMessageBox(
+        {first + QStringLiteral("\r\n") + second, QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION});
+    EXPECT_GE(labelWidth, widest);
+    EXPECT_LT(height, 3 * lineSpacing); // two lines, none wrapped
 }

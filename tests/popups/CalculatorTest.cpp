@@ -88,13 +88,18 @@ TEST(Calculator, KeySequences)
         {2, 0, "5*3C2=", "7", ""},                           // C drops the pending multiplication
         {2, 0, "2+3*4=", "20", ""},                          // left to right
         {2, 0, "1.234", "1.23", ""},                         // a third decimal beeps
-        {2, 0, "1/3=", "0.33", ""},                          // rounded to the display's decimals
-        {2, 0, "2/3=", "0.67", ""},                          // halves and above round away from zero
+        {2, 0, "1/3=", "0", ""},                             // 9 decimals: the display refuses them
+        {2, 0, "2/3=", "0", ""},                             //
+        {2, 0, "1/4=", "0.25", ""},                          // "0.25": 4 decimals, 0.2500
+        {2, 0, "1/8=", "0", ""},                             // 0.125 has a decimal too many
+        {3, 0, "1/8=", "0.125", ""},                         //
+        {2, 0, "-1/4=", "-0.25", ""},                        // "-0.25": 5 decimals
         {2, 0, "0.1+0.2=", "0.3", ""},                       // no floating-point noise
         {12, 0, "1.1234567891", "1.123456789", ""},          // at most 9 decimals
         {12, 0, "1/3=", "0.333333333", ""},                  //
         {-1, 0, "1.5", "1", ""},                             // no decimals at all
-        {0, 0, "7/2=", "4", ""},                             //
+        {0, 0, "7/2=", "0", ""},                             // 3.5 refused by a display of 0 decimals
+        {0, 0, "8/2=", "4", ""},                             //
         {2, 0, "99999999999999", "9,999,999,999,999", ""},   // a 14th digit is refused
         {2, 0, "9999999*9999999=", "0", "桁数がオーバーしました...\r\n入力内容を全てクリアします。"},
         {2, 0, "9999999*9999999=+4=", "4", "桁数がオーバーしました...\r\n入力内容を全てクリアします。"},
@@ -162,12 +167,12 @@ TEST(Calculator, ButtonsSendTheirKeys)
     QApplication::processEvents();
     for (const char* name : {"sbtnNum1", "sbtnNum2", "sbtnDS", "sbtnNum5", "sbtnMulti", "sbtnNum4", "sbtnRET",
                              "sbtnSign", "sbtnMinus", "sbtnNum10", "sbtnBS", "sbtnNum1", "sbtnPlus",
-                             "sbtnNum9", "SignDiv", "sbtnNum9", "sbtnRET"}) {
+                             "sbtnNum9", "SignDiv", "sbtnNum2", "sbtnRET"}) {
         auto* b = form.findChild<QToolButton*>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         b->click();
     }
-    EXPECT_EQ(form.CalcValue->text(), QStringLiteral("-4.67")); // 12.5 × 4 =, sign, - 0 ← 1 + 9 ÷ 9 =
+    EXPECT_EQ(form.CalcValue->text(), QStringLiteral("-21")); // 12.5 × 4 =, sign, - 0 ← 1 + 9 ÷ 2 =
     const auto* bs = form.findChild<QToolButton*>(QStringLiteral("sbtnBS"));
     EXPECT_EQ(bs->toolTip(), QStringLiteral("数値の右端を消去します。\n対応するキー  BackSpace"));
     EXPECT_EQ(bs->geometry(), QRect(6, 46, 30, 20));
@@ -176,6 +181,33 @@ TEST(Calculator, ButtonsSendTheirKeys)
     EXPECT_TRUE(form.findChild<QToolButton*>(QStringLiteral("sbtnNum7"))->toolTip().isEmpty());
     EXPECT_EQ(form.size(), QSize(136, 156));
     EXPECT_EQ(form.CalcValue->geometry(), QRect(7, 11, 120, 21));
+}
+
+TEST(Calculator, EveryButtonShowsTheFirstPartOfItsHint)
+{
+    TCalcForm form(nullptr, 2, 0);
+    const struct {
+        const char* name;
+        const char* tip;
+    } buttons[] = {
+        {"sbtnBS", "数値の右端を消去します。\n対応するキー  BackSpace"},
+        {"sbtnAC", "現在の計算を消去します。\n対応するキー  A"},
+        {"sbtnC", "入力された値を消去します。\n対応するキー  Del"},
+        {"SignDiv", "除算\n対応するキー  /"},
+        {"sbtnMulti", "乗算\n対応するキー  *"},
+        {"sbtnMinus", "減算\n対応するキー  -"},
+        {"sbtnPlus", "加算\n対応するキー  +"},
+        {"sbtnSign", "数値の符号を反転します。\n対応するキー  F9"},
+        {"sbtnRET", "計算結果を表示します。\n対応するキー  Enter"},
+        {"sbtnNum1", ""},
+        {"sbtnNum10", ""},
+        {"sbtnDS", ""},
+    };
+    for (const auto& b : buttons) {
+        const auto* button = form.findChild<QToolButton*>(QLatin1String(b.name));
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(b.tip)) << b.name;
+    }
 }
 
 // ---- through the library ----

@@ -159,9 +159,17 @@ TEST(CalendarPopup, TodayLineSetsNowAndEnds)
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->text(),
               QStringLiteral("今日：") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    EXPECT_EQ(label->pos(), QPoint(38, 7));
+    if (const QString shots = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR"); !shots.isEmpty())
+        s.form->grab().save(shots + QStringLiteral("/calendar-today.png"));
+    EXPECT_EQ(s.form->findChild<QLabel*>(QStringLiteral("Image1"))->geometry(), QRect(6, 7, 20, 12));
     s.host.received.clear();
     const TDateTime before = Now();
+    // A click: nothing on the press, the date and the end on the release over the line.
     s.mouse(label, QEvent::MouseButtonPress, QPoint(2, 2));
+    QApplication::processEvents();
+    EXPECT_TRUE(s.host.received.isEmpty());
+    s.mouse(label, QEvent::MouseButtonRelease, QPoint(2, 2));
     QApplication::processEvents();
     EXPECT_EQ(s.host.received, QList<unsigned>({WM_POPUP_DATE_CHANGED, WM_POPUP_DATE_DONE}));
     const TDateTime got = s.getRetDate();
@@ -170,6 +178,39 @@ TEST(CalendarPopup, TodayLineSetsNowAndEnds)
     EXPECT_NE(got, std::floor(got)); // with the time of day
     EXPECT_TRUE(zelvar::test::findClippedTexts(s.form).isEmpty())
         << zelvar::test::describe(zelvar::test::findClippedTexts(s.form)).toStdString();
+    // A press released away from the line is no click.
+    s.host.received.clear();
+    s.mouse(label, QEvent::MouseButtonPress, QPoint(2, 2));
+    s.mouse(label, QEvent::MouseButtonRelease, QPoint(-20, 2));
+    QApplication::processEvents();
+    EXPECT_TRUE(s.host.received.isEmpty());
+}
+
+TEST(CalendarPopup, KeysThatEndOrCancelTheChoice)
+{
+    Config config;
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QList<unsigned> posted;
+    } cases[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier, {WM_POPUP_DATE_DONE}},
+        {"End", Qt::Key_End, Qt::NoModifier, {WM_POPUP_DATE_DONE}},
+        {"Alt+End", Qt::Key_End, Qt::AltModifier, {WM_POPUP_DATE_DONE}},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, {WM_POPUP_CANCELLED, WM_POPUP_DATE_DONE}},
+        {"Right", Qt::Key_Right, Qt::NoModifier, {WM_POPUP_DATE_CHANGED}},
+    };
+    for (const auto& c : cases) {
+        Shown s(EncodeDate(2024, 3, 5));
+        ASSERT_NE(s.calendar, nullptr);
+        s.host.received.clear();
+        s.key(c.key, c.mods);
+        EXPECT_EQ(s.host.received, c.posted) << c.name;
+        EXPECT_EQ(s.getRetDate(), c.key == Qt::Key_Right ? EncodeDate(2024, 3, 6) : EncodeDate(2024, 3, 5))
+            << c.name;
+        s.close();
+    }
 }
 
 TEST(CalendarPopup, SettingsWithoutTodayLineGiveTheWholeArea)

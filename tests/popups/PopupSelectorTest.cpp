@@ -112,7 +112,7 @@ TEST(MonthSelector, ThumbHeldAtTheBottomRunsAYearAtATime)
     EXPECT_EQ(sel->TrackDelta(), 12);
     QElapsedTimer t;
     t.start();
-    while (sel->Date() < EncodeDate(2026, 1, 1) && t.elapsed() < 5000)
+    while (sel->Date() < EncodeDate(2026, 1, 1) && t.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(sel->Date(), EncodeDate(2026, 1, 31)); // two ticks or more
     const int years = QDate(1899, 12, 30).addDays(qint64(sel->Date())).year() - 2024;

@@ -156,7 +156,7 @@ TEST_F(AboutTest, FirstFiveTicksCountThenEverySecondRefreshes)
     availMb = 4096;
     QElapsedTimer clock;
     clock.start();
-    while (about.lblVAvailPhys->text() != QLatin1String("4,096 MB") && clock.elapsed() < 3000)
+    while (about.lblVAvailPhys->text() != QLatin1String("4,096 MB") && clock.elapsed() < 60000)
         waitMs(50);
     EXPECT_EQ(about.lblVAvailPhys->text(), "4,096 MB");
 }

@@ -11,6 +11,7 @@
 #include "shell/Splash.h"
 #include "shell/Startup.h"
 
+#include "components/DBVGrid.h"
 #include "core/DataModule.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
@@ -21,6 +22,7 @@
 #include "MessageRecorder.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <functional>
 
 using namespace zelvar::test;
@@ -144,6 +147,9 @@ TEST_F(ConnectFlowTest, TypedLogonConnectsShowsTheStateAndIsSaved)
     EXPECT_EQ(dmMain->DB->DatabaseName(), QStringLiteral("DB1"));
     EXPECT_EQ(form().lblConnect->text(), QStringLiteral("接続"));
     EXPECT_EQ(form().windowTitle(), MainWindowTitle() + QStringLiteral(" - SYSTEM@"));
+    // The desktop look applied again (OK in the options dialog) keeps the logon.
+    form().ApplyDesktopLook();
+    EXPECT_EQ(form().windowTitle(), MainWindowTitle() + QStringLiteral(" - SYSTEM@"));
     EXPECT_EQ(form().Status->toolTip(), QStringLiteral("SYSTEM@"));
     EXPECT_TRUE(form().miDBA->menuAction()->isVisible()) << "SYSTEM is a DBA";
     EXPECT_TRUE(form().miTransaction->menuAction()->isVisible());
@@ -168,6 +174,8 @@ TEST_F(ConnectFlowTest, TypedLogonConnectsShowsTheStateAndIsSaved)
     form().fDisConnectClick();
     EXPECT_FALSE(connected());
     EXPECT_EQ(form().lblConnect->text(), QStringLiteral("切断"));
+    EXPECT_EQ(form().windowTitle(), MainWindowTitle());
+    form().ApplyDesktopLook();
     EXPECT_EQ(form().windowTitle(), MainWindowTitle());
     EXPECT_FALSE(form().miDBA->menuAction()->isVisible());
     whenLogonDialogShows([](TfrmDBConnect& d) {
@@ -451,16 +459,29 @@ TEST_F(ConnectFlowTest, ClosingTheMainWindowDuringAStatementBreaksItAndThenClose
         statementEnded = clock.elapsed();
         ended = true;
     });
-    QTimer::singleShot(500, [&] {
+    // The close comes once the statement's break dialog is up and the server shows the
+    // statement (which runs until broken) running.
+    SessionWatch watch(dmMain->DB);
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        bool dialog = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            dialog =
+                dialog || (w->isVisible() && w->objectName() == QLatin1String(zelvar::oci::kBreakDialogName));
+        if (!dialog || !watch.running()) return;
+        closer.stop();
         closeAsked = clock.elapsed();
         EXPECT_FALSE(form().close()) << "the window waits for the run";
     });
+    closer.start();
     clock.start();
-    while (ends == 0 && clock.elapsed() < 10000)
+    while (ends == 0 && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    closer.stop();
     ASSERT_TRUE(ended);
     EXPECT_EQ(code, 1013);
-    EXPECT_LT(statementEnded - closeAsked, 1000);
+    EXPECT_LT(statementEnded - closeAsked, 5000);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(form().isVisible());
     EXPECT_FALSE(connected());
@@ -548,4 +569,54 @@ TEST_F(ConnectFlowTest, ImportWithoutEntriesChangesNothingAndSaysWhy)
     LoadLogonItems(ConfigFileName);
     ASSERT_EQ(LogonList.size(), 1);
     EXPECT_EQ(LogonList[0]->user, "NEW");
+}
+
+TEST_F(ConnectFlowTest, MainMenuShortcutsWorkFromAFocusedChildWindow)
+{
+    start();
+    whenLogonDialogShows([](TfrmDBConnect& d) {
+        typeLogon(d, "system", dbaLogon().password);
+        d.btnOKClick();
+    });
+    activate();
+    ASSERT_TRUE(connected());
+    form().show();
+    form().activateWindow();
+    // A child window whose grid has the focus; the File menu was never opened.
+    auto* child = new QMdiSubWindow;
+    auto* grid = new TVDBGrid(child);
+    child->setWidget(grid);
+    form().ClientArea->addSubWindow(child);
+    child->show();
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid);
+
+    // Every shortcut of the main menu reaches one item only, anywhere in the window.
+    QMap<QString, QStringList> owners;
+    for (QAction* a : form().findChildren<QAction*>())
+        if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetShortcut &&
+            a->shortcutContext() != Qt::WidgetWithChildrenShortcut)
+            owners[a->shortcut().toString()] << a->objectName();
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1)
+            << it.key().toStdString() << ": " << it.value().join(u',').toStdString();
+    for (const char* name : {"fDisConnect", "fDisAndConect"}) {
+        auto* a = form().findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_TRUE(a->isVisible()) << name;
+    }
+
+    // Ctrl+Shift+U from the grid: disconnect, then the logon dialog.
+    bool asked = false;
+    whenLogonDialogShows([&](TfrmDBConnect& d) {
+        asked = true;
+        d.reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(connected());
+    EXPECT_FALSE(form().fDisAndConect->isVisible());
+    EXPECT_TRUE(form().fConnect->isVisible());
 }

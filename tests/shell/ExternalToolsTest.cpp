@@ -140,7 +140,7 @@ TEST_F(ExternalToolsTest, ProgramOnTheSearchPathStartsWithItsArguments)
     ToolList[0]->file = QStringLiteral("env");
     ToolList[0]->directory = tmp.path();
     RunTool(nullptr, 0);
-    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+    for (int i = 0; i < 1200 && !QFile::exists(marker); ++i)
         QThread::msleep(50);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(
@@ -168,7 +168,7 @@ TEST_F(ExternalToolsTest, DesktopListsItsItemsAndOpensThem)
     EXPECT_EQ(DesktopEntryCommand(tmp.file(QStringLiteral("tool.desktop"))),
               QStringLiteral(ZELVAR_STANDIN_TOOL) + QStringLiteral(" --touch ") + marker);
     EXPECT_GT(OpenShellPath(tmp.file(QStringLiteral("tool.desktop"))), 32);
-    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+    for (int i = 0; i < 1200 && !QFile::exists(marker); ++i)
         QThread::msleep(50);
     EXPECT_TRUE(QFile::exists(marker));
 

@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -148,4 +150,21 @@ TEST_F(HelpTest, HelpButtonAndF1OpenTheContextOfTheControl)
     zelvar::platform::setHelpContext(edit, 2004);
     pressKey(edit, Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_EQ(shownPage(), "context-2001.html");
+}
+
+TEST_F(HelpTest, TheViewerOpensOverItsWindowWhollyOnTheScreen)
+{
+    shipPages();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    // A main window reaching above and left of the screen's work area.
+    form().setGeometry(work.left() - 100, work.top() - 80, 300, 200);
+    form().show();
+    form().hContentsClick();
+    ASSERT_NE(helpViewer(), nullptr);
+    const QRect shown = helpViewer()->frameGeometry();
+    EXPECT_GE(shown.top(), work.top());
+    EXPECT_GE(shown.left(), work.left());
+    EXPECT_LE(shown.bottom(), work.bottom());
+    EXPECT_LE(shown.right(), work.right());
+    EXPECT_TRUE(helpViewer()->testAttribute(Qt::WA_Moved));
 }

@@ -2,6 +2,7 @@
 // loaded test action module and test plug-in received, on the embedded server.
 #include "ModuleHostFixture.h"
 
+#include "shell/HostCallbacks.h"
 #include "shell/ScriptRunner.h"
 
 #include "core/EventLog.h"
@@ -316,3 +317,18 @@ TEST_F(HostCallbacksTest, KindNinetyAndTheToolsItemOpenTheScriptRunner)
 
 } // namespace
 } // namespace zelvar::test
+
+TEST(HostFieldTypeNames, TheNameTableByOrdinal)
+{
+    const char* const names[] = {
+        "Unknown",     "String",       "SmallInt",    "Integer",       "Word",     "Boolean",      "Float",
+        "Currency",    "BCD",          "Date",        "Time",          "DateTime", "Bytes",        "VarBytes",
+        "AutoInc",     "Blob",         "Memo",        "Graphic",       "FmtMemo",  "ParadoxOle",   "dBaseOle",
+        "TypedBinary", "Cursor",       "FixedChar",   "WideString",    "LargeInt", "ADT",          "Array",
+        "Reference",   "DataSet",      "HugeBlob",    "HugeClob",      "Variant",  "Interface",    "Dispatch",
+        "Guid",        "SQLTimeStamp", "FMTBcdField", "FixedWideChar", "WideMemo", "SQLTimeStamp", "String"};
+    for (int i = 0; i < int(std::size(names)); ++i)
+        EXPECT_EQ(zelvar::shell::fieldTypeName(i), QLatin1String(names[i])) << i;
+    EXPECT_TRUE(zelvar::shell::fieldTypeName(42).isEmpty());
+    EXPECT_TRUE(zelvar::shell::fieldTypeName(-1).isEmpty());
+}

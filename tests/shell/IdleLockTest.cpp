@@ -246,3 +246,23 @@ TEST_F(LockWindowTest, DoubleClickOnTheLabelTogglesTheMask)
 }
 
 } // namespace
+
+TEST_F(LockWindowTest, TheWindowsTexts)
+{
+    TfrmLock lock;
+    EXPECT_EQ(lock.windowTitle(), QStringLiteral("セッションのロック"));
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {
+        {"Label1", "このセッションはロックされています。"},
+        {"Label2", "パスワードを入力するとロックを解除できます。"},
+        {"Label3", "パスワード："},
+    };
+    for (const auto& t : texts) {
+        auto* label = lock.findChild<QLabel*>(QLatin1String(t.name));
+        ASSERT_NE(label, nullptr) << t.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(t.text)) << t.name;
+    }
+    EXPECT_EQ(lock.btnOk->text(), QStringLiteral("OK"));
+}

@@ -15,16 +15,19 @@
 #include "core/Settings.h"
 #include "core/SettingsDesktop.h"
 #include "core/SettingsOutput.h"
+#include "core/SettingsValues.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTimer>
@@ -572,6 +575,41 @@ TEST_F(SetupDialogTest, DefaultsResetTheSharedSettingsAtOnceAndCancelKeepsThem)
     dialog->btnCancel->click();
     EXPECT_EQ(form().EditorProp->Settings().Caret.TabSpaceCount, 8);
     EXPECT_NE(form().EditorProp->Settings().View.Color, QColor(Qt::black));
+}
+
+TEST_F(SetupDialogTest, TheCaretStyleIsStoredAndEveryColourElementHasItsDefault)
+{
+    // The caret style group: its captions by value, and the value stored on OK.
+    const struct {
+        int style;
+        const char* caption;
+    } styles[] = {{0, "Windows風"}, {1, "DOS風"}};
+    for (const auto& c : styles) {
+        TEditorSettings s = form().EditorProp->Settings();
+        s.Caret.Style = 1 - c.style;
+        form().EditorProp->setSettings(s);
+        open(4);
+        auto* group = find<QGroupBox>("gbxCaretStyle");
+        const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
+        ASSERT_EQ(buttons.size(), 2);
+        QRadioButton* button = buttons[c.style];
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+        EXPECT_FALSE(button->isChecked());
+        button->click();
+        dialog->btnOK->click();
+        EXPECT_EQ(form().EditorProp->Settings().Caret.Style, c.style) << c.caption;
+        dialog.reset();
+    }
+    // "既定値に戻す" of the colour button, by element.
+    using namespace zelvar::core;
+    const TColor defaults[] = {clWindow,     clWindowText, clGreen,         clGreen,     clWindowText,
+                               clWindowText, clRed,        clHighlightText, clHighlight, clWindowText,
+                               clWindowText, clRed,        clMaroon,        clBlue,      clBlack,
+                               clSilver,     clBlue,       clBlack,         clSilver,    clGray,
+                               clGray,       clGray,       clRed,           clBlack,     clYellow};
+    ASSERT_EQ(zelvar::shell::editorColorElements().size(), qsizetype(std::size(defaults)));
+    for (int i = 0; i < int(std::size(defaults)); ++i)
+        EXPECT_EQ(zelvar::shell::defaultEditorElementColor(i), toQColor(defaults[i])) << i;
 }
 
 TEST_F(SetupDialogTest, BoldAndDisplayMarksGoToTheSampleAndBackOnStore)

@@ -46,6 +46,7 @@ protected:
         qunsetenv("ZELVAR_STANDIN_RECORD");
         qunsetenv("ZELVAR_STANDIN_SLEEP");
         qunsetenv("ZELVAR_STANDIN_LINES");
+        qunsetenv("ZELVAR_STANDIN_WAIT");
         OptSqlPlusPath = saved_[0];
         CurrentUser = saved_[1];
         CurrentPassword = saved_[2];
@@ -132,12 +133,14 @@ TEST_F(SqlPlusConsoleTest, SecondRunAppendsToTheOutput)
     EXPECT_EQ(recorded().count(QStringLiteral("argv=/nolog")), 2);
 }
 
-// While the tool sleeps between its first and its later output, the memo is looked at
-// (and, for the clear case, emptied): a moment after the tool has recorded its input,
-// by which time its first output has been written.
+// While the tool waits between its first and its later output, the memo is looked at
+// (and, for the clear case, emptied); the tool goes on only then. A memo that shows the
+// output is looked at once the first output is in it; one that does not, a moment after
+// the tool has recorded its input.
 TEST_F(SqlPlusConsoleTest, OutputWhileTheToolRuns)
 {
-    qputenv("ZELVAR_STANDIN_SLEEP", "1500");
+    const QString go = tmp.file(QStringLiteral("go"));
+    qputenv("ZELVAR_STANDIN_WAIT", QFile::encodeName(go));
     qputenv("ZELVAR_STANDIN_LINES", "3");
     struct Case {
         bool resultShow;
@@ -147,6 +150,7 @@ TEST_F(SqlPlusConsoleTest, OutputWhileTheToolRuns)
     } cases[] = {{true, false, true, true}, {false, false, false, true}, {true, true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.resultShow << c.clear);
+        QFile::remove(go);
         console->btnSQLClearClick();
         OptResultShow = c.resultShow;
         const qint64 recordedBefore = QFileInfo(record).size();
@@ -158,10 +162,12 @@ TEST_F(SqlPlusConsoleTest, OutputWhileTheToolRuns)
         QObject::connect(&poll, &QTimer::timeout, console, [&] {
             if (sampled || QFileInfo(record).size() <= recordedBefore) return;
             if (!since.isValid()) since.start();
-            if (since.elapsed() < 300) return;
+            const bool shown = memo().contains(QStringLiteral("Connected."));
+            if (c.shownMidway ? !shown && since.elapsed() < 60000 : since.elapsed() < 300) return;
             midway = memo();
             if (c.clear) console->btnSQLClear->click();
             sampled = true;
+            writeFile(go, QByteArray());
         });
         poll.start();
         console->RunSqlToolScript(script(QStringLiteral("s.sql"), QStringLiteral("select 9 from dual;\n")));

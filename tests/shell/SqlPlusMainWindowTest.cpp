@@ -1,12 +1,17 @@
 // The SQL tool console inside the main window: closing the main window during a run.
 #include "MainFormFixture.h"
 
+#include "LayoutCheck.h"
+
 #include "core/SettingsTools.h"
 #include "shell/SqlPlus.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiArea>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 
 using namespace zelvar::test;
@@ -44,6 +49,31 @@ TEST_F(SqlPlusMainWindowTest, MainWindowClosingDuringAToolRunEndsTheToolFirst)
     zelvar::shell::applicationEnd() = [] {};
     qunsetenv("ZELVAR_STANDIN_SLEEP");
     OptSqlPlusPath = savedPath;
+}
+
+} // namespace
+
+namespace {
+
+// The console opens inside the main window's client area, whatever its size, with an
+// icon of its own.
+TEST_F(SqlPlusMainWindowTest, ConsoleOpensInsideTheClientAreaWithItsOwnIcon)
+{
+    form().resize(700, 500);
+    form().show();
+    QCoreApplication::processEvents();
+    QPointer<TfrmSQLPlus> console = new TfrmSQLPlus(&form());
+    QCoreApplication::processEvents();
+    const QRect area = form().ClientArea->viewport()->rect();
+    EXPECT_TRUE(area.contains(console->geometry()))
+        << console->geometry().x() << "," << console->geometry().y() << " " << console->width() << "x"
+        << console->height() << " in " << area.width() << "x" << area.height();
+    EXPECT_FALSE(form().ClientArea->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(form().ClientArea->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(console->windowIcon().isNull());
+    EXPECT_NE(console->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    saveScreenshot(&form(), QStringLiteral("main-sqlplus-console"));
+    delete console.data();
 }
 
 } // namespace

@@ -133,6 +133,8 @@ TEST_F(Telo32Start, FirstStartCreatesFoldersAndSavesTheSectionsInOrder)
         << cfg.left(120).toStdString();
     EXPECT_TRUE(cfg.contains("MacroFolder=" + tmp.file("prog/MACRO").toUtf8() + "\r\n"));
     EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/TELO.EVT")));
+    // The options dialog's default definition file is there from the start.
+    EXPECT_TRUE(zelvar::test::readFile(tmp.file("prog/Default.def")).startsWith("; The layout"));
     // A second start reads what the first wrote and writes it back unchanged.
     ASSERT_EQ(runOnce(), 0);
     EXPECT_EQ(config(), cfg);

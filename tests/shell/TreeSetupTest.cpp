@@ -3,12 +3,15 @@
 // saved in TELO.CFG.
 #include "core/SessionFixture.h"
 
+#include "LayoutCheck.h"
+#include "shell/BookmarkBar.h"
 #include "shell/TreeSetup.h"
 
 #include "core/SettingsDesktop.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -155,3 +158,54 @@ TEST_F(TreeSetupTest, SelectAllRaisesEveryTypeFirstAndTheTypesAreSaved)
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of a widget that differ between two grabs of the same size.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// A type button held down looks unlike a raised one, with the program's icons as
+// without them, so that "すべて選択" raising every button shows.
+TEST_F(TreeSetupTest, TypeButtonsShowWhetherTheyAreDown)
+{
+    auto& images = zelvar::shell::bookmarkImages();
+    const auto saved = images;
+    for (const bool withIcons : {false, true}) {
+        SCOPED_TRACE(withIcons ? "icons" : "numbers");
+        images = withIcons ? std::function<QIcon(int)>([](int) {
+            QPixmap pm(16, 16);
+            pm.fill(QColor(200, 40, 40));
+            return QIcon(pm);
+        })
+                           : std::function<QIcon(int)>();
+        TfrmTreeSetup d;
+        d.show();
+        auto* b = d.findChild<QToolButton*>(QStringLiteral("btnSetObject1"));
+        ASSERT_NE(b, nullptr);
+        b->setChecked(true);
+        const QImage down = b->grab().toImage();
+        b->setChecked(false);
+        const QImage up = b->grab().toImage();
+        EXPECT_GT(differingPixels(down, up), down.width() * down.height() / 4);
+        if (withIcons) {
+            // Half the types shown, half left out.
+            for (int i = 2; i <= 22; i += 2)
+                if (auto* other = d.findChild<QToolButton*>(QStringLiteral("btnSetObject%1").arg(i)))
+                    other->setChecked(false);
+            if (auto* other = d.findChild<QToolButton*>(QStringLiteral("btnSetObject99")))
+                other->setChecked(false);
+            saveScreenshot(&d, QStringLiteral("treesetup-type-buttons"));
+        }
+    }
+    images = saved;
+}

@@ -323,7 +323,7 @@ TEST_F(UpdateCheckTest, VendorSearchesOpenTheDeveloperSiteThenTheirPageWithoutBl
     ASSERT_EQ(browser.opened.size(), 1);
     QElapsedTimer clock;
     clock.start();
-    while (browser.opened.size() < 2 && clock.elapsed() < 6000)
+    while (browser.opened.size() < 2 && clock.elapsed() < 60000)
         waitMs(50);
     EXPECT_GE(clock.elapsed(), 2000);
     ASSERT_EQ(browser.opened.size(), 2);

@@ -309,3 +309,60 @@ TEST_F(ConversionFixture, KeysAreRecordedPlayedSavedAndLoaded)
     BeginRec1Click(editor);
     EXPECT_FALSE(view->MacroRecording());
 }
+
+TEST_F(ConversionFixture, TheMacroMenuCaptionsFollowTheRecording)
+{
+    emit editor->EditorPopup->aboutToShow();
+    auto* macro = editor->EditorPopup->findChild<QMenu*>(QStringLiteral("Macro1"));
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(macro->title(), QStringLiteral("マクロ"));
+    const auto action = [&](const char* name) { return macro->findChild<QAction*>(QLatin1String(name)); };
+    const struct {
+        const char* name;
+        const char* idle;
+        const char* recording;
+    } items[] = {
+        {"BeginRec1", "キー操作の記録開始(&R)", "キー操作の記録終了(&R)"},
+        {"Execute1", "キー操作の再生", "キー操作の再生"},
+        {"SaveToFile1", "キー操作の保存...", "キー操作の保存..."},
+        {"LoadFromFile1", "キー操作の読込み...", "キー操作の読込み..."},
+    };
+    for (const bool recording : {false, true}) {
+        if (recording) BeginRec1Click(editor);
+        emit editor->EditorPopup->aboutToShow();
+        for (const auto& i : items) {
+            ASSERT_NE(action(i.name), nullptr) << i.name;
+            EXPECT_EQ(action(i.name)->text(), QString::fromUtf8(recording ? i.recording : i.idle)) << i.name;
+        }
+        EXPECT_EQ(action("BeginRec1")->isChecked(), recording);
+        EXPECT_EQ(action("BeginRec1")->toolTip(),
+                  recording ? QStringLiteral("キー操作の記録終了") : QStringLiteral("キー操作の記録開始"));
+        EXPECT_EQ(action("LoadFromFile1")->isEnabled(), !recording);
+    }
+    BeginRec1Click(editor);
+}
+
+TEST_F(ConversionFixture, AMacroFileOfOtherMessagesIsRefusedWithAMessage)
+{
+    OptMacroFolder = folder.file(QStringLiteral("MACRO"));
+    QDir().mkpath(OptMacroFolder);
+    // The editor's get-text message with a length of 4,000,000: 16 bytes.
+    const QString path = OptMacroFolder + QStringLiteral("/BAD.MAC");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("2182 4000000 1 x"), 16);
+    }
+    answer = [](QDialog* d) {
+        auto* f = static_cast<TfrmMacro*>(d);
+        f->InpMacroName->setText(QStringLiteral("BAD.MAC"));
+        f->btnOK->click();
+        return f->property("ModalResult").toInt();
+    };
+    messages.shown.clear();
+    LoadFromFile1Click(editor);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("ファイル ｢%1｣ は、読み込めません。").arg(path));
+    EXPECT_TRUE(editor->SQLText->MacroText().isEmpty());
+    Execute1Click(editor); // nothing is played
+}

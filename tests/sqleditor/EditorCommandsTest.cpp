@@ -2,6 +2,8 @@
 // and its undo, paste in extension mode, go to line and the command states.
 #include "SQLEditorFixture.h"
 
+#include "LayoutCheck.h"
+
 #include "components/NumberEdit.h"
 #include "platform/LockKeys.h"
 #include "shell/MenuMerge.h"
@@ -426,4 +428,25 @@ TEST_F(EditorCommandsTest, TheWindowsMainMenusShowTheirItemsByTextAndResult)
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("SQL(&S)"),
                                    QStringLiteral("お気に入り(&A)"), QStringLiteral("ツール(&T)")}));
+}
+
+// The extended toolbar at the window's opening size: every button shows its whole
+// caption, the split button first among them.
+TEST_F(EditorCommandsTest, TheExtendedToolbarShowsWholeCaptions)
+{
+    if (!editor->btnShowEditorButton->isChecked()) editor->btnShowEditorButton->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor->pnlEditorButton2->isVisible());
+    EXPECT_EQ(editor->btnSplit->text(), QStringLiteral("分割"));
+    EXPECT_EQ(editor->btnSplit->toolTip(), QStringLiteral("２つに分割 (Ctrl+F5)"));
+    zelvar::test::saveScreenshot(editor, QStringLiteral("sqleditor-extended-toolbar"));
+    const QList<zelvar::test::ClippedText> clipped = zelvar::test::findClippedTexts(editor->pnlEditorButton2);
+    EXPECT_TRUE(clipped.isEmpty()) << zelvar::test::describe(clipped).toStdString();
+    const QRect panel = editor->pnlEditorButton2->rect();
+    for (QToolButton* b : editor->pnlEditorButton2->findChildren<QToolButton*>()) {
+        if (!b->isVisible()) continue;
+        EXPECT_GE(b->x(), 0) << b->objectName().toStdString();
+        if (b->geometry().right() <= panel.right()) // buttons past the window's edge are cut whole
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+    }
 }

@@ -4,10 +4,16 @@
 
 #include "core/ProgramLists.h"
 #include "core/SqlHistory.h"
+#include "shell/MenuMerge.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QToolButton>
 
 using namespace zelvar::test;
@@ -192,6 +198,75 @@ TEST_F(SidePaneFixture, EmptyingTheTextClearsTheWindow)
     EXPECT_FALSE(editor->pnlGrid->isVisible());
     EXPECT_FALSE(editor->SQLText->isModified());
     EXPECT_FALSE(editor->ResultCurrent);
+}
+
+// Undo and redo are the user's way back: an undo that empties the text keeps the
+// history, so that redo brings the text back.
+TEST_F(SidePaneFixture, AnUndoThatEmptiesTheTextKeepsTheHistory)
+{
+    TEditorEx* view = editor->SQLText;
+    auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text = QString()) {
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(view, &down);
+    };
+    view->setFocus();
+    // Typed text: one undo step empties it; redo brings it back.
+    for (const QChar c : QStringLiteral("SELECT 1\nFROM DUAL")) {
+        if (c == u'\n')
+            press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        else
+            press(c.unicode(), Qt::NoModifier, QString(c));
+    }
+    ASSERT_EQ(view->lines(), 2);
+    const QString typed = view->text();
+    while (view->length() > 0 && view->isUndoAvailable())
+        press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->length(), 0);
+    ASSERT_TRUE(view->isRedoAvailable());
+    while (view->isRedoAvailable())
+        press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(view->text(), typed);
+}
+
+// The favourites menu merged into a main menu bar drops down from a click on its
+// title and from Alt+A, and lists the saved favourites.
+TEST_F(SidePaneFixture, TheMainMenusFavouritesDropDown)
+{
+    writeFile(OptFavoritesFolder + QStringLiteral("/DAILY.SQL"), QByteArray("SELECT 1"));
+    QMainWindow main;
+    QMenuBar* bar = main.menuBar();
+    bar->addMenu(QStringLiteral("ファイル(&F)"))->setObjectName(QStringLiteral("miFile"));
+    zelvar::shell::mergeChildMenus(bar, editor);
+    main.resize(600, 300);
+    main.show();
+    main.activateWindow();
+    QApplication::processEvents();
+    QAction* favourites = editor->miFavorites->menuAction();
+    const QRect at = bar->actionGeometry(favourites);
+    ASSERT_FALSE(at.isEmpty());
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at.center()), bar->mapToGlobal(QPointF(at.center())),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QApplication::processEvents();
+    ASSERT_TRUE(editor->miFavorites->isVisible()) << "a click drops it down";
+    auto* open = editor->miFavorites->findChild<QMenu*>(QStringLiteral("Favorites3"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->menuAction()->isVisible());
+    ASSERT_EQ(open->actions().size(), 1);
+    EXPECT_EQ(open->actions()[0]->text(), QStringLiteral("DAILY"));
+    editor->miFavorites->close();
+    QApplication::processEvents();
+
+    bar->setFocus();
+    QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_A, Qt::AltModifier, QStringLiteral("a"));
+    QApplication::sendEvent(bar, &alt);
+    QKeyEvent altA(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, QStringLiteral("a"));
+    QApplication::sendEvent(bar, &altA);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor->miFavorites->isVisible()) << "Alt+A drops it down";
+    editor->miFavorites->close();
+    zelvar::shell::mergeChildMenus(bar, nullptr);
 }
 
 TEST_F(SidePaneFixture, TheEditorPopupFollowsTextSelectionAndEditProhibition)

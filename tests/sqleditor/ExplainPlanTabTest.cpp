@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 
 using namespace zelvar::test;
@@ -140,15 +141,16 @@ TEST_F(ExplainPlanTabTest, PopupSaveAndFullScanColour)
             << node->Text().toStdString();
     }
 
-    // Saving under an existing name keeps the old file as its backup; the name is upper-cased.
-    const QString file = folder.file(QStringLiteral("PLAN.EXP"));
+    // Saving under an existing name keeps the old file as its backup; the name keeps its case.
+    const QString file = folder.file(QStringLiteral("plan1.EXP"));
     {
         QFile old(file);
         old.open(QIODevice::WriteOnly);
         old.write("old plan");
     }
-    explainSaveAsker() = [&](QWidget*) { return folder.file(QStringLiteral("plan.exp")); };
+    explainSaveAsker() = [&](QWidget*) { return folder.file(QStringLiteral("plan1.EXP")); };
     editor->SaveExplan2Click();
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("PLAN1.EXP"))));
     QFile backup(file + QStringLiteral(".~1~"));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), QByteArray("old plan"));

@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "sqleditor/FindReplace.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -82,9 +83,29 @@ TEST_F(FindReplaceTest, OptionBitsAndSummaryFollowTheControls)
     EXPECT_TRUE(d.cmbReplaceValue->isVisibleTo(&d));
     d.tabSchRep->setCurrentIndex(0);
     EXPECT_FALSE(d.cmbReplaceValue->isVisibleTo(&d));
-    EXPECT_EQ(d.height(), 305);
+    // The height follows the shown controls: no empty band below the last of them.
+    const auto lowestBottom = [&d] {
+        int bottom = 0;
+        for (QWidget* w : d.findChildren<QWidget*>())
+            if (w->isVisibleTo(&d) && w->parentWidget() == &d)
+                bottom = std::max(bottom, w->geometry().bottom());
+        for (QWidget* w : d.pnlOption->findChildren<QWidget*>())
+            if (w->isVisibleTo(&d) && d.pnlOption->isVisibleTo(&d))
+                bottom = std::max(bottom, w->mapTo(&d, QPoint(0, w->height())).y());
+        return bottom;
+    };
+    d.show();
+    QApplication::processEvents();
+    const int open = d.height();
+    const QString shots = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) d.grab().save(shots + QStringLiteral("/find-options-open.png"));
+    EXPECT_LE(open - lowestBottom(), 24) << open << " " << lowestBottom();
     d.btnOptionClick();
-    EXPECT_EQ(d.height(), 192);
+    QApplication::processEvents();
+    const int closed = d.height();
+    if (!shots.isEmpty()) d.grab().save(shots + QStringLiteral("/find-options-closed.png"));
+    EXPECT_LT(closed, open);
+    EXPECT_LE(closed - lowestBottom(), 24) << closed << " " << lowestBottom();
 
     // Accepting stores the options and the texts.
     d.cmbSearchValue->setEditText(QStringLiteral("EMP"));
@@ -94,7 +115,8 @@ TEST_F(FindReplaceTest, OptionBitsAndSummaryFollowTheControls)
     EXPECT_EQ(cfg(QStringLiteral("FindItems"), QStringLiteral("Count")), QStringLiteral("1"));
     EXPECT_EQ(cfg(QStringLiteral("FindItems"), QStringLiteral("Item0")), QStringLiteral("EMP"));
     TfrmSchRep again;
-    EXPECT_EQ(again.height(), 192);
+    EXPECT_EQ(again.btnOption->property("Tag").toInt(), 2);
+    EXPECT_FALSE(again.pnlOption->isVisibleTo(&again));
     EXPECT_TRUE(again.cbWholeWord->isChecked());
     EXPECT_EQ(items(again.cmbSearchValue), (QStringList{QStringLiteral("EMP"), QStringLiteral("(Clear)")}));
 }

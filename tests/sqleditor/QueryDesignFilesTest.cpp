@@ -62,6 +62,7 @@ TEST(QueryDesignLineTest, WholeFileIsCheckedBeforeAnythingIsUsed)
     design.Rows << QStringList{"ENAME", "EMP", "1", "", "", "", "", "", ""} << QStringList(9);
     design.ColumnWidths = {8, 100, 100, 35, 65, 65, 110, 110, 110, 110};
     const QStringList good = writeQueryDesign(design);
+    EXPECT_EQ(good.value(1), QStringLiteral("# このファイルは、変更できません！"));
     EXPECT_EQ(good.mid(2),
               QStringList({"[UserName]", "SCOTT]", "[Tables]", "EMP;SCOTT;EMP;A;0;10;20;118;105;2]",
                            "[Links]", "EMP;1;EMP;2;0;4]", "[Columns]", "3;0]", "1;ENAME;EMP;1;;;;;;]",

@@ -2,10 +2,26 @@
 // editor window: what a user sees when running statements.
 #include "SQLEditorFixture.h"
 
+#include "components/DBVGrid.h"
+#include "components/DBVGridInput.h"
 #include "core/SqlHistory.h"
 #include "sqleditor/CommonFrameDBGrid.h"
 #include "sqleditor/InpBind.h"
+#include "sqleditor/LobEditor.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "components/DBVGrid.h"
+#include "components/DBVGridInput.h"
+#include "components/Kalu32Loader.h"
+#include "core/Settings.h"
+#include "platform/DateTime.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 #include <QSpinBox>
 
 using namespace zelvar::test;
@@ -136,4 +152,161 @@ TEST_F(ResultGridEditorTest, DoubleClickOnAnErrorSelectsTheMisspeltWord)
     editor->SQLText->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 3);
     EXPECT_EQ(editor->SQLText->selectedText(), QStringLiteral("NAMEX"));
+}
+
+TEST_F(ResultGridEditorTest, TheLobEditorOpensFromALobCellOfTheResult)
+{
+    QStringList opened;
+    const auto previous =
+        zelvar::sqleditor::setLobEditorHandler([&](TfrmLobEditor& lob) { opened << lob.windowTitle(); });
+    run(QStringLiteral("SELECT DOC_ID, BODY FROM DOCUMENTS ORDER BY DOC_ID"));
+    TVDBGrid* grid = editor->ResultFrame->DBGrid;
+    ASSERT_TRUE(editor->ResultFrame->qyTableView->Active());
+    grid->MoveToColumn(2, 0); // BODY
+    const QString title = QStringLiteral("CLOB項目の編集 - BODY");
+    // F2 opens the cell's editor: its "..." button and Ctrl+Enter open the LOB editor.
+    grid->setFocus();
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &f2);
+    TDBGridInplaceEdit* cell = grid->GetInplaceEditor();
+    ASSERT_TRUE(cell && cell->isVisible());
+    cell->Button()->click();
+    EXPECT_EQ(opened, QStringList{title});
+    QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(cell, &ctrlEnter);
+    EXPECT_EQ(opened.size(), 2);
+    // A double click on the cell.
+    grid->SetEditorMode(false);
+    QWidget* viewport = cell->parentWidget();
+    const QPoint at = viewport->mapFrom(grid, grid->CellRect(grid->Col(), grid->Row()).center());
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dbl);
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened.last(), title);
+    zelvar::sqleditor::setLobEditorHandler(previous);
+}
+
+namespace {
+
+// The visible top-level window of the pop-up library's class, or null.
+QWidget* popupWindow(const char* className)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && QLatin1String(w->metaObject()->className()) == QLatin1String(className))
+            return w;
+    return nullptr;
+}
+
+void pressKey(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &e);
+}
+
+} // namespace
+
+// A NUMBER cell of the result grid opens the pop-up library's calculator and a DATE
+// cell its calendar, by F4, Alt+Down or the cell's button; their results go into the
+// cell as typed.
+TEST_F(ResultGridEditorTest, NumberAndDateCellsOpenTheCalculatorAndTheCalendar)
+{
+    const QString savedFolder = ProgramFolder;
+    ProgramFolder = QStringLiteral(ZELVAR_BIN_DIR);
+    execQuietly(dm->DB, QStringLiteral("DROP TABLE ED_POP"));
+    sql(QStringLiteral("CREATE TABLE ED_POP (N NUMBER(8,2), D DATE, S VARCHAR2(10))"));
+    sql(QStringLiteral("INSERT INTO ED_POP VALUES (12.5, TO_DATE('2026/03/04 10:30:00', "
+                       "'YYYY/MM/DD HH24:MI:SS'), 'X')"));
+    dm->DB->Commit();
+    run(QStringLiteral("SELECT N, D, S FROM ED_POP"));
+    TVDBGrid* grid = editor->ResultFrame->DBGrid;
+    TOCIQuery* q = editor->ResultFrame->qyTableView;
+    ASSERT_TRUE(q->Active());
+    grid->setFocus();
+
+    // The text column has no pop-up.
+    grid->MoveToColumn(3 + grid->IndicatorOffset() - 1, 0);
+    grid->SetEditorMode(true);
+    ASSERT_TRUE(grid->GetInplaceEditor());
+    EXPECT_EQ(grid->GetInplaceEditor()->ButtonKind(), DBVGrid::ebkNone);
+
+    // The number: F4 opens the calculator at the value; End takes its result.
+    grid->MoveToColumn(grid->IndicatorOffset(), 0);
+    grid->SetEditorMode(true);
+    TDBGridInplaceEdit* e = grid->GetInplaceEditor();
+    ASSERT_EQ(e->ButtonKind(), DBVGrid::ebkCalculator);
+    pressKey(e, Qt::Key_F4);
+    QWidget* calc = popupWindow("TCalcForm");
+    ASSERT_NE(calc, nullptr);
+    auto* display = calc->findChild<QLineEdit*>();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->text(), QStringLiteral("12.5"));
+    for (const QChar c : QStringLiteral("*2="))
+        pressKey(calc,
+                 c == u'*'   ? Qt::Key_Asterisk
+                 : c == u'=' ? Qt::Key_Equal
+                             : Qt::Key_2,
+                 Qt::NoModifier, QString(c));
+    pressKey(calc, Qt::Key_End);
+    QApplication::processEvents();
+    EXPECT_FALSE(calc->isVisible());
+    EXPECT_EQ(e->text(), QStringLiteral("25"));
+    EXPECT_EQ(q->State(), dsEdit);
+
+    // Alt+Down opens it too; Esc leaves the cell as it was.
+    pressKey(e, Qt::Key_Down, Qt::AltModifier);
+    calc = popupWindow("TCalcForm");
+    ASSERT_NE(calc, nullptr);
+    pressKey(calc, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    QApplication::processEvents();
+    EXPECT_EQ(e->text(), QStringLiteral("25"));
+
+    // The date: the calendar opens on the cell's day; a day picked keeps the time.
+    grid->MoveToColumn(grid->IndicatorOffset() + 1, 0);
+    grid->SetEditorMode(true);
+    e = grid->GetInplaceEditor();
+    ASSERT_EQ(e->ButtonKind(), DBVGrid::ebkCalendar);
+    const QString before = e->text();
+    EXPECT_TRUE(before.startsWith(QStringLiteral("2026/03/04"))) << before.toStdString();
+    pressKey(e, Qt::Key_F4);
+    QWidget* calendar = popupWindow("TCalpForm");
+    ASSERT_NE(calendar, nullptr);
+    QWidget* days = calendar->findChild<QWidget*>(QStringLiteral("Calendar"));
+    ASSERT_NE(days, nullptr);
+    pressKey(days, Qt::Key_Right); // the next day
+    QApplication::processEvents();
+    QString expected = before;
+    EXPECT_EQ(e->text(), expected.replace(QStringLiteral("2026/03/04"), QStringLiteral("2026/03/05")));
+    pressKey(days, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_FALSE(calendar->isVisible());
+
+    // Esc in the calendar restores the text from before it opened.
+    const QString picked = e->text();
+    e->Button()->click();
+    calendar = popupWindow("TCalpForm");
+    ASSERT_NE(calendar, nullptr);
+    days = calendar->findChild<QWidget*>(QStringLiteral("Calendar"));
+    ASSERT_NE(days, nullptr);
+    pressKey(days, Qt::Key_Down); // a week later
+    QApplication::processEvents();
+    EXPECT_NE(e->text(), picked);
+    pressKey(days, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    QApplication::processEvents();
+    EXPECT_EQ(e->text(), picked);
+
+    // The changes are written as the user's own edit.
+    grid->SetEditorMode(false);
+    q->Post();
+    q->ApplyUpdates();
+    dm->DB->Commit();
+    EXPECT_EQ(count(), 0);
+    auto check = dm->CreateQuery();
+    check->SQL.SetText(QStringLiteral("SELECT N, TO_CHAR(D, 'YYYY/MM/DD HH24:MI') T FROM ED_POP"));
+    check->Open();
+    EXPECT_EQ(check->Fields(0)->AsString(), QStringLiteral("25"));
+    EXPECT_EQ(check->Fields(1)->AsString(), QStringLiteral("2026/03/05 10:30"));
+    check->Close();
+    sql(QStringLiteral("DROP TABLE ED_POP"));
+    ProgramFolder = savedFolder;
 }

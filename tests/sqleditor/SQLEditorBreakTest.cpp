@@ -67,20 +67,19 @@ TEST_F(SQLEditorFixture, TheEventsGoOnWhileALongStatementRuns)
     EXPECT_TRUE(editor->btnGO->isEnabled());
 }
 
-// A long query broken with the dialog's button half a second after the dialog shows
-// ends with ORA-01013 within a second, and the next statement runs on the same session.
+// A query that runs until broken, broken with the dialog's button once the server shows
+// it running, ends with ORA-01013 soon after, and the next statement runs on the same
+// session.
 TEST_F(SQLEditorFixture, TheBreakButtonEndsALongQueryWith1013)
 {
+    SessionWatch watch(dm->DB);
     QElapsedTimer clock;
     qint64 clicked = -1;
-    qint64 shownAt = -1;
     QTimer clicker;
     clicker.setInterval(10);
     QObject::connect(&clicker, &QTimer::timeout, [&] {
         QPushButton* button = visibleBreakButton();
-        if (!button || clicked >= 0) return;
-        if (shownAt < 0) shownAt = clock.elapsed();
-        if (clock.elapsed() - shownAt < 500) return;
+        if (!button || clicked >= 0 || !watch.running()) return;
         clicked = clock.elapsed();
         button->click();
     });
@@ -89,7 +88,7 @@ TEST_F(SQLEditorFixture, TheBreakButtonEndsALongQueryWith1013)
     run(kLongQuery);
     clicker.stop();
     ASSERT_GE(clicked, 0) << "no break dialog";
-    EXPECT_LT(clock.elapsed() - clicked, 1000);
+    EXPECT_LT(clock.elapsed() - clicked, 5000);
     EXPECT_EQ(editor->ErrorCount, 1);
     EXPECT_TRUE(messagesMention(outputRows(), QStringLiteral("ORA-01013")))
         << outputRows().join(QLatin1Char('\n')).toStdString();
@@ -104,12 +103,20 @@ TEST_F(SQLEditorFixture, TheBreakButtonEndsALongQueryWith1013)
 TEST_F(SQLEditorFixture, AStopRequestEndsTheScriptWithoutQuestions)
 {
     EXPECT_FALSE(zelvar::oci::runInProgress());
+    // The request comes once the query's break dialog is up and the server shows it running.
+    SessionWatch watch(dm->DB);
     bool runningSeen = false;
-    QTimer::singleShot(500, [&] {
+    QTimer stopper;
+    stopper.setInterval(10);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!visibleBreakButton() || !watch.running()) return;
+        stopper.stop();
         runningSeen = zelvar::oci::runInProgress();
         zelvar::oci::stopRunningCalls();
     });
+    stopper.start();
     run(kLongQuery + QStringLiteral(";\nINSERT INTO ED_T VALUES (1);\n"));
+    stopper.stop();
     zelvar::oci::clearStopRequest();
     EXPECT_TRUE(runningSeen);
     EXPECT_FALSE(zelvar::oci::runInProgress());

@@ -111,3 +111,39 @@ TEST_F(SQLEditorPendingEditsTest, DisconnectAndExitAskTheEditorFirst)
         reset->Commit();
     }
 }
+
+// Every window is asked before any closes: an unmodified editor opened after a modified
+// one stays open when the modified one's question is cancelled.
+TEST_F(SQLEditorPendingEditsTest, ACancelledDisconnectLeavesEveryWindowOpen)
+{
+    form().show();
+    QPointer<TfrmSQLEditor> changed =
+        zelvar::shell::windowAs<TfrmSQLEditor>(form().NewSQLEditor(QStringLiteral("SELECT 1 FROM DUAL")));
+    ASSERT_TRUE(changed);
+    changed->SQLText->setModified(true);
+    QPointer<TfrmSQLEditor> untouched =
+        zelvar::shell::windowAs<TfrmSQLEditor>(form().NewSQLEditor(QStringLiteral("SELECT 2 FROM DUAL")));
+    ASSERT_TRUE(untouched);
+    untouched->SQLText->setModified(false);
+
+    messages.shown.clear();
+    messages.setAnswer(IDCANCEL);
+    form().fDisConnectClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.endsWith(QStringLiteral("は、更新されています｡ 保存しますか？")));
+    EXPECT_TRUE(dmMain->DB->Connected());
+    ASSERT_TRUE(untouched);
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(untouched->isVisible());
+    EXPECT_TRUE(changed->SQLText->isModified());
+
+    messages.shown.clear();
+    messages.setAnswer(IDNO);
+    form().fDisConnectClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(messages.shown.size(), 1) << "the close asks nothing already answered";
+    EXPECT_FALSE(untouched);
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(dmMain->DB->Connected());
+}

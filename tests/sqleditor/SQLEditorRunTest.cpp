@@ -8,7 +8,9 @@
 #include "core/SqlHistory.h"
 #include "oci/PackFixture.h"
 #include "platform/Format.h"
+#include "platform/TextFiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 using namespace zelvar::test;
@@ -137,7 +139,7 @@ TEST(SQLEditorRun, ABlockIsTextWithDeclareOrWithBeginAndEndInAnyCase)
         {{QStringLiteral("SELECT BEGINS, ENDS FROM T")}, true}, // also inside other words
         {{QStringLiteral("begin")}, false},
         {{QStringLiteral("INSERT INTO T VALUES ('x')")}, false},
-        {{QStringLiteral("ＢＥＧＩＮ ＥＮＤ")}, false}, // full-width letters are not the words
+        {{QStringLiteral("ＢＥＧＩＮ ＥＮＤ")}, false},             // full-width letters are not the words
         {{QStringLiteral("BEGI"), QStringLiteral("N END")}, false}, // a word does not run over lines
         {{}, false},
     };
@@ -393,4 +395,51 @@ TEST_F(SQLEditorFixture, AChangeIsCommittedWithItsOutputReadBeforeTheCompletionD
         if (fields.value(2) == QStringLiteral("DBMS_OUTPUT")) output.prepend(fields.value(4));
     }
     EXPECT_EQ(output, QStringList{QStringLiteral("one")});
+}
+
+TEST_F(SQLEditorFixture, AScriptReachesTheHistoryAcrossADisconnect)
+{
+    const QString script = QStringLiteral("INSERT INTO ED_T VALUES (1);\nINSERT INTO ED_T VALUES (2);\n"
+                                          "SELECT COUNT(*) FROM ED_T;");
+    run(script);
+    EXPECT_EQ(editor->ErrorCount, 0);
+    ASSERT_EQ(SqlHistoryList.size(), 1);
+    const TLOGInfo first = SqlHistoryList.first();
+    EXPECT_EQ(zelvar::platform::loadTextLines(SqlFolderPath(first.FileName)), script.split(u'\n'));
+
+    // Disconnected and connected again; a new window runs single statements.
+    editor->SQLText->setModified(false);
+    delete editor.data();
+    dm->DB->Close();
+    ASSERT_TRUE(ConnectDatabase());
+    editor = new TfrmSQLEditor();
+    editor->show();
+    run(QStringLiteral("SELECT 1 FROM DUAL"));
+    run(QStringLiteral("SELECT 2 FROM DUAL"));
+    ASSERT_EQ(SqlHistoryList.size(), 3);
+    EXPECT_EQ(SqlHistoryList.last().FileName, first.FileName);
+    // The index on disk lists the script too, and a window opened now reads it.
+    const QStringList index = zelvar::platform::loadTextLines(zelvar::core::sqlLogIndexPath());
+    ASSERT_EQ(index.size(), 3);
+    EXPECT_TRUE(index.last().startsWith(first.FileName + QLatin1Char(',')));
+    SqlHistoryList.clear();
+    auto* another = new TfrmSQLEditor();
+    EXPECT_EQ(SqlHistoryList.size(), 3);
+    another->SQLText->setModified(false);
+    delete another;
+}
+
+TEST_F(SQLEditorFixture, TheContinueQuestionComesAfterTheStatementsErrorBox)
+{
+    messages.setAnswer(zelvar::platform::IDNO);
+    run(QStringLiteral("SELECT * FROM NO_SUCH_TABLE;\nSELECT 1 FROM DUAL;"));
+    QCoreApplication::processEvents();
+    QStringList order;
+    for (const auto& m : messages.shown)
+        order << (m.text.contains(QStringLiteral("ORA-00942")) ? QStringLiteral("error") : m.text);
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.last(), QStringLiteral("処理を続行しますか？")) << order.join(u'|').toStdString();
+    // Every error box of the run stood before the question.
+    const qsizetype question = order.indexOf(QStringLiteral("処理を続行しますか？"));
+    EXPECT_EQ(order.mid(question + 1).count(QStringLiteral("error")), 0) << order.join(u'|').toStdString();
 }

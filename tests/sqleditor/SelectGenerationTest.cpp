@@ -263,4 +263,82 @@ TEST(SelectGeneration, AggregateModeWritesGroupByHavingAndPositions)
     EXPECT_TRUE(HasOutputWhereRow(d));
 }
 
+TEST(SelectGeneration, ACrossJoinThatGainsAConditionBecomesAnInnerJoin)
+{
+    // A CROSS JOIN line and a second line between the same two tables.
+    TDesignSnapshot d = empDept(4);
+    d.Links << TDesignLink{0, 1, QStringLiteral("LOC"), QStringLiteral("JOB"), 0};
+    d.Rows = {row(QStringLiteral("EMP"), QStringLiteral("ENAME"))};
+    EXPECT_EQ(CollectDesignClauses(d, upper(false)).FromItems,
+              lines({"EMP A", "INNER JOIN DEPT B ON A.LOC = B.JOB"}));
+    // The second line first: the CROSS JOIN line adds nothing to the inner join.
+    std::swap(d.Links[0], d.Links[1]);
+    EXPECT_EQ(CollectDesignClauses(d, upper(false)).FromItems,
+              lines({"EMP A", "INNER JOIN DEPT B ON A.LOC = B.JOB AND A.DEPTNO = B.DEPTNO"}));
+}
+
+TEST(SelectGeneration, WordTablesOfTheGeneration)
+{
+    // Aggregate labels and their words, in the keyword case (lower case here).
+    const struct {
+        const char* label;
+        const char* item;
+    } aggregates[] = {{"グループ化", "a.sal"},       {"合計", "sum(a.sal)"},     {"平均", "avg(a.sal)"},
+                      {"最小", "min(a.sal)"},        {"最大", "max(a.sal)"},     {"カウント", "count(a.sal)"},
+                      {"標準偏差", "stddev(a.sal)"}, {"分散", "variance(a.sal)"}};
+    for (const auto& c : aggregates) {
+        TDesignSnapshot d = empDept(-1);
+        d.Tables.removeLast();
+        d.AggregateMode = true;
+        TDesignRow r = row(QStringLiteral("EMP"), QStringLiteral("SAL"));
+        r.Aggregate = QString::fromUtf8(c.label);
+        d.Rows = {r};
+        TBuilderLayout l = upper(true);
+        l.KeywordCase = l.TableCase = l.ItemCase = l.AliasCase = 0;
+        l.SeparateLine = false;
+        EXPECT_EQ(generate(d, l).value(0), QStringLiteral("select ") + QString::fromUtf8(c.item)) << c.label;
+    }
+
+    // The join keywords by line type in the keyword case; a table left over always
+    // comes after "CROSS JOIN" in upper case.
+    const char* const joins[] = {"inner join dept b on a.deptno = b.deptno",
+                                 "left outer join dept b on a.deptno = b.deptno",
+                                 "right outer join dept b on a.deptno = b.deptno",
+                                 "full outer join dept b on a.deptno = b.deptno", "cross join dept b"};
+    for (int type = 0; type < 5; ++type) {
+        TDesignSnapshot d = empDept(type);
+        d.Tables << TDesignTable{QStringLiteral("SCOTT"), QStringLiteral("BONUS"), QStringLiteral("BONUS"),
+                                 QStringLiteral("C")};
+        d.Rows = {row(QStringLiteral("EMP"), QStringLiteral("ENAME"))};
+        TBuilderLayout l = upper(false);
+        l.KeywordCase = l.TableCase = l.ItemCase = l.AliasCase = 0;
+        EXPECT_EQ(CollectDesignClauses(d, l).FromItems,
+                  QStringList({"emp a", QString::fromUtf8(joins[type]), "CROSS JOIN bonus c"}))
+            << type;
+    }
+
+    // The continuation indent of each clause with keywords inline and one item a line.
+    TDesignSnapshot d = empDept(-1);
+    d.AggregateMode = true;
+    TDesignRow g1 = row(QStringLiteral("EMP"), QStringLiteral("DEPTNO"));
+    g1.Aggregate = QStringLiteral("グループ化");
+    g1.SortOrder = QStringLiteral("1");
+    TDesignRow g2 = row(QStringLiteral("DEPT"), QStringLiteral("LOC"));
+    g2.Aggregate = QStringLiteral("グループ化");
+    g2.SortOrder = QStringLiteral("2");
+    TDesignRow sum = row(QStringLiteral("EMP"), QStringLiteral("SAL"));
+    sum.Aggregate = QStringLiteral("合計");
+    sum.Criteria = QStringLiteral("> 1");
+    TDesignRow where = row(QStringLiteral("EMP"), QStringLiteral("JOB"), QStringLiteral("0"));
+    where.Aggregate = QStringLiteral("Where 条件");
+    where.Criteria = QStringLiteral("IS NOT NULL");
+    d.Rows = {g1, g2, sum, where};
+    TBuilderLayout l = upper(true);
+    l.SeparateLine = false;
+    EXPECT_EQ(generate(d, l),
+              lines({"SELECT A.DEPTNO,", "       B.LOC,", "       SUM(A.SAL)", "FROM EMP A,", "     DEPT B",
+                     "WHERE A.JOB IS NOT NULL", "GROUP BY A.DEPTNO,", "         B.LOC",
+                     "HAVING SUM(A.SAL) > 1", "ORDER BY A.DEPTNO,", "         B.LOC"}));
+}
+
 } // namespace

@@ -253,3 +253,41 @@ TEST_F(SidePaneFixture, TheRecentFilesTakeTheShortenedListAfterTheDialog)
     editor->DeleteFileHistoryClick();
     EXPECT_EQ(SqlFileHistory, QStringList{"/y.sql"});
 }
+
+TEST_F(SqlHistoryFixture, AnUnreadableIndexIsReportedAndTheWindowsStillOpen)
+{
+    // The index is a folder: reading it fails as an unreadable file does.
+    ASSERT_TRUE(QDir().mkpath(SqlFolderPath(QStringLiteral("SQLLOG.IDX"))));
+    messages.shown.clear();
+    auto* second = new TfrmSQLEditor();
+    second->show();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("SQLLOG.IDX")));
+    {
+        TfrmSQLHistory w(second);
+        w.show();
+        EXPECT_EQ(messages.shown.size(), 2);
+        EXPECT_EQ(w.lvSQLLog->topLevelItemCount(), 0);
+    }
+    second->SQLText->setModified(false);
+    delete second;
+}
+
+TEST_F(SqlHistoryFixture, AStatementShowsOnOneLineWithSingleBlanksOutsideLiterals)
+{
+    entry("SQLLOG01.SQL", "2026/12/14 14:00:00", connection(),
+          {"SELECT ENAME,", "       SAL", "  FROM EMP", " WHERE ENAME = 'A  B'", "   AND \"x  y\" = 1"});
+    writeIndex();
+    TfrmSQLHistory w(editor);
+    w.show();
+    ASSERT_EQ(w.lvSQLLog->topLevelItemCount(), 1);
+    const QString shown = w.lvSQLLog->topLevelItem(0)->text(3);
+    EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
+    // Runs of blanks only where the statement holds them in quotes.
+    QString outside = shown;
+    outside.remove(QStringLiteral("'A  B'")).remove(QStringLiteral("\"x  y\""));
+    EXPECT_FALSE(outside.contains(QStringLiteral("  "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("'A  B'"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\"x  y\""))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("FROM EMP"))) << shown.toStdString();
+}

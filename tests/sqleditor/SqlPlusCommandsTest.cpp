@@ -222,3 +222,18 @@ TEST_F(SqlPlusFixture, ClsClearsTheEditor)
     enter(QStringLiteral("SELECT 1 FROM DUAL\nCLS"));
     EXPECT_TRUE(editor->SQLText->text().isEmpty());
 }
+
+TEST_F(SqlPlusFixture, OnlyEnterTakesACommandLineTheExecuteCommandSendsTheText)
+{
+    // Enter at the end of the line describes; the execute command sends the text as a
+    // statement, which the server refuses.
+    enter(QStringLiteral("DESC EMP"));
+    EXPECT_EQ(editorLines().value(2), QStringLiteral(" EMPNO                          NOT NULL NUMBER(4)"));
+    editor->SQLText->setText(QStringLiteral("DESC EMP"));
+    editor->QueryGoExecute();
+    EXPECT_EQ(editor->ErrorCount, 1);
+    EXPECT_EQ(editor->SQLText->text(), QStringLiteral("DESC EMP"));
+    ASSERT_FALSE(outputRows().isEmpty());
+    EXPECT_TRUE(outputRows().first().contains(QStringLiteral("ORA-00900")))
+        << outputRows().first().toStdString();
+}

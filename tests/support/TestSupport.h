@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers shared by the test programs.
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 namespace zelvar::test {
 
@@ -23,6 +25,18 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// While it lives, a statement whose text contains `text` waits in the embedded server at
+// its start until a break ends it with ORA-01013: a test of a break cancels it at a known
+// point instead of racing a statement that may end first. Set it before the statement's
+// thread starts and let it go after that thread's calls have ended.
+class ServerHold {
+public:
+    explicit ServerHold(const QByteArray& text) { qputenv("ZELVAR_SERVER_HOLD", text); }
+    ~ServerHold() { qunsetenv("ZELVAR_SERVER_HOLD"); }
+    ServerHold(const ServerHold&) = delete;
+    ServerHold& operator=(const ServerHold&) = delete;
 };
 
 } // namespace zelvar::test

@@ -5,14 +5,16 @@
 //   --err TEXT      write TEXT to standard error
 //   --hex HEX       write the bytes given in hexadecimal to standard output
 //   --sleep MS      wait
+//   --wait FILE     wait until FILE exists (at most two minutes)
 //   --touch FILE    create FILE
 //   --exit N        end with status N
 //
 // Started under the name "sqlplus" it stands in for the SQL tool instead: it appends
 // its arguments, its environment and its input to the file ZELVAR_STANDIN_RECORD
 // names, answers a CONNECT line with "Connected." and a line @"script" with the
-// script's lines, waits ZELVAR_STANDIN_SLEEP milliseconds and writes
-// ZELVAR_STANDIN_LINES numbered lines of 100 bytes.
+// script's lines, waits ZELVAR_STANDIN_SLEEP milliseconds (or, with ZELVAR_STANDIN_WAIT,
+// until the file it names exists, at most two minutes) and writes ZELVAR_STANDIN_LINES
+// numbered lines of 100 bytes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,20 @@
 extern char** environ;
 
 namespace {
+
+// Waits until the file exists; false after two minutes without it.
+bool waitForFile(const char* path)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < until) {
+        if (FILE* f = std::fopen(path, "rb")) {
+            std::fclose(f);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 int standInSqlTool(int argc, char** argv)
 {
@@ -64,6 +80,10 @@ int standInSqlTool(int argc, char** argv)
     if (const char* ms = std::getenv("ZELVAR_STANDIN_SLEEP")) {
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
+    }
+    if (const char* go = std::getenv("ZELVAR_STANDIN_WAIT")) {
+        std::fflush(stdout);
+        waitForFile(go);
     }
     if (const char* lines = std::getenv("ZELVAR_STANDIN_LINES")) {
         const long n = std::atol(lines);
@@ -124,6 +144,9 @@ int main(int argc, char** argv)
         } else if (op == "--sleep") {
             std::fflush(stdout);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(value)));
+        } else if (op == "--wait") {
+            std::fflush(stdout);
+            if (!waitForFile(value)) return 98;
         } else if (op == "--touch") {
             if (FILE* f = std::fopen(value, "wb")) std::fclose(f);
         } else if (op == "--exit") {

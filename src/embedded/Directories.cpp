@@ -1,0 +1,115 @@
+#include "Directories.h"
+
+#include "DdlSupport.h"
+
+namespace zelvar::embedded {
+
+namespace {
+
+const char* directoryTable = "CREATE TABLE \"SYS.DIR$\"(DIRECTORY_NAME VARCHAR2(30) PRIMARY KEY, "
+                             "DIRECTORY_PATH VARCHAR2(4000))";
+
+} // namespace
+
+void createDirectoryCatalog(SessionCore& s)
+{
+    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.DIR$'").empty()) s.exec(directoryTable);
+}
+
+std::vector<std::pair<std::string, std::string>> directoryViews()
+{
+    const std::string columns = "SELECT 'SYS' AS OWNER, DIRECTORY_NAME, DIRECTORY_PATH FROM \"SYS.DIR$\"";
+    // a user sees the directories granted to him or to PUBLIC
+    return {{"DBA_DIRECTORIES", columns},
+            {"ALL_DIRECTORIES",
+             columns + " D WHERE zv_is_dba() = 1 OR EXISTS (SELECT 1 FROM \"SYS.TABPRIV$\" P WHERE "
+                       "P.OWNER = 'SYS' AND P.TABLE_NAME = D.DIRECTORY_NAME AND P.GRANTEE IN (zv_user(), "
+                       "'PUBLIC'))"}};
+}
+
+namespace ddl {
+
+namespace {
+
+bool directoryExists(SessionCore& s, const std::string& name)
+{
+    return !queryRows(s, "SELECT 1 FROM \"SYS.DIR$\" WHERE DIRECTORY_NAME=?1", {Value::text(name)}).empty();
+}
+
+} // namespace
+
+void createDirectory(Cmd& c, bool replace)
+{
+    const size_t at = c.i - 1;
+    if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
+    const size_t nameAt = c.i;
+    const std::string name = c.name("ORA-22929: invalid or missing directory name", 22929);
+    c.expect("AS");
+    if (c.i >= c.end || c.t[c.i].kind != Token::String)
+        c.error(22929, "ORA-22929: invalid or missing directory name", c.i);
+    const std::string path = c.t[c.i++].text;
+    if (c.i < c.end) c.error(933, "ORA-00933: SQL command not properly ended", c.i);
+    const bool exists = directoryExists(c.s, name);
+    if (exists && !replace) c.error(955, "ORA-00955: name is already used by an existing object", nameAt);
+    execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.DIR$\" VALUES(?1, ?2)",
+             {Value::text(name), Value::text(path)});
+    if (exists)
+        touchObject(c.s, "SYS", name);
+    else
+        addObject(c.s, "SYS", name, "DIRECTORY");
+}
+
+void dropDirectory(Cmd& c)
+{
+    const size_t at = c.i - 1;
+    if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
+    const size_t nameAt = c.i;
+    const std::string name = c.name("ORA-22929: invalid or missing directory name", 22929);
+    if (!directoryExists(c.s, name)) c.error(4043, "ORA-04043: object " + name + " does not exist", nameAt);
+    for (const char* sql : {"DELETE FROM \"SYS.DIR$\" WHERE DIRECTORY_NAME=?1",
+                            "DELETE FROM \"SYS.TABPRIV$\" WHERE OWNER='SYS' AND TABLE_NAME=?1",
+                            "DELETE FROM \"SYS.OBJ$\" WHERE OWNER='SYS' AND NAME=?1 AND TYPE='DIRECTORY'"})
+        execArgs(c.s, sql, {Value::text(name)});
+}
+
+void grantOnDirectory(Cmd& c, bool grant, const std::vector<std::string>& privileges,
+                      const std::vector<std::string>& grantees, bool withGrant, size_t privilegesEnd)
+{
+    const size_t nameAt = c.i;
+    const std::string name = c.name("ORA-22929: invalid or missing directory name", 22929);
+    if (!directoryExists(c.s, name)) c.error(942, "ORA-00942: table or view does not exist", nameAt);
+    if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", nameAt);
+    std::vector<std::string> list = privileges;
+    if (list.size() == 1 && (list[0] == "ALL" || list[0] == "ALL PRIVILEGES"))
+        list = c.s.database->major >= 11 ? std::vector<std::string>{"EXECUTE", "READ", "WRITE"}
+                                         : std::vector<std::string>{"READ", "WRITE"};
+    for (const std::string& p : list)
+        if (p != "READ" && p != "WRITE" && !(p == "EXECUTE" && c.s.database->major >= 11))
+            c.error(22928, "ORA-22928: invalid privilege on directories", 0);
+    for (const std::string& g : grantees)
+        for (const std::string& p : list) {
+            const std::vector<Value> key = {Value::text(g), Value::text(name), Value::text(p)};
+            if (grant)
+                execArgs(
+                    c.s, "INSERT OR REPLACE INTO \"SYS.TABPRIV$\" VALUES(?1,'SYS',?2,?4,?3,?5,'NO')",
+                    {key[0], key[1], key[2], Value::text(c.s.user), Value::text(withGrant ? "YES" : "NO")});
+            else {
+                if (queryRows(c.s,
+                              "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER='SYS' AND "
+                              "TABLE_NAME=?2 AND PRIVILEGE=?3",
+                              key)
+                        .empty() &&
+                    list.size() == privileges.size())
+                    c.error(1927, "ORA-01927: cannot REVOKE privileges you did not grant", privilegesEnd);
+                execArgs(
+                    c.s,
+                    "DELETE FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER='SYS' AND TABLE_NAME=?2 AND "
+                    "PRIVILEGE=?3",
+                    key);
+            }
+        }
+}
+
+} // namespace ddl
+
+} // namespace zelvar::embedded

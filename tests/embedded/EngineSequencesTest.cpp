@@ -1,0 +1,86 @@
+// Sequence values as Oracle gives them: NUMBERs of up to 28 digits, exact past 64 bits; the
+// limits of MAXVALUE; ALTER SEQUENCE on a sequence already in use; LAST_NUMBER in the dictionary.
+
+#include "EngineTestSupport.h"
+
+using namespace zelvar::embedded;
+using zelvar::test::Rows;
+
+class EngineSequences : public zelvar::test::EngineFixture {};
+
+TEST_F(EngineSequences, ValuesPast64BitsStayExactUpToMaxvalue)
+{
+    exec("CREATE SEQUENCE BIG START WITH 9223372036854775806 MAXVALUE 9223372036854775809 NOCACHE");
+    struct Step {
+        const char* value; // NULL: ORA-08004
+    } steps[] = {{"9223372036854775806"},
+                 {"9223372036854775807"},
+                 {"9223372036854775808"},
+                 {"9223372036854775809"},
+                 {nullptr}};
+    for (const Step& s : steps) {
+        if (!s.value) {
+            EXPECT_EQ(errorOf("SELECT BIG.NEXTVAL FROM DUAL").message,
+                      "ORA-08004: sequence BIG.NEXTVAL exceeds MAXVALUE and cannot be instantiated");
+            continue;
+        }
+        EXPECT_EQ(query("SELECT TO_CHAR(BIG.NEXTVAL) FROM DUAL"), (Rows{{s.value}}));
+    }
+    EXPECT_EQ(query("SELECT TO_CHAR(BIG.CURRVAL), TO_CHAR(BIG.CURRVAL + 1) FROM DUAL"),
+              (Rows{{"9223372036854775809", "9223372036854775810"}}));
+    // into a table as it is
+    exec("CREATE TABLE T (N NUMBER)");
+    exec("INSERT INTO T VALUES (BIG.CURRVAL)");
+    EXPECT_EQ(query("SELECT TO_CHAR(N) FROM T"), (Rows{{"9223372036854775809"}}));
+
+    // the longest values (NOMAXVALUE is 27 nines), with a cache
+    exec("CREATE SEQUENCE HUGE START WITH 999999999999999999999999990 INCREMENT BY 4");
+    EXPECT_EQ(query("SELECT TO_CHAR(HUGE.NEXTVAL) FROM DUAL"), (Rows{{"999999999999999999999999990"}}));
+    EXPECT_EQ(query("SELECT TO_CHAR(HUGE.NEXTVAL) FROM DUAL"), (Rows{{"999999999999999999999999994"}}));
+    EXPECT_EQ(query("SELECT TO_CHAR(HUGE.NEXTVAL) FROM DUAL"), (Rows{{"999999999999999999999999998"}}));
+    EXPECT_EQ(errorOf("SELECT HUGE.NEXTVAL FROM DUAL").code, 8004);
+    // the dictionary's mark is never below a value handed out
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'BIG' AND LAST_NUMBER > "
+                    "9223372036854775809"),
+              (Rows{{"1"}}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'HUGE' AND LAST_NUMBER > "
+                    "999999999999999999999999998"),
+              (Rows{{"1"}}));
+}
+
+TEST_F(EngineSequences, AlterOfASequenceInUse)
+{
+    exec("CREATE SEQUENCE S");
+    EXPECT_EQ(query("SELECT S.NEXTVAL FROM DUAL"), (Rows{{"1"}}));
+    EXPECT_EQ(query("SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'S'"), (Rows{{"21"}}));
+    // the cached values are given up: the next is the last given plus the new increment
+    exec("ALTER SEQUENCE S INCREMENT BY 100");
+    EXPECT_EQ(query("SELECT S.NEXTVAL FROM DUAL"), (Rows{{"101"}}));
+    EXPECT_EQ(query("SELECT S.NEXTVAL FROM DUAL"), (Rows{{"201"}}));
+    // another session of the process sees the same sequence
+    auto other = logon("zelvar", "zelvar");
+    EXPECT_EQ(query(*other, "SELECT S.NEXTVAL FROM DUAL"), (Rows{{"301"}}));
+    struct Case {
+        const char* sql;
+        int code;
+    } cases[] = {
+        {"ALTER SEQUENCE S MAXVALUE 300", 4009},
+        {"ALTER SEQUENCE S MINVALUE 302", 4007},
+        {"ALTER SEQUENCE S START WITH 5", 2283},
+        {"ALTER SEQUENCE S MINVALUE 10 MAXVALUE 5", 4004},
+        {"ALTER SEQUENCE S MAXVALUE 301", 0},
+        {"CREATE SEQUENCE S2 START WITH 10 MAXVALUE 5", 4008},
+        {"CREATE SEQUENCE S2 START WITH 1 MINVALUE 5", 4006},
+        {"CREATE SEQUENCE S2 MINVALUE 5 MAXVALUE 5", 4004},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf(c.sql).code, c.code) << c.sql;
+    EXPECT_EQ(errorOf("SELECT S.NEXTVAL FROM DUAL").code, 8004);
+    EXPECT_EQ(query("SELECT MAX_VALUE, INCREMENT_BY FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'S'"),
+              (Rows{{"301", "100"}}));
+    // a sequence never used starts at its start whatever the new increment
+    exec("CREATE SEQUENCE FRESH START WITH 7");
+    exec("ALTER SEQUENCE FRESH INCREMENT BY 5");
+    EXPECT_EQ(query("SELECT FRESH.NEXTVAL FROM DUAL"), (Rows{{"7"}}));
+    EXPECT_EQ(query("SELECT FRESH.NEXTVAL FROM DUAL"), (Rows{{"12"}}));
+}
