@@ -3,6 +3,7 @@
 // that make a key of several columns refuse rows whose non-null parts repeat.
 
 #include "DdlSupport.h"
+#include <map>
 
 namespace zelvar::embedded::ddl {
 
@@ -336,10 +337,15 @@ void applyState(Cmd& c, const ObjectRef& r, const std::string& cn, StateChange s
     if ((k.type == "P" || k.type == "U") && enabled != wasEnabled) {
         // the key's index goes with it (unless kept) and comes back with it
         if (enabled) {
-            addKeyIndexEntry(s, k, k.generated == "GENERATED NAME");
-            execArgs(s, "UPDATE \"SYS.CON$\" SET INDEX_NAME=?2 WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
-                     {Value::text(k.owner), Value::text(k.name)});
-        } else if (!st.keepIndex) {
+            std::string index = indexCoveringKey(s, k.owner, k.table, k.columns);
+            if (index.empty()) {
+                addKeyIndexEntry(s, k, k.generated == "GENERATED NAME");
+                index = k.name;
+            }
+            execArgs(s, "UPDATE \"SYS.CON$\" SET INDEX_NAME=?3 WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                     {Value::text(k.owner), Value::text(k.name), Value::text(index)});
+        } else if (!st.keepIndex && (k.indexName.empty() || k.indexName == k.name)) {
+            // an index the key found in place (created on its own) stays
             dropKeyIndexEntry(s, k);
             execArgs(s, "UPDATE \"SYS.CON$\" SET INDEX_NAME=NULL WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
                      {Value::text(k.owner), Value::text(k.name)});
@@ -373,6 +379,32 @@ void validateNewConstraint(Cmd& c, const std::string& owner, const std::string& 
         return;
     if (k.type == "P" || k.type == "U") checkKeyRows(c, k, at);
     if (validate) checkRows(c, k, at);
+}
+
+std::string indexCoveringKey(SessionCore& s, const std::string& owner, const std::string& table,
+                             const std::vector<std::string>& columns)
+{
+    if (columns.empty()) return {};
+    std::map<std::string, std::vector<std::string>> indexes;
+    std::vector<std::string> order;
+    for (const Row& r : queryRows(s,
+                                  "SELECT INDEX_NAME, COLUMN_NAME FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND "
+                                  "TABLE_OWNER=?1 AND TABLE_NAME=?2 ORDER BY INDEX_NAME, COLUMN_POSITION",
+                                  {Value::text(owner), Value::text(table)})) {
+        auto [it, added] = indexes.try_emplace(r.str(0));
+        if (added) order.push_back(r.str(0));
+        it->second.push_back(r.str(1));
+    }
+    std::vector<std::string> key = columns;
+    std::sort(key.begin(), key.end());
+    for (const std::string& name : order) {
+        const std::vector<std::string>& cols = indexes[name];
+        if (cols.size() < key.size()) continue;
+        std::vector<std::string> leading(cols.begin(), cols.begin() + ptrdiff_t(key.size()));
+        std::sort(leading.begin(), leading.end());
+        if (leading == key) return name;
+    }
+    return {};
 }
 
 void refreshNullability(SessionCore& s, const std::string& owner, const std::string& table)

@@ -231,6 +231,10 @@ bool isNotNullCondition(const std::string& condition, const std::vector<std::str
 void validateNewConstraint(Cmd& c, const std::string& owner, const std::string& name, bool validate,
                            size_t at);
 void refreshNullability(SessionCore& s, const std::string& owner, const std::string& table);
+// An index of the table whose leading columns are exactly the key's columns (in any order):
+// a key enabled on such a table uses it instead of creating its own. Empty when there is none.
+std::string indexCoveringKey(SessionCore& s, const std::string& owner, const std::string& table,
+                             const std::vector<std::string>& columns);
 // The unique keys of several columns also refuse rows whose non-null parts repeat.
 void createNullKeyIndexes(SessionCore& s, const std::string& owner, const std::string& table);
 void createUniqueIndexNullKey(SessionCore& s, const std::string& owner, const std::string& index,

@@ -572,7 +572,12 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
     if ((d.type == 'P' || d.type == 'U') && d.enabled) {
         auto taken = queryRows(s, "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
                                {Value::text(owner), Value::text(d.name)});
-        if (taken.empty()) {
+        // a key on columns an index already leads with uses that index
+        const std::string existing = taken.empty() ? indexCoveringKey(s, owner, table, d.columns) : std::string();
+        if (!existing.empty())
+            execArgs(s, "UPDATE \"SYS.CON$\" SET INDEX_NAME=?3 WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                     {Value::text(owner), Value::text(d.name), Value::text(existing)});
+        else if (taken.empty()) {
             execArgs(s,
                      "INSERT INTO \"SYS.IND$\"(OWNER, INDEX_NAME, INDEX_TYPE, TABLE_OWNER, TABLE_NAME, "
                      "UNIQUENESS, "

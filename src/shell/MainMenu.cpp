@@ -187,6 +187,10 @@ void TfrmMain::buildMainMenu()
     ToolSetup =
         listAction("ToolSetup", tool, QStringLiteral("オプション(&O)..."), &TfrmMain::ToolSetupExecute);
     ToolSetup->setShortcut(QKeySequence(QStringLiteral("Alt+F7")));
+    // The File menu's "オプション" answers Alt+F7 in the window; two window-wide actions on one
+    // key would make Qt fire neither, so this one shows the key where it is bound but does not
+    // take it.
+    ToolSetup->setShortcutContext(Qt::WidgetShortcut);
     GrepProc =
         listAction("GrepProc", tool, QStringLiteral("テキスト全検索(&G)..."), &TfrmMain::GrepProcExecute);
     ObjectSearchProc =

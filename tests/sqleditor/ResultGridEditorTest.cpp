@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QToolButton>
 
 #include "components/DBVGrid.h"
@@ -160,6 +161,7 @@ TEST_F(ResultGridEditorTest, TheLobEditorOpensFromALobCellOfTheResult)
     const auto previous =
         zelvar::sqleditor::setLobEditorHandler([&](TfrmLobEditor& lob) { opened << lob.windowTitle(); });
     run(QStringLiteral("SELECT DOC_ID, BODY FROM DOCUMENTS ORDER BY DOC_ID"));
+    QCoreApplication::processEvents(); // the grid sizes its columns
     TVDBGrid* grid = editor->ResultFrame->DBGrid;
     ASSERT_TRUE(editor->ResultFrame->qyTableView->Active());
     grid->MoveToColumn(2, 0); // BODY
@@ -167,7 +169,9 @@ TEST_F(ResultGridEditorTest, TheLobEditorOpensFromALobCellOfTheResult)
     // F2 opens the cell's editor: its "..." button and Ctrl+Enter open the LOB editor.
     grid->setFocus();
     QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
-    QApplication::sendEvent(QApplication::focusWidget(), &f2);
+    // With no active window (another test's may still hold it) the grid has no focus.
+    QWidget* focused = QApplication::focusWidget();
+    QApplication::sendEvent(focused ? focused : grid->findChild<QTableView*>(), &f2);
     TDBGridInplaceEdit* cell = grid->GetInplaceEditor();
     ASSERT_TRUE(cell && cell->isVisible());
     cell->Button()->click();

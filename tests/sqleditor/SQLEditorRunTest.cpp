@@ -385,6 +385,10 @@ TEST_F(SQLEditorFixture, AChangeIsCommittedWithItsOutputReadBeforeTheCompletionD
     EXPECT_EQ(ChangeStatementCount, 2);
     EXPECT_EQ(editor->StatusText->text(), QStringLiteral("ＳＱＬを実行しました。"));
     setMessageHandler(recorder);
+    // The statement's error box stands before the question, not under it.
+    ASSERT_EQ(statusAtDialog.size(), 5) << statusAtDialog.join(u'|').toStdString();
+    EXPECT_TRUE(statusAtDialog[1].startsWith(QStringLiteral("ORA-00942"))) << statusAtDialog[1].toStdString();
+    statusAtDialog.removeAt(1);
     EXPECT_EQ(statusAtDialog,
               (QStringList{
                   QString(), QStringLiteral("処理を続行しますか？ / ＳＱＬの実行に失敗しました！"), QString(),
@@ -437,9 +441,9 @@ TEST_F(SQLEditorFixture, TheContinueQuestionComesAfterTheStatementsErrorBox)
     QStringList order;
     for (const auto& m : messages.shown)
         order << (m.text.contains(QStringLiteral("ORA-00942")) ? QStringLiteral("error") : m.text);
-    ASSERT_FALSE(order.isEmpty());
-    EXPECT_EQ(order.last(), QStringLiteral("処理を続行しますか？")) << order.join(u'|').toStdString();
-    // Every error box of the run stood before the question.
-    const qsizetype question = order.indexOf(QStringLiteral("処理を続行しますか？"));
-    EXPECT_EQ(order.mid(question + 1).count(QStringLiteral("error")), 0) << order.join(u'|').toStdString();
+    // The error box, then the question; after No the second statement does not run and
+    // the summary counts the one error.
+    EXPECT_EQ(order, (QStringList{QStringLiteral("error"), QStringLiteral("処理を続行しますか？"),
+                                  QStringLiteral("ＳＱＬを実行しました。 (エラー: 1 件)")}))
+        << order.join(u'|').toStdString();
 }
