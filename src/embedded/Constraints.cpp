@@ -387,10 +387,11 @@ std::string indexCoveringKey(SessionCore& s, const std::string& owner, const std
     if (columns.empty()) return {};
     std::map<std::string, std::vector<std::string>> indexes;
     std::vector<std::string> order;
-    for (const Row& r : queryRows(s,
-                                  "SELECT INDEX_NAME, COLUMN_NAME FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND "
-                                  "TABLE_OWNER=?1 AND TABLE_NAME=?2 ORDER BY INDEX_NAME, COLUMN_POSITION",
-                                  {Value::text(owner), Value::text(table)})) {
+    for (const Row& r :
+         queryRows(s,
+                   "SELECT INDEX_NAME, COLUMN_NAME FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND "
+                   "TABLE_OWNER=?1 AND TABLE_NAME=?2 ORDER BY INDEX_NAME, COLUMN_POSITION",
+                   {Value::text(owner), Value::text(table)})) {
         auto [it, added] = indexes.try_emplace(r.str(0));
         if (added) order.push_back(r.str(0));
         it->second.push_back(r.str(1));

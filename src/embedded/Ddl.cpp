@@ -693,13 +693,7 @@ void alter(Cmd& c)
                      {Value::text(owner), Value::text(name)});
         } else {
             // the physical attributes: PCTFREE, INITRANS, STORAGE, LOGGING ...
-            SegmentAttrs attrs;
-            bool any = false;
-            while (c.i < c.end && readSegmentAttr(c, attrs))
-                any = true;
-            if (!any || c.i < c.end || !attrs.tablespace.empty() || !attrs.duration.empty())
-                c.unimplemented("ALTER INDEX " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
-            changeSegmentAttrs(c, owner, name, "INDEX", attrs);
+            alterPhysicalAttrs(c, owner, name, "INDEX");
         }
         touchObject(c.s, owner, name);
         return;

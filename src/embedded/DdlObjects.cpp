@@ -268,6 +268,20 @@ namespace {
 
 using SourceErrors = std::vector<std::tuple<int, int, std::string>>;
 
+// Line and column (both from 1) of a position in a source text.
+std::pair<int, int> lineColumnAt(const std::string& text, size_t pos)
+{
+    int line = 1, col = 1;
+    for (size_t k = 0; k < pos && k < text.size(); ++k) {
+        if (text[k] == '\n') {
+            ++line;
+            col = 1;
+        } else
+            ++col;
+    }
+    return {line, col};
+}
+
 // Whether a statement may begin after the token (so that a CASE there is a statement).
 bool startsStatement(const Token& previous)
 {
@@ -348,7 +362,8 @@ bool insideCall(const Toks& toks, size_t at)
     int depth = 0;
     for (size_t k = at; k-- > 0;) {
         if (toks[k].is(")")) ++depth;
-        if (toks[k].is("(") && depth-- == 0) return k > 0 && (toks[k - 1].is("EXTRACT") || toks[k - 1].is("TRIM"));
+        if (toks[k].is("(") && depth-- == 0)
+            return k > 0 && (toks[k - 1].is("EXTRACT") || toks[k - 1].is("TRIM"));
         if (toks[k].is(";")) return false;
     }
     return false;
@@ -366,17 +381,7 @@ std::vector<std::tuple<int, int, std::string>> staticSqlErrors(SessionCore& s, c
     } catch (const OraError&) {
         return errors;
     }
-    auto lineCol = [&](size_t pos) {
-        int line = 1, col = 1;
-        for (size_t k = 0; k < pos && k < text.size(); ++k) {
-            if (text[k] == '\n') {
-                ++line;
-                col = 1;
-            } else
-                ++col;
-        }
-        return std::make_pair(line, col);
-    };
+    auto lineCol = [&](size_t pos) { return lineColumnAt(text, pos); };
     const size_t n = endIndex(toks);
     Translator tr(s, text, toks, {}, false);
     const std::string saved = s.schema;
@@ -476,17 +481,7 @@ std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& ty
 {
     std::vector<std::tuple<int, int, std::string>> errors;
     Toks toks;
-    auto lineCol = [&](size_t pos) {
-        int line = 1, col = 1;
-        for (size_t k = 0; k < pos && k < text.size(); ++k) {
-            if (text[k] == '\n') {
-                ++line;
-                col = 1;
-            } else
-                ++col;
-        }
-        return std::make_pair(line, col);
-    };
+    auto lineCol = [&](size_t pos) { return lineColumnAt(text, pos); };
     try {
         toks = tokenize(text);
     } catch (const OraError& e) {

@@ -573,7 +573,8 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
         auto taken = queryRows(s, "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
                                {Value::text(owner), Value::text(d.name)});
         // a key on columns an index already leads with uses that index
-        const std::string existing = taken.empty() ? indexCoveringKey(s, owner, table, d.columns) : std::string();
+        const std::string existing =
+            taken.empty() ? indexCoveringKey(s, owner, table, d.columns) : std::string();
         if (!existing.empty())
             execArgs(s, "UPDATE \"SYS.CON$\" SET INDEX_NAME=?3 WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
                      {Value::text(owner), Value::text(d.name), Value::text(existing)});
@@ -1185,13 +1186,7 @@ void alterTable(Cmd& c)
                  {Value::text(r.owner), Value::text(r.name)});
     } else {
         // the physical attributes: PCTFREE, INITRANS, STORAGE, LOGGING, CACHE ...
-        SegmentAttrs attrs;
-        bool any = false;
-        while (c.i < c.end && readSegmentAttr(c, attrs))
-            any = true;
-        if (!any || c.i < c.end || !attrs.tablespace.empty() || !attrs.duration.empty())
-            c.unimplemented("ALTER TABLE " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
-        changeSegmentAttrs(c, r.owner, r.name, "TABLE", attrs);
+        alterPhysicalAttrs(c, r.owner, r.name, "TABLE");
     }
     touchObject(s, r.owner, r.name);
 }

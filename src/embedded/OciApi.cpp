@@ -52,28 +52,9 @@ std::string textArg(const OraText* p, int64_t len)
 }
 
 // ---- attributes -------------------------------------------------------------------------
-template <class T> sword put(void* attr, ub4* sizep, T v)
-{
-    if (!attr) return OCI_ERROR;
-    std::memcpy(attr, &v, sizeof v);
-    if (sizep) *sizep = sizeof v;
-    return OCI_SUCCESS;
-}
-
-sword putText(void* attr, ub4* sizep, const std::string& s)
-{
-    if (!attr) return OCI_ERROR;
-    *static_cast<const OraText**>(attr) = reinterpret_cast<const OraText*>(s.c_str());
-    if (sizep) *sizep = static_cast<ub4>(s.size());
-    return OCI_SUCCESS;
-}
-
-template <class T> T get(const void* attr)
-{
-    T v{};
-    if (attr) std::memcpy(&v, attr, sizeof v);
-    return v;
-}
+using attr::get;
+using attr::put;
+using attr::putText;
 
 // Bind positions: every placeholder of a SQL statement, each name once in a PL/SQL block.
 ub4 bindPositions(const StmtHandle& s)

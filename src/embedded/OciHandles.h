@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -849,5 +850,32 @@ std::vector<std::string> scanPlaceholders(const std::string& sql);
 // TIMESTAMP descriptors and the value text "YYYY-MM-DD HH:MM:SS.FFFFFFFFF".
 std::string dateTimeText(const DateTimeHandle& t);
 void setDateTime(DateTimeHandle& t, const Value& v); // throws CallError 1861
+
+// Attribute values in and out of the caller's memory (OCIAttrGet/OCIAttrSet and alike).
+namespace attr {
+template <class T> sword put(void* attr, ub4* sizep, T v)
+{
+    if (!attr) return OCI_ERROR;
+    std::memcpy(attr, &v, sizeof v);
+    if (sizep) *sizep = sizeof v;
+    return OCI_SUCCESS;
+}
+
+// Hands out the text's own characters: the string must outlive the caller's use.
+inline sword putText(void* attr, ub4* sizep, const std::string& s)
+{
+    if (!attr) return OCI_ERROR;
+    *static_cast<const OraText**>(attr) = reinterpret_cast<const OraText*>(s.c_str());
+    if (sizep) *sizep = static_cast<ub4>(s.size());
+    return OCI_SUCCESS;
+}
+
+template <class T> T get(const void* attr)
+{
+    T v{};
+    if (attr) std::memcpy(&v, attr, sizeof v);
+    return v;
+}
+} // namespace attr
 
 } // namespace zelvar::embedded

@@ -267,6 +267,17 @@ void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name
                  {Value::text(owner), Value::text(name), text(tablespace)});
 }
 
+void alterPhysicalAttrs(Cmd& c, const std::string& owner, const std::string& name, const std::string& kind)
+{
+    SegmentAttrs attrs;
+    bool any = false;
+    while (c.i < c.end && readSegmentAttr(c, attrs))
+        any = true;
+    if (!any || c.i < c.end || !attrs.tablespace.empty() || !attrs.duration.empty())
+        c.unimplemented("ALTER " + kind + " " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
+    changeSegmentAttrs(c, owner, name, kind, attrs);
+}
+
 void changeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name, const std::string& kind,
                         const SegmentAttrs& a)
 {

@@ -36,6 +36,11 @@ void storeSegmentAttrs(ddl::Cmd& c, const std::string& owner, const std::string&
 // a table's write guards follow its tablespace.
 void changeSegmentAttrs(ddl::Cmd& c, const std::string& owner, const std::string& name,
                         const std::string& kind, const SegmentAttrs& a);
+// ALTER TABLE / ALTER INDEX name followed by physical attributes only (PCTFREE, INITRANS,
+// STORAGE, LOGGING ...): reads them all and changes them; anything else there (or nothing,
+// or a tablespace, which only MOVE / REBUILD may change) answers as not carried out.
+void alterPhysicalAttrs(ddl::Cmd& c, const std::string& owner, const std::string& name,
+                        const std::string& kind);
 void dropSegmentAttrs(SessionCore& s, const std::string& owner, const std::string& name,
                       const std::string& kind);
 void renameSegmentAttrs(SessionCore& s, const std::string& owner, const std::string& from,

@@ -140,8 +140,9 @@ std::vector<std::pair<size_t, size_t>> Translator::splitTop(size_t b, size_t e, 
     return out;
 }
 
-// Top-level AND terms, keeping the AND of BETWEEN x AND y inside its term.
-std::vector<std::pair<size_t, size_t>> Translator::splitConjuncts(size_t b, size_t e) const
+// Top-level terms of [b, e) split at `word` (AND or OR). A word inside parentheses or
+// CASE ... END stays in its term, and so does the AND of BETWEEN x AND y.
+std::vector<std::pair<size_t, size_t>> Translator::splitTopLevel(size_t b, size_t e, const char* word) const
 {
     std::vector<std::pair<size_t, size_t>> out;
     size_t start = b;
@@ -158,8 +159,8 @@ std::vector<std::pair<size_t, size_t>> Translator::splitConjuncts(size_t b, size
             --caseDepth;
         else if (t[i].is("BETWEEN"))
             ++between;
-        else if (t[i].is("AND") && caseDepth == 0) {
-            if (between > 0) {
+        else if (t[i].is(word) && caseDepth == 0) {
+            if (between > 0 && t[i].is("AND")) {
                 --between;
                 continue;
             }
@@ -169,6 +170,11 @@ std::vector<std::pair<size_t, size_t>> Translator::splitConjuncts(size_t b, size
     }
     out.emplace_back(start, e);
     return out;
+}
+
+std::vector<std::pair<size_t, size_t>> Translator::splitConjuncts(size_t b, size_t e) const
+{
+    return splitTopLevel(b, e, "AND");
 }
 
 bool Translator::isKeyword(size_t i) const
@@ -1103,28 +1109,10 @@ std::string balancedJoin(std::vector<std::string> terms, const char* op)
     return out;
 }
 
-// Top-level OR terms of [b, e) (an OR inside CASE ... END stays in its term).
+// Top-level OR terms of [b, e).
 std::vector<std::pair<size_t, size_t>> Translator::splitDisjuncts(size_t b, size_t e) const
 {
-    std::vector<std::pair<size_t, size_t>> out;
-    size_t start = b;
-    int caseDepth = 0;
-    for (size_t i = b; i < e; ++i) {
-        if (t[i].kind == Token::Op && t[i].text == "(") {
-            i = match_[i];
-            continue;
-        }
-        if (t[i].is("CASE"))
-            ++caseDepth;
-        else if (t[i].is("END") && caseDepth > 0)
-            --caseDepth;
-        else if (t[i].is("OR") && caseDepth == 0) {
-            out.emplace_back(start, i);
-            start = i + 1;
-        }
-    }
-    out.emplace_back(start, e);
-    return out;
+    return splitTopLevel(b, e, "OR");
 }
 
 std::string Translator::expr(size_t b, size_t e)

@@ -129,6 +129,7 @@ private:
     bool comparedWithRowid(size_t b, size_t from, size_t to, size_t e) const;
     std::vector<std::pair<size_t, size_t>> splitConjuncts(size_t b, size_t e) const;
     std::vector<std::pair<size_t, size_t>> splitDisjuncts(size_t b, size_t e) const;
+    std::vector<std::pair<size_t, size_t>> splitTopLevel(size_t b, size_t e, const char* word) const;
     std::string itemName(size_t b, size_t e) const;
     TypeHint hintOf(size_t b, size_t e, int depth = 0) const;
     TypeHint columnHint(size_t b, size_t e) const;

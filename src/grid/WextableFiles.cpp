@@ -340,10 +340,11 @@ bool TWextable::LoadFromExcel(const QString& fileName)
     const int dataRows = RowCount() - fixedRows_;
     const int dataCols = ColCount() - fixedCols_;
     if (rows > dataRows || cols > dataCols) {
+        const QString name = sheet->Name(); // the sheet goes with the workbook at Quit
         app.Quit();
         zelvar::platform::messageBox(QStringLiteral("ワークシート「%1」の大きさ ( %2 行 × %3 列 ) が、"
                                                     "グリッドの大きさ ( %4 行 × %5 列 ) を超えています。")
-                                         .arg(sheet->Name())
+                                         .arg(name)
                                          .arg(rows)
                                          .arg(cols)
                                          .arg(std::max(dataRows, 0))

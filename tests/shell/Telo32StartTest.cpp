@@ -76,6 +76,18 @@ protected:
                });
     }
 
+    // Whether the process has its own handler for SIGTERM (the signal-caught mask of
+    // /proc/<pid>/status).
+    static bool catchesSigterm(qint64 pid)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+        return false;
+    }
+
     static int finish(QProcess& p, bool terminate = true)
     {
         if (terminate) ::kill(pid_t(p.processId()), SIGTERM);
@@ -269,7 +281,10 @@ TEST_F(Telo32Start, WithoutSingleInstanceTwoCopiesRunSideBySide)
     auto& first = running.emplace_back(start());
     ASSERT_TRUE(waitUntil([this] { return QFileInfo(tmp.file("prog/TEMP")).isDir(); }));
     auto& second = running.emplace_back(start());
-    QThread::msleep(1500);
+    // The second copy is up once it takes SIGTERM as a request to close (a busy machine
+    // may take seconds to get there), and it keeps running beside the first.
+    ASSERT_TRUE(waitUntil([&] { return catchesSigterm(second->processId()); }, 60000));
+    QThread::msleep(500);
     EXPECT_EQ(second->state(), QProcess::Running);
     EXPECT_EQ(finish(*second), 0);
     EXPECT_EQ(finish(*first), 0);

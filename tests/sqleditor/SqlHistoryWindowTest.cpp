@@ -285,7 +285,8 @@ TEST_F(SqlHistoryFixture, AStatementShowsOnOneLineWithSingleBlanksOutsideLiteral
     EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
     // Runs of blanks only where the statement holds them in quotes.
     QString outside = shown;
-    outside.replace(QStringLiteral("'A  B'"), QStringLiteral("L")).replace(QStringLiteral("\"x  y\""), QStringLiteral("N"));
+    outside.replace(QStringLiteral("'A  B'"), QStringLiteral("L"))
+        .replace(QStringLiteral("\"x  y\""), QStringLiteral("N"));
     EXPECT_FALSE(outside.contains(QStringLiteral("  "))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("'A  B'"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("\"x  y\""))) << shown.toStdString();
