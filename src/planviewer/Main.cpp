@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
+#include <algorithm>
 
 using namespace zelvar::platform;
 
@@ -191,11 +192,16 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, const QStringList& Args, QWidge
 
     SetupEditorProp();
 
-    resize(806, 513);
+    // 806 pixels wide, or wider where the plan's columns and a vertical scroll bar beside
+    // them need more: no column header is cut at the right edge.
+    const int columns = tlExplan->header()->length() + 2 * tlExplan->frameWidth() +
+                        tlExplan->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tlExplan);
+    const int width = std::max(806, columns);
+    resize(width, 513);
     Splitter1->setSizes({513 - 35 - 255 - 20, 255});
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(806 / 2, 513 / 2));
+        move(area.center() - QPoint(width / 2, 513 / 2));
     }
 
     openFiles(Args);

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QProcess>
+#include <QScrollBar>
+#include <QStyle>
 #include <QThread>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
@@ -167,6 +169,25 @@ TEST_F(PlanViewerWindow, ShowsThePlanAndRefusesOtherAndDamagedFilesKeepingTheWin
     EXPECT_FALSE(form.LoadExplainFile(dir.file(QStringLiteral("missing.EXP"))));
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(form.tlExplan->treeText(), shown);
+}
+
+// The window is wide enough for every plan column and a vertical scroll bar beside
+// them: the last header ("バイト数") is never cut at the right edge.
+TEST_F(PlanViewerWindow, EveryColumnHeaderFitsTheWindow)
+{
+    TfrmMain form(dir.path(), {file(QStringLiteral("plan1.EXP"), planFile(kGoodRows))});
+    form.show();
+    QApplication::processEvents();
+    QHeaderView* header = form.tlExplan->header();
+    const int sizes[] = {350, 185, 93, 93, 93};
+    ASSERT_EQ(header->count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(header->sectionSize(i), sizes[i]) << i;
+    EXPECT_GE(form.width(), 806);
+    const int bar = form.tlExplan->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form.tlExplan);
+    const int room =
+        form.tlExplan->viewport()->width() - (form.tlExplan->verticalScrollBar()->isVisible() ? 0 : bar);
+    EXPECT_LE(header->sectionViewportPosition(4) + header->sectionSize(4), room);
 }
 
 TEST_F(PlanViewerWindow, TheOpenDialogShowsTheFirstChosenFileAndStartsViewersForTheRest)

@@ -359,6 +359,100 @@ TEST_F(EditorCommandsTest, CommandStatesFollowTextSelectionFocusAndReadOnly)
     zelvar::platform::setLockKeySource(previous);
 }
 
+// Every row of the command-state table, tried over every combination of text,
+// selection, focus, read-only, find text, undo/redo history and SQL history.
+TEST_F(EditorCommandsTest, EveryCommandStateFollowsItsRuleInEveryState)
+{
+    struct State {
+        bool text, sel, focus, ro, find, undo, redo, history;
+    };
+    struct Row {
+        std::vector<const char*> names;
+        bool (*rule)(const State&);
+    };
+    const Row rows[] = {
+        {{"btnOpen"}, [](const State& s) { return !s.ro && !s.sel; }},
+        {{"btnSave"}, [](const State& s) { return s.text && !s.sel; }},
+        {{"btnGO", "btnSQLPlus", "btnExplan"}, [](const State& s) { return s.text; }},
+        {{"btnSQLPrior", "btnSQLNext"}, [](const State& s) { return !s.ro; }},
+        {{"btnHistory"}, [](const State& s) { return !s.ro && s.history; }},
+        {{"btnSQLClear"}, [](const State& s) { return !s.ro && s.text; }},
+        {{"btnUndo"}, [](const State& s) { return s.focus && !s.ro && s.undo; }},
+        {{"btnRedo"}, [](const State& s) { return s.focus && !s.ro && s.redo; }},
+        {{"btnCut", "btnTabIndent", "btnTabUnIndent"},
+         [](const State& s) { return s.focus && s.sel && !s.ro; }},
+        {{"btnCopy"}, [](const State& s) { return s.focus && s.sel; }},
+        {{"btnPaste", "btnComment", "btnUnComment"}, [](const State& s) { return s.focus && !s.ro; }},
+        {{"btnFind"}, [](const State& s) { return s.focus && s.text; }},
+        {{"btnFindNext", "btnFindPrior"}, [](const State& s) { return s.focus && s.text && s.find; }},
+        {{"btnReplace"}, [](const State& s) { return s.focus && s.text && !s.ro; }},
+        {{"btnJumpHome", "btnJumpEnd", "btnJumpRow"},
+         [](const State& s) { return s.focus && s.text && !s.sel; }},
+        {{"btnUpperCase", "btnLowerCase", "btnChangeCase", "btnInitCap"},
+         [](const State& s) { return s.focus && !s.ro && s.sel; }},
+        {{"btnFormater"}, [](const State& s) { return !s.ro; }},
+    };
+    const auto savedHistory = SqlHistoryList;
+    for (const Row& row : rows)
+        for (const char* name : row.names)
+            ASSERT_NE(editor->findChild<QToolButton*>(QLatin1String(name)), nullptr) << name;
+    int tried = 0;
+    for (int mask = 0; mask < 1 << 7; ++mask) {
+        State s{};
+        s.text = mask & 1;
+        s.sel = mask & 2;
+        s.focus = mask & 4;
+        s.ro = mask & 8;
+        s.find = mask & 16;
+        const int steps = (mask >> 5) & 1; // 0: no history, 1: undo or redo (below)
+        s.history = mask & 64;
+        if (s.sel && !s.text) continue;
+        for (const bool redo : {false, true}) {
+            if (!steps && redo) continue;
+            s.undo = steps && !redo;
+            s.redo = steps && redo;
+            // Undo and redo are tried on a pane that holds text.
+            if (!s.text && steps) continue;
+            SCOPED_TRACE(testing::Message() << "text " << s.text << " sel " << s.sel << " focus " << s.focus
+                                            << " ro " << s.ro << " find " << s.find << " undo " << s.undo
+                                            << " redo " << s.redo << " history " << s.history);
+            view()->setReadOnly(false);
+            setText(s.text ? QStringLiteral("SELECT 1 FROM DUAL") : QString());
+            view()->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+            if (steps) {
+                // An edit the pane can undo (append() would empty the undo history).
+                view()->insertAt(QStringLiteral(" "), 0, view()->text().size());
+                if (redo) view()->undo();
+            }
+            ASSERT_EQ(view()->length() > 0, s.text) << view()->text().toStdString();
+            ASSERT_EQ(view()->isUndoAvailable(), s.undo);
+            ASSERT_EQ(view()->isRedoAvailable(), s.redo);
+            if (s.sel)
+                view()->setSelection(0, 0, 0, 6);
+            else
+                view()->setCursorPosition(0, 0);
+            view()->setReadOnly(s.ro);
+            editor->FindText = s.find ? QStringLiteral("1") : QString();
+            SqlHistoryList.clear();
+            if (s.history) SqlHistoryList.append(TLOGInfo{});
+            if (s.focus)
+                focus();
+            else
+                view()->clearFocus();
+            ASSERT_EQ(view()->hasFocus(), s.focus);
+            editor->UpdateCommandStates();
+            ++tried;
+            for (const Row& row : rows)
+                for (const char* name : row.names)
+                    EXPECT_EQ(enabled(name), row.rule(s)) << name;
+            EXPECT_EQ(editor->findChild<QToolButton*>(QStringLiteral("btnEditProhibit"))->isChecked(), s.ro);
+        }
+    }
+    EXPECT_GT(tried, 100);
+    view()->setReadOnly(false);
+    SqlHistoryList = savedHistory;
+}
+
 TEST_F(EditorCommandsTest, FindFromTheDialogThenNextAndPrevious)
 {
     setText(QStringLiteral("SELECT EMPNO FROM EMP\nWHERE EMPNO = 1"));

@@ -5,6 +5,7 @@
 #include "core/ProgramLists.h"
 #include "core/SqlHistory.h"
 #include "shell/MenuMerge.h"
+#include "sqleditor/CharKind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <functional>
 
 using namespace zelvar::test;
 using namespace zelvar::platform;
@@ -201,7 +203,8 @@ TEST_F(SidePaneFixture, EmptyingTheTextClearsTheWindow)
 }
 
 // Undo and redo are the user's way back: an undo that empties the text keeps the
-// history, so that redo brings the text back.
+// history, so that redo brings the text back; a conversion of the whole text is one
+// step that undo takes back to the typed text, never to nothing.
 TEST_F(SidePaneFixture, AnUndoThatEmptiesTheTextKeepsTheHistory)
 {
     TEditorEx* view = editor->SQLText;
@@ -209,23 +212,58 @@ TEST_F(SidePaneFixture, AnUndoThatEmptiesTheTextKeepsTheHistory)
         QKeyEvent down(QEvent::KeyPress, key, mods, text);
         QApplication::sendEvent(view, &down);
     };
-    view->setFocus();
-    // Typed text: one undo step empties it; redo brings it back.
-    for (const QChar c : QStringLiteral("SELECT 1\nFROM DUAL")) {
-        if (c == u'\n')
-            press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        else
-            press(c.unicode(), Qt::NoModifier, QString(c));
+    auto type = [&](const QString& text) {
+        for (const QChar c : text) {
+            if (c == u'\n')
+                press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            else
+                press(c.unicode(), Qt::NoModifier, QString(c));
+        }
+    };
+    const QString lines = QStringLiteral("select 1\nfrom dual");
+    const QString upper = QStringLiteral("SELECT 1\nFROM DUAL");
+    struct Case {
+        const char* name;
+        std::function<void()> convert; // empty: no conversion, plain typing
+        QString converted;
+    };
+    const Case cases[] = {
+        {"typed only", {}, QString()},
+        {"upper case command", [&] { editor->btnUpperCaseClick(); }, upper},
+        {"character kind conversion", [&] { zelvar::sqleditor::ConvertSelectionKind(editor, 2); }, upper},
+        {"typing over the whole text", [&] { type(QStringLiteral("x")); }, QStringLiteral("x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setFocus();
+        type(lines);
+        ASSERT_EQ(view->lines(), 2);
+        const QString typed = view->text();
+        if (c.convert) {
+            press(Qt::Key_A, Qt::ControlModifier);
+            ASSERT_EQ(view->selectedText(), typed);
+            c.convert();
+            ASSERT_EQ(view->text(), c.converted);
+            // One undo takes the conversion back; redo does it again.
+            press(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(view->text(), typed);
+            ASSERT_TRUE(view->isRedoAvailable());
+            press(Qt::Key_Y, Qt::ControlModifier);
+            EXPECT_EQ(view->text(), c.converted);
+            press(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(view->text(), typed);
+        }
+        // Undo down to an empty text; redo brings the typed lines back.
+        while (view->length() > 0 && view->isUndoAvailable())
+            press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(view->length(), 0);
+        ASSERT_TRUE(view->isRedoAvailable());
+        while (view->text() != typed && view->isRedoAvailable())
+            press(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(view->text(), typed);
+        editor->btnSQLClearClick();
+        ASSERT_EQ(view->length(), 0);
     }
-    ASSERT_EQ(view->lines(), 2);
-    const QString typed = view->text();
-    while (view->length() > 0 && view->isUndoAvailable())
-        press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(view->length(), 0);
-    ASSERT_TRUE(view->isRedoAvailable());
-    while (view->isRedoAvailable())
-        press(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(view->text(), typed);
 }
 
 // The favourites menu merged into a main menu bar drops down from a click on its
