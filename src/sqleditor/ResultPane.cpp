@@ -19,6 +19,7 @@
 #include "oci/OCIErrors.h"
 #include "shell/Main.h"
 #include "shell/ScriptPrinting.h"
+#include "shell/WindowOpeners.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -144,6 +145,7 @@ void TfrmSQLEditor::InitResultPaneCommands()
     connect(Print2, &QAction::triggered, this, [this] { btnPrintClick(true); });
     connect(Preview2, &QAction::triggered, this, [this] { btnPreviewClick(true); });
     connect(ExportData2, &QAction::triggered, this, [this] { btnExportDataClick(); });
+    zelvar::shell::bindCommandTargets(ExportData2, {QStringLiteral("TfrmExportData")});
     connect(Cut2, &QAction::triggered, this, [this] { Cut2Click(); });
     connect(Copy2, &QAction::triggered, this, [this] { Copy2Click(); });
     connect(Paste2, &QAction::triggered, this, [this] { Paste2Click(); });
@@ -384,7 +386,7 @@ void TfrmSQLEditor::UpdateGridButtons()
 void TfrmSQLEditor::GridPopupPopup()
 {
     Print2->setEnabled(!ReadOnlyLogon);
-    ExportData2->setEnabled(!ReadOnlyLogon);
+    zelvar::shell::setCommandEnabled(ExportData2, !ReadOnlyLogon);
     const bool noRange = FGrid->CellSelectionKind() == 0;
     const bool editorFocused = FGrid->IsEditorFocused();
     Cut2->setVisible(editorFocused && FGrid->EditorHasSelection() && noRange);
