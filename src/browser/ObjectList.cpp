@@ -505,9 +505,9 @@ void TfrmObjectList::bindCommandButtons()
             if (frmMain) (frmMain->*command)();
         });
     }
-    // The list commands open these windows; their own flows (opening the selected data,
+    // The list commands open these windows. Their own flows (opening the selected data,
     // the editors, dropping, the properties, the SQL and comment windows) are not built
-    // yet, so they stay disabled.
+    // yet, nor is the filter button's menu of filter kinds: those buttons stay disabled.
     bindCommandTargets(btnOpen, {QStringLiteral("TfrmTableView")});
     bindCommandTargets(btnNew, {});
     bindCommandTargets(btnCopyObject, {});
@@ -516,7 +516,6 @@ void TfrmObjectList::bindCommandButtons()
     bindCommandTargets(btnPropertie, zelvar::shell::propertyDialogClasses());
     bindCommandTargets(btnSQLGeneration, {QStringLiteral("TfrmSQLGeneration")});
     bindCommandTargets(btnCommentsEditor, {QStringLiteral("TfrmCommentsEditor")});
-    // So is the filter button's menu of filter kinds.
     for (QToolButton* b : {btnOpen, btnNew, btnCopyObject, btnEditObject, btnDelete, btnPropertie,
                            btnSQLGeneration, btnCommentsEditor, btnObjectFilter})
         zelvar::shell::markCommandUnbuilt(b);
