@@ -141,6 +141,13 @@ void TfrmSQLEditor::InitResultPaneCommands()
     Option2 = GridPopup->addAction(QStringLiteral("オプション(&O)..."));
     Help3 = GridPopup->addAction(QStringLiteral("ヘルプ(&H)"));
     Help3->setShortcut(QKeySequence(Qt::Key_F1));
+    const std::pair<QAction*, const char*> names[] = {
+        {Print2, "Print2"},   {Preview2, "Preview2"}, {ExportData2, "ExportData2"},
+        {Cut2, "Cut2"},       {Copy2, "Copy2"},       {Paste2, "Paste2"},
+        {DoNull2, "DoNull2"}, {RecFind2, "RecFind2"}, {RecFindNext2, "RecFindNext2"},
+        {Option2, "Option2"}, {Help3, "Help3"}};
+    for (const auto& [action, name] : names)
+        action->setObjectName(QLatin1String(name));
     connect(GridPopup, &QMenu::aboutToShow, this, [this] { GridPopupPopup(); });
     connect(Print2, &QAction::triggered, this, [this] { btnPrintClick(true); });
     connect(Preview2, &QAction::triggered, this, [this] { btnPreviewClick(true); });

@@ -4,11 +4,14 @@
 #include "MainFormFixture.h"
 
 #include "CommandWalk.h"
+#include "components/ListViewEx.h"
+#include "platform/TextFiles.h"
 #include "shell/ActionHost.h"
 #include "shell/ScriptRunner.h"
 #include "shell/SqlPlus.h"
 
 #include <QMenu>
+#include <QTreeWidget>
 
 using namespace zelvar::test;
 
@@ -36,9 +39,17 @@ protected:
 TEST_F(MainCommandWalk, NoEnabledCommandLacksItsWindowOrModule)
 {
     REQUIRE_SERVER();
-    // A DBA logon on a server of version 10: every menu with all its items.
+    // A DBA logon on a server of version 10: every menu with all its items; a table
+    // selected on the bookmark bar, so that its pop-up shows the object commands.
+    zelvar::platform::saveSjisLines(BookmarkFilePath(dbaLogon().user.toUpper()),
+                                    {"ZELVAR;DEPT;TABLE;d", "ZELVAR;EMP_SEQ;SEQUENCE;s"});
     ASSERT_TRUE(logon(dbaLogon(), QStringLiteral("<LOCAL>")));
     QApplication::processEvents();
+    ASSERT_NE(form().BookmarkList, nullptr);
+    ASSERT_EQ(form().BookmarkList->topLevelItemCount(), 2);
+    form().BookmarkList->topLevelItem(0)->setSelected(true);
+    form().BookmarkList->setCurrentItem(form().BookmarkList->topLevelItem(0), 0,
+                                        QItemSelectionModel::NoUpdate);
     // With the main window's own children: the script runner and the SQL*Plus console.
     QPointer<TfrmScriptExc> runner = new TfrmScriptExc(&form());
     QPointer<TfrmSQLPlus> console = new TfrmSQLPlus(&form());

@@ -6,6 +6,7 @@
 #include "CommandWalk.h"
 #include "sqleditor/QueryDesigner.h"
 #include "sqleditor/SqlHistoryWindow.h"
+#include "treelist/TreeList.h"
 
 #include <QMenu>
 
@@ -34,6 +35,13 @@ protected:
     void buildAllParts()
     {
         run(QStringLiteral("SELECT * FROM ED_T"));
+        // A plan whose table row is selected: the plan page's pop-up shows its object items.
+        OptExplainTable = QStringLiteral("PLAN_TABLE");
+        editor->SQLText->setText(QStringLiteral("select * from emp;"));
+        editor->ExplanGoExecute();
+        for (TTreeNode* n : editor->tlExplan->Items()->AllNodes())
+            if (n->Text().contains(QStringLiteral("TABLE ACCESS"))) editor->tlExplan->setSelected(n);
+        ASSERT_NE(editor->tlExplan->Selected(), nullptr);
         editor->ShowDesignView(true);
         partner = new TfrmSQLEditor();
         QApplication::processEvents();
