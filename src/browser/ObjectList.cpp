@@ -18,6 +18,7 @@
 #include "shell/Main.h"
 #include "shell/MainConnection.h"
 #include "shell/MainHooks.h"
+#include "shell/WindowOpeners.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -470,6 +471,7 @@ void TfrmObjectList::buildForm()
         lvObject->currentWidget()->setFocus();
     });
     connect(btnClear, &QToolButton::clicked, this, [this] { cmbObjectFilter->setCurrentText(QString()); });
+    bindCommandButtons();
     connect(HSplit, &QSplitter::splitterMoved, this, [this] { OptDBTreeWidth = pnlDBTree->width(); });
     for (QWidget* w : std::initializer_list<QWidget*>{lvReport, lvIcons, DBTree})
         w->installEventFilter(this);
@@ -479,13 +481,63 @@ void TfrmObjectList::buildForm()
 
 // --- Creation and first show -----------------------------------------------------------------
 
+void TfrmObjectList::bindCommandButtons()
+{
+    using zelvar::shell::bindCommandTargets;
+    // The buttons bound to the main window's commands open the same windows.
+    const struct {
+        QToolButton* button;
+        const char* windowClass;
+        void (TfrmMain::*command)();
+    } mainCommands[] = {
+        {btnSQLEditor, "TfrmSQLEditor", &TfrmMain::SQLEditorProcExecute},
+        {btnObjectSearch, "TfrmObjectSearch", &TfrmMain::ObjectSearchProcExecute},
+        {btnGrep, "TfrmGrep", &TfrmMain::GrepProcExecute},
+        {btnAnalyze, "TfrmObjectWatch", &TfrmMain::AnalyzeProcExecute},
+        {btnColumnFind, "TfrmColumnFind", &TfrmMain::ColumnFindProcExecute},
+        {btnScriptExcProc, "TfrmScriptExc", &TfrmMain::ScriptExcProcExecute},
+        {btnRecyclebin, "TfrmRecyclebin", &TfrmMain::RecyclebinProcExecute},
+        {btnExtentsView, "TfrmExtentsView", &TfrmMain::ExtentsViewProcExecute},
+    };
+    for (const auto& c : mainCommands) {
+        bindCommandTargets(c.button, {QLatin1String(c.windowClass)});
+        connect(c.button, &QToolButton::clicked, this, [command = c.command] {
+            if (frmMain) (frmMain->*command)();
+        });
+    }
+    // The list commands open these windows. Their own flows (opening the selected data,
+    // the editors, dropping, the properties, the SQL and comment windows) are not built
+    // yet, nor is the filter button's menu of filter kinds: those buttons stay disabled.
+    bindCommandTargets(btnOpen, {QStringLiteral("TfrmTableView")});
+    bindCommandTargets(btnNew, {});
+    bindCommandTargets(btnCopyObject, {});
+    bindCommandTargets(btnEditObject, {});
+    bindCommandTargets(btnDelete, {QStringLiteral("TfrmDropObjectDlg")});
+    bindCommandTargets(btnPropertie, zelvar::shell::propertyDialogClasses());
+    bindCommandTargets(btnSQLGeneration, {QStringLiteral("TfrmSQLGeneration")});
+    bindCommandTargets(btnCommentsEditor, {QStringLiteral("TfrmCommentsEditor")});
+    for (QToolButton* b : {btnOpen, btnNew, btnCopyObject, btnEditObject, btnDelete, btnPropertie,
+                           btnSQLGeneration, btnCommentsEditor, btnObjectFilter})
+        zelvar::shell::markCommandUnbuilt(b);
+}
+
+void TfrmObjectList::bindEditorTargets()
+{
+    // The editors of the node's type (new, copy, edit); a type without an editor shows the
+    // not-available message.
+    const QString editor = zelvar::shell::editorClassOf(FNodeTypeCode);
+    const QStringList classes = editor.isEmpty() ? QStringList() : QStringList{editor};
+    for (QToolButton* b : {btnNew, btnCopyObject, btnEditObject})
+        if (zelvar::shell::commandWindowClasses(b) != classes) zelvar::shell::bindCommandTargets(b, classes);
+}
+
 void TfrmObjectList::InitBrowserState()
 {
     SchemaGroupMembers.clear();
-    btnScriptExcProc->setEnabled(!ReadOnlyLogon);
+    zelvar::shell::setCommandEnabled(btnScriptExcProc, !ReadOnlyLogon);
     const bool dbaTools = IsDbaUser && !ReadOnlyLogon;
     for (QToolButton* b : {btnAnalyze, btnExtentsView, btnRecyclebin})
-        b->setEnabled(dbaTools);
+        zelvar::shell::setCommandEnabled(b, dbaTools);
     HSplit->setSizes({OptDBTreeWidth, qMax(200, width() - OptDBTreeWidth)});
     pnlDBTree->resize(OptDBTreeWidth, pnlDBTree->height());
     FModel->showInvalid = OptShowInvalid;
@@ -534,7 +586,7 @@ void TfrmObjectList::FormCreate()
     cmbObjectFilter->addItems(FilterHistory);
     cmbObjectFilter->setCurrentText(QString());
     cmbObjectFilter->setEnabled(false);
-    btnObjectFilter->setEnabled(false);
+    zelvar::shell::setCommandEnabled(btnObjectFilter, false);
     placeFromSettings();
     FBalloonPending = true;
     if (Server10OrLater && OptCheckRecyclebin) HintTimer->start();
@@ -864,7 +916,7 @@ void TfrmObjectList::SwitchTreeShape(bool BySchema)
     OptTreeShow = BySchema;
     BuildObjectTree();
     cmbObjectFilter->setCurrentText(QString());
-    btnObjectFilter->setEnabled(false);
+    zelvar::shell::setCommandEnabled(btnObjectFilter, false);
     cmbObjectFilter->setEnabled(false);
     SaveDefaultSettings();
     UpdateToolButtons();
@@ -906,33 +958,44 @@ void TfrmObjectList::SelectItem(int index, bool scrollToTop)
 void TfrmObjectList::UpdateToolButtons()
 {
     QTreeWidgetItem* node = selectedNode();
-    for (QToolButton* b : {btnOpen, btnEditObject, btnDelete, btnPropertie, btnSQLGeneration, btnCopyObject,
-                           btnCommentsEditor})
-        b->setEnabled(false);
+    bindEditorTargets();
+    // The rules of the commands; a command is enabled when its rule holds and its
+    // window is there.
+    bool open = false, edit = false, sqlGeneration = false, copy = false, properties = false,
+         comments = false;
+    bool create = zelvar::shell::commandRule(btnNew);
     if (node) {
         const int image = node->data(0, Qt::UserRole).toInt();
-        btnNew->setEnabled(!ReadOnlyLogon && !isDictionaryNode(node) &&
-                           !(!isTypeNode(node) && (image == 29 || image == 30)));
+        create =
+            !ReadOnlyLogon && !isDictionaryNode(node) && !(!isTypeNode(node) && (image == 29 || image == 30));
     }
     const QList<int> selected = SelectedItems();
     if (listHasFocus() && !selected.isEmpty()) {
         const int type = FModel->imageOf(selected.first());
         const bool dict = isDictionaryNode(node);
         const bool one = selected.size() == 1;
-        btnEditObject->setEnabled(!ReadOnlyLogon && FNodeTypeCode != -1 && !dict && type >= 0 && type <= 25);
-        btnDelete->setEnabled(btnEditObject->isEnabled());
-        btnOpen->setEnabled(FNodeTypeCode != -1 &&
-                            (type == otTable || type == otView || type == otMaterializedView ||
-                             type == otSynonym || type == otDictionary || type == otOtherDictionary));
-        btnSQLGeneration->setEnabled(!ReadOnlyLogon && (type == otTable || type == otView));
-        btnCopyObject->setEnabled(one && !ReadOnlyLogon && FNodeTypeCode != -1 && btnNew->isEnabled());
-        btnPropertie->setEnabled(one && FNodeTypeCode != -1 &&
-                                 (type == otTable || type == otView || type == 27 || type == 28));
-        btnCommentsEditor->setEnabled(one && !ReadOnlyLogon && type == otTable);
+        edit = !ReadOnlyLogon && FNodeTypeCode != -1 && !dict && type >= 0 && type <= 25;
+        open =
+            FNodeTypeCode != -1 && (type == otTable || type == otView || type == otMaterializedView ||
+                                    type == otSynonym || type == otDictionary || type == otOtherDictionary);
+        sqlGeneration = !ReadOnlyLogon && (type == otTable || type == otView);
+        copy = one && !ReadOnlyLogon && FNodeTypeCode != -1 && create;
+        properties =
+            one && FNodeTypeCode != -1 && (type == otTable || type == otView || type == 27 || type == 28);
+        comments = one && !ReadOnlyLogon && type == otTable;
     }
+    using zelvar::shell::setCommandEnabled;
+    setCommandEnabled(btnNew, create);
+    setCommandEnabled(btnEditObject, edit);
+    setCommandEnabled(btnDelete, edit);
+    setCommandEnabled(btnOpen, open);
+    setCommandEnabled(btnSQLGeneration, sqlGeneration);
+    setCommandEnabled(btnCopyObject, copy);
+    setCommandEnabled(btnPropertie, properties);
+    setCommandEnabled(btnCommentsEditor, comments);
     btnSaveForm->setEnabled(OptSaveDatabaseForm);
     const bool listNode = IsListNode();
-    btnObjectFilter->setEnabled(listNode);
+    zelvar::shell::setCommandEnabled(btnObjectFilter, listNode);
     cmbObjectFilter->setEnabled(listNode);
     // Header highlight of the pane that has the focus.
     auto highlight = [](QWidget* header, bool on) {
@@ -964,7 +1027,7 @@ void TfrmObjectList::SetBusy(bool Busy)
 void TfrmObjectList::HintTimerTimer()
 {
     HintTimer->stop();
-    if (btnRecyclebin->isEnabled() && FBalloonPending && HasRecycleBinObjects(CurrentUser)) {
+    if (zelvar::shell::commandRule(btnRecyclebin) && FBalloonPending && HasRecycleBinObjects(CurrentUser)) {
         FBalloonPending = false;
         FBalloonShown = true;
         QToolTip::showText(

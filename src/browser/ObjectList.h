@@ -194,6 +194,10 @@ public:
     void CancelLoad() { FCancelLoad = true; }
 
     void FormCloseQuery(bool& CanClose);
+    // Binds the tool buttons to the windows they open (and the main window's commands).
+    void bindCommandButtons();
+    // Binds the new, copy and edit buttons to the editor of the node's type.
+    void bindEditorTargets();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ActionHost.h"
 
 #include "HostCallbacks.h"
+#include "WindowOpeners.h"
 
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
@@ -79,6 +80,8 @@ void LoadActions()
         if (listed) NotifyActionCreate(int(ActionModuleList->size()) - 1);
     }
     zelvar::core::mainForm().ShowStartupStatus(QStringLiteral("すべてのアクションが組み込まれました。"));
+    // The commands of the modules now loaded are enabled by their rules.
+    zelvar::shell::refreshBoundCommands();
 }
 
 int FindActionIndex(int actionId)
@@ -131,6 +134,7 @@ void FreeActionList()
 {
     ClearActionList();
     ActionModuleList.reset();
+    zelvar::shell::refreshBoundCommands();
 }
 
 int ActionExecute(int actionId, int command)

@@ -291,6 +291,11 @@ void TfrmMain::CreateBookmarkBar()
         bmHelp1 = add(BookmarkPopup, "bmHelp1", QStringLiteral("ヘルプ(&H)"), &TfrmMain::bmHelp1Click);
         bmHelp1->setShortcut(QKeySequence(Qt::Key_F1));
         connect(BookmarkPopup, &QMenu::aboutToShow, this, &TfrmMain::BookmarkPopupPopup);
+        // Opening data and the properties open the table view and the property dialogs;
+        // the edit item's window follows the selected items (set when the pop-up opens).
+        zelvar::shell::bindCommandTargets(bmOpen1, {QStringLiteral("TfrmTableView")});
+        zelvar::shell::bindCommandTargets(bmProperty1, zelvar::shell::propertyDialogClasses());
+        zelvar::shell::bindCommandTargets(bmEditObject1, zelvar::shell::openerClassesOf({}));
     }
     // The keys of the pop-up work while a view of the bar has the focus.
     for (QAction* action : {bmSelectAll1, bmDelBookmark1, bmHelp1}) {
@@ -553,6 +558,10 @@ void TfrmMain::BookmarkPopupPopup()
     if (selected.isEmpty()) return;
     bmEditObject1->setVisible(true);
     bmDelBookmark1->setVisible(true);
+    QList<int> images;
+    for (QTreeWidgetItem* item : selected)
+        images << zelvar::shell::listItemImageIndex(item);
+    zelvar::shell::bindCommandTargets(bmEditObject1, zelvar::shell::openerClassesOf(images));
     QTreeWidgetItem* current = BookmarkList->currentItem();
     if (!current || !current->isSelected()) current = selected.first();
     const int image = zelvar::shell::listItemImageIndex(current);

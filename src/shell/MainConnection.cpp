@@ -5,6 +5,7 @@
 #include "DBConnect.h"
 #include "Main.h"
 #include "MainHooks.h"
+#include "WindowOpeners.h"
 
 #include "core/DataModule.h"
 #include "core/EventLog.h"
@@ -251,11 +252,12 @@ void TfrmMain::buildConnectionControls()
     MainMenu->insertMenu(miTool->menuAction(), miDBA);
     connect(miDBA, &QMenu::aboutToShow, this, &TfrmMain::miDBAClick);
     // The import and export commands are those of the export/import module (id 2);
-    // without it they do nothing.
+    // they are disabled while that module is not loaded.
     auto addDbaItem = [this](const char* name, const QString& caption, int command) {
         QAction* action = miDBA->addAction(caption);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, [command] { ActionExecute(2, command); });
+        zelvar::shell::bindCommandTargets(action, {}, {2});
         return action;
     };
     dInport = addDbaItem("dInport", QStringLiteral("インポート(&I)..."), 1);

@@ -82,13 +82,15 @@ const std::map<QString, QString>& commandWindows()
     return windows;
 }
 
-// Whether the window or the command behind an item is there.
-bool commandAvailable(const QAction* action)
+// Enables an item by its rule when its window or command is there. An item bound to a
+// window class keeps the rule, so that the class registering later enables it.
+void setItemEnabled(QAction* action, bool rule)
 {
-    const QString name = action->objectName();
-    const auto it = commandWindows().find(name);
-    if (it != commandWindows().end()) return windowClassAvailable(it->second);
-    return hasMenuCommand(name);
+    if (!action) return;
+    if (commandBound(action))
+        setCommandEnabled(action, rule);
+    else
+        action->setEnabled(rule && hasMenuCommand(action->objectName()));
 }
 
 void runCommand(TfrmMain& form, const QString& name)
@@ -364,15 +366,18 @@ void TfrmMain::buildMainMenu()
     // window is being destroyed, and their activations must not reach it then.
     connect(ClientArea, &QMdiArea::subWindowActivated, MainMenu,
             [bar = MainMenu](QMdiSubWindow* child) { mergeChildMenus(bar, child); });
+    // The items that open a window are bound to its class.
+    for (QAction* action : findChildren<QAction*>()) {
+        const auto it = commandWindows().find(action->objectName());
+        if (it != commandWindows().end()) bindCommandTargets(action, {it->second});
+    }
     UpdateMenuStates();
 }
 
 void TfrmMain::UpdateMenuStates()
 {
     const bool online = connected();
-    auto setAvailable = [](QAction* action, bool rule) {
-        if (action) action->setEnabled(rule && commandAvailable(action));
-    };
+    auto setAvailable = [](QAction* action, bool rule) { setItemEnabled(action, rule); };
     for (QAction* a : {fRun, fOption, tGrep, tSetupTools, pSetupPlugIn, hAbout, ToolSetup, GrepProc})
         setAvailable(a, true);
     setAvailable(fDiskTop, true);
@@ -402,8 +407,7 @@ void TfrmMain::miToolClick()
     tAnalyze->setVisible(dbaOnline);
     tExtentsView->setVisible(dbaOnline);
     tShowRecyclebin->setVisible(dbaOnline && Server10OrLater);
-    tSQLReference->setEnabled(online && onlineTest()() &&
-                              windowClassAvailable(QStringLiteral("TfrmReference")));
+    setItemEnabled(tSQLReference, online && onlineTest()());
     rebuildToolItems();
 }
 
@@ -442,10 +446,10 @@ void TfrmMain::miHelpClick()
 {
     const bool online = onlineTest()();
     for (QAction* a : {hOnlineDocument, hHomePage, hSupport, hOracleHome, hDeveloperSite})
-        a->setEnabled(online && commandAvailable(a));
+        setItemEnabled(a, online);
     hUpdateCheck->setVisible(online);
-    hUpdateCheck->setEnabled(commandAvailable(hUpdateCheck));
-    hAbout->setEnabled(commandAvailable(hAbout));
+    setItemEnabled(hUpdateCheck, true);
+    setItemEnabled(hAbout, true);
 }
 
 // --- Commands -------------------------------------------------------------------------------------

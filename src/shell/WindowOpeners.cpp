@@ -1,6 +1,7 @@
 // The window openers of TfrmMain and the registry of window classes they open.
 #include "WindowOpeners.h"
 
+#include "ActionHost.h"
 #include "Main.h"
 #include "MainHooks.h"
 #include "SubClassMDIForm.h"
@@ -14,11 +15,15 @@
 #include "core/SettingsOutput.h"
 #include "core/StrUtils.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace zelvar::shell {
 
@@ -54,11 +59,13 @@ void setBrowserBusy(bool busy)
 void registerWindowClass(const QString& className, WindowClass windowClass)
 {
     registry()[className] = std::move(windowClass);
+    refreshBoundCommands();
 }
 
 void unregisterWindowClass(const QString& className)
 {
     registry().erase(className);
+    refreshBoundCommands();
 }
 
 const WindowClass* findWindowClass(const QString& className)
@@ -71,6 +78,130 @@ bool windowClassAvailable(const QString& className)
 {
     const WindowClass* cls = findWindowClass(className);
     return cls && (cls->create || cls->showModal);
+}
+
+namespace {
+
+// The properties a bound command keeps.
+constexpr char TargetClassesProperty[] = "zelvarTargetClasses";
+constexpr char TargetModulesProperty[] = "zelvarTargetModules";
+constexpr char UnbuiltProperty[] = "zelvarCommandUnbuilt";
+constexpr char RuleProperty[] = "zelvarCommandRule";
+
+std::vector<QPointer<QObject>>& boundCommands()
+{
+    static std::vector<QPointer<QObject>> commands;
+    return commands;
+}
+
+void rememberBound(QObject* command)
+{
+    for (const QPointer<QObject>& c : boundCommands())
+        if (c == command) return;
+    boundCommands().emplace_back(command);
+}
+
+void applyEnabled(QObject* command, bool enabled)
+{
+    if (auto* action = qobject_cast<QAction*>(command))
+        action->setEnabled(enabled);
+    else if (auto* widget = qobject_cast<QWidget*>(command))
+        widget->setEnabled(enabled);
+}
+
+bool currentlyEnabled(const QObject* command)
+{
+    if (auto* action = qobject_cast<const QAction*>(command)) return action->isEnabled();
+    if (auto* widget = qobject_cast<const QWidget*>(command)) return widget->isEnabled();
+    return false;
+}
+
+} // namespace
+
+void bindCommandTargets(QObject* command, const QStringList& windowClasses, const QList<int>& actionModules)
+{
+    if (!command) return;
+    // The rule until the window first sets one: the state the command was made with.
+    if (!command->property(RuleProperty).isValid())
+        command->setProperty(RuleProperty, currentlyEnabled(command));
+    command->setProperty(TargetClassesProperty, windowClasses);
+    QVariantList modules;
+    for (int id : actionModules)
+        modules << id;
+    command->setProperty(TargetModulesProperty, modules);
+    rememberBound(command);
+    setCommandEnabled(command, command->property(RuleProperty).toBool());
+}
+
+void markCommandUnbuilt(QObject* command)
+{
+    if (!command) return;
+    if (!command->property(RuleProperty).isValid())
+        command->setProperty(RuleProperty, currentlyEnabled(command));
+    command->setProperty(UnbuiltProperty, true);
+    rememberBound(command);
+    setCommandEnabled(command, command->property(RuleProperty).toBool());
+}
+
+bool commandUnbuilt(const QObject* command)
+{
+    return command && command->property(UnbuiltProperty).toBool();
+}
+
+bool commandBound(const QObject* command)
+{
+    return command && (command->property(TargetClassesProperty).isValid() || commandUnbuilt(command));
+}
+
+QStringList commandWindowClasses(const QObject* command)
+{
+    return command ? command->property(TargetClassesProperty).toStringList() : QStringList();
+}
+
+QList<int> commandActionModules(const QObject* command)
+{
+    QList<int> ids;
+    if (!command) return ids;
+    for (const QVariant& v : command->property(TargetModulesProperty).toList())
+        ids << v.toInt();
+    return ids;
+}
+
+bool commandTargetsAvailable(const QObject* command)
+{
+    if (!command) return false;
+    if (commandUnbuilt(command)) return false;
+    for (const QString& cls : commandWindowClasses(command))
+        if (!windowClassAvailable(cls)) return false;
+    for (int id : commandActionModules(command))
+        if (FindActionIndex(id) < 0) return false;
+    return true;
+}
+
+void setCommandEnabled(QObject* command, bool rule)
+{
+    if (!command) return;
+    command->setProperty(RuleProperty, rule);
+    applyEnabled(command, rule && commandTargetsAvailable(command));
+}
+
+bool commandRule(const QObject* command)
+{
+    if (!command) return false;
+    const QVariant rule = command->property(RuleProperty);
+    return rule.isValid() ? rule.toBool() : currentlyEnabled(command);
+}
+
+void refreshBoundCommands()
+{
+    auto& commands = boundCommands();
+    commands.erase(
+        std::remove_if(commands.begin(), commands.end(), [](const QPointer<QObject>& c) { return !c; }),
+        commands.end());
+    // A copy: enabling a command may run code that binds further commands.
+    const std::vector<QPointer<QObject>> current = commands;
+    for (const QPointer<QObject>& c : current)
+        if (c) setCommandEnabled(c, c->property(RuleProperty).toBool());
 }
 
 QList<QMdiSubWindow*> mdiChildren()
@@ -196,7 +327,8 @@ int runObjectDialog(const QString& className, const QString& owner, const QStrin
     return runModal(className, objectArgs(frmMain, owner, name));
 }
 
-// The editor class of an object-type code; empty for a type without an editor.
+} // namespace
+
 QString editorClassOf(int typeCode)
 {
     if (typeCode >= 6 && typeCode <= 12) return QStringLiteral("TfrmCreateProc");
@@ -213,6 +345,29 @@ QString editorClassOf(int typeCode)
         return {};
     }
 }
+
+QStringList openerClassesOf(const QList<int>& images)
+{
+    QStringList classes;
+    auto add = [&](const QString& cls) {
+        if (!cls.isEmpty() && !classes.contains(cls)) classes << cls;
+    };
+    if (images.isEmpty()) add(QStringLiteral("TfrmTableView"));
+    for (int image : images) {
+        if (image == 0 || image == 2 || image == 27 || image == 28)
+            add(QStringLiteral("TfrmTableView"));
+        else
+            add(editorClassOf(image));
+    }
+    return classes;
+}
+
+QStringList propertyDialogClasses()
+{
+    return {QStringLiteral("TfrmPropertieTable"), QStringLiteral("TfrmPropertieView")};
+}
+
+namespace {
 
 // Opens an object editor in mode "E": found by owner, name, type code and mode.
 QWidget* openEditor(const QString& className, const QString& owner, const QString& name, int typeCode,

@@ -8,6 +8,7 @@
 // window class here at start-up: how to recognise an instance, which keys it shows,
 // how to create it and the operations the main window calls on it. A class that is
 // not registered yet cannot be opened; the menu commands bound to it are disabled.
+#include <QList>
 #include <QMdiSubWindow>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,34 @@ const WindowClass* findWindowClass(const QString& className);
 // Whether the class can be opened (registered with a creator or a modal runner).
 bool windowClassAvailable(const QString& className);
 
+// Commands bound to their targets. A command (an action, a menu's action or a button)
+// that opens a window or calls an action module is bound to those window classes and
+// module ids; it is enabled only while every one of them is registered or loaded, and
+// disabled with its menu item, tool button and shortcut otherwise. Its own rule is kept
+// with it, so that a class registering later (or a module loading) enables the command
+// at once by that rule, without its window updating it.
+void bindCommandTargets(QObject* command, const QStringList& windowClasses,
+                        const QList<int>& actionModules = {});
+// A command whose own flow is not built yet: it stays disabled whatever registers.
+void markCommandUnbuilt(QObject* command);
+bool commandUnbuilt(const QObject* command);
+// Whether the command is bound (to targets, or as not built).
+bool commandBound(const QObject* command);
+// The window classes and module ids the command is bound to.
+QStringList commandWindowClasses(const QObject* command);
+QList<int> commandActionModules(const QObject* command);
+// Whether every target of the command is there and its flow is built (true for a
+// command without a binding).
+bool commandTargetsAvailable(const QObject* command);
+// Enables the command when its rule holds and its targets are there; the rule is kept
+// for later refreshes.
+void setCommandEnabled(QObject* command, bool rule);
+// The rule last set for the command (its enabled state when none was set).
+bool commandRule(const QObject* command);
+// Applies every bound command's kept rule again (after a class registered or
+// unregistered, or the action modules loaded).
+void refreshBoundCommands();
+
 // The window of the type T behind an MDI child: the sub-window itself or its widget.
 template <typename T> T* windowAs(QWidget* w)
 {
@@ -111,6 +140,15 @@ QWidget* lastCreatedWindow(const QString& className);
 constexpr int ImageIndexRole = Qt::UserRole + 1;
 int listItemImageIndex(const QTreeWidgetItem* item);
 QList<QTreeWidgetItem*> selectedListItems(QTreeWidget* listView);
+// The windows that opening objects of these images opens (TfrmMain::OpenSelectedObjects):
+// the table view, the object editors; none for an image that shows the not-available
+// message. With no images: the table view.
+QStringList openerClassesOf(const QList<int>& images);
+// The property dialogs of tables and views (ShowSelectedObjectProperties, ShowPropertiesByName).
+QStringList propertyDialogClasses();
+// The editor window of an object-type code; empty for a type without an editor (the
+// not-available message).
+QString editorClassOf(int typeCode);
 
 // The two SQL editor windows whose texts the text compare window compares.
 extern QWidget* CompareSourceEditor;

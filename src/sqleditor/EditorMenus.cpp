@@ -1,12 +1,12 @@
 // The SQL editor's file buttons, its editor pop-up and the menus built from files:
 // recent files, favourites, the other editors to compare with and the source
 // conversions of TELO.CPY.
+#include "core/ProgramLists.h"
+#include "shell/ClipboardHistory.h"
 #include "sqleditor/EditorFiles.h"
 #include "sqleditor/SQLEditor.h"
-#include "sqleditor/TextConversions.h"
-#include "shell/ClipboardHistory.h"
-#include "core/ProgramLists.h"
 #include "sqleditor/SidePane.h"
+#include "sqleditor/TextConversions.h"
 
 #include "components/EditorEx.h"
 #include "core/EventLog.h"
@@ -148,8 +148,10 @@ void TfrmSQLEditor::createFileCommands()
     SourceConv1 = subMenu(EditorPopup, "SourceConv1", QStringLiteral("ソース変換"));
     connect(menuAction(EditorPopup, "SelCount1", QStringLiteral("選択文字数をカウント")), &QAction::triggered,
             this, [this] { SelCount1Click(); });
-    connect(menuAction(EditorPopup, "ShowPropertie1", QStringLiteral("定義情報の表示...")),
-            &QAction::triggered, this, [this] { ShowPropertie1Click(); });
+    QAction* showPropertie = menuAction(EditorPopup, "ShowPropertie1", QStringLiteral("定義情報の表示..."));
+    connect(showPropertie, &QAction::triggered, this, [this] { ShowPropertie1Click(); });
+    zelvar::shell::bindCommandTargets(showPropertie, zelvar::shell::propertyDialogClasses());
+    zelvar::shell::bindCommandTargets(CompareText1->menuAction(), {QStringLiteral("TfrmCompareText")});
     EditorPopup->addSeparator();
     connect(menuAction(EditorPopup, "Option1", QStringLiteral("オプション...")), &QAction::triggered, this,
             [this] { Option1Click(); });
@@ -164,8 +166,8 @@ void TfrmSQLEditor::createFileCommands()
     PastePopupPopup->setObjectName(QStringLiteral("PastePopupPopup"));
     connect(menuAction(PastePopupPopup, "ShowClipCatcher1", QStringLiteral("クリップボード履歴...")),
             &QAction::triggered, this, [this] { ShowClipCatcher1Click(); });
-    connect(menuAction(PastePopupPopup, "DeleteClipCatcher1", QStringLiteral("履歴の削除")), &QAction::triggered,
-            this, [] { ClearClipboardHistory(ClipboardHistory); });
+    connect(menuAction(PastePopupPopup, "DeleteClipCatcher1", QStringLiteral("履歴の削除")),
+            &QAction::triggered, this, [] { ClearClipboardHistory(ClipboardHistory); });
     connect(PastePopupPopup, &QMenu::aboutToShow, this, [this] { PastePopupPopupPopup(); });
     if (auto* paste = findChild<QToolButton*>(QStringLiteral("btnPaste"))) {
         paste->setMenu(PastePopupPopup);
@@ -410,5 +412,6 @@ void TfrmSQLEditor::FillCompareMenu(QMenu* menu)
         QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(tag + 1).arg(caption));
         a->setData(tag);
         connect(a, &QAction::triggered, this, [this, tag] { CompareTextItemClick(tag); });
+        zelvar::shell::bindCommandTargets(a, {QStringLiteral("TfrmCompareText")});
     }
 }

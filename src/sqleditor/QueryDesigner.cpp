@@ -11,6 +11,7 @@
 #include "oci/OCIDataSet.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
+#include "shell/WindowOpeners.h"
 #include "sqleditor/DesignCommands.h"
 #include "sqleditor/DesignGrid.h"
 #include "sqleditor/DesignViewToggle.h"
@@ -945,34 +946,36 @@ void TQBArea::buildMenus()
     pmQBTable->setObjectName(QStringLiteral("pmQBTable"));
     add(pmQBTable, "CloseTable2", QStringLiteral("テーブルの削除(&D)"), true,
         [this] { RemoveTable(ActiveTable()); });
-    add(pmQBTable, "ShowTableView2", QStringLiteral("データの表示(&T)..."), true, [this] {
-        TQBTable* t = ActiveTable();
-        if (!t || !frmMain) return;
-        if (t->ObjectType != 15) {
-            frmMain->OpenTableView(t->OwnerName, t->TableName, true);
-            return;
-        }
-        QString owner = t->OwnerName, name, link;
-        if (!GetSynonymTarget(t->TableName, owner, name, link) || name.isEmpty()) return;
-        const int type = GetObjectTypeCode(owner, name);
-        if (type >= 0 && type != 255 && link.isEmpty()) frmMain->OpenTableView(owner, name, true);
-    });
-    add(pmQBTable, "ShowPropertieForm2", QStringLiteral("プロパティ(&R)..."), true, [this] {
-        TQBTable* t = ActiveTable();
-        if (!t || !frmMain) return;
-        QString owner = t->OwnerName, name = t->TableName;
-        int type = t->ObjectType;
-        if (type == 15) {
-            QString link;
-            if (!GetSynonymTarget(t->TableName, owner, name, link)) return;
-            type = GetObjectTypeCode(owner, name);
-            if (type < 0 || type == 255) return;
-        }
-        if (type == 0)
-            frmMain->ShowTableProperties(owner, name);
-        else
-            frmMain->ShowViewProperties(owner, name);
-    });
+    QAction* showTableView =
+        add(pmQBTable, "ShowTableView2", QStringLiteral("データの表示(&T)..."), true, [this] {
+            TQBTable* t = ActiveTable();
+            if (!t || !frmMain) return;
+            if (t->ObjectType != 15) {
+                frmMain->OpenTableView(t->OwnerName, t->TableName, true);
+                return;
+            }
+            QString owner = t->OwnerName, name, link;
+            if (!GetSynonymTarget(t->TableName, owner, name, link) || name.isEmpty()) return;
+            const int type = GetObjectTypeCode(owner, name);
+            if (type >= 0 && type != 255 && link.isEmpty()) frmMain->OpenTableView(owner, name, true);
+        });
+    QAction* showProperties =
+        add(pmQBTable, "ShowPropertieForm2", QStringLiteral("プロパティ(&R)..."), true, [this] {
+            TQBTable* t = ActiveTable();
+            if (!t || !frmMain) return;
+            QString owner = t->OwnerName, name = t->TableName;
+            int type = t->ObjectType;
+            if (type == 15) {
+                QString link;
+                if (!GetSynonymTarget(t->TableName, owner, name, link)) return;
+                type = GetObjectTypeCode(owner, name);
+                if (type < 0 || type == 255) return;
+            }
+            if (type == 0)
+                frmMain->ShowTableProperties(owner, name);
+            else
+                frmMain->ShowViewProperties(owner, name);
+        });
     QAction* alias = add(pmQBTable, "ShowAlias2", QStringLiteral("クラス情報を表示"), true, [this] {
         TQBTable* t = ActiveTable();
         if (!t) return;
@@ -991,6 +994,8 @@ void TQBArea::buildMenus()
     });
     alias->setVisible(false);
     defs->setVisible(false);
+    zelvar::shell::bindCommandTargets(showTableView, {QStringLiteral("TfrmTableView")});
+    zelvar::shell::bindCommandTargets(showProperties, zelvar::shell::propertyDialogClasses());
 
     pmQBLink = new QMenu(this);
     pmQBLink->setObjectName(QStringLiteral("pmQBLink"));

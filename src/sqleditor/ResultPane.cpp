@@ -19,6 +19,7 @@
 #include "oci/OCIErrors.h"
 #include "shell/Main.h"
 #include "shell/ScriptPrinting.h"
+#include "shell/WindowOpeners.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -140,10 +141,18 @@ void TfrmSQLEditor::InitResultPaneCommands()
     Option2 = GridPopup->addAction(QStringLiteral("オプション(&O)..."));
     Help3 = GridPopup->addAction(QStringLiteral("ヘルプ(&H)"));
     Help3->setShortcut(QKeySequence(Qt::Key_F1));
+    const std::pair<QAction*, const char*> names[] = {
+        {Print2, "Print2"},   {Preview2, "Preview2"}, {ExportData2, "ExportData2"},
+        {Cut2, "Cut2"},       {Copy2, "Copy2"},       {Paste2, "Paste2"},
+        {DoNull2, "DoNull2"}, {RecFind2, "RecFind2"}, {RecFindNext2, "RecFindNext2"},
+        {Option2, "Option2"}, {Help3, "Help3"}};
+    for (const auto& [action, name] : names)
+        action->setObjectName(QLatin1String(name));
     connect(GridPopup, &QMenu::aboutToShow, this, [this] { GridPopupPopup(); });
     connect(Print2, &QAction::triggered, this, [this] { btnPrintClick(true); });
     connect(Preview2, &QAction::triggered, this, [this] { btnPreviewClick(true); });
     connect(ExportData2, &QAction::triggered, this, [this] { btnExportDataClick(); });
+    zelvar::shell::bindCommandTargets(ExportData2, {QStringLiteral("TfrmExportData")});
     connect(Cut2, &QAction::triggered, this, [this] { Cut2Click(); });
     connect(Copy2, &QAction::triggered, this, [this] { Copy2Click(); });
     connect(Paste2, &QAction::triggered, this, [this] { Paste2Click(); });
@@ -384,7 +393,7 @@ void TfrmSQLEditor::UpdateGridButtons()
 void TfrmSQLEditor::GridPopupPopup()
 {
     Print2->setEnabled(!ReadOnlyLogon);
-    ExportData2->setEnabled(!ReadOnlyLogon);
+    zelvar::shell::setCommandEnabled(ExportData2, !ReadOnlyLogon);
     const bool noRange = FGrid->CellSelectionKind() == 0;
     const bool editorFocused = FGrid->IsEditorFocused();
     Cut2->setVisible(editorFocused && FGrid->EditorHasSelection() && noRange);

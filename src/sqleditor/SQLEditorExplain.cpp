@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextFiles.h"
 #include "shell/Main.h"
+#include "shell/WindowOpeners.h"
 #include "treelist/PlanTree.h"
 #include "treelist/TreeList.h"
 
@@ -173,6 +174,8 @@ void createExplainPage(TfrmSQLEditor* editor)
                      [editor] { editor->SaveExplan2Click(); });
     QObject::connect(editor->Property2, &QAction::triggered, editor,
                      [editor] { editor->tlExplanDblClick(); });
+    zelvar::shell::bindCommandTargets(editor->Open2, {QStringLiteral("TfrmTableView")});
+    zelvar::shell::bindCommandTargets(editor->Property2, zelvar::shell::propertyDialogClasses());
     QObject::connect(editor->Help2, &QAction::triggered, editor, [editor] {
         if (frmMain) frmMain->ShowHelpTopic(editor, 15, 34);
     });

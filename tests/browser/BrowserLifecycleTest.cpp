@@ -2,6 +2,8 @@
 // the view styles and the tree pane toggle.
 #include "BrowserFixture.h"
 
+#include "shell/WindowOpeners.h"
+
 #include <QCursor>
 #include <QFile>
 #include <QListView>
@@ -110,7 +112,7 @@ TEST_F(BrowserLifecycle, RecycleBinBalloonOnlyForADbaOnTenGAndLater)
 {
     REQUIRE_SERVER();
     open();
-    EXPECT_FALSE(form->btnRecyclebin->isEnabled());
+    EXPECT_FALSE(zelvar::shell::commandRule(form->btnRecyclebin));
     Server10OrLater = true;
     form->HintTimerTimer();
     EXPECT_FALSE(form->BalloonShown());
@@ -128,7 +130,7 @@ TEST_F(BrowserLifecycle, RecycleBinBalloonOnlyForADbaOnTenGAndLater)
     dm.reset();
 
     open({QStringLiteral("BR_DBA"), QStringLiteral("br_dba")});
-    EXPECT_TRUE(form->btnRecyclebin->isEnabled());
+    EXPECT_TRUE(zelvar::shell::commandRule(form->btnRecyclebin)); // by its rule
     Server10OrLater = true;
     form->HintTimerTimer();
     EXPECT_FALSE(form->BalloonShown()); // the bin is empty

@@ -3,6 +3,7 @@
 #include "SidePaneFixture.h"
 
 #include "components/DirMonitor.h"
+#include "shell/WindowOpeners.h"
 #include "sqleditor/ObjectView.h"
 
 #include <QAction>
@@ -241,7 +242,13 @@ TEST_F(SidePaneFixture, FavouritesAndCompareSubmenusListFilesAndOtherEditors)
     editor->FillCompareMenu(&compare);
     ASSERT_EQ(compare.actions().size(), 1);
     EXPECT_EQ(compare.actions()[0]->text(), QStringLiteral("&1 (無題2) "));
+    // The items are enabled once the compare window is there.
+    EXPECT_FALSE(compare.actions()[0]->isEnabled());
+    zelvar::shell::WindowClass compareWindow;
+    compareWindow.create = [](const zelvar::shell::WindowArgs&) -> QWidget* { return nullptr; };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmCompareText"), compareWindow);
     compare.actions()[0]->trigger();
+    zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmCompareText"));
     EXPECT_EQ(editor->CompareRole, 1);
     EXPECT_EQ(other->CompareRole, 2);
 }
