@@ -112,6 +112,14 @@ void TCustomVDBGrid::SetSelectedIndex(int value)
     }
 }
 
+bool TCustomVDBGrid::FocusCell(int aCol, int aRow)
+{
+    if (aCol < 0 || aRow < 0 || aCol >= colCount_ || aRow >= rowCount_) return false;
+    if (!SelectCell(aCol, aRow)) return false;
+    moveColRow(aCol, aRow);
+    return true;
+}
+
 // --- properties ------------------------------------------------------------------------------------
 
 void TCustomVDBGrid::SetVertical(bool value)
@@ -294,7 +302,7 @@ QSize TCustomVDBGrid::viewportSize() const
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     int w = width() - (vertical_ ? 0 : bar);
     int h = height() - (vertical_ ? bar : 0);
-    if (view_->headerCols() > 0) w -= colWidths_[0] + lineWidth(true);
+    w -= FixedBandWidth();
     if (view_->headerRows() > 0) h -= rowHeights_[0] + lineWidth(false);
     return {std::max(w, 0), std::max(h, 0)};
 }
@@ -311,6 +319,39 @@ int TCustomVDBGrid::VisibleColCount() const
     return std::max(1, viewportSize().width() / pitch);
 }
 
+int TCustomVDBGrid::FrozenDataCols() const
+{
+    if (vertical_) return 0;
+    return std::clamp(gridFixedCols_ - indicatorOffset_, 0, std::max(0, colCount_ - indicatorOffset_));
+}
+
+int TCustomVDBGrid::FixedBandWidth() const
+{
+    const int hc = view_->headerCols(), vl = lineWidth(true);
+    int w = hc > 0 ? std::max(colWidths_[0], 0) + vl : 0;
+    for (int i = hc; i < hc + FrozenDataCols(); ++i)
+        if (colWidths_[i] >= 0) w += colWidths_[i] + vl;
+    return w;
+}
+
+void TCustomVDBGrid::PaintFixedBand(QPainter* painter, int aRow, const QRect& rect)
+{
+    const int hc = view_->headerCols(), vl = lineWidth(true);
+    const int frozen = FrozenDataCols();
+    int x = rect.left();
+    if (hc > 0) {
+        const int w = frozen == 0 ? rect.width() : std::max(colWidths_[0], 0) + vl;
+        PaintCell(painter, 0, aRow, QRect(x, rect.top(), w, rect.height()));
+        x += w;
+    }
+    for (int i = hc; i < hc + frozen; ++i) {
+        if (colWidths_[i] < 0) continue;
+        const int w = colWidths_[i] + vl;
+        PaintCell(painter, i, aRow, QRect(x, rect.top(), w, rect.height()));
+        x += w;
+    }
+}
+
 void TCustomVDBGrid::MouseCoord(int x, int y, int& aCol, int& aRow) const
 {
     aCol = aRow = -1;
@@ -318,7 +359,18 @@ void TCustomVDBGrid::MouseCoord(int x, int y, int& aCol, int& aRow) const
     if (!view_->rect().contains(p)) return;
     const QRect vp = view_->viewport()->geometry();
     if (p.x() < vp.left()) {
-        aCol = view_->headerCols() > 0 ? 0 : -1;
+        // The fixed band: the indicator, then the frozen data columns.
+        const int hc = view_->headerCols(), vl = lineWidth(true);
+        int right = vp.left() - FixedBandWidth();
+        if (hc > 0) {
+            right += std::max(colWidths_[0], 0) + vl;
+            if (p.x() < right || FrozenDataCols() == 0) aCol = 0;
+        }
+        for (int i = hc; aCol < 0 && i < hc + FrozenDataCols(); ++i) {
+            if (colWidths_[i] < 0) continue;
+            right += colWidths_[i] + vl;
+            if (p.x() < right) aCol = i;
+        }
     } else {
         const int c = view_->columnAt(p.x() - vp.left());
         aCol = c < 0 ? -1 : c + view_->headerCols();
@@ -336,9 +388,18 @@ QRect TCustomVDBGrid::CellRect(int aCol, int aRow) const
     const int hc = view_->headerCols(), hr = view_->headerRows();
     const QRect vp = view_->viewport()->geometry();
     int x, w, y, h;
-    if (aCol < hc) {
-        x = vp.left() - view_->verticalHeader()->width();
-        w = view_->verticalHeader()->width();
+    const int frozen = FrozenDataCols();
+    if (aCol < hc + frozen) {
+        // In the fixed band, left of the scrolling cells.
+        const int vl = lineWidth(true);
+        x = vp.left() - FixedBandWidth();
+        if (hc > 0 && aCol > 0) x += std::max(colWidths_[0], 0) + vl;
+        for (int i = hc; i < aCol; ++i)
+            if (colWidths_[i] >= 0) x += colWidths_[i] + vl;
+        if (aCol < hc)
+            w = frozen == 0 ? FixedBandWidth() : std::max(colWidths_[0], 0) + vl;
+        else
+            w = colWidths_[aCol] < 0 ? 0 : colWidths_[aCol] + vl;
     } else {
         x = vp.left() + view_->columnViewportPosition(aCol - hc);
         w = view_->columnWidth(aCol - hc);
@@ -350,7 +411,7 @@ QRect TCustomVDBGrid::CellRect(int aCol, int aRow) const
         y = vp.top() + view_->rowViewportPosition(aRow - hr);
         h = view_->rowHeight(aRow - hr);
     }
-    if (w <= 0 || h <= 0 || (aCol >= hc && view_->isColumnHidden(aCol - hc))) return {};
+    if (w <= 0 || h <= 0 || (aCol >= hc + frozen && view_->isColumnHidden(aCol - hc))) return {};
     return QRect(view_->mapTo(this, QPoint(x, y)), QSize(w - lineWidth(true), h - lineWidth(false)));
 }
 
@@ -376,8 +437,12 @@ void TCustomVDBGrid::setRowCount(int value)
 
 void TCustomVDBGrid::setGridFixedCols(int value)
 {
-    gridFixedCols_ = std::clamp(value, 0, std::max(colCount_ - 1, 0));
+    value = std::clamp(value, 0, std::max(colCount_ - 1, 0));
+    const bool changed = value != gridFixedCols_;
+    gridFixedCols_ = value;
     if (col_ < gridFixedCols_ && gridFixedCols_ < colCount_) col_ = gridFixedCols_;
+    // The frozen columns move between the fixed band and the scrolling cells.
+    if (changed && view_) applyShape();
 }
 
 void TCustomVDBGrid::setFixedRows(int value)
@@ -397,7 +462,7 @@ void TCustomVDBGrid::setRecordAxisCount(int value)
 void TCustomVDBGrid::applyShape()
 {
     model_->setShape(rowCount_ - view_->headerRows(), colCount_ - view_->headerCols());
-    view_->verticalHeader()->setVisible(view_->headerCols() > 0);
+    view_->verticalHeader()->setVisible(view_->headerCols() > 0 || FrozenDataCols() > 0);
     view_->horizontalHeader()->setVisible(view_->headerRows() > 0);
     pushSizes();
 }
@@ -407,15 +472,17 @@ void TCustomVDBGrid::pushSizes()
 {
     const int hc = view_->headerCols(), hr = view_->headerRows();
     const int vl = lineWidth(true), hl = lineWidth(false);
-    if (hc > 0) view_->verticalHeader()->setFixedWidth(std::max(colWidths_[0], 0) + vl);
+    const int frozen = FrozenDataCols();
+    if (hc > 0 || frozen > 0) view_->verticalHeader()->setFixedWidth(FixedBandWidth());
     if (hr > 0) view_->horizontalHeader()->setFixedHeight(std::max(rowHeights_[0], 0) + hl);
     QHeaderView* hh = view_->horizontalHeader();
     QHeaderView* vh = view_->verticalHeader();
     const int recordPitch = vertical_ ? defaultColWidth_ + vl : defaultRowHeight_ + hl;
     view_->setDefaultSectionSize(vertical_ ? Qt::Horizontal : Qt::Vertical, recordPitch);
     for (int i = hc; i < colCount_ && i - hc < hh->count(); ++i) {
-        const bool hidden = colWidths_[i] < 0;
-        if (hh->isSectionHidden(i - hc) != hidden) hh->setSectionHidden(i - hc, hidden);
+        // Frozen columns are shown in the fixed band instead.
+        const bool hidden = colWidths_[i] < 0 || i - hc < frozen;
+        view_->setColumnShown(i - hc, !hidden);
         if (!hidden) view_->setSectionSize(Qt::Horizontal, i - hc, colWidths_[i] + vl);
     }
     for (int i = hr; i < rowCount_ && i - hr < vh->count(); ++i)

@@ -434,8 +434,11 @@ public:
     // Makes a grid column (a field row in vertical mode) current; direction skips
     // hidden ones forward (1) or backward (-1).
     void MoveToColumn(int position, int direction);
+    // Makes a raw cell current when the grid lets it be chosen (the frozen columns up
+    // to it give way); the data set does not move. False when the cell was refused.
+    bool FocusCell(int aCol, int aRow);
     std::function<void(QObject* sender, int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
-    std::function<void(QObject* sender)> OnDblClick, OnEditButtonClick, OnColEnter, OnColExit;
+    std::function<void(QObject*sender)> OnDblClick, OnEditButtonClick, OnColEnter, OnColExit;
 
     // --- cell-range selection (DBVGridSelection.cpp) ----------------------------------------
     int GetCellSelectionKind() const { return cellSelection_.Kind; }
@@ -467,6 +470,12 @@ public:
 
     // Paints one raw cell with its grid lines; the view's delegate and headers call it.
     void PaintCell(QPainter* painter, int aCol, int aRow, const QRect& rect);
+    // The fixed band at the left that does not scroll sideways: the indicator (the
+    // title column in vertical mode) and the frozen data columns after it.
+    int FrozenDataCols() const;
+    int FixedBandWidth() const;
+    // Paints the band's cells of one raw row side by side from rect's left edge.
+    void PaintFixedBand(QPainter* painter, int aRow, const QRect& rect);
     // The text a raw cell shows: a title's caption or a field's display text.
     QString cellText(int aCol, int aRow) const;
 

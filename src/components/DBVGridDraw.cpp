@@ -215,8 +215,11 @@ void TCustomVDBGrid::drawIndicator(QRect rect, int recordRow, int offset)
     if (!ds || recordRow >= dataLink_->RecordCount()) return;
     const int active = dataLink_->ActiveRecord();
     bool multiSelected = false;
-    if (options_.Contains(dgMultiSelect) && recordRow == active)
+    if (options_.Contains(dgMultiSelect) && bookmarks_->Count() > 0) {
+        // Each record line is tested by its own bookmark.
+        ActiveRecordScope scope(dataLink_.get(), recordRow);
         multiSelected = bookmarks_->CurrentRowSelected();
+    }
     if (recordRow != active && !multiSelected) return;
     int image = vertical_ ? 5 : 0;
     if (ds->State() == dsEdit)

@@ -79,7 +79,7 @@ void DBVGridHeader::paintSection(QPainter* painter, const QRect& rect, int logic
     if (orientation() == Qt::Horizontal)
         grid_->PaintCell(painter, logicalIndex + view->headerCols(), 0, rect);
     else
-        grid_->PaintCell(painter, 0, logicalIndex + view->headerRows(), rect);
+        grid_->PaintFixedBand(painter, logicalIndex + view->headerRows(), rect);
 }
 
 // --- delegate ------------------------------------------------------------------------------
@@ -144,6 +144,14 @@ void DBVGridView::setSectionSize(Qt::Orientation orientation, int logical, int s
     sizing_ = false;
 }
 
+void DBVGridView::setColumnShown(int logical, bool shown)
+{
+    if (horizontalHeader()->isSectionHidden(logical) != shown) return;
+    sizing_ = true;
+    horizontalHeader()->setSectionHidden(logical, !shown);
+    sizing_ = false;
+}
+
 void DBVGridView::setDefaultSectionSize(Qt::Orientation orientation, int size)
 {
     QHeaderView* header = orientation == Qt::Horizontal ? horizontalHeader() : verticalHeader();
@@ -160,7 +168,7 @@ bool DBVGridView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint && qobject_cast<QAbstractButton*>(watched)) {
         auto* corner = static_cast<QWidget*>(watched);
         QPainter painter(corner);
-        grid_->PaintCell(&painter, 0, 0, corner->rect());
+        grid_->PaintFixedBand(&painter, 0, corner->rect());
         return true;
     }
     return QTableView::eventFilter(watched, event);

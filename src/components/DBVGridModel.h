@@ -59,6 +59,8 @@ public:
     // Sets header and section sizes without reporting them as the user's changes.
     void setSectionSize(Qt::Orientation orientation, int logical, int size);
     void setDefaultSectionSize(Qt::Orientation orientation, int size);
+    // Hides or shows a column without reporting the size change as the user's.
+    void setColumnShown(int logical, bool shown);
     bool sizing() const { return sizing_; }
 
 protected:

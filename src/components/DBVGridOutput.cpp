@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
 
 using namespace zelvar::components;
 
@@ -216,7 +217,12 @@ int TVDBGridOutput::SaveToExcel()
     {
         OutputRun run(ds, BookMarked);
         const QString text = selectionLines(AddItemName && Mode == DBVGrid::mdCopy, &count);
-        pasteIntoWorkbook(FileName, SheetName, existed, text);
+        // The grid's current cell goes to the first data cell, and the sheet takes the
+        // text at the cell of the same numbers (A1 in the ordinary layout). A grid too
+        // small for that cell still pastes inside the sheet.
+        grid_->FocusCell(std::min(1, grid_->ColCount() - 1), std::min(1, grid_->RowCount() - 1));
+        pasteIntoWorkbook(FileName, SheetName, existed, text, std::max(1, grid_->Row()),
+                          std::max(1, grid_->Col()));
         reportCount(count, QStringLiteral("Excel"));
     }
     return count;

@@ -5,13 +5,16 @@
 #include "platform/Format.h"
 #include "popups/Calculate.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QStyle>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 using zelvar::platform::FormatSettings;
@@ -77,6 +80,8 @@ TCustomInputNumber::TCustomInputNumber(QWidget* parent) : QLineEdit(parent)
     fontOnFocus_ = fontOnNoFocus_ = font();
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Dropped text would reach the edit past the number rules.
+    setAcceptDrops(false);
     button_ = new TDropdownButton(this);
     button_->setObjectName(QStringLiteral("DropdownButton"));
     connect(button_, &QToolButton::clicked, this, &TCustomInputNumber::ShowCalculatorPopup);
@@ -507,15 +512,7 @@ bool TCustomInputNumber::KeyDownHandled(QKeyEvent* event)
     } else if (key == Qt::Key_Home) {
         selectAll();
     } else if (key == Qt::Key_Delete) {
-        if (!zeroAllowed_) {
-            beep();
-        } else if (hasSelectedText()) {
-            value_ = 0;
-            negative_ = false;
-            applyFontColor();
-            setText(zeroText());
-            selectAll();
-        }
+        DeleteSelection();
     }
     return true;
 }
@@ -654,6 +651,54 @@ void TCustomInputNumber::PasteFromClipboard()
     SetAsString(s.trimmed());
 }
 
+void TCustomInputNumber::DeleteSelection()
+{
+    if (!zeroAllowed_) {
+        beep();
+    } else if (hasSelectedText()) {
+        value_ = 0;
+        negative_ = false;
+        applyFontColor();
+        setText(zeroText());
+        selectAll();
+    }
+}
+
+QMenu* TCustomInputNumber::CreateContextMenu()
+{
+    QMenu* menu = createStandardContextMenu();
+    // The standard actions edit the text directly; the ones that change it are
+    // turned to the input's own handling (undo has nothing to undo: the input sets
+    // its text whole, which clears the edit's history).
+    struct Route {
+        const char* name;
+        const char* text; // as the edit's menu has it, before its shortcut
+        void (TCustomInputNumber::*handler)();
+    };
+    const Route routes[] = {
+        {"edit-cut", QT_TRANSLATE_NOOP("QLineEdit", "Cu&t"), &TCustomInputNumber::CutToClipboard},
+        {"edit-paste", QT_TRANSLATE_NOOP("QLineEdit", "&Paste"), &TCustomInputNumber::PasteFromClipboard},
+        {"edit-delete", QT_TRANSLATE_NOOP("QLineEdit", "Delete"), &TCustomInputNumber::DeleteSelection},
+    };
+    for (QAction* action : menu->actions()) {
+        const QString text = action->text().section(u'\t', 0, 0);
+        for (const Route& route : routes) {
+            // Qt names the actions only in its later versions; the text is the same in all.
+            if (action->objectName() != QLatin1String(route.name) && text != QLineEdit::tr(route.text))
+                continue;
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, route.handler);
+        }
+    }
+    return menu;
+}
+
+void TCustomInputNumber::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(CreateContextMenu());
+    menu->exec(event->globalPos());
+}
+
 // ---- focus ----
 
 void TCustomInputNumber::focusInEvent(QFocusEvent* event)
@@ -717,6 +762,11 @@ void TCustomInputNumber::doExit()
 
 void TCustomInputNumber::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The edit would paste the window system's selection raw on a middle release.
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && !hasSelectedText()) setCaretToEnd();
 }

@@ -13,6 +13,8 @@
 #include <QRect>
 #include <cstdint>
 
+class QMenu;
+
 // Where the 136 x 156 calculator goes for an input at inputOnScreen (screen
 // coordinates of its client origin, its width and height): below the input when
 // the work area has room, else above it; left-aligned when there is room at the
@@ -120,6 +122,10 @@ public:
     TNotifyEvent OnEllipsisClick;
     TNotifyEvent OnPopup;
 
+    // The edit's context menu, whose cut, paste and delete take the input's own
+    // clipboard and key handling, so that no text reaches the value past its rules.
+    QMenu* CreateContextMenu();
+
     TDropdownButton* button() const { return button_; }
     bool ErrorFlag() const { return errorFlag_; }
 
@@ -131,6 +137,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     enum CheckResult { Accepted, RefusedRange, RefusedEntry };
@@ -147,6 +154,8 @@ private:
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
+    // The Delete key: refused without ZeroAllowed, else a selection makes the value 0.
+    void DeleteSelection();
     void WMPopupCalcDone();
     void UpdateButton();
     void doEnter();

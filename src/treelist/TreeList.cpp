@@ -7,6 +7,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zelvar::treelist {
 
 // The node collection as an item model: one row per node, one column per section.
@@ -84,8 +86,31 @@ public:
     void beginReset() { beginResetModel(); }
     void endReset() { endResetModel(); }
     void changed(TTreeNode* node) { emit dataChanged(indexOf(node, 0), indexOf(node, columnCount({}) - 1)); }
+    // Runs apply, which reorders children, as one layout change that keeps the
+    // view's persistent indexes (selection, current and expanded nodes) on their nodes.
+    void reorder(const std::function<void()>& apply)
+    {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        std::vector<std::pair<TTreeNode*, int>> kept;
+        kept.reserve(size_t(before.size()));
+        for (const QModelIndex& index : before)
+            kept.emplace_back(node(index), index.column());
+        Finish finish{this};
+        apply();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const auto& [n, column] : kept)
+            after << indexOf(n, column);
+        changePersistentIndexList(before, after);
+    }
 
 private:
+    // The layout change ends also when the sort fails.
+    struct Finish {
+        TreeListModel* model;
+        ~Finish() { emit model->layoutChanged({}, QAbstractItemModel::VerticalSortHint); }
+    };
     TNodesIF* nodes_;
     TTreeList* tree_;
 };
@@ -120,6 +145,12 @@ void TSubItems::Assign(const QStringList& texts)
     QStringList::operator=(texts);
 }
 
+void TSubItems::setData(void* value)
+{
+    FData = value;
+    if (FNode && FNode->FOwner && FNode->FParent) FNode->FOwner->Owner()->resortAfter(FNode, true);
+}
+
 void TSubItems::Assign(const TSubItems& other)
 {
     QStringList::operator=(static_cast<const QStringList&>(other));
@@ -132,7 +163,9 @@ void TTreeNode::setText(const QString& value)
 {
     if (FText == value) return;
     FText = value;
-    if (FOwner && FOwner->FUpdateCount == 0) FOwner->FOwner->FModel->changed(this);
+    if (!FOwner || !FParent) return;
+    if (FOwner->FUpdateCount == 0) FOwner->FOwner->FModel->changed(this);
+    FOwner->FOwner->resortAfter(this, false);
 }
 
 TTreeNode* TTreeNode::Parent() const
@@ -188,6 +221,11 @@ void TTreeNode::Expand(bool recurse)
         tree->expand(index);
 }
 
+void TTreeNode::AlphaSort(bool recurse)
+{
+    FOwner->Owner()->sortChildren(this, recurse);
+}
+
 void TTreeNode::Collapse(bool recurse)
 {
     TTreeList* tree = FOwner->Owner();
@@ -207,12 +245,13 @@ TTreeNode* TNodesIF::insertAt(TTreeNode* parent, int position, const QString& te
 {
     std::unique_ptr<TTreeNode> node(new TTreeNode(this, parent));
     node->FText = text;
-    node->FSubItems.setData(ptr);
     TTreeNode* made = node.get();
     const bool notify = FUpdateCount == 0;
     if (notify) FOwner->FModel->beginInsert(parent, position);
     parent->FChildren.insert(parent->FChildren.begin() + position, std::move(node));
     if (notify) FOwner->FModel->endInsert();
+    // Through the setter, so that a tree sorted by data places the node.
+    made->FSubItems.setData(ptr);
     return made;
 }
 
@@ -276,9 +315,14 @@ bool TNodesIF::CopyNodes(TTreeNode* Source, TTreeNode* Dest, TNodeAttachMode Mod
         made = Insert(Dest, QString());
         break;
     }
-    Copy(Source, made);
+    // The children as they stand now: a tree sorted by data may reorder them while
+    // the copies are placed.
+    std::vector<TTreeNode*> children;
     for (int i = 0; i < Source->Count(); ++i)
-        CopyNodes(Source->Item(i), made, naAddChild);
+        children.push_back(Source->Item(i));
+    Copy(Source, made);
+    for (TTreeNode* child : children)
+        CopyNodes(child, made, naAddChild);
     return true;
 }
 
@@ -290,6 +334,8 @@ void TNodesIF::Delete(TTreeNode* Node)
         tree->hideTooltip();
         tree->FPreNode = nullptr;
     }
+    if (tree->FHotNode && (tree->FHotNode == Node || tree->FHotNode->HasAsParent(Node)))
+        tree->FHotNode = nullptr;
     TTreeNode* parent = Node->FParent;
     const int row = Node->Index();
     const bool notify = FUpdateCount == 0;
@@ -303,6 +349,7 @@ void TNodesIF::Clear()
     BeginUpdate();
     FOwner->hideTooltip();
     FOwner->FPreNode = nullptr;
+    FOwner->FHotNode = nullptr;
     FRoot->FChildren.clear();
     EndUpdate();
 }
@@ -433,6 +480,84 @@ void TTreeList::setReadOnly(bool on)
                        : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
 }
 
+void TTreeList::setHotTrack(bool on)
+{
+    FHotTrack = on;
+    if (!on) setHotNode(nullptr);
+}
+
+void TTreeList::setSortType(TSortType value)
+{
+    if (value == FSortType) return;
+    FSortType = value;
+    if (((value == stData || value == stBoth) && OnCompare) || value == stText || value == stBoth)
+        AlphaSort(true);
+}
+
+void TTreeList::AlphaSort(bool recurse)
+{
+    sortChildren(FNodesIF->FRoot.get(), recurse);
+}
+
+void TTreeList::resortAfter(TTreeNode* node, bool dataChanged)
+{
+    const bool sorts = dataChanged ? (FSortType == stData || FSortType == stBoth) && OnCompare
+                                   : FSortType == stText || FSortType == stBoth;
+    if (!sorts) return;
+    if (TTreeNode* parent = node->Parent())
+        parent->AlphaSort(false);
+    else
+        AlphaSort(true);
+}
+
+void TTreeList::sortChildren(TTreeNode* parent, bool recurse)
+{
+    if (!parent) return;
+    // The order is worked out on plain pointers first, so that a compare handler that
+    // fails leaves the children as they were.
+    const auto sortLevel = [this](TTreeNode* p, bool deep, const auto& self) -> void {
+        std::vector<TTreeNode*> order;
+        for (const auto& child : p->FChildren)
+            order.push_back(child.get());
+        std::stable_sort(order.begin(), order.end(), [this](TTreeNode* a, TTreeNode* b) {
+            int compare = 0;
+            if (OnCompare)
+                OnCompare(this, a, b, 0, compare);
+            else
+                compare = QString::localeAwareCompare(a->Text(), b->Text());
+            return compare < 0;
+        });
+        std::vector<std::unique_ptr<TTreeNode>> sorted;
+        sorted.reserve(order.size());
+        for (TTreeNode* n : order) {
+            auto it = std::find_if(p->FChildren.begin(), p->FChildren.end(),
+                                   [n](const std::unique_ptr<TTreeNode>& c) { return c.get() == n; });
+            sorted.push_back(std::move(*it));
+        }
+        p->FChildren = std::move(sorted);
+        if (deep)
+            for (const auto& child : p->FChildren)
+                self(child.get(), true, self);
+    };
+    if (FNodesIF->FUpdateCount > 0)
+        sortLevel(parent, recurse, sortLevel);
+    else
+        FModel->reorder([&] { sortLevel(parent, recurse, sortLevel); });
+}
+
+void TTreeList::setHotNode(TTreeNode* node)
+{
+    if (node == FHotNode) return;
+    const auto repaint = [this](TTreeNode* n) {
+        if (!n) return;
+        const QRect row = visualRect(indexOfNode(n));
+        viewport()->update(QRect(0, row.top(), viewport()->width(), row.height()));
+    };
+    repaint(FHotNode);
+    FHotNode = node;
+    repaint(FHotNode);
+}
+
 TTreeNode* TTreeList::nodeOfIndex(const QModelIndex& index) const
 {
     return index.isValid() ? static_cast<TTreeNode*>(index.internalPointer()) : nullptr;
@@ -510,7 +635,7 @@ TCustomDrawState TTreeList::drawState(const QStyleOptionViewItem& option, const 
     TCustomDrawState state = 0;
     if (option.state & QStyle::State_Selected) state |= cdsSelected;
     if (hasFocus() && node == Selected()) state |= cdsFocused;
-    if (option.state & QStyle::State_MouseOver) state |= cdsHot;
+    if (FHotTrack && node && node == FHotNode) state |= cdsHot;
     return state;
 }
 
@@ -557,6 +682,17 @@ void TTreeList::paintLabel(QPainter* painter, const QStyleOptionViewItem& option
     if (!g.Icon.isNull() && image >= 0 && image < FImages.size()) painter->drawPixmap(g.Icon, FImages[image]);
 
     QColor textColor = FRowCanvas.FontColor;
+    QFont textFont = FRowCanvas.Font;
+    const bool hot = drawState(option, node) & cdsHot;
+    if (hot) {
+        // A hot item is underlined; unselected, a whole label takes the hot-track
+        // colour unless a drawing hook chose its own, a cut one is redrawn in gray.
+        textFont.setUnderline(true);
+        if (cut)
+            textColor = pal.color(QPalette::Disabled, QPalette::Text);
+        else if (textColor == pal.color(QPalette::Text))
+            textColor = pal.color(QPalette::Link);
+    }
     if (selected) {
         const QColor brush = focused ? pal.color(QPalette::Highlight) : pal.color(QPalette::Button);
         if (FRowSelect)
@@ -574,11 +710,11 @@ void TTreeList::paintLabel(QPainter* painter, const QStyleOptionViewItem& option
         painter->drawRect(d.adjusted(0, 0, -1, -1));
         painter->restore();
     }
-    painter->setFont(FRowCanvas.Font);
+    painter->setFont(textFont);
     painter->setPen(textColor);
     const QRect textRect(d.left() + 2, d.top(), std::max(0, d.width() - 2), d.height());
     const QString text =
-        cut ? QFontMetrics(FRowCanvas.Font).elidedText(node->Text(), Qt::ElideRight, textRect.width())
+        cut ? QFontMetrics(textFont).elidedText(node->Text(), Qt::ElideRight, textRect.width())
             : node->Text();
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
@@ -591,6 +727,11 @@ void TTreeList::paintSubItem(QPainter* painter, const QStyleOptionViewItem& opti
     const QPalette& pal = palette();
     TTreeCanvas canvas = FRowCanvas;
     canvas.Painter = painter;
+    // A hot whole row keeps the label's underline in its cells, in gray.
+    if (FRowSelect && (drawState(option, node) & cdsHot)) {
+        canvas.Font.setUnderline(true);
+        canvas.FontColor = pal.color(QPalette::Disabled, QPalette::Text);
+    }
     if (selected && FRowSelect) {
         painter->fillRect(option.rect,
                           focused ? pal.color(QPalette::Highlight) : pal.color(QPalette::Button));
@@ -618,15 +759,19 @@ void TTreeList::paintSubItem(QPainter* painter, const QStyleOptionViewItem& opti
 void TTreeList::mouseMoveEvent(QMouseEvent* event)
 {
     QTreeView::mouseMoveEvent(event);
-    if (!FToolTips) return;
     const QPoint pos = event->position().toPoint();
     TTreeNode* node = GetNodeAt(pos);
     LabelGeometry g;
+    bool onLabel = false;
     if (node) {
         g = labelGeometry(node);
         // Only the label and its image count.
-        if (!g.Label.contains(pos) && !(g.Icon.isValid() && g.Icon.contains(pos))) node = nullptr;
+        onLabel = g.Label.contains(pos) || (g.Icon.isValid() && g.Icon.contains(pos));
     }
+    // With whole rows selected the whole row is the item.
+    if (FHotTrack) setHotNode(onLabel || (node && FRowSelect) ? node : nullptr);
+    if (!FToolTips) return;
+    if (!onLabel) node = nullptr;
     if (node && g.TextWidth >= g.ColumnRight - g.Label.left() - 6) {
         if (node == FPreNode) return;
         hideTooltip();
@@ -653,6 +798,7 @@ void TTreeList::mouseMoveEvent(QMouseEvent* event)
 void TTreeList::leaveEvent(QEvent* event)
 {
     QTreeView::leaveEvent(event);
+    setHotNode(nullptr);
     if (FPreNode) {
         hideTooltip();
         FPreNode = nullptr;

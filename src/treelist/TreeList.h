@@ -42,7 +42,9 @@ public:
     TSubItems& operator=(const TSubItems&) = delete;
 
     void* Data() const { return FData; }
-    void setData(void* value) { FData = value; }
+    // Stores the pointer; a tree sorted by data (SortType stData or stBoth, with an
+    // OnCompare handler) then sorts the node's siblings, or the whole tree for a root.
+    void setData(void* value);
     TTreeNode* Node() const { return FNode; }
 
     // Replaces the texts.
@@ -88,9 +90,14 @@ public:
     bool Expanded() const;
     void Expand(bool recurse);
     void Collapse(bool recurse);
+    // Sorts the children by the tree's OnCompare, or by text without one; with
+    // recurse the whole subtree.
+    void AlphaSort(bool recurse = false);
 
 private:
     friend class TNodesIF;
+    friend class TSubItems;
+    friend class TTreeList;
     explicit TTreeNode(TNodesIF* owner, TTreeNode* parent) : FSubItems(this), FParent(parent), FOwner(owner)
     {
     }
@@ -103,6 +110,14 @@ private:
 };
 
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
+
+// When the tree sorts itself: never, when a node's Data changes, when a node's text
+// changes, or on either; and whenever the sort type is set to one of them.
+enum TSortType { stNone, stData, stText, stBoth };
+
+// Orders two nodes: Compare below 0 puts Node1 first.
+using TTVCompareEvent =
+    std::function<void(TTreeList* Sender, TTreeNode* Node1, TTreeNode* Node2, int Data, int& Compare)>;
 
 // The node collection of a TTreeList: every node made here carries its TSubItems,
 // whose Data is the caller's object pointer.
@@ -157,6 +172,7 @@ public:
 
 private:
     friend class TTreeNode;
+    friend class TTreeList;
     friend class zelvar::treelist::TreeListModel;
     TTreeNode* insertAt(TTreeNode* parent, int position, const QString& text, void* ptr);
     TTreeNode* internalParent(TTreeNode* node) const { return node ? node : FRoot.get(); }
@@ -231,6 +247,13 @@ public:
     void setRowSelect(bool on);
     bool ReadOnly() const { return FReadOnly; }
     void setReadOnly(bool on);
+    // The item under the mouse is hot: drawn underlined in the hot-track colour.
+    bool HotTrack() const { return FHotTrack; }
+    void setHotTrack(bool on);
+    TSortType SortType() const { return FSortType; }
+    void setSortType(TSortType value);
+    // Sorts the root nodes, and with recurse every level, by OnCompare or by text.
+    void AlphaSort(bool recurse = true);
 
     TTreeNode* Selected() const;
     void setSelected(TTreeNode* node);
@@ -261,11 +284,14 @@ public:
 
     TTVCustomDrawItemEvent OnCustomDrawItem;
     TTVCustomDrawSubItemEvent OnCustomDrawSubItem;
+    TTVCompareEvent OnCompare;
 
     // The tooltip and its timer (5 s); the node whose tooltip was shown last.
     TTooltip* Tooltip() const { return FTooltip; }
     QTimer* TooltipTimer() const { return FTooltipTimer; }
     TTreeNode* PreNode() const { return FPreNode; }
+    // The hot item (HotTrack only): the node whose label or image is under the mouse.
+    TTreeNode* HotNode() const { return FHotNode; }
     // The timer's tick: hides the tooltip, keeping the node so it shows no tooltip
     // again until the mouse has left it.
     void TooltipTimerTick();
@@ -293,6 +319,7 @@ protected:
 private:
     friend class TNodesIF;
     friend class TTreeNode;
+    friend class TSubItems;
     friend class zelvar::treelist::TreeListDelegate;
     void paintCell(QPainter* painter, const QStyleOptionViewItem& option, TTreeNode* node, int column) const;
     void paintLabel(QPainter* painter, const QStyleOptionViewItem& option, TTreeNode* node) const;
@@ -302,17 +329,26 @@ private:
     TCustomDrawState drawState(const QStyleOptionViewItem& option, const TTreeNode* node) const;
     void hideTooltip();
     int columnRight() const;
+    // The children of parent (the hidden root for the root nodes) in OnCompare order.
+    void sortChildren(TTreeNode* parent, bool recurse);
+    // A node's Data or text changed: the sort its sort type asks for.
+    void resortAfter(TTreeNode* node, bool dataChanged);
+    // The node under the mouse when hot tracking; repaints the rows that change.
+    void setHotNode(TTreeNode* node);
 
     std::unique_ptr<TNodesIF> FNodesIF;
     zelvar::treelist::TreeListModel* FModel;
     TTooltip* FTooltip;
     QTimer* FTooltipTimer;
     TTreeNode* FPreNode = nullptr;
+    TTreeNode* FHotNode = nullptr;
     QList<THeaderSection> FSections;
     QList<QPixmap> FImages;
     bool FToolTips = true;
     bool FRowSelect = false;
     bool FReadOnly = false;
+    bool FHotTrack = false;
+    TSortType FSortType = stNone;
     // The canvas of the row being drawn, as the item hook left it.
     mutable TTreeCanvas FRowCanvas;
     mutable bool FRowDefaultDraw = true;

@@ -203,3 +203,46 @@ TEST(DBVGridDraw, TitlesAndIndicatorImagesInBothModes)
         same(imageAt(r, g.CellRect(g.DataLink()->ActiveRecord() + 1, 0)), TVDBGrid::IndicatorImage(2)));
     f.ds->Cancel();
 }
+
+TEST(DBVGridDraw, MultiSelectedRecordsShowTheirImageOnEveryLine)
+{
+    DrawFixture f(numberedRows(5));
+    TVDBGrid& g = *f.grid;
+    g.SetOptions(TDBGridOptions(g.Options()).Include(dgMultiSelect));
+    for (int recNo : {1, 3, 4}) {
+        f.ds->SetRecNo(recNo);
+        g.SelectedRows()->SetCurrentRowSelected(true);
+    }
+    f.ds->SetRecNo(3);
+    f.settle();
+    auto imageAt = [&](const PaintRecord& rec, const QRect& cell) -> QImage {
+        for (const auto& p : rec.pixmaps)
+            if (cell.contains(p.at)) return p.image.convertToFormat(QImage::Format_ARGB32);
+        return {};
+    };
+    auto image = [](int i) { return TVDBGrid::IndicatorImage(i).convertToFormat(QImage::Format_ARGB32); };
+    const int active = g.DataLink()->ActiveRecord();
+    ASSERT_EQ(active, 2);
+    // Normal mode: rings on the chosen records, the outlined arrow on the chosen
+    // current one, nothing on the others.
+    PaintRecord r = recordPaint(&g);
+    EXPECT_EQ(imageAt(r, g.CellRect(0, 1)), image(3));
+    EXPECT_TRUE(imageAt(r, g.CellRect(0, 2)).isNull());
+    EXPECT_EQ(imageAt(r, g.CellRect(0, 3)), image(4));
+    EXPECT_EQ(imageAt(r, g.CellRect(0, 4)), image(3));
+    EXPECT_TRUE(imageAt(r, g.CellRect(0, 5)).isNull());
+    if (const QString shots = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR"); !shots.isEmpty())
+        g.grab().save(shots + QStringLiteral("/grid-multiselect.png"));
+    // The drawing leaves the data set where it was.
+    EXPECT_EQ(g.DataLink()->ActiveRecord(), active);
+    EXPECT_EQ(f.ds->RecNo(), 3);
+
+    // Vertical mode: the same by record column, with the outlined down arrow.
+    g.SetVertical(true);
+    f.settle();
+    r = recordPaint(&g);
+    EXPECT_EQ(imageAt(r, g.CellRect(1, 0)), image(3));
+    EXPECT_TRUE(imageAt(r, g.CellRect(2, 0)).isNull());
+    EXPECT_EQ(imageAt(r, g.CellRect(3, 0)), image(6));
+    EXPECT_EQ(imageAt(r, g.CellRect(4, 0)), image(3));
+}

@@ -269,3 +269,73 @@ TEST(DBVGridLayout, MousePositionsAndHiddenColumns)
     EXPECT_TRUE(g.CellRect(2, 1).isEmpty());
     EXPECT_EQ(g.cellText(3, 1), QStringLiteral("s1"));
 }
+
+TEST(DBVGridLayout, FrozenColumnsStayInPlaceWhenTheGridScrollsSideways)
+{
+    auto ds = std::make_unique<MemDataSet>();
+    for (int c = 1; c <= 8; ++c)
+        ds->Columns.push_back(column(QStringLiteral("C%1").arg(c), zelvar::oci::otVarchar2, 8));
+    for (int r = 1; r <= 3; ++r) {
+        Row row;
+        for (int c = 1; c <= 8; ++c)
+            row.push_back(QStringLiteral("r%1c%2").arg(r).arg(c).toUtf8());
+        ds->Rows.push_back(row);
+    }
+    GridFixture f(ds.get(), QSize(360, 140));
+    ds->Open();
+    TVDBGrid& g = *f.grid;
+    g.SetFixedColsProperty(3); // the indicator and two data columns
+    f.settle();
+    ASSERT_EQ(g.FixedCols(), 3);
+    const QRect c1 = g.CellRect(1, 1), c2 = g.CellRect(2, 1), c3 = g.CellRect(3, 1);
+    ASSERT_FALSE(c1.isEmpty());
+    EXPECT_LT(g.CellRect(0, 1).right(), c1.left());
+    EXPECT_LT(c1.right(), c2.left());
+    EXPECT_LT(c2.right(), c3.left());
+
+    // The band of the indicator and the frozen columns, titles included.
+    const QRect band(0, 0, c2.right() + 1, c2.bottom() + 1);
+    const QImage before = g.grab().toImage();
+    QScrollBar* bar = g.View()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    f.settle();
+    const QImage after = g.grab().toImage();
+    EXPECT_TRUE(after.copy(band) == before.copy(band));
+    EXPECT_FALSE(after.copy(c3) == before.copy(c3));
+    // The frozen cells keep their place and their texts; the first scrolling column
+    // now shown starts right of them, and what scrolled away is not drawn.
+    EXPECT_EQ(g.CellRect(1, 1), c1);
+    EXPECT_EQ(g.CellRect(2, 1), c2);
+    EXPECT_EQ(g.CellRect(8, 1).bottom(), c1.bottom());
+    EXPECT_GT(g.CellRect(8, 1).left(), c2.right());
+    const PaintRecord r = recordPaint(&g);
+    EXPECT_TRUE(textsOf(r.textsIn(c1)).contains(QStringLiteral("r1c1")));
+    EXPECT_TRUE(textsOf(r.textsIn(g.CellRect(2, 0))).contains(QStringLiteral("C2")));
+    EXPECT_TRUE(textsOf(r.textsIn(g.CellRect(8, 1))).contains(QStringLiteral("r1c8")));
+    QStringList all;
+    for (const auto& t : r.texts)
+        all << t.text;
+    EXPECT_FALSE(all.contains(QStringLiteral("r1c3")));
+    // A press on a frozen cell finds that cell.
+    int aCol = -1, aRow = -1;
+    g.MouseCoord(c2.center().x(), c2.center().y(), aCol, aRow);
+    EXPECT_EQ(aCol, 2);
+    EXPECT_EQ(aRow, 1);
+    if (const QString shots = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR"); !shots.isEmpty())
+        g.grab().save(shots + QStringLiteral("/grid-frozen-columns.png"));
+
+    // Choosing a frozen cell makes the frozen columns up to it give way; a cell past
+    // them brings them back.
+    ASSERT_TRUE(g.FocusCell(2, 1));
+    EXPECT_EQ(g.FixedCols(), 2);
+    EXPECT_EQ(g.Col(), 2);
+    bar->setValue(0);
+    f.settle();
+    EXPECT_EQ(g.CellRect(1, 1), c1);
+    EXPECT_EQ(g.CellRect(2, 1).left(), c1.right() + 2); // past the grid line
+    ASSERT_TRUE(g.FocusCell(5, 1));
+    EXPECT_EQ(g.FixedCols(), 3);
+    f.settle();
+    EXPECT_EQ(g.CellRect(2, 1), c2);
+}

@@ -193,3 +193,29 @@ TEST_F(DBVGridOutputTest, OutputsFollowTheGridsOwnSelection)
     grid_->UnselectAllCells();
     EXPECT_EQ(out_->SaveToClipboard(), -1);
 }
+
+TEST_F(DBVGridOutputTest, SpreadsheetPasteMovesTheCurrentCellToTheFirstDataCell)
+{
+    grid_->SetFixedColsProperty(3);
+    grid_->resize(600, 300);
+    grid_->show();
+    QApplication::processEvents();
+    grid_->SetSelectedIndex(3);
+    query_->SetRecNo(3);
+    ASSERT_EQ(grid_->Col(), 4);
+    ASSERT_GT(grid_->Row(), 1);
+    grid_->SelectAllCells();
+    out_->SetDelimiterChar(u'\t');
+    out_->FileName = dir_.file(QStringLiteral("cell.xlsx"));
+    out_->SheetName = QStringLiteral("Sheet1");
+    EXPECT_EQ(out_->SaveToExcel(), 4);
+    // The frozen columns gave way to the first data column.
+    EXPECT_EQ(grid_->Col(), 1);
+    EXPECT_EQ(grid_->FixedCols(), 1);
+    EXPECT_EQ(query_->RecNo(), 3); // the data set is back at its record
+    SpreadsheetApplication app;
+    Worksheet* sheet = app.Open(out_->FileName)->Worksheets(1);
+    EXPECT_EQ(sheet->Cell(1, 1), QVariant(1.0));
+    EXPECT_EQ(sheet->Cell(4, 2),
+              QVariant(QStringLiteral("日本語のテキスト"))); // the second record takes two lines
+}

@@ -9,7 +9,9 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -212,6 +214,76 @@ TEST(InputNumber, ClipboardAndSetters)
     EXPECT_EQ(f.edit->MaxLength(), 0);
     f.edit->SetMaxLength(12);
     EXPECT_EQ(f.edit->MaxLength(), 12);
+}
+
+// Opens the input's context menu as a right click does and chooses the item with
+// the edit menu's text (before its shortcut); false when the menu had no such
+// enabled item.
+bool chooseFromMenu(TInpNumber* edit, const char* english)
+{
+    const QString name = QLineEdit::tr(english);
+    bool chosen = false;
+    QTimer::singleShot(0, edit, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            if (a->text().section(u'\t', 0, 0) != name || !a->isEnabled()) continue;
+            a->trigger();
+            chosen = true;
+        }
+        menu->close();
+    });
+    const QPoint at = edit->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &event);
+    QApplication::processEvents();
+    return chosen;
+}
+
+TEST(InputNumber, ContextMenuCutsAndPastesUnderTheNumberRules)
+{
+    Form f;
+    struct Case {
+        const char* clip;
+        double value;
+        const char* text;
+    } pastes[] = {
+        {"1,234.5", 1234.5, "1,234.5"},
+        {"abc", 1234, "1,234"},            // not a number: refused, the number stays
+        {"12345678901234", 1234, "1,234"}, // 14 digits: refused
+        {" -7 ", -7, "-7"},
+    };
+    for (const Case& c : pastes) {
+        SCOPED_TRACE(c.clip);
+        f.edit->SetValue(1234);
+        f.edit->selectAll();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clip));
+        ASSERT_TRUE(chooseFromMenu(f.edit, "&Paste"));
+        EXPECT_EQ(f.edit->Value(), c.value);
+        EXPECT_EQ(f.edit->text(), QString::fromUtf8(c.text));
+    }
+
+    f.edit->SetValue(42);
+    f.edit->selectAll();
+    ASSERT_TRUE(chooseFromMenu(f.edit, "Cu&t"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("42"));
+    EXPECT_EQ(f.edit->Value(), 0);
+    EXPECT_EQ(f.edit->text(), QString());
+
+    // Deleting follows the Delete key: refused while zero is not allowed.
+    f.edit->SetValue(5);
+    f.edit->SetZeroAllowed(false);
+    f.edit->selectAll();
+    ASSERT_TRUE(chooseFromMenu(f.edit, "Delete"));
+    EXPECT_EQ(f.edit->Value(), 5);
+    EXPECT_EQ(f.edit->text(), QStringLiteral("5"));
+    f.edit->SetZeroAllowed(true);
+    f.edit->selectAll();
+    ASSERT_TRUE(chooseFromMenu(f.edit, "Delete"));
+    EXPECT_EQ(f.edit->Value(), 0);
+
+    // Nor does dropped text reach the edit.
+    EXPECT_FALSE(f.edit->acceptDrops());
 }
 
 TEST(InputNumber, TaxCalc)

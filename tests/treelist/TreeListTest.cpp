@@ -307,3 +307,133 @@ TEST_F(TreeListTest, LoadingReadsLevelsAndKeepsNodesBeforeABadJump)
 }
 
 } // namespace
+
+TEST_F(TreeListTest, SortedByDataNodesFindTheirPlaceWhenTheirDataIsSet)
+{
+    int values[] = {30, 10, 20, 5, 1};
+    tree.OnCompare = [](TTreeList*, TTreeNode* a, TTreeNode* b, int, int& compare) {
+        const int x = a->Data() ? *static_cast<int*>(a->Data()) : 0;
+        const int y = b->Data() ? *static_cast<int*>(b->Data()) : 0;
+        compare = x - y;
+    };
+    TNodesIF* items = tree.Items();
+    TTreeNode* root = items->AddChild(nullptr, QStringLiteral("R"));
+    items->AddChildObject(root, QStringLiteral("c30"), &values[0]);
+    items->AddChildObject(root, QStringLiteral("c10"), &values[1]);
+    items->AddChildObject(items->Root(0)->Item(1), QStringLiteral("g1"), &values[4]);
+    items->AddChildObject(items->Root(0)->Item(1), QStringLiteral("g5"), &values[3]);
+    // Unsorted, nodes stay where they were added.
+    EXPECT_EQ(shape(), QStringList({"R", "\tc30", "\tc10", "\t\tg1", "\t\tg5"}));
+
+    // Choosing data sorting sorts every level at once; the view keeps the current
+    // and the expanded node on their nodes.
+    grab();
+    TTreeNode* c10 = root->Item(1);
+    root->Expand(false);
+    tree.setSelected(c10);
+    tree.setSortType(stData);
+    EXPECT_EQ(shape(), QStringList({"R", "\tc10", "\t\tg1", "\t\tg5", "\tc30"}));
+    EXPECT_EQ(tree.Selected(), c10);
+    EXPECT_EQ(tree.indexOfNode(c10).row(), 0);
+    EXPECT_TRUE(root->Expanded());
+
+    // A node added or given new data moves among its siblings only.
+    items->AddChildObject(root, QStringLiteral("c20"), &values[2]);
+    EXPECT_EQ(shape(), QStringList({"R", "\tc10", "\t\tg1", "\t\tg5", "\tc20", "\tc30"}));
+    int forty = 40;
+    c10->SubItems().setData(&forty);
+    EXPECT_EQ(shape(), QStringList({"R", "\tc20", "\tc30", "\tc10", "\t\tg1", "\t\tg5"}));
+    EXPECT_EQ(tree.model()->index(2, 0, tree.indexOfNode(root)).data().toString(), QStringLiteral("c10"));
+
+    // A root node's new data sorts the whole tree, every level.
+    TTreeNode* second = items->AddChild(nullptr, QStringLiteral("S"));
+    EXPECT_EQ(items->Root(1), second); // no data on either: the order stays
+    root->SubItems().setData(&values[3]);
+    EXPECT_EQ(items->Root(0), second);
+    EXPECT_EQ(shape().mid(2), QStringList({"\tc20", "\tc30", "\tc10", "\t\tg1", "\t\tg5"}));
+    int minus = -1;
+    root->SubItems().setData(&minus);
+    EXPECT_EQ(items->Root(0), root);
+
+    // Without a compare handler data does not sort; text sorting then goes by text.
+    tree.OnCompare = nullptr;
+    items->AddChildObject(root, QStringLiteral("a"), &values[4]);
+    EXPECT_EQ(root->Item(root->Count() - 1)->Text(), QStringLiteral("a"));
+    tree.setSortType(stText);
+    EXPECT_EQ(root->Item(0)->Text(), QStringLiteral("a"));
+    root->Item(0)->setText(QStringLiteral("z"));
+    EXPECT_EQ(root->Item(root->Count() - 1)->Text(), QStringLiteral("z"));
+}
+
+TEST_F(TreeListTest, CompareHandlerThatFailsLeavesTheOrder)
+{
+    TNodesIF* items = tree.Items();
+    items->AddChild(nullptr, QStringLiteral("B"));
+    items->AddChild(nullptr, QStringLiteral("A"));
+    grab();
+    tree.OnCompare = [](TTreeList*, TTreeNode*, TTreeNode*, int, int&) {
+        throw std::runtime_error("compare");
+    };
+    EXPECT_THROW(tree.setSortType(stData), std::runtime_error);
+    EXPECT_EQ(shape(), QStringList({"B", "A"}));
+    EXPECT_EQ(tree.model()->rowCount(), 2);
+    tree.OnCompare = nullptr;
+    tree.AlphaSort();
+    EXPECT_EQ(shape(), QStringList({"A", "B"}));
+}
+
+TEST_F(TreeListTest, HotTrackingUnderlinesTheItemUnderTheMouse)
+{
+    TTreeNode* first = tree.Items()->AddChild(nullptr, QStringLiteral("実行計画"));
+    TTreeNode* second = tree.Items()->AddChild(nullptr, QStringLiteral("表アクセス"));
+    second->SubItems().Assign(QStringList{QStringLiteral("SCOTT.EMP")});
+    QList<TCustomDrawState> states;
+    tree.OnCustomDrawItem = [&](TTreeList*, TTreeNode* node, TCustomDrawState state, TTreeCanvas&, bool&) {
+        if (node == second) states << state;
+    };
+    const QImage before = grab();
+    const QPoint onSecond = tree.labelGeometry(second).Label.center();
+
+    // Off: the mouse makes nothing hot.
+    moveMouse(onSecond);
+    EXPECT_EQ(tree.HotNode(), nullptr);
+    EXPECT_TRUE(tree.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32) == before);
+
+    tree.setHotTrack(true);
+    moveMouse(onSecond);
+    EXPECT_EQ(tree.HotNode(), second);
+    states.clear();
+    const QImage hot = grab();
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_TRUE(states.last() & cdsHot);
+    // The label is redrawn in the hot-track colour with its underline below the text;
+    // the other row and the sub items are as before.
+    const QRect row = rowRect(second);
+    const QColor link = tree.palette().color(QPalette::Link);
+    bool linkInk = false;
+    for (int x = 0; x < sectionRight(0); ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            if (hot.pixelColor(x, y) == link) linkInk = true;
+    EXPECT_TRUE(linkInk);
+    EXPECT_NE(hot.copy(QRect(0, row.top(), sectionRight(0), row.height())),
+              before.copy(QRect(0, row.top(), sectionRight(0), row.height())));
+    EXPECT_EQ(hot.copy(rowRect(first)), before.copy(rowRect(first)));
+    EXPECT_EQ(hot.copy(QRect(sectionLeft(1), row.top(), sectionRight(1) - sectionLeft(1), row.height())),
+              before.copy(QRect(sectionLeft(1), row.top(), sectionRight(1) - sectionLeft(1), row.height())));
+
+    if (const QString shots = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR"); !shots.isEmpty())
+        tree.grab().save(shots + QStringLiteral("/treelist-hot.png"));
+    // Beside the label nothing is hot, unless whole rows are the items.
+    moveMouse(QPoint(sectionLeft(2) + 10, onSecond.y()));
+    EXPECT_EQ(tree.HotNode(), nullptr);
+    tree.setRowSelect(true);
+    moveMouse(QPoint(sectionLeft(2) + 10, onSecond.y()));
+    EXPECT_EQ(tree.HotNode(), second);
+    // Leaving the tree, or deleting the node, ends it.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&tree, &leave);
+    EXPECT_EQ(tree.HotNode(), nullptr);
+    moveMouse(onSecond);
+    tree.Items()->Delete(second);
+    EXPECT_EQ(tree.HotNode(), nullptr);
+}
