@@ -445,6 +445,8 @@ bool isSupportedDty(ub2 dty)
     case SQLT_TIMESTAMP:
     case SQLT_TIMESTAMP_TZ:
     case SQLT_TIMESTAMP_LTZ:
+    case SQLT_INTERVAL_YM:
+    case SQLT_INTERVAL_DS:
         return true;
     default:
         return false;

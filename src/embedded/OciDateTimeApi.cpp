@@ -196,6 +196,28 @@ void parseInterval(IntervalHandle& i, const std::string& textIn)
 
 } // namespace
 
+namespace zelvar::embedded {
+
+std::string intervalValueText(const IntervalHandle& i)
+{
+    return ::intervalText(i, 9, 9);
+}
+
+void setIntervalText(IntervalHandle& i, const std::string& text)
+{
+    ::parseInterval(i, text);
+}
+
+std::string utcDateTimeText(const DateTimeHandle& t)
+{
+    if (t.type == OCI_DTYPE_TIMESTAMP) return dateTimeText(t);
+    DateTimeHandle u(OCI_DTYPE_TIMESTAMP, nullptr);
+    ::setLocalNanos(u, ::utcNanos(t));
+    return dateTimeText(u);
+}
+
+} // namespace zelvar::embedded
+
 extern "C" {
 
 // ---- datetimes ----------------------------------------------------------------------------------

@@ -304,6 +304,8 @@ enum : ub2 {
     SQLT_ODT = 156,
     SQLT_TIMESTAMP = 187,
     SQLT_TIMESTAMP_TZ = 188,
+    SQLT_INTERVAL_YM = 189,
+    SQLT_INTERVAL_DS = 190,
     SQLT_TIMESTAMP_LTZ = 232,
 };
 
@@ -763,6 +765,14 @@ struct IntervalHandle : Handle {
     int64_t days = 0;   // DAY TO SECOND: signed days
     int64_t nanos = 0;  // and signed nanoseconds within the day (same sign as days)
 };
+
+// An interval descriptor's value as the engine's text ("+000000001-02", "+000000001 02:03:04.5"),
+// and back (CallError ORA-01867 for a text that is no interval of the descriptor's kind).
+std::string intervalValueText(const IntervalHandle& i);
+void setIntervalText(IntervalHandle& i, const std::string& text);
+// A TIMESTAMP WITH [LOCAL] TIME ZONE descriptor's instant in UTC (the server keeps such values
+// so); a plain TIMESTAMP as it is.
+std::string utcDateTimeText(const DateTimeHandle& t);
 
 // Attributes beyond the ones OciApi.cpp answers itself: new handle kinds and the attributes
 // clients read after each call. Throw CallError 24315 where OCI does.
