@@ -110,6 +110,8 @@ StmtHandle::~StmtHandle()
 
 void StmtHandle::reset()
 {
+    pieceHandle = nullptr;
+    pieceGiven = false;
     cursor.reset();
     prepared.reset();
     session.reset();
