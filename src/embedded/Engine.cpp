@@ -1423,10 +1423,8 @@ public:
         if (v.kind == Value::Text && (describeType == dtDate || timestamp)) {
             DateParts p;
             if (parseDateText(v.s, p)) {
-                std::string text =
-                    formatDate(p, describeType == dtDate ? core_->nlsDateFormat : core_->nlsTimestampFormat);
-                // the instant is kept in UTC
-                return describeType == dtTimestampTz ? text + " +00:00" : text;
+                return formatDate(p,
+                                  describeType == dtDate ? core_->nlsDateFormat : core_->nlsTimestampFormat);
             }
         }
         return valueText(v);

@@ -69,7 +69,7 @@ struct LobRef {
 //  - VARCHAR2/CHAR/LONG/CLOB/ROWID: Text (UTF-8).
 //  - RAW/LONG RAW/BLOB: Bytes.
 //  - DATE: Text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP (also WITH [LOCAL] TIME ZONE, kept as the
-//    instant in UTC): Text "YYYY-MM-DD HH:MM:SS.FFFFFF".
+//    local time given, without the zone): Text "YYYY-MM-DD HH:MM:SS.FFFFFF".
 //  - INTERVAL YEAR TO MONTH: Text "+YY-MM"; INTERVAL DAY TO SECOND: Text "+DD HH:MM:SS.FFFFFF"
 //    (as many leading digits as the precision asks, at least two).
 struct Value {

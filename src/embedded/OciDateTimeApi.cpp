@@ -208,14 +208,6 @@ void setIntervalText(IntervalHandle& i, const std::string& text)
     ::parseInterval(i, text);
 }
 
-std::string utcDateTimeText(const DateTimeHandle& t)
-{
-    if (t.type == OCI_DTYPE_TIMESTAMP) return dateTimeText(t);
-    DateTimeHandle u(OCI_DTYPE_TIMESTAMP, nullptr);
-    ::setLocalNanos(u, ::utcNanos(t));
-    return dateTimeText(u);
-}
-
 } // namespace zelvar::embedded
 
 extern "C" {

@@ -943,7 +943,7 @@ Value readBind(const BindHandle& bind, ub4 i, Session* session)
                    t->type != OCI_DTYPE_TIMESTAMP_LTZ))
             throw CallError(1891, "ORA-01891: Datetime/Interval internal error");
         if (!t->initialized) return Value::null();
-        return Value::text(utcDateTimeText(*t));
+        return Value::text(dateTimeText(*t));
     }
     case SQLT_INTERVAL_YM:
     case SQLT_INTERVAL_DS: {

@@ -812,9 +812,6 @@ bool resumeFetchPieces(StmtHandle& s);
 // and back (CallError ORA-01867 for a text that is no interval of the descriptor's kind).
 std::string intervalValueText(const IntervalHandle& i);
 void setIntervalText(IntervalHandle& i, const std::string& text);
-// A TIMESTAMP WITH [LOCAL] TIME ZONE descriptor's instant in UTC (the server keeps such values
-// so); a plain TIMESTAMP as it is.
-std::string utcDateTimeText(const DateTimeHandle& t);
 
 // Attributes beyond the ones OciApi.cpp answers itself: new handle kinds and the attributes
 // clients read after each call. Throw CallError 24315 where OCI does.

@@ -970,11 +970,14 @@ FN(fnToDate)
     }
 }
 
-FN(fnToTimestamp)
+// TO_TIMESTAMP, and TO_TIMESTAMP_TZ (zoned: the zone in the text is read past, not kept)
+void toTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool zoned)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     SessionCore* s = core(ctx);
-    std::string fmt = argc > 1 && !isNull(argv[1]) ? argText(argv[1]) : s->nlsTimestampFormat;
+    std::string fmt = argc > 1 && !isNull(argv[1]) ? argText(argv[1])
+                      : zoned                      ? s->nlsTimestampFormat + " TZR"
+                                                   : s->nlsTimestampFormat;
     try {
         DateParts p = parseDate(argText(argv[0]), fmt);
         p.timestamp = true;
@@ -982,6 +985,16 @@ FN(fnToTimestamp)
     } catch (const OraError& e) {
         sqlite3_result_error(ctx, e.message.c_str(), -1);
     }
+}
+
+FN(fnToTimestamp)
+{
+    toTimestamp(ctx, argc, argv, false);
+}
+
+FN(fnToTimestampTz)
+{
+    toTimestamp(ctx, argc, argv, true);
 }
 
 FN(fnDateLiteral)
@@ -1570,6 +1583,8 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"to_date", 3, fnToDate, nullptr, false},
         {"to_timestamp", 1, fnToTimestamp, nullptr, false},
         {"to_timestamp", 2, fnToTimestamp, nullptr, false},
+        {"to_timestamp_tz", 1, fnToTimestampTz, nullptr, false},
+        {"to_timestamp_tz", 2, fnToTimestampTz, nullptr, false},
         {"zv_date_literal", 1, fnDateLiteral, nullptr, true},
         {"zv_timestamp_literal", 1, fnTimestampLiteral, nullptr, true},
         {"zv_to_date", 1, fnToDateAny, nullptr, false},

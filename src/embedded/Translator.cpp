@@ -961,7 +961,7 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
         if (text.count(f)) return TypeHint::Text;
         if (num.count(f)) return TypeHint::Number;
         if (date.count(f)) return TypeHint::Date;
-        if (f == "TO_TIMESTAMP") return TypeHint::Timestamp;
+        if (f == "TO_TIMESTAMP" || f == "TO_TIMESTAMP_TZ") return TypeHint::Timestamp;
         if (f == "TO_YMINTERVAL" || f == "TO_DSINTERVAL" || f == "NUMTOYMINTERVAL" || f == "NUMTODSINTERVAL")
             return TypeHint::Interval;
         if (f == "CAST") {

@@ -477,21 +477,21 @@ void testClientHelpers(Connection* c)
     CHECK(ok(OCIIntervalGetYearMonth(env, err, &y, &m, ym)) == OCI_SUCCESS && y == 2 && m == 11);
     CHECK(OCIIntervalCompare(env, err, ds, ym, &cmp) == OCI_ERROR && errorCode(err) == 1870);
 
-    /* the descriptors as binds: a zoned timestamp arrives as its instant in UTC, a DATE equals
-       the timestamp of its instant, a datetime plus an interval */
+    /* the descriptors as binds: a zoned timestamp arrives as its local time, a DATE equals the
+       timestamp of its instant, a datetime plus an interval */
     const struct {
         const char* sql;
         void* desc;
         ub2 dty;
         const char* expected;
     } binds[] = {
-        {"SELECT TO_CHAR(:v, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM DUAL", &t1, 188, "2024-02-29 14:30:00.250"},
+        {"SELECT TO_CHAR(:v, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM DUAL", &t1, 188, "2024-02-29 23:30:00.250"},
         {"SELECT TO_CHAR(TIMESTAMP '2024-01-01 00:00:00' + :v, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM DUAL", &ds,
          190, "2024-01-02 11:30:00.250"},
         {"SELECT TO_CHAR(DATE '2024-01-31' + :v, 'YYYY-MM-DD') FROM DUAL", &ym, 189, "2026-12-31"},
         {"SELECT COUNT(*) FROM EMP WHERE HIREDATE = :v", &t2, 188, "2"},
     };
-    const char* hired = "1981-12-03 09:00:00 +09:00";
+    const char* hired = "1981-12-03 00:00:00 +09:00";
     OCIDateTimeFromText(env, err, (const OraText*)hired, strlen(hired), NULL, 0, NULL, 0, t2);
     for (size_t k = 0; k < sizeof binds / sizeof binds[0]; ++k) {
         OCIStmt* st = prepare(binds[k].sql);
