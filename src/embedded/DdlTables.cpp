@@ -154,12 +154,43 @@ ColType parseType(Cmd& c)
             c.expect("ZONE");
             suffix = local ? " WITH LOCAL TIME ZONE" : " WITH TIME ZONE";
         }
+        // the declared type tells the describe which of the three a column is
+        const std::string declBase = suffix.empty()                ? "TIMESTAMP("
+                                     : suffix == " WITH TIME ZONE" ? "TIMESTAMP_TZ("
+                                                                   : "TIMESTAMP_LTZ(";
         ct = {"TIMESTAMP(" + std::to_string(p) + ")" + suffix,
-              "TIMESTAMP(" + std::to_string(p) + ")",
-              Value::integer(suffix.empty() ? 11 : 13),
+              declBase + std::to_string(p) + ")",
+              Value::integer(suffix == " WITH TIME ZONE" ? 13 : 11),
               {},
               Value::integer(p),
               0};
+    } else if (w == "INTERVAL") {
+        // INTERVAL YEAR [(p)] TO MONTH, INTERVAL DAY [(p)] TO SECOND [(s)]
+        const bool yearMonth = c.accept("YEAR");
+        if (!yearMonth) c.expect("DAY");
+        std::vector<std::string> lead, frac;
+        args(lead);
+        c.expect("TO");
+        c.expect(yearMonth ? "MONTH" : "SECOND");
+        if (!yearMonth) args(frac);
+        const int64_t lp = lead.empty() ? 2 : std::atoll(lead[0].c_str());
+        const int64_t fp = frac.empty() ? 6 : std::atoll(frac[0].c_str());
+        if (lp < 0 || lp > 9 || fp < 0 || fp > 9)
+            c.error(30088, "ORA-30088: datetime/interval precision is out of range", at);
+        if (yearMonth)
+            ct = {"INTERVAL YEAR(" + std::to_string(lp) + ") TO MONTH",
+                  "YEAR_TO_MONTH(" + std::to_string(lp) + ")",
+                  Value::integer(5),
+                  Value::integer(lp),
+                  Value::integer(0),
+                  0};
+        else
+            ct = {"INTERVAL DAY(" + std::to_string(lp) + ") TO SECOND(" + std::to_string(fp) + ")",
+                  "DAY_TO_SECOND(" + std::to_string(lp) + "," + std::to_string(fp) + ")",
+                  Value::integer(11),
+                  Value::integer(lp),
+                  Value::integer(fp),
+                  0};
     } else if (w == "CLOB" || w == "NCLOB" || w == "BLOB") {
         ct = {w, w, Value::integer(4000), {}, {}, 0};
     } else if (w == "LONG") {
@@ -319,8 +350,18 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
             decl = "RAW(" + std::to_string(r.num(2)) + ")";
         else if (dt == "LONG")
             decl = "LONGTEXT";
-        else if (dt.rfind("TIMESTAMP", 0) == 0)
-            decl = dt.substr(0, dt.find(')') + 1);
+        else if (dt.rfind("TIMESTAMP", 0) == 0) {
+            const std::string zone = dt.find("LOCAL TIME ZONE") != std::string::npos ? "_LTZ"
+                                     : dt.find("TIME ZONE") != std::string::npos     ? "_TZ"
+                                                                                     : "";
+            decl = "TIMESTAMP" + zone + dt.substr(9, dt.find(')') - 8) + " COLLATE ZV_DT";
+        } else if (dt.rfind("INTERVAL YEAR", 0) == 0)
+            decl = "YEAR_TO_MONTH(" + std::to_string(r.num(3)) + ") COLLATE ZV_DT";
+        else if (dt.rfind("INTERVAL DAY", 0) == 0)
+            decl = "DAY_TO_SECOND(" + std::to_string(r.num(3)) + "," + std::to_string(r.num(4)) +
+                   ") COLLATE ZV_DT";
+        else if (dt == "DATE")
+            decl = "DATE COLLATE ZV_DT";
         else if (dt == "UROWID")
             decl = "ROWID";
         else if (dt == "XMLTYPE")

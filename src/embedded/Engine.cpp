@@ -1184,7 +1184,10 @@ private:
             c.name = name;
             p.columns.push_back(c);
             // columns whose type neither SQLite nor the translator knows take it from the first row
-            p.hints.push_back((decl && *decl) || h != TypeHint::Unknown ? TypeHint::Text : TypeHint::Unknown);
+            // an interval expression takes its kind (and so its describe) from the first value
+            p.hints.push_back((decl && *decl) || (h != TypeHint::Unknown && h != TypeHint::Interval)
+                                  ? TypeHint::Text
+                                  : TypeHint::Unknown);
         }
     }
 
@@ -1219,8 +1222,13 @@ private:
                 case SQLITE_TEXT: {
                     std::string v(reinterpret_cast<const char*>(sqlite3_column_text(st, int(i))));
                     DateParts dp;
+                    bool daySecond = false;
+                    int64_t amount = 0;
                     if (looksLikeDate(v) && parseDateText(v, dp))
                         p->columns[i] = describeDeclType(dp.timestamp ? "TIMESTAMP(6)" : "DATE");
+                    else if ((v[0] == '+' || v[0] == '-') && intervalText(v, daySecond, amount))
+                        p->columns[i] =
+                            describeDeclType(daySecond ? "DAY_TO_SECOND(9,9)" : "YEAR_TO_MONTH(9)");
                     break;
                 }
                 case SQLITE_BLOB:
@@ -1410,11 +1418,14 @@ public:
 
     std::string toText(const Value& v, uint16_t describeType) const override
     {
-        if (v.kind == Value::Text && (describeType == dtDate || describeType == dtTimestamp)) {
+        const bool timestamp =
+            describeType == dtTimestamp || describeType == dtTimestampTz || describeType == dtTimestampLtz;
+        if (v.kind == Value::Text && (describeType == dtDate || timestamp)) {
             DateParts p;
-            if (parseDateText(v.s, p))
+            if (parseDateText(v.s, p)) {
                 return formatDate(p,
                                   describeType == dtDate ? core_->nlsDateFormat : core_->nlsTimestampFormat);
+            }
         }
         return valueText(v);
     }

@@ -43,6 +43,10 @@ enum DescribeType : uint16_t {
     dtClob = 112,
     dtBlob = 113,
     dtTimestamp = 187,
+    dtTimestampTz = 188,
+    dtIntervalYm = 189,
+    dtIntervalDs = 190,
+    dtTimestampLtz = 232,
 };
 
 // Where a LOB value lives, so that the front can hand out a locator and write
@@ -64,26 +68,53 @@ struct LobRef {
 //    or Text with the digits (any length) all store exactly.
 //  - VARCHAR2/CHAR/LONG/CLOB/ROWID: Text (UTF-8).
 //  - RAW/LONG RAW/BLOB: Bytes.
-//  - DATE: Text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP: Text "YYYY-MM-DD HH:MM:SS.FFFFFF".
+//  - DATE: Text "YYYY-MM-DD HH:MM:SS"; TIMESTAMP (also WITH [LOCAL] TIME ZONE, kept as the
+//    local time given, without the zone): Text "YYYY-MM-DD HH:MM:SS.FFFFFF".
+//  - INTERVAL YEAR TO MONTH: Text "+YY-MM"; INTERVAL DAY TO SECOND: Text "+DD HH:MM:SS.FFFFFF"
+//    (as many leading digits as the precision asks, at least two).
 struct Value {
     enum Kind : uint8_t { Null, Integer, Real, Text, Bytes } kind = Null;
     int64_t i = 0;
     double d = 0;
-    std::string s; // Text or Bytes
+    std::string s;             // Text or Bytes
     std::optional<LobRef> lob; // set for CLOB/BLOB columns read from a table
 
     static Value null() { return {}; }
-    static Value integer(int64_t v) { Value x; x.kind = Integer; x.i = v; return x; }
-    static Value real(double v) { Value x; x.kind = Real; x.d = v; return x; }
-    static Value text(std::string v) { Value x; x.kind = Text; x.s = std::move(v); return x; }
-    static Value bytes(std::string v) { Value x; x.kind = Bytes; x.s = std::move(v); return x; }
+    static Value integer(int64_t v)
+    {
+        Value x;
+        x.kind = Integer;
+        x.i = v;
+        return x;
+    }
+    static Value real(double v)
+    {
+        Value x;
+        x.kind = Real;
+        x.d = v;
+        return x;
+    }
+    static Value text(std::string v)
+    {
+        Value x;
+        x.kind = Text;
+        x.s = std::move(v);
+        return x;
+    }
+    static Value bytes(std::string v)
+    {
+        Value x;
+        x.kind = Bytes;
+        x.s = std::move(v);
+        return x;
+    }
     bool isNull() const { return kind == Null; }
 };
 
 struct ColumnInfo {
-    std::string name;       // as the server names it: alias, column name, or the expression text ("MAX(SID)")
+    std::string name; // as the server names it: alias, column name, or the expression text ("MAX(SID)")
     uint16_t dataType = dtVarchar2; // DescribeType
-    uint32_t dataSize = 0;  // bytes
+    uint32_t dataSize = 0;          // bytes
     int16_t precision = 0;
     int8_t scale = 0;
     bool nullable = true;
@@ -181,9 +212,11 @@ class Database {
 public:
     virtual ~Database() = default;
     // mode: 0 normal, 2 SYSDBA, 4 SYSOPER (OCI session modes). Throws OraError 1017 etc.
-    virtual std::unique_ptr<Session> logon(const std::string& user, const std::string& password, int mode) = 0;
-    virtual std::string versionText() const = 0; // "Oracle Database 10g Enterprise Edition Release 10.2.0.1.0 - Production"
-    virtual uint32_t versionNumber() const = 0;  // packed as OCIServerRelease gives it
+    virtual std::unique_ptr<Session> logon(const std::string& user, const std::string& password,
+                                           int mode) = 0;
+    virtual std::string
+    versionText() const = 0; // "Oracle Database 10g Enterprise Edition Release 10.2.0.1.0 - Production"
+    virtual uint32_t versionNumber() const = 0; // packed as OCIServerRelease gives it
     // Sets a new password after checking the old one, as ALTER USER ... IDENTIFIED BY does;
     // an expired password may be changed this way, a locked account may not (ORA-28000).
     virtual void changePassword(const std::string& user, const std::string& oldPassword,

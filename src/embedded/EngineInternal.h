@@ -261,6 +261,15 @@ std::string sequenceValueText(__int128 v);
 // An integer within 64 bits, else the exact NUMBER.
 void resultSequenceValue(sqlite3_context* ctx, const std::string& digits);
 void registerFunctions(sqlite3* db, SessionCore* core);
+// The collation ZV_DT: datetime texts compared as instants, interval texts as their amounts
+// (DateTimeCompare.cpp).
+void registerDatetimeCollation(sqlite3* db);
+// INTERVAL functions and values (IntervalFunctions.cpp). intervalText reads "+Y-M" (amount in
+// months) or "+D HH:MM:SS.F" (in nanoseconds); intervalArithmetic sets the result of a datetime
+// or interval plus or minus an interval and returns true, false when neither is an interval.
+void registerIntervalFunctions(sqlite3* db);
+bool intervalText(const std::string& text, bool& daySecond, int64_t& amount);
+bool intervalArithmetic(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b);
 // UTL_RAW's functions (as zv_utl_raw_<name>) and UNISTR (RawFunctions.cpp).
 void registerRawFunctions(sqlite3* db);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.

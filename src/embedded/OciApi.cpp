@@ -426,6 +426,8 @@ bool isSupportedDty(ub2 dty)
     case SQLT_TIMESTAMP:
     case SQLT_TIMESTAMP_TZ:
     case SQLT_TIMESTAMP_LTZ:
+    case SQLT_INTERVAL_YM:
+    case SQLT_INTERVAL_DS:
         return true;
     default:
         return false;
@@ -498,7 +500,7 @@ sword bindImpl(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp, const std::stri
     std::lock_guard lock(s->mutex);
     return guarded(&eh->errors, [&]() -> sword {
         if (name.empty() && position == 0) throw CallError(1036, "ORA-01036: illegal variable name/number");
-        if (!isSupportedDty(dty) || (mode & OCI_DATA_AT_EXEC)) throw unsupportedType();
+        if (!isSupportedDty(dty)) throw unsupportedType();
         BindHandle* b = ownedBy(*s, s->binds, [&](const BindHandle& x) {
             return name.empty() ? x.position == position : x.name == name;
         });
@@ -522,7 +524,7 @@ sword defineImpl(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 positio
     std::lock_guard lock(s->mutex);
     return guarded(&eh->errors, [&]() -> sword {
         if (position == 0) throw CallError(1007, "ORA-01007: variable not in select list");
-        if (!isSupportedDty(dty) || (mode & OCI_DYNAMIC_FETCH)) throw unsupportedType();
+        if (!isSupportedDty(dty)) throw unsupportedType();
         DefineHandle* d =
             ownedBy(*s, s->defines, [&](const DefineHandle& x) { return x.position == position; });
         d->position = position;
@@ -548,7 +550,7 @@ void applyBinds(StmtHandle& s, ub4 row, Session* session, const std::vector<std:
     for (const auto& b : s.binds) {
         if (!into.empty() && std::find(into.begin(), into.end(), placeholderOf(*b, st)) != into.end())
             continue;
-        Value v = readBind(*b, row, session);
+        Value v = (b->mode & OCI_DATA_AT_EXEC) ? pieceBindValue(*b, row) : readBind(*b, row, session);
         if (!b->name.empty())
             st.bind(b->name, v);
         else
@@ -614,6 +616,47 @@ void returnOutBinds(StmtHandle& s, Session* session)
     }
 }
 
+// Writes row into element got of the defines from define `from` on; false when a define of
+// OCI_DYNAMIC_FETCH without a callback waits for the client's buffers (OCIStmtSetPieceInfo).
+bool writeRowDefines(StmtHandle& s, const std::vector<Value>& row, ub4 got, size_t from, bool& truncated,
+                     bool& nullWithoutIndicator)
+{
+    Session* session = s.session.get();
+    for (size_t k = from; k < s.defines.size(); ++k) {
+        const auto& d = s.defines[k];
+        const size_t c = d->position - 1;
+        static const Value null;
+        const Value& v = c < row.size() ? row[c] : null;
+        if (d->mode & OCI_DYNAMIC_FETCH) {
+            if (!writeDefinePieces(s, k, v, s.columns[c].dataType, got)) return false;
+            continue;
+        }
+        ub2 code = writeValue(d->buf, got, v, s.columns[c].dataType, session);
+        if (code == 1406)
+            truncated = true;
+        else if (code == 1405 && !d->buf.ind)
+            nullWithoutIndicator = true;
+    }
+    return true;
+}
+
+// The next piece of a polled define, then the rest of its row.
+sword resumeRow(StmtHandle& s, ErrorHandle& eh)
+{
+    if (!resumeFetchPieces(s)) return OCI_NEED_DATA;
+    bool truncated = false, nullWithoutIndicator = false;
+    if (!writeRowDefines(s, s.row, 0, s.pieceDefine + 1, truncated, nullWithoutIndicator))
+        return OCI_NEED_DATA;
+    s.rowsFetched = 1;
+    s.rowCount += 1;
+    if (nullWithoutIndicator) throw CallError(1405, "ORA-01405: fetched column value is NULL");
+    if (truncated) {
+        eh.errors.set(24345, "ORA-24345: A Truncation or null fetch error occurred");
+        return OCI_SUCCESS_WITH_INFO;
+    }
+    return OCI_SUCCESS;
+}
+
 // Writes up to nrows rows into the defines; nextRow(k) gives row k of this fetch or nullptr
 // at the end.
 template <class NextRow> sword fetchInto(StmtHandle& s, ErrorHandle& eh, ub4 nrows, NextRow nextRow)
@@ -621,22 +664,17 @@ template <class NextRow> sword fetchInto(StmtHandle& s, ErrorHandle& eh, ub4 nro
     const size_t ncol = s.columns.size();
     for (const auto& d : s.defines)
         if (d->position > ncol) throw CallError(1007, "ORA-01007: variable not in select list");
-    Session* session = s.session.get();
     bool truncated = false, nullWithoutIndicator = false;
     ub4 got = 0;
     try {
         for (; got < nrows; ++got) {
             const std::vector<Value>* row = nextRow(got);
             if (!row) break;
-            for (const auto& d : s.defines) {
-                const size_t c = d->position - 1;
-                static const Value null;
-                const Value& v = c < row->size() ? (*row)[c] : null;
-                ub2 code = writeValue(d->buf, got, v, s.columns[c].dataType, session);
-                if (code == 1406)
-                    truncated = true;
-                else if (code == 1405 && !d->buf.ind)
-                    nullWithoutIndicator = true;
+            if (!writeRowDefines(s, *row, got, 0, truncated, nullWithoutIndicator)) {
+                // a define polled piece by piece: the row ends in later fetches
+                if (nrows != 1) throw unsupportedType();
+                s.rowsFetched = 0;
+                return OCI_NEED_DATA;
             }
         }
     } catch (...) {
@@ -655,11 +693,13 @@ template <class NextRow> sword fetchInto(StmtHandle& s, ErrorHandle& eh, ub4 nro
 sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
 {
     if (!s.described || !s.prepared) throw notExecuted();
+    if (s.pieceHandle && s.pieceHandle->type == OCI_HTYPE_DEFINE && nrows > 0) return resumeRow(s, eh);
     if (!s.cursor || s.endOfFetch) {
         s.rowsFetched = 0;
         return OCI_NO_DATA;
     }
     if (nrows == 0) { // cancels the cursor
+        s.pieceHandle = nullptr;
         s.cursor.reset();
         s.endOfFetch = true;
         s.rowsFetched = 0;
@@ -745,6 +785,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
 {
     std::shared_ptr<Session> session = sessionOf(&svc);
     if (auto* ses = findAs<SessionHandle>(svc.session, OCI_HTYPE_SESSION)) applyPendingSchema(*ses);
+    if (s.pieceHandle && s.pieceHandle->type == OCI_HTYPE_DEFINE) s.pieceHandle = nullptr; // a fetch given up
     s.cursor.reset();
     s.scrollRows.clear();
     s.position = 0;
@@ -781,6 +822,12 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         s.dmlErrors = 0;
         s.lastRowid.clear();
         const std::vector<std::string> into = query ? std::vector<std::string>{} : st.returningInto();
+        // binds of OCI_DATA_AT_EXEC polled piece by piece: OCI_NEED_DATA until the last piece
+        if (sword need = gatherBindPieces(s, rounds); need != OCI_SUCCESS) return need;
+        struct PiecesEnd {
+            StmtHandle& s;
+            ~PiecesEnd() { endBindPieces(s); }
+        } piecesEnd{s};
         for (ub4 r = 0; r < rounds; ++r) {
             try {
                 applyBinds(s, rowoff + r, session.get(), into);

@@ -24,9 +24,12 @@ std::string textOf(const void* attr, ub4 size)
 sword selectListPrecision(const ParamHandle& p, void* attr, ub4* sizep, ub4 id)
 {
     const ColumnInfo& c = p.column;
-    const bool datetime = c.dataType == dtTimestamp || c.dataType == 188 || c.dataType == 232;
+    const bool datetime = c.dataType == dtTimestamp || c.dataType == dtTimestampTz ||
+                          c.dataType == dtTimestampLtz || c.dataType == dtIntervalDs;
     if (id == OCI_ATTR_FSPRECISION) return put<ub1>(attr, sizep, datetime ? static_cast<ub1>(c.scale) : 0);
-    return put<ub1>(attr, sizep, 0); // OCI_ATTR_LFPRECISION: leading field of intervals
+    // OCI_ATTR_LFPRECISION: the leading field of intervals
+    const bool interval = c.dataType == dtIntervalYm || c.dataType == dtIntervalDs;
+    return put<ub1>(attr, sizep, interval ? static_cast<ub1>(c.precision) : 0);
 }
 
 sword describeAttr(const DescribeParam& d, void* attr, ub4* sizep, ub4 id)

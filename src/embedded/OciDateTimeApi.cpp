@@ -196,6 +196,20 @@ void parseInterval(IntervalHandle& i, const std::string& textIn)
 
 } // namespace
 
+namespace zelvar::embedded {
+
+std::string intervalValueText(const IntervalHandle& i)
+{
+    return ::intervalText(i, 9, 9);
+}
+
+void setIntervalText(IntervalHandle& i, const std::string& text)
+{
+    ::parseInterval(i, text);
+}
+
+} // namespace zelvar::embedded
+
 extern "C" {
 
 // ---- datetimes ----------------------------------------------------------------------------------

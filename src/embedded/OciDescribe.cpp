@@ -113,6 +113,11 @@ void describeColumn(DescribeParam& p, const ColumnInfo& c, ub2 position, bool ch
     p.set(OCI_ATTR_CHARSET_ID, Kind::U2, 873);
     p.set(OCI_ATTR_CHAR_SIZE, Kind::U2, c.charSize);
     p.set(OCI_ATTR_CHAR_USED, Kind::U1, charUsed ? 1 : 0);
+    const bool interval = c.dataType == dtIntervalYm || c.dataType == dtIntervalDs;
+    const bool fraction = c.dataType == dtTimestamp || c.dataType == dtTimestampTz ||
+                          c.dataType == dtTimestampLtz || c.dataType == dtIntervalDs;
+    p.set(OCI_ATTR_FSPRECISION, Kind::U1, fraction ? c.scale : 0);
+    p.set(OCI_ATTR_LFPRECISION, Kind::U1, interval ? c.precision : 0);
 }
 
 // The describe code and sizes of a PL/SQL argument type ("VARCHAR2", "NUMBER(10,2)", ...).

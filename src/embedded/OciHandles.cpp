@@ -110,6 +110,8 @@ StmtHandle::~StmtHandle()
 
 void StmtHandle::reset()
 {
+    pieceHandle = nullptr;
+    pieceGiven = false;
     cursor.reset();
     prepared.reset();
     session.reset();
@@ -180,7 +182,8 @@ namespace {
 bool isPointerType(ub2 dty)
 {
     return dty == SQLT_CLOB || dty == SQLT_BLOB || dty == SQLT_RDD || dty == SQLT_TIMESTAMP ||
-           dty == SQLT_TIMESTAMP_TZ || dty == SQLT_TIMESTAMP_LTZ;
+           dty == SQLT_TIMESTAMP_TZ || dty == SQLT_TIMESTAMP_LTZ || dty == SQLT_INTERVAL_YM ||
+           dty == SQLT_INTERVAL_DS;
 }
 
 } // namespace
@@ -394,7 +397,7 @@ std::string toHex(const std::string& bytes)
 
 bool isDateType(uint16_t t)
 {
-    return t == dtDate || t == dtTimestamp;
+    return t == dtDate || t == dtTimestamp || t == dtTimestampTz || t == dtTimestampLtz;
 }
 
 // The value as the text a character define receives.
@@ -776,6 +779,21 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
         b.setLengthAt(i, sizeof(void*));
         break;
     }
+    case SQLT_INTERVAL_YM:
+    case SQLT_INTERVAL_DS: {
+        void* p = nullptr;
+        std::memcpy(&p, dst, sizeof p);
+        auto* h = static_cast<IntervalHandle*>(findHandle(p, 0));
+        if (!h || h->type != (b.dty == SQLT_INTERVAL_YM ? OCI_DTYPE_INTERVAL_YM : OCI_DTYPE_INTERVAL_DS))
+            throw CallError(1891, "ORA-01891: Datetime/Interval internal error");
+        if (v.kind != Value::Text)
+            throw CallError(932, std::string("ORA-00932: inconsistent datatypes: expected INTERVAL ") +
+                                     (b.dty == SQLT_INTERVAL_YM ? "YEAR TO MONTH" : "DAY TO SECOND") +
+                                     " got NUMBER");
+        setIntervalText(*h, v.s);
+        b.setLengthAt(i, sizeof(void*));
+        break;
+    }
     case SQLT_RDD: {
         void* p = nullptr;
         std::memcpy(&p, dst, sizeof p);
@@ -926,6 +944,15 @@ Value readBind(const BindHandle& bind, ub4 i, Session* session)
             throw CallError(1891, "ORA-01891: Datetime/Interval internal error");
         if (!t->initialized) return Value::null();
         return Value::text(dateTimeText(*t));
+    }
+    case SQLT_INTERVAL_YM:
+    case SQLT_INTERVAL_DS: {
+        void* p = nullptr;
+        std::memcpy(&p, src, sizeof p);
+        auto* h = static_cast<IntervalHandle*>(findHandle(p, 0));
+        if (!h || h->type != (b.dty == SQLT_INTERVAL_YM ? OCI_DTYPE_INTERVAL_YM : OCI_DTYPE_INTERVAL_DS))
+            throw CallError(1891, "ORA-01891: Datetime/Interval internal error");
+        return Value::text(intervalValueText(*h));
     }
     case SQLT_RDD: {
         void* p = nullptr;

@@ -48,6 +48,10 @@ struct OCISnapshot;
 typedef sb4 (*OCICallbackLobRead)(void* ctxp, const void* bufp, ub4 len, ub1 piece);
 typedef sb4 (*OCICallbackLobRead2)(void* ctxp, const void* bufp, oraub8 len, ub1 piece, void** changedbufpp,
                                    oraub8* changedlenp);
+typedef sb4 (*OCICallbackInBind)(void* ictxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp, ub4* alenp,
+                                 ub1* piecep, void** indp);
+typedef sb4 (*OCICallbackDefine)(void* octxp, OCIDefine* defnp, ub4 iter, void** bufpp, ub4** alenp,
+                                 ub1* piecep, void** indp, ub2** rcodep);
 typedef sb4 (*OCICallbackLobWrite)(void* ctxp, void* bufp, ub4* lenp, ub1* piece);
 typedef sb4 (*OCICallbackLobWrite2)(void* ctxp, void* bufp, oraub8* lenp, ub1* piece, void** changedbufpp,
                                     oraub8* changedlenp);
@@ -305,6 +309,8 @@ enum : ub2 {
     SQLT_ODT = 156,
     SQLT_TIMESTAMP = 187,
     SQLT_TIMESTAMP_TZ = 188,
+    SQLT_INTERVAL_YM = 189,
+    SQLT_INTERVAL_DS = 190,
     SQLT_TIMESTAMP_LTZ = 232,
 };
 
@@ -597,6 +603,13 @@ struct BindHandle : Handle {
     ub4 maxArray = 0;
     ub4* curElements = nullptr;
     ub4 mode = 0;
+    // OCI_DATA_AT_EXEC: the value comes from the callback of OCIBindDynamic, else in pieces the
+    // client gives through OCIStmtSetPieceInfo between executes
+    OCICallbackInBind inCallback = nullptr;
+    void* inContext = nullptr;
+    std::string pieces;
+    bool piecesNull = false;
+    bool piecesDone = false;
 };
 
 struct DefineHandle : Handle {
@@ -605,6 +618,10 @@ struct DefineHandle : Handle {
     ub4 position = 0;
     UserBuffer buf;
     ub4 mode = 0;
+    // OCI_DYNAMIC_FETCH: the value goes out through the callback of OCIDefineDynamic, else in
+    // pieces into the buffers the client gives through OCIStmtSetPieceInfo between fetches
+    OCICallbackDefine outCallback = nullptr;
+    void* outContext = nullptr;
 };
 
 // A select-list parameter. Its column lives in the statement's describe data, so
@@ -655,6 +672,21 @@ struct StmtHandle : Handle {
     ub4 prefetchMemory = 0;
     ub2 parseErrorOffset = 0;
     bool fromPrepare2 = false;
+    // A piecewise exchange under way: the bind or define it is for, the piece OCIStmtGetPieceInfo
+    // reports next, and the client's buffer for it from OCIStmtSetPieceInfo. A fetch keeps the
+    // define's index, its value's bytes and how many of them went out.
+    Handle* pieceHandle = nullptr;
+    ub1 pieceNext = 0;
+    bool pieceGiven = false;
+    void* pieceBuf = nullptr;
+    ub4* pieceLen = nullptr;
+    ub1 piecePiece = 0;
+    void* pieceInd = nullptr;
+    ub2* pieceRcode = nullptr;
+    size_t pieceDefine = 0;
+    std::string pieceData;
+    size_t pieceSent = 0;
+    bool pieceNull = false;
 };
 
 struct LobHandle : Handle {
@@ -764,6 +796,23 @@ struct IntervalHandle : Handle {
     int64_t days = 0;   // DAY TO SECOND: signed days
     int64_t nanos = 0;  // and signed nanoseconds within the day (same sign as days)
 };
+
+// Data at execution and piecewise fetch (OciPiecewise.cpp). gatherBindPieces runs before an
+// execute: OCI_NEED_DATA while a bind polled piece by piece waits for its next piece.
+// pieceBindValue is the value of an OCI_DATA_AT_EXEC bind for iteration iter; endBindPieces
+// forgets the pieces after the execute. writeDefinePieces hands a value to an OCI_DYNAMIC_FETCH
+// define: through its callback at once (true), or it starts a polled exchange (false).
+// resumeFetchPieces writes the next polled piece: false while more pieces wait.
+sword gatherBindPieces(StmtHandle& s, ub4 iters);
+Value pieceBindValue(BindHandle& b, ub4 iter);
+void endBindPieces(StmtHandle& s);
+bool writeDefinePieces(StmtHandle& s, size_t defineIndex, const Value& v, uint16_t describeType, ub4 iter);
+bool resumeFetchPieces(StmtHandle& s);
+
+// An interval descriptor's value as the engine's text ("+000000001-02", "+000000001 02:03:04.5"),
+// and back (CallError ORA-01867 for a text that is no interval of the descriptor's kind).
+std::string intervalValueText(const IntervalHandle& i);
+void setIntervalText(IntervalHandle& i, const std::string& text);
 
 // Attributes beyond the ones OciApi.cpp answers itself: new handle kinds and the attributes
 // clients read after each call. Throw CallError 24315 where OCI does.

@@ -714,6 +714,7 @@ FN(fnArith)
         sqlite3_result_null(ctx);
         return;
     }
+    if (intervalArithmetic(ctx, op, argv[0], argv[1])) return;
     DateParts da, db;
     bool aDate = argDate(argv[0], da), bDate = argDate(argv[1], db);
     double x = 0, y = 0;
@@ -969,11 +970,14 @@ FN(fnToDate)
     }
 }
 
-FN(fnToTimestamp)
+// TO_TIMESTAMP, and TO_TIMESTAMP_TZ (zoned: the zone in the text is read past, not kept)
+void toTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool zoned)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     SessionCore* s = core(ctx);
-    std::string fmt = argc > 1 && !isNull(argv[1]) ? argText(argv[1]) : s->nlsTimestampFormat;
+    std::string fmt = argc > 1 && !isNull(argv[1]) ? argText(argv[1])
+                      : zoned                      ? s->nlsTimestampFormat + " TZR"
+                                                   : s->nlsTimestampFormat;
     try {
         DateParts p = parseDate(argText(argv[0]), fmt);
         p.timestamp = true;
@@ -981,6 +985,16 @@ FN(fnToTimestamp)
     } catch (const OraError& e) {
         sqlite3_result_error(ctx, e.message.c_str(), -1);
     }
+}
+
+FN(fnToTimestamp)
+{
+    toTimestamp(ctx, argc, argv, false);
+}
+
+FN(fnToTimestampTz)
+{
+    toTimestamp(ctx, argc, argv, true);
 }
 
 FN(fnDateLiteral)
@@ -1336,6 +1350,31 @@ FN(fnLastDay)
     resultDate(ctx, p);
 }
 
+// CAST(x AS DATE) and CAST(x AS TIMESTAMP): a DATE keeps no fraction of a second, a TIMESTAMP
+// always has one.
+void castDatetime(sqlite3_context* ctx, sqlite3_value* v, bool timestamp)
+{
+    if (isNull(v)) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!argDate(v, p)) {
+        if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT)
+            return sqlite3_result_error(
+                ctx,
+                timestamp ? "ORA-00932: inconsistent datatypes: expected TIMESTAMP got NUMBER"
+                          : "ORA-00932: inconsistent datatypes: expected DATE got NUMBER",
+                -1);
+        try {
+            p = parseDate(argText(v), timestamp ? core(ctx)->nlsTimestampFormat : core(ctx)->nlsDateFormat);
+        } catch (const OraError& e) {
+            return sqlite3_result_error(ctx, e.message.c_str(), -1);
+        }
+    }
+    p.timestamp = timestamp;
+    if (!timestamp) p.nanos = 0;
+    resultDate(ctx, p);
+}
+
+// A value stored into a DATE or TIMESTAMP column: a text is read the way the session reads dates.
 FN(fnToDateAny)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
@@ -1348,6 +1387,16 @@ FN(fnToDateAny)
     } catch (const OraError& e) {
         sqlite3_result_error(ctx, e.message.c_str(), -1);
     }
+}
+
+FN(fnCastDate)
+{
+    castDatetime(ctx, argv[0], false);
+}
+
+FN(fnToTimestampAny)
+{
+    castDatetime(ctx, argv[0], true);
 }
 
 FN(fnExtract)
@@ -1500,6 +1549,8 @@ void registerFunctions(sqlite3* db, SessionCore* s)
 {
     registerNumberFunctions(db);
     registerRawFunctions(db);
+    registerDatetimeCollation(db);
+    registerIntervalFunctions(db);
     struct F {
         const char* name;
         int args;
@@ -1532,9 +1583,13 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"to_date", 3, fnToDate, nullptr, false},
         {"to_timestamp", 1, fnToTimestamp, nullptr, false},
         {"to_timestamp", 2, fnToTimestamp, nullptr, false},
+        {"to_timestamp_tz", 1, fnToTimestampTz, nullptr, false},
+        {"to_timestamp_tz", 2, fnToTimestampTz, nullptr, false},
         {"zv_date_literal", 1, fnDateLiteral, nullptr, true},
         {"zv_timestamp_literal", 1, fnTimestampLiteral, nullptr, true},
         {"zv_to_date", 1, fnToDateAny, nullptr, false},
+        {"zv_to_timestamp", 1, fnToTimestampAny, nullptr, false},
+        {"zv_cast_date", 1, fnCastDate, nullptr, false},
         {"to_number", 1, fnToNumber, nullptr, true},
         {"to_number", 2, fnToNumber, nullptr, true},
         {"rpad", 2, fnPad, "R", true},

@@ -432,8 +432,11 @@ std::string Translator::orderBy(size_t b, size_t e)
         // numbers sort by their exact values (a long one may be kept as its digits); a position
         // or an alias of the select list stays as it is
         bool position = x - ib == 1 && t[ib].kind == Token::Number;
-        if (!position && x > ib && hintOf(ib, x) == TypeHint::Number)
+        const TypeHint h = position || x <= ib ? TypeHint::Unknown : hintOf(ib, x);
+        if (h == TypeHint::Number)
             out += "zv_nkey(" + expr(ib, x) + ")";
+        else if (h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Interval)
+            out += "(" + expr(ib, x) + ") COLLATE ZV_DT"; // DATE and TIMESTAMP values by their instants
         else
             out += expr(ib, x);
         for (size_t k = x; k < ie; ++k)
@@ -871,6 +874,7 @@ TypeHint Translator::columnHint(size_t b, size_t e) const
             return TypeHint::Number;
         if (type == "DATE") return TypeHint::Date;
         if (type.rfind("TIMESTAMP", 0) == 0) return TypeHint::Timestamp;
+        if (type.rfind("INTERVAL", 0) == 0) return TypeHint::Interval;
         if (type == "CLOB" || type == "NCLOB") return TypeHint::Clob;
         if (type == "BLOB") return TypeHint::Blob;
         return TypeHint::Text;
@@ -894,6 +898,9 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
         return columnHint(b, e);
     }
     if (e - b == 3 && t[b + 1].is(".") && t[b + 2].is("ROWID")) return TypeHint::Rowid;
+    if (e - b == 2 && t[b + 1].kind == Token::String && (t[b].is("DATE") || t[b].is("TIMESTAMP")))
+        return t[b].is("DATE") ? TypeHint::Date : TypeHint::Timestamp;
+    if (t[b].is("INTERVAL") && intervalLiteralEnd(b) == e) return TypeHint::Interval;
     if (e - b == 3 && t[b + 1].is(".")) return columnHint(b, e);
     if (t[b].is("(") && match_[b] == e - 1) return hintOf(b + 1, e - 1, depth + 1);
     // concatenation anywhere at top level gives text; arithmetic a number, or a date for
@@ -916,6 +923,12 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
     }
     if (arithmetic) {
         TypeHint first = hintOf(b, firstOperandEnd, depth + 1);
+        if (first == TypeHint::Interval) {
+            // an interval plus a datetime is a datetime; plus an interval, an interval
+            TypeHint second = hintOf(firstOperandEnd + 1, e, depth + 1);
+            return second == TypeHint::Date || second == TypeHint::Timestamp ? TypeHint::Date
+                                                                             : TypeHint::Interval;
+        }
         if (first == TypeHint::Date || first == TypeHint::Timestamp) {
             TypeHint second = hintOf(firstOperandEnd + 1, e, depth + 1);
             return minus && (second == TypeHint::Date || second == TypeHint::Timestamp) ? TypeHint::Number
@@ -954,7 +967,23 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
         if (text.count(f)) return TypeHint::Text;
         if (num.count(f)) return TypeHint::Number;
         if (date.count(f)) return TypeHint::Date;
-        if (f == "TO_TIMESTAMP") return TypeHint::Timestamp;
+        if (f == "TO_TIMESTAMP" || f == "TO_TIMESTAMP_TZ") return TypeHint::Timestamp;
+        if (f == "TO_YMINTERVAL" || f == "TO_DSINTERVAL" || f == "NUMTOYMINTERVAL" || f == "NUMTODSINTERVAL")
+            return TypeHint::Interval;
+        if (f == "CAST") {
+            const size_t as = findTop(b + 2, e - 1, "AS");
+            if (as + 1 < e - 1) {
+                const std::string& type = t[as + 1].text;
+                if (type == "DATE") return TypeHint::Date;
+                if (type == "TIMESTAMP") return TypeHint::Timestamp;
+                if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" ||
+                    type == "DECIMAL")
+                    return TypeHint::Number;
+                if (type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "NVARCHAR2" ||
+                    type == "NCHAR")
+                    return TypeHint::Text;
+            }
+        }
         if (f == "EMPTY_CLOB" || f == "TO_CLOB" || f == "TO_NCLOB") return TypeHint::Clob;
         if (f == "EMPTY_BLOB") return TypeHint::Blob;
         // functions whose result has the type of an argument: the first, the second
@@ -996,7 +1025,11 @@ std::string Translator::selectList(size_t b, size_t e, bool top)
         }
         size_t xe = ie;
         std::string alias;
-        if (ie - ib >= 2 && t[ie - 1].isName() && !(t[ie - 1].kind == Token::Ident && isKeyword(ie - 1))) {
+        bool endsInInterval = false; // INTERVAL '1' DAY: DAY is no alias
+        for (size_t k = ib; k + 2 < ie && !endsInInterval; ++k)
+            endsInInterval = t[k].is("INTERVAL") && intervalLiteralEnd(k) == ie;
+        if (!endsInInterval && ie - ib >= 2 && t[ie - 1].isName() &&
+            !(t[ie - 1].kind == Token::Ident && isKeyword(ie - 1))) {
             const Token& prev = t[ie - 2];
             if (prev.is("AS")) {
                 alias = nameOf(ie - 1);
@@ -1047,6 +1080,36 @@ bool Translator::operandStarts(size_t i, size_t e) const
     }
 }
 
+// True when the datetime operand [from, to) is the left side of a comparison, BETWEEN or IN:
+// such a DATE and TIMESTAMP compare as the instants they name, not as their texts.
+bool Translator::comparedAsDatetime(size_t from, size_t to, size_t e) const
+{
+    static const std::set<std::string> comparisons = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+    if (to >= e) return false;
+    const Token& next = t[to];
+    const bool compares = (next.kind == Token::Op && comparisons.count(next.text)) || next.is("BETWEEN") ||
+                          next.is("IN") ||
+                          (next.is("NOT") && to + 1 < e && (t[to + 1].is("BETWEEN") || t[to + 1].is("IN")));
+    if (!compares) return false;
+    const TypeHint h = hintOf(from, to);
+    return h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Interval;
+}
+
+// The end of the INTERVAL literal at k ("INTERVAL 'text' FIELD [(p)] [TO FIELD [(p)]]"); k when
+// the tokens there are not one.
+size_t Translator::intervalLiteralEnd(size_t k) const
+{
+    static const std::set<std::string> fields = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+    if (!t[k].is("INTERVAL") || t[k + 1].kind != Token::String || !fields.count(t[k + 2].text)) return k;
+    size_t i = k + 3;
+    if (t[i].is("(")) i = match_[i] + 1;
+    if (t[i].is("TO") && fields.count(t[i + 1].text)) {
+        i += 2;
+        if (t[i].is("(")) i = match_[i] + 1;
+    }
+    return i;
+}
+
 bool Translator::comparedWithRowid(size_t b, size_t from, size_t to, size_t e) const
 {
     static const std::set<std::string> comparisons = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
@@ -1070,7 +1133,8 @@ bool Translator::computesNumber(size_t b, size_t e) const
     static const std::set<std::string> numeric = {"SUM", "AVG",  "POWER", "ROUND", "TRUNC",     "MOD",
                                                   "ABS", "CEIL", "FLOOR", "SIGN",  "TO_NUMBER", "SQRT"};
     TypeHint h = hintOf(b, e);
-    if (h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Text) return false;
+    if (h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Interval || h == TypeHint::Text)
+        return false;
     if (b < e && (t[b].is("-") || t[b].is("+"))) ++b; // a sign alone computes nothing
     for (size_t k = b; k < e; ++k) {
         if (t[k].is("(")) {
@@ -1146,7 +1210,10 @@ std::string Translator::expr(size_t b, size_t e)
             size_t from = i;
             std::string operandText = chain(i, e);
             // a value compared with ROWID is a ROWID text: compare its row number
-            if (comparedWithRowid(b, from, i, e)) operandText = "zv_rowid_number(" + operandText + ")";
+            if (comparedWithRowid(b, from, i, e))
+                operandText = "zv_rowid_number(" + operandText + ")";
+            else if (comparedAsDatetime(from, i, e))
+                operandText = "(" + operandText + ") COLLATE ZV_DT";
             lastFrom = from;
             lastTo = i;
             lastAt = out.size();
@@ -1164,8 +1231,8 @@ std::string Translator::expr(size_t b, size_t e)
             auto kind = [&](size_t fb, size_t fe) { return hintOf(fb, fe); };
             TypeHint lh = kind(lastFrom, lastTo), rh = kind(rb, j);
             auto notNumber = [](TypeHint h) {
-                return h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Text ||
-                       h == TypeHint::Rowid;
+                return h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Interval ||
+                       h == TypeHint::Text || h == TypeHint::Rowid;
             };
             bool numericOrder = range && (lh == TypeHint::Number || rh == TypeHint::Number) &&
                                 !notNumber(lh) && !notNumber(rh);
@@ -1177,7 +1244,10 @@ std::string Translator::expr(size_t b, size_t e)
                 i = j;
                 continue;
             }
-            if (rowid) right = "zv_rowid_number(" + right + ")";
+            if (rowid)
+                right = "zv_rowid_number(" + right + ")";
+            else if (rh == TypeHint::Date || rh == TypeHint::Timestamp || rh == TypeHint::Interval)
+                right = "(" + right + ") COLLATE ZV_DT"; // a DATE equals the TIMESTAMP of its instant
             out += " " + tk.text + " ";
             lastFrom = rb;
             lastTo = j;
@@ -1432,8 +1502,18 @@ std::string Translator::atom(size_t& i, size_t e)
             ++i;
             return "NULL";
         }
-        if (tk.text == "INTERVAL" && t[i + 1].kind == Token::String)
-            error(3001, "ORA-03001: unimplemented feature: INTERVAL", i);
+        if (tk.text == "INTERVAL" && t[i + 1].kind == Token::String) {
+            // INTERVAL 'text' FIELD [(p)] [TO FIELD [(p)]]
+            const size_t end = intervalLiteralEnd(i);
+            if (end == i) error(1867, "ORA-01867: the interval is invalid", i);
+            std::string first = t[i + 2].text, last;
+            for (size_t k = i + 3; k < end; ++k)
+                if (t[k].is("TO")) last = t[k + 1].text;
+            std::string out = "zv_interval_literal(" + quoteLiteral(t[i + 1].text) + ", " +
+                              quoteLiteral(first) + ", " + quoteLiteral(last) + ")";
+            i = end;
+            return out;
+        }
     }
     // name chain
     std::vector<size_t> parts;
@@ -1591,7 +1671,8 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         }
         if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" || type == "DECIMAL")
             target = "NUMERIC";
-        if (type == "DATE" || type == "TIMESTAMP") return "zv_to_date(" + expr(open + 1, as) + ")";
+        if (type == "DATE") return "zv_cast_date(" + expr(open + 1, as) + ")";
+        if (type == "TIMESTAMP") return "zv_to_timestamp(" + expr(open + 1, as) + ")";
         return "CAST(" + expr(open + 1, as) + " AS " + target + ")";
     }
     if (fn == "EXTRACT") {
@@ -1625,9 +1706,6 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         if (k < args.size()) out += " ELSE " + expr(args[k].first, args[k].second);
         return out + " END)";
     }
-    // no INTERVAL values yet: refused by name rather than computed as something else
-    if (fn == "TO_DSINTERVAL" || fn == "TO_YMINTERVAL" || fn == "NUMTODSINTERVAL" || fn == "NUMTOYMINTERVAL")
-        error(3001, "ORA-03001: unimplemented feature: " + fn + " (INTERVAL values)", parts[0]);
     std::string name = fn;
     static const std::map<std::string, std::string> rename = {
         {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},    {"ROUND", "zv_round"},
@@ -1714,9 +1792,20 @@ ColumnInfo describeDeclType(const std::string& declIn)
         c.dataType = dtDate;
         c.dataSize = 7;
     } else if (base.rfind("TIMESTAMP", 0) == 0) {
-        c.dataType = dtTimestamp;
-        c.dataSize = 11;
+        c.dataType = base == "TIMESTAMP_TZ"    ? dtTimestampTz
+                     : base == "TIMESTAMP_LTZ" ? dtTimestampLtz
+                                               : dtTimestamp;
+        c.dataSize = c.dataType == dtTimestampTz ? 13 : 11;
         c.scale = int8_t(hasA ? a : 6);
+    } else if (base == "YEAR_TO_MONTH") {
+        c.dataType = dtIntervalYm;
+        c.dataSize = 5;
+        c.precision = int16_t(hasA ? a : 2); // the leading field's digits
+    } else if (base == "DAY_TO_SECOND") {
+        c.dataType = dtIntervalDs;
+        c.dataSize = 11;
+        c.precision = int16_t(hasA ? a : 2);
+        c.scale = int8_t(hasB ? b : 6); // digits of the fraction of a second
     } else if (base == "LONGTEXT" || base == "LONG") {
         c.dataType = dtLong;
         c.dataSize = 0;

@@ -19,7 +19,7 @@ constexpr int maxSqlNesting = 40;
 OraError nestingTooDeep(int offset = 0);
 
 // What the describe of an expression column should say when SQLite knows no type.
-enum class TypeHint : uint8_t { Unknown, Text, Number, Date, Timestamp, Rowid, Clob, Blob };
+enum class TypeHint : uint8_t { Unknown, Text, Number, Date, Timestamp, Interval, Rowid, Clob, Blob };
 
 class Translator {
 public:
@@ -110,6 +110,7 @@ private:
     static std::string stored(const StoredType* type, const std::string& value, bool isNullLiteral);
     static bool isDateType(const StoredType* type);
     std::string asDate(size_t b, size_t e);
+    void refuseUnusableIndexes(const ObjectRef& table, const std::set<std::string>* updated, size_t at);
     const FromItem& dmlTarget(size_t& i, const char* privilege, std::initializer_list<const char*> notAlias,
                               Scope& scope);
     std::string selectCore(size_t b, size_t e, bool top, std::string* limitOut);
@@ -127,6 +128,8 @@ private:
     bool isKeyword(size_t i) const;
     bool operandStarts(size_t i, size_t e) const;
     bool comparedWithRowid(size_t b, size_t from, size_t to, size_t e) const;
+    bool comparedAsDatetime(size_t from, size_t to, size_t e) const;
+    size_t intervalLiteralEnd(size_t k) const;
     std::vector<std::pair<size_t, size_t>> splitConjuncts(size_t b, size_t e) const;
     std::vector<std::pair<size_t, size_t>> splitDisjuncts(size_t b, size_t e) const;
     std::vector<std::pair<size_t, size_t>> splitTopLevel(size_t b, size_t e, const char* word) const;

@@ -47,6 +47,9 @@ std::string Translator::stored(const StoredType* type, const std::string& value,
                ", " + (padded ? "1" : "0") + ", " + quoteLiteral(type->column) + ")";
     }
     if (dt == "DATE") return "zv_store_date(" + value + ")";
+    if (dt.rfind("INTERVAL", 0) == 0)
+        return "zv_store_interval(" + value + ", " + (dt.rfind("INTERVAL DAY", 0) == 0 ? "1" : "0") + ", " +
+               sqlValue(type->precision) + ", " + (type->scale.isNull() ? "0" : sqlValue(type->scale)) + ")";
     return value;
 }
 
@@ -60,6 +63,36 @@ std::string Translator::asDate(size_t b, size_t e)
 {
     if (e - b == 1 && (t[b].is("NULL") || t[b].is("SYSDATE"))) return expr(b, e);
     return "zv_to_date(" + expr(b, e) + ")";
+}
+
+// DML that must maintain an index marked UNUSABLE (ALTER INDEX ... UNUSABLE, ALTER TABLE ... MOVE)
+// is refused until ALTER INDEX ... REBUILD. From version 10 on SKIP_UNUSABLE_INDEXES is TRUE, so
+// only a unique index, which enforces a key, stops it. An UPDATE maintains only the indexes of the
+// columns it sets (updated); INSERT and DELETE (updated null) maintain them all.
+void Translator::refuseUnusableIndexes(const ObjectRef& table, const std::set<std::string>* updated,
+                                       size_t at)
+{
+    auto unusable =
+        queryRows(s,
+                  "SELECT OWNER, INDEX_NAME, UNIQUENESS FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND "
+                  "TABLE_NAME=?2 AND STATUS='UNUSABLE'",
+                  {Value::text(table.owner), Value::text(table.name)});
+    for (const Row& ix : unusable) {
+        if (s.database->major >= 10 && ix.str(2) != "UNIQUE") continue;
+        if (updated) {
+            bool touched = false;
+            for (const Row& c : queryRows(s,
+                                          "SELECT COLUMN_NAME FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND "
+                                          "INDEX_NAME=?2",
+                                          {Value::text(ix.str(0)), Value::text(ix.str(1))}))
+                touched = touched || updated->count(c.str(0)) > 0;
+            if (!touched) continue;
+        }
+        error(1502,
+              "ORA-01502: index '" + ix.str(0) + "." + ix.str(1) +
+                  "' or partition of such index is in unusable state",
+              at);
+    }
 }
 
 const Translator::FromItem& Translator::dmlTarget(size_t& i, const char* privilege,
@@ -126,7 +159,9 @@ std::string Translator::insert(size_t b, size_t e)
     if (!t[i].is("INTO")) error(925, "ORA-00925: missing INTO keyword", i);
     ++i;
     Scope scope;
+    const size_t tableAt = i;
     const FromItem& item = dmlTarget(i, "INSERT", {"VALUES", "SELECT", "WITH"}, scope);
+    if (item.ref.type == "TABLE") refuseUnusableIndexes(item.ref, nullptr, tableAt);
     ScopePush push(scopes_, &scope);
     std::string out = "INSERT INTO " + quoteIdent(item.ref.phys) + " AS " + quoteIdent(item.alias);
     std::vector<std::string> columns;
@@ -206,6 +241,7 @@ std::string Translator::update(size_t b, size_t e)
     auto ret = cutReturning(b, e);
     size_t i = b + 1;
     Scope scope;
+    const size_t tableAt = i;
     const FromItem& item = dmlTarget(i, "UPDATE", {"SET"}, scope);
     const ObjectRef& ref = item.ref;
     ScopePush push(scopes_, &scope);
@@ -215,6 +251,19 @@ std::string Translator::update(size_t b, size_t e)
     std::string out = "UPDATE " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias) + " SET ";
     std::string sets;
     auto types = columnTypes(ref);
+    std::set<std::string> setColumns;
+    for (auto [sb, se] : splitTop(i, whereAt, ",")) {
+        if (sb < se && t[sb].is("("))
+            for (auto [cb, ce] : splitTop(sb + 1, match_[sb], ","))
+                setColumns.insert(nameOf(ce - 1));
+        else if (sb < se)
+            for (size_t eq = sb; eq < se; ++eq)
+                if (t[eq].is("=")) {
+                    if (eq > sb) setColumns.insert(nameOf(eq - 1));
+                    break;
+                }
+    }
+    if (ref.type == "TABLE") refuseUnusableIndexes(ref, &setColumns, tableAt);
     for (auto [sb, se] : splitTop(i, whereAt, ",")) {
         size_t eq = sb;
         while (eq < se && !t[eq].is("=")) {
@@ -270,7 +319,9 @@ std::string Translator::remove(size_t b, size_t e)
     size_t i = b + 1;
     if (t[i].is("FROM")) ++i;
     Scope scope;
+    const size_t tableAt = i;
     const FromItem& item = dmlTarget(i, "DELETE", {"WHERE"}, scope);
+    if (item.ref.type == "TABLE") refuseUnusableIndexes(item.ref, nullptr, tableAt);
     const ObjectRef& ref = item.ref;
     ScopePush push(scopes_, &scope);
     std::string out = "DELETE FROM " + quoteIdent(ref.phys) + " AS " + quoteIdent(item.alias);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 using namespace zelvar::embedded;
@@ -204,8 +205,14 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        // the views call the server's functions, which this connection lacks
+        // the views call the server's functions, which this connection lacks; the datetime
+        // columns name the server's collation, which a rename parses (any order will do here)
         sqlite3_exec(raw, "PRAGMA legacy_alter_table=ON", nullptr, nullptr, nullptr);
+        sqlite3_create_collation(raw, "ZV_DT", SQLITE_UTF8, nullptr,
+                                 [](void*, int na, const void* a, int nb, const void* b) {
+                                     const int r = std::memcmp(a, b, size_t(std::min(na, nb)));
+                                     return r != 0 ? r : na - nb;
+                                 });
         EXPECT_EQ(sqlite3_exec(raw, "ALTER TABLE \"ZELVAR.^l^o^w\" RENAME TO \"ZELVAR.low\"", nullptr,
                                nullptr, nullptr),
                   SQLITE_OK);

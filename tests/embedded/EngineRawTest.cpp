@@ -1,4 +1,4 @@
-// UTL_RAW's common functions, UNISTR, TO_NCLOB and the refusal of INTERVAL functions.
+// UTL_RAW's common functions, UNISTR, TO_NCLOB and the errors of INTERVAL functions.
 
 #include "EngineTestSupport.h"
 
@@ -41,8 +41,8 @@ TEST_F(EngineRaw, UtlRawFunctions)
         {"SELECT UTL_RAW.LENGTH('XYZ') FROM DUAL", 1465},
         {"SELECT UTL_RAW.SUBSTR(HEXTORAW('01'), 2) FROM DUAL", 6502},
         {"SELECT UNISTR('\\zz') FROM DUAL", 30186},
-        {"SELECT TO_DSINTERVAL('1 02:00:00') FROM DUAL", 3001},
-        {"SELECT SYSDATE + TO_YMINTERVAL('01-02') FROM DUAL", 3001},
+        {"SELECT TO_DSINTERVAL('1 25:00:00') FROM DUAL", 1867},
+        {"SELECT SYSDATE + TO_YMINTERVAL('01-13') FROM DUAL", 1867},
     };
     for (const Failure& f : failures)
         EXPECT_EQ(errorOf(f.sql).code, f.code) << f.sql;

@@ -476,6 +476,37 @@ void testClientHelpers(Connection* c)
     sb4 y = 0, m = 0;
     CHECK(ok(OCIIntervalGetYearMonth(env, err, &y, &m, ym)) == OCI_SUCCESS && y == 2 && m == 11);
     CHECK(OCIIntervalCompare(env, err, ds, ym, &cmp) == OCI_ERROR && errorCode(err) == 1870);
+
+    /* the descriptors as binds: a zoned timestamp arrives as its local time, a DATE equals the
+       timestamp of its instant, a datetime plus an interval */
+    const struct {
+        const char* sql;
+        void* desc;
+        ub2 dty;
+        const char* expected;
+    } binds[] = {
+        {"SELECT TO_CHAR(:v, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM DUAL", &t1, 188, "2024-02-29 23:30:00.250"},
+        {"SELECT TO_CHAR(TIMESTAMP '2024-01-01 00:00:00' + :v, 'YYYY-MM-DD HH24:MI:SS.FF3') FROM DUAL", &ds,
+         190, "2024-01-02 11:30:00.250"},
+        {"SELECT TO_CHAR(DATE '2024-01-31' + :v, 'YYYY-MM-DD') FROM DUAL", &ym, 189, "2026-12-31"},
+        {"SELECT COUNT(*) FROM EMP WHERE HIREDATE = :v", &t2, 188, "2"},
+    };
+    const char* hired = "1981-12-03 00:00:00 +09:00";
+    OCIDateTimeFromText(env, err, (const OraText*)hired, strlen(hired), NULL, 0, NULL, 0, t2);
+    for (size_t k = 0; k < sizeof binds / sizeof binds[0]; ++k) {
+        OCIStmt* st = prepare(binds[k].sql);
+        OCIBind* b = NULL;
+        OCIDefine* def = NULL;
+        char out[100] = {0};
+        sb2 ind = 0;
+        CHECK(ok(OCIBindByName(st, &b, err, (const OraText*)":v", -1, binds[k].desc, sizeof(void*),
+                               binds[k].dty, NULL, NULL, NULL, 0, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
+        CHECK(ok(OCIStmtExecute(c->svc, st, err, 0, 0, NULL, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
+        OCIDefineByPos(st, &def, err, 1, out, sizeof out, SQLT_STR, &ind, NULL, NULL, OCI_DEFAULT);
+        CHECK(ok(OCIStmtFetch2(st, err, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT)) == OCI_SUCCESS &&
+              strcmp(out, binds[k].expected) == 0);
+        OCIHandleFree(st, OCI_HTYPE_STMT);
+    }
     OCIDescriptorFree(t1, OCI_DTYPE_TIMESTAMP_TZ);
     OCIDescriptorFree(t2, OCI_DTYPE_TIMESTAMP_TZ);
     OCIDescriptorFree(ds, OCI_DTYPE_INTERVAL_DS);

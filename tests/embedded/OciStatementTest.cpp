@@ -233,10 +233,8 @@ TEST_F(OciStatementTest, ErrorsCarryCodeTextAndParseOffset)
         int code;
         int offset; // -1: not checked
     } cases[] = {
-        {"SELECT * FROM NO_SUCH_TABLE", 942, 14},
-        {"SELECT ID, NO_SUCH_COLUMN FROM OCI_ERRS", 904, 11},
-        {"SELECT FROM OCI_ERRS", 936, 7},
-        {"SELECT TO_NUMBER('x') FROM DUAL", 1722, -1},
+        {"SELECT * FROM NO_SUCH_TABLE", 942, 14},   {"SELECT ID, NO_SUCH_COLUMN FROM OCI_ERRS", 904, 11},
+        {"SELECT FROM OCI_ERRS", 936, 7},           {"SELECT TO_NUMBER('x') FROM DUAL", 1722, -1},
         {"INSERT INTO OCI_ERRS VALUES (1)", 1, -1},
     };
     for (const auto& c : cases) {
@@ -292,6 +290,43 @@ TEST_F(OciStatementTest, PlSqlBlockReturnsValuesThroughBinds)
     EXPECT_EQ(std::string(result, resultLen), "done");
     EXPECT_EQ(resultInd, 0);
     EXPECT_EQ(n, 42);
+}
+
+// After ALTER TABLE ... MOVE the table's indexes are UNUSABLE: DML that must maintain a unique
+// one is refused with ORA-01502 until ALTER INDEX ... REBUILD; a non-unique one is skipped (the
+// default SKIP_UNUSABLE_INDEXES of version 10 on), and reads go on.
+TEST_F(OciStatementTest, DmlThatMaintainsAnUnusableIndexWaitsForItsRebuild)
+{
+    run("CREATE TABLE UX (ID NUMBER CONSTRAINT UX_PK PRIMARY KEY, NAME VARCHAR2(10), CODE NUMBER)");
+    run("CREATE INDEX UX_NAME ON UX (NAME)");
+    run("INSERT INTO UX VALUES (1, 'a', 10)");
+    run("ALTER TABLE UX MOVE");
+    const struct {
+        const char* sql;
+        int code;
+    } cases[] = {
+        {"INSERT INTO UX VALUES (2, 'b', 20)", 1502},
+        {"DELETE FROM UX WHERE ID = 1", 1502},
+        {"UPDATE UX SET ID = 3 WHERE ID = 1", 1502},
+        {"UPDATE UX SET (CODE, ID) = (SELECT 1, 4 FROM DUAL)", 1502},
+        {"UPDATE UX SET NAME = 'c'", 0},
+        {"UPDATE UX SET CODE = CODE + 1", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(exec(c.sql), c.code ? OCI_ERROR : OCI_SUCCESS) << c.sql << " " << errorText();
+        if (c.code) {
+            EXPECT_EQ(errorCode(), c.code) << c.sql;
+            EXPECT_EQ(errorText(),
+                      "ORA-01502: index 'ZELVAR.UX_PK' or partition of such index is in unusable state")
+                << c.sql;
+        }
+    }
+    EXPECT_EQ(scalar("SELECT NAME || CODE FROM UX WHERE ID = 1"), "c11");
+    run("ALTER INDEX UX_PK REBUILD");
+    run("INSERT INTO UX VALUES (2, 'b', 20)");
+    run("DELETE FROM UX WHERE ID = 1");
+    EXPECT_EQ(scalar("SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'UX_NAME'"), "UNUSABLE");
+    run("DROP TABLE UX PURGE");
 }
 
 } // namespace
