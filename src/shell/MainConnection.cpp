@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QStatusBar>
 
+#include "shell/StatusPanel.h"
+
 namespace zelvar::shell {
 namespace {
 
@@ -276,6 +278,8 @@ void TfrmMain::buildConnectionControls()
     StatusBar->addWidget(Status);
     StatusBar->addWidget(lblConnect);
     StatusBar->addWidget(lblStatusText, 1);
+    StatusPanel2 = new TStatusPanel(StatusBar);
+    StatusBar->addWidget(StatusPanel2);
     ShowConnectionState();
 }
 

@@ -1,12 +1,13 @@
 // The SQL editor's file buttons, its editor pop-up and the menus built from files:
 // recent files, favourites, the other editors to compare with and the source
 // conversions of TELO.CPY.
+#include "core/ProgramLists.h"
+#include "shell/ClipboardHistory.h"
 #include "sqleditor/EditorFiles.h"
 #include "sqleditor/SQLEditor.h"
-#include "sqleditor/TextConversions.h"
-#include "shell/ClipboardHistory.h"
-#include "core/ProgramLists.h"
 #include "sqleditor/SidePane.h"
+#include "sqleditor/SidePaneIcons.h"
+#include "sqleditor/TextConversions.h"
 
 #include "components/EditorEx.h"
 #include "core/EventLog.h"
@@ -164,8 +165,8 @@ void TfrmSQLEditor::createFileCommands()
     PastePopupPopup->setObjectName(QStringLiteral("PastePopupPopup"));
     connect(menuAction(PastePopupPopup, "ShowClipCatcher1", QStringLiteral("クリップボード履歴...")),
             &QAction::triggered, this, [this] { ShowClipCatcher1Click(); });
-    connect(menuAction(PastePopupPopup, "DeleteClipCatcher1", QStringLiteral("履歴の削除")), &QAction::triggered,
-            this, [] { ClearClipboardHistory(ClipboardHistory); });
+    connect(menuAction(PastePopupPopup, "DeleteClipCatcher1", QStringLiteral("履歴の削除")),
+            &QAction::triggered, this, [] { ClearClipboardHistory(ClipboardHistory); });
     connect(PastePopupPopup, &QMenu::aboutToShow, this, [this] { PastePopupPopupPopup(); });
     if (auto* paste = findChild<QToolButton*>(QStringLiteral("btnPaste"))) {
         paste->setMenu(PastePopupPopup);
@@ -368,7 +369,7 @@ void TfrmSQLEditor::BuildFileHistoryMenu(QMenu* menu)
         connect(a, &QAction::triggered, this, [this, i] { FileHistoryItemClick(i); });
     }
     menu->addSeparator();
-    QAction* del = menu->addAction(QStringLiteral("履歴削除(&C)..."));
+    QAction* del = menu->addAction(sidePaneIcon(siDeleteHistory), QStringLiteral("履歴削除(&C)..."));
     del->setObjectName(QStringLiteral("DeleteFileHistory1"));
     connect(del, &QAction::triggered, this, [this] { DeleteFileHistoryClick(); });
 }

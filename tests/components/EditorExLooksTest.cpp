@@ -2,6 +2,7 @@
 // and the marks of its paint layer (caret row underline, line ends, end of text, the
 // caret's column on the ruler), read back from the styles and from grabbed pixels.
 #include "components/EditorEx.h"
+#include "components/EditorExProp.h"
 #include "components/EditorFountain.h"
 
 #include <QApplication>
@@ -202,4 +203,34 @@ TEST(EditorExLooksTest, LineEndEndOfTextUnderlineAndRulerMarksAreDrawn)
     st.Marks.RetMark.Visible = st.Marks.EofMark.Visible = st.Marks.Underline.Visible = false;
     s.editor.setSettings(st);
     check(false);
+}
+
+// A picture of the editor with every mark and colour for a person to look at; runs only
+// when a folder is named.
+TEST(EditorExLooksTest, PictureWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZELVAR_SCREENSHOT_DIR not set";
+    TEditorExProp prop;
+    zelvar::components::applyDefaultEditorProperties(prop, QFont(QStringLiteral("Noto Sans Mono CJK JP"), 11),
+                                                     {"SELECT", "FROM", "WHERE", "AS", "AND"});
+    TEditorSettings st = prop.Settings();
+    st.View.Int.Color = QColor(0x80, 0, 0x80);
+    st.View.Str.Color = QColor(0, 0x80, 0x80);
+    st.View.Symbol.Color = Qt::blue;
+    st.View.DBCS.Color = QColor(0x80, 0x40, 0);
+    prop.setSettings(st);
+    TEditorExMarks marks = prop.ExMarks();
+    marks.setMark(TEditorExMarks::FindMark, Qt::red, true);
+    marks.setHit(TFountainColor{Qt::black, Qt::yellow, 1 | 4});
+    prop.setExMarks(marks);
+    prop.setFindString("EMP");
+    Shown s;
+    prop.AssignTo(&s.editor);
+    s.editor.setText(QString::fromUtf8(
+        "/* 社員一覧 */\nSELECT EMPNO AS 社員番号,\t-- 番号\n       SAL * 12 AS 年収\n  FROM "
+        "EMP\n WHERE JOB = 'CLERK'　AND DEPTNO = 10;"));
+    s.editor.setCursorPosition(1, 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(s.editor.grab().save(folder + QStringLiteral("/editor-looks.png")));
 }
