@@ -190,6 +190,9 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, const QStringList& Args, QWidge
     connect(tlExplan->header(), &QHeaderView::sectionResized, tlExplan, [this] { tlExplan->Refresh(); });
 
     SetupEditorProp();
+    // A screen of up to 256 colours gets the icons drawn in its own colours.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        tlExplan->setImages(zelvar::treelist::ExplainImagesForDepth(screen->depth()));
 
     resize(806, 513);
     Splitter1->setSizes({513 - 35 - 255 - 20, 255});
