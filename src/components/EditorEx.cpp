@@ -11,6 +11,7 @@
 
 #include "components/EditorFountain.h"
 #include "components/MacroText.h"
+#include "components/RulerBar.h"
 #include <Qsci/qscilexersql.h>
 
 #include <Qsci/qscimacro.h>
@@ -65,50 +66,6 @@ const QSet<int>& fullWidthSymbols()
     return set;
 }
 
-// The ruler above the text: a tick every column, longer ticks every 5 and numbers
-// every 10 columns, following the horizontal scroll.
-class RulerBar : public QWidget {
-public:
-    RulerBar(TEditorEx* editor) : QWidget(editor), editor_(editor) { setObjectName(QStringLiteral("Ruler")); }
-    TEditorRuler Ruler;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Ruler.Color.isValid() ? Ruler.Color : palette().window().color());
-        p.setPen(Ruler.FontColor.isValid() ? Ruler.FontColor : palette().windowText().color());
-        const int cw = std::max<long>(1, editor_->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
-                                                                QsciScintillaBase::STYLE_DEFAULT, "9"));
-        int margins = 0;
-        for (int m = 0; m < 5; ++m)
-            margins += int(editor_->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, m));
-        const int left = margins + int(editor_->SendScintilla(QsciScintillaBase::SCI_GETMARGINLEFT)) -
-                         int(editor_->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET));
-        const int h = height();
-        // The caret's column.
-        if (Ruler.MarkColor.isValid()) {
-            const long pos = editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-            const int x = int(editor_->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul, pos));
-            if (x >= margins && x < width()) p.fillRect(x, h / 2, cw, h - h / 2, Ruler.MarkColor);
-        }
-        QFont f = font();
-        f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.75));
-        p.setFont(f);
-        for (int col = 0;; ++col) {
-            const int x = left + col * cw;
-            if (x > width()) break;
-            if (x < margins) continue;
-            const int tick = col % 10 == 0 ? h : (col % 5 == 0 ? h / 2 : h / 4);
-            p.drawLine(x, h - tick, x, h - 1);
-            if (col % 10 == 0 && col > 0) p.drawText(x + 2, h - 3, QString::number(col));
-        }
-    }
-
-private:
-    TEditorEx* editor_;
-};
-
 } // namespace
 
 struct TEditorEx::LineMap {
@@ -133,8 +90,7 @@ TEditorEx::TEditorEx(QWidget* Parent)
     for (int b = 0; b < bgCount; ++b)
         markerDefine(QsciScintilla::Background, FirstBackgroundMarker + b);
     sci(SCI_SETCARETLINEVISIBLEALWAYS, 1);
-    auto* ruler = new RulerBar(this);
-    FRuler = ruler;
+    FRuler = new TRulerBar(this, this);
 
     FExMarks.OnChange = [this] { marksChanged(); };
     FVerticalLines.OnChange = [this] { DrawVerticalLines(); };
@@ -186,7 +142,10 @@ void TEditorEx::applySettings()
         setMarginType(0, QsciScintilla::NumberMargin);
     }
     setMarginLineNumbers(0, FSettings.Leftbar.Visible);
-    static_cast<RulerBar*>(FRuler)->Ruler = FSettings.Ruler;
+    auto* ruler = static_cast<TRulerBar*>(FRuler);
+    ruler->Color = FSettings.Ruler.Color;
+    ruler->FontColor = FSettings.Ruler.FontColor;
+    ruler->MarkColor = FSettings.Ruler.MarkColor;
     layoutRuler();
     applyMarkStyles();
     FDirty = true;

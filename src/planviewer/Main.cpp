@@ -26,6 +26,8 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include "components/RulerBar.h"
+
 using namespace zelvar::platform;
 
 namespace {
@@ -131,8 +133,22 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, const QStringList& Args, QWidge
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(3);
     Splitter1->setChildrenCollapsible(false);
-    SQLText = new QsciScintilla(Splitter1);
+    // The statement with the ruler above it.
+    auto* pnlSQL = new QWidget(Splitter1);
+    pnlSQL->setObjectName(QStringLiteral("pnlSQL"));
+    auto* sqlColumn = new QVBoxLayout(pnlSQL);
+    sqlColumn->setContentsMargins(0, 0, 0, 0);
+    sqlColumn->setSpacing(0);
+    SQLText = new QsciScintilla(pnlSQL);
     SQLText->setObjectName(QStringLiteral("SQLText"));
+    SQLRuler = new TRulerBar(SQLText, pnlSQL);
+    // The ruler's left edge is the text area's: inside the editor's frame.
+    auto* rulerRow = new QHBoxLayout;
+    rulerRow->setContentsMargins(SQLText->frameWidth(), 0, SQLText->frameWidth(), 0);
+    rulerRow->addWidget(SQLRuler);
+    sqlColumn->addLayout(rulerRow);
+    sqlColumn->addWidget(SQLText, 1);
+    connect(SQLText, &QsciScintillaBase::SCN_UPDATEUI, SQLRuler, [this](int) { SQLRuler->update(); });
     pnlExplan = new QFrame(Splitter1);
     pnlExplan->setObjectName(QStringLiteral("pnlExplan"));
     auto* explan = new QVBoxLayout(pnlExplan);
@@ -142,7 +158,7 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, const QStringList& Args, QWidge
     tlExplan->setFrameShape(QFrame::NoFrame);
     zelvar::treelist::setupPlanTree(tlExplan);
     explan->addWidget(tlExplan);
-    Splitter1->addWidget(SQLText);
+    Splitter1->addWidget(pnlSQL);
     Splitter1->addWidget(pnlExplan);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
@@ -229,6 +245,11 @@ void TfrmMain::SetupEditorProp()
         lexer->setColor(pal.color(QPalette::Text), style);
     lexer->setColor(QColor(0xFF, 0, 0), QsciLexerSQL::Keyword);
     SQLText->setLexer(lexer);
+    // Ruler: black on silver, the caret's column in blue.
+    SQLRuler->Color = QColor(0xC0, 0xC0, 0xC0);
+    SQLRuler->FontColor = Qt::black;
+    SQLRuler->MarkColor = Qt::blue;
+    SQLRuler->setFixedHeight(QFontMetrics(font).height() + 4);
 
     SQLText->setReadOnly(true);
     SQLText->setUtf8(true);

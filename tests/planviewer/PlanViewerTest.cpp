@@ -419,3 +419,40 @@ TEST_F(PlanViewerWindow, PictureWhenAsked)
     p.end();
     EXPECT_TRUE(strip.save(folder + QStringLiteral("/glimra32-icons.png")));
 }
+
+TEST_F(PlanViewerWindow, TheStatementHasARulerWithTheCaretsColumn)
+{
+    const QString good = file(QStringLiteral("plan1.EXP"), planFile(kGoodRows));
+    TfrmMain form(dir.path(), {good});
+    form.show();
+    QApplication::processEvents();
+    QWidget* ruler = form.findChild<QWidget*>(QStringLiteral("Ruler"));
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_TRUE(ruler->isVisible());
+    EXPECT_LE(ruler->mapTo(&form, QPoint(0, ruler->height())).y(),
+              form.SQLText->viewport()->mapTo(&form, QPoint(0, 0)).y());
+    // The caret's column is marked blue on silver, and follows the caret.
+    const int cw = int(
+        form.SQLText->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT, "9"));
+    const auto blueAt = [&](int column) {
+        form.SQLText->setCursorPosition(0, column);
+        QApplication::processEvents();
+        const int x = int(
+            form.SQLText->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul,
+                                        form.SQLText->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+        const QImage image = ruler->grab().toImage();
+        int blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int dx = 0; dx < cw; ++dx)
+                if (image.pixelColor(x + dx, y) == QColor(Qt::blue)) ++blue;
+        return blue;
+    };
+    EXPECT_GT(blueAt(7), 0);
+    const int at7 =
+        int(form.SQLText->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul,
+                                        form.SQLText->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+    EXPECT_GT(blueAt(2), 0);
+    const QImage image = ruler->grab().toImage();
+    EXPECT_NE(image.pixelColor(at7 + 1, image.height() - 2), QColor(Qt::blue)); // the old mark is gone
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(0xC0, 0xC0, 0xC0));
+}
