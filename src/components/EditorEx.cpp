@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QSet>
 
+#include "components/EditorFountain.h"
 #include "components/MacroText.h"
+#include "components/RulerBar.h"
 #include <Qsci/qscilexersql.h>
 
 #include <Qsci/qscimacro.h>
@@ -64,52 +66,6 @@ const QSet<int>& fullWidthSymbols()
     return set;
 }
 
-// The SQL colouring with the reserved words of the settings as its keywords.
-class SqlLexer : public QsciLexerSQL {
-public:
-    using QsciLexerSQL::QsciLexerSQL;
-    QByteArray Words;
-    const char* keywords(int set) const override { return set == 1 ? Words.constData() : nullptr; }
-};
-
-// The ruler above the text: a tick every column, longer ticks every 5 and numbers
-// every 10 columns, following the horizontal scroll.
-class RulerBar : public QWidget {
-public:
-    RulerBar(TEditorEx* editor) : QWidget(editor), editor_(editor) { setObjectName(QStringLiteral("Ruler")); }
-    TEditorRuler Ruler;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Ruler.Color.isValid() ? Ruler.Color : palette().window().color());
-        p.setPen(Ruler.FontColor.isValid() ? Ruler.FontColor : palette().windowText().color());
-        const int cw = std::max<long>(1, editor_->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
-                                                                QsciScintillaBase::STYLE_DEFAULT, "9"));
-        int margins = 0;
-        for (int m = 0; m < 5; ++m)
-            margins += int(editor_->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, m));
-        const int left = margins + int(editor_->SendScintilla(QsciScintillaBase::SCI_GETMARGINLEFT)) -
-                         int(editor_->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET));
-        const int h = height();
-        QFont f = font();
-        f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.75));
-        p.setFont(f);
-        for (int col = 0;; ++col) {
-            const int x = left + col * cw;
-            if (x > width()) break;
-            if (x < margins) continue;
-            const int tick = col % 10 == 0 ? h : (col % 5 == 0 ? h / 2 : h / 4);
-            p.drawLine(x, h - tick, x, h - 1);
-            if (col % 10 == 0 && col > 0) p.drawText(x + 2, h - 3, QString::number(col));
-        }
-    }
-
-private:
-    TEditorEx* editor_;
-};
-
 } // namespace
 
 struct TEditorEx::LineMap {
@@ -125,17 +81,16 @@ TEditorEx::TEditorEx(QWidget* Parent)
     : QsciScintilla(Parent), FExMarks(CreateExMarks()), FMacro(std::make_unique<QsciMacro>(this))
 {
     setUtf8(true);
-    auto* lexer = new SqlLexer(this);
-    FLexer = lexer;
-    setLexer(lexer);
+    FLexer = new TSqlFountain(this);
+    FLexer->HitRanges = [this](int line) { return hitRanges(line); };
+    setLexer(FLexer);
     setMarginWidth(1, 0);
     for (int m = 0; m < RowMarkCount; ++m)
         markerDefine(QsciScintilla::Invisible, m);
     for (int b = 0; b < bgCount; ++b)
         markerDefine(QsciScintilla::Background, FirstBackgroundMarker + b);
     sci(SCI_SETCARETLINEVISIBLEALWAYS, 1);
-    auto* ruler = new RulerBar(this);
-    FRuler = ruler;
+    FRuler = new TRulerBar(this, this);
 
     FExMarks.OnChange = [this] { marksChanged(); };
     FVerticalLines.OnChange = [this] { DrawVerticalLines(); };
@@ -175,10 +130,8 @@ void TEditorEx::setSettings(const TEditorSettings& Value)
 
 void TEditorEx::applySettings()
 {
-    QStringList words;
-    for (const QString& w : FSettings.ReserveWords)
-        if (!w.isEmpty() && !w.contains(QLatin1Char(' '))) words << w.toLower();
-    static_cast<SqlLexer*>(FLexer)->Words = words.join(QLatin1Char(' ')).toUtf8();
+    FLexer->setReserveWords(FSettings.ReserveWords);
+    FLexer->setCommenter(FSettings.View.Commenter);
     setLexer(nullptr);
     setLexer(FLexer);
     zelvar::components::applyBaseSettings(*this, FSettings);
@@ -189,7 +142,10 @@ void TEditorEx::applySettings()
         setMarginType(0, QsciScintilla::NumberMargin);
     }
     setMarginLineNumbers(0, FSettings.Leftbar.Visible);
-    static_cast<RulerBar*>(FRuler)->Ruler = FSettings.Ruler;
+    auto* ruler = static_cast<TRulerBar*>(FRuler);
+    ruler->Color = FSettings.Ruler.Color;
+    ruler->FontColor = FSettings.Ruler.FontColor;
+    ruler->MarkColor = FSettings.Ruler.MarkColor;
     layoutRuler();
     applyMarkStyles();
     FDirty = true;
@@ -264,6 +220,9 @@ void TEditorEx::marksChanged()
         sci(SCI_MARKERDELETEALL, FirstBackgroundMarker + b);
     UpdateMarks();
     showParenPair();
+    // The hits' style comes with the colouring: colour the text again when it is next shown.
+    sci(SCI_STARTSTYLING, 0, 0x1f);
+    viewport()->update();
 }
 
 void TEditorEx::applyMarkStyles()
@@ -285,6 +244,14 @@ void TEditorEx::applyMarkStyles()
     sci(SCI_INDICSETOUTLINEALPHA, IndHit, 255);
     style(IndHitText, INDIC_TEXTFORE, hitFore);
     style(IndParen, INDIC_TEXTFORE, m.Mark(TEditorExMarks::ParenMark).Color);
+    // The hit text's font style (bold, italic, underline) is the colouring's hit style.
+    QFont hitFont = FSettings.Font;
+    hitFont.setBold(m.Hit().Style & 1);
+    hitFont.setItalic(m.Hit().Style & 2);
+    hitFont.setUnderline(m.Hit().Style & 4);
+    FLexer->setFont(hitFont, TSqlFountain::Hit);
+    FLexer->setColor(hitFore, TSqlFountain::Hit);
+    FLexer->setPaper(hitBack, TSqlFountain::Hit);
     sci(SCI_STYLESETBOLD, STYLE_BRACELIGHT, 1);
     if (m.Mark(TEditorExMarks::ParenMark).Color.isValid())
         sci(SCI_STYLESETFORE, STYLE_BRACELIGHT, rgb(m.Mark(TEditorExMarks::ParenMark).Color));
@@ -565,6 +532,86 @@ void TEditorEx::updateLineBackground(int Line, int CaretLine)
     }
 }
 
+QList<QPair<int, int>> TEditorEx::hitRanges(int Line)
+{
+    QList<QPair<int, int>> ranges;
+    if (!FExMarks.Mark(TEditorExMarks::FindMark).Visible || FFindString.isEmpty()) return ranges;
+    // The marks being laid may be reading the match list: keep it as it is.
+    const QList<TSearchInfo> kept = FMatches;
+    if (FindMatches(Line) > 0) {
+        const LineMap map = mapLine(Line);
+        const int n = int(map.bytes.size());
+        for (const TSearchInfo& hit : std::as_const(FMatches)) {
+            const int b0 = std::min(hit.Position - 1, n);
+            const int b1 = std::min(hit.Position - 1 + hit.Length, n);
+            ranges.append({map.byteDoc[size_t(b0)], map.byteDoc[size_t(b1)]});
+        }
+    }
+    FMatches = kept;
+    return ranges;
+}
+
+// --- the paint layer: caret row underline, line-end and end-of-file marks -------------
+
+void TEditorEx::paintEvent(QPaintEvent* e)
+{
+    QsciScintilla::paintEvent(e);
+    paintMarks();
+}
+
+void TEditorEx::paintMarks()
+{
+    const TEditorMarks& mk = FSettings.Marks;
+    if (!mk.Underline.Visible && !mk.RetMark.Visible && !mk.EofMark.Visible) return;
+    QPainter p(viewport());
+    const int rh = std::max<int>(1, int(sci(SCI_TEXTHEIGHT, 0)));
+    const int cw = std::max<int>(1, int(SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "9")));
+    int textLeft = int(sci(SCI_GETMARGINLEFT));
+    for (int m = 0; m < 5; ++m)
+        textLeft += int(sci(SCI_GETMARGINWIDTHN, m));
+    const int h = viewport()->height();
+    const QColor ink = FSettings.View.FontColor.isValid() ? FSettings.View.FontColor : QColor(Qt::black);
+    const int lineCount = lines();
+    const int firstVisible = int(sci(SCI_GETFIRSTVISIBLELINE));
+    const int onScreen = int(sci(SCI_LINESONSCREEN)) + 1;
+    const int first =
+        std::clamp(int(sci(SCI_DOCLINEFROMVISIBLE, firstVisible)), 0, std::max(0, lineCount - 1));
+    const int last = std::clamp(int(sci(SCI_DOCLINEFROMVISIBLE, firstVisible + onScreen)), first,
+                                std::max(0, lineCount - 1));
+    p.setClipRect(QRect(textLeft, 0, viewport()->width() - textLeft, h));
+    for (int line = first; line <= last; ++line) {
+        const long end = sci(SCI_GETLINEENDPOSITION, line);
+        const int x = int(sci(SCI_POINTXFROMPOSITION, 0, end));
+        const int y = int(sci(SCI_POINTYFROMPOSITION, 0, end));
+        if (y + rh < 0 || y > h) continue;
+        if (line < lineCount - 1) {
+            if (!mk.RetMark.Visible || !mk.RetMark.Color.isValid()) continue;
+            // A downward arrow in the cell after the line's last character.
+            p.setPen(mk.RetMark.Color);
+            const int mx = x + cw / 2;
+            const int top = y + rh / 4;
+            const int bottom = y + rh - rh / 4;
+            const int d = std::max(2, cw / 3);
+            p.drawLine(mx, top, mx, bottom);
+            p.drawLine(mx, bottom, mx - d, bottom - d);
+            p.drawLine(mx, bottom, mx + d, bottom - d);
+        } else if (mk.EofMark.Visible) {
+            // On a transparent background, so line backgrounds stay visible under it.
+            p.setPen(mk.EofMark.Color.isValid() ? mk.EofMark.Color : ink);
+            p.setFont(FSettings.Font);
+            p.drawText(QRect(x, y, cw * 6, rh), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("[EOF]"));
+        }
+    }
+    if (mk.Underline.Visible && mk.Underline.Color.isValid()) {
+        const long pos = sci(SCI_GETCURRENTPOS);
+        const int y = int(sci(SCI_POINTYFROMPOSITION, 0, pos)) + rh - 1;
+        if (y >= 0 && y < h) {
+            p.setPen(mk.Underline.Color);
+            p.drawLine(textLeft, y, viewport()->width() - 1, y);
+        }
+    }
+}
+
 QList<QPair<int, int>> TEditorEx::IndicatorRanges(int Indicator) const
 {
     QList<QPair<int, int>> ranges;
@@ -748,6 +795,8 @@ void TEditorEx::caretMoved()
         if (FLastCaretLine >= 0 && FLastCaretLine < lines()) updateLineBackground(FLastCaretLine, line);
         updateLineBackground(line, line);
         FLastCaretLine = line;
+        // The caret row's underline moves with it.
+        if (FSettings.Marks.Underline.Visible) viewport()->update();
     }
     showParenPair();
 }
@@ -954,10 +1003,22 @@ void applyBaseSettings(QsciScintilla& editor, const TEditorSettings& s)
                 lexer->setFont(font, st);
             }
         };
-        fountain(s.View.Comment, {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
-                                  QsciLexerSQL::CommentLineHash, QsciLexerSQL::PlusComment});
-        fountain(s.View.Bracket, {QsciLexerSQL::Operator});
-        fountain(s.View.Reserve, {QsciLexerSQL::Keyword});
+        if (qobject_cast<TSqlFountain*>(lexer)) {
+            fountain(s.View.Ank, {TSqlFountain::Ank});
+            fountain(s.View.Bracket, {TSqlFountain::Bracket});
+            fountain(s.View.Comment, {TSqlFountain::Comment});
+            fountain(s.View.Int, {TSqlFountain::Int});
+            fountain(s.View.Reserve, {TSqlFountain::Reserve});
+            fountain(s.View.Str, {TSqlFountain::Str});
+            fountain(s.View.Symbol, {TSqlFountain::Symbol});
+            fountain(s.View.DBCS, {TSqlFountain::DBCS});
+        } else {
+            fountain(s.View.Comment,
+                     {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
+                      QsciLexerSQL::CommentLineHash, QsciLexerSQL::PlusComment});
+            fountain(s.View.Bracket, {QsciLexerSQL::Operator});
+            fountain(s.View.Reserve, {QsciLexerSQL::Keyword});
+        }
     } else {
         editor.setFont(s.Font);
         editor.setPaper(paper);

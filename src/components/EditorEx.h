@@ -7,7 +7,9 @@
 // lines at fixed columns, a ruler, indent and unindent of a selection with TAB, box
 // selection with Alt or Ctrl and the mouse, and keyboard macros.
 //
-// Marks and find hits are QScintilla indicators over the visible lines; positions
+// Marks and find hits are QScintilla indicators over the visible lines; the find
+// hits' font style, the caret row's underline, the line-end and end-of-file marks are
+// drawn by the editor's own colouring and paint layer. Positions
 // in TSearchInfo and TParenInfo are CP932 byte positions as the find rules count them.
 #include "EditorExProp.h"
 
@@ -22,7 +24,7 @@
 #include <memory>
 
 class QsciMacro;
-class QsciLexerSQL;
+class TSqlFountain;
 
 // One find match: 1-based byte position and byte length in the logical line, and
 // the text as written in the line.
@@ -158,6 +160,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     virtual TEditorExMarks CreateExMarks() const { return {}; }
 
 private:
@@ -172,6 +175,8 @@ private:
     void updateLineBackground(int Line, int CaretLine);
     void layoutRuler();
     void applyWrapWidth();
+    void paintMarks();
+    QList<QPair<int, int>> hitRanges(int Line);
     long sci(unsigned int msg, unsigned long w = 0, long l = 0) const;
 
     TEditorSettings FSettings;
@@ -194,7 +199,7 @@ private:
     int FMarkedLast = -1;
     bool FRecording = false;
     std::unique_ptr<QsciMacro> FMacro;
-    QsciLexerSQL* FLexer = nullptr;
+    TSqlFountain* FLexer = nullptr;
     QWidget* FRuler = nullptr;
 };
 

@@ -39,6 +39,19 @@ void readFountain(const QVariantMap& m, const char* key, TFountainColor& field)
     if (it != m.end()) fountainFromVariant(*it, field);
 }
 
+QVariantList markToVariant(const TEditorMark& mark)
+{
+    return {mark.Color, mark.Visible};
+}
+
+void readMark(const QVariantMap& m, const char* key, TEditorMark& field)
+{
+    const auto it = m.find(QLatin1String(key));
+    if (it == m.end()) return;
+    const QVariantList l = it->toList();
+    if (l.size() == 2) field = TEditorMark{l[0].value<QColor>(), l[1].toBool()};
+}
+
 } // namespace
 
 // --- TEditorExMarks ---------------------------------------------------------------
@@ -226,7 +239,8 @@ void TEditorProp::setLeftbarVariant(const QVariantMap& Value)
 QVariantMap TEditorProp::rulerVariant() const
 {
     const TEditorRuler& r = FSettings.Ruler;
-    return {{"Visible", r.Visible}, {"Color", r.Color}, {"FontColor", r.FontColor}};
+    return {
+        {"Visible", r.Visible}, {"Color", r.Color}, {"FontColor", r.FontColor}, {"MarkColor", r.MarkColor}};
 }
 
 void TEditorProp::setRulerVariant(const QVariantMap& Value)
@@ -235,6 +249,23 @@ void TEditorProp::setRulerVariant(const QVariantMap& Value)
     readKey(Value, "Visible", r.Visible);
     readKey(Value, "Color", r.Color);
     readKey(Value, "FontColor", r.FontColor);
+    readKey(Value, "MarkColor", r.MarkColor);
+}
+
+QVariantMap TEditorProp::marksVariant() const
+{
+    const TEditorMarks& m = FSettings.Marks;
+    return {{"Underline", markToVariant(m.Underline)},
+            {"RetMark", markToVariant(m.RetMark)},
+            {"EofMark", markToVariant(m.EofMark)}};
+}
+
+void TEditorProp::setMarksVariant(const QVariantMap& Value)
+{
+    TEditorMarks& m = FSettings.Marks;
+    readMark(Value, "Underline", m.Underline);
+    readMark(Value, "RetMark", m.RetMark);
+    readMark(Value, "EofMark", m.EofMark);
 }
 
 QVariantMap TEditorProp::viewVariant() const
@@ -242,6 +273,13 @@ QVariantMap TEditorProp::viewVariant() const
     const TEditorView& v = FSettings.View;
     return {{"Color", v.Color},
             {"FontColor", v.FontColor},
+            {"Ank", fountainToVariant(v.Ank)},
+            {"DBCS", fountainToVariant(v.DBCS)},
+            {"Int", fountainToVariant(v.Int)},
+            {"Str", fountainToVariant(v.Str)},
+            {"Symbol", fountainToVariant(v.Symbol)},
+            {"Mail", fountainToVariant(v.Mail)},
+            {"Url", fountainToVariant(v.Url)},
             {"Comment", fountainToVariant(v.Comment)},
             {"Bracket", fountainToVariant(v.Bracket)},
             {"Reserve", fountainToVariant(v.Reserve)},
@@ -254,6 +292,13 @@ void TEditorProp::setViewVariant(const QVariantMap& Value)
     TEditorView& v = FSettings.View;
     readKey(Value, "Color", v.Color);
     readKey(Value, "FontColor", v.FontColor);
+    readFountain(Value, "Ank", v.Ank);
+    readFountain(Value, "DBCS", v.DBCS);
+    readFountain(Value, "Int", v.Int);
+    readFountain(Value, "Str", v.Str);
+    readFountain(Value, "Symbol", v.Symbol);
+    readFountain(Value, "Mail", v.Mail);
+    readFountain(Value, "Url", v.Url);
     readFountain(Value, "Comment", v.Comment);
     readFountain(Value, "Bracket", v.Bracket);
     readFountain(Value, "Reserve", v.Reserve);
@@ -338,6 +383,14 @@ void applyDefaultEditorProperties(TEditorExProp& prop, const QFont& font, const 
     s.View.FontColor = palette.color(QPalette::Text);
     s.View.Select =
         TFountainColor{palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight), 0};
+    // Half- and full-width text, numbers, strings and symbols in the window text colour.
+    for (TFountainColor* f : {&s.View.Ank, &s.View.DBCS, &s.View.Int, &s.View.Str, &s.View.Symbol})
+        *f = TFountainColor{palette.color(QPalette::Text), QColor(), 0};
+    // The caret row's underline red, line ends maroon, the end of the text blue; all shown.
+    s.Marks.Underline = TEditorMark{Qt::red, true};
+    s.Marks.RetMark = TEditorMark{QColor(0x80, 0, 0), true};
+    s.Marks.EofMark = TEditorMark{Qt::blue, true};
+    s.Ruler.MarkColor = Qt::blue;
     s.WrapOption = TEditorWrapOption{true, 200};
     s.Font = font;
     s.ReserveWords = reservedWords;

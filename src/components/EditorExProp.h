@@ -160,14 +160,33 @@ struct TEditorRuler {
     bool Visible = true;
     QColor Color = QColor(0xC0, 0xC0, 0xC0);
     QColor FontColor = Qt::black;
+    QColor MarkColor = Qt::blue; // the caret's column on the ruler
     bool operator==(const TEditorRuler&) const = default;
 };
 
+// The marks the base editor draws: the underline of the caret's row, the line-end mark
+// and the end-of-file mark.
+struct TEditorMarks {
+    TEditorMark Underline;
+    TEditorMark RetMark;
+    TEditorMark EofMark;
+    bool operator==(const TEditorMarks&) const = default;
+};
+
+// The colours of the text kinds; an invalid colour draws in FontColor (Color for a
+// background).
 struct TEditorView {
     QColor Color = Qt::white;     // text background
     QColor FontColor = Qt::black; // plain text
-    TFountainColor Comment{QColor(0, 0x80, 0), QColor(), 0};
-    TFountainColor Bracket{QColor(0, 0x80, 0), QColor(), 0};
+    TFountainColor Ank;           // half-width words
+    TFountainColor DBCS;          // full-width and half-width katakana text
+    TFountainColor Int;           // numbers
+    TFountainColor Str;           // quoted strings
+    TFountainColor Symbol;        // operators and punctuation, half- and full-width
+    TFountainColor Mail;          // mail addresses (not told apart by the SQL colouring)
+    TFountainColor Url;           // URLs (not told apart by the SQL colouring)
+    TFountainColor Comment{QColor(0, 0x80, 0), QColor(), 0}; // line comments
+    TFountainColor Bracket{QColor(0, 0x80, 0), QColor(), 0}; // block comments
     TFountainColor Reserve{QColor(0xFF, 0, 0), QColor(), 1};
     TFountainColor Select{Qt::white, QColor(0, 0, 0x80), 0};
     QString Commenter = QStringLiteral("--");
@@ -187,13 +206,14 @@ struct TEditorSettings {
     TEditorRuler Ruler;
     TEditorView View;
     TEditorWrapOption WrapOption;
+    TEditorMarks Marks;
     QFont Font;
     QStringList ReserveWords;
     bool operator==(const TEditorSettings&) const = default;
 };
 
 // The base editor's settings component. Its settings stream as the properties
-// Caret, Leftbar, Ruler, View, WrapOption, Font and ReserveWords.
+// Caret, Leftbar, Ruler, View, WrapOption, Marks, Font and ReserveWords.
 class TEditorProp : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap Caret READ caretVariant WRITE setCaretVariant)
@@ -201,6 +221,7 @@ class TEditorProp : public QObject {
     Q_PROPERTY(QVariantMap Ruler READ rulerVariant WRITE setRulerVariant)
     Q_PROPERTY(QVariantMap View READ viewVariant WRITE setViewVariant)
     Q_PROPERTY(QVariantMap WrapOption READ wrapVariant WRITE setWrapVariant)
+    Q_PROPERTY(QVariantMap Marks READ marksVariant WRITE setMarksVariant)
     Q_PROPERTY(QFont Font READ font WRITE setFont)
     Q_PROPERTY(QStringList ReserveWords READ ReserveWords WRITE setReserveWords)
 public:
@@ -213,6 +234,7 @@ public:
     TEditorRuler& Ruler() { return FSettings.Ruler; }
     TEditorView& View() { return FSettings.View; }
     TEditorWrapOption& WrapOption() { return FSettings.WrapOption; }
+    TEditorMarks& Marks() { return FSettings.Marks; }
     QFont font() const { return FSettings.Font; }
     void setFont(const QFont& Value) { FSettings.Font = Value; }
     QStringList ReserveWords() const { return FSettings.ReserveWords; }
@@ -234,6 +256,8 @@ public:
     void setViewVariant(const QVariantMap& Value);
     QVariantMap wrapVariant() const;
     void setWrapVariant(const QVariantMap& Value);
+    QVariantMap marksVariant() const;
+    void setMarksVariant(const QVariantMap& Value);
 
 protected:
     TEditorSettings FSettings;

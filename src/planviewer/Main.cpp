@@ -27,6 +27,8 @@
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
 
+#include "components/RulerBar.h"
+
 using namespace zelvar::platform;
 
 namespace {
@@ -132,8 +134,22 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, const QStringList& Args, QWidge
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(3);
     Splitter1->setChildrenCollapsible(false);
-    SQLText = new QsciScintilla(Splitter1);
+    // The statement with the ruler above it.
+    auto* pnlSQL = new QWidget(Splitter1);
+    pnlSQL->setObjectName(QStringLiteral("pnlSQL"));
+    auto* sqlColumn = new QVBoxLayout(pnlSQL);
+    sqlColumn->setContentsMargins(0, 0, 0, 0);
+    sqlColumn->setSpacing(0);
+    SQLText = new QsciScintilla(pnlSQL);
     SQLText->setObjectName(QStringLiteral("SQLText"));
+    SQLRuler = new TRulerBar(SQLText, pnlSQL);
+    // The ruler's left edge is the text area's: inside the editor's frame.
+    auto* rulerRow = new QHBoxLayout;
+    rulerRow->setContentsMargins(SQLText->frameWidth(), 0, SQLText->frameWidth(), 0);
+    rulerRow->addWidget(SQLRuler);
+    sqlColumn->addLayout(rulerRow);
+    sqlColumn->addWidget(SQLText, 1);
+    connect(SQLText, &QsciScintillaBase::SCN_UPDATEUI, SQLRuler, [this](int) { SQLRuler->update(); });
     pnlExplan = new QFrame(Splitter1);
     pnlExplan->setObjectName(QStringLiteral("pnlExplan"));
     auto* explan = new QVBoxLayout(pnlExplan);
@@ -143,7 +159,7 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, const QStringList& Args, QWidge
     tlExplan->setFrameShape(QFrame::NoFrame);
     zelvar::treelist::setupPlanTree(tlExplan);
     explan->addWidget(tlExplan);
-    Splitter1->addWidget(SQLText);
+    Splitter1->addWidget(pnlSQL);
     Splitter1->addWidget(pnlExplan);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
@@ -191,6 +207,9 @@ TfrmMain::TfrmMain(const QString& ProgramFolder, const QStringList& Args, QWidge
     connect(tlExplan->header(), &QHeaderView::sectionResized, tlExplan, [this] { tlExplan->Refresh(); });
 
     SetupEditorProp();
+    // A screen of up to 256 colours gets the icons drawn in its own colours.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        tlExplan->setImages(zelvar::treelist::ExplainImagesForDepth(screen->depth()));
 
     // 806 pixels wide, or wider where the plan's columns and a vertical scroll bar beside
     // them need more: no column header is cut at the right edge.
@@ -232,6 +251,11 @@ void TfrmMain::SetupEditorProp()
         lexer->setColor(pal.color(QPalette::Text), style);
     lexer->setColor(QColor(0xFF, 0, 0), QsciLexerSQL::Keyword);
     SQLText->setLexer(lexer);
+    // Ruler: black on silver, the caret's column in blue.
+    SQLRuler->Color = QColor(0xC0, 0xC0, 0xC0);
+    SQLRuler->FontColor = Qt::black;
+    SQLRuler->MarkColor = Qt::blue;
+    SQLRuler->setFixedHeight(QFontMetrics(font).height() + 4);
 
     SQLText->setReadOnly(true);
     SQLText->setUtf8(true);

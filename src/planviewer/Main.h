@@ -17,6 +17,7 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QsciScintilla;
+class TRulerBar;
 class TTreeList;
 
 class TfrmMain : public QMainWindow {
@@ -37,6 +38,7 @@ public:
     QLabel* lblDefaultEditor;
     QFrame* pnlBase;
     QsciScintilla* SQLText;
+    TRulerBar* SQLRuler; // the ruler above the statement
     QSplitter* Splitter1;
     QFrame* pnlExplan;
     TTreeList* tlExplan;

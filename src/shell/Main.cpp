@@ -37,6 +37,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+
+#include "shell/StatusPanel.h"
+
+#include <QLayout>
+#include <QTabBar>
 #include <QTimer>
 #include <exception>
 
@@ -333,7 +338,24 @@ void TfrmMain::FormPaint(QPainter& painter, const QRect& clientRect)
 
 void TfrmMain::FormResize()
 {
+    PlaceStatusPanels();
     if (OptShowLogo) PlaceLogo();
+}
+
+void TfrmMain::PlaceStatusPanels()
+{
+    if (!StatusPanel2) return;
+    StatusPanel2->setFixedWidth(std::max(0, StatusBar->width() - 623));
+    // The layout places the panels at once, so the link panel can follow panel 2's edge.
+    if (StatusBar->layout()) StatusBar->layout()->activate();
+    if (TaskBar && OptSendsInStatusBar && TaskBar->parentWidget() == StatusPanel2)
+        TaskBar->setGeometry(6, std::max(0, (StatusPanel2->height() - TaskBar->height()) / 2),
+                             std::max(0, StatusPanel2->width() - 12), TaskBar->height());
+    if (pnlLink) {
+        const int left = StatusPanel2->geometry().right() + 1 + 50;
+        pnlLink->move(left, std::max(0, (StatusBar->height() - pnlLink->height()) / 2));
+        pnlLink->raise();
+    }
 }
 
 // --- Showing and activation -------------------------------------------------------

@@ -23,6 +23,7 @@ class QTabBar;
 class QToolBar;
 class QToolButton;
 class QStatusBar;
+class TStatusPanel;
 class QTreeWidget;
 class QsciScintilla;
 class TEditorExProp;
@@ -297,6 +298,12 @@ public:
     QLabel* Status = nullptr;
     QLabel* lblConnect = nullptr;
     QLabel* lblStatusText = nullptr;
+    // Status panel 2 (its width follows the window) and the panel of the link buttons,
+    // placed 50 pixels right of the panels before it.
+    TStatusPanel* StatusPanel2 = nullptr;
+    QWidget* pnlLink = nullptr;
+    // Sizes status panel 2, the task bar's tabs inside it and places the link panel.
+    void PlaceStatusPanels();
     void ShowConnectionState();
     // The window title: the fixed title, and " - " user "@" server while connected.
     void ShowMainTitle();

@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QStatusBar>
 
+#include "shell/StatusPanel.h"
+
 namespace zelvar::shell {
 namespace {
 
@@ -278,6 +280,8 @@ void TfrmMain::buildConnectionControls()
     StatusBar->addWidget(Status);
     StatusBar->addWidget(lblConnect);
     StatusBar->addWidget(lblStatusText, 1);
+    StatusPanel2 = new TStatusPanel(StatusBar);
+    StatusBar->addWidget(StatusPanel2);
     ShowConnectionState();
 }
 

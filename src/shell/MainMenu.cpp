@@ -14,6 +14,7 @@
 #include "core/SettingsWindow.h"
 #include "core/ShellHooks.h"
 
+#include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -344,15 +345,20 @@ void TfrmMain::buildMainMenu()
     hAbout = addHelp("hAbout", QStringLiteral("バージョン情報(&A)..."), &TfrmMain::hAboutClick);
     connect(miHelp, &QMenu::aboutToShow, this, &TfrmMain::miHelpClick);
 
-    // The link buttons of the status bar.
+    // The link buttons of the status bar, on their own panel (placed by PlaceStatusPanels).
+    pnlLink = new QWidget(StatusBar);
+    pnlLink->setObjectName(QStringLiteral("pnlLink"));
+    auto* linkRow = new QHBoxLayout(pnlLink);
+    linkRow->setContentsMargins(0, 0, 0, 0);
+    linkRow->setSpacing(0);
     auto addLink = [&](const char* name, const QString& hint, const QString& command) {
-        auto* button = new QToolButton(StatusBar);
+        auto* button = new QToolButton(pnlLink);
         button->setObjectName(QLatin1String(name));
         button->setToolTip(hint);
         button->setText(hint.trimmed().left(1));
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this, command] { runCommand(*this, command); });
-        StatusBar->addPermanentWidget(button);
+        linkRow->addWidget(button);
         return button;
     };
     btnSns1 = addLink("btnSns1", QStringLiteral("SNS ページ (1)"), QStringLiteral("btnSns1"));
@@ -360,6 +366,12 @@ void TfrmMain::buildMainMenu()
     btnSns1->setText(QStringLiteral("S1"));
     btnSns2->setText(QStringLiteral("S2"));
     btnMail = addLink("btnMail", QStringLiteral("Mail"), QStringLiteral("hSupport"));
+    pnlLink->adjustSize();
+    // Room at the status bar's right end for the link panel and its 50 pixels of gap.
+    auto* linkRoom = new QWidget(StatusBar);
+    linkRoom->setObjectName(QStringLiteral("pnlLinkRoom"));
+    linkRoom->setFixedWidth(pnlLink->width() + 50);
+    StatusBar->addPermanentWidget(linkRoom);
     connect(miFile, &QMenu::aboutToShow, this, &TfrmMain::UpdateMenuStates);
     connect(MainMenu, &QMenuBar::hovered, this, [this] { UpdateMenuStates(); });
     // Bound to the menu bar, not to this window: the child windows close while the main

@@ -65,9 +65,6 @@ const QStringList& editorColorElements()
 
 namespace {
 
-// The editor draws half-width, full-width, numeric, string and symbol text in its one
-// plain text colour, so those elements share it; line-end, end-of-file and ruler marks
-// it does not draw at all.
 enum Element {
     eBackground,
     eAnk,
@@ -98,13 +95,10 @@ enum Element {
 
 const TEditorExMarks::Kind* markOf(int element)
 {
-    static const TEditorExMarks::Kind underline = TEditorExMarks::CurrentLine,
-                                      dbSpace = TEditorExMarks::DBSpaceMark,
+    static const TEditorExMarks::Kind dbSpace = TEditorExMarks::DBSpaceMark,
                                       space = TEditorExMarks::SpaceMark, tab = TEditorExMarks::TabMark,
                                       paren = TEditorExMarks::ParenMark;
     switch (element) {
-    case eUnderline:
-        return &underline;
     case eDBSpace:
         return &dbSpace;
     case eSpace:
@@ -130,11 +124,23 @@ QColor* elementColorSlot(TEditorSettings& s, TFountainColor& hit, int element)
     case eBackground:
         return &s.View.Color;
     case eAnk:
+        return &s.View.Ank.Color;
     case eDBCS:
+        return &s.View.DBCS.Color;
     case eInt:
+        return &s.View.Int.Color;
     case eStr:
+        return &s.View.Str.Color;
     case eSymbol:
-        return &s.View.FontColor;
+        return &s.View.Symbol.Color;
+    case eUnderline:
+        return &s.Marks.Underline.Color;
+    case eRetMark:
+        return &s.Marks.RetMark.Color;
+    case eEofMark:
+        return &s.Marks.EofMark.Color;
+    case eRulerMark:
+        return &s.Ruler.MarkColor;
     case eBracket:
         return &s.View.Bracket.Color;
     case eComment:
@@ -170,7 +176,11 @@ QColor editorElementColor(const TEditorExProp& prop, int element)
     TEditorSettings s = prop.Settings();
     TFountainColor hit = prop.ExMarks().Hit();
     const QColor* slot = elementColorSlot(s, hit, element);
-    return slot ? *slot : QColor();
+    if (!slot) return {};
+    // A text kind without a colour of its own is drawn in the plain text colour.
+    const bool textKind =
+        element == eAnk || element == eDBCS || element == eInt || element == eStr || element == eSymbol;
+    return textKind && !slot->isValid() ? s.View.FontColor : *slot;
 }
 
 void setEditorElementColor(TEditorExProp& prop, int element, const QColor& color)
@@ -186,9 +196,11 @@ void setEditorElementColor(TEditorExProp& prop, int element, const QColor& color
     QColor* slot = elementColorSlot(s, hit, element);
     if (!slot) return;
     *slot = color;
-    // The background is also the background of the coloured words and of hits.
+    // The background is also the background of every text kind and of hits: eleven
+    // colours with the editor's own.
     if (element == eBackground) {
-        for (TFountainColor* f : {&s.View.Bracket, &s.View.Comment, &s.View.Reserve})
+        for (TFountainColor* f : {&s.View.Bracket, &s.View.Ank, &s.View.Comment, &s.View.DBCS, &s.View.Int,
+                                  &s.View.Mail, &s.View.Reserve, &s.View.Str, &s.View.Symbol, &s.View.Url})
             f->BkColor = color;
         hit.BkColor = color;
     }
@@ -283,9 +295,6 @@ public:
             const int tag = i + 1;
             connect(box, &QCheckBox::clicked, this, [this, tag] { ShowNonShowClick(tag); });
         }
-        // The editor draws no line-end or end-of-file marks.
-        FShowBoxes[1]->setEnabled(false);
-        FShowBoxes[2]->setEnabled(false);
         top->addWidget(marks, 0, 1);
 
         // Colours and text attributes.
@@ -459,9 +468,9 @@ private:
     {
         const TEditorSettings& s = FSample.Settings();
         const TEditorExMarks& m = FSample.ExMarks();
-        FShowBoxes[0]->setChecked(m.Mark(TEditorExMarks::CurrentLine).Visible);
-        FShowBoxes[1]->setChecked(false);
-        FShowBoxes[2]->setChecked(false);
+        FShowBoxes[0]->setChecked(s.Marks.Underline.Visible);
+        FShowBoxes[1]->setChecked(s.Marks.RetMark.Visible);
+        FShowBoxes[2]->setChecked(s.Marks.EofMark.Visible);
         FShowBoxes[3]->setChecked(s.Ruler.Visible);
         FShowBoxes[4]->setChecked(s.Leftbar.Visible);
         FShowBoxes[5]->setChecked(m.Mark(TEditorExMarks::DBSpaceMark).Visible);
@@ -557,7 +566,8 @@ private:
             s.Font.setBold(on);
         else
             s.Font.setItalic(on);
-        for (TFountainColor* f : {&s.View.Bracket, &s.View.Comment, &s.View.Reserve, &s.View.Select})
+        for (TFountainColor* f : {&s.View.Bracket, &s.View.Ank, &s.View.Comment, &s.View.DBCS, &s.View.Int,
+                                  &s.View.Reserve, &s.View.Select, &s.View.Str, &s.View.Symbol})
             f->Style = on ? (f->Style | bit) : (f->Style & ~bit);
         FSample.setSettings(s);
         sampleChanged();
@@ -597,7 +607,16 @@ private:
         };
         switch (tag) {
         case 1:
-            setMark(TEditorExMarks::CurrentLine);
+            s.Marks.Underline.Visible = on;
+            FSample.setSettings(s);
+            break;
+        case 2:
+            s.Marks.RetMark.Visible = on;
+            FSample.setSettings(s);
+            break;
+        case 3:
+            s.Marks.EofMark.Visible = on;
+            FSample.setSettings(s);
             break;
         case 4:
             s.Ruler.Visible = on;

@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStatusBar>
+
+#include "shell/StatusPanel.h"
 #include <QTabBar>
 #include <QToolBar>
 
@@ -143,8 +145,10 @@ void TfrmMain::CreateTaskBar()
     if (OptSendsInStatusBar) {
         StatusBar->setFixedHeight(std::max(30, line + 13));
         TaskBar->setFixedHeight(std::max(25, line + 8));
-        StatusBar->addWidget(TaskBar, 2);
+        // The tabs sit in status panel 2, 6 pixels in, as wide as the panel less 12.
+        TaskBar->setParent(StatusPanel2);
         TaskBar->show();
+        PlaceStatusPanels();
     } else {
         StatusBar->setFixedHeight(std::max(25, line + 8));
         TaskPanel = new QToolBar(this);
@@ -204,7 +208,6 @@ void TfrmMain::FreeTaskBar()
         for (int i = TaskBar->count() - 1; i >= 0; --i)
             TaskBar->removeTab(i);
     }
-    if (OptSendsInStatusBar) StatusBar->removeWidget(TaskBar);
     delete TaskBar;
     TaskBar = nullptr;
     if (TaskPanel) {

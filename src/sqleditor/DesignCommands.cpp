@@ -1,4 +1,5 @@
 #include "sqleditor/DesignCommands.h"
+#include "sqleditor/SidePaneIcons.h"
 
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
@@ -187,7 +188,7 @@ void BuildQueryHistoryMenu(TfrmSQLEditor* editor, QMenu* menu)
         QObject::connect(a, &QAction::triggered, editor, [editor, i] { HistoryQueryClick(editor, i); });
     }
     menu->addSeparator();
-    QAction* del = menu->addAction(QStringLiteral("履歴削除(&C)..."));
+    QAction* del = menu->addAction(sidePaneIcon(siDeleteHistory), QStringLiteral("履歴削除(&C)..."));
     del->setObjectName(QStringLiteral("DeleteQueryHistory1"));
     QObject::connect(del, &QAction::triggered, editor, [editor] { DeleteQueryHistoryClick(editor); });
 }

@@ -6,6 +6,7 @@
 #include "sqleditor/EditorFiles.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/SidePane.h"
+#include "sqleditor/SidePaneIcons.h"
 #include "sqleditor/TextConversions.h"
 
 #include "components/EditorEx.h"
@@ -370,7 +371,7 @@ void TfrmSQLEditor::BuildFileHistoryMenu(QMenu* menu)
         connect(a, &QAction::triggered, this, [this, i] { FileHistoryItemClick(i); });
     }
     menu->addSeparator();
-    QAction* del = menu->addAction(QStringLiteral("履歴削除(&C)..."));
+    QAction* del = menu->addAction(sidePaneIcon(siDeleteHistory), QStringLiteral("履歴削除(&C)..."));
     del->setObjectName(QStringLiteral("DeleteFileHistory1"));
     connect(del, &QAction::triggered, this, [this] { DeleteFileHistoryClick(); });
 }

@@ -40,6 +40,24 @@ QIcon letterIcon(const QColor& colour, QChar letter)
     p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(letter));
     return QIcon(pm);
 }
+// A sheet of lines with a red cross over its corner: entries taken off a list.
+QIcon deleteHistoryIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 1, 10, 13);
+    p.setPen(QColor(60, 90, 170));
+    for (int y = 4; y <= 11; y += 3)
+        p.drawLine(3, y, 9, y);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(210, 30, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8.5, 8.5), QPointF(14, 14));
+    p.drawLine(QPointF(14, 8.5), QPointF(8.5, 14));
+    return QIcon(pm);
+}
 } // namespace
 
 QIcon sidePaneIcon(int index)
@@ -60,6 +78,9 @@ QIcon sidePaneIcon(int index)
         break;
     case siKey:
         icon = keyIcon();
+        break;
+    case siDeleteHistory:
+        icon = deleteHistoryIcon();
         break;
     case siGuideTopic:
         icon = letterIcon(QColor(200, 120, 30), QLatin1Char('G'));

@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 #include "treelist/TreeList.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -140,6 +141,31 @@ QList<QPixmap> ExplainImages()
     for (int kind = 0; kind < 10; ++kind)
         images << icon(kind);
     return images;
+}
+
+QList<QPixmap> ExplainImages256()
+{
+    // Each channel goes to the nearest of 0, 0x33, ... 0xFF; a pixel is either clear or
+    // opaque.
+    const auto cube = [](int c) { return (c + 0x19) / 0x33 * 0x33; };
+    QList<QPixmap> images;
+    for (const QPixmap& pm : ExplainImages()) {
+        QImage image = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                image.setPixelColor(x, y,
+                                    c.alpha() < 128 ? QColor(0, 0, 0, 0)
+                                                    : QColor(cube(c.red()), cube(c.green()), cube(c.blue())));
+            }
+        images << QPixmap::fromImage(image);
+    }
+    return images;
+}
+
+QList<QPixmap> ExplainImagesForDepth(int depth)
+{
+    return depth > 8 ? ExplainImages() : ExplainImages256();
 }
 
 int OperationImageIndex(const QString& Operation)

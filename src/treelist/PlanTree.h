@@ -14,6 +14,12 @@ namespace zelvar::treelist {
 
 // The ten operation icons (16 x 16, full colour), index 0 for other operations.
 QList<QPixmap> ExplainImages();
+// The same icons drawn in the 216 colours of the colour cube that a screen of 256
+// colours shows without dithering (no edge smoothing either).
+QList<QPixmap> ExplainImages256();
+// The icons for a screen of the given colour depth in bits: the full-colour ones above
+// 256 colours (depth above 8), the 256-colour ones otherwise.
+QList<QPixmap> ExplainImagesForDepth(int depth);
 // The icon of an operation: 1 FILTER, 2 SORT, 3 VIEW, 4 TABLE ACCESS and FIXED TABLE,
 // 5 INDEX, 6 NESTED LOOPS, 7 UNION-ALL, 8 MERGE JOIN, 9 HASH JOIN, else 0.
 int OperationImageIndex(const QString& Operation);

@@ -19,9 +19,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QThread>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
@@ -372,3 +375,105 @@ TEST(PlanViewerProgram, RefusesADamagedFileWithAMessage)
 }
 
 } // namespace
+
+TEST(PlanViewer, ScreensOfUpTo256ColoursGetTheIconsInTheirOwnColours)
+{
+    const QList<QPixmap> full = zelvar::treelist::ExplainImages();
+    ASSERT_EQ(full.size(), 10);
+    // A pixel a 256-colour screen shows as it is: clear or opaque, on the colour cube.
+    const auto onCube = [](const QColor& c) {
+        return (c.alpha() == 0 || c.alpha() == 255) && c.red() % 0x33 == 0 && c.green() % 0x33 == 0 &&
+               c.blue() % 0x33 == 0;
+    };
+    const auto allOnCube = [&](const QPixmap& pm) {
+        const QImage image = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!onCube(image.pixelColor(x, y))) return false;
+        return true;
+    };
+    const QList<QPixmap> low = zelvar::treelist::ExplainImagesForDepth(8);
+    ASSERT_EQ(low.size(), 10);
+    bool anyDiffers = false;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(allOnCube(low[i])) << i;
+        EXPECT_EQ(low[i].size(), full[i].size()) << i;
+        anyDiffers = anyDiffers || !allOnCube(full[i]);
+    }
+    EXPECT_TRUE(anyDiffers); // the full-colour icons use more colours
+    for (int depth : {16, 24, 32}) {
+        const QList<QPixmap> deep = zelvar::treelist::ExplainImagesForDepth(depth);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(deep[i].toImage(), full[i].toImage()) << depth << " " << i;
+    }
+    // The viewer takes the set of its screen's depth.
+    QTemporaryDir dir;
+    TfrmMain form(dir.path(), {});
+    const int depth = QGuiApplication::primaryScreen()->depth();
+    const QList<QPixmap> expected = zelvar::treelist::ExplainImagesForDepth(depth);
+    ASSERT_EQ(form.tlExplan->Images().size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(form.tlExplan->Images()[i].toImage(), expected[i].toImage()) << i;
+}
+
+// A picture of the viewer with a plan for a person to look at (run it on a screen of 256
+// colours to see those icons); runs only when a folder is named.
+TEST_F(PlanViewerWindow, PictureWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZELVAR_SCREENSHOT_DIR not set";
+    const QString good = file(QStringLiteral("plan1.EXP"), planFile(kGoodRows));
+    TfrmMain form(dir.path(), {good});
+    form.show();
+    QApplication::processEvents();
+    const int depth = QGuiApplication::primaryScreen()->depth();
+    EXPECT_TRUE(form.grab().save(folder + QStringLiteral("/glimra32-depth%1.png").arg(depth)));
+    // Both icon sets side by side, four times their size: full colour above, 256 below.
+    QImage strip(10 * 64, 128, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    const QList<QPixmap> sets[] = {zelvar::treelist::ExplainImagesForDepth(32),
+                                   zelvar::treelist::ExplainImagesForDepth(8)};
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 10; ++i)
+            p.drawPixmap(QRect(i * 64, row * 64, 64, 64), sets[row][i]);
+    p.end();
+    EXPECT_TRUE(strip.save(folder + QStringLiteral("/glimra32-icons.png")));
+}
+
+TEST_F(PlanViewerWindow, TheStatementHasARulerWithTheCaretsColumn)
+{
+    const QString good = file(QStringLiteral("plan1.EXP"), planFile(kGoodRows));
+    TfrmMain form(dir.path(), {good});
+    form.show();
+    QApplication::processEvents();
+    QWidget* ruler = form.findChild<QWidget*>(QStringLiteral("Ruler"));
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_TRUE(ruler->isVisible());
+    EXPECT_LE(ruler->mapTo(&form, QPoint(0, ruler->height())).y(),
+              form.SQLText->viewport()->mapTo(&form, QPoint(0, 0)).y());
+    // The caret's column is marked blue on silver, and follows the caret.
+    const int cw = int(
+        form.SQLText->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT, "9"));
+    const auto blueAt = [&](int column) {
+        form.SQLText->setCursorPosition(0, column);
+        QApplication::processEvents();
+        const int x = int(
+            form.SQLText->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul,
+                                        form.SQLText->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+        const QImage image = ruler->grab().toImage();
+        int blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int dx = 0; dx < cw; ++dx)
+                if (image.pixelColor(x + dx, y) == QColor(Qt::blue)) ++blue;
+        return blue;
+    };
+    EXPECT_GT(blueAt(7), 0);
+    const int at7 =
+        int(form.SQLText->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul,
+                                        form.SQLText->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+    EXPECT_GT(blueAt(2), 0);
+    const QImage image = ruler->grab().toImage();
+    EXPECT_NE(image.pixelColor(at7 + 1, image.height() - 2), QColor(Qt::blue)); // the old mark is gone
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(0xC0, 0xC0, 0xC0));
+}

@@ -15,8 +15,10 @@
 #include "MessageRecorder.h"
 #include "TestSupport.h"
 
+#include "shell/StatusPanel.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -264,4 +266,68 @@ TEST_F(MDIChildTaskBarTest, ObjectEditorCaptionsFollowTheObject)
     }
     EXPECT_TRUE(TaskBarList.isEmpty());
     EXPECT_EQ(form().ChildCount(), 0);
+}
+
+TEST_F(MDIChildTaskBarTest, StatusPanelTwoFollowsTheWidthAndTheLinkPanelFollowsIt)
+{
+    start();
+    new Child("A");
+    form().tbSendsInStatusBar1->trigger();
+    ASSERT_TRUE(OptSendsInStatusBar);
+    ASSERT_NE(form().StatusPanel2, nullptr);
+    ASSERT_NE(form().pnlLink, nullptr);
+    for (int width : {1100, 900, 1300}) {
+        form().resize(width, 500);
+        QApplication::processEvents();
+        QWidget* panel = form().StatusPanel2;
+        EXPECT_EQ(panel->width(), form().StatusBar->width() - 623) << width;
+        // The tabs sit in panel 2, as wide as it less 12.
+        EXPECT_EQ(form().TaskBar->parentWidget(), panel);
+        EXPECT_EQ(form().TaskBar->width(), panel->width() - 12) << width;
+        // The link buttons 50 pixels right of the panels before them, all inside the bar.
+        EXPECT_EQ(form().pnlLink->x(), panel->geometry().right() + 1 + 50) << width;
+        EXPECT_LE(form().pnlLink->geometry().right(), form().StatusBar->width()) << width;
+        for (QWidget* button : {(QWidget*)form().btnSns1, (QWidget*)form().btnSns2, (QWidget*)form().btnMail})
+            EXPECT_TRUE(form().pnlLink->isAncestorOf(button));
+    }
+    // A narrow window leaves no room for panel 2.
+    form().resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(form().StatusPanel2->width(), 0);
+}
+
+TEST_F(MDIChildTaskBarTest, StatusPanelTwoDrawsItsTextBoldRed)
+{
+    start();
+    form().resize(1100, 500);
+    QApplication::processEvents();
+    TStatusPanel* panel = form().StatusPanel2;
+    const auto redPixels = [&] {
+        const QImage image = panel->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+            }
+        return red;
+    };
+    EXPECT_EQ(redPixels(), 0);
+    panel->setText(QStringLiteral("テスト"));
+    EXPECT_GT(redPixels(), 10);
+}
+
+// A picture of the status bar for a person to look at; runs only when a folder is named.
+TEST_F(MDIChildTaskBarTest, StatusBarPictureWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZELVAR_SCREENSHOT_DIR not set";
+    start();
+    new Child(QStringLiteral("ＳＱＬエディタ"));
+    new Child(QStringLiteral("オブジェクト"));
+    form().tbSendsInStatusBar1->trigger();
+    form().resize(1100, 400);
+    form().ShowStatusText(QStringLiteral("レディ"));
+    QApplication::processEvents();
+    EXPECT_TRUE(form().grab().save(folder + QStringLiteral("/main-statusbar.png")));
 }

@@ -2,6 +2,7 @@
 // start-up entry, the apply sequence on the main window, and the start-up, general
 // and editor pages.
 #include "MainFormFixture.h"
+#include <functional>
 
 #include "shell/ClipboardHistory.h"
 #include "shell/IdleLock.h"
@@ -517,15 +518,32 @@ TEST_F(SetupDialogTest, TheBackgroundColoursTheTextKindsAndHitsTogether)
     EXPECT_EQ(prop.Settings().View.Bracket.BkColor, navy);
     EXPECT_EQ(prop.Settings().View.Reserve.BkColor, navy);
     EXPECT_EQ(prop.ExMarks().Hit().BkColor, navy);
+    // Every text kind takes it: eleven backgrounds with the editor's own.
+    const TEditorView& v = prop.Settings().View;
+    for (const TFountainColor* f : {&v.Ank, &v.DBCS, &v.Int, &v.Str, &v.Symbol, &v.Mail, &v.Url})
+        EXPECT_EQ(f->BkColor, navy);
     EXPECT_EQ(editorElementColor(prop, 0), navy);
     // The selection keeps its own background.
     EXPECT_NE(prop.Settings().View.Select.BkColor, navy);
     // Elements with a colour of their own each read back what was set.
-    for (int element : {2, 3, 6, 7, 8, 11, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24}) {
+    for (int element = 1; element < 25; ++element) {
         const QColor c(element * 10, 255 - element * 10, 7);
         setEditorElementColor(prop, element, c);
         EXPECT_EQ(editorElementColor(prop, element), c) << element;
     }
+    // Each keeps its own colour: none was overwritten by a later one.
+    for (int element = 1; element < 25; ++element)
+        EXPECT_EQ(editorElementColor(prop, element), QColor(element * 10, 255 - element * 10, 7)) << element;
+    const TEditorSettings& st = prop.Settings();
+    EXPECT_EQ(st.View.Ank.Color, QColor(10, 245, 7));
+    EXPECT_EQ(st.View.DBCS.Color, QColor(40, 215, 7));
+    EXPECT_EQ(st.View.Int.Color, QColor(50, 205, 7));
+    EXPECT_EQ(st.View.Str.Color, QColor(90, 165, 7));
+    EXPECT_EQ(st.View.Symbol.Color, QColor(100, 155, 7));
+    EXPECT_EQ(st.Marks.Underline.Color, QColor(110, 145, 7));
+    EXPECT_EQ(st.Marks.RetMark.Color, QColor(120, 135, 7));
+    EXPECT_EQ(st.Marks.EofMark.Color, QColor(130, 125, 7));
+    EXPECT_EQ(st.Ruler.MarkColor, QColor(160, 95, 7));
 }
 
 TEST_F(SetupDialogTest, ColourChangesShowInTheSampleAndReachOpenEditorsOnOk)
@@ -624,7 +642,7 @@ TEST_F(SetupDialogTest, BoldAndDisplayMarksGoToTheSampleAndBackOnStore)
     const bool tabShown = tab->isChecked();
     tab->click();
     EXPECT_EQ(sample->ExMarks().Mark(TEditorExMarks::TabMark).Visible, !tabShown);
-    EXPECT_FALSE(find<QCheckBox>("cbRetMark")->isEnabled());
+    EXPECT_TRUE(find<QCheckBox>("cbRetMark")->isEnabled());
     dialog->btnOK->click();
     EXPECT_TRUE(form().EditorProp->font().bold());
     EXPECT_EQ(form().EditorProp->ExMarks().Mark(TEditorExMarks::TabMark).Visible, !tabShown);
@@ -650,3 +668,35 @@ TEST_F(SetupDialogTest, PicturesOfThePagesWhenAsked)
 }
 
 } // namespace
+
+TEST_F(SetupDialogTest, TheMarkBoxesAndTextAttributesReachTheSample)
+{
+    open(4);
+    auto* sample = find<TEditorEx>("Samples");
+    const struct {
+        const char* box;
+        std::function<bool(const TEditorSettings&)> shown;
+    } boxes[] = {
+        {"cbUnderLine", [](const TEditorSettings& s) { return s.Marks.Underline.Visible; }},
+        {"cbRetMark", [](const TEditorSettings& s) { return s.Marks.RetMark.Visible; }},
+        {"cbEofMark", [](const TEditorSettings& s) { return s.Marks.EofMark.Visible; }},
+    };
+    for (const auto& b : boxes) {
+        auto* box = find<QCheckBox>(b.box);
+        EXPECT_TRUE(box->isEnabled()) << b.box;
+        EXPECT_EQ(box->isChecked(), b.shown(sample->Settings())) << b.box;
+        box->click();
+        EXPECT_EQ(box->isChecked(), b.shown(sample->Settings())) << b.box;
+        box->click();
+        EXPECT_EQ(box->isChecked(), b.shown(sample->Settings())) << b.box;
+    }
+    // Bold and italic reach every text kind's style.
+    find<QCheckBox>("cbBold")->click();
+    find<QCheckBox>("cbItalic")->click();
+    const TEditorView& v = sample->Settings().View;
+    for (const TFountainColor* f :
+         {&v.Bracket, &v.Ank, &v.Comment, &v.DBCS, &v.Int, &v.Reserve, &v.Select, &v.Str, &v.Symbol})
+        EXPECT_EQ(f->Style & 3, 3);
+    dialog->btnOK->click();
+    EXPECT_EQ(form().EditorProp->Settings().View.Str.Style & 3, 3);
+}

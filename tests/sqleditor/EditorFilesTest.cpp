@@ -81,6 +81,8 @@ TEST_F(SidePaneFixture, RecentFilesKeepTheNewestTwentyWithTheirKeys)
     EXPECT_EQ(items[10]->text(), QStringLiteral("&A ") + SqlFileHistory[10]);
     EXPECT_EQ(items[19]->text(), QStringLiteral("&J ") + SqlFileHistory[19]);
     EXPECT_EQ(items[21]->text(), QStringLiteral("履歴削除(&C)..."));
+    EXPECT_FALSE(items[21]->icon().isNull()); // the deletion image
+    EXPECT_TRUE(items[0]->icon().isNull());
     items[3]->trigger();
     EXPECT_EQ(editor->FileName, SqlFileHistory.first());
 

@@ -334,6 +334,7 @@ TEST_F(QueryDesignFilesTest, RecentListKeepsTwentyExactPathsNewestFirstWithTheir
     EXPECT_EQ(items[19]->data().toInt(), 19);
     EXPECT_TRUE(items[20]->isSeparator());
     EXPECT_EQ(items[21]->text(), QStringLiteral("履歴削除(&C)..."));
+    EXPECT_FALSE(items[21]->icon().isNull()); // the deletion image
 
     BuilderFileHistory.clear();
     emit area->pmQBArea->aboutToShow();

@@ -1,0 +1,236 @@
+// The editor's looks: the colouring of each character kind, the find hits' font style,
+// and the marks of its paint layer (caret row underline, line ends, end of text, the
+// caret's column on the ruler), read back from the styles and from grabbed pixels.
+#include "components/EditorEx.h"
+#include "components/EditorExProp.h"
+#include "components/EditorFountain.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Shown {
+    TEditorEx editor;
+    Shown()
+    {
+        editor.resize(700, 300);
+        editor.show();
+        QApplication::processEvents();
+    }
+    int styleAt(const QString& text, const QString& part, int offset = 0)
+    {
+        const int at = int(text.toUtf8().indexOf(part.toUtf8())) + offset;
+        return int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at));
+    }
+    void colourise() { editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1); }
+};
+
+// Pixels of a rectangle whose colour lies near the given one.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int count = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <
+                60)
+                ++count;
+        }
+    return count;
+}
+
+QPoint pointOf(TEditorEx& e, long pos)
+{
+    return {int(e.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul, pos)),
+            int(e.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, pos))};
+}
+
+} // namespace
+
+TEST(EditorExLooksTest, EachCharacterKindHasItsStyle)
+{
+    TSqlFountain fountain;
+    fountain.setReserveWords({"SELECT", "FROM"});
+    const struct {
+        const char* text;
+        const char* part;
+        int style;
+    } cases[] = {
+        {"select a1 from t", "select", TSqlFountain::Reserve},
+        {"select a1 from t", "a1", TSqlFountain::Ank},
+        {"x = 12.5e3", "12.5e3", TSqlFountain::Int},
+        {"x = 12.5e3", "=", TSqlFountain::Symbol},
+        {"x = 'it''s' + 1", "'it''s'", TSqlFountain::Str},
+        {"x = \"Name\"", "\"Name\"", TSqlFountain::Str},
+        {"AS 社員番号", "社員番号", TSqlFountain::DBCS},
+        {"AS ｼｬｲﾝ", "ｼｬｲﾝ", TSqlFountain::DBCS},
+        {"ＡＢＣ１", "ＡＢＣ１", TSqlFountain::DBCS},
+        {"（a）「b」", "（", TSqlFountain::Symbol},
+        {"a　b", "　", TSqlFountain::Symbol},
+        {"a -- select 'x'", "-- select 'x'", TSqlFountain::Comment},
+        {"a /* select */ b", "/* select */", TSqlFountain::Bracket},
+        {"a /* select */ b", "b", TSqlFountain::Ank},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text(c.text);
+        int state = 0;
+        const QByteArray styles = fountain.styleLine(text, state);
+        const int at = int(text.indexOf(QByteArray(c.part)));
+        ASSERT_GE(at, 0) << c.text;
+        for (int i = at; i < at + int(qstrlen(c.part)); ++i)
+            EXPECT_EQ(int(styles[i]), c.style) << c.text << " at " << i;
+        EXPECT_EQ(state, 0) << c.text;
+    }
+    // A block comment and a string carry over to the next line.
+    int state = 0;
+    fountain.styleLine("x /* open", state);
+    EXPECT_EQ(state, 1);
+    QByteArray styles = fountain.styleLine("still */ select", state);
+    EXPECT_EQ(int(styles[0]), TSqlFountain::Bracket);
+    EXPECT_EQ(int(styles[9]), TSqlFountain::Reserve);
+    EXPECT_EQ(state, 0);
+    fountain.styleLine("x = 'two", state);
+    EXPECT_EQ(state, 2);
+    styles = fountain.styleLine("lines' from", state);
+    EXPECT_EQ(int(styles[0]), TSqlFountain::Str);
+    EXPECT_EQ(int(styles[7]), TSqlFountain::Reserve);
+}
+
+TEST(EditorExLooksTest, TextKindsTakeTheirColoursAndHitsTheirFontStyle)
+{
+    Shown s;
+    TEditorSettings st = s.editor.Settings();
+    st.ReserveWords = {"SELECT"};
+    const QColor ank(1, 2, 3), dbcs(4, 5, 6), number(7, 8, 9), str(10, 11, 12), symbol(13, 14, 15);
+    const QColor back(0xF0, 0xF0, 0xE0);
+    st.View.Color = back;
+    st.View.Ank = TFountainColor{ank, back, 0};
+    st.View.DBCS = TFountainColor{dbcs, back, 2};
+    st.View.Int = TFountainColor{number, back, 0};
+    st.View.Str = TFountainColor{str, back, 1};
+    st.View.Symbol = TFountainColor{symbol, back, 0};
+    s.editor.setSettings(st);
+    const QString text = QString::fromUtf8("select emp, 12, 'abc' AS 社員 from emp");
+    s.editor.setText(text);
+    s.colourise();
+    auto fore = [&](int style) {
+        const long c = s.editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style);
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    auto flag = [&](unsigned msg, int style) { return s.editor.SendScintilla(msg, style) != 0; };
+    // The editor keeps a bold weight as the font's own weight: read it from the colouring.
+    auto bold = [&](int style) { return s.editor.lexer()->font(style).bold(); };
+    EXPECT_EQ(fore(s.styleAt(text, "emp")), ank);
+    EXPECT_EQ(fore(s.styleAt(text, "社員")), dbcs);
+    EXPECT_TRUE(flag(QsciScintillaBase::SCI_STYLEGETITALIC, s.styleAt(text, "社員")));
+    EXPECT_EQ(fore(s.styleAt(text, "12")), number);
+    EXPECT_EQ(fore(s.styleAt(text, "'abc'")), str);
+    EXPECT_TRUE(bold(s.styleAt(text, "'abc'")));
+    EXPECT_FALSE(bold(s.styleAt(text, "12")));
+    EXPECT_EQ(fore(s.styleAt(text, ",")), symbol);
+
+    // Find hits: bold, italic and underlined in the hit colours while the find mark shows.
+    TEditorExMarks marks;
+    marks.setMark(TEditorExMarks::FindMark, Qt::red, true);
+    marks.setHit(TFountainColor{QColor(0x20, 0, 0), Qt::yellow, 1 | 2 | 4});
+    s.editor.setExMarks(marks);
+    s.editor.setFindString("EMP");
+    s.colourise();
+    const int hit = s.styleAt(text, "emp");
+    EXPECT_EQ(hit, TSqlFountain::Hit);
+    EXPECT_EQ(s.styleAt(text, "from emp", 5), TSqlFountain::Hit);
+    EXPECT_EQ(s.styleAt(text, "from"), TSqlFountain::Ank); // not a hit
+    EXPECT_TRUE(bold(hit));
+    EXPECT_TRUE(flag(QsciScintillaBase::SCI_STYLEGETITALIC, hit));
+    EXPECT_TRUE(flag(QsciScintillaBase::SCI_STYLEGETUNDERLINE, hit));
+    EXPECT_EQ(fore(hit), QColor(0x20, 0, 0));
+    // A plain hit style, then no hits once the find text is gone.
+    marks.setHit(TFountainColor{QColor(0x20, 0, 0), Qt::yellow, 0});
+    s.editor.setExMarks(marks);
+    EXPECT_FALSE(bold(hit));
+    s.editor.setFindString(QString());
+    s.colourise();
+    EXPECT_NE(s.styleAt(text, "emp"), TSqlFountain::Hit);
+}
+
+TEST(EditorExLooksTest, LineEndEndOfTextUnderlineAndRulerMarksAreDrawn)
+{
+    Shown s;
+    TEditorSettings st = s.editor.Settings();
+    const QColor ret(200, 0, 100), eof(0, 150, 220), under(20, 200, 20), rulerMark(250, 120, 0);
+    st.Marks.RetMark = TEditorMark{ret, true};
+    st.Marks.EofMark = TEditorMark{eof, true};
+    st.Marks.Underline = TEditorMark{under, true};
+    st.Ruler.Visible = true;
+    st.Ruler.MarkColor = rulerMark;
+    s.editor.setSettings(st);
+    s.editor.setText("ab\nabcd\nlast");
+    s.editor.setCursorPosition(1, 2);
+    QApplication::processEvents();
+
+    const int rh = int(s.editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
+    const int cw =
+        int(s.editor.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT, "9"));
+    auto lineEnd = [&](int line) {
+        return pointOf(s.editor, s.editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
+    };
+    auto check = [&](bool shown) {
+        const QImage view = s.editor.viewport()->grab().toImage();
+        for (int line : {0, 1}) {
+            const QPoint p = lineEnd(line);
+            EXPECT_EQ(pixelsNear(view, QRect(p.x(), p.y(), cw, rh), ret) > 0, shown) << line;
+        }
+        const QPoint last = lineEnd(2);
+        EXPECT_EQ(pixelsNear(view, QRect(last.x(), last.y(), cw * 6, rh), ret), 0);
+        EXPECT_EQ(pixelsNear(view, QRect(last.x(), last.y(), cw * 6, rh), eof) > 0, shown);
+        // The caret's row (line 1) is underlined along its bottom pixel; line 0 is not.
+        const int y1 =
+            pointOf(s.editor, s.editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1)).y();
+        EXPECT_EQ(pixelsNear(view, QRect(0, y1 + rh - 1, view.width(), 1), under) > view.width() / 2, shown);
+        EXPECT_EQ(pixelsNear(view, QRect(0, y1 - 1, view.width(), 1), under), 0);
+    };
+    check(true);
+    const QImage ruler = s.editor.RulerWidget()->grab().toImage();
+    const int caretX = lineEnd(0).x(); // column 2, as the caret in line 1
+    EXPECT_GT(pixelsNear(ruler, QRect(caretX, 0, cw, ruler.height()), rulerMark), 0);
+    EXPECT_EQ(pixelsNear(ruler, QRect(caretX + 3 * cw, 0, cw, ruler.height()), rulerMark), 0);
+
+    st.Marks.RetMark.Visible = st.Marks.EofMark.Visible = st.Marks.Underline.Visible = false;
+    s.editor.setSettings(st);
+    check(false);
+}
+
+// A picture of the editor with every mark and colour for a person to look at; runs only
+// when a folder is named.
+TEST(EditorExLooksTest, PictureWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZELVAR_SCREENSHOT_DIR not set";
+    TEditorExProp prop;
+    zelvar::components::applyDefaultEditorProperties(prop, QFont(QStringLiteral("Noto Sans Mono CJK JP"), 11),
+                                                     {"SELECT", "FROM", "WHERE", "AS", "AND"});
+    TEditorSettings st = prop.Settings();
+    st.View.Int.Color = QColor(0x80, 0, 0x80);
+    st.View.Str.Color = QColor(0, 0x80, 0x80);
+    st.View.Symbol.Color = Qt::blue;
+    st.View.DBCS.Color = QColor(0x80, 0x40, 0);
+    prop.setSettings(st);
+    TEditorExMarks marks = prop.ExMarks();
+    marks.setMark(TEditorExMarks::FindMark, Qt::red, true);
+    marks.setHit(TFountainColor{Qt::black, Qt::yellow, 1 | 4});
+    prop.setExMarks(marks);
+    prop.setFindString("EMP");
+    Shown s;
+    prop.AssignTo(&s.editor);
+    s.editor.setText(QString::fromUtf8(
+        "/* 社員一覧 */\nSELECT EMPNO AS 社員番号,\t-- 番号\n       SAL * 12 AS 年収\n  FROM "
+        "EMP\n WHERE JOB = 'CLERK'　AND DEPTNO = 10;"));
+    s.editor.setCursorPosition(1, 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(s.editor.grab().save(folder + QStringLiteral("/editor-looks.png")));
+}
