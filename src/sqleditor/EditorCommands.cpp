@@ -18,6 +18,7 @@
 #include "oci/OCIDataSet.h"
 #include "platform/LockKeys.h"
 #include "shell/Main.h"
+#include "shell/WindowOpeners.h"
 #include "sqleditor/CommonFrameDBGrid.h"
 
 #include <QApplication>
@@ -782,7 +783,8 @@ void TfrmSQLEditor::UpdateEditorCommandStates()
     enableButton(this, "btnOpen", !ro && !sel);
     enableButton(this, "btnPrint", !ReadOnlyLogon);
     enableButton(this, "btnPreview", text);
-    enableButton(this, "btnExportData", ResultFrame && q && q->Active() && !ReadOnlyLogon);
+    if (btnExportData)
+        zelvar::shell::setCommandEnabled(btnExportData, ResultFrame && q && q->Active() && !ReadOnlyLogon);
     enableButton(this, "btnSave", text && !sel);
     enableButton(this, "btnAddTables", design);
     enableButton(this, "btnSum", design);

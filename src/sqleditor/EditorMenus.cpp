@@ -81,6 +81,13 @@ void TfrmSQLEditor::createFileCommands()
                             QStringLiteral("SQL実行履歴 (F7)"));
     btnSQLClear = fileButton(pnlEditorButton1, at++, "btnSQLClear", QStringLiteral("クリア"),
                              QStringLiteral("SQL文クリア (Ctrl+Del)"));
+    btnPrint = fileButton(pnlEditorButton1, at++, "btnPrint", QStringLiteral("印刷"), QStringLiteral("印刷"));
+    btnPreview = fileButton(pnlEditorButton1, at++, "btnPreview", QStringLiteral("プレビュー"),
+                            QStringLiteral("印刷プレビュー"));
+    btnExportData = fileButton(pnlEditorButton1, at++, "btnExportData", QStringLiteral("データ出力"),
+                               QStringLiteral("データ出力"));
+    // The data output dialog is a window of its own: the button waits for it.
+    zelvar::shell::bindCommandTargets(btnExportData, {QStringLiteral("TfrmExportData")});
     at = bar->indexOf(btnEnd);
     btnSave = fileButton(pnlEditorButton1, at++, "btnSave", QStringLiteral("保存"),
                          QStringLiteral("上書き保存 (Ctrl+S)"));
@@ -97,6 +104,9 @@ void TfrmSQLEditor::createFileCommands()
     connect(btnSQLNext, &QToolButton::clicked, this, [this] { btnSQLNextClick(); });
     connect(btnHistory, &QToolButton::clicked, this, [this] { btnHistoryClick(); });
     connect(btnSQLClear, &QToolButton::clicked, this, [this] { btnSQLClearClick(); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { btnPrintClick(); });
+    connect(btnPreview, &QToolButton::clicked, this, [this] { btnPreviewClick(); });
+    connect(btnExportData, &QToolButton::clicked, this, [this] { btnExportDataClick(); });
     connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnOpen, &QToolButton::clicked, this, [this] { btnOpenClick(); });
     connect(btnNew, &QToolButton::clicked, this, [this] { btnNewClick(); });

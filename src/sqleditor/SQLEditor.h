@@ -285,6 +285,9 @@ public:
     QToolButton* btnNew = nullptr;
     QToolButton* btnOpen = nullptr; // its drop-down is HistoryPopup
     QToolButton* btnSave = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* btnPreview = nullptr;
+    QToolButton* btnExportData = nullptr;
     QToolButton* btnSQLPrior = nullptr;
     QToolButton* btnSQLNext = nullptr;
     QToolButton* btnHistory = nullptr;

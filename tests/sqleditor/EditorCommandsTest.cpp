@@ -373,6 +373,8 @@ TEST_F(EditorCommandsTest, EveryCommandStateFollowsItsRuleInEveryState)
     const Row rows[] = {
         {{"btnOpen"}, [](const State& s) { return !s.ro && !s.sel; }},
         {{"btnSave"}, [](const State& s) { return s.text && !s.sel; }},
+        {{"btnPreview"}, [](const State& s) { return s.text; }},
+        {{"btnPrint"}, [](const State&) { return true; }}, // any logon but a read-only one
         {{"btnGO", "btnSQLPlus", "btnExplan"}, [](const State& s) { return s.text; }},
         {{"btnSQLPrior", "btnSQLNext"}, [](const State& s) { return !s.ro; }},
         {{"btnHistory"}, [](const State& s) { return !s.ro && s.history; }},

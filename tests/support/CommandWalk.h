@@ -96,6 +96,7 @@ inline const std::map<KnownCommand, CommandTargets>& knownCommandTargets()
         {{QStringLiteral("bmProperty1"), {}}, {properties, {}}},
         // The SQL editor, its result pane, plan page and query designer.
         {{QStringLiteral("ExportData2"), {}}, {{QStringLiteral("TfrmExportData")}, {}}},
+        {{QStringLiteral("btnExportData"), {}}, {{QStringLiteral("TfrmExportData")}, {}}},
         {{QStringLiteral("ShowPropertie1"), {}}, {properties, {}}},
         {{QStringLiteral("CompareText1"), {}}, {{QStringLiteral("TfrmCompareText")}, {}}},
         {{QStringLiteral("Open2"), {}}, {tableView, {}}},
