@@ -797,7 +797,7 @@ struct IntervalHandle : Handle {
     int64_t nanos = 0;  // and signed nanoseconds within the day (same sign as days)
 };
 
-// Data at execution and piecewise fetch (OciPiecewise.cpp). gatherBindPieces runs before an
+// Data at execution and piecewise fetch (OciLongData.cpp). gatherBindPieces runs before an
 // execute: OCI_NEED_DATA while a bind polled piece by piece waits for its next piece.
 // pieceBindValue is the value of an OCI_DATA_AT_EXEC bind for iteration iter; endBindPieces
 // forgets the pieces after the execute. writeDefinePieces hands a value to an OCI_DYNAMIC_FETCH

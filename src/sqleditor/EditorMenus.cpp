@@ -82,7 +82,7 @@ void TfrmSQLEditor::createFileCommands()
     btnSQLClear = fileButton(pnlEditorButton1, at++, "btnSQLClear", QStringLiteral("クリア"),
                              QStringLiteral("SQL文クリア (Ctrl+Del)"));
     btnPrint = fileButton(pnlEditorButton1, at++, "btnPrint", QStringLiteral("印刷"), QStringLiteral("印刷"));
-    btnPreview = fileButton(pnlEditorButton1, at++, "btnPreview", QStringLiteral("プレビュー"),
+    btnPreview = fileButton(pnlEditorButton1, at++, "btnPreview", QStringLiteral("印刷プレビュー"),
                             QStringLiteral("印刷プレビュー"));
     btnExportData = fileButton(pnlEditorButton1, at++, "btnExportData", QStringLiteral("データ出力"),
                                QStringLiteral("データ出力"));

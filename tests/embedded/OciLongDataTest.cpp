@@ -21,7 +21,7 @@ sword OCIStmtSetPieceInfo(void* hndlp, ub4 type, OCIError* errhp, const void* bu
 
 namespace {
 
-class OciPiecewise : public OciTest {
+class OciLongData : public OciTest {
 protected:
     // A text of n characters that shows where a piece went astray.
     static std::string pattern(size_t n)
@@ -148,7 +148,7 @@ sb4 takeOutPiece(void* ctx, OCIDefine*, ub4, void** bufpp, ub4** alenpp, ub1*, v
 
 } // namespace
 
-TEST_F(OciPiecewise, LongValuesGoInAndComeOutInPolledPieces)
+TEST_F(OciLongData, LongValuesGoInAndComeOutInPolledPieces)
 {
     run("CREATE TABLE PW_LONG (ID NUMBER, L LONG)");
     run("CREATE TABLE PW_RAW (ID NUMBER, R LONG RAW)");
@@ -183,7 +183,7 @@ TEST_F(OciPiecewise, LongValuesGoInAndComeOutInPolledPieces)
     run("DROP TABLE PW_RAW PURGE");
 }
 
-TEST_F(OciPiecewise, CallbacksGiveAndTakeThePieces)
+TEST_F(OciLongData, CallbacksGiveAndTakeThePieces)
 {
     run("CREATE TABLE PW_CB (ID NUMBER, R LONG RAW)");
     InSource in;
