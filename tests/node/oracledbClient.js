@@ -61,16 +61,18 @@ async function main() {
   await check('pool of four with four concurrent queries', async () => {
     const pool = await oracledb.createPool({...app, poolMin: 1, poolMax: 4, poolIncrement: 1});
     try {
-      const runs = [1, 2, 3, 4].map(async (k) => {
-        const c = await pool.getConnection();
-        try {
-          const r = await c.execute(`SELECT COUNT(*) + ${k} FROM ALL_OBJECTS`);
+      // All four are held before any query runs, so the pool cannot hand one
+      // back out early and the four queries really run side by side.
+      const conns = await Promise.all([1, 2, 3, 4].map(() => pool.getConnection()));
+      let counts;
+      try {
+        counts = await Promise.all(conns.map(async (c, i) => {
+          const r = await c.execute(`SELECT COUNT(*) + ${i + 1} FROM ALL_OBJECTS`);
           return r.rows[0][0];
-        } finally {
-          await c.close();
-        }
-      });
-      const counts = await Promise.all(runs);
+        }));
+      } finally {
+        await Promise.all(conns.map((c) => c.close()));
+      }
       assert.strictEqual(counts[3] - counts[0], 3);
       assert.strictEqual(pool.connectionsOpen, 4);
       assert.strictEqual(pool.connectionsInUse, 0);
