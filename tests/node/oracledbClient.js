@@ -103,6 +103,39 @@ async function main() {
     await c.rollback();
   }));
 
+  await check('binds and fetches of intervals and zoned timestamps', () => withConnection(async (c) => {
+    await dropTable(c, 'NODE_INTERVALS');
+    await c.execute(`CREATE TABLE NODE_INTERVALS (ID NUMBER(10), YM INTERVAL YEAR(3) TO MONTH,
+                     DS INTERVAL DAY(4) TO SECOND(6), TZ TIMESTAMP WITH TIME ZONE)`);
+    const ym = new oracledb.IntervalYM({years: 12, months: 7});
+    const ds = new oracledb.IntervalDS({days: 3, hours: 4, minutes: 5, seconds: 6, fseconds: 789000000});
+    const tz = new Date(2024, 6, 1, 8, 30, 15);
+    await c.execute('INSERT INTO NODE_INTERVALS VALUES (:id, :ym, :ds, :tz)',
+                    {id: 1, ym: {val: ym, type: oracledb.DB_TYPE_INTERVAL_YM},
+                     ds: {val: ds, type: oracledb.DB_TYPE_INTERVAL_DS},
+                     tz: {val: tz, type: oracledb.DB_TYPE_TIMESTAMP_TZ}});
+    await c.execute("INSERT INTO NODE_INTERVALS VALUES (2, INTERVAL '-1-11' YEAR TO MONTH, " +
+                    "INTERVAL '-0 00:00:01.5' DAY TO SECOND, NULL)");
+    const r = await c.execute('SELECT ID, YM, DS, TZ FROM NODE_INTERVALS ORDER BY ID');
+    assert.deepStrictEqual(r.metaData.slice(1).map((m) => m.dbType),
+                           [oracledb.DB_TYPE_INTERVAL_YM, oracledb.DB_TYPE_INTERVAL_DS,
+                            oracledb.DB_TYPE_TIMESTAMP_TZ]);
+    const [one, two] = r.rows;
+    assert.strictEqual(one[1].years, 12);
+    assert.strictEqual(one[1].months, 7);
+    assert.deepStrictEqual([one[2].days, one[2].hours, one[2].minutes, one[2].seconds, one[2].fseconds],
+                           [3, 4, 5, 6, 789000000]);
+    assert.strictEqual(one[3].getTime(), tz.getTime());
+    assert.deepStrictEqual([two[1].years, two[1].months], [-1, -11]);
+    assert.deepStrictEqual([two[2].days, two[2].seconds, two[2].fseconds], [0, -1, -500000000]);
+    assert.strictEqual(two[3], null);
+    // an interval bound back finds its row
+    const back = await c.execute('SELECT ID FROM NODE_INTERVALS WHERE DS = :ds',
+                                   {ds: {val: ds, type: oracledb.DB_TYPE_INTERVAL_DS}});
+    assert.deepStrictEqual(back.rows, [[1]]);
+    await dropTable(c, 'NODE_INTERVALS');
+  }));
+
   await check('executeMany of 10,000 rows', () => withConnection(async (c) => {
     await dropTable(c, 'NODE_MANY');
     await c.execute('CREATE TABLE NODE_MANY (ID NUMBER, NAME VARCHAR2(20))');
