@@ -270,6 +270,10 @@ void registerDatetimeCollation(sqlite3* db);
 void registerIntervalFunctions(sqlite3* db);
 bool intervalText(const std::string& text, bool& daySecond, int64_t& amount);
 bool intervalArithmetic(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b);
+// An interval times or divided by a number (op '*' or '/'); false when neither is an interval.
+bool intervalScale(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b);
+// EXTRACT(field FROM interval); false when the value is not an interval.
+bool intervalExtract(sqlite3_context* ctx, const std::string& field, sqlite3_value* v);
 // UTL_RAW's functions (as zv_utl_raw_<name>) and UNISTR (RawFunctions.cpp).
 void registerRawFunctions(sqlite3* db);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.

@@ -300,7 +300,25 @@ bool intervalArithmetic(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3
     bool dsA = false, dsB = false;
     int64_t va = 0, vb = 0;
     const bool ia = intervalText(ta, dsA, va), ib = intervalText(tb, dsB, vb);
-    if (!ia && !ib) return false;
+    if (!ia && !ib) {
+        // a TIMESTAMP minus a TIMESTAMP (or a DATE) is an INTERVAL DAY TO SECOND; two DATEs
+        // give days, which the caller computes
+        DateParts pa, pb;
+        if (op != '-' || !looksLikeDate(ta) || !looksLikeDate(tb) || !parseDateText(ta, pa) ||
+            !parseDateText(tb, pb) || (!pa.timestamp && !pb.timestamp))
+            return false;
+        auto nanosOf = [](const DateParts& p) {
+            return __int128(daysFromCivil(p.y, unsigned(p.mo), unsigned(p.d))) * kNanosPerDay +
+                   ((p.h * 60LL + p.mi) * 60 + p.s) * 1000000000LL + (p.timestamp ? p.nanos : 0);
+        };
+        const __int128 diff = nanosOf(pa) - nanosOf(pb);
+        if (diff > __int128(INT64_MAX) || diff < -__int128(INT64_MAX)) {
+            fail(ctx, "ORA-01873: the leading precision of the interval is too small");
+            return true;
+        }
+        resultString(ctx, daySecondText(int64_t(diff), 9, 9));
+        return true;
+    }
     if (ia && ib) {
         if (dsA != dsB) {
             fail(ctx, "ORA-00932: inconsistent datatypes: expected INTERVAL YEAR TO MONTH got INTERVAL DAY "
@@ -348,6 +366,72 @@ bool intervalArithmetic(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3
         p.nanos = p.timestamp ? int64_t(within % 1000000000LL) : 0;
     }
     resultString(ctx, dateText(p));
+    return true;
+}
+
+bool intervalScale(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
+{
+    bool dsA = false, dsB = false;
+    int64_t va = 0, vb = 0;
+    const bool ia = sqlite3_value_type(a) == SQLITE_TEXT && intervalText(textOf(a), dsA, va);
+    const bool ib = sqlite3_value_type(b) == SQLITE_TEXT && intervalText(textOf(b), dsB, vb);
+    if (!ia && !ib) return false;
+    if ((ia && ib) || (ib && op == '/')) {
+        fail(ctx, "ORA-30081: invalid data type for datetime/interval arithmetic");
+        return true;
+    }
+    sqlite3_value* factorValue = ia ? b : a;
+    const int type = sqlite3_value_type(factorValue);
+    char* end = nullptr;
+    const std::string factorText = textOf(factorValue);
+    const long double factor = type == SQLITE_INTEGER ? (long double)sqlite3_value_int64(factorValue)
+                               : type == SQLITE_FLOAT ? (long double)sqlite3_value_double(factorValue)
+                                                      : std::strtold(factorText.c_str(), &end);
+    if (type == SQLITE_TEXT && (!end || *end != '\0' || factorText.empty())) {
+        fail(ctx, "ORA-01722: invalid number");
+        return true;
+    }
+    if (op == '/' && factor == 0) {
+        fail(ctx, "ORA-01476: divisor is equal to zero");
+        return true;
+    }
+    const bool daySecond = ia ? dsA : dsB;
+    const long double amount = (long double)(ia ? va : vb);
+    const long double r = op == '*' ? amount * factor : amount / factor;
+    // months are whole (the fraction is dropped, as NUMTOYMINTERVAL does); the other kind
+    // keeps nanoseconds
+    const long double whole = daySecond ? std::round(r) : std::trunc(r);
+    if (!(std::fabs(whole) < 9.2e18L)) {
+        fail(ctx, "ORA-01873: the leading precision of the interval is too small");
+        return true;
+    }
+    resultString(ctx, daySecond ? daySecondText(int64_t(whole), 9, 9) : yearMonthText(int64_t(whole), 9));
+    return true;
+}
+
+bool intervalExtract(sqlite3_context* ctx, const std::string& field, sqlite3_value* v)
+{
+    bool daySecond = false;
+    int64_t amount = 0;
+    if (sqlite3_value_type(v) != SQLITE_TEXT || !intervalText(textOf(v), daySecond, amount)) return false;
+    const int sign = amount < 0 ? -1 : 1;
+    const int64_t a = amount < 0 ? -amount : amount;
+    if (!daySecond) {
+        if (field == "YEAR") return sqlite3_result_int64(ctx, sign * (a / 12)), true;
+        if (field == "MONTH") return sqlite3_result_int64(ctx, sign * (a % 12)), true;
+    } else {
+        const int64_t rest = a % kNanosPerDay, secs = rest / 1000000000LL;
+        if (field == "DAY") return sqlite3_result_int64(ctx, sign * (a / kNanosPerDay)), true;
+        if (field == "HOUR") return sqlite3_result_int64(ctx, sign * (secs / 3600)), true;
+        if (field == "MINUTE") return sqlite3_result_int64(ctx, sign * (secs / 60 % 60)), true;
+        if (field == "SECOND") {
+            const int64_t ns = rest % 1000000000LL;
+            if (ns == 0) return sqlite3_result_int64(ctx, sign * (secs % 60)), true;
+            sqlite3_result_double(ctx, sign * (double(secs % 60) + double(ns) / 1e9));
+            return true;
+        }
+    }
+    fail(ctx, "ORA-30076: invalid extract field for extract source");
     return true;
 }
 

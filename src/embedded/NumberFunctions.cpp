@@ -168,6 +168,7 @@ FN(fnMul)
 {
     (void)argc;
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (intervalScale(ctx, '*', argv[0], argv[1])) return;
     numbers(ctx, '*', argv[0], argv[1]);
 }
 
@@ -175,6 +176,7 @@ FN(fnDiv)
 {
     (void)argc;
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (intervalScale(ctx, '/', argv[0], argv[1])) return;
     numbers(ctx, '/', argv[0], argv[1]);
 }
 

@@ -1402,6 +1402,7 @@ FN(fnToTimestampAny)
 FN(fnExtract)
 {
     if (isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (intervalExtract(ctx, argText(argv[0]), argv[1])) return;
     DateParts p;
     if (!argDate(argv[1], p))
         return sqlite3_result_error(ctx, "ORA-30076: invalid extract field for extract source", -1);

@@ -931,9 +931,14 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
         }
         if (first == TypeHint::Date || first == TypeHint::Timestamp) {
             TypeHint second = hintOf(firstOperandEnd + 1, e, depth + 1);
-            return minus && (second == TypeHint::Date || second == TypeHint::Timestamp) ? TypeHint::Number
-                                                                                        : TypeHint::Date;
+            if (!minus || (second != TypeHint::Date && second != TypeHint::Timestamp)) return TypeHint::Date;
+            // DATE - DATE gives days; with a TIMESTAMP on either side, an interval
+            return first == TypeHint::Timestamp || second == TypeHint::Timestamp ? TypeHint::Interval
+                                                                                 : TypeHint::Number;
         }
+        // a number times an interval is an interval
+        if (t[firstOperandEnd].is("*") && hintOf(firstOperandEnd + 1, e, depth + 1) == TypeHint::Interval)
+            return TypeHint::Interval;
         return TypeHint::Number;
     }
     if (t[b].is("CASE")) {
