@@ -193,6 +193,8 @@ ColType parseType(Cmd& c)
                   0};
     } else if (w == "CLOB" || w == "NCLOB" || w == "BLOB") {
         ct = {w, w, Value::integer(4000), {}, {}, 0};
+    } else if (w == "BFILE") {
+        ct = {w, w, Value::integer(530), {}, {}, 0};
     } else if (w == "LONG") {
         ct = {"LONG", "LONGTEXT", Value::integer(0), {}, {}, 0};
     } else if (w == "LONG RAW") {

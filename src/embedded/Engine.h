@@ -42,12 +42,17 @@ enum DescribeType : uint16_t {
     dtRowid = 104,
     dtClob = 112,
     dtBlob = 113,
+    dtBfile = 114,
     dtTimestamp = 187,
     dtTimestampTz = 188,
     dtIntervalYm = 189,
     dtIntervalDs = 190,
     dtTimestampLtz = 232,
 };
+
+// A BFILE value travels as its SQL text, BFILENAME('DIR', 'name') (OciHandles.cpp).
+std::string bfileText(const std::string& dirAlias, const std::string& fileName);
+bool parseBfileText(const std::string& text, std::string& dirAlias, std::string& fileName);
 
 // Where a LOB value lives, so that the front can hand out a locator and write
 // through it (OCILobWrite/Trim). Empty table = a temporary LOB.

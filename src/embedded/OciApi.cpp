@@ -422,6 +422,7 @@ bool isSupportedDty(ub2 dty)
     case SQLT_RDD:
     case SQLT_CLOB:
     case SQLT_BLOB:
+    case SQLT_BFILE:
     case SQLT_ODT:
     case SQLT_TIMESTAMP:
     case SQLT_TIMESTAMP_TZ:
@@ -945,6 +946,9 @@ sword allocateChild(const void* parenth, void** out, ub4 type, bool descriptor, 
         case OCI_DTYPE_LOB + 1000:
             h = env->create<LobHandle>(env);
             break;
+        case OCI_DTYPE_FILE + 1000:
+            h = env->create<LobHandle>(env, ub4(OCI_DTYPE_FILE));
+            break;
         case OCI_DTYPE_ROWID + 1000:
             h = env->create<RowidHandle>(env);
             break;
@@ -1059,7 +1063,7 @@ sword OCIDescriptorFree(void* descp, ub4 type)
         if (it != s->params.end()) s->params.erase(it);
         return OCI_SUCCESS;
     }
-    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_ROWID && type != OCI_DTYPE_TIMESTAMP &&
+    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_FILE && type != OCI_DTYPE_ROWID && type != OCI_DTYPE_TIMESTAMP &&
         type != OCI_DTYPE_TIMESTAMP_TZ && type != OCI_DTYPE_TIMESTAMP_LTZ && type != OCI_DTYPE_INTERVAL_YM &&
         type != OCI_DTYPE_INTERVAL_DS)
         return OCI_INVALID_HANDLE;

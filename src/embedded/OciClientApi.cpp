@@ -286,7 +286,7 @@ sword OCIStmtGetBindInfo(OCIStmt* stmtp, OCIError* errhp, ub4 size, ub4 startloc
 sword OCILobGetChunkSize(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* chunksizep)
 {
     auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
-    auto* lob = findAs<LobHandle>(locp, OCI_DTYPE_LOB);
+    auto* lob = findLob(locp);
     ErrorHandle* eh = errorOf(errhp);
     if (!svc || !eh || !lob || !chunksizep) return OCI_INVALID_HANDLE;
     if (!lob->initialized) return fail(&eh->errors, 22275, "ORA-22275: invalid LOB locator specified");

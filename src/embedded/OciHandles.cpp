@@ -181,9 +181,9 @@ namespace {
 
 bool isPointerType(ub2 dty)
 {
-    return dty == SQLT_CLOB || dty == SQLT_BLOB || dty == SQLT_RDD || dty == SQLT_TIMESTAMP ||
-           dty == SQLT_TIMESTAMP_TZ || dty == SQLT_TIMESTAMP_LTZ || dty == SQLT_INTERVAL_YM ||
-           dty == SQLT_INTERVAL_DS;
+    return dty == SQLT_CLOB || dty == SQLT_BLOB || dty == SQLT_BFILE || dty == SQLT_RDD ||
+           dty == SQLT_TIMESTAMP || dty == SQLT_TIMESTAMP_TZ || dty == SQLT_TIMESTAMP_LTZ ||
+           dty == SQLT_INTERVAL_YM || dty == SQLT_INTERVAL_DS;
 }
 
 } // namespace
@@ -380,6 +380,68 @@ size_t textToNumber(const std::string& text, unsigned char* out)
 }
 
 // ---- value conversions --------------------------------------------------------------------
+LobHandle* findLob(const void* p)
+{
+    Handle* h = findHandle(p, 0);
+    return h && (h->type == OCI_DTYPE_LOB || h->type == OCI_DTYPE_FILE) ? static_cast<LobHandle*>(h)
+                                                                        : nullptr;
+}
+
+namespace {
+
+std::string quotedSql(const std::string& s)
+{
+    std::string out = "'";
+    for (char ch : s) {
+        out += ch;
+        if (ch == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+// Reads a quoted literal at s[k...]; false when there is none.
+bool readQuoted(const std::string& s, size_t& k, std::string& out)
+{
+    while (k < s.size() && s[k] == ' ')
+        ++k;
+    if (k >= s.size() || s[k] != '\'') return false;
+    out.clear();
+    for (++k; k < s.size(); ++k) {
+        if (s[k] != '\'') {
+            out += s[k];
+            continue;
+        }
+        if (k + 1 < s.size() && s[k + 1] == '\'') {
+            out += '\'';
+            ++k;
+            continue;
+        }
+        ++k;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string bfileText(const std::string& dirAlias, const std::string& fileName)
+{
+    return "BFILENAME(" + quotedSql(dirAlias) + ", " + quotedSql(fileName) + ")";
+}
+
+bool parseBfileText(const std::string& text, std::string& dirAlias, std::string& fileName)
+{
+    static const std::string head = "BFILENAME(";
+    if (text.compare(0, head.size(), head) != 0) return false;
+    size_t k = head.size();
+    if (!readQuoted(text, k, dirAlias)) return false;
+    while (k < text.size() && text[k] == ' ')
+        ++k;
+    if (k >= text.size() || text[k++] != ',') return false;
+    if (!readQuoted(text, k, fileName)) return false;
+    return k < text.size() && text[k] == ')' && k + 1 == text.size();
+}
+
 namespace {
 
 const char kHex[] = "0123456789ABCDEF";
@@ -750,6 +812,24 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
         b.setLengthAt(i, 8);
         break;
     }
+    case SQLT_BFILE: {
+        void* p = nullptr;
+        std::memcpy(&p, dst, sizeof p);
+        auto* lob = findLob(p);
+        if (!lob) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+        std::string dir, name;
+        if (!parseBfileText(v.s, dir, name))
+            throw CallError(932, "ORA-00932: inconsistent datatypes: expected FILE got CHAR");
+        // OCI's LOB and FILE locators are one kind: a client may define a BFILE into either
+        lob->makeEmpty();
+        lob->isFile = true;
+        lob->isClob = false;
+        lob->dirAlias = dir;
+        lob->fileName = name;
+        lob->open = false;
+        b.setLengthAt(i, sizeof(void*));
+        break;
+    }
     case SQLT_CLOB:
     case SQLT_BLOB: {
         void* p = nullptr;
@@ -922,6 +1002,14 @@ Value readBind(const BindHandle& bind, ub4 i, Session* session)
         std::memcpy(&year, src, 2);
         const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
         return Value::text(dateText(year, p[2], p[3], p[4], p[5], p[6]));
+    }
+    case SQLT_BFILE: {
+        void* p = nullptr;
+        std::memcpy(&p, src, sizeof p);
+        auto* lob = findLob(p);
+        if (!lob || !lob->isFile || !lob->initialized)
+            throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+        return Value::text(bfileText(lob->dirAlias, lob->fileName));
     }
     case SQLT_CLOB:
     case SQLT_BLOB: {

@@ -306,6 +306,7 @@ enum : ub2 {
     SQLT_RDD = 104,
     SQLT_CLOB = 112,
     SQLT_BLOB = 113,
+    SQLT_BFILE = 114,
     SQLT_ODT = 156,
     SQLT_TIMESTAMP = 187,
     SQLT_TIMESTAMP_TZ = 188,
@@ -436,6 +437,16 @@ ZELVAR_OCI_EXPORT sword OCILobCreateTemporary(OCISvcCtx* svchp, OCIError* errhp,
 ZELVAR_OCI_EXPORT sword OCILobFreeTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp);
 ZELVAR_OCI_EXPORT sword OCILobIsTemporary(OCIEnv* envhp, OCIError* errhp, OCILobLocator* locp,
                                           int* isTemporary);
+ZELVAR_OCI_EXPORT sword OCILobFileOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep, ub1 mode);
+ZELVAR_OCI_EXPORT sword OCILobFileClose(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep);
+ZELVAR_OCI_EXPORT sword OCILobFileCloseAll(OCISvcCtx* svchp, OCIError* errhp);
+ZELVAR_OCI_EXPORT sword OCILobFileIsOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep, int* flag);
+ZELVAR_OCI_EXPORT sword OCILobFileExists(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep, int* flag);
+ZELVAR_OCI_EXPORT sword OCILobFileGetName(OCIEnv* envhp, OCIError* errhp, const OCILobLocator* filep,
+                                          OraText* dirAlias, ub2* dLength, OraText* filename, ub2* fLength);
+ZELVAR_OCI_EXPORT sword OCILobFileSetName(OCIEnv* envhp, OCIError* errhp, OCILobLocator** filepp,
+                                          const OraText* dirAlias, ub2 dLength, const OraText* filename,
+                                          ub2 fLength);
 }
 
 namespace zelvar::embedded {
@@ -690,7 +701,12 @@ struct StmtHandle : Handle {
 };
 
 struct LobHandle : Handle {
-    explicit LobHandle(EnvHandle* env) : Handle(OCI_DTYPE_LOB, env) {}
+    // OCI_DTYPE_LOB, or OCI_DTYPE_FILE for a BFILE locator
+    explicit LobHandle(EnvHandle* env, ub4 type = OCI_DTYPE_LOB) : Handle(type, env)
+    {
+        isFile = type == OCI_DTYPE_FILE;
+        if (isFile) isClob = false;
+    }
     // An empty LOB of no table (OCI_ATTR_LOBEMPTY, a new temporary).
     void makeEmpty()
     {
@@ -713,7 +729,13 @@ struct LobHandle : Handle {
     bool writing = false;
     uint64_t writeOffset = 0; // next 1-based character/byte position of a piecewise write
     std::string pendingTail;  // incomplete UTF-8 sequence carried to the next piece
+    // a BFILE: the directory object and the file name; while open, data holds the file
+    bool isFile = false;
+    std::string dirAlias, fileName;
 };
+
+// A LOB or BFILE locator, or nullptr.
+LobHandle* findLob(const void* p);
 
 // A TIMESTAMP (WITH [LOCAL] TIME ZONE) descriptor.
 struct DateTimeHandle : Handle {

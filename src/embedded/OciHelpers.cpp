@@ -153,19 +153,23 @@ void copyLocator(const LobHandle& from, LobHandle& to)
     to.open = false;
     to.ref = from.ref;
     to.data = from.data;
+    to.isFile = from.isFile;
+    to.dirAlias = from.dirAlias;
+    to.fileName = from.fileName;
+    to.open = from.isFile && from.open; // an open BFILE's copy is open too (it holds the content)
     to.reading = to.writing = false;
     to.pendingTail.clear();
 }
 
 sword assignLocator(void* errhp, const OCILobLocator* src, OCILobLocator** dst)
 {
-    auto* from = findAs<LobHandle>(src, OCI_DTYPE_LOB);
+    auto* from = findLob(src);
     ErrorHandle* eh = errorOf(static_cast<OCIError*>(errhp));
     if (!from || !eh || !dst) return OCI_INVALID_HANDLE;
     return guarded(&eh->errors, [&]() -> sword {
-        auto* to = findAs<LobHandle>(*dst, OCI_DTYPE_LOB);
+        auto* to = findLob(*dst);
         if (!to) { // OCI allocates the target when the caller passes none
-            to = from->env->create<LobHandle>(from->env);
+            to = from->env->create<LobHandle>(from->env, from->type);
             *dst = reinterpret_cast<OCILobLocator*>(to);
         }
         if (to != from) copyLocator(*from, *to);
@@ -441,13 +445,15 @@ ZELVAR_OCI_EXPORT sword OCILobLocatorAssign(OCISvcCtx* svchp, OCIError* errhp, c
 ZELVAR_OCI_EXPORT sword OCILobIsEqual(OCIEnv* envhp, const OCILobLocator* x, const OCILobLocator* y,
                                       boolean* isEqual)
 {
-    auto* a = findAs<LobHandle>(x, OCI_DTYPE_LOB);
-    auto* b = findAs<LobHandle>(y, OCI_DTYPE_LOB);
+    auto* a = findLob(x);
+    auto* b = findLob(y);
     if (!findHandle(envhp, OCI_HTYPE_ENV) || !a || !b || !isEqual) return OCI_INVALID_HANDLE;
-    // the same LOB: one locator, or two of the same column of the same row
-    *isEqual =
-        a == b || (a->ref && b->ref && a->ref->owner == b->ref->owner && a->ref->table == b->ref->table &&
-                   a->ref->column == b->ref->column && a->ref->rowid == b->ref->rowid);
+    // the same LOB: one locator, or two of the same column of the same row; the same BFILE:
+    // the same directory and file name
+    *isEqual = a == b ||
+               (a->isFile && b->isFile && a->dirAlias == b->dirAlias && a->fileName == b->fileName) ||
+               (a->ref && b->ref && a->ref->owner == b->ref->owner && a->ref->table == b->ref->table &&
+                a->ref->column == b->ref->column && a->ref->rowid == b->ref->rowid);
     return OCI_SUCCESS;
 }
 

@@ -5,7 +5,12 @@
 #include "embedded/OciHandles.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace zelvar::embedded;
 
@@ -19,7 +24,48 @@ CallError badLobArgument()
 const std::string& lobContent(LobHandle& lob, const SvcHandle*)
 {
     if (!lob.initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+    if (lob.isFile && !lob.open)
+        throw CallError(22289, "ORA-22289: cannot perform FILEREAD operation on an unopened file or LOB");
     return lob.data;
+}
+
+// A BFILE is read only.
+void refuseFile(const LobHandle& lob)
+{
+    if (lob.isFile) throw CallError(22275, "ORA-22275: invalid LOB locator specified (a BFILE is read only)");
+}
+
+CallError fileOpenFailed(const std::string& why)
+{
+    return CallError(22288, "ORA-22288: file or LOB operation FILEOPEN failed: " + why);
+}
+
+// The path of a BFILE's file: its directory object must exist and be granted to the user, and
+// the name must stay inside the directory (no "..", no link that leads out of it).
+std::string bfilePath(const SvcHandle* svc, const LobHandle& lob)
+{
+    if (!lob.initialized || lob.dirAlias.empty() || lob.fileName.empty())
+        throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+    auto session = sessionOf(svc);
+    auto st = session->prepare("SELECT DIRECTORY_PATH FROM ALL_DIRECTORIES WHERE DIRECTORY_NAME = :1");
+    st->bind(1, Value::text(lob.dirAlias));
+    std::vector<Value> row;
+    auto cursor = st->execute();
+    if (!cursor || !cursor->next(row) || row.empty() || row[0].isNull())
+        throw CallError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
+    char dirReal[PATH_MAX], fileReal[PATH_MAX];
+    if (!realpath(row[0].s.c_str(), dirReal))
+        throw CallError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
+    const std::string full = std::string(dirReal) + "/" + lob.fileName;
+    if (!realpath(full.c_str(), fileReal))
+        throw CallError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
+    const std::string dir = dirReal, file = fileReal;
+    if (file.size() <= dir.size() + 1 || file.compare(0, dir.size(), dir) != 0 || file[dir.size()] != '/')
+        throw fileOpenFailed("the file lies outside its directory");
+    struct stat info {};
+    if (::stat(fileReal, &info) != 0 || !S_ISREG(info.st_mode))
+        throw CallError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
+    return file;
 }
 
 uint64_t lobLength(const LobHandle& lob)
@@ -78,6 +124,7 @@ void spliceLob(std::string& s, bool clob, uint64_t offset1, const std::string& p
 sword writePiece(LobHandle& lob, const SvcHandle* svc, uint64_t offset1, const char* buf, uint64_t len,
                  ub1 piece, uint64_t& bytesOut, uint64_t& charsOut)
 {
+    refuseFile(lob);
     lobContent(lob, svc);
     if (piece == OCI_ONE_PIECE || piece == OCI_FIRST_PIECE) {
         lob.writeOffset = offset1 ? offset1 : lobLength(lob) + 1;
@@ -134,8 +181,35 @@ LobCall lobCall(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp)
     LobCall c;
     c.eh = errorOf(errhp);
     c.svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
-    c.lob = findAs<LobHandle>(locp, OCI_DTYPE_LOB);
+    c.lob = findLob(locp);
     return c;
+}
+
+// Opens a BFILE for reading: its content is read whole into the locator.
+void openFile(LobCall& c)
+{
+    LobHandle& lob = *c.lob;
+    if (lob.open)
+        throw CallError(22290,
+                        "ORA-22290: operation would exceed the maximum number of opened files or LOBs");
+    const std::string path = bfilePath(c.svc, lob);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw fileOpenFailed("the file cannot be read");
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw fileOpenFailed("the file cannot be read");
+    lob.data = std::move(data);
+    lob.open = true;
+    lob.reading = false;
+}
+
+void closeFile(LobHandle& lob)
+{
+    if (!lob.open)
+        throw CallError(22289, "ORA-22289: cannot perform FILECLOSE operation on an unopened file or LOB");
+    lob.open = false;
+    lob.reading = false;
+    lob.data.clear();
+    lob.data.shrink_to_fit();
 }
 
 // A write of one or more pieces at offset1 (kAppend: after the end): the first from the
@@ -189,6 +263,7 @@ template <class F> sword onLob(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator*
 sword trimLob(LobCall& c, uint64_t newLength)
 {
     LobHandle& lob = *c.lob;
+    refuseFile(lob);
     lobContent(lob, c.svc);
     if (newLength > lobLength(lob))
         throw CallError(22926, "ORA-22926: specified trim length is greater than current LOB value's length");
@@ -235,6 +310,14 @@ sword OCILobGetLength2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, o
     LobCall c = lobCall(svchp, errhp, locp);
     if (!c.ok() || !lenp) return OCI_INVALID_HANDLE;
     return guarded(&c.eh->errors, [&]() -> sword {
+        if (c.lob->isFile && !c.lob->open) {
+            // the length of a BFILE is known without opening it
+            struct stat info {};
+            if (::stat(bfilePath(c.svc, *c.lob).c_str(), &info) != 0)
+                throw CallError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
+            *lenp = oraub8(info.st_size);
+            return OCI_SUCCESS;
+        }
         lobContent(*c.lob, c.svc);
         *lenp = lobLength(*c.lob);
         return OCI_SUCCESS;
@@ -351,7 +434,7 @@ sword OCILobWriteAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, 
 sword OCILobAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* dstLocp, OCILobLocator* srcLocp)
 {
     LobCall c = lobCall(svchp, errhp, dstLocp);
-    auto* src = findAs<LobHandle>(srcLocp, OCI_DTYPE_LOB);
+    auto* src = findLob(srcLocp);
     if (!c.ok() || !src) return OCI_INVALID_HANDLE;
     return guarded(&c.eh->errors, [&]() -> sword {
         std::string data = lobContent(*src, c.svc);
@@ -377,6 +460,11 @@ sword OCILobOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub1 mod
 {
     return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         if (!c.lob->initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+        if (c.lob->isFile) {
+            if (mode != OCI_LOB_READONLY) throw badLobArgument();
+            openFile(c);
+            return OCI_SUCCESS;
+        }
         if (mode != OCI_LOB_READONLY && mode != OCI_LOB_READWRITE) throw badLobArgument();
         if (c.lob->open) throw CallError(22293, "ORA-22293: LOB already opened in the same transaction");
         c.lob->open = true;
@@ -387,6 +475,10 @@ sword OCILobOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub1 mod
 sword OCILobClose(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp)
 {
     return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
+        if (c.lob->isFile) {
+            closeFile(*c.lob);
+            return OCI_SUCCESS;
+        }
         if (!c.lob->open)
             throw CallError(22289, "ORA-22289: cannot perform operation on an unopened file or LOB");
         c.lob->open = false;
@@ -407,6 +499,7 @@ sword OCILobCreateTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* lo
 {
     return onLob(svchp, errhp, locp, [&](LobCall& c) -> sword {
         if (lobtype != OCI_TEMP_CLOB && lobtype != OCI_TEMP_BLOB) throw badLobArgument();
+        refuseFile(*c.lob);
         c.lob->makeEmpty();
         c.lob->temporary = true;
         c.lob->isClob = lobtype == OCI_TEMP_CLOB;
@@ -427,11 +520,110 @@ sword OCILobFreeTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp
 sword OCILobIsTemporary(OCIEnv* envhp, OCIError* errhp, OCILobLocator* locp, int* isTemporary)
 {
     auto* env = findAs<EnvHandle>(envhp, OCI_HTYPE_ENV);
-    auto* lob = findAs<LobHandle>(locp, OCI_DTYPE_LOB);
+    auto* lob = findLob(locp);
     ErrorHandle* eh = errorOf(errhp);
     if (!env || !lob || !eh || !isTemporary) return OCI_INVALID_HANDLE;
     *isTemporary = lob->temporary ? 1 : 0;
     return OCI_SUCCESS;
+}
+
+// ---- BFILEs ------------------------------------------------------------------------------
+namespace {
+
+sword onFile(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep, const std::function<sword(LobCall&)>& f)
+{
+    LobCall c = lobCall(svchp, errhp, filep);
+    if (!c.ok() || !c.lob->isFile) return OCI_INVALID_HANDLE;
+    return guarded(&c.eh->errors, [&]() -> sword { return f(c); });
+}
+
+} // namespace
+
+sword OCILobFileOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep, ub1 mode)
+{
+    return onFile(svchp, errhp, filep, [&](LobCall& c) -> sword {
+        if (mode != OCI_LOB_READONLY) throw badLobArgument();
+        openFile(c);
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobFileClose(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep)
+{
+    return onFile(svchp, errhp, filep, [&](LobCall& c) -> sword {
+        closeFile(*c.lob);
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobFileCloseAll(OCISvcCtx* svchp, OCIError* errhp)
+{
+    ErrorHandle* eh = errorOf(errhp);
+    if (!findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX) || !eh) return OCI_INVALID_HANDLE;
+    // each locator holds its own copy of the file; there is nothing shared to close
+    return OCI_SUCCESS;
+}
+
+sword OCILobFileIsOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep, int* flag)
+{
+    if (!flag) return OCI_INVALID_HANDLE;
+    return onFile(svchp, errhp, filep, [&](LobCall& c) -> sword {
+        if (!c.lob->initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+        *flag = c.lob->open ? 1 : 0;
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobFileExists(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep, int* flag)
+{
+    if (!flag) return OCI_INVALID_HANDLE;
+    return onFile(svchp, errhp, filep, [&](LobCall& c) -> sword {
+        try {
+            bfilePath(c.svc, *c.lob);
+            *flag = 1;
+        } catch (const CallError& e) {
+            if (e.code != 22285) throw;
+            *flag = 0;
+        }
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobFileGetName(OCIEnv* envhp, OCIError* errhp, const OCILobLocator* filep, OraText* dirAlias,
+                        ub2* dLength, OraText* filename, ub2* fLength)
+{
+    auto* env = findAs<EnvHandle>(envhp, OCI_HTYPE_ENV);
+    auto* lob = findLob(filep);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!env || !eh || !lob || !lob->isFile || !dLength || !fLength) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        if (!lob->initialized) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
+        // the lengths come in as the buffers' sizes (30 and 255 at most in OCI)
+        if (lob->dirAlias.size() > *dLength || lob->fileName.size() > *fLength) throw badLobArgument();
+        if (dirAlias) std::memcpy(dirAlias, lob->dirAlias.data(), lob->dirAlias.size());
+        if (filename) std::memcpy(filename, lob->fileName.data(), lob->fileName.size());
+        *dLength = ub2(lob->dirAlias.size());
+        *fLength = ub2(lob->fileName.size());
+        return OCI_SUCCESS;
+    });
+}
+
+sword OCILobFileSetName(OCIEnv* envhp, OCIError* errhp, OCILobLocator** filepp, const OraText* dirAlias,
+                        ub2 dLength, const OraText* filename, ub2 fLength)
+{
+    auto* env = findAs<EnvHandle>(envhp, OCI_HTYPE_ENV);
+    ErrorHandle* eh = errorOf(errhp);
+    if (!env || !eh || !filepp) return OCI_INVALID_HANDLE;
+    auto* lob = findLob(*filepp);
+    if (!lob || !lob->isFile) return OCI_INVALID_HANDLE;
+    return guarded(&eh->errors, [&]() -> sword {
+        if (!dirAlias || !filename || dLength == 0 || fLength == 0) throw badLobArgument();
+        lob->makeEmpty();
+        lob->open = false;
+        lob->dirAlias.assign(reinterpret_cast<const char*>(dirAlias), dLength);
+        lob->fileName.assign(reinterpret_cast<const char*>(filename), fLength);
+        return OCI_SUCCESS;
+    });
 }
 
 } // extern "C"

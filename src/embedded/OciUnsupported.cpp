@@ -1,5 +1,5 @@
 // The entry points of OCI's C interface that the embedded server does not serve: object
-// types, collections, advanced queuing, direct path loads, SODA, subscriptions, BFILEs,
+// types, collections, advanced queuing, direct path loads, SODA, subscriptions,
 // distributed transactions, vectors and the rest. Each one is exported, so that a client
 // resolving the whole interface at load finds every name, and answers OCI_ERROR with
 // "ORA-03001: unimplemented feature: <function>" on the error handle it is given.
@@ -232,41 +232,6 @@ ZELVAR_OCI_UNSUPPORTED sword OCILobErase(void*, void* errhp)
 ZELVAR_OCI_UNSUPPORTED sword OCILobErase2(void*, void* errhp)
 {
     return unsupportedCall(errhp, "OCILobErase2");
-}
-
-ZELVAR_OCI_UNSUPPORTED sword OCILobFileClose(void*, void* errhp)
-{
-    return unsupportedCall(errhp, "OCILobFileClose");
-}
-
-ZELVAR_OCI_UNSUPPORTED sword OCILobFileCloseAll(void*, void* errhp)
-{
-    return unsupportedCall(errhp, "OCILobFileCloseAll");
-}
-
-ZELVAR_OCI_UNSUPPORTED sword OCILobFileExists(void*, void* errhp)
-{
-    return unsupportedCall(errhp, "OCILobFileExists");
-}
-
-ZELVAR_OCI_UNSUPPORTED sword OCILobFileGetName(void*, void* errhp)
-{
-    return unsupportedCall(errhp, "OCILobFileGetName");
-}
-
-ZELVAR_OCI_UNSUPPORTED sword OCILobFileIsOpen(void*, void* errhp)
-{
-    return unsupportedCall(errhp, "OCILobFileIsOpen");
-}
-
-ZELVAR_OCI_UNSUPPORTED sword OCILobFileOpen(void*, void* errhp)
-{
-    return unsupportedCall(errhp, "OCILobFileOpen");
-}
-
-ZELVAR_OCI_UNSUPPORTED sword OCILobFileSetName(void*, void* errhp)
-{
-    return unsupportedCall(errhp, "OCILobFileSetName");
 }
 
 ZELVAR_OCI_UNSUPPORTED sword OCILobGetContentType(void*, void*, void* errhp)

@@ -1438,6 +1438,13 @@ FN(fnRowidNumber)
     }
 }
 
+FN(fnBfilename)
+{
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    resultText(ctx, bfileText(argText(argv[0]), argText(argv[1])));
+}
+
 FN(fnEmptyClob)
 {
     sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
@@ -1622,6 +1629,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"months_between", 2, fnMonthsBetween, nullptr, true},
         {"last_day", 1, fnLastDay, nullptr, true},
         {"zv_extract", 2, fnExtract, nullptr, true},
+        {"bfilename", 2, fnBfilename, nullptr, true},
         {"zv_rowid_number", 1, fnRowidNumber, nullptr, true},
         {"empty_clob", 0, fnEmptyClob, nullptr, true},
         {"empty_blob", 0, fnEmptyBlob, nullptr, true},

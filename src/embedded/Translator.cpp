@@ -1825,6 +1825,9 @@ ColumnInfo describeDeclType(const std::string& declIn)
     } else if (base == "BLOB") {
         c.dataType = dtBlob;
         c.dataSize = 4000;
+    } else if (base == "BFILE") {
+        c.dataType = dtBfile;
+        c.dataSize = 530;
     } else if (base == "ROWID" || base == "UROWID") {
         c.dataType = dtRowid;
         c.dataSize = 18;

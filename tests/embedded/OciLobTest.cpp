@@ -2,6 +2,10 @@
 
 #include "OciTestFixture.h"
 
+#include <QDir>
+#include <cstdio>
+#include <unistd.h>
+
 namespace zelvar::test {
 namespace {
 
@@ -238,6 +242,125 @@ TEST_F(OciLobTest, TemporaryAndEmptyLobsBindIntoStatements)
     oraub8 len = 0;
     EXPECT_EQ(OCILobGetLength2(svc, err, static_cast<OCILobLocator*>(temp), &len), OCI_ERROR);
     EXPECT_EQ(errorCode(), 22275);
+}
+
+// BFILEs: a BFILE column holds a directory object and a file name; the file is read through
+// the locator once opened, only from a directory granted to the user, and never from outside it.
+TEST_F(OciLobTest, BfilesReadFilesOfGrantedDirectoriesOnly)
+{
+    TempFolder root;
+    QDir(root.path()).mkdir("docs");
+    const std::string docs = root.file("docs").toStdString();
+    auto writeFile = [](const std::string& path, const std::string& content) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+    };
+    std::string content(70000, '\0');
+    for (size_t k = 0; k < content.size(); ++k)
+        content[k] = char(k * 7 % 251);
+    writeFile(docs + "/report.bin", content);
+    writeFile(root.file("secret.txt").toStdString(), "outside");
+    ASSERT_EQ(symlink((root.path() + "/secret.txt").toUtf8().constData(), (docs + "/link.txt").c_str()), 0);
+
+    OCISvcCtx* dba = nullptr;
+    ASSERT_EQ(connect(kDbaUser, kDbaPassword, dba, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    ASSERT_EQ(exec("CREATE OR REPLACE DIRECTORY BF_DOCS AS '" + docs + "'", dba), OCI_SUCCESS) << errorText();
+    ASSERT_EQ(exec("CREATE OR REPLACE DIRECTORY BF_HIDDEN AS '" + docs + "'", dba), OCI_SUCCESS)
+        << errorText();
+    ASSERT_EQ(exec("GRANT READ ON DIRECTORY BF_DOCS TO ZELVAR", dba), OCI_SUCCESS) << errorText();
+
+    exec("DROP TABLE OCI_FILES");
+    run("CREATE TABLE OCI_FILES (ID NUMBER PRIMARY KEY, F BFILE)");
+    run("INSERT INTO OCI_FILES VALUES (1, BFILENAME('BF_DOCS', 'report.bin'))");
+    run("INSERT INTO OCI_FILES VALUES (2, BFILENAME('BF_DOCS', '../secret.txt'))");
+    run("INSERT INTO OCI_FILES VALUES (3, BFILENAME('BF_DOCS', 'link.txt'))");
+    run("INSERT INTO OCI_FILES VALUES (4, BFILENAME('BF_HIDDEN', 'report.bin'))");
+    run("INSERT INTO OCI_FILES VALUES (5, BFILENAME('BF_DOCS', 'missing.bin'))");
+    // a BFILE column is described with its own type code
+    OCIStmt* st = prepare("SELECT F FROM OCI_FILES");
+    ASSERT_EQ(OCIStmtExecute(svc, st, err, 0, 0, nullptr, nullptr, OCI_DESCRIBE_ONLY), OCI_SUCCESS);
+    void* param = nullptr;
+    ASSERT_EQ(OCIParamGet(st, OCI_HTYPE_STMT, err, &param, 1), OCI_SUCCESS);
+    ub2 type = 0;
+    OCIAttrGet(param, OCI_DTYPE_PARAM, &type, nullptr, OCI_ATTR_DATA_TYPE, err);
+    EXPECT_EQ(type, SQLT_BFILE);
+    OCIStmtRelease(st, err, nullptr, 0, 0);
+
+    void* file = nullptr;
+    ASSERT_EQ(OCIDescriptorAlloc(env, &file, OCI_DTYPE_FILE, 0, nullptr), OCI_SUCCESS);
+    auto* loc = static_cast<OCILobLocator*>(file);
+    auto select = [&](int id) {
+        OCIStmt* s = prepare("SELECT F FROM OCI_FILES WHERE ID = " + std::to_string(id));
+        OCIDefine* d = nullptr;
+        EXPECT_EQ(OCIDefineByPos(s, &d, err, 1, &file, sizeof file, SQLT_BFILE, nullptr, nullptr, nullptr, 0),
+                  OCI_SUCCESS);
+        EXPECT_EQ(OCIStmtExecute(svc, s, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS)
+            << errorText();
+        OCIStmtRelease(s, err, nullptr, 0, 0);
+    };
+
+    select(1);
+    char dir[30], name[255];
+    ub2 dirLen = sizeof dir, nameLen = sizeof name;
+    ASSERT_EQ(OCILobFileGetName(env, err, loc, reinterpret_cast<OraText*>(dir), &dirLen,
+                                reinterpret_cast<OraText*>(name), &nameLen),
+              OCI_SUCCESS);
+    EXPECT_EQ(std::string(dir, dirLen), "BF_DOCS");
+    EXPECT_EQ(std::string(name, nameLen), "report.bin");
+    int flag = -1;
+    EXPECT_EQ(OCILobFileExists(svc, err, loc, &flag), OCI_SUCCESS);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(length(file), content.size()); // known before the file is opened
+    // reading needs the file opened; writing never works
+    ub4 amount = 10;
+    char buf[16];
+    EXPECT_EQ(OCILobRead(svc, err, loc, &amount, 1, buf, sizeof buf, nullptr, nullptr, 0, 0), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 22289);
+    ASSERT_EQ(OCILobFileOpen(svc, err, loc, OCI_LOB_READONLY), OCI_SUCCESS) << errorText();
+    EXPECT_EQ(OCILobFileIsOpen(svc, err, loc, &flag), OCI_SUCCESS);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(readAll(file, 4096), content);
+    amount = 1;
+    EXPECT_EQ(OCILobWrite(svc, err, loc, &amount, 1, buf, 1, OCI_ONE_PIECE, nullptr, nullptr, 0, 0),
+              OCI_ERROR);
+    EXPECT_EQ(errorCode(), 22275);
+    EXPECT_EQ(OCILobFileClose(svc, err, loc), OCI_SUCCESS);
+    EXPECT_EQ(OCILobFileIsOpen(svc, err, loc, &flag), OCI_SUCCESS);
+    EXPECT_EQ(flag, 0);
+
+    // a name that leaves the directory, by ".." or by a link, is refused; so is a directory
+    // not granted to the user, and a file that is not there
+    const struct {
+        int id;
+        int code;
+    } refused[] = {{2, 22288}, {3, 22288}, {4, 22285}, {5, 22285}};
+    for (const auto& r : refused) {
+        select(r.id);
+        EXPECT_EQ(OCILobFileOpen(svc, err, loc, OCI_LOB_READONLY), OCI_ERROR) << r.id;
+        EXPECT_EQ(errorCode(), r.code) << r.id;
+    }
+    EXPECT_EQ(OCILobFileExists(svc, err, loc, &flag), OCI_SUCCESS);
+    EXPECT_EQ(flag, 0);
+
+    // a locator named by the client binds into an INSERT
+    ASSERT_EQ(OCILobFileSetName(env, err, &loc, reinterpret_cast<const OraText*>("BF_DOCS"), 7,
+                                reinterpret_cast<const OraText*>("report.bin"), 10),
+              OCI_SUCCESS);
+    st = prepare("INSERT INTO OCI_FILES VALUES (6, :f)");
+    OCIBind* b = nullptr;
+    ASSERT_EQ(OCIBindByPos(st, &b, err, 1, &file, sizeof file, SQLT_BFILE, nullptr, nullptr, nullptr, 0,
+                           nullptr, OCI_DEFAULT),
+              OCI_SUCCESS);
+    EXPECT_EQ(OCIStmtExecute(svc, st, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    OCIStmtRelease(st, err, nullptr, 0, 0);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM OCI_FILES WHERE F = BFILENAME('BF_DOCS', 'report.bin')"),
+              (std::vector<Row>{{"2"}}));
+    OCIDescriptorFree(file, OCI_DTYPE_FILE);
+    run("COMMIT");
+    EXPECT_EQ(exec("DROP DIRECTORY BF_DOCS", dba), OCI_SUCCESS) << errorText();
+    exec("DROP DIRECTORY BF_HIDDEN", dba);
 }
 
 } // namespace

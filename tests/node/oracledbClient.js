@@ -136,6 +136,37 @@ async function main() {
     await dropTable(c, 'NODE_INTERVALS');
   }));
 
+  await check('BFILE read through a granted directory', async () => {
+    const fs = require('fs');
+    const os = require('os');
+    const path = require('path');
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bfile-'));
+    const content = Buffer.from(Array.from({length: 100000}, (_, k) => (k * 13) % 256));
+    fs.writeFileSync(path.join(folder, 'photo.bin'), content);
+    const dba = await oracledb.getConnection({user: 'SYSTEM', password: 'manager', connectString: ''});
+    try {
+      await dba.execute(`CREATE OR REPLACE DIRECTORY NODE_FILES AS '${folder}'`);
+      await dba.execute('GRANT READ ON DIRECTORY NODE_FILES TO ZELVAR');
+      await withConnection(async (c) => {
+        await dropTable(c, 'NODE_BFILES');
+        await c.execute('CREATE TABLE NODE_BFILES (ID NUMBER, F BFILE)');
+        await c.execute("INSERT INTO NODE_BFILES VALUES (1, BFILENAME('NODE_FILES', 'photo.bin'))");
+        await c.commit();
+        const r = await c.execute('SELECT F FROM NODE_BFILES');
+        assert.strictEqual(r.metaData[0].dbType, oracledb.DB_TYPE_BFILE);
+        const lob = r.rows[0][0];
+        assert.deepStrictEqual(lob.getDirFileName(), {dirName: 'NODE_FILES', fileName: 'photo.bin'});
+        assert.strictEqual(await lob.fileExists(), true);
+        assert.ok(content.equals(await lob.getData()));
+        await dropTable(c, 'NODE_BFILES');
+      });
+    } finally {
+      await dba.execute('DROP DIRECTORY NODE_FILES');
+      await dba.close();
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+  });
+
   await check('executeMany of 10,000 rows', () => withConnection(async (c) => {
     await dropTable(c, 'NODE_MANY');
     await c.execute('CREATE TABLE NODE_MANY (ID NUMBER, NAME VARCHAR2(20))');
