@@ -702,6 +702,47 @@ static void testLobs(Connection* c)
     run(c, "COMMIT");
 }
 
+/* ---- BFILEs through a directory object --------------------------------------------------- */
+static void testBfiles(Connection* c, Connection* dba, const char* folder)
+{
+    current = "bfiles";
+    char path[300], sql[400];
+    snprintf(path, sizeof path, "%s/notes.txt", folder);
+    FILE* f = fopen(path, "w");
+    CHECK(f != NULL);
+    if (!f) return;
+    fputs("BFILE contents", f);
+    fclose(f);
+    snprintf(sql, sizeof sql, "CREATE OR REPLACE DIRECTORY C_FILES AS '%s'", folder);
+    CHECK(run(dba, sql) == OCI_SUCCESS);
+    CHECK(run(dba, "GRANT READ ON DIRECTORY C_FILES TO ZELVAR") == OCI_SUCCESS);
+    run(c, "CREATE TABLE BF_T (ID NUMBER, F BFILE)");
+    CHECK(run(c, "INSERT INTO BF_T VALUES (1, BFILENAME('C_FILES', 'notes.txt'))") == OCI_SUCCESS);
+    run(c, "COMMIT");
+    OCIStmt* st = prepare("SELECT F FROM BF_T");
+    OCILobLocator* file = NULL;
+    OCIDescriptorAlloc(env, (void**)&file, OCI_DTYPE_FILE, 0, NULL);
+    OCIDefine* d = NULL;
+    OCIDefineByPos(st, &d, err, 1, &file, sizeof file, SQLT_BFILE, NULL, NULL, NULL, OCI_DEFAULT);
+    CHECK(ok(OCIStmtExecute(c->svc, st, err, 1, 0, NULL, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
+    OCIHandleFree(st, OCI_HTYPE_STMT);
+    char dir[30], name[255];
+    ub2 dl = sizeof dir, nl = sizeof name;
+    CHECK(ok(OCILobFileGetName(env, err, file, (OraText*)dir, &dl, (OraText*)name, &nl)) == OCI_SUCCESS);
+    CHECK(dl == 7 && memcmp(dir, "C_FILES", 7) == 0 && nl == 9 && memcmp(name, "notes.txt", 9) == 0);
+    int exists = 0;
+    CHECK(ok(OCILobFileExists(c->svc, err, file, &exists)) == OCI_SUCCESS && exists);
+    CHECK(ok(OCILobFileOpen(c->svc, err, file, 1)) == OCI_SUCCESS);
+    char buf[64] = {0};
+    ub4 amount = 0;
+    CHECK(ok(OCILobRead(c->svc, err, file, &amount, 1, buf, sizeof buf - 1, NULL, NULL, 0, 0)) ==
+          OCI_SUCCESS);
+    CHECK(amount == 14 && strcmp(buf, "BFILE contents") == 0);
+    CHECK(ok(OCILobFileClose(c->svc, err, file)) == OCI_SUCCESS);
+    OCIDescriptorFree(file, OCI_DTYPE_FILE);
+    run(dba, "DROP DIRECTORY C_FILES");
+}
+
 /* ---- PL/SQL with OUT binds --------------------------------------------------------------- */
 static void testPlsql(Connection* c)
 {
@@ -1016,6 +1057,7 @@ int main(int argc, char** argv)
     testBatchErrors(&app);
     testBindsAndArrayFetch(&app);
     testLobs(&app);
+    testBfiles(&app, &dba, folder);
     testScrollAndReturning(&app);
     testPlsql(&app);
     testNumbers();

@@ -60,6 +60,7 @@ typedef struct {
 #define OCI_HTYPE_SERVER 8
 #define OCI_HTYPE_SESSION 9
 #define OCI_DTYPE_LOB 50
+#define OCI_DTYPE_FILE 56
 #define OCI_DTYPE_PARAM 53
 #define OCI_DTYPE_ROWID 54
 #define OCI_DTYPE_TIMESTAMP 68
@@ -126,6 +127,7 @@ typedef struct {
 #define SQLT_BDOUBLE 22
 #define SQLT_CLOB 112
 #define SQLT_BLOB 113
+#define SQLT_BFILE 114
 #define SQLT_ODT 156
 #define SQLT_TIMESTAMP 187
 
@@ -163,6 +165,10 @@ sword OCIBindArrayOfStruct(OCIBind*, OCIError*, ub4, ub4, ub4, ub4);
 sword OCIDefineByPos(OCIStmt*, OCIDefine**, OCIError*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4);
 sword OCIRowidToChar(OCIRowid*, OraText*, ub2*, OCIError*);
 sword OCILobGetLength(OCISvcCtx*, OCIError*, OCILobLocator*, ub4*);
+sword OCILobFileOpen(OCISvcCtx*, OCIError*, OCILobLocator*, ub1);
+sword OCILobFileClose(OCISvcCtx*, OCIError*, OCILobLocator*);
+sword OCILobFileExists(OCISvcCtx*, OCIError*, OCILobLocator*, int*);
+sword OCILobFileGetName(OCIEnv*, OCIError*, const OCILobLocator*, OraText*, ub2*, OraText*, ub2*);
 sword OCILobRead(OCISvcCtx*, OCIError*, OCILobLocator*, ub4*, ub4, void*, ub4, void*, void*, ub2, ub1);
 sword OCILobWrite(OCISvcCtx*, OCIError*, OCILobLocator*, ub4*, ub4, void*, ub4, ub1, void*, void*, ub2, ub1);
 sword OCILobCreateTemporary(OCISvcCtx*, OCIError*, OCILobLocator*, ub2, ub1, ub1, int, ub2);
