@@ -160,20 +160,23 @@ void collectPrefixMatches(const QList<TComplementItem>& items, const QString& pr
 {
     const QString upper = prefix.toUpper();
     static const QString keyword = QStringLiteral("KEYWORD");
-    // A first pass counts the matches, so that the list and the table of names kept
-    // are sized once. The table is open-addressed: a name's hash and its place in the
-    // list (from 1), small enough to stay in the cache on large schemas.
-    qsizetype matches = 0;
-    for (const TComplementItem& item : items)
-        matches += hasPrefix(item.Name, upper) ? 1 : 0;
-    out.reserve(out.size() + matches);
+    // One pass over every item notes the matches, so that the list and the table of names
+    // kept are sized once and the second pass visits only the matches. The table is
+    // open-addressed: a name's hash and its place in the list (from 1), small enough to
+    // stay in the cache on large schemas.
+    std::vector<uint32_t> hits;
+    const qsizetype count = items.size();
+    for (qsizetype k = 0; k < count; ++k)
+        if (hasPrefix(items[k].Name, upper)) hits.push_back(uint32_t(k));
+    const size_t matches = hits.size();
+    out.reserve(out.size() + qsizetype(matches));
     size_t tableSize = 16;
-    while (tableSize < size_t(matches) * 4 / 3 + 1)
+    while (tableSize < matches * 4 / 3 + 1)
         tableSize <<= 1;
     const size_t mask = tableSize - 1;
     std::vector<std::pair<uint32_t, uint32_t>> kept(tableSize, {0u, 0u});
-    for (const TComplementItem& item : items) {
-        if (!hasPrefix(item.Name, upper)) continue;
+    for (const uint32_t k : hits) {
+        const TComplementItem& item = items[k];
         const auto hash = uint32_t(qHash(item.Name));
         size_t slot = hash & mask;
         bool known = false;
