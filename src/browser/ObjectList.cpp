@@ -105,6 +105,9 @@ QIcon objectIcon(int image, bool large)
 void installObjectBrowser()
 {
     shell::mainWindowHooks().objectBrowser = []() -> QWidget* { return frmObjectList.data(); };
+    shell::mainWindowHooks().refreshObjectList = [] {
+        if (frmObjectList) frmObjectList->RefreshList();
+    };
     shell::objectBrowserCreator() = [] {
         if (frmObjectList) {
             frmObjectList->show();

@@ -1,5 +1,7 @@
 #include "MainHooks.h"
 
+#include "core/Settings.h"
+
 #include <QCoreApplication>
 
 namespace zelvar::shell {
@@ -8,6 +10,11 @@ MainWindowHooks& mainWindowHooks()
 {
     static MainWindowHooks hooks;
     return hooks;
+}
+
+void refreshObjectListWhenNewest()
+{
+    if (OptAlwaysNewest && mainWindowHooks().refreshObjectList) mainWindowHooks().refreshObjectList();
 }
 
 std::function<void()>& applicationEnd()

@@ -39,7 +39,13 @@ struct MainWindowHooks {
     std::function<void(TfrmMain&)> startupLogon;
     // The open object browser, or nullptr.
     std::function<QWidget*()> objectBrowser;
+    // Reads the object browser's current list again (when it is open).
+    std::function<void()> refreshObjectList;
 };
+
+// After a window created, changed or dropped objects: the object browser's list is read
+// again when [Default] AlwaysNewest is on.
+void refreshObjectListWhenNewest();
 
 // Ends the application once the main window has closed: quits the event loop
 // unless replaced (tests replace it).

@@ -2,6 +2,10 @@
 #include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
+#include "objecteditors/DatabaseLinkEditor.h"
+#include "objecteditors/LibraryEditor.h"
+#include "objecteditors/SequenceEditor.h"
+#include "objecteditors/SynonymEditor.h"
 #include "platform/Application.h"
 #include "shell/About.h"
 #include "shell/BackgroundRuns.h"
@@ -97,6 +101,10 @@ int main(int argc, char** argv)
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();
     zelvar::sqleditor::registerSqlEditorWindow();
+    zelvar::objecteditors::registerSequenceEditor();
+    zelvar::objecteditors::registerLibraryEditor();
+    zelvar::objecteditors::registerDatabaseLinkEditor();
+    zelvar::objecteditors::registerSynonymEditor();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);
