@@ -49,8 +49,11 @@ TfrmCreateDatabaseLink::TfrmCreateDatabaseLink(QWidget* owner, const QString& ob
     auto* panel = new QWidget(ClientPanel);
     panel->setObjectName(QStringLiteral("pnlInput"));
     auto* grid = new QGridLayout(panel);
-    grid->addWidget(new QLabel(QStringLiteral("サービス名(&S)："), panel), 0, 0);
+    auto* lblServerName = new QLabel(QStringLiteral("サービス名(&S)："), panel);
+    lblServerName->setObjectName(QStringLiteral("lblServerName"));
+    grid->addWidget(lblServerName, 0, 0);
     cmbServerName = new QComboBox(panel);
+    lblServerName->setBuddy(cmbServerName);
     cmbServerName->setObjectName(QStringLiteral("cmbServerName"));
     cmbServerName->setEditable(true);
     cmbServerName->setMinimumWidth(240);

@@ -1,5 +1,6 @@
 // The sequence, library, database link and synonym editors: their statements as tables of
 // cases, and the windows on the embedded server in the main window.
+#include "LayoutCheck.h"
 #include "shell/MainFormFixture.h"
 
 #include "objecteditors/DatabaseLinkEditor.h"
@@ -349,6 +350,26 @@ TEST_F(SchemaObjectEditorsTest, SynonymForATableIsCreatedAndOpensItsTarget)
     EXPECT_FALSE(w->CloseQuery());
     messages.setAnswer(platform::IDNO);
     EXPECT_TRUE(w->CloseQuery());
+}
+
+TEST_F(SchemaObjectEditorsTest, EditorsShowTheirTextsWhole)
+{
+    ASSERT_TRUE(logon(appLogon(), QStringLiteral("EDTR")));
+    exec("CREATE SEQUENCE ED_LOOK");
+    form().resize(1000, 760);
+    const QList<std::pair<QWidget*, QString>> windows = {
+        {form().OpenSequenceEditor(QStringLiteral("ZELVAR"), QStringLiteral("ED_LOOK")), "sequence_editor"},
+        {form().NewObjectEditor(QStringLiteral("ZELVAR"), 20), "library_editor"},
+        {form().NewObjectEditor(QStringLiteral("ZELVAR"), 19), "database_link_editor"},
+        {new TfrmCreateSynonym(frmMain, QStringLiteral("ZELVAR"), QStringLiteral("EMP"), QStringLiteral("N")),
+         "synonym_editor"}};
+    for (const auto& [window, name] : windows) {
+        ASSERT_TRUE(window) << name.toStdString();
+        shell::showChildWindow(window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(describe(findClippedTexts(window)), QString()) << name.toStdString();
+        saveScreenshot(window, name);
+    }
 }
 
 } // namespace
