@@ -320,10 +320,10 @@ void mergeInstanceViews(std::vector<std::pair<std::string, std::string>>& views)
         orDefault("shared_pool_size", "150994944") + " AS SP, " + orDefault("large_pool_size", "4194304") +
         " AS LP, " + orDefault("java_pool_size", "4194304") + " AS JP, " + param("streams_pool_size") +
         " AS STP, " + param("sga_target") + " AS SGA, " + param("db_cache_size") +
-        " AS DBC, (SELECT COUNT(*) FROM zv_sqlarea_raw) AS STATEMENTS), Q AS (SELECT *, CASE WHEN SGA > 0 "
+        " AS DBC), Q AS (SELECT *, CASE WHEN SGA > 0 "
         "THEN "
         "max(DBC, SGA - FIXED - LOGBUF - SP - LP - JP - STP) WHEN DBC > 0 THEN DBC ELSE 25165824 END AS BC, "
-        "min(SP / 3, 8388608 + 65536 * STATEMENTS) AS SQLAREA FROM P) ";
+        "SP / 3 AS SQLAREA FROM P) ";
     put("V_$SGASTAT",
         areas +
             "SELECT NULL AS POOL, 'fixed_sga' AS NAME, FIXED AS BYTES FROM Q UNION ALL SELECT NULL, "

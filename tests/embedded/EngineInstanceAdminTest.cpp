@@ -105,6 +105,12 @@ TEST_F(EngineInstanceAdmin, LogSwitchAndCheckpoint)
     const Rows before = query(*dba, "SELECT GROUP#, SEQUENCE#, STATUS FROM V$LOG ORDER BY 1");
     ASSERT_EQ(before, (Rows{{"1", "159", "INACTIVE"}, {"2", "160", "INACTIVE"}, {"3", "161", "CURRENT"}}));
     const int64_t history = number("SELECT COUNT(*) FROM V$LOGHIST");
+    // the history spans more than the last 30 days, with switches on most of them
+    EXPECT_GT(number("SELECT COUNT(*) FROM V$LOGHIST WHERE FIRST_TIME >= SYSDATE - 30"), 100);
+    EXPECT_LT(number("SELECT COUNT(*) FROM V$LOGHIST WHERE FIRST_TIME >= SYSDATE - 30"), history);
+    EXPECT_GT(number("SELECT COUNT(DISTINCT TO_CHAR(FIRST_TIME, 'yyyy/mm/dd')) FROM V$LOGHIST WHERE FIRST_TIME >= "
+                     "SYSDATE - 5"),
+              3);
     exec(*dba, "ALTER SYSTEM SWITCH LOGFILE");
     EXPECT_EQ(query(*dba, "SELECT GROUP#, SEQUENCE#, STATUS FROM V$LOG ORDER BY 1"),
               (Rows{{"1", "162", "CURRENT"}, {"2", "160", "INACTIVE"}, {"3", "161", "ACTIVE"}}));
