@@ -21,6 +21,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <cmath>
 
 using namespace zelvar::core;
 
@@ -516,7 +518,10 @@ TfrmLogSwitch::TfrmLogSwitch(int thread, const QString& date, QWidget* owner) : 
     auto* graphs = new QWidget;
     auto* gv = new QVBoxLayout(graphs);
     auto [timeView, timeAxis] = makeChart(QStringLiteral("発生件数(時間別)"), bars);
-    timeAxis->setRange(0, maxCount);
+    // whole numbers of switches on the axis
+    const int top = int(std::ceil(maxCount));
+    timeAxis->setRange(0, top);
+    timeAxis->setTickCount(std::min(top, 10) + 1);
     lsTime = timeView;
     // the line's points sit on the hour categories 0 .. 23
     auto* chart = new QChart;

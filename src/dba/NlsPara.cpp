@@ -48,7 +48,8 @@ TfrmNlsPara::TfrmNlsPara(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     lvNlsPara = new TListViewEx(body);
     lvNlsPara->setObjectName(QStringLiteral("lvNlsPara"));
     lvNlsPara->setHeaderLabels({QStringLiteral("パラメータ"), QStringLiteral("値")});
-    lvNlsPara->setColumnWidth(0, 260);
+    lvNlsPara->setColumnWidth(0, 240);
+    lvNlsPara->header()->setStretchLastSection(true);
     lvNlsPara->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvNlsPara->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvNlsPara->setContextMenuPolicy(Qt::CustomContextMenu);
