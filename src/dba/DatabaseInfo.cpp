@@ -855,6 +855,17 @@ void TfrmDatabaseInfo::PrepareLogSwitchPopup()
 
 bool TfrmDatabaseInfo::eventFilter(QObject* watched, QEvent* event)
 {
+    // dropping the filter box down lists the history afresh; the Enter that ends the
+    // drop-down only clears the guard
+    if (watched == cmbFilter && event->type() == QEvent::MouseButtonPress) {
+        const QString text = cmbFilter->currentText();
+        cmbFilter->blockSignals(true);
+        cmbFilter->clear();
+        cmbFilter->addItems(ParameterFilterHistory);
+        cmbFilter->setCurrentText(text);
+        cmbFilter->blockSignals(false);
+        FDropDownGuard = true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == cmbFilter || watched == cmbFilter->lineEdit()) {

@@ -29,7 +29,7 @@ const char* logTables[] = {
     "FIRST_TIME DATE, \"SWITCH_CHANGE#\" NUMBER)"};
 
 const char* logFolder = "/u01/app/oracle/oradata/zelvar/";
-constexpr int64_t kLogBytes = 52428800;
+constexpr int64_t kLogBytes = 2147483648; // sizes beyond 32 bits
 constexpr int64_t kChangesPerLog = 50000;
 
 // The time the log n switches before the current one began: about every 4.8 hours with up
