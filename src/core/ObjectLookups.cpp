@@ -218,12 +218,12 @@ void GetDbLinks(const QString& Owner, QList<TDBLinkInfo>& Links)
     });
 }
 
-void GetNlsParameters(int Kind)
+bool GetNlsParameters(int Kind)
 {
     static const char* const views[] = {"NLS_SESSION_PARAMETERS", "NLS_INSTANCE_PARAMETERS",
                                         "NLS_DATABASE_PARAMETERS"};
     const QString view = Kind >= 0 && Kind <= 2 ? QLatin1String(views[Kind]) : QString();
-    runReader(2, QStringLiteral("NLSﾊﾟﾗﾒｰﾀ取得(SELECT)"), [&](TOCIQuery& q) {
+    return runReader(2, QStringLiteral("NLSﾊﾟﾗﾒｰﾀ取得(SELECT)"), [&](TOCIQuery& q) {
         prepareReader(q, QStringLiteral("/* Zelvar */ SELECT PARAMETER, VALUE FROM %1 ORDER BY 1").arg(view),
                       {}, {});
         q.Open();

@@ -40,7 +40,8 @@ bool HasLobColumn(const QList<TTableDefInfo>& Columns);
 // reads "<pwd>".
 void GetDbLinks(const QString& Owner, QList<TDBLinkInfo>& Links);
 // Appends the session (0), instance (1) or database (2) NLS parameters to NlsParameterList.
-void GetNlsParameters(int Kind);
+// False after a database error (logged).
+bool GetNlsParameters(int Kind);
 // BLOCK_SIZE of the tablespace; 0 after a database error.
 int GetTablespaceBlockSize(const QString& TablespaceName);
 // COMMAND_NAME of V$SQLCOMMAND for a command type; empty for 0 and after an error.

@@ -6,6 +6,7 @@
 // irregular hours over more than 30 days.
 
 #include "EngineInternal.h"
+#include "InstanceAdmin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -513,6 +514,7 @@ std::vector<std::pair<std::string, std::string>> adminViews()
              " THEN 'FALSE' ELSE 'IMMEDIATE' END AS ISSYS_MODIFIABLE, CASE WHEN ISDEFAULT = 'FALSE' THEN "
              "'SYSTEM_MOD' ELSE 'FALSE' END AS ISMODIFIED, 'FALSE' AS ISADJUSTED, DESCRIPTION FROM "
              "\"SYS.PARAM$\""});
+    mergeInstanceViews(views);
     return views;
 }
 

@@ -6,6 +6,7 @@
 #include "SqlCommands.h"
 #include "Storage.h"
 #include "Translator.h"
+#include "InstanceAdmin.h"
 
 #include <regex>
 
@@ -703,6 +704,7 @@ void createCatalog(SessionCore& s)
     mergeViews(views, storageViews());
     mergeViews(views, grantViews());
     mergeAdminViews(views);
+    createInstanceCatalog(s);
     createViews(s, views);
     std::string now = nowText();
     // DUAL
@@ -770,6 +772,7 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         auto bin = recycleBinViews();
         replaceViews(s, bin);
     }
+    createInstanceCatalog(s); // redo logs and memory parameters were not kept before
     if (auto admin = staleAdminViews(s); !admin.empty()) replaceViews(s, admin);
     // database links were not kept before: their views answered no rows
     if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.LINK$'").empty()) {

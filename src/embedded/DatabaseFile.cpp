@@ -4,6 +4,7 @@
 
 #include "EngineInternal.h"
 #include "SqlTokenizer.h"
+#include "InstanceAdmin.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -146,6 +147,7 @@ void DatabaseImpl::createFile()
         try {
             createCatalog(*core);
             seedDemo(*core);
+            createInstanceCatalog(*core);
             core->exec("PRAGMA user_version=" + std::to_string(formatVersion));
         } catch (...) {
             core->rollback();

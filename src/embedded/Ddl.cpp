@@ -8,6 +8,7 @@
 #include "PasswordHash.h"
 #include "SqlCommands.h"
 #include "Storage.h"
+#include "InstanceAdmin.h"
 
 #include <algorithm>
 
@@ -509,6 +510,8 @@ void alterSession(Cmd& c)
             } else if (!queryRows(c.s, "SELECT 1 FROM \"SYS.NLS$\" WHERE PARAMETER=?1", {Value::text(p)})
                             .empty())
                 c.s.nlsOther[p] = val; // NLS_SESSION_PARAMETERS shows it
+            else if (setSessionParameter(c, p, val, c.i - 3)) {
+            } // the session's own value, which V$PARAMETER shows it
             else if (!queryRows(c.s, "SELECT 1 FROM \"SYS.PARAM$\" WHERE NAME=lower(?1)", {Value::text(p)})
                           .empty() ||
                      p == "TIME_ZONE" || p == "ISOLATION_LEVEL" || p == "TRACEFILE_IDENTIFIER" ||
@@ -566,7 +569,7 @@ void alterSystemSet(Cmd& c)
             .size())
         c.error(2095, "ORA-02095: specified initialization parameter cannot be modified", at);
     execArgs(c.s, "UPDATE \"SYS.PARAM$\" SET VALUE=?2, ISDEFAULT='FALSE' WHERE NAME=?1",
-             {Value::text(p), Value::text(val)});
+             {Value::text(p), Value::text(parameterValue(val))});
 }
 
 // ALTER VIEW ... COMPILE: the view's query is translated and prepared again; the view is
@@ -636,8 +639,8 @@ void alter(Cmd& c)
             if (c.s.database->major >= 10 && c.accept("BUFFER_CACHE")) return;
             c.unimplemented("ALTER SYSTEM FLUSH " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
         }
-        // SWITCH LOGFILE, CHECKPOINT, ARCHIVE LOG, ENABLE RESTRICTED SESSION ...: the server keeps
-        // no redo logs or instance states to change
+        if (alterSystemInstance(c)) return; // SWITCH LOGFILE, CHECKPOINT
+        // ARCHIVE LOG, ENABLE RESTRICTED SESSION ...: the server keeps no instance states to change
         std::string clause = c.i < c.end ? c.t[c.i].text : std::string();
         if (c.i + 1 < c.end && c.t[c.i + 1].kind == Token::Ident) clause += " " + c.t[c.i + 1].text;
         c.unimplemented("ALTER SYSTEM " + clause, c.i);

@@ -7,6 +7,7 @@
 #include "SqlTokenizer.h"
 #include "Storage.h"
 #include "Translator.h"
+#include "InstanceAdmin.h"
 
 #include <algorithm>
 #include <chrono>
@@ -1579,6 +1580,7 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
     registerFunctions(db, core);
     registerMemoryTables(db, this);
     registerAdminTables(db, this);
+    registerInstanceFunctions(db, core);
     registerSequenceFunctions(db, this);
     auto self = this;
     sqlite3_create_function_v2(

@@ -54,6 +54,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::string nlsDateFormat = "RR-MM-DD";
     std::string nlsTimestampFormat = "RR-MM-DD HH24:MI:SSXFF";
     std::map<std::string, std::string> nlsOther;
+    std::map<std::string, std::string> parameters; // ALTER SESSION SET of other parameters (lower case)
     int lastParseErrorPos = 0;
     // what the client reports about itself
     std::string module, action, clientInfo, clientIdentifier;

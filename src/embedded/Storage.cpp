@@ -4,6 +4,7 @@
 #include "Storage.h"
 
 #include "DdlSupport.h"
+#include "InstanceAdmin.h"
 
 #include <regex>
 
@@ -410,6 +411,7 @@ void alterDatabase(Cmd& c)
     const size_t at = c.i - 1;
     denyNonDba(c, at);
     const bool temp = c.is("TEMPFILE");
+    if (alterDatabaseLogfile(c)) return;
     if (!c.accept("DATAFILE") && !c.accept("TEMPFILE")) {
         // ADD LOGFILE, DROP LOGFILE, OPEN, BACKUP CONTROLFILE, RENAME FILE ...: the server keeps
         // no redo logs, control files or database states to change

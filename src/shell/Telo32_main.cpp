@@ -1,6 +1,7 @@
 // Entry point of Telo32, the main program.
 #include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
+#include "dba/DatabaseInfo.h"
 #include "grid/Wextable.h"
 #include "objecteditors/DatabaseLinkEditor.h"
 #include "objecteditors/LibraryEditor.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
     zelvar::shell::installExternalTools();
     zelvar::shell::registerScriptRunnerWindow();
     zelvar::shell::registerSetupDialog();
+    zelvar::dba::registerDatabaseInfoWindows();
     // The SQL guide's print command previews its topic like any other script.
     zelvar::sqleditor::setScriptPrintHook([](QWidget* owner, const QString& title, const QStringList& lines) {
         zelvar::shell::PrepareScriptPrint(title, lines.join(QStringLiteral("\n")), true);

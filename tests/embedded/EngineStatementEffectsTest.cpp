@@ -591,19 +591,19 @@ const Case cases[] = {
     {35,
      Dba,
      "ALTER DATABASE ADD LOGFILE GROUP 4 ('/tmp/redo04.log') SIZE 50M",
-     3001,
+     0,
      "SELECT COUNT(*) FROM V$LOG",
-     {{"3"}}},
+     {{"4"}}},
     {35,
      Dba,
      "ALTER DATABASE ADD LOGFILE MEMBER '/tmp/redo01b.log' TO GROUP 1",
-     3001,
+     0,
      "SELECT COUNT(*) FROM V$LOGFILE",
-     {{"3"}}},
+     {{"5"}}},
     {35,
      Dba,
      "ALTER DATABASE DROP LOGFILE GROUP 3",
-     3001,
+     1623,
      "SELECT COUNT(*) FROM V$LOG WHERE STATUS = 'CURRENT'",
      {{"1"}}},
     {35, Dba, "ALTER DATABASE BACKUP CONTROLFILE TO TRACE", 3001, nullptr, {}},
@@ -649,8 +649,9 @@ const Case cases[] = {
      "SELECT VALUE, ISSYS_MODIFIABLE FROM V$PARAMETER WHERE NAME = 'processes'",
      {{"150", "FALSE"}}},
     {49, Dba, "ALTER SYSTEM SET processes = 300 SCOPE = SPFILE", 3001, nullptr, {}},
-    {49, Dba, "ALTER SYSTEM SWITCH LOGFILE", 3001, "SELECT MAX(SEQUENCE#) FROM V$LOG", {{"161"}}},
-    {49, Dba, "ALTER SYSTEM CHECKPOINT", 3001, nullptr, {}},
+    {49, Dba, "ALTER SYSTEM SWITCH LOGFILE", 0, "SELECT MAX(SEQUENCE#) FROM V$LOG", {{"162"}}},
+    {49, Dba, "ALTER SYSTEM CHECKPOINT", 0, "SELECT COUNT(*) FROM V$LOG WHERE STATUS = 'ACTIVE'", {{"0"}}},
+    {49, Dba, "ALTER SYSTEM ARCHIVE LOG CURRENT", 3001, nullptr, {}},
     {49,
      Dba,
      "ALTER SYSTEM FLUSH SHARED_POOL",
@@ -679,9 +680,10 @@ const Case cases[] = {
     {42,
      Dba,
      "ALTER SESSION SET OPTIMIZER_MODE = RULE",
-     3001,
+     0,
      "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'optimizer_mode'",
-     {{"ALL_ROWS"}}},
+     {{"RULE"}}},
+    {42, Dba, "ALTER SESSION SET open_cursors = 10", 2096, nullptr, {}},
     {42, Dba, "ALTER SESSION SET FX_NO_PARAMETER = 1", 2248, nullptr, {}},
     {42, Dba, "ALTER SESSION ENABLE PARALLEL DML", 3001, nullptr, {}},
     // the last of the tables
@@ -763,8 +765,8 @@ TEST_F(EngineStatementEffects, ErrorTextsNameWhatIsMissing)
               "ORA-01919: role 'FX_NO_ROLE' does not exist");
     EXPECT_EQ(errorOf(*dba, "CREATE USER FX_U IDENTIFIED BY x PROFILE FX_NO_PROFILE").message,
               "ORA-02380: profile FX_NO_PROFILE does not exist");
-    EXPECT_EQ(errorOf(*dba, "ALTER SYSTEM SWITCH LOGFILE").message,
-              "ORA-03001: unimplemented feature: ALTER SYSTEM SWITCH LOGFILE");
+    EXPECT_EQ(errorOf(*dba, "ALTER SYSTEM ARCHIVE LOG CURRENT").message,
+              "ORA-03001: unimplemented feature: ALTER SYSTEM ARCHIVE LOG");
     EXPECT_EQ(errorOf(*dba, "AUDIT SESSION").message, "ORA-03001: unimplemented feature: AUDIT OBJECT");
     EXPECT_EQ(
         errorOf("MERGE INTO DEPT D USING DUAL ON (1 = 0) WHEN NOT MATCHED THEN INSERT (DEPTNO) VALUES (1)")
