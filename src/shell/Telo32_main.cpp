@@ -24,6 +24,7 @@
 #include "shell/WebLinks.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/SidePaneGuide.h"
+#include "texttools/CompareText.h"
 
 #include "platform/Heap.h"
 #include "platform/MessageBox.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();
     zelvar::sqleditor::registerSqlEditorWindow();
+    zelvar::texttools::registerCompareTextWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);
