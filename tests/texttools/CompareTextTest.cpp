@@ -13,6 +13,8 @@
 #include "platform/TextCodec.h"
 #include "shell/WindowOpeners.h"
 
+#include "LayoutCheck.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -258,4 +260,27 @@ TEST_F(CompareTextTest, ReportOfAChangedPairAndItsFile)
     const QByteArray bytes = readFile(path);
     EXPECT_TRUE(bytes.endsWith(zelvar::platform::toSjis(QStringLiteral("(+): -- 社員\r\n"))));
     EXPECT_EQ(readFile(path + QStringLiteral(".~1~")), QByteArray("old"));
+}
+
+TEST_F(CompareTextTest, UserRoadCompareNextAndSaveShowsWholeTexts)
+{
+    open(QStringLiteral(
+             "-- 社員の一覧\nSELECT EMPNO,\n       ENAME,\n       SAL\nFROM EMP\nWHERE DEPTNO = 10\nORDER BY "
+             "ENAME;\n\n-- 部門\nSELECT * FROM DEPT;"),
+         QStringLiteral(
+             "-- 社員の一覧（給与つき）\nSELECT EMPNO,\n       ENAME,\n       JOB,\n       SAL\nFROM "
+             "EMP\nWHERE DEPTNO = 20\nORDER BY ENAME;\n\nSELECT * FROM DEPT;"));
+    form->resize(1000, 560);
+    form->View1->setFocus();
+    form->NextDifference();
+    form->NextDifference();
+    EXPECT_EQ(form->cmbDiff->currentIndex(), 2) << "the first row is itself a difference";
+    const QString path = folder.file(QStringLiteral("road.TXT"));
+    zelvar::texttools::setReportSaveDialog([&](QWidget*, const QString&) { return path; });
+    form->btnSaveReport->click();
+    EXPECT_TRUE(QFile::exists(path));
+    QApplication::processEvents();
+    const QList<ClippedText> clipped = findClippedTexts(form);
+    EXPECT_TRUE(clipped.isEmpty()) << describe(clipped).toStdString();
+    EXPECT_FALSE(saveScreenshot(form, QStringLiteral("compare_text")).isEmpty());
 }
