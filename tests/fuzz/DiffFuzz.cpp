@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TDiff diff;
         diff.UseCostBound = bound != 0;
         diff.MinCostBound = 1;
-        if (!diff.Execute(a.empty() ? &none : a.data(), b.empty() ? &none : b.data(), int(a.size()), int(b.size())))
+        if (!diff.Execute(a.empty() ? &none : a.data(), b.empty() ? &none : b.data(), int(a.size()),
+                          int(b.size())))
             std::abort();
         if (!applies(a, b, diff)) std::abort();
     }
