@@ -11,6 +11,7 @@
 #include "core/SettingsDesktop.h"
 #include "core/SettingsValues.h"
 #include "platform/TextCodec.h"
+#include "shell/ScriptPrinting.h"
 #include "shell/WindowOpeners.h"
 
 #include "LayoutCheck.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace zelvar::test;
@@ -283,4 +285,25 @@ TEST_F(CompareTextTest, UserRoadCompareNextAndSaveShowsWholeTexts)
     const QList<ClippedText> clipped = findClippedTexts(form);
     EXPECT_TRUE(clipped.isEmpty()) << describe(clipped).toStdString();
     EXPECT_FALSE(saveScreenshot(form, QStringLiteral("compare_text")).isEmpty());
+}
+
+TEST_F(CompareTextTest, PrintPreviewAndPlacement)
+{
+    OptSaveWinInfo = true;
+    QDir().mkpath(BaseFolder + QStringLiteral("WINDOW"));
+    open(QStringLiteral("SELECT 1\nFROM DUAL"), QStringLiteral("SELECT 2\nFROM DUAL"));
+    int previews = 0;
+    auto previous = zelvar::shell::setScriptPreviewHandler([&](QPrintPreviewDialog&) { ++previews; });
+    form->btnPrintReport->click();
+    zelvar::shell::setScriptPreviewHandler(previous);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(zelvar::shell::scriptPrint().Title, QStringLiteral("テキスト比較レポート"));
+    EXPECT_TRUE(
+        zelvar::shell::scriptPrint().Document()->toPlainText().contains(QStringLiteral("内容不一致 : 1")));
+    // The placement is kept in TOOLS.WIN under "CompareText".
+    form->move(40, 50);
+    delete form.data();
+    const QByteArray placement = readFile(WindowFilePath(QStringLiteral("TOOLS")));
+    EXPECT_TRUE(placement.contains("[CompareText]")) << placement.toStdString();
+    EXPECT_TRUE(placement.contains("Left=40")) << placement.toStdString();
 }
