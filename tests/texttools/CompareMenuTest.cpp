@@ -8,6 +8,8 @@
 #include "core/SettingsOutput.h"
 #include "sqleditor/SQLEditor.h"
 
+#include "LayoutCheck.h"
+
 #include <QComboBox>
 #include <QMenu>
 #include <QToolButton>
@@ -51,6 +53,11 @@ TEST_F(CompareMenuTest, EditorMenuOpensOneWindowAndSwitchesPairs)
     EXPECT_EQ(window->cmbDiff->count(), 1);
     ASSERT_GT(window->View2->Lines()->Count(), 0);
     EXPECT_EQ(window->View2->Lines()->Text(0), QStringLiteral("SELECT 2"));
+    // As a user sees it: the compare window among the editors of the main window.
+    window->showMaximized();
+    form().resize(1000, 640);
+    QApplication::processEvents();
+    EXPECT_FALSE(saveScreenshot(&form(), QStringLiteral("compare_in_main")).isEmpty());
 
     // Another partner: the same window, reloaded and compared again.
     emit first->EditorPopup->aboutToShow();
