@@ -29,6 +29,7 @@
 #include "shell/WebLinks.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/SidePaneGuide.h"
+#include "texttools/CompareText.h"
 
 #include "platform/Heap.h"
 #include "platform/MessageBox.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     zelvar::objecteditors::registerLibraryEditor();
     zelvar::objecteditors::registerDatabaseLinkEditor();
     zelvar::objecteditors::registerSynonymEditor();
+    zelvar::texttools::registerCompareTextWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);

@@ -149,6 +149,11 @@ void registerSqlEditorWindow()
                                                                  const zelvar::shell::WindowArgs&) {
         if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) editor->ApplyDesignerSettings();
     };
+    // The text compare window reads an editor's SQL text through this.
+    cls.operations[QStringLiteral("GetSQLText")] = [](QWidget* w, const zelvar::shell::WindowArgs& args) {
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w); editor && args.editedLines)
+            *args.editedLines = QStringList{editor->SQLText->text()};
+    };
     zelvar::shell::registerWindowClass(QStringLiteral("TfrmSQLEditor"), std::move(cls));
     registerSideWindows();
 }
