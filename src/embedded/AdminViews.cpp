@@ -420,7 +420,7 @@ std::vector<std::pair<std::string, std::string>> adminViews()
                      "BYTES, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = zv_user()"});
     // the USERS data files are the database file itself: the first 10 MB, then the rest
     const std::string limit = std::to_string(kFirstFileBlocks * kBlockSize);
-    const std::string bytes = "CASE WHEN TABLESPACE_NAME = 'USERS' THEN min(zv_file_bytes(BLOCK_SIZE), " +
+    const std::string bytes = "CASE WHEN TABLESPACE_NAME = 'USERS' AND FILE_ID = 4 THEN min(zv_file_bytes(BLOCK_SIZE), " +
                               limit + ") ELSE BYTES END";
     const std::string second = "zv_file_bytes(BLOCK_SIZE) - " + limit;
     auto files = [&](const std::string& size, const std::string& name, const std::string& id,
@@ -438,7 +438,7 @@ std::vector<std::pair<std::string, std::string>> adminViews()
     const std::string dataFiles = files(bytes, "FILE_NAME", "FILE_ID", "CONTENTS <> 'TEMPORARY'") +
                                   " UNION ALL " +
                                   files(second, "replace(FILE_NAME, 'users01', 'users02')", "5",
-                                        "TABLESPACE_NAME = 'USERS' AND " + second + " > 0");
+                                        "TABLESPACE_NAME = 'USERS' AND FILE_ID = 4 AND " + second + " > 0");
     const char* fileColumns = "FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, "
                               "AUTOEXTENSIBLE, MAXBYTES, MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS";
     views.push_back({"DBA_DATA_FILES",
