@@ -1,6 +1,8 @@
 // Entry point of Telo32, the main program.
 #include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
+#include "dba/CreateDataFile.h"
+#include "dba/TabSpaceInfo.h"
 #include "grid/Wextable.h"
 #include "platform/Application.h"
 #include "shell/About.h"
@@ -97,6 +99,8 @@ int main(int argc, char** argv)
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();
     zelvar::sqleditor::registerSqlEditorWindow();
+    zelvar::dba::registerTabSpaceInfoWindow();
+    zelvar::dba::registerStorageDialogs();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);
