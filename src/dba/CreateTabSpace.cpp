@@ -193,9 +193,12 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
                                 QStringLiteral("状態")};
     const int widths[] = {20, 300, 80, 70, 90, 90, 80};
     for (int c = 0; c < 7; ++c) {
-        DataFileGrid->SetCells(c, 0, titles[c]);
+        TColumn* column = DataFileGrid->Columns()[c];
+        column->Title().SetCaption(titles[c]);
+        column->SetReadOnly(c == colIcon || c == colUsed || c == colState);
         DataFileGrid->SetColWidths(c, widths[c]);
     }
+    DataFileGrid->Columns()[colMax]->PickList() = QStringList{QString(), QStringLiteral("UNLIMITED")};
     DataFileGrid->setMinimumHeight(120);
     whole->addWidget(DataFileGrid, 1);
 
@@ -256,6 +259,8 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
     auto* fl = new QVBoxLayout(tabFree);
     lvFree = makeList(tabFree, "lvFree", {QStringLiteral("データ･ファイル"), QStringLiteral("サイズ(KB)")});
     fl->addWidget(lvFree);
+    pgCreateTabSpace->addTab(tabObject, QStringLiteral(" 格納オブジェクト "));
+    pgCreateTabSpace->addTab(tabFree, QStringLiteral(" 空き容量 "));
     layout->addWidget(pgCreateTabSpace, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -83,7 +83,7 @@ TListViewEx* makeList(QWidget* parent, const char* name, const QStringList& colu
     list->setAllColumnsShowFocus(OptRowSelect);
     list->setSortingEnabled(false);
     for (int c = 0; c < columns.size(); ++c)
-        list->setColumnWidth(c, c == 1 && columns.size() > 8 ? 260 : 100);
+        list->setColumnWidth(c, c == 1 && columns.size() > 8 ? 330 : 100);
     if (gauge) {
         list->setItemDelegateForColumn(5, new UsageGaugeDelegate(list));
         list->setColumnWidth(5, 180);

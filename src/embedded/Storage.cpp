@@ -422,9 +422,9 @@ void alterDatabase(Cmd& c)
     }
     const FileRow f = fileAt(c, temp);
     // the second USERS file is the tail of the same database file: it shares the first one's row
-    const std::string where =
-        temp ? " WHERE TABLESPACE_NAME=?1 AND CONTENTS='TEMPORARY'"
-             : " WHERE TABLESPACE_NAME=?1 AND CONTENTS <> 'TEMPORARY' AND (FILE_ID=?2 OR (?2=5 AND FILE_ID=4))";
+    const std::string where = temp ? " WHERE TABLESPACE_NAME=?1 AND CONTENTS='TEMPORARY'"
+                                   : " WHERE TABLESPACE_NAME=?1 AND CONTENTS <> 'TEMPORARY' AND (FILE_ID=?2 "
+                                     "OR (?2=5 AND FILE_ID=4))";
     auto update = [&](const std::string& set, std::vector<Value> args) {
         args.insert(args.begin(), {Value::text(f.tablespace), Value::integer(f.id)});
         execArgs(c.s, "UPDATE \"SYS.TS$\" SET " + set + where, args);

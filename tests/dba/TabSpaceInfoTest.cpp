@@ -325,3 +325,51 @@ TEST_F(TabSpaceInfoTest, DataFileDialogAddsAndAlters)
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_TRUE(messages->shown[0].text.contains(QStringLiteral("表領域")));
 }
+
+// Pictures of the window and the dialogs for a person to look at (run under a virtual X
+// display with ZELVAR_SCREENSHOT_DIR set).
+TEST_F(TabSpaceInfoTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "ZELVAR_SCREENSHOT_DIR not set";
+    run(QStringLiteral(
+        "CREATE TABLESPACE TSW_A DATAFILE '/data/tsw_a1.dbf' SIZE 6M AUTOEXTEND ON NEXT 1M MAXSIZE "
+        "100M, '/data/tsw_a2.dbf' SIZE 4M"));
+    run(QStringLiteral("CREATE TABLE ZELVAR.TSW_T (ID NUMBER) TABLESPACE TSW_A"));
+    open();
+    auto grab = [&](QWidget* w, const char* name) {
+        w->show();
+        w->raise();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+    };
+    grab(window, "tabspace-tablespaces.png");
+    window->pcTabSpace->setCurrentIndex(2);
+    grab(window, "tabspace-datafiles.png");
+    window->pcTabSpace->setCurrentIndex(1);
+    grab(window, "tabspace-segments.png");
+    TfrmCreateTabSpace edit;
+    edit.SetMode(QStringLiteral("E"));
+    edit.SetTablespaceName(QStringLiteral("TSW_A"));
+    edit.show();
+    grab(&edit, "tabspace-dialog-edit.png");
+    edit.pgCreateTabSpace->setCurrentIndex(1);
+    grab(&edit, "tabspace-dialog-objects.png");
+    TfrmCreateTabSpace create;
+    create.SetMode(QStringLiteral("N"));
+    create.show();
+    create.InpTabSpaceName->setText(QStringLiteral("USERS2"));
+    create.InpTabSpaceNameChange();
+    grab(&create, "tabspace-dialog-new.png");
+    TfrmCreateDataFile file;
+    file.SetMode(QStringLiteral("E"));
+    file.SetFileName(QStringLiteral("/data/tsw_a1.dbf"));
+    file.show();
+    grab(&file, "datafile-dialog-edit.png");
+    TfrmCreateDataFile added;
+    added.SetMode(QStringLiteral("N"));
+    added.SetTablespaceName(QStringLiteral("TSW_A"));
+    added.show();
+    grab(&added, "datafile-dialog-new.png");
+}

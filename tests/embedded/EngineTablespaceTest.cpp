@@ -85,6 +85,10 @@ TEST_F(EngineTablespace, DropTakesItsContentsOnlyWhenAsked)
     run("CREATE TABLESPACE TS_C DATAFILE '/data/ts_c01.dbf' SIZE 5M");
     exec("CREATE TABLE T_IN_C (ID NUMBER PRIMARY KEY) TABLESPACE TS_C");
     exec("CREATE TABLE T_REF_C (ID NUMBER REFERENCES T_IN_C(ID))");
+    // the segment is listed in its tablespace, in that tablespace's file
+    EXPECT_EQ(q("SELECT S.TABLESPACE_NAME, D.FILE_NAME FROM DBA_SEGMENTS S, DBA_DATA_FILES D WHERE "
+                "S.SEGMENT_NAME = 'T_IN_C' AND D.FILE_ID = S.HEADER_FILE"),
+              (Rows{{"TS_C", "/data/ts_c01.dbf"}}));
     EXPECT_EQ(errorOf(*dba, "DROP TABLESPACE TS_C").code, 1549);
     EXPECT_EQ(errorOf(*dba, "DROP TABLESPACE TS_C INCLUDING CONTENTS").code, 2449);
     EXPECT_EQ(q("SELECT COUNT(*) FROM DBA_TABLES WHERE TABLE_NAME = 'T_IN_C'"), (Rows{{"1"}}));
