@@ -221,10 +221,12 @@ int64_t fieldInt64(const TOCIQuery& q, const QString& name)
     return q.FieldByName(name)->AsLargeInt();
 }
 
-// The last position of "\" or ":" in a server path, -1 when it has neither.
+// The last position of "\", "/" or ":" in a server path, -1 when it has none: servers on
+// Linux write their paths with "/".
 qsizetype lastFolderMark(const QString& path)
 {
-    return std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char(':')));
+    return std::max({path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')),
+                     path.lastIndexOf(QLatin1Char(':'))});
 }
 
 } // namespace

@@ -49,7 +49,7 @@ bool GetDatafileUsage();
 bool GetTablespaceNames(QStringList& Names, bool WithoutTemporary);
 // PERMANENT 0, TEMPORARY 1, UNDO 2, anything else 255.
 int TablespaceContentsCode(const QString& Contents);
-// Extension (with its ".") and folder (with its trailing "\" or ":") of the SYSTEM
+// Extension (with its ".") and folder (with its trailing "\", "/" or ":") of the SYSTEM
 // tablespace's first data file; both unchanged after a database error.
 void GetDefaultDatafileLocation(QString& Extension, QString& Folder);
 bool GetDatafileDefinition(const QString& FileName, TDataFileDefInfo& Def);

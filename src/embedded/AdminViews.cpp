@@ -379,12 +379,18 @@ void registerAdminTables(sqlite3* db, DatabaseImpl* database)
 std::vector<std::pair<std::string, std::string>> adminViews()
 {
     std::vector<std::pair<std::string, std::string>> views;
-    const std::string tablespace = "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END";
-    // the file of a block of the database file, and the block's number in that file
+    // the tablespace a segment was made in, else its owner's default
+    const std::string tablespace =
+        "COALESCE((SELECT G.TABLESPACE_NAME FROM \"SYS.SEGATTR$\" G WHERE G.OWNER = O.OWNER AND G.NAME = "
+        "O.NAME "
+        "AND G.KIND = O.TYPE), CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END)";
+    // the file of a block of the database file, and the block's number in that file; a
+    // segment of another tablespace is counted in that tablespace's first file
     const std::string first = std::to_string(kFirstFileBlocks);
     auto fileOf = [&](const std::string& block) {
-        return "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 1 WHEN " + block + " > " + first +
-               " THEN 5 ELSE 4 END";
+        return "CASE WHEN " + tablespace + " = 'SYSTEM' THEN 1 WHEN " + tablespace +
+               " <> 'USERS' THEN (SELECT MIN(T.FILE_ID) FROM \"SYS.TS$\" T WHERE T.TABLESPACE_NAME = " +
+               tablespace + ") WHEN " + block + " > " + first + " THEN 5 ELSE 4 END";
     };
     auto blockOf = [&](const std::string& block) {
         return "CASE WHEN O.OWNER NOT IN ('SYS','SYSTEM') AND " + block + " > " + first + " THEN " + block +
@@ -421,8 +427,9 @@ std::vector<std::pair<std::string, std::string>> adminViews()
                      "BYTES, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = zv_user()"});
     // the USERS data files are the database file itself: the first 10 MB, then the rest
     const std::string limit = std::to_string(kFirstFileBlocks * kBlockSize);
-    const std::string bytes = "CASE WHEN TABLESPACE_NAME = 'USERS' THEN min(zv_file_bytes(BLOCK_SIZE), " +
-                              limit + ") ELSE BYTES END";
+    const std::string bytes =
+        "CASE WHEN TABLESPACE_NAME = 'USERS' AND FILE_ID = 4 THEN min(zv_file_bytes(BLOCK_SIZE), " + limit +
+        ") ELSE BYTES END";
     const std::string second = "zv_file_bytes(BLOCK_SIZE) - " + limit;
     auto files = [&](const std::string& size, const std::string& name, const std::string& id,
                      const std::string& where) {
@@ -439,7 +446,7 @@ std::vector<std::pair<std::string, std::string>> adminViews()
     const std::string dataFiles = files(bytes, "FILE_NAME", "FILE_ID", "CONTENTS <> 'TEMPORARY'") +
                                   " UNION ALL " +
                                   files(second, "replace(FILE_NAME, 'users01', 'users02')", "5",
-                                        "TABLESPACE_NAME = 'USERS' AND " + second + " > 0");
+                                        "TABLESPACE_NAME = 'USERS' AND FILE_ID = 4 AND " + second + " > 0");
     const char* fileColumns = "FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, "
                               "AUTOEXTENSIBLE, MAXBYTES, MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS";
     views.push_back({"DBA_DATA_FILES",

@@ -9,6 +9,7 @@
 #include "SqlCommands.h"
 #include "Storage.h"
 #include "InstanceAdmin.h"
+#include "TablespaceAdmin.h"
 
 #include <algorithm>
 
@@ -286,8 +287,9 @@ void drop(Cmd& c)
     if (kind == "TABLESPACE") {
         if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
         const size_t at = c.i;
-        if (tablespaceAt(c) == "SYSTEM") c.error(1550, "ORA-01550: cannot drop system tablespace", at);
-        c.unimplemented("DROP TABLESPACE", kindAt);
+        const std::string tablespace = tablespaceAt(c);
+        if (tablespace == "SYSTEM") c.error(1550, "ORA-01550: cannot drop system tablespace", at);
+        return dropTablespace(c, tablespace, at);
     }
     if (kind == "ROLLBACK") {
         if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
@@ -795,6 +797,11 @@ void create(Cmd& c)
     if (kind == "SYNONYM") return createSynonym(c, isPublic, replace);
     if (kind == "CLUSTER") return createCluster(c);
     if (kind == "USER") return createUser(c);
+    if (kind == "TABLESPACE" || kind == "UNDO" || kind == "TEMPORARY" || kind == "BIGFILE" ||
+        kind == "SMALLFILE") {
+        c.i = kindAt;
+        return createTablespace(c);
+    }
     if (kind == "DATABASE") return createDbLink(c, isPublic);
     if (kind == "ROLE") {
         if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);

@@ -13,7 +13,11 @@ const char* directoryTable = "CREATE TABLE \"SYS.DIR$\"(DIRECTORY_NAME VARCHAR2(
 
 void createDirectoryCatalog(SessionCore& s)
 {
-    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.DIR$'").empty()) s.exec(directoryTable);
+    if (!queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.DIR$'").empty()) return;
+    s.exec(directoryTable);
+    // the export and import folder every database has
+    s.exec("INSERT INTO \"SYS.DIR$\" VALUES('DATA_PUMP_DIR', '/u01/app/oracle/admin/zelvar/dpdump/')");
+    ddl::addObject(s, "SYS", "DATA_PUMP_DIR", "DIRECTORY");
 }
 
 std::vector<std::pair<std::string, std::string>> directoryViews()

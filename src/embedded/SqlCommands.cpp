@@ -52,7 +52,7 @@ const Command commands[] = {
     {36, "CREATE ROLLBACK SEG", false},
     {37, "ALTER ROLLBACK SEG", true},
     {38, "DROP ROLLBACK SEG", true},
-    {39, "CREATE TABLESPACE", false},
+    {39, "CREATE TABLESPACE", true},
     {40, "ALTER TABLESPACE", true},
     {41, "DROP TABLESPACE", true},
     {42, "ALTER SESSION", true},

@@ -5,6 +5,7 @@
 
 #include "DdlSupport.h"
 #include "InstanceAdmin.h"
+#include "TablespaceAdmin.h"
 
 #include <regex>
 
@@ -392,9 +393,10 @@ void alterTablespace(Cmd& c)
     } else if (c.accept("COALESCE")) {
         // merges free extents: a locally managed tablespace (all of them here) has none to merge
         return;
+    } else if (alterTablespaceClause(c, name, status, contents)) {
+        return;
     } else {
-        // ADD DATAFILE, LOGGING, BEGIN BACKUP, DEFAULT STORAGE ...: the files and attributes of a
-        // tablespace beyond its state are not kept
+        // DROP DATAFILE, RENAME DATAFILE, SHRINK ...: not kept
         std::string clause = c.i < c.end ? c.t[c.i].text : std::string();
         if (c.i + 1 < c.end &&
             (c.is("ADD") || c.is("DROP") || c.is("BEGIN") || c.is("END") || c.is("DEFAULT")))
@@ -422,9 +424,9 @@ void alterDatabase(Cmd& c)
     }
     const FileRow f = fileAt(c, temp);
     // the second USERS file is the tail of the same database file: it shares the first one's row
-    const std::string where =
-        temp ? " WHERE TABLESPACE_NAME=?1 AND CONTENTS='TEMPORARY'"
-             : " WHERE TABLESPACE_NAME=?1 AND CONTENTS <> 'TEMPORARY' AND (FILE_ID=?2 OR ?2=5)";
+    const std::string where = temp ? " WHERE TABLESPACE_NAME=?1 AND CONTENTS='TEMPORARY'"
+                                   : " WHERE TABLESPACE_NAME=?1 AND CONTENTS <> 'TEMPORARY' AND (FILE_ID=?2 "
+                                     "OR (?2=5 AND FILE_ID=4))";
     auto update = [&](const std::string& set, std::vector<Value> args) {
         args.insert(args.begin(), {Value::text(f.tablespace), Value::integer(f.id)});
         execArgs(c.s, "UPDATE \"SYS.TS$\" SET " + set + where, args);
@@ -509,6 +511,7 @@ void createStorageCatalog(SessionCore& s)
                "'SYS$SESSION' FROM \"SYS.OBJ$\" WHERE OWNER='SYS' AND NAME='PLAN_TABLE$' AND TYPE='TABLE'");
     }
     if (!hasRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.UNDOSEG$'")) s.exec(undoTable);
+    createTablespaceCatalog(s);
     createClusterCatalog(s);
     if (!hasRows(s, "SELECT 1 FROM pragma_table_info('SYS.TS$') WHERE name='ONLINE_STATUS'"))
         s.exec("ALTER TABLE \"SYS.TS$\" ADD COLUMN ONLINE_STATUS VARCHAR2(7)");
@@ -584,6 +587,7 @@ ViewList storageViews()
         {"V_$OBJECT_USAGE",
          "SELECT INDEX_NAME, TABLE_NAME, MONITORING, 'NO' AS USED, NULL AS START_MONITORING, NULL AS "
          "END_MONITORING FROM \"SYS.IND$\" WHERE OWNER = zv_user()"});
+    mergeViews(views, tablespaceViews());
     return views;
 }
 

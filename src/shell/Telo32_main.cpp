@@ -2,6 +2,8 @@
 #include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
 #include "dba/DatabaseInfo.h"
+#include "dba/CreateDataFile.h"
+#include "dba/TabSpaceInfo.h"
 #include "grid/Wextable.h"
 #include "objecteditors/DatabaseLinkEditor.h"
 #include "objecteditors/LibraryEditor.h"
@@ -108,6 +110,8 @@ int main(int argc, char** argv)
     zelvar::objecteditors::registerDatabaseLinkEditor();
     zelvar::objecteditors::registerSynonymEditor();
     zelvar::texttools::registerCompareTextWindow();
+    zelvar::dba::registerTabSpaceInfoWindow();
+    zelvar::dba::registerStorageDialogs();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);

@@ -146,11 +146,11 @@ TEST_F(StorageAdminTest, NamesCodesLimitsAndDefaultLocation)
     EXPECT_FALSE(ExceedsMaxDatafileBlocks(4190000));
     EXPECT_TRUE(ExceedsMaxDatafileBlocks(4190001));
 
-    // the server writes its paths with "/": the extension comes through, the folder is empty
+    // the server writes its paths with "/": the folder ends at the last one
     QString extension = QStringLiteral("x"), folder = QStringLiteral("x");
     GetDefaultDatafileLocation(extension, folder);
     EXPECT_EQ(extension, QStringLiteral(".dbf"));
-    EXPECT_TRUE(folder.isEmpty());
+    EXPECT_EQ(folder, QStringLiteral("/u01/app/oracle/oradata/zelvar/"));
 }
 
 TEST_F(StorageAdminTest, SegmentTablespaceByTypeCode)

@@ -1,0 +1,375 @@
+// The tablespace window and its dialogs on the embedded server, as SYSTEM.
+#include "MessageRecorder.h"
+#include "TestSupport.h"
+#include "oci/PackFixture.h"
+
+#include "components/ListViewEx.h"
+#include "components/NumberEdit.h"
+#include "core/DataModule.h"
+#include "core/EventLog.h"
+#include "core/RecordLists.h"
+#include "core/Settings.h"
+#include "core/SettingsOutput.h"
+#include "core/StatementExec.h"
+#include "dba/CreateDataFile.h"
+#include "dba/CreateTabSpace.h"
+#include "dba/TabSpaceInfo.h"
+#include "grid/Wextable.h"
+#include "shell/WindowOpeners.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace zelvar;
+
+namespace {
+
+class TabSpaceInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SERVER();
+        savedBase_ = BaseFolder;
+        BaseFolder = folder_.path() + QStringLiteral("/");
+        CurrentUser = test::dbaLogon().user;
+        CurrentPassword = test::dbaLogon().password;
+        CurrentServer = QStringLiteral("<LOCAL>");
+        CurrentConnectMode = QStringLiteral("Normal");
+        ReadOnlyLogon = false;
+        OptSaveWinInfo = false;
+        OptSizeUnit = 0;
+        dm = std::make_unique<TdmMain>();
+        ASSERT_TRUE(ConnectDatabase());
+        dba::registerStorageDialogs();
+        EventLogLines.clear();
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        for (const char* ts : {"TSW_A", "TSW_B"})
+            ExecuteStatements(
+                {QStringLiteral("DROP TABLESPACE %1 INCLUDING CONTENTS").arg(QLatin1String(ts))},
+                QStringLiteral("test"), -1);
+        messages.reset();
+        dm.reset();
+        ReadOnlyLogon = false;
+        shell::unregisterWindowClass(QStringLiteral("TfrmCreateTabSpace"));
+        shell::unregisterWindowClass(QStringLiteral("TfrmCreateDataFile"));
+        if (!savedBase_.isNull()) BaseFolder = savedBase_;
+    }
+    void open()
+    {
+        window = new TfrmTabSpaceInfo();
+        window->resize(1100, 600);
+        window->show();
+        QApplication::processEvents();
+    }
+    void run(const QString& sql)
+    {
+        ASSERT_TRUE(ExecuteStatements({sql}, QStringLiteral("test"), -1)) << sql.toStdString();
+    }
+    static QTreeWidgetItem* row(QTreeWidget* list, const QString& caption, int column = 0)
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(column) == caption) return list->topLevelItem(i);
+        return nullptr;
+    }
+    QString one(const QString& sql)
+    {
+        auto q = core::newSessionQuery();
+        q->SQL.SetText(sql);
+        q->Open();
+        return q->Eof() ? QString() : q->Fields(0)->AsString();
+    }
+    void select(QTreeWidget* list, const QStringList& captions)
+    {
+        list->clearSelection();
+        for (const QString& c : captions)
+            if (QTreeWidgetItem* r = row(list, c)) r->setSelected(true);
+    }
+
+    QTemporaryDir folder_;
+    QString savedBase_;
+    std::unique_ptr<TdmMain> dm;
+    std::unique_ptr<test::MessageRecorder> messages =
+        std::make_unique<test::MessageRecorder>(platform::IDYES);
+    QPointer<TfrmTabSpaceInfo> window;
+};
+
+} // namespace
+
+TEST_F(TabSpaceInfoTest, ListsATablespaceWithItsFilesSizesAndGauge)
+{
+    run(QStringLiteral(
+        "CREATE TABLESPACE TSW_A DATAFILE '/data/tsw_a1.dbf' SIZE 6M, '/data/tsw_a2.dbf' SIZE 4M"));
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("表領域管理 - SYSTEM"));
+    QTreeWidgetItem* ts = row(window->lvTblSpace, QStringLiteral("TSW_A"));
+    ASSERT_NE(ts, nullptr);
+    EXPECT_EQ(ts->text(1), QStringLiteral("PERMANENT"));
+    EXPECT_EQ(ts->text(3), QStringLiteral("10.000"));
+    EXPECT_EQ(ts->text(6), QStringLiteral("ONLINE"));
+    EXPECT_EQ(ts->data(5, dba::UsageGaugeDelegate::GaugeRole).toInt(), ts->text(5).toInt());
+    // the other pages are read when first shown
+    EXPECT_FALSE(window->FLoaded[2]);
+    window->pcTabSpace->setCurrentIndex(2);
+    EXPECT_TRUE(window->FLoaded[2]);
+    QTreeWidgetItem* f1 = row(window->lvDataFile, QStringLiteral("/data/tsw_a1.dbf"), 1);
+    ASSERT_NE(f1, nullptr);
+    EXPECT_EQ(f1->text(3), QStringLiteral("6.000"));
+    EXPECT_EQ(f1->text(0).size(), 10); // the file ID right-aligned, so that the order is numeric
+    EXPECT_NE(row(window->lvDataFile, QStringLiteral("/data/tsw_a2.dbf"), 1), nullptr);
+    EXPECT_FALSE(window->lvFileIO->isHidden());
+    EXPECT_EQ(QString::number(window->lvFileIO->topLevelItemCount()),
+              one(QStringLiteral("SELECT COUNT(*) FROM V$DATAFILE")));
+    window->pcTabSpace->setCurrentIndex(3);
+    EXPECT_NE(row(window->lvDirectory, QStringLiteral("DATA_PUMP_DIR")), nullptr);
+    EXPECT_TRUE(window->cmbSize->isHidden());
+
+    // a file added and resized shows after a refresh
+    run(QStringLiteral("ALTER TABLESPACE TSW_A ADD DATAFILE '/data/tsw_a3.dbf' SIZE 1M"));
+    run(QStringLiteral("ALTER DATABASE DATAFILE '/data/tsw_a3.dbf' RESIZE 3M"));
+    window->pcTabSpace->setCurrentIndex(0);
+    window->btnRefreshClick();
+    EXPECT_EQ(row(window->lvTblSpace, QStringLiteral("TSW_A"))->text(3), QStringLiteral("13.000"));
+}
+
+TEST_F(TabSpaceInfoTest, SizeUnitRebuildsFromTheStoredRecords)
+{
+    open();
+    ASSERT_FALSE(TablespaceUsageList.isEmpty());
+    // a record changed in memory only: what the list shows comes from the records, not a query
+    TablespaceUsageList[0].Size = 2048.0 * 1024;
+    const QString name = TablespaceUsageList[0].TablespaceName;
+    window->cmbSize->setCurrentIndex(1);
+    window->cmbSizeCloseUp();
+    EXPECT_EQ(OptSizeUnit, 1);
+    EXPECT_EQ(row(window->lvTblSpace, name)->text(3), QStringLiteral("2048.000"));
+    window->cmbSize->setCurrentIndex(0);
+    window->cmbSizeCloseUp();
+    EXPECT_EQ(row(window->lvTblSpace, name)->text(3), QStringLiteral("2.000"));
+    OptSizeUnit = 0;
+}
+
+TEST_F(TabSpaceInfoTest, StateCommandsOnTheSelectedTablespaces)
+{
+    run(QStringLiteral("CREATE TABLESPACE TSW_A DATAFILE '/data/tsw_a1.dbf' SIZE 1M"));
+    run(QStringLiteral("CREATE TABLESPACE TSW_B DATAFILE '/data/tsw_b1.dbf' SIZE 1M"));
+    open();
+    select(window->lvTblSpace, {QStringLiteral("TSW_A")});
+    window->TablespaceOffline(1);
+    EXPECT_EQ(row(window->lvTblSpace, QStringLiteral("TSW_A"))->text(6), QStringLiteral("OFFLINE"));
+    select(window->lvTblSpace, {QStringLiteral("TSW_A")});
+    window->TablespaceOnline();
+    select(window->lvTblSpace, {QStringLiteral("TSW_A")});
+    window->TablespaceReadOnly();
+    EXPECT_EQ(row(window->lvTblSpace, QStringLiteral("TSW_A"))->text(6), QStringLiteral("READ ONLY"));
+    select(window->lvTblSpace, {QStringLiteral("TSW_A")});
+    window->TablespaceWritable();
+    EXPECT_EQ(row(window->lvTblSpace, QStringLiteral("TSW_A"))->text(6), QStringLiteral("ONLINE"));
+    // a No answer changes nothing
+    messages->setAnswer(platform::IDNO);
+    select(window->lvTblSpace, {QStringLiteral("TSW_A")});
+    window->TablespaceReadOnly();
+    EXPECT_EQ(row(window->lvTblSpace, QStringLiteral("TSW_A"))->text(6), QStringLiteral("ONLINE"));
+
+    // backup begins on three tablespaces; TEMP refuses, the others begin all the same
+    select(window->lvTblSpace, {QStringLiteral("TSW_A"), QStringLiteral("TEMP"), QStringLiteral("TSW_B")});
+    messages->shown.clear();
+    window->TablespaceBackup(1);
+    EXPECT_EQ(messages->shown.size(), 1); // the one failure, shown by the statement runner
+    EXPECT_EQ(
+        one(QStringLiteral("SELECT COUNT(*) FROM V$BACKUP B, DBA_DATA_FILES D WHERE B.FILE# = D.FILE_ID "
+                           "AND B.STATUS = 'ACTIVE' AND D.TABLESPACE_NAME IN ('TSW_A', 'TSW_B')")),
+        QStringLiteral("2"));
+    window->TablespaceBackup(2);
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM V$BACKUP WHERE STATUS = 'ACTIVE'")),
+              QStringLiteral("0"));
+
+    // data files offline and online from their page
+    window->pcTabSpace->setCurrentIndex(2);
+    select(window->lvDataFile, {});
+    row(window->lvDataFile, QStringLiteral("/data/tsw_b1.dbf"), 1)->setSelected(true);
+    messages->setAnswer(platform::IDYES);
+    window->DatafileOnline(false);
+    EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM V$DATAFILE WHERE NAME = '/data/tsw_b1.dbf'")),
+              QStringLiteral("OFFLINE"));
+}
+
+TEST_F(TabSpaceInfoTest, PopupAndButtonsFollowSelectionAndLogon)
+{
+    open();
+    auto visible = [](QMenu* menu, const char* name) {
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String(name)) return a->isVisible();
+        return false;
+    };
+    select(window->lvTblSpace, {});
+    window->PreparePopup(window->TableSpacePopup, window->lvTblSpace);
+    EXPECT_TRUE(visible(window->TableSpacePopup, "mNew"));
+    EXPECT_TRUE(visible(window->TableSpacePopup, "mRefresh"));
+    EXPECT_FALSE(visible(window->TableSpacePopup, "mEdit"));
+    EXPECT_FALSE(visible(window->TableSpacePopup, "mOnline"));
+    select(window->lvTblSpace, {QStringLiteral("USERS")});
+    window->UpdateCommandButtons();
+    EXPECT_TRUE(window->btnEditObject->isEnabled());
+    window->PreparePopup(window->TableSpacePopup, window->lvTblSpace);
+    for (const char* n : {"mEdit", "mCopy", "mOnline", "mReadOnly", "mAddDatafile", "mCoalesce", "mBackup",
+                          "mSelectAll", "mCopyName"})
+        EXPECT_TRUE(visible(window->TableSpacePopup, n)) << n;
+    // the data file page: files of a tablespace named TEMP... are not copied or edited
+    window->pcTabSpace->setCurrentIndex(2);
+    select(window->lvDataFile, {});
+    row(window->lvDataFile, QStringLiteral("SYSTEM"), 2)->setSelected(true);
+    window->PreparePopup(window->DataFilePopup, window->lvDataFile);
+    EXPECT_TRUE(visible(window->DataFilePopup, "mEdit"));
+
+    // a read-only logon sees no changing command
+    ReadOnlyLogon = true;
+    window->pcTabSpace->setCurrentIndex(0);
+    select(window->lvTblSpace, {QStringLiteral("USERS")});
+    window->UpdateCommandButtons();
+    for (QToolButton* b : {window->btnNew, window->btnCopyObject, window->btnEditObject, window->btnDelete})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    window->PreparePopup(window->TableSpacePopup, window->lvTblSpace);
+    for (const char* n : {"mNew", "mEdit", "mCopy", "mDelete", "mOnline", "mOffline", "mReadOnly",
+                          "mWritable", "mAddDatafile", "mCoalesce", "mBackup"})
+        EXPECT_FALSE(visible(window->TableSpacePopup, n)) << n;
+    for (const char* n : {"mRefresh", "mSelectAll", "mCopyName", "mCopyList"})
+        EXPECT_TRUE(visible(window->TableSpacePopup, n)) << n;
+}
+
+TEST_F(TabSpaceInfoTest, TablespaceDialogCreatesAndEdits)
+{
+    TfrmCreateTabSpace dialog;
+    dialog.SetMode(QStringLiteral("N"));
+    dialog.FormShow();
+    // the first file follows the name, in the SYSTEM file's folder
+    dialog.InpTabSpaceName->setText(QStringLiteral("TSW_A"));
+    dialog.InpTabSpaceNameChange();
+    EXPECT_EQ(dialog.DataFileGrid->Cells(1, 1), QStringLiteral("/u01/app/oracle/oradata/zelvar/TSW_A.dbf"));
+    EXPECT_EQ(dialog.DataFileGrid->Cells(2, 1), QStringLiteral("5"));
+    dialog.DataFileGrid->SetCells(3, 1, QStringLiteral("1"));
+    dialog.DataFileGrid->SetCells(4, 1, QStringLiteral("UNLIMITED"));
+    dialog.DataFileGrid->SetCells(1, 2, QStringLiteral("/data/tsw_a2.dbf"));
+    dialog.DataFileGrid->SetCells(2, 2, QStringLiteral("2"));
+    dialog.DataFileGrid->SetCells(3, 2, QStringLiteral("1"));
+    dialog.DataFileGrid->SetCells(4, 2, QStringLiteral("20"));
+    dialog.UpdateApplyButton();
+    EXPECT_TRUE(dialog.btnAPPLY->isEnabled());
+    dialog.btnAPPLYClick();
+    EXPECT_EQ(dialog.Mode(), QStringLiteral("E"));
+    EXPECT_EQ(one(QStringLiteral("SELECT SUM(BYTES) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'TSW_A'")),
+              QStringLiteral("7340032"));
+    // mode E shows the two files, their state and the stored objects; only the online box changed
+    EXPECT_EQ(dialog.DataFileGrid->Cells(1, 2), QStringLiteral("/data/tsw_a2.dbf"));
+    EXPECT_EQ(dialog.DataFileGrid->Cells(4, 2), QStringLiteral("20"));
+    EXPECT_EQ(dialog.DataFileGrid->Cells(4, 1), QStringLiteral("UNLIMITED"));
+    EXPECT_FALSE(dialog.btnAPPLY->isEnabled());
+    EXPECT_LE(dialog.cmbType->count(), 3);
+    dialog.cbOnline->setChecked(false);
+    QString error;
+    EXPECT_EQ(dialog.BuildScript(&error), (QStringList{"ALTER TABLESPACE TSW_A OFFLINE", "/"}));
+    dialog.cbOnline->setChecked(true);
+    dialog.DataFileGrid->SetCells(2, 2, QStringLiteral("3"));
+    dialog.UpdateApplyButton();
+    dialog.btnAPPLYClick();
+    EXPECT_EQ(one(QStringLiteral("SELECT BYTES FROM DBA_DATA_FILES WHERE FILE_NAME = '/data/tsw_a2.dbf'")),
+              QStringLiteral("3145728"));
+    EXPECT_GT(dialog.lvFree->topLevelItemCount(), 0);
+}
+
+TEST_F(TabSpaceInfoTest, DataFileDialogAddsAndAlters)
+{
+    run(QStringLiteral("CREATE TABLESPACE TSW_B DATAFILE '/data/tsw_b1.dbf' SIZE 1M"));
+    TfrmCreateDataFile dialog;
+    dialog.SetMode(QStringLiteral("N"));
+    dialog.SetTablespaceName(QStringLiteral("TSW_B"));
+    dialog.FormShow();
+    EXPECT_EQ(dialog.cmbTableSpace->currentText(), QStringLiteral("TSW_B"));
+    EXPECT_EQ(dialog.InpFileName->text(), QStringLiteral("/u01/app/oracle/oradata/zelvar/.dbf"));
+    dialog.InpFileName->setText(QStringLiteral("/data/tsw_b2.dbf"));
+    dialog.cbAutoExtend->setChecked(true);
+    dialog.InpNEXT->SetValue(1);
+    dialog.rbValue->setChecked(true);
+    dialog.InpMAXEXTENTS->SetValue(50);
+    EXPECT_EQ(dialog.BuildScript(),
+              (QStringList{"ALTER TABLESPACE TSW_B ADD DATAFILE '/data/tsw_b2.dbf' SIZE 5M",
+                           "AUTOEXTEND ON NEXT 1M MAXSIZE 50M", "/"}));
+    dialog.btnAPPLYClick();
+    EXPECT_EQ(dialog.Mode(), QStringLiteral("E"));
+    EXPECT_EQ(one(QStringLiteral("SELECT MAXBYTES FROM DBA_DATA_FILES WHERE FILE_NAME = '/data/tsw_b2.dbf'")),
+              QStringLiteral("52428800"));
+    // mode E: the loaded file; switching autoextend off alone
+    EXPECT_TRUE(dialog.rgOnline->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.rbValue->isChecked());
+    dialog.cbAutoExtend->setChecked(false);
+    EXPECT_EQ(dialog.BuildScript(),
+              (QStringList{"ALTER DATABASE DATAFILE '/data/tsw_b2.dbf' AUTOEXTEND OFF", "/"}));
+    dialog.btnAPPLYClick();
+    EXPECT_EQ(
+        one(QStringLiteral("SELECT AUTOEXTENSIBLE FROM DBA_DATA_FILES WHERE FILE_NAME = '/data/tsw_b2.dbf'")),
+        QStringLiteral("NO"));
+
+    // a tablespace that is not in the list (a temporary one) is asked for, not left out
+    TfrmCreateDataFile temp;
+    temp.SetMode(QStringLiteral("N"));
+    temp.SetTablespaceName(QStringLiteral("TEMP"));
+    temp.FormShow();
+    temp.InpFileName->setText(QStringLiteral("/data/t.dbf"));
+    messages->shown.clear();
+    EXPECT_FALSE(temp.ExecuteChanges());
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->shown[0].text.contains(QStringLiteral("表領域")));
+}
+
+// Pictures of the window and the dialogs for a person to look at (run under a virtual X
+// display with ZELVAR_SCREENSHOT_DIR set).
+TEST_F(TabSpaceInfoTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "ZELVAR_SCREENSHOT_DIR not set";
+    run(QStringLiteral(
+        "CREATE TABLESPACE TSW_A DATAFILE '/data/tsw_a1.dbf' SIZE 6M AUTOEXTEND ON NEXT 1M MAXSIZE "
+        "100M, '/data/tsw_a2.dbf' SIZE 4M"));
+    run(QStringLiteral("CREATE TABLE ZELVAR.TSW_T (ID NUMBER) TABLESPACE TSW_A"));
+    open();
+    auto grab = [&](QWidget* w, const char* name) {
+        w->show();
+        w->raise();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+    };
+    grab(window, "tabspace-tablespaces.png");
+    window->pcTabSpace->setCurrentIndex(2);
+    grab(window, "tabspace-datafiles.png");
+    window->pcTabSpace->setCurrentIndex(1);
+    grab(window, "tabspace-segments.png");
+    TfrmCreateTabSpace edit;
+    edit.SetMode(QStringLiteral("E"));
+    edit.SetTablespaceName(QStringLiteral("TSW_A"));
+    edit.show();
+    grab(&edit, "tabspace-dialog-edit.png");
+    edit.pgCreateTabSpace->setCurrentIndex(1);
+    grab(&edit, "tabspace-dialog-objects.png");
+    TfrmCreateTabSpace create;
+    create.SetMode(QStringLiteral("N"));
+    create.show();
+    create.InpTabSpaceName->setText(QStringLiteral("USERS2"));
+    create.InpTabSpaceNameChange();
+    grab(&create, "tabspace-dialog-new.png");
+    TfrmCreateDataFile file;
+    file.SetMode(QStringLiteral("E"));
+    file.SetFileName(QStringLiteral("/data/tsw_a1.dbf"));
+    file.show();
+    grab(&file, "datafile-dialog-edit.png");
+    TfrmCreateDataFile added;
+    added.SetMode(QStringLiteral("N"));
+    added.SetTablespaceName(QStringLiteral("TSW_A"));
+    added.show();
+    grab(&added, "datafile-dialog-new.png");
+}
