@@ -1,6 +1,9 @@
 // Entry point of Telo32, the main program.
 #include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
+#include "objecteditors/ExportData.h"
+#include "objecteditors/ScriptOutput.h"
+#include "objecteditors/ShowSQL.h"
 #include "grid/Wextable.h"
 #include "platform/Application.h"
 #include "shell/About.h"
@@ -96,6 +99,9 @@ int main(int argc, char** argv)
     zelvar::platform::installQtTranslations(app);
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();
+    zelvar::objecteditors::registerScriptDialog();
+    zelvar::objecteditors::registerExportDataDialog();
+    zelvar::objecteditors::registerScriptOutputDialog();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
