@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace zelvar::objecteditors {
 
@@ -28,26 +31,35 @@ bool writeScriptFile(const QString& fileName, const QStringList& lines, bool mak
         bytes += zelvar::platform::toSjis(line);
         bytes += "\r\n";
     }
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(false);
     auto fail = [&](const QString& reason) {
-        file.cancelWriting();
         ShowMsg(QStringLiteral("ファイル ｢%1｣ に書き込めません。\r\n%2").arg(fileName, reason), 1);
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    // The new content is complete: only now does the old file give way.
+    // The new content goes to a file beside the target first and is checked whole there:
+    // a short write (a full disk, a size limit) must not replace the old file.
+    const QString newName = fileName + QStringLiteral(".~new~");
+    {
+        QFile file(newName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(file.errorString());
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        const QString reason = file.errorString();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError || QFileInfo(newName).size() != bytes.size()) {
+            QFile::remove(newName);
+            return fail(reason);
+        }
+    }
     QString backup;
     if (makeBackup && QFileInfo::exists(fileName)) {
         backup = GetBackupFileName(fileName);
         if (!backup.isEmpty() && !QFile::rename(fileName, backup)) backup.clear();
     }
-    if (!file.commit()) {
-        const QString reason = file.errorString();
+    // rename() replaces an existing target in one step.
+    if (std::rename(QFile::encodeName(newName).constData(), QFile::encodeName(fileName).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(newName);
         if (!backup.isEmpty() && !QFileInfo::exists(fileName)) QFile::rename(backup, fileName);
-        ShowMsg(QStringLiteral("ファイル ｢%1｣ に書き込めません。\r\n%2").arg(fileName, reason), 1);
-        return false;
+        return fail(reason);
     }
     return true;
 }

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace zelvar::objecteditors {
 
-// Writes the lines to fileName. The new content is written completely before the old
+// Writes the lines to fileName. The new content is written completely (beside it) before the old
 // file is touched; with makeBackup an existing file then moves to its backup name
 // ("name.~N~"). A file that cannot be written shows its error (kind 1) and leaves the
 // old file and its backups as they were; false then.
