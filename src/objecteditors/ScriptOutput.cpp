@@ -6,6 +6,7 @@
 #include "core/IndexDdl.h"
 #include "core/InsertDataScript.h"
 #include "core/ObjectDefinitions.h"
+#include "core/RecordLists.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
 #include "core/SourceDdl.h"
@@ -307,10 +308,19 @@ bool TfrmScriptOutput::askOverwrite(const QString& fileName)
 bool TfrmScriptOutput::generate(bool withData, QStringList& lines)
 {
     const bool grants = cbAddGrant->isChecked();
+    // A reader that fails writes an error line (kind 2) to the event log.
+    const qsizetype eventsBefore = EventLogLines.size();
+    auto readFailed = [eventsBefore] {
+        for (qsizetype i = 0; i < EventLogLines.size() - eventsBefore; ++i)
+            if (EventLogLines[i].section(QLatin1Char('\t'), 1, 1) == QLatin1String("2")) return true;
+        return false;
+    };
     switch (FTypeCode) {
     case 0:
+        ColumnDefList.clear();
         GetTableDdl(FObjectOwner, FObjectName, withData, cbAddIndex->isChecked(), grants, lines);
-        return !lines.isEmpty();
+        // A table without columns could not be read (it is gone).
+        return !lines.isEmpty() && !ColumnDefList.isEmpty() && !readFailed();
     case 1:
         GetIndexDdl(FObjectOwner, FObjectName, lines);
         break;
@@ -335,7 +345,7 @@ bool TfrmScriptOutput::generate(bool withData, QStringList& lines)
         break;
     case 14:
         GetClusterDdl(FObjectOwner, FObjectName, lines);
-        return !lines.isEmpty();
+        return !lines.isEmpty() && !readFailed();
     case 15:
         GetSynonymDdl(FObjectOwner, FObjectName, lines);
         break;
