@@ -4,6 +4,9 @@
 #include "dba/DatabaseInfo.h"
 #include "dba/CreateDataFile.h"
 #include "dba/TabSpaceInfo.h"
+#include "objecteditors/ExportData.h"
+#include "objecteditors/ScriptOutput.h"
+#include "objecteditors/ShowSQL.h"
 #include "grid/Wextable.h"
 #include "objecteditors/DatabaseLinkEditor.h"
 #include "objecteditors/LibraryEditor.h"
@@ -104,6 +107,9 @@ int main(int argc, char** argv)
     zelvar::platform::installQtTranslations(app);
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();
+    zelvar::objecteditors::registerScriptDialog();
+    zelvar::objecteditors::registerExportDataDialog();
+    zelvar::objecteditors::registerScriptOutputDialog();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::objecteditors::registerSequenceEditor();
     zelvar::objecteditors::registerLibraryEditor();

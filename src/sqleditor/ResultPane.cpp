@@ -559,6 +559,6 @@ void TfrmSQLEditor::btnExportDataClick()
 {
     const bool selectAll = FGrid->CellSelectionKind() == 0;
     if (selectAll) FGrid->SelectAllCells();
-    if (frmMain) frmMain->ShowExportDataDialog(QString(), ExtractFileBaseName(FileName), FGrid, FDataSource);
+    if (frmMain) frmMain->ShowExportDataDialog(QString(), ExtractFileBaseName(FileName), FGrid, nullptr);
     if (selectAll) FGrid->UnselectAllCells();
 }
