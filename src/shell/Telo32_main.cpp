@@ -2,6 +2,8 @@
 #include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
 #include "grid/Wextable.h"
+#include "objecteditors/CreateProc.h"
+#include "objecteditors/ExecProc.h"
 #include "platform/Application.h"
 #include "shell/About.h"
 #include "shell/BackgroundRuns.h"
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
     zelvar::platform::installQtTranslations(app);
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();
+    zelvar::objecteditors::registerStoredProgramEditor();
+    zelvar::objecteditors::registerExecWindow();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
