@@ -1,5 +1,6 @@
 // The server's own catalog tables and the data dictionary views over them.
 
+#include "Arguments.h"
 #include "DbLinks.h"
 #include "Directories.h"
 #include "EngineInternal.h"
@@ -544,6 +545,7 @@ void createCatalog(SessionCore& s)
     s.exec(dbLinkTable);
     createStorageCatalog(s);
     createDirectoryCatalog(s);
+    createArgumentCatalog(s);
     std::vector<std::pair<std::string, std::string>> views = familyViews();
     views.push_back({"DBA_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
     views.push_back({"ALL_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
@@ -681,6 +683,8 @@ void createCatalog(SessionCore& s)
         views.push_back(std::move(v));
     for (auto& v : directoryViews())
         views.push_back(std::move(v));
+    for (auto& v : argumentViews())
+        views.push_back(std::move(v));
     const char* clusterColumns =
         "OWNER, CLUSTER_NAME, TABLESPACE_NAME, PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, "
         "MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, "
@@ -752,6 +756,12 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
     if (queryRows(s, "SELECT 1 FROM pragma_table_info('SYS.CON$') WHERE name='VALIDATED'").empty())
         s.exec("ALTER TABLE \"SYS.CON$\" ADD COLUMN VALIDATED VARCHAR2(13)");
     if (auto changed = upgradeStorageCatalog(s, familyViews()); !changed.empty()) replaceViews(s, changed);
+    createArgumentCatalog(s);
+    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name=?1", {Value::text(physName("SYS", "ALL_ARGUMENTS"))})
+            .empty()) {
+        auto arguments = argumentViews();
+        replaceViews(s, arguments);
+    }
     std::vector<std::pair<std::string, std::string>> missing;
     for (auto& v : snapshotViews()) {
         // before format 1 the sequence views read the high-water mark from SYS.SEQ$

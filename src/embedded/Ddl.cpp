@@ -2,6 +2,7 @@
 // TRUNCATE, RENAME, COMMENT, GRANT/REVOKE, ANALYZE, ALTER SESSION. The catalog
 // tables are kept in step inside the same SQLite transaction as the change itself.
 
+#include "Arguments.h"
 #include "DbLinks.h"
 #include "DdlSupport.h"
 #include "Directories.h"
@@ -433,6 +434,7 @@ void drop(Cmd& c)
     for (auto& t : types) {
         execArgs(c.s, "DELETE FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
                  {Value::text(owner), Value::text(name), Value::text(t)});
+        storeArguments(c.s, owner, name, t, std::string());
         execArgs(c.s, "DELETE FROM \"SYS.ERROR$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
                  {Value::text(owner), Value::text(name), Value::text(t)});
         execArgs(c.s, "DELETE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",

@@ -3,6 +3,7 @@
 
 #include "DdlSupport.h"
 
+#include "Arguments.h"
 #include "PasswordHash.h"
 
 #include <set>
@@ -431,7 +432,12 @@ std::vector<std::tuple<int, int, std::string>> staticSqlErrors(SessionCore& s, c
                         u.is("INTERSECT") || u.is("FOR") || u.is("LOOP") || u.is("INTO"))
                         break;
                     const Token& before = toks[m - 1];
-                    if (m == k + 1 || before.is(",") || before.is("JOIN")) check(m, k);
+                    if (m == k + 1 || before.is(",") || before.is("JOIN")) {
+                        // "SQL Statement ignored" points at the statement's first word
+                        size_t statementAt = k;
+                        while (statementAt > 1 && !startsStatement(toks[statementAt - 1])) --statementAt;
+                        check(m, statementAt);
+                    }
                 }
             } else if (t.text == "INSERT" && toks[k + 1].is("INTO") && startsStatement(prev)) {
                 check(k + 2, k);
@@ -585,6 +591,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
         p = nl + 1;
     }
     storeSourceErrors(c.s, owner, name, type, errors);
+    storeArguments(c.s, owner, name, type, text);
     if (objectRows(c.s, owner, name).empty() ||
         queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
                   {Value::text(owner), Value::text(name), Value::text(type)})

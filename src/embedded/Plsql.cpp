@@ -44,9 +44,36 @@ struct Subprogram {
     size_t bodyAt = 0; // first token after IS/AS
 };
 
-// Reads the source of a stored unit and finds "kind name [(parameters)] [RETURN type] IS|AS" in it.
+// The call's arguments as the overloads are told apart: the count of the positional ones
+// and the names of the named ones.
+struct CallShape {
+    size_t positional = 0;
+    std::vector<std::string> names;
+    bool known = false; // false: any declaration fits (the first is taken)
+};
+
+bool fitsCall(const std::vector<Param>& params, const CallShape& call)
+{
+    if (!call.known) return true;
+    if (call.positional > params.size()) return false;
+    std::vector<bool> given(params.size(), false);
+    for (size_t p = 0; p < call.positional; ++p) given[p] = true;
+    for (const std::string& n : call.names) {
+        size_t p = 0;
+        while (p < params.size() && params[p].name != n) ++p;
+        if (p >= params.size() || given[p]) return false;
+        given[p] = true;
+    }
+    for (size_t p = 0; p < params.size(); ++p)
+        if (!given[p] && !params[p].defaultB) return false;
+    return true;
+}
+
+// Reads the source of a stored unit and finds "kind name [(parameters)] [RETURN type] IS|AS" in it;
+// of overloaded declarations, the first whose parameters fit the call.
 bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string& unit,
-                    const std::string& type, const char* kind, const std::string& name, Subprogram& out)
+                    const std::string& type, const char* kind, const std::string& name, Subprogram& out,
+                    const CallShape& call = {})
 {
     for (const Row& r :
          queryRows(s, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 ORDER BY LINE",
@@ -55,41 +82,48 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
     out.toks = tokenize(out.source);
     const Toks& toks = out.toks;
     Translator tr(s, out.source, toks, {});
-    size_t k = 0;
-    for (; k < endIndex(toks); ++k)
-        if (toks[k].is(kind) &&
-            (toks[k + 1].text == name || (toks[k + 2].is(".") && toks[k + 3].text == name)))
-            break;
-    if (k >= endIndex(toks)) return false;
-    k += toks[k + 2].is(".") ? 4 : 2;
-    if (toks[k].is("(")) {
-        size_t close = tr.matching(k);
-        for (auto [y, x] : tr.splitTop(k + 1, close, ",")) {
-            if (y >= x) continue;
-            Param prm;
-            prm.name = toks[y++].text;
-            if (toks[y].is("IN")) ++y;
-            if (toks[y].is("OUT")) {
-                prm.out = true;
-                prm.in = toks[y - 1].is("IN");
-                ++y;
-            }
-            if (toks[y].is("NOCOPY")) ++y;
-            prm.type = toks[y].text;
-            for (size_t z = y; z < x; ++z)
-                if (toks[z].is(":=") || toks[z].is("DEFAULT")) {
-                    prm.defaultB = z + 1;
-                    prm.defaultE = x;
+    for (size_t start = 0; start < endIndex(toks); ++start) {
+        size_t k = start;
+        for (; k < endIndex(toks); ++k)
+            if (toks[k].is(kind) &&
+                (toks[k + 1].text == name || (toks[k + 2].is(".") && toks[k + 3].text == name)))
+                break;
+        if (k >= endIndex(toks)) return false;
+        start = k;
+        out.params.clear();
+        k += toks[k + 2].is(".") ? 4 : 2;
+        if (toks[k].is("(")) {
+            size_t close = tr.matching(k);
+            for (auto [y, x] : tr.splitTop(k + 1, close, ",")) {
+                if (y >= x) continue;
+                Param prm;
+                prm.name = toks[y++].text;
+                if (toks[y].is("IN")) ++y;
+                if (toks[y].is("OUT")) {
+                    prm.out = true;
+                    prm.in = toks[y - 1].is("IN");
+                    ++y;
                 }
-            out.params.push_back(prm);
+                if (toks[y].is("NOCOPY")) ++y;
+                prm.type = toks[y].text;
+                for (size_t z = y; z < x; ++z)
+                    if (toks[z].is(":=") || toks[z].is("DEFAULT")) {
+                        prm.defaultB = z + 1;
+                        prm.defaultE = x;
+                    }
+                out.params.push_back(prm);
+            }
+            k = close + 1;
         }
-        k = close + 1;
+        while (k < endIndex(toks) && !toks[k].is("IS") && !toks[k].is("AS") && !toks[k].is(";"))
+            ++k; // RETURN type of a function
+        if (k >= endIndex(toks)) return false;
+        if (toks[k].is(";")) continue; // a forward declaration
+        if (!fitsCall(out.params, call)) continue;
+        out.bodyAt = k + 1;
+        return true;
     }
-    while (k < endIndex(toks) && !toks[k].is("IS") && !toks[k].is("AS"))
-        ++k; // RETURN type of a function
-    if (k >= endIndex(toks)) return false;
-    out.bodyAt = k + 1;
-    return true;
+    return false;
 }
 
 class Block {
@@ -1184,7 +1218,19 @@ private:
                                " is invalid",
                            charOffset(sql_, t_[at].pos));
         Subprogram sub;
-        if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub)) return false;
+        CallShape shape;
+        shape.known = true;
+        for (auto [b, e] : args) {
+            if (b + 1 < e && t_[b + 1].is("=>"))
+                shape.names.push_back(t_[b].text);
+            else
+                ++shape.positional;
+        }
+        // an overload that fits the arguments, else the first declaration (its error follows)
+        if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub, shape)) {
+            sub = Subprogram();
+            if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub)) return false;
+        }
         const auto& params = sub.params;
         size_t k = sub.bodyAt;
         // arguments: positional, then named (name => value)
@@ -1259,20 +1305,53 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (status.empty()) throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
         if (status[0].str(0) != "VALID")
             throw OraError(6575, "ORA-06575: Package or function " + unit + " is in an invalid state");
+        const bool namedCall = argc > 3 && text(3) == namedCallMarker;
+        CallShape shape;
+        shape.known = true;
+        if (namedCall) {
+            for (int a = 4; a + 1 < argc; a += 2) {
+                if (text(a).empty())
+                    ++shape.positional;
+                else
+                    shape.names.push_back(text(a));
+            }
+        } else
+            shape.positional = size_t(argc - 3);
         Subprogram sub;
-        if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub))
-            throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
-        if (size_t(argc - 3) > sub.params.size())
-            throw OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" +
-                                     name + "'");
+        if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub, shape)) {
+            sub = Subprogram();
+            if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub))
+                throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
+        }
+        auto wrongArguments = [&] {
+            return OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" + name +
+                                      "'");
+        };
+        // the argument of each parameter: positional, or (name, value) pairs after the marker
+        std::vector<int> argFor(sub.params.size(), -1);
+        if (namedCall) {
+            for (int a = 4, position = 0; a + 1 < argc; a += 2, ++position) {
+                const std::string argName = text(a);
+                size_t p = 0;
+                if (argName.empty())
+                    p = size_t(position);
+                else
+                    while (p < sub.params.size() && sub.params[p].name != argName) ++p;
+                if (p >= sub.params.size() || argFor[p] >= 0) throw wrongArguments();
+                argFor[p] = a + 1;
+            }
+        } else {
+            if (size_t(argc - 3) > sub.params.size()) throw wrongArguments();
+            for (int a = 3; a < argc; ++a) argFor[size_t(a - 3)] = a;
+        }
         std::vector<Value> none;
         Block callee(*s, sub.source, sub.toks, {}, none);
         std::map<std::string, Var> values;
         for (size_t p = 0; p < sub.params.size(); ++p) {
             Var v;
             v.type = sub.params[p].type;
-            if (int(p) + 3 < argc)
-                v.v = columnValueOf(argv[p + 3]);
+            if (argFor[p] >= 0)
+                v.v = columnValueOf(argv[argFor[p]]);
             else if (sub.params[p].defaultB)
                 v.v = callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
             else

@@ -1535,6 +1535,12 @@ std::string Translator::atom(size_t& i, size_t e)
         return q + "*";
     }
     if (i < e && t[i].is("(") && t[parts.back()].kind == Token::Ident) return functionCall(parts, i, e);
+    // "OWNER"."FUNCTION"(...): only a stored function is called by a quoted name
+    if (i < e && t[i].is("(") && t[parts.back()].kind == Token::Quoted) {
+        std::string call = functionCall(parts, i, e, true);
+        if (!call.empty()) return call;
+        error(904, "ORA-00904: \"" + t[parts.back()].text + "\": invalid identifier", parts.back());
+    }
     return nameRef(parts);
 }
 
@@ -1582,7 +1588,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
     return out;
 }
 
-std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i, size_t e)
+std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i, size_t e, bool storedOnly)
 {
     size_t open = i;
     size_t close = match_[open];
@@ -1609,12 +1615,29 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
             name = fn;
         }
         if (!unit.empty()) {
-            std::string args = expr(open + 1, close);
+            // named arguments (name => value) go as pairs after a marker, positional ones
+            // before them with an empty name
+            const auto pieces = open + 1 < close ? splitTop(open + 1, close, ",")
+                                                 : std::vector<std::pair<size_t, size_t>>();
+            bool named = false;
+            for (auto [y, x] : pieces)
+                named = named || (x > y + 1 && t[y + 1].is("=>"));
+            std::string args;
+            if (named) {
+                args = "'" + std::string(namedCallMarker) + "'";
+                for (auto [y, x] : pieces) {
+                    const bool isNamed = x > y + 1 && t[y + 1].is("=>");
+                    args += ", " + quoteLiteral(isNamed ? nameOf(y) : std::string()) + ", " +
+                            expr(isNamed ? y + 2 : y, x);
+                }
+            } else
+                args = expr(open + 1, close);
             i = close + 1;
             return "zv_call(" + quoteLiteral(owner) + ", " + quoteLiteral(unit) + ", " + quoteLiteral(name) +
                    (args.empty() ? "" : ", " + args) + ")";
         }
     }
+    if (storedOnly) return std::string();
     // DBMS_LOB.GETLENGTH in SQL: characters of a CLOB, bytes of a BLOB
     if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
         nameOf(parts[parts.size() - 2]) == "DBMS_LOB" && fn == "GETLENGTH") {

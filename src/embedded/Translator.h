@@ -18,6 +18,10 @@ constexpr int maxSqlNesting = 40;
 // parser runs out of its stack).
 OraError nestingTooDeep(int offset = 0);
 
+// The first argument of zv_call when the arguments that follow are (name, value) pairs
+// (an empty name for a positional argument).
+constexpr const char* namedCallMarker = "=>NAMED";
+
 // What the describe of an expression column should say when SQLite knows no type.
 enum class TypeHint : uint8_t { Unknown, Text, Number, Date, Timestamp, Interval, Rowid, Clob, Blob };
 
@@ -123,7 +127,7 @@ private:
     std::string chain(size_t& i, size_t e);
     std::string operand(size_t& i, size_t e);
     std::string atom(size_t& i, size_t e);
-    std::string functionCall(const std::vector<size_t>& parts, size_t& i, size_t e);
+    std::string functionCall(const std::vector<size_t>& parts, size_t& i, size_t e, bool storedOnly = false);
     std::string nameRef(const std::vector<size_t>& parts);
     bool isKeyword(size_t i) const;
     bool operandStarts(size_t i, size_t e) const;

@@ -12,6 +12,8 @@
 #include "objecteditors/LibraryEditor.h"
 #include "objecteditors/SequenceEditor.h"
 #include "objecteditors/SynonymEditor.h"
+#include "objecteditors/CreateProc.h"
+#include "objecteditors/ExecProc.h"
 #include "platform/Application.h"
 #include "shell/About.h"
 #include "shell/BackgroundRuns.h"
@@ -110,6 +112,8 @@ int main(int argc, char** argv)
     zelvar::objecteditors::registerScriptDialog();
     zelvar::objecteditors::registerExportDataDialog();
     zelvar::objecteditors::registerScriptOutputDialog();
+    zelvar::objecteditors::registerStoredProgramEditor();
+    zelvar::objecteditors::registerExecWindow();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::objecteditors::registerSequenceEditor();
     zelvar::objecteditors::registerLibraryEditor();
