@@ -848,7 +848,11 @@ bool TfrmMainExp::eventFilter(QObject* watched, QEvent* event)
 
 void showExportWizard()
 {
-    auto* wizard = new TfrmMainExp(QApplication::activeWindow());
+    // The wizard belongs to the module: a host window as its parent could take it
+    // away while it is shown. It is centred on the host's active window.
+    auto* wizard = new TfrmMainExp(nullptr);
+    if (QWidget* over = QApplication::activeWindow())
+        wizard->move(over->frameGeometry().center() - wizard->rect().center());
     TfrmMainExp::instance() = wizard;
     wizard->exec();
     delete wizard;
