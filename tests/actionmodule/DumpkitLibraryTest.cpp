@@ -237,5 +237,62 @@ TEST_F(DumpkitLibraryTest, BackgroundRunThroughTheHost)
         EXPECT_FALSE(line.contains("zelvar@")) << line.toStdString();
 }
 
+// A user's road: DBA menu, export, the user mode, the stand-in tool in the foreground.
+// With ZELVAR_SCREENSHOT_DIR set, every page is saved there as a picture.
+TEST_F(DumpkitLibraryTest, ForegroundRunFromTheDbaMenu)
+{
+    ASSERT_TRUE(logon(appLogon(), QStringLiteral("DKL")));
+    qputenv("TMPDIR", QFile::encodeName(tmp.file("tmp")));
+    const QString dump = tmp.file("out/ZELVAR.DMP");
+    QDir().mkpath(tmp.file("out"));
+    const QString shots = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
+    auto shoot = [&](const QString& name) {
+        if (shots.isEmpty()) return;
+        QDir().mkpath(shots);
+        openWizard()->grab().save(shots + "/dumpkit-export-" + name + ".png");
+    };
+    auto find = [](const char* name) { return openWizard()->findChild<QWidget*>(QLatin1String(name)); };
+    auto button = [&](const char* name) { return static_cast<QPushButton*>(find(name)); };
+    QString log;
+    drive(
+        menuItem("dExport"),
+        {
+            {[] { return openWizard() != nullptr; },
+             [&] {
+                 shoot("1-mode");
+                 button("btnNext")->click();
+                 auto* all = static_cast<QListWidget*>(find("lbxAllObject"));
+                 all->findItems("ZELVAR", Qt::MatchExactly).first()->setSelected(true);
+                 button("btnAddItem")->click();
+                 shoot("2-objects");
+                 button("btnNext")->click();
+                 static_cast<QLineEdit*>(find("InpDmpFile"))->setText(dump);
+                 static_cast<QLineEdit*>(find("InpProgram"))->setText(kExp);
+                 shoot("3-options");
+                 QPointer<QPushButton> next = button("btnNext");
+                 QTimer::singleShot(0, [next] {
+                     if (next) next->click();
+                 });
+             }},
+            {[] { return answerBox(QStringLiteral("実行してもいいですか"), QStringLiteral("はい")); }, [] {}},
+            {[&] {
+                 return openWizard() && button("btnCancel")->isEnabled() &&
+                        static_cast<QPlainTextEdit*>(find("LogText"))->toPlainText().contains("正常に終了");
+             },
+             [&] {
+                 shoot("4-log");
+                 log = static_cast<QPlainTextEdit*>(find("LogText"))->toPlainText();
+                 EXPECT_EQ(static_cast<QLabel*>(find("lblTitle"))->text(), "エクスポートが、終了しました。");
+                 button("btnCancel")->click();
+             }},
+        });
+    qunsetenv("TMPDIR");
+    EXPECT_TRUE(log.contains("エクスポート: 表 2 を出力しました。")) << log.toStdString();
+    EXPECT_TRUE(QDir(tmp.file("tmp")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QFile::exists(tmp.file("out/ZELVAR.PAR")));
+    EXPECT_FALSE(readFile(tmp.file("out/ZELVAR.PAR")).contains("USERID"));
+    EXPECT_FALSE(EventLogLines.filter(QStringLiteral("エクスポートが完了しました。")).isEmpty());
+}
+
 } // namespace
 } // namespace zelvar::test
