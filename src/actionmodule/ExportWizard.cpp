@@ -256,8 +256,12 @@ QWidget* TfrmMainExp::buildObjectPage()
         moves->addWidget(b);
     moves->addStretch(1);
     auto* grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("選択可能なオブジェクト(&O)："), page), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("出力対象オブジェクト(&S)："), page), 0, 2);
+    auto* allLabel = new QLabel(QStringLiteral("選択可能なオブジェクト(&O)："), page);
+    allLabel->setBuddy(lbxAllObject);
+    auto* selLabel = new QLabel(QStringLiteral("出力対象オブジェクト(&S)："), page);
+    selLabel->setBuddy(lbxSelObject);
+    grid->addWidget(allLabel, 0, 0);
+    grid->addWidget(selLabel, 0, 2);
     grid->addWidget(lbxAllObject, 1, 0);
     grid->addLayout(moves, 1, 1);
     grid->addWidget(lbxSelObject, 1, 2);
