@@ -1,1 +1,41 @@
-// Dumpkit: the export/import action module. Its exports live in the actionmodule folder.
+// Dumpkit: the export/import action module. The host binds these exports by name.
+#include "actionmodule/ModuleEntry.h"
+
+#define DUMPKIT_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace zelvar::dumpkit;
+
+DUMPKIT_EXPORT const char16_t* QueryStatus(int32_t* actionId)
+{
+    return queryStatus(actionId);
+}
+
+DUMPKIT_EXPORT THostCallback RegisterCallback(int32_t id, THostCallback callback)
+{
+    return registerCallbackExport(id, callback);
+}
+
+DUMPKIT_EXPORT int32_t OnMenuClick(int32_t command)
+{
+    return onMenuClick(command);
+}
+
+DUMPKIT_EXPORT void DisplayMessage_Import()
+{
+    displayMessageOther();
+}
+
+DUMPKIT_EXPORT void DisplayMessage_Export()
+{
+    displayMessageExport();
+}
+
+DUMPKIT_EXPORT void DisplayMessage_Importdp()
+{
+    displayMessageOther();
+}
+
+DUMPKIT_EXPORT void DisplayMessage_Exportdp()
+{
+    displayMessageOther();
+}

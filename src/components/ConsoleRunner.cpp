@@ -19,6 +19,36 @@ QStringList splitCommandLine(const QString& commandLine)
     return QProcess::splitCommand(commandLine);
 }
 
+QStringList splitToolCommandLine(const QString& commandLine)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote;
+    for (const QChar c : commandLine) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                word += c;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+            inWord = true;
+        } else if (c == u' ' || c == u'\t') {
+            if (inWord) words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words << word;
+    return words;
+}
+
 QString startErrorText(const QString& commandLine)
 {
     const QStringList parts = splitCommandLine(commandLine);
@@ -274,11 +304,19 @@ TDosThread::TDosThread(const QString& commandLine, ConsoleOutputProc proc, void*
 {
 }
 
+TDosThread::TDosThread(const QString& program, const QStringList& arguments, ConsoleOutputProc proc,
+                       void* obj, QObject* parent)
+    : TToolThreadBase(parent), commandLine_(QStringList(QStringList{program} + arguments).join(u' ')),
+      program_(program), arguments_(arguments), split_(true), proc_(proc), obj_(obj)
+{
+}
+
 void TDosThread::Execute()
 {
     try {
         started_ = true;
-        result_ = RunConsoleCommand(commandLine_, proc_, obj_);
+        result_ = split_ ? RunConsoleProgram(program_, arguments_, QByteArray(), proc_, obj_)
+                         : RunConsoleCommand(commandLine_, proc_, obj_);
     } catch (const EConsoleStartError& e) {
         started_ = false;
         error_ = e.Message();

@@ -68,6 +68,10 @@ QByteArray ReadPipeText(QProcess& pipe);
 namespace zelvar::components {
 // Splits a command line with the usual quoting into program and arguments.
 QStringList splitCommandLine(const QString& commandLine);
+// Splits the command line of a module's tool run: blanks separate the words, and a part
+// between double or between single quotes is taken as it stands, without its quotes
+// ("prog" PARFILE='/a b/x.par' gives prog and PARFILE=/a b/x.par).
+QStringList splitToolCommandLine(const QString& commandLine);
 // "実行エラー[program]".
 QString startErrorText(const QString& commandLine);
 
@@ -134,6 +138,9 @@ private:
 class TDosThread : public TToolThreadBase {
 public:
     TDosThread(const QString& commandLine, ConsoleOutputProc proc, void* obj, QObject* parent = nullptr);
+    // The program with its arguments apart (no command line to split).
+    TDosThread(const QString& program, const QStringList& arguments, ConsoleOutputProc proc, void* obj,
+               QObject* parent = nullptr);
 
     QString CommandLine() const { return commandLine_; }
     // Read by the end handler: whether the program started, how it ended, and the
@@ -147,6 +154,9 @@ protected:
 
 private:
     QString commandLine_;
+    QString program_;
+    QStringList arguments_;
+    bool split_ = false;
     ConsoleOutputProc proc_;
     void* obj_;
     bool started_ = false;

@@ -84,7 +84,11 @@ void startRun(RunKind kind, const char* notification, int actionId, const QStrin
     slot.keepParameterFile = keepParameterFile;
     slot.logFile = logFile;
     slot.keepLogFile = keepLogFile;
-    auto* thread = new TDosThread(commandLine, IgnoreConsoleOutput, frmMain);
+    // The module quotes the program in double and the parameter file in single quotes;
+    // the words go to the program as they stand, without a shell.
+    QStringList words = zelvar::components::splitToolCommandLine(commandLine);
+    const QString program = words.isEmpty() ? QString() : words.takeFirst();
+    auto* thread = new TDosThread(program, words, IgnoreConsoleOutput, frmMain);
     slot.thread = thread;
     thread->OnTerminate = [kind](TToolThreadBase* t) { backgroundDone(kind, static_cast<TDosThread*>(t)); };
     thread->Resume();

@@ -9,6 +9,13 @@
 //   --touch FILE    create FILE
 //   --exit N        end with status N
 //
+// Started under the name "exp" it stands in for the export tool: it appends its
+// arguments, the mode and the content of the file its PARFILE= argument names to the
+// file ZELVAR_STANDIN_RECORD names, writes a first line, waits (with
+// ZELVAR_STANDIN_WAIT) until the file it names exists, writes ZELVAR_STANDIN_LINES
+// further lines (default 2) ZELVAR_STANDIN_SLEEP milliseconds apart, writes the log file
+// that the LOG= line names and ends with ZELVAR_STANDIN_EXIT (default 0).
+//
 // Started under the name "sqlplus" it stands in for the SQL tool instead: it appends
 // its arguments, its environment and its input to the file ZELVAR_STANDIN_RECORD
 // names, answers a CONNECT line with "Connected." and a line @"script" with the
@@ -20,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 extern char** environ;
@@ -102,11 +110,60 @@ int standInSqlTool(int argc, char** argv)
     return 0;
 }
 
+int standInExportTool(int argc, char** argv)
+{
+    std::string parfile, content;
+    for (int k = 1; k < argc; ++k)
+        if (std::strncmp(argv[k], "PARFILE=", 8) == 0) parfile = argv[k] + 8;
+    struct stat st {};
+    const bool exists = !parfile.empty() && ::stat(parfile.c_str(), &st) == 0;
+    if (FILE* f = exists ? std::fopen(parfile.c_str(), "rb") : nullptr) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            content += char(c);
+        std::fclose(f);
+    }
+    if (const char* record = std::getenv("ZELVAR_STANDIN_RECORD")) {
+        if (FILE* f = std::fopen(record, "ab")) {
+            std::fprintf(f, "argc=%d\n", argc - 1);
+            for (int k = 1; k < argc; ++k)
+                std::fprintf(f, "argv=%s\n", argv[k]);
+            std::fprintf(f, "mode=%03o\n", exists ? unsigned(st.st_mode & 0777) : 0u);
+            std::fprintf(f, "parfile=\n%s", content.c_str());
+            std::fclose(f);
+        }
+    }
+    std::puts("エクスポート: 開始します。");
+    std::fflush(stdout);
+    if (const char* go = std::getenv("ZELVAR_STANDIN_WAIT")) waitForFile(go);
+    const char* lines = std::getenv("ZELVAR_STANDIN_LINES");
+    const char* ms = std::getenv("ZELVAR_STANDIN_SLEEP");
+    const long n = lines ? std::atol(lines) : 2;
+    for (long i = 0; i < n; ++i) {
+        if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
+        std::printf("エクスポート: 表 %ld を出力しました。\n", i + 1);
+        std::fflush(stdout);
+    }
+    const size_t log = content.find("LOG=\"");
+    if (log != std::string::npos) {
+        const size_t end = content.find('"', log + 5);
+        const std::string path = content.substr(log + 5, end - log - 5);
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fputs("Export terminated successfully.\n", f);
+            std::fclose(f);
+        }
+    }
+    std::puts("エクスポートは正常に終了しました。");
+    const char* status = std::getenv("ZELVAR_STANDIN_EXIT");
+    return status ? std::atoi(status) : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const char* slash = std::strrchr(argv[0], '/');
+    if (std::strcmp(slash ? slash + 1 : argv[0], "exp") == 0) return standInExportTool(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "sqlplus") == 0) return standInSqlTool(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string op = argv[i];

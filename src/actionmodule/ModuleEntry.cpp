@@ -1,0 +1,66 @@
+#include "actionmodule/ModuleEntry.h"
+
+#include "actionmodule/DumpkitHost.h"
+#include "actionmodule/ExportWizard.h"
+
+#include "platform/MessageBox.h"
+
+#include <QString>
+#include <exception>
+
+namespace zelvar::dumpkit {
+
+namespace {
+
+// The module's own display of an error that a wizard did not handle.
+void showUnhandled(const char* what)
+{
+    try {
+        platform::messageBox(QString::fromUtf8(what), QStringLiteral("エラー"), platform::MB_ICONERROR);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+const char16_t* queryStatus(int32_t* actionId)
+{
+    if (actionId) *actionId = DumpkitActionId;
+    return u"バックアップ（インポート／エクスポート）";
+}
+
+THostCallback registerCallbackExport(int32_t id, THostCallback callback)
+{
+    registerCallback(id, callback);
+    return callback;
+}
+
+int32_t onMenuClick(int32_t command)
+{
+    try {
+        if (command == 2) showExportWizard();
+    } catch (const std::exception& e) {
+        showUnhandled(e.what());
+    } catch (...) {
+        showUnhandled("予期しないエラーが発生しました。");
+    }
+    return 0;
+}
+
+void displayMessageExport()
+{
+    try {
+        if (TfrmMainExp* wizard = TfrmMainExp::instance()) wizard->AnnounceBackgroundRun();
+    } catch (...) {
+    }
+}
+
+void displayMessageOther() {}
+
+void moduleUnload()
+{
+    resetModuleState();
+    clearCallbackSlots();
+}
+
+} // namespace zelvar::dumpkit

@@ -1,0 +1,21 @@
+#pragma once
+// The module's exports as plain functions: Dumpkit_main.cpp exports them under the
+// names the host binds. None lets an exception out.
+#include "platform/ModuleInterface.h"
+
+namespace zelvar::dumpkit {
+
+// The constant menu caption; writes the action id 2.
+const char16_t* queryStatus(int32_t* actionId);
+THostCallback registerCallbackExport(int32_t id, THostCallback callback);
+// 2: the classic export wizard; the import and data-pump wizards are not built yet, and
+// any other command does nothing.
+int32_t onMenuClick(int32_t command);
+// The background export's announcement on the open export wizard (none: nothing).
+void displayMessageExport();
+// The announcements of the wizards not built yet: no such wizard is ever open.
+void displayMessageOther();
+// Empties the module-wide state and the callback slots (the unload, and tests).
+void moduleUnload();
+
+} // namespace zelvar::dumpkit
