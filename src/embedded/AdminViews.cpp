@@ -513,6 +513,8 @@ std::vector<std::pair<std::string, std::string>> adminViews()
              " THEN 'FALSE' ELSE 'IMMEDIATE' END AS ISSYS_MODIFIABLE, CASE WHEN ISDEFAULT = 'FALSE' THEN "
              "'SYSTEM_MOD' ELSE 'FALSE' END AS ISMODIFIED, 'FALSE' AS ISADJUSTED, DESCRIPTION FROM "
              "\"SYS.PARAM$\""});
+    for (auto& v : sessionViews())
+        views.push_back(std::move(v));
     return views;
 }
 

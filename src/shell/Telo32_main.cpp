@@ -1,6 +1,7 @@
 // Entry point of Telo32, the main program.
 #include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
+#include "dba/SessionMonitor.h"
 #include "grid/Wextable.h"
 #include "platform/Application.h"
 #include "shell/About.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();
     zelvar::sqleditor::registerSqlEditorWindow();
+    zelvar::dba::registerSessionMonitorWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);
