@@ -488,9 +488,18 @@ void TfrmSessionInfo::FormShow()
 void TfrmSessionInfo::FormDestroy()
 {
     TfrmBaseClassMDIForm::FormDestroy();
-    if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("DBA")), kSection);
+    // a placement or history that cannot be written is not worth losing the window's end over
+    try {
+        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("DBA")), kSection);
+    } catch (const std::exception& e) {
+        WriteEventLog(2, QStringLiteral("セッション管理"), QString::fromUtf8(e.what()));
+    }
     FStatements.clear();
-    SaveSessionFilterItems();
+    try {
+        SaveSessionFilterItems();
+    } catch (const std::exception& e) {
+        WriteEventLog(2, QStringLiteral("セッション管理"), QString::fromUtf8(e.what()));
+    }
     SessionFilterHistory.clear();
 }
 

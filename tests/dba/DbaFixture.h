@@ -30,6 +30,7 @@ protected:
         savedConfig_ = ConfigFileName;
         BaseFolder = folder.path() + QStringLiteral("/");
         ConfigFileName = BaseFolder + QStringLiteral("TELO.CFG");
+        QDir().mkpath(BaseFolder + QStringLiteral("WINDOW"));
         logOn(dbaLogon());
     }
     void TearDown() override
