@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/SettingsHistory.h"
 #include "core/SettingsOutput.h"
+#include "dba/TkprofWizard.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
@@ -35,9 +36,6 @@
 #include <QVBoxLayout>
 
 TfrmSessionInfo* frmSessionInfo = nullptr;
-
-// The modal TKPROF wizard, opened for the selected session (TkprofWizard.cpp).
-void ShowTraceWizard(QWidget* owner, int sid, int serial);
 
 namespace {
 
@@ -87,8 +85,9 @@ QIcon SessionImage(int index)
 {
     static QList<QIcon> images;
     if (images.isEmpty()) {
-        const QColor colours[] = {QColor(0x60, 0x70, 0x80), QColor(0xc0, 0x20, 0x20), QColor(0x20, 0x40, 0xe0),
-                                  QColor(0x20, 0x90, 0x40), QColor(0xc0, 0x90, 0x20)};
+        const QColor colours[] = {QColor(0x60, 0x70, 0x80), QColor(0xc0, 0x20, 0x20),
+                                  QColor(0x20, 0x40, 0xe0), QColor(0x20, 0x90, 0x40),
+                                  QColor(0xc0, 0x90, 0x20)};
         for (int k = 0; k < 5; ++k) {
             QPixmap pm(16, 16);
             pm.fill(Qt::transparent);
@@ -159,14 +158,15 @@ void TfrmSessionInfo::buildControls()
 
     // the upper lists
     const QString sid = QStringLiteral("SID"), serial = QStringLiteral("Serial#");
-    lvSession = makeList({sid, serial, QStringLiteral("状態"), QStringLiteral("ユーザー名"), QStringLiteral("スキーマ"),
-                          QStringLiteral("OS ユーザー"), QStringLiteral("マシン名"), QStringLiteral("端末"),
-                          QStringLiteral("プログラム"), QStringLiteral("コマンド"), QStringLiteral("ログイン時刻"),
-                          QStringLiteral("無動作時間(秒）")});
+    lvSession =
+        makeList({sid, serial, QStringLiteral("状態"), QStringLiteral("ユーザー名"),
+                  QStringLiteral("スキーマ"), QStringLiteral("OS ユーザー"), QStringLiteral("マシン名"),
+                  QStringLiteral("端末"), QStringLiteral("プログラム"), QStringLiteral("コマンド"),
+                  QStringLiteral("ログイン時刻"), QStringLiteral("無動作時間(秒）")});
     lvLockInfo = makeList({sid, serial, "User Name", "OS User", "Program", "Address", "SQL Hash", "Lock Type",
                            "Lock Mode", "Request Type", "Lock ID1", "Lock ID2", "DB User", "Object Name"});
-    lvAccess = makeList({sid, serial, "User", "DB User", "OS User", "Status", "Terninal Name", "PTYPE", "Schema",
-                         "Object", "Object Type", "SQL Hash"});
+    lvAccess = makeList({sid, serial, "User", "DB User", "OS User", "Status", "Terninal Name", "PTYPE",
+                         "Schema", "Object", "Object Type", "SQL Hash"});
     lvBlocklock = makeList({sid,
                             serial,
                             "Waiting Serial#",
@@ -248,12 +248,14 @@ void TfrmSessionInfo::buildControls()
     pcSessionList->addTab(lvRollbackSegment, QStringLiteral(" ロールバックセグメント(RBS)使用 "));
 
     // the lower pages
-    lvCursor = makeList({QStringLiteral("セッション・アドレス"), QStringLiteral("ユーザー名"), QStringLiteral("アドレス"),
-                         QStringLiteral("SQLハッシュ値"), QStringLiteral("SQL文(60文字)")});
-    lvSQLText = makeList({QStringLiteral("SQLテキスト"), QStringLiteral("作成時間"), QStringLiteral("処理行数"),
-                          QStringLiteral("実行回数"), QStringLiteral("実行モード"), QStringLiteral("ロード回数"),
-                          QStringLiteral("ディスク読取数"), QStringLiteral("取得バッファ数"), QStringLiteral("ハッシュ値"),
-                          QStringLiteral("アドレス"), QStringLiteral("SQL識別子")});
+    lvCursor = makeList({QStringLiteral("セッション・アドレス"), QStringLiteral("ユーザー名"),
+                         QStringLiteral("アドレス"), QStringLiteral("SQLハッシュ値"),
+                         QStringLiteral("SQL文(60文字)")});
+    lvSQLText =
+        makeList({QStringLiteral("SQLテキスト"), QStringLiteral("作成時間"), QStringLiteral("処理行数"),
+                  QStringLiteral("実行回数"), QStringLiteral("実行モード"), QStringLiteral("ロード回数"),
+                  QStringLiteral("ディスク読取数"), QStringLiteral("取得バッファ数"),
+                  QStringLiteral("ハッシュ値"), QStringLiteral("アドレス"), QStringLiteral("SQL識別子")});
     lvSQLText->setColumnWidth(0, 260);
     SQLText = new TEditorEx();
     SQLText->setReadOnly(true);
@@ -281,9 +283,9 @@ void TfrmSessionInfo::buildControls()
                             QStringLiteral("タイムアウト合計回数"), QStringLiteral("待機時間合計"),
                             QStringLiteral("平均待機時間"), QStringLiteral("最大待機時間")});
     lvEventInfo->setColumnWidth(1, 220);
-    lvWaitInfo = makeList({"SID", "SEQ#", QStringLiteral("イベント"), "P1TEXT", "P1", "P1RAW", "P2TEXT", "P2", "P2RAW",
-                           "P3TEXT", "P3", "P3RAW", QStringLiteral("待機時間"), QStringLiteral("待機秒"),
-                           QStringLiteral("待機状態")});
+    lvWaitInfo = makeList({"SID", "SEQ#", QStringLiteral("イベント"), "P1TEXT", "P1", "P1RAW", "P2TEXT", "P2",
+                           "P2RAW", "P3TEXT", "P3", "P3RAW", QStringLiteral("待機時間"),
+                           QStringLiteral("待機秒"), QStringLiteral("待機状態")});
     lvWaitInfo->setColumnWidth(2, 220);
 
     pcValue = new QTabWidget();
@@ -308,8 +310,9 @@ void TfrmSessionInfo::buildControls()
     fp->setContentsMargins(6, 6, 6, 6);
     cbUsesFilter = new QCheckBox(QStringLiteral("フィルタを使う："));
     cbFilter1 = new QComboBox();
-    cbFilter1->addItems({QStringLiteral("ユーザー名"), QStringLiteral("スキーマ"), QStringLiteral("OSユーザー"),
-                         QStringLiteral("マシン名"), QStringLiteral("端末"), QStringLiteral("プログラム")});
+    cbFilter1->addItems({QStringLiteral("ユーザー名"), QStringLiteral("スキーマ"),
+                         QStringLiteral("OSユーザー"), QStringLiteral("マシン名"), QStringLiteral("端末"),
+                         QStringLiteral("プログラム")});
     cbFilter2 = new QComboBox();
     cbFilter2->setEditable(true);
     cbFilter2->setMinimumWidth(160);
@@ -391,7 +394,8 @@ void TfrmSessionInfo::buildControls()
     });
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshPages(); });
     connect(btnEnd, &QToolButton::clicked, this, [this] { close(); });
-    connect(btnShowEditor, &QToolButton::clicked, this, [this] { SQLText->setVisible(!SQLText->isVisible()); });
+    connect(btnShowEditor, &QToolButton::clicked, this,
+            [this] { SQLText->setVisible(!SQLText->isVisible()); });
     connect(cbBackground, &QCheckBox::clicked, this, [this] { RefreshPages(); });
     connect(cbInactive, &QCheckBox::clicked, this, [this] { RefreshPages(); });
     connect(btnKillNow, &QAction::triggered, this, [this] { KillSelected(true); });
@@ -477,8 +481,8 @@ void TfrmSessionInfo::FormShow()
 {
     FTraceAllowed = HasTablePrivilege(CurrentUser.toUpper(), QStringLiteral("DBMS_SYSTEM"));
     // the check boxes follow the options; a change reads the list again
-    const bool changed =
-        cbBackground->isChecked() != OptExclusionBackground || cbInactive->isChecked() != OptExclusionInactive;
+    const bool changed = cbBackground->isChecked() != OptExclusionBackground ||
+                         cbInactive->isChecked() != OptExclusionInactive;
     cbBackground->setChecked(OptExclusionBackground);
     cbInactive->setChecked(OptExclusionInactive);
     if (changed) RefreshPages();
@@ -681,7 +685,8 @@ void TfrmSessionInfo::ClearFilterHistory()
 
 void TfrmSessionInfo::UpdateSessionButtons()
 {
-    const bool one = pcSessionList->currentIndex() == 0 && lvSession->selectedItems().size() == 1 && !ReadOnlyLogon;
+    const bool one =
+        pcSessionList->currentIndex() == 0 && lvSession->selectedItems().size() == 1 && !ReadOnlyLogon;
     btnKillSession->setEnabled(one);
     btnTraceOn->setEnabled(one && FTraceAllowed);
     btnTraceOff->setEnabled(one && FTraceAllowed);
@@ -713,10 +718,9 @@ void TfrmSessionInfo::KillSelected(bool immediate)
     if (ReadOnlyLogon || pcSessionList->currentIndex() != 0 || lvSession->selectedItems().size() != 1 ||
         !SelectedSession(sid, serial))
         return;
-    if (zelvar::platform::messageBox(QStringLiteral("選択されたセッションを、切断してよいですか？"),
-                                     QStringLiteral("確認"),
-                                     zelvar::platform::MB_YESNO | zelvar::platform::MB_ICONQUESTION,
-                                     this) != zelvar::platform::IDYES)
+    if (zelvar::platform::messageBox(
+            QStringLiteral("選択されたセッションを、切断してよいですか？"), QStringLiteral("確認"),
+            zelvar::platform::MB_YESNO | zelvar::platform::MB_ICONQUESTION, this) != zelvar::platform::IDYES)
         return;
     if (KillSession(immediate, sid, serial)) RefreshPages();
 }

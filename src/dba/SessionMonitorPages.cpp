@@ -100,7 +100,8 @@ QString programFile(const QString& path)
     return at < 0 ? path : path.mid(at + 1);
 }
 
-const char* const filterColumns[] = {"s.USERNAME", "s.SCHEMANAME", "s.OSUSER", "s.MACHINE", "s.TERMINAL", "s.PROGRAM"};
+const char* const filterColumns[] = {"s.USERNAME", "s.SCHEMANAME", "s.OSUSER",
+                                     "s.MACHINE",  "s.TERMINAL",   "s.PROGRAM"};
 
 // The image of a row in the upper lists: 2 the program's own session, else 0.
 int rowImage(int64_t sid)
@@ -156,10 +157,10 @@ QString TfrmSessionInfo::LockTypeText(const QString& type, bool blocking)
 
 QString TfrmSessionInfo::LockModeText(const QString& mode, bool blocking)
 {
-    static const char* const all[] = {"None", "Null", "Row-S (SS)", "Row-X (SX)", "Share", "S/Row-X (SSX)",
-                                      "Exclusive"};
-    static const char* const block[] = {"None", "NULL", "ROW-S (SS)", "ROW-X (SX)", "SHARE", "S/ROW-X (SSX)",
-                                        "EXCLUSIVE"};
+    static const char* const all[] = {"None",  "Null",          "Row-S (SS)", "Row-X (SX)",
+                                      "Share", "S/Row-X (SSX)", "Exclusive"};
+    static const char* const block[] = {"None",  "NULL",          "ROW-S (SS)", "ROW-X (SX)",
+                                        "SHARE", "S/ROW-X (SSX)", "EXCLUSIVE"};
     bool ok = false;
     const int m = mode.trimmed().toInt(&ok);
     if (!ok || m < 0 || m > 6) return mode;
@@ -171,13 +172,16 @@ QString TfrmSessionInfo::LockModeText(const QString& mode, bool blocking)
 void TfrmSessionInfo::LoadSessionList()
 {
     QString sql = QStringLiteral(
-        "/* Zelvar */ SELECT si.SID \"SID\", s.STATUS \"Status\", s.SERIAL# \"Serial#\", s.COMMAND \"Command\", "
+        "/* Zelvar */ SELECT si.SID \"SID\", s.STATUS \"Status\", s.SERIAL# \"Serial#\", s.COMMAND "
+        "\"Command\", "
         "s.TYPE \"Type\", s.USERNAME \"DB User\", s.SCHEMANAME \"Schemaname\", s.OSUSER \"Client User\", "
         "s.SERVER \"Server\", s.MACHINE \"Machine\", s.MODULE \"Module\", s.CLIENT_INFO \"Client Info\", "
         "s.TERMINAL \"Terminal\", s.PROGRAM \"Program\", p.PROGRAM \"O.S. Program\", s.LOGON_TIME \"Connect "
-        "Time\", s.LAST_CALL_ET \"Last Call ET\", LOCKWAIT \"Lock Wait\", si.PHYSICAL_READS \"Physical Reads\", "
+        "Time\", s.LAST_CALL_ET \"Last Call ET\", LOCKWAIT \"Lock Wait\", si.PHYSICAL_READS \"Physical "
+        "Reads\", "
         "si.BLOCK_GETS \"Block Gets\", si.CONSISTENT_GETS \"Consistent Gets\", si.BLOCK_CHANGES \"Block "
-        "Changes\", si.CONSISTENT_CHANGES \"Consistent Changes\", s.PROCESS \"Process\", p.SPID \"SPID\", p.PID "
+        "Changes\", si.CONSISTENT_CHANGES \"Consistent Changes\", s.PROCESS \"Process\", p.SPID \"SPID\", "
+        "p.PID "
         "\"PID\", s.AUDSID \"Audsid\", RAWTOHEX(s.SQL_ADDRESS) \"Address\", s.SQL_HASH_VALUE \"SQL Hash\", "
         "s.ACTION \"Action\"\r\n"
         "FROM SYS.V_$SESSION s, SYS.V_$PROCESS p, SYS.V_$SESS_IO si\r\n"
@@ -200,11 +204,12 @@ void TfrmSessionInfo::LoadSessionList()
         const QString status = text(q, "Status");
         QString command;
         GetSqlCommandName(int(number(q, "Command")), command);
-        auto* item = addRow(lvSession, sidText(sid),
-                            {serialText(number(q, "Serial#")), status, text(q, "DB User"), text(q, "Schemaname"),
-                             text(q, "Client User"), text(q, "Machine"), text(q, "Terminal"),
-                             programFile(text(q, "Program")), command, text(q, "Connect Time"),
-                             QString::asprintf("%5lld", static_cast<long long>(number(q, "Last Call ET")))});
+        auto* item =
+            addRow(lvSession, sidText(sid),
+                   {serialText(number(q, "Serial#")), status, text(q, "DB User"), text(q, "Schemaname"),
+                    text(q, "Client User"), text(q, "Machine"), text(q, "Terminal"),
+                    programFile(text(q, "Program")), command, text(q, "Connect Time"),
+                    QString::asprintf("%5lld", static_cast<long long>(number(q, "Last Call ET")))});
         const int image = status == QLatin1String("KILLED") ? 1 : rowImage(sid);
         item->setData(0, Qt::UserRole, image);
         item->setIcon(0, SessionImage(image));
@@ -231,21 +236,21 @@ void TfrmSessionInfo::LoadAllLocks()
         "ID1\", TO_CHAR(lk.ID2) \"Lock ID2\", s.USERNAME \"DB User\", DECODE(ao.OBJECT_NAME, NULL, NULL, "
         "ao.OWNER || '.' || ao.OBJECT_NAME) \"Object Name\"\r\n"
         "FROM (SELECT SID, TYPE, LMODE, REQUEST, ID1, ID2 FROM SYS.V_$LOCK WHERE LMODE > 1) lk,\r\n"
-        "(SELECT USERNAME, OSUSER, PROGRAM, SERIAL#, SQL_ADDRESS, SQL_HASH_VALUE, SID FROM SYS.V_$SESSION) s,\r\n"
+        "(SELECT USERNAME, OSUSER, PROGRAM, SERIAL#, SQL_ADDRESS, SQL_HASH_VALUE, SID FROM SYS.V_$SESSION) "
+        "s,\r\n"
         "SYS.DBA_OBJECTS ao\r\n"
         "WHERE lk.LMODE > 1 AND s.USERNAME IS NOT NULL AND lk.SID = s.sid AND ao.OBJECT_ID (+) = lk.ID1\r\n"
         "ORDER BY 1");
     ListFill fill(lvLockInfo);
     readPage(QStringLiteral("ﾛｯｸ情報取得(SELECT)"), sql, {}, [&](TOCIQuery& q) {
         const int64_t sid = number(q, "SID");
-        auto* item = addRow(lvLockInfo, sidText(sid),
-                            {serialText(number(q, "Serial#")), text(q, "User Name"), text(q, "OS User"),
-                             text(q, "Program"), text(q, "Address"), text(q, "Sql Hash"),
-                             LockTypeText(text(q, "Lock Type"), false), LockModeText(text(q, "Lock Mode"), false),
-                             LockModeText(text(q, "Request Type"), false),
-                             QString::number(text(q, "Lock ID1").toLongLong()),
-                             QString::number(text(q, "Lock ID2").toLongLong()), text(q, "DB User"),
-                             text(q, "Object Name")});
+        auto* item = addRow(
+            lvLockInfo, sidText(sid),
+            {serialText(number(q, "Serial#")), text(q, "User Name"), text(q, "OS User"), text(q, "Program"),
+             text(q, "Address"), text(q, "Sql Hash"), LockTypeText(text(q, "Lock Type"), false),
+             LockModeText(text(q, "Lock Mode"), false), LockModeText(text(q, "Request Type"), false),
+             QString::number(text(q, "Lock ID1").toLongLong()),
+             QString::number(text(q, "Lock ID2").toLongLong()), text(q, "DB User"), text(q, "Object Name")});
         item->setIcon(0, SessionImage(rowImage(sid)));
     });
 }
@@ -253,20 +258,23 @@ void TfrmSessionInfo::LoadAllLocks()
 void TfrmSessionInfo::LoadObjectAccess()
 {
     const QString sql = QStringLiteral(
-        "/* Zelvar */ SELECT a.SID \"SID\", a.SERIAL# \"Serial#\", a.USERNAME \"User\", a.USERNAME \"DB User\", "
+        "/* Zelvar */ SELECT a.SID \"SID\", a.SERIAL# \"Serial#\", a.USERNAME \"User\", a.USERNAME \"DB "
+        "User\", "
         "a.OSUSER \"OS User\", a.STATUS \"Status\", a.TERMINAL \"Terninal Name\", a.TYPE ptype, b.OWNER "
         "\"Schema\", b.OBJECT \"Object\", b.TYPE \"Object Type\", a.SQL_HASH_VALUE \"Sql Hash\"\r\n"
         "FROM SYS.V_$SESSION a, SYS.V_$ACCESS b\r\n"
-        "WHERE a.SID = b.SID AND b.TYPE <> 'NON-EXISTENT' AND b.OWNER IS NOT NULL AND b.OWNER <> 'SYSTEM' AND "
+        "WHERE a.SID = b.SID AND b.TYPE <> 'NON-EXISTENT' AND b.OWNER IS NOT NULL AND b.OWNER <> 'SYSTEM' "
+        "AND "
         "b.OWNER <> 'SYS'\r\n"
         "ORDER BY 3");
     ListFill fill(lvAccess);
     readPage(QStringLiteral("ｱｸｾｽ情報取得(SELECT)"), sql, {}, [&](TOCIQuery& q) {
         const int64_t sid = number(q, "SID");
-        auto* item = addRow(lvAccess, sidText(sid),
-                            {serialText(number(q, "Serial#")), text(q, "User"), text(q, "DB User"),
-                             text(q, "OS User"), text(q, "Status"), text(q, "Terninal Name"), text(q, "PTYPE"),
-                             text(q, "Schema"), text(q, "Object"), text(q, "Object Type"), text(q, "Sql Hash")});
+        auto* item =
+            addRow(lvAccess, sidText(sid),
+                   {serialText(number(q, "Serial#")), text(q, "User"), text(q, "DB User"), text(q, "OS User"),
+                    text(q, "Status"), text(q, "Terninal Name"), text(q, "PTYPE"), text(q, "Schema"),
+                    text(q, "Object"), text(q, "Object Type"), text(q, "Sql Hash")});
         item->setIcon(0, SessionImage(rowImage(sid)));
     });
 }
@@ -274,17 +282,21 @@ void TfrmSessionInfo::LoadObjectAccess()
 void TfrmSessionInfo::LoadBlockingLocks()
 {
     const QString sql = QStringLiteral(
-        "/* Zelvar */ SELECT bs.SID \"SID\", bs.SERIAL# \"Serial#\", ws.SERIAL# \"Waiting Serial#\", bs.USERNAME "
+        "/* Zelvar */ SELECT bs.SID \"SID\", bs.SERIAL# \"Serial#\", ws.SERIAL# \"Waiting Serial#\", "
+        "bs.USERNAME "
         "\"Blocking Oracle User\", bs.USERNAME \"DB User\", ws.USERNAME \"Waiting Oracle User\", ws.USERNAME "
-        "\"Waiting DB User\", bs.SID \"Block SID\", ws.SID \"Wait SID\", RAWTOHEX(bs.SQL_ADDRESS) \"Address\", "
+        "\"Waiting DB User\", bs.SID \"Block SID\", ws.SID \"Wait SID\", RAWTOHEX(bs.SQL_ADDRESS) "
+        "\"Address\", "
         "RAWTOHEX(ws.SQL_ADDRESS) \"Waiting Address\", bs.SQL_HASH_VALUE \"Sql Hash\", ws.SQL_HASH_VALUE "
-        "\"Waiting SQL Hash\", bs.PROGRAM \"Blocking App\", ws.PROGRAM \"Waiting App\", bs.MACHINE \"Blocking "
+        "\"Waiting SQL Hash\", bs.PROGRAM \"Blocking App\", ws.PROGRAM \"Waiting App\", bs.MACHINE "
+        "\"Blocking "
         "Machine\", ws.MACHINE \"Waiting Machine\", bs.OSUSER \"Blocking OS User\", ws.OSUSER \"Waiting OS "
         "User\", hk.TYPE \"Lock Type\", wk.TYPE \"Waiting Lock Type\", hk.LMODE \"Lock Mode\", wk.LMODE "
         "\"Waiting Lock Mode\", hk.REQUEST \"Lock Request\", wk.REQUEST \"Waiting Lock Request\", "
         "TO_CHAR(hk.ID1) \"Lock ID1\", TO_CHAR(hk.ID2) \"Lock ID2\", U.NAME \"UserName\", O.NAME "
         "\"ObjectName\"\r\n"
-        "FROM SYS.V_$LOCK hk, SYS.V_$SESSION bs, SYS.V_$LOCK wk, SYS.V_$SESSION ws, SYS.OBJ$ o, SYS.USER$ u\r\n"
+        "FROM SYS.V_$LOCK hk, SYS.V_$SESSION bs, SYS.V_$LOCK wk, SYS.V_$SESSION ws, SYS.OBJ$ o, SYS.USER$ "
+        "u\r\n"
         "WHERE hk.BLOCK = 1\r\n"
         "AND hk.LMODE != 0\r\n"
         "AND hk.LMODE != 1\r\n"
@@ -297,18 +309,35 @@ void TfrmSessionInfo::LoadBlockingLocks()
     ListFill fill(lvBlocklock);
     readPage(QStringLiteral("ﾌﾞﾛｯｸ･ﾛｯｸ情報取得(SELECT)"), sql, {}, [&](TOCIQuery& q) {
         const int64_t sid = number(q, "SID");
-        auto* item = addRow(
-            lvBlocklock, sidText(sid),
-            {serialText(number(q, "Serial#")), text(q, "Waiting Serial#"), text(q, "Blocking Oracle User"),
-             text(q, "DB User"), text(q, "Waiting Oracle User"), text(q, "Waiting DB User"), text(q, "Block SID"),
-             text(q, "Wait SID"), text(q, "Address"), text(q, "Waiting Address"), text(q, "Sql Hash"),
-             text(q, "Waiting SQL Hash"), text(q, "Blocking App"), text(q, "Waiting App"),
-             text(q, "Blocking Machine"), text(q, "Waiting Machine"), text(q, "Blocking OS User"),
-             text(q, "Waiting OS User"), LockTypeText(text(q, "Lock Type"), true),
-             LockTypeText(text(q, "Waiting Lock Type"), true), LockModeText(text(q, "Lock Mode"), true),
-             LockModeText(text(q, "Waiting Lock Mode"), true), LockModeText(text(q, "Lock Request"), true),
-             LockModeText(text(q, "Waiting Lock Request"), true), text(q, "Lock ID1"), text(q, "Lock ID2"),
-             text(q, "UserName"), text(q, "ObjectName")});
+        auto* item = addRow(lvBlocklock, sidText(sid),
+                            {serialText(number(q, "Serial#")),
+                             text(q, "Waiting Serial#"),
+                             text(q, "Blocking Oracle User"),
+                             text(q, "DB User"),
+                             text(q, "Waiting Oracle User"),
+                             text(q, "Waiting DB User"),
+                             text(q, "Block SID"),
+                             text(q, "Wait SID"),
+                             text(q, "Address"),
+                             text(q, "Waiting Address"),
+                             text(q, "Sql Hash"),
+                             text(q, "Waiting SQL Hash"),
+                             text(q, "Blocking App"),
+                             text(q, "Waiting App"),
+                             text(q, "Blocking Machine"),
+                             text(q, "Waiting Machine"),
+                             text(q, "Blocking OS User"),
+                             text(q, "Waiting OS User"),
+                             LockTypeText(text(q, "Lock Type"), true),
+                             LockTypeText(text(q, "Waiting Lock Type"), true),
+                             LockModeText(text(q, "Lock Mode"), true),
+                             LockModeText(text(q, "Waiting Lock Mode"), true),
+                             LockModeText(text(q, "Lock Request"), true),
+                             LockModeText(text(q, "Waiting Lock Request"), true),
+                             text(q, "Lock ID1"),
+                             text(q, "Lock ID2"),
+                             text(q, "UserName"),
+                             text(q, "ObjectName")});
         item->setIcon(0, SessionImage(rowImage(sid)));
     });
 }
@@ -316,12 +345,16 @@ void TfrmSessionInfo::LoadBlockingLocks()
 void TfrmSessionInfo::LoadRollbackUse()
 {
     const QString sql = QStringLiteral(
-        "/* Zelvar */ SELECT s.SID \"SID\", s.SERIAL# \"Serial#\", r.NAME \"RBS\", t.STATUS \"Trans Status\", "
-        "s.STATUS \"Status\", t.PTX \"Parallel?\", t.START_TIME \"Trans START Time\", SYSDATE - (s.last_call_et / "
+        "/* Zelvar */ SELECT s.SID \"SID\", s.SERIAL# \"Serial#\", r.NAME \"RBS\", t.STATUS \"Trans "
+        "Status\", "
+        "s.STATUS \"Status\", t.PTX \"Parallel?\", t.START_TIME \"Trans START Time\", SYSDATE - "
+        "(s.last_call_et / "
         "86400) \"Last Call\", s.USERNAME \"Oracle User\", s.MACHINE \"Machine\", s.PROGRAM \"Program\", "
         "s.MODULE \"Module\", s.OSUSER \"OS User\", t.UBABLK \"Block ID\", t.USED_UBLK \"Undo blocks Used\", "
-        "t.NOUNDO \"Noundo Trans\", t.USED_UREC \"Undo Records\", t.LOG_IO \"Logical IO\", t.PHY_IO \"Physical "
-        "IO\", t.CR_GET \"Consistent Gets\", t.CR_CHANGE \"Consistent Change\", s.AUDSID \"Audsid\", s.USERNAME "
+        "t.NOUNDO \"Noundo Trans\", t.USED_UREC \"Undo Records\", t.LOG_IO \"Logical IO\", t.PHY_IO "
+        "\"Physical "
+        "IO\", t.CR_GET \"Consistent Gets\", t.CR_CHANGE \"Consistent Change\", s.AUDSID \"Audsid\", "
+        "s.USERNAME "
         "\"DB User\", s.SQL_HASH_VALUE \"Sql Hash\"\r\n"
         "FROM SYS.V_$SESSION s, SYS.V_$TRANSACTION t, SYS.V_$ROLLNAME r\r\n"
         "WHERE s.TADDR = t.ADDR AND t.XIDUSN = r.USN");
@@ -341,13 +374,13 @@ void TfrmSessionInfo::LoadRollbackUse()
 bool TfrmSessionInfo::LoadOpenCursors(int sid)
 {
     ListFill fill(lvCursor);
-    return readPage(QStringLiteral("ﾛｸﾞﾌｧｲﾙ取得(SELECT)"),
-                    QStringLiteral("/* Zelvar */ SELECT * FROM V$OPEN_CURSOR WHERE SID=:SID"),
-                    {{QStringLiteral("SID"), sid}}, [&](TOCIQuery& q) {
-                        addRow(lvCursor, rawText(q, "SADDR"),
-                               {text(q, "USER_NAME"), rawText(q, "ADDRESS"), text(q, "HASH_VALUE"),
-                                text(q, "SQL_TEXT")});
-                    });
+    return readPage(
+        QStringLiteral("ﾛｸﾞﾌｧｲﾙ取得(SELECT)"),
+        QStringLiteral("/* Zelvar */ SELECT * FROM V$OPEN_CURSOR WHERE SID=:SID"),
+        {{QStringLiteral("SID"), sid}}, [&](TOCIQuery& q) {
+            addRow(lvCursor, rawText(q, "SADDR"),
+                   {text(q, "USER_NAME"), rawText(q, "ADDRESS"), text(q, "HASH_VALUE"), text(q, "SQL_TEXT")});
+        });
 }
 
 bool TfrmSessionInfo::LoadSqlHistory(int sid)
@@ -360,8 +393,8 @@ bool TfrmSessionInfo::LoadSqlHistory(int sid)
     for (const TSQLHistory& h : FStatements) {
         auto n = [](int64_t v) { return QString::asprintf("%8lld", static_cast<long long>(v)); };
         auto* item = addRow(lvSQLText, h.SqlText,
-                            {h.FirstLoadTime, n(h.RowsProcessed), n(h.Executions), h.OptimizerMode, n(h.Loads),
-                             n(h.DiskReads), n(h.BufferGets), h.HashValue, h.Address, h.SqlId});
+                            {h.FirstLoadTime, n(h.RowsProcessed), n(h.Executions), h.OptimizerMode,
+                             n(h.Loads), n(h.DiskReads), n(h.BufferGets), h.HashValue, h.Address, h.SqlId});
         item->setIcon(0, SessionImage(3));
     }
     return true;
@@ -431,9 +464,10 @@ bool loadColumnRows(TListViewEx* list, const QString& tag, const QString& sql, i
 
 bool TfrmSessionInfo::LoadSessionRow(int sid, int serial)
 {
-    return loadColumnRows(lvSessionInfo, QStringLiteral("ｾｯｼｮﾝ情報取得(SELECT)"),
-                          QStringLiteral("/* Zelvar */ SELECT * FROM V$SESSION WHERE SID=:SID AND SERIAL#=:SERIAL"),
-                          sid, serial);
+    return loadColumnRows(
+        lvSessionInfo, QStringLiteral("ｾｯｼｮﾝ情報取得(SELECT)"),
+        QStringLiteral("/* Zelvar */ SELECT * FROM V$SESSION WHERE SID=:SID AND SERIAL#=:SERIAL"), sid,
+        serial);
 }
 
 bool TfrmSessionInfo::LoadProcessRow(int sid, int serial)

@@ -68,7 +68,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::string transactionStart;
     std::mutex traceMutex;
     std::string traceFile; // empty: SQL trace off
-    bool batch = false; // seeding: DDL joins the running transaction
+    bool batch = false;    // seeding: DDL joins the running transaction
 
     // Dictionary lookups run with every statement: their prepared statements are kept per
     // connection (at most statementCacheSize texts) instead of being parsed each time.

@@ -52,9 +52,9 @@ protected:
         CurrentServer = QStringLiteral("<LOCAL>");
         CurrentConnectMode = QStringLiteral("Normal");
         dm = std::make_unique<TdmMain>();
-        ASSERT_TRUE(ConnectDatabase()) << (messages.shown.isEmpty() ? std::string()
-                                                                    : messages.shown.first().text.toStdString())
-                                       << (EventLogLines.isEmpty() ? std::string() : EventLogLines.first().toStdString());
+        ASSERT_TRUE(ConnectDatabase())
+            << (messages.shown.isEmpty() ? std::string() : messages.shown.first().text.toStdString())
+            << (EventLogLines.isEmpty() ? std::string() : EventLogLines.first().toStdString());
         OwnSessionId = IsDbaUser ? GetOwnSessionId() : 0;
         messages.shown.clear();
         EventLogLines.clear();
@@ -62,7 +62,10 @@ protected:
     static QString owner() { return appLogon().user.toUpper(); }
     void sql(const QString& text) { dm->DB->ExecSQL(text); }
     // The server's error for the statement, empty when it runs.
-    static std::string refuses(TOCIDatabase* db, const QString& text) { return serverRefuses(db, text).toStdString(); }
+    static std::string refuses(TOCIDatabase* db, const QString& text)
+    {
+        return serverRefuses(db, text).toStdString();
+    }
     // The first column of the first row, as text (empty for none).
     QString value(const QString& text)
     {

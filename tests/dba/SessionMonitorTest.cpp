@@ -131,7 +131,8 @@ TEST_F(SessionMonitorTest, LockPagesShowThePairAndKillingTheHolderFreesTheWaiter
     EXPECT_EQ(lock->text(8), QStringLiteral("Exclusive"));
     EXPECT_EQ(lock->text(9), QStringLiteral("None"));
     window->pcSessionList->setCurrentIndex(3);
-    ASSERT_EQ(window->lvBlocklock->topLevelItemCount(), 1) << EventLogLines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(window->lvBlocklock->topLevelItemCount(), 1)
+        << EventLogLines.join(QLatin1Char('\n')).toStdString();
     QTreeWidgetItem* block = window->lvBlocklock->topLevelItem(0);
     EXPECT_EQ(block->text(0).trimmed().toInt(), holderSid);
     EXPECT_EQ(block->text(8).toInt(), waiter.sid);
@@ -242,8 +243,9 @@ TEST(SessionMonitorLocks, TypesAndModesDecodePerPage)
                           Case{"TT", true, "Temp TABLE"}, Case{"ZZ", false, "ZZ"}})
         EXPECT_EQ(TfrmSessionInfo::LockTypeText(QString::fromLatin1(c.value), c.blocking),
                   QString::fromLatin1(c.text));
-    for (const Case& c : {Case{"0", false, "None"}, Case{"1", true, "NULL"}, Case{"5", false, "S/Row-X (SSX)"},
-                          Case{"6", true, "EXCLUSIVE"}, Case{"7", false, "7"}})
+    for (const Case& c :
+         {Case{"0", false, "None"}, Case{"1", true, "NULL"}, Case{"5", false, "S/Row-X (SSX)"},
+          Case{"6", true, "EXCLUSIVE"}, Case{"7", false, "7"}})
         EXPECT_EQ(TfrmSessionInfo::LockModeText(QString::fromLatin1(c.value), c.blocking),
                   QString::fromLatin1(c.text));
 }

@@ -28,15 +28,17 @@ TEST_F(SessionServerTest, HolderAndWaiterShowAndKillingTheHolderFreesTheWaiter)
                   .arg(waiterSid));
 
     // the pair: the holder's exclusive TX lock blocks, the waiter requests it
-    EXPECT_EQ(value(QStringLiteral("SELECT BLOCK || '/' || LMODE || '/' || REQUEST FROM V$LOCK WHERE SID = %1 "
-                                   "AND TYPE = 'TX'")
-                        .arg(holderSid)),
-              QStringLiteral("1/6/0"));
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM V$LOCK H, V$LOCK W WHERE H.SID = %1 AND W.SID = %2 AND "
-                                   "W.REQUEST = 6 AND H.ID1 = W.ID1 AND H.ID2 = W.ID2")
-                        .arg(holderSid)
-                        .arg(waiterSid)),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT BLOCK || '/' || LMODE || '/' || REQUEST FROM V$LOCK WHERE SID = %1 "
+                             "AND TYPE = 'TX'")
+                  .arg(holderSid)),
+        QStringLiteral("1/6/0"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM V$LOCK H, V$LOCK W WHERE H.SID = %1 AND W.SID = %2 AND "
+                             "W.REQUEST = 6 AND H.ID1 = W.ID1 AND H.ID2 = W.ID2")
+                  .arg(holderSid)
+                  .arg(waiterSid)),
+        QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM V$SESSION S, V$TRANSACTION T, V$ROLLNAME R WHERE "
                                    "S.TADDR = T.ADDR AND T.XIDUSN = R.USN AND S.SID = %1")
                         .arg(holderSid)),
@@ -49,11 +51,12 @@ TEST_F(SessionServerTest, HolderAndWaiterShowAndKillingTheHolderFreesTheWaiter)
               QStringLiteral("6"));
 
     // a wrong serial number kills nothing
-    const QString serial = value(QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = %1").arg(holderSid));
-    EXPECT_THAT(refuses(dm->DB, QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'")
-                                          .arg(holderSid)
-                                          .arg(serial.toInt() + 1)),
-                ::testing::HasSubstr("ORA-00030"));
+    const QString serial =
+        value(QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = %1").arg(holderSid));
+    EXPECT_THAT(
+        refuses(dm->DB,
+                QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(holderSid).arg(serial.toInt() + 1)),
+        ::testing::HasSubstr("ORA-00030"));
 
     // killing the holder rolls its work back at once: the waiter's update goes through
     sql(QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(holderSid).arg(serial));
@@ -61,13 +64,16 @@ TEST_F(SessionServerTest, HolderAndWaiterShowAndKillingTheHolderFreesTheWaiter)
     EXPECT_TRUE(waiter.error.isEmpty()) << waiter.error.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM V$SESSION WHERE SID = %1").arg(holderSid)),
               QStringLiteral("KILLED"));
-    EXPECT_THAT(refuses(holder.get(), QStringLiteral("SELECT 1 FROM DUAL")), ::testing::HasSubstr("ORA-00028"));
-    EXPECT_EQ(value(QStringLiteral("SELECT V FROM %1.SM_LOCKS WHERE K = 1").arg(owner())), QStringLiteral("W"));
+    EXPECT_THAT(refuses(holder.get(), QStringLiteral("SELECT 1 FROM DUAL")),
+                ::testing::HasSubstr("ORA-00028"));
+    EXPECT_EQ(value(QStringLiteral("SELECT V FROM %1.SM_LOCKS WHERE K = 1").arg(owner())),
+              QStringLiteral("W"));
     // the waiter's statement is the one of the SQL area
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM V$SESSION S, V$SQLAREA A WHERE S.SID = %1 AND "
-                                   "S.SQL_ADDRESS = A.ADDRESS AND A.SQL_TEXT LIKE 'UPDATE SM_LOCKS SET V = ''W''%'")
-                        .arg(waiterSid)),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM V$SESSION S, V$SQLAREA A WHERE S.SID = %1 AND "
+                             "S.SQL_ADDRESS = A.ADDRESS AND A.SQL_TEXT LIKE 'UPDATE SM_LOCKS SET V = ''W''%'")
+                  .arg(waiterSid)),
+        QStringLiteral("1"));
 }
 
 TEST_F(SessionServerTest, DisconnectAfterTransactionWaitsForTheCommit)
@@ -86,8 +92,10 @@ TEST_F(SessionServerTest, DisconnectAfterTransactionWaitsForTheCommit)
     other->Commit();
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM V$SESSION WHERE SID = %1").arg(sid)),
               QStringLiteral("KILLED"));
-    EXPECT_THAT(refuses(other.get(), QStringLiteral("SELECT 1 FROM DUAL")), ::testing::HasSubstr("ORA-00028"));
-    EXPECT_EQ(value(QStringLiteral("SELECT V FROM %1.SM_LOCKS WHERE K = 2").arg(owner())), QStringLiteral("Q"));
+    EXPECT_THAT(refuses(other.get(), QStringLiteral("SELECT 1 FROM DUAL")),
+                ::testing::HasSubstr("ORA-00028"));
+    EXPECT_EQ(value(QStringLiteral("SELECT V FROM %1.SM_LOCKS WHERE K = 2").arg(owner())),
+              QStringLiteral("Q"));
 
     // a session without a transaction goes at once; the own session and bad texts are refused
     auto idle = openSession(QStringLiteral("SS_IDLE"), appLogon());
@@ -116,9 +124,13 @@ TEST_F(SessionServerTest, SqlTraceWritesTheSessionsStatementsUntilSwitchedOff)
     auto other = openSession(QStringLiteral("SS_TRACE"), appLogon());
     const int sid = sidOf(other.get());
     const QString serial = value(QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = %1").arg(sid));
-    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, TRUE); END;").arg(sid).arg(serial));
+    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, TRUE); END;")
+            .arg(sid)
+            .arg(serial));
     exec(other.get(), QStringLiteral("SELECT 'traced one' FROM DUAL"));
-    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, FALSE); END;").arg(sid).arg(serial));
+    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, FALSE); END;")
+            .arg(sid)
+            .arg(serial));
     exec(other.get(), QStringLiteral("SELECT 'not traced' FROM DUAL"));
 
     const QString spid = value(QStringLiteral("SELECT SPID FROM V$PROCESS WHERE ADDR = (SELECT PADDR FROM "
@@ -130,9 +142,9 @@ TEST_F(SessionServerTest, SqlTraceWritesTheSessionsStatementsUntilSwitchedOff)
     EXPECT_TRUE(text.contains(QStringLiteral("traced one")));
     EXPECT_FALSE(text.contains(QStringLiteral("not traced")));
     EXPECT_THAT(refuses(dm->DB, QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, "
-                                                     "TRUE); END;")
-                                          .arg(sid)
-                                          .arg(serial.toInt() + 1)),
+                                               "TRUE); END;")
+                                    .arg(sid)
+                                    .arg(serial.toInt() + 1)),
                 ::testing::HasSubstr("ORA-00030"));
 }
 
@@ -142,7 +154,8 @@ TEST_F(SessionServerTest, CountersGrowAndOracleCatalogColumnsRead)
     auto other = openSession(QStringLiteral("SS_COUNT"), appLogon());
     const int sid = sidOf(other.get());
     const auto gets = [&] {
-        return value(QStringLiteral("SELECT CONSISTENT_GETS FROM V$SESS_IO WHERE SID = %1").arg(sid)).toLongLong();
+        return value(QStringLiteral("SELECT CONSISTENT_GETS FROM V$SESS_IO WHERE SID = %1").arg(sid))
+            .toLongLong();
     };
     const auto calls = [&] {
         return value(QStringLiteral("SELECT S.VALUE FROM V$SESSTAT S, V$STATNAME N WHERE S.SID = %1 AND "
