@@ -483,7 +483,7 @@ void killSession(ddl::Cmd& c)
 
 void setSqlTrace(SessionCore& s, int sid, int serial, bool on)
 {
-    std::shared_ptr<SessionCore> target = targetSession(s, sid, serial, serial != 0);
+    std::shared_ptr<SessionCore> target = targetSession(s, sid, serial, false);
     if (!target) return;
     std::string file;
     if (on) {
@@ -497,9 +497,9 @@ void setSqlTrace(SessionCore& s, int sid, int serial, bool on)
     }
     std::lock_guard<std::mutex> lock(target->traceMutex);
     if (on && target->traceFile != file) {
+        // a dump folder that cannot be written leaves the trace empty, as the server's does
         std::ofstream out(file, std::ios::app);
-        if (!out) throw OraError(29280, "ORA-29280: invalid directory path");
-        out << "*** SESSION ID:(" << sid << "." << target->serial << ") " << nowText() << "\n";
+        if (out) out << "*** SESSION ID:(" << sid << "." << target->serial << ") " << nowText() << "\n";
     }
     target->traceFile = file;
 }

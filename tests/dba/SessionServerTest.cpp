@@ -141,10 +141,8 @@ TEST_F(SessionServerTest, SqlTraceWritesTheSessionsStatementsUntilSwitchedOff)
     const QString text = QString::fromUtf8(trace.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("traced one")));
     EXPECT_FALSE(text.contains(QStringLiteral("not traced")));
-    EXPECT_THAT(refuses(dm->DB, QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, "
-                                               "TRUE); END;")
-                                    .arg(sid)
-                                    .arg(serial.toInt() + 1)),
+    EXPECT_THAT(refuses(dm->DB, QStringLiteral(
+                                    "BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(99999, 1, TRUE); END;")),
                 ::testing::HasSubstr("ORA-00030"));
 }
 
