@@ -522,6 +522,8 @@ std::vector<std::pair<std::string, std::string>> adminViews()
              "'SYSTEM_MOD' ELSE 'FALSE' END AS ISMODIFIED, 'FALSE' AS ISADJUSTED, DESCRIPTION FROM "
              "\"SYS.PARAM$\""});
     mergeInstanceViews(views);
+    for (auto& v : sessionViews())
+        views.push_back(std::move(v));
     return views;
 }
 

@@ -874,6 +874,9 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
     if ((w == "PURGE" || w == "FLASHBACK") && s.database->major < 10)
         c.error(900, "ORA-00900: invalid SQL statement", 0);
     c.i = 1;
+    // ending another session takes no write lock: the session to end may hold it
+    if (w == "ALTER" && tokens[1].is("SYSTEM") && (tokens[2].is("KILL") || tokens[2].is("DISCONNECT")))
+        return killSession(c), 0;
     if (w == "CREATE")
         runDdl(s, [&] { create(c); });
     else if (w == "DROP")

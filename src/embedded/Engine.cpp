@@ -253,7 +253,9 @@ void SessionCore::beginWrite(bool nowait)
         return;
     }
     sqlite3_busy_timeout(db, nowait ? 0 : 10000);
+    if (!nowait) lockWaitSince = std::time(nullptr); // V$LOCK shows the wait while it lasts
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    lockWaitSince = 0;
     sqlite3_busy_timeout(db, 10000);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         throw OraError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
@@ -264,11 +266,13 @@ void SessionCore::commit()
 {
     if (inTransaction()) exec("COMMIT");
     if (!temporaryCopies.empty()) endTemporaryTransaction(*this);
+    sessionTransactionEnds(*this);
 }
 
 void SessionCore::rollback()
 {
     if (inTransaction()) exec("ROLLBACK");
+    sessionTransactionEnds(*this);
 }
 
 void SessionCore::fail(int rc, const std::string&)
@@ -853,8 +857,21 @@ public:
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
-        holdUntilBroken();
-        auto cursor = runAtomically(withInfo, info);
+        sessionCallStarts(*core_, int64_t(std::hash<std::string>{}(hidePasswords(sql_)) & 0xffffffffu),
+                          commandType());
+        std::unique_ptr<Cursor> cursor;
+        try {
+            holdUntilBroken();
+            cursor = runAtomically(withInfo, info);
+        } catch (...) {
+            sessionCallEnds(*core_, 0);
+            // a session killed during the call loses its transaction with it
+            if (!core_->killed) throw;
+            core_->rollback();
+            throw OraError(28, "ORA-00028: your session has been killed");
+        }
+        sessionCallEnds(*core_, rows_);
+        traceStatement(*core_, sql_, rows_);
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
         core_->database->recordSql(sql_, commandType(), rows_, core_->user, core_->sid);
         DatabaseImpl& db = *core_->database;
@@ -1581,6 +1598,7 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
     registerMemoryTables(db, this);
     registerAdminTables(db, this);
     registerInstanceFunctions(db, core);
+    registerSessionTables(db, this);
     registerSequenceFunctions(db, this);
     auto self = this;
     sqlite3_create_function_v2(

@@ -59,7 +59,17 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // what the client reports about itself
     std::string module, action, clientInfo, clientIdentifier;
     bool ended = false; // OCISessionEnd ran
-    bool batch = false; // seeding: DDL joins the running transaction
+    // What V$SESSION, V$LOCK, V$TRANSACTION and the statistics views show of the session's
+    // work (SessionViews.cpp): calls and rows, the statement of the running call, when the
+    // last call began or ended, since when it waits for the write lock, the start of its
+    // transaction; a disconnect that waits for the transaction's end; the SQL trace file.
+    std::atomic<int64_t> calls{0}, rowsDone{0}, currentHash{0}, lastCallAt{0}, lockWaitSince{0};
+    std::atomic<int> currentCommand{0};
+    std::atomic<bool> killAtTransactionEnd{false};
+    std::string transactionStart;
+    std::mutex traceMutex;
+    std::string traceFile; // empty: SQL trace off
+    bool batch = false;    // seeding: DDL joins the running transaction
 
     // Dictionary lookups run with every statement: their prepared statements are kept per
     // connection (at most statementCacheSize texts) instead of being parsed each time.
@@ -285,6 +295,24 @@ void resultValue(sqlite3_context* ctx, const Value& v);
 void registerMemoryTables(sqlite3* db, DatabaseImpl* database);
 // The tables and functions behind the administration views (AdminViews.cpp).
 void registerAdminTables(sqlite3* db, DatabaseImpl* database);
+// The session, lock, transaction and wait views and what stands behind them (SessionViews.cpp).
+void registerSessionTables(sqlite3* db, DatabaseImpl* database);
+std::vector<std::pair<std::string, std::string>> sessionViews();
+// ALTER SYSTEM KILL SESSION / DISCONNECT SESSION, run without taking the write lock.
+namespace ddl {
+struct Cmd;
+}
+void killSession(ddl::Cmd& c);
+// DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION: the session's statements go to a trace file.
+void setSqlTrace(SessionCore& s, int sid, int serial, bool on);
+// Writes a statement to the session's trace file while SQL trace is on.
+void traceStatement(SessionCore& s, const std::string& sql, uint64_t rows);
+// The statement as the SQL area keeps it: passwords after IDENTIFIED BY replaced.
+std::string hidePasswords(const std::string& sql);
+// The bookkeeping at a call's start and end, and at a transaction's end.
+void sessionCallStarts(SessionCore& s, int64_t hash, int command);
+void sessionCallEnds(SessionCore& s, uint64_t rows);
+void sessionTransactionEnds(SessionCore& s);
 // The administration views (name, SQL), which take the place of same-named ones.
 std::vector<std::pair<std::string, std::string>> adminViews();
 void mergeAdminViews(std::vector<std::pair<std::string, std::string>>& views);

@@ -1072,9 +1072,7 @@ private:
         } else if (pkg == "DBMS_REFRESH" && fn == "DESTROY") {
             throw OraError(23404, "ORA-23404: refresh group \"" + valueText(arg(0)) + "\" does not exist");
         } else if (pkg == "DBMS_SYSTEM" && fn == "SET_SQL_TRACE_IN_SESSION") {
-            std::lock_guard<std::mutex> lock(s_.database->sessionsMutex);
-            if (!s_.database->sessions.count(int(toInt(arg(0)))))
-                throw OraError(30, "ORA-00030: User session ID does not exist.");
+            setSqlTrace(s_, int(toInt(arg(0))), int(toInt(arg(1))), toInt(arg(2)) != 0);
         } else if (pkg == "DBMS_STATS" && (fn == "GATHER_TABLE_STATS" || fn == "DELETE_TABLE_STATS")) {
             runOn(s_, std::string("ANALYZE TABLE ") + quoteIdent(valueText(arg(0))) + "." +
                           quoteIdent(valueText(arg(1))) +

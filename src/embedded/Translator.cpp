@@ -209,6 +209,8 @@ ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn
     std::string o = owner ? *owner : s.schema;
     std::string name = nameIn;
     bool allowPublic = !owner || *owner == "SYS";
+    // Oracle's OBJ$ and USER$ are read through views with their columns (SessionViews.cpp)
+    if (owner && *owner == "SYS" && (name == "OBJ$" || name == "USER$")) name = "ZV_" + name;
     const char* typeSql = "SELECT TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE NOT IN "
                           "('INDEX','PACKAGE BODY','TYPE BODY','TRIGGER','LOB') ORDER BY TYPE";
     for (int depth = 0; depth < 10; ++depth) {

@@ -7,6 +7,7 @@
 #include "objecteditors/ExportData.h"
 #include "objecteditors/ScriptOutput.h"
 #include "objecteditors/ShowSQL.h"
+#include "dba/SessionMonitor.h"
 #include "grid/Wextable.h"
 #include "objecteditors/DatabaseLinkEditor.h"
 #include "objecteditors/LibraryEditor.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
     zelvar::texttools::registerCompareTextWindow();
     zelvar::dba::registerTabSpaceInfoWindow();
     zelvar::dba::registerStorageDialogs();
+    zelvar::dba::registerSessionMonitorWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);

@@ -16,6 +16,7 @@
 // further lines (default 2) ZELVAR_STANDIN_SLEEP milliseconds apart, writes the log file
 // that the LOG= line names and ends with ZELVAR_STANDIN_EXIT (default 0).
 //
+// Started under the name "tkprof" it stands in for the trace formatter (see below).
 // Started under the name "sqlplus" it stands in for the SQL tool instead: it appends
 // its arguments, its environment and its input to the file ZELVAR_STANDIN_RECORD
 // names, answers a CONNECT line with "Connected." and a line @"script" with the
@@ -160,11 +161,38 @@ int standInExportTool(int argc, char** argv)
 
 } // namespace
 
+// Under the name "tkprof": appends its arguments (one a line) to the file
+// ZELVAR_STANDIN_RECORD names and writes the output file (its second argument) with a
+// heading and the lines of the trace file (its first).
+int standInTraceFormatter(int argc, char** argv)
+{
+    if (const char* record = std::getenv("ZELVAR_STANDIN_RECORD")) {
+        if (FILE* f = std::fopen(record, "ab")) {
+            for (int k = 1; k < argc; ++k)
+                std::fprintf(f, "%s\n", argv[k]);
+            std::fclose(f);
+        }
+    }
+    if (argc < 3) return 1;
+    FILE* out = std::fopen(argv[2], "wb");
+    if (!out) return 2;
+    std::fprintf(out, "TKPROF: formatted trace\n");
+    if (FILE* in = std::fopen(argv[1], "rb")) {
+        int c;
+        while ((c = std::fgetc(in)) != EOF)
+            std::fputc(c, out);
+        std::fclose(in);
+    }
+    std::fclose(out);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const char* slash = std::strrchr(argv[0], '/');
     if (std::strcmp(slash ? slash + 1 : argv[0], "exp") == 0) return standInExportTool(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "sqlplus") == 0) return standInSqlTool(argc, argv);
+    if (std::strcmp(slash ? slash + 1 : argv[0], "tkprof") == 0) return standInTraceFormatter(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string op = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";

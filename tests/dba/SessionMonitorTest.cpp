@@ -1,0 +1,251 @@
+// The session monitor on the embedded server: the own session first selected and blue,
+// the lock pages with a holder and a waiter, the detail pages, killing from the list,
+// the filter and its history, read-only logons and the trace grant.
+#include "SessionFixture.h"
+
+#include "components/EditorEx.h"
+#include "components/ListViewEx.h"
+#include "core/SettingsHistory.h"
+#include "dba/SessionMonitor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace zelvar::test;
+
+namespace {
+
+class SessionMonitorTest : public SessionDbaFixture {
+protected:
+    void TearDown() override
+    {
+        delete window;
+        SessionDbaFixture::TearDown();
+    }
+    void open()
+    {
+        OptExclusionBackground = true;
+        OptExclusionInactive = false;
+        window = new TfrmSessionInfo();
+        window->resize(1100, 700);
+        window->show();
+        QApplication::processEvents();
+    }
+    QTreeWidgetItem* rowOf(TListViewEx* list, int sid)
+    {
+        for (int k = 0; k < list->topLevelItemCount(); ++k)
+            if (list->topLevelItem(k)->text(0).trimmed().toInt() == sid) return list->topLevelItem(k);
+        return nullptr;
+    }
+    void select(TListViewEx* list, int sid)
+    {
+        QTreeWidgetItem* item = rowOf(list, sid);
+        ASSERT_NE(item, nullptr) << sid;
+        list->clearSelection();
+        list->setCurrentItem(item);
+        item->setSelected(true);
+    }
+    QStringList column(TListViewEx* list, int c)
+    {
+        QStringList out;
+        for (int k = 0; k < list->topLevelItemCount(); ++k)
+            out << list->topLevelItem(k)->text(c);
+        return out;
+    }
+    TfrmSessionInfo* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(SessionMonitorTest, OwnSessionSelectedBlueAndEveryDetailPageReads)
+{
+    REQUIRE_SERVER();
+    auto other = openSession(QStringLiteral("SM_OTHER"), appLogon());
+    const int otherSid = sidOf(other.get());
+    exec(other.get(), QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7369"));
+    open();
+    TListViewEx* list = window->lvSession;
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(0).trimmed().toInt(), OwnSessionId);
+    EXPECT_EQ(list->currentItem()->foreground(0).color(), QColor(Qt::blue));
+    EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toInt(), 2);
+    EXPECT_EQ(list->currentItem()->text(0), QString::asprintf("%12d", OwnSessionId));
+    // background sessions left out by the option; the other session listed as the demo user
+    EXPECT_FALSE(column(list, 3).contains(QString()));
+    ASSERT_NE(rowOf(list, otherSid), nullptr);
+    EXPECT_EQ(rowOf(list, otherSid)->text(3), owner());
+    window->cbBackground->click();
+    EXPECT_TRUE(column(list, 3).contains(QString()));
+
+    // each lower page for the other session
+    select(list, otherSid);
+    for (int page = 0; page < 8; ++page) {
+        window->pcValue->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(EventLogLines.isEmpty()) << EventLogLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(column(window->lvCursor, 4).join(QString()).contains(QStringLiteral("EMPNO = 7369")));
+    EXPECT_GE(window->Statements().size(), 1);
+    EXPECT_TRUE(column(window->lvUsedObjects, 0).contains(QStringLiteral("EMP")));
+    EXPECT_TRUE(column(window->lvSessionInfo, 0).contains(QStringLiteral("SQL_HASH_VALUE")));
+    EXPECT_TRUE(column(window->lvProcessInfo, 0).contains(QStringLiteral("SPID")));
+    EXPECT_GE(window->lvStatistics->topLevelItemCount(), 1);
+    EXPECT_EQ(window->lvEventInfo->topLevelItemCount(), 2);
+    EXPECT_EQ(window->lvWaitInfo->topLevelItemCount(), 1);
+    // the full text of a statement in the editor, also sent to the SQL history list
+    window->pcValue->setCurrentIndex(1);
+    QTreeWidgetItem* first = nullptr;
+    for (int k = 0; k < window->lvSQLText->topLevelItemCount(); ++k)
+        if (window->lvSQLText->topLevelItem(k)->text(0).contains(QStringLiteral("7369")))
+            first = window->lvSQLText->topLevelItem(k);
+    ASSERT_NE(first, nullptr);
+    window->lvSQLText->setCurrentItem(first);
+    EXPECT_EQ(window->SQLText->text(), QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7369"));
+    // the statistics filter
+    window->pcValue->setCurrentIndex(2);
+    window->InpFilter->setText(QStringLiteral("user CALLS"));
+    window->btnFilter->click();
+    EXPECT_EQ(column(window->lvStatistics, 0), QStringList{QStringLiteral("user calls")});
+}
+
+TEST_F(SessionMonitorTest, LockPagesShowThePairAndKillingTheHolderFreesTheWaiter)
+{
+    REQUIRE_SERVER();
+    prepareTable();
+    auto holder = openSession(QStringLiteral("SM_HOLDER"), appLogon());
+    exec(holder.get(), QStringLiteral("UPDATE SM_LOCKS SET V = 'H' WHERE K = 1"));
+    const int holderSid = sidOf(holder.get());
+    Waiter waiter(*this, QStringLiteral("UPDATE SM_LOCKS SET V = 'W' WHERE K = 1"));
+    waitUntil(QStringLiteral("SELECT COUNT(*) FROM V$SESSION WHERE SID = %1 AND LOCKWAIT IS NOT NULL")
+                  .arg(waiter.sid));
+    open();
+    window->pcSessionList->setCurrentIndex(1);
+    QTreeWidgetItem* lock = rowOf(window->lvLockInfo, holderSid);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->text(7), QStringLiteral("Transaction"));
+    EXPECT_EQ(lock->text(8), QStringLiteral("Exclusive"));
+    EXPECT_EQ(lock->text(9), QStringLiteral("None"));
+    window->pcSessionList->setCurrentIndex(3);
+    ASSERT_EQ(window->lvBlocklock->topLevelItemCount(), 1)
+        << EventLogLines.join(QLatin1Char('\n')).toStdString();
+    QTreeWidgetItem* block = window->lvBlocklock->topLevelItem(0);
+    EXPECT_EQ(block->text(0).trimmed().toInt(), holderSid);
+    EXPECT_EQ(block->text(8).toInt(), waiter.sid);
+    EXPECT_EQ(block->text(19), QStringLiteral("Transaction"));
+    EXPECT_EQ(block->text(21), QStringLiteral("EXCLUSIVE"));
+    EXPECT_EQ(block->text(24), QStringLiteral("EXCLUSIVE"));
+    window->pcSessionList->setCurrentIndex(4);
+    ASSERT_NE(rowOf(window->lvRollbackSegment, holderSid), nullptr);
+    EXPECT_TRUE(rowOf(window->lvRollbackSegment, holderSid)->text(2).startsWith(QStringLiteral("_SYSSMU")));
+
+    // kill the holder from the session list: asked first, then the list shows it KILLED
+    window->pcSessionList->setCurrentIndex(0);
+    select(window->lvSession, holderSid);
+    EXPECT_TRUE(window->btnKillSession->isEnabled());
+    window->btnKillNow->trigger();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("選択されたセッションを、切断してよいですか？"));
+    waiter.join();
+    EXPECT_TRUE(waiter.error.isEmpty()) << waiter.error.toStdString();
+    QTreeWidgetItem* killed = rowOf(window->lvSession, holderSid);
+    ASSERT_NE(killed, nullptr);
+    EXPECT_EQ(killed->text(2), QStringLiteral("KILLED"));
+    EXPECT_EQ(killed->data(0, Qt::UserRole).toInt(), 1);
+}
+
+TEST_F(SessionMonitorTest, FilterWithAQuoteAndTheHistoryKeeps32)
+{
+    REQUIRE_SERVER();
+    auto other = openSession(QStringLiteral("SM_FILTER"), appLogon());
+    open();
+    window->cbUsesFilter->setChecked(true);
+    window->cbFilter1->setCurrentIndex(0);
+    window->cbFilter2->setCurrentText(QStringLiteral("zel"));
+    window->ApplyFilter();
+    EXPECT_EQ(column(window->lvSession, 3).removeDuplicates(), column(window->lvSession, 3).size() - 1);
+    for (const QString& user : column(window->lvSession, 3))
+        EXPECT_EQ(user, owner());
+    window->cbFilter2->setCurrentText(QStringLiteral("O'Brien"));
+    window->ApplyFilter();
+    EXPECT_TRUE(EventLogLines.isEmpty()) << EventLogLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window->lvSession->topLevelItemCount(), 0);
+    EXPECT_EQ(SessionFilterHistory.first(), QStringLiteral("O'BRIEN"));
+    // an empty text adds no condition
+    window->cbFilter2->setCurrentText(QString());
+    window->ApplyFilter();
+    EXPECT_GE(window->lvSession->topLevelItemCount(), 2);
+    for (int k = 0; k < 33; ++k) {
+        window->cbFilter2->setCurrentText(QStringLiteral("text%1").arg(k));
+        window->RememberSessionFilter();
+    }
+    EXPECT_EQ(SessionFilterHistory.size(), 32);
+    EXPECT_EQ(SessionFilterHistory.first(), QStringLiteral("TEXT32"));
+    EXPECT_FALSE(SessionFilterHistory.contains(QStringLiteral("ZEL")));
+    // the same text again moves to the top without a second entry
+    window->cbFilter2->setCurrentText(QStringLiteral("Text5"));
+    window->RememberSessionFilter();
+    EXPECT_EQ(SessionFilterHistory.first(), QStringLiteral("TEXT5"));
+    EXPECT_EQ(SessionFilterHistory.count(QStringLiteral("TEXT5")), 1);
+    // kept in TELO.CFG when the window goes, read back by the next one
+    delete window;
+    window = nullptr;
+    open();
+    EXPECT_EQ(window->cbFilter2->itemText(0), QStringLiteral("TEXT5"));
+    window->ClearFilterHistory();
+    EXPECT_EQ(SessionFilterHistory, QStringList{QStringLiteral("(Clear)")});
+}
+
+TEST_F(SessionMonitorTest, ReadOnlyLogonAndTheTraceGrantDecideTheCommands)
+{
+    REQUIRE_SERVER();
+    auto other = openSession(QStringLiteral("SM_TRACE"), appLogon());
+    const int otherSid = sidOf(other.get());
+    // SYSTEM without the grant on DBMS_SYSTEM: no trace commands
+    execQuietly(dm->DB, QStringLiteral("REVOKE EXECUTE ON SYS.DBMS_SYSTEM FROM SYSTEM"));
+    open();
+    select(window->lvSession, otherSid);
+    EXPECT_FALSE(window->TraceAllowed());
+    EXPECT_TRUE(window->btnKillSession->isEnabled());
+    EXPECT_FALSE(window->btnTraceOn->isEnabled());
+    window->PrepareSessionPopup();
+    EXPECT_TRUE(window->miKill->isVisible());
+    EXPECT_FALSE(window->miTraceOn->isVisible());
+    delete window;
+    window = nullptr;
+
+    // a read-only logon: nothing to kill or trace whatever is selected
+    ReadOnlyLogon = true;
+    open();
+    select(window->lvSession, otherSid);
+    EXPECT_FALSE(window->btnKillSession->isEnabled());
+    EXPECT_FALSE(window->btnTraceOn->isEnabled());
+    window->PrepareSessionPopup();
+    EXPECT_FALSE(window->miKill->isVisible());
+    EXPECT_FALSE(window->miTraceOn->isVisible());
+    const int before = int(messages.shown.size());
+    window->KillSelected(true);
+    EXPECT_EQ(messages.shown.size(), before);
+}
+
+TEST(SessionMonitorLocks, TypesAndModesDecodePerPage)
+{
+    struct Case {
+        const char* value;
+        bool blocking;
+        const char* text;
+    };
+    for (const Case& c : {Case{"UN", false, "User Name"}, Case{"UN", true, "USER Name"},
+                          Case{"TT", true, "Temp TABLE"}, Case{"ZZ", false, "ZZ"}})
+        EXPECT_EQ(TfrmSessionInfo::LockTypeText(QString::fromLatin1(c.value), c.blocking),
+                  QString::fromLatin1(c.text));
+    for (const Case& c :
+         {Case{"0", false, "None"}, Case{"1", true, "NULL"}, Case{"5", false, "S/Row-X (SSX)"},
+          Case{"6", true, "EXCLUSIVE"}, Case{"7", false, "7"}})
+        EXPECT_EQ(TfrmSessionInfo::LockModeText(QString::fromLatin1(c.value), c.blocking),
+                  QString::fromLatin1(c.text));
+}

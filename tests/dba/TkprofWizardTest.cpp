@@ -1,0 +1,214 @@
+// The trace formatter wizard: its argument text and list, and runs of a stand-in
+// formatter that records its arguments and writes the output file.
+#include "SessionFixture.h"
+
+#include "components/EditorEx.h"
+#include "dba/TkprofWizard.h"
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+using namespace zelvar::test;
+
+TEST(TkprofArguments, ArgumentTextFollowsTheChosenOptions)
+{
+    TTraceFormatOptions o;
+    o.traceFile = QStringLiteral("/u/zelvar_ora_10013.trc");
+    o.outputFile = QStringLiteral("/b/TEMP/zelvar_ora_10013.PRF");
+    o.sortEntries = {QStringLiteral("execpu 実行処理 CPU時間")};
+    o.explain = false;
+    EXPECT_EQ(
+        TfrmTrcOutput::BuildArguments(o),
+        QStringLiteral("'/u/zelvar_ora_10013.trc' /b/TEMP/zelvar_ora_10013.PRF SORT=(EXECPU) AGGREGATE=YES "
+                       "SYS=YES"));
+    // no key: neither SORT nor PRINT, even with a count
+    o.sortEntries.clear();
+    o.print = QStringLiteral("10");
+    o.aggregate = false;
+    o.sys = false;
+    EXPECT_EQ(TfrmTrcOutput::BuildArguments(o),
+              QStringLiteral("'/u/zelvar_ora_10013.trc' /b/TEMP/zelvar_ora_10013.PRF AGGREGATE=NO SYS=NO"));
+    // two keys with a count, explain with a typed user
+    o.sortEntries = {QStringLiteral("prscu  解析処理 現行モード 読込数"),
+                     QStringLiteral("fchrow フェッチ 読込行数")};
+    o.explain = true;
+    o.table = QStringLiteral("SCOTT.PLAN_TABLE");
+    o.user = QStringLiteral("scott");
+    o.password = QStringLiteral("tiger");
+    o.server = QStringLiteral("ORCL");
+    const QString text = TfrmTrcOutput::BuildArguments(o);
+    EXPECT_TRUE(text.contains(QStringLiteral(" SORT=(PRSCU ,FCHROW) PRINT=10 AGGREGATE=NO SYS=NO "
+                                             "TABLE=SCOTT.PLAN_TABLE EXPLAIN=scott/tiger@ORCL")))
+        << text.toStdString();
+    EXPECT_EQ(
+        TfrmTrcOutput::SplitArguments(text),
+        (QStringList{QStringLiteral("/u/zelvar_ora_10013.trc"),
+                     QStringLiteral("/b/TEMP/zelvar_ora_10013.PRF"), QStringLiteral("SORT=(PRSCU ,FCHROW)"),
+                     QStringLiteral("PRINT=10"), QStringLiteral("AGGREGATE=NO"), QStringLiteral("SYS=NO"),
+                     QStringLiteral("TABLE=SCOTT.PLAN_TABLE"), QStringLiteral("EXPLAIN=scott/tiger@ORCL")}));
+    // a path with blanks stays one argument
+    EXPECT_EQ(TfrmTrcOutput::SplitArguments(QStringLiteral("'/a b/t.trc'  x")),
+              (QStringList{QStringLiteral("/a b/t.trc"), QStringLiteral("x")}));
+    EXPECT_EQ(TfrmTrcOutput::DefaultSortList().size(), 23);
+}
+
+namespace {
+
+class TkprofWizardTest : public SessionDbaFixture {
+protected:
+    void SetUp() override
+    {
+        SessionDbaFixture::SetUp();
+        trace = folder.path() + QStringLiteral("/zelvar_ora_10020.trc");
+        QFile f(trace);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PARSING IN CURSOR #1\nSELECT 1 FROM DUAL\nEND OF STMT\n");
+        f.close();
+        record = folder.path() + QStringLiteral("/args.txt");
+        qputenv("ZELVAR_STANDIN_RECORD", QFile::encodeName(record));
+    }
+    void TearDown() override
+    {
+        qunsetenv("ZELVAR_STANDIN_RECORD");
+        SessionDbaFixture::TearDown();
+    }
+    // Runs the wizard through pages 1 and 2 and waits for the run's end.
+    void run(TfrmTrcOutput& w, const QString& program)
+    {
+        w.InpTrcFile->setText(trace);
+        w.NextClick();
+        ASSERT_EQ(w.pages->currentIndex(), 1);
+        w.InpProgram->setText(program);
+        QEventLoop loop;
+        w.OnRunEnded = [&] { loop.quit(); };
+        w.NextClick();
+        if (w.Running()) {
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    QStringList recorded()
+    {
+        QFile f(record);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QString trace, record;
+};
+
+} // namespace
+
+TEST_F(TkprofWizardTest, TheExampleRunsAndTheOutputIsShownAndKept)
+{
+    REQUIRE_SERVER();
+    TfrmTrcOutput w;
+    w.cbxExplain->setChecked(false);
+    w.ExplainClick();
+    for (int k = 0; k < w.lbxItem->count(); ++k)
+        w.lbxItem->item(k)->setSelected(w.lbxItem->item(k)->text().startsWith(QStringLiteral("execpu")));
+    w.AddItems();
+    EXPECT_EQ(w.lbxItem->count(), 22);
+    run(w, QStringLiteral(ZELVAR_STANDIN_TKPROF));
+    EXPECT_EQ(w.pages->currentIndex(), 2);
+    const QString output = BaseFolder + QStringLiteral("TEMP/zelvar_ora_10020.PRF");
+    EXPECT_EQ(recorded(), (QStringList{trace, output, QStringLiteral("SORT=(EXECPU)"),
+                                       QStringLiteral("AGGREGATE=YES"), QStringLiteral("SYS=YES")}));
+    EXPECT_TRUE(w.TrcText->text().contains(QStringLiteral("SELECT 1 FROM DUAL")));
+    EXPECT_TRUE(QFile::exists(output));
+    // the command line with a logon never reaches the event log
+    for (const QString& line : EventLogLines)
+        EXPECT_FALSE(line.contains(QStringLiteral("EXPLAIN")));
+}
+
+TEST_F(TkprofWizardTest, ExplainWithATypedUserAndTheOutputDeleted)
+{
+    REQUIRE_SERVER();
+    TfrmTrcOutput w;
+    w.cbxExplain->setChecked(true);
+    w.rbUserSpecify->setChecked(true);
+    w.ExplainClick();
+    w.InpUser->setText(QStringLiteral("scott"));
+    w.InpPass->setText(QStringLiteral("tiger"));
+    w.InpTable->setText(QStringLiteral("SCOTT.PLAN_TABLE"));
+    w.cbxFileDelete->setChecked(false);
+    run(w, QStringLiteral(ZELVAR_STANDIN_TKPROF));
+    const QStringList args = recorded();
+    ASSERT_GE(args.size(), 6);
+    EXPECT_EQ(args.last(), QStringLiteral("EXPLAIN=scott/tiger@<LOCAL>"));
+    EXPECT_TRUE(args.contains(QStringLiteral("TABLE=SCOTT.PLAN_TABLE")));
+    EXPECT_FALSE(QFile::exists(w.OutputFile()));
+    EXPECT_TRUE(w.TrcText->text().contains(QStringLiteral("TKPROF")));
+}
+
+TEST_F(TkprofWizardTest, MissingTableProgramOrFileAndAFailedStart)
+{
+    REQUIRE_SERVER();
+    TfrmTrcOutput w;
+    w.InpTrcFile->setText(folder.path() + QStringLiteral("/none.trc"));
+    w.NextClick();
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.last().text, QStringLiteral("ファイル ｢%1｣ は、見つかりません。")
+                                              .arg(folder.path() + QStringLiteral("/none.trc")));
+    EXPECT_EQ(w.pages->currentIndex(), 0);
+    w.cbxExplain->setChecked(true);
+    w.InpTable->clear();
+    run(w, QStringLiteral(ZELVAR_STANDIN_TKPROF));
+    EXPECT_EQ(messages.shown.last().text,
+              QStringLiteral("実行計画を出力するテーブル名が指定されていません！"));
+    w.cbxExplain->setChecked(false);
+    w.InpProgram->setText(folder.path() + QStringLiteral("/tkprof"));
+    w.NextClick();
+    EXPECT_EQ(
+        messages.shown.last().text,
+        QStringLiteral("ファイル ｢%1｣ は、見つかりません。").arg(folder.path() + QStringLiteral("/tkprof")));
+    // a program that cannot be started is named, without its arguments
+    QFile notProgram(folder.path() + QStringLiteral("/tkprof"));
+    ASSERT_TRUE(notProgram.open(QIODevice::WriteOnly));
+    notProgram.close();
+    QEventLoop loop;
+    w.OnRunEnded = [&] { loop.quit(); };
+    w.NextClick();
+    if (w.Running()) loop.exec();
+    EXPECT_EQ(messages.shown.last().text,
+              QStringLiteral("%1 の起動に失敗しました！").arg(folder.path() + QStringLiteral("/tkprof")));
+    EXPECT_EQ(w.pages->currentIndex(), 1);
+}
+
+TEST_F(TkprofWizardTest, SortKeysAreKeptForTheNextRun)
+{
+    REQUIRE_SERVER();
+    {
+        TfrmTrcOutput w;
+        w.cbxExplain->setChecked(false);
+        for (const char* key : {"fchrow", "execpu"}) {
+            for (int k = 0; k < w.lbxItem->count(); ++k)
+                w.lbxItem->item(k)->setSelected(
+                    w.lbxItem->item(k)->text().startsWith(QString::fromLatin1(key)));
+            w.AddItems();
+        }
+        EXPECT_TRUE(w.btnAllDelete->isEnabled());
+        run(w, QStringLiteral(ZELVAR_STANDIN_TKPROF));
+        EXPECT_TRUE(recorded().contains(QStringLiteral("SORT=(FCHROW ,EXECPU)")));
+    }
+    TfrmTrcOutput again;
+    ASSERT_EQ(again.lbxSelItem->count(), 2);
+    EXPECT_TRUE(again.lbxSelItem->item(0)->text().startsWith(QStringLiteral("fchrow")));
+    EXPECT_EQ(again.lbxItem->count(), 21);
+    again.lbxSelItem->item(0)->setSelected(true);
+    again.DeleteItems();
+    EXPECT_EQ(again.lbxSelItem->count(), 1);
+    EXPECT_FALSE(again.btnAllDelete->isEnabled());
+    // the available list: the default entries not chosen, in default order
+    QStringList expected = TfrmTrcOutput::DefaultSortList();
+    expected.removeAt(9); // execpu
+    QStringList available;
+    for (int k = 0; k < again.lbxItem->count(); ++k)
+        available << again.lbxItem->item(k)->text();
+    EXPECT_EQ(available, expected);
+}
