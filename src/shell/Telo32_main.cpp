@@ -1,6 +1,7 @@
 // Entry point of Telo32, the main program.
 #include "browser/ColumnCopy.h"
 #include "browser/ObjectList.h"
+#include "browser/TableView.h"
 #include "grid/Wextable.h"
 #include "platform/Application.h"
 #include "shell/About.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     zelvar::platform::installQtTranslations(app);
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();
+    zelvar::browser::registerTableViewWindow();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
