@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/SettingsDesktop.h"
 #include "core/SettingsHistory.h"
+#include "core/SettingsOutput.h"
 #include "core/SettingsWindow.h"
 #include "core/StatementExec.h"
 #include "oci/OCIErrors.h"
@@ -519,9 +520,19 @@ void TfrmObjectList::bindCommandButtons()
     bindCommandTargets(btnPropertie, zelvar::shell::propertyDialogClasses());
     bindCommandTargets(btnSQLGeneration, {QStringLiteral("TfrmSQLGeneration")});
     bindCommandTargets(btnCommentsEditor, {QStringLiteral("TfrmCommentsEditor")});
-    for (QToolButton* b : {btnOpen, btnNew, btnCopyObject, btnEditObject, btnDelete, btnPropertie,
-                           btnSQLGeneration, btnCommentsEditor, btnObjectFilter})
+    for (QToolButton* b : {btnNew, btnCopyObject, btnEditObject, btnDelete, btnPropertie, btnSQLGeneration,
+                           btnCommentsEditor, btnObjectFilter})
         zelvar::shell::markCommandUnbuilt(b);
+    // Opening the data of the selected tables and views.
+    connect(btnOpen, &QToolButton::clicked, this, [this] {
+        if (!frmMain) return;
+        for (int index : SelectedItems()) {
+            const TSchemaObject& rec = Item(index);
+            const int type = ObjectTypeCodeOf(rec.Fields[2]);
+            if (type == otTable || type == otView)
+                frmMain->OpenTableView(rec.Fields[1], rec.Fields[0], !OptIntFetch);
+        }
+    });
 }
 
 void TfrmObjectList::bindEditorTargets()

@@ -8,6 +8,7 @@
 #include "objecteditors/ScriptOutput.h"
 #include "objecteditors/ShowSQL.h"
 #include "dba/SessionMonitor.h"
+#include "browser/TableView.h"
 #include "grid/Wextable.h"
 #include "objecteditors/DatabaseLinkEditor.h"
 #include "objecteditors/LibraryEditor.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     zelvar::objecteditors::registerScriptOutputDialog();
     zelvar::objecteditors::registerStoredProgramEditor();
     zelvar::objecteditors::registerExecWindow();
+    zelvar::browser::registerTableViewWindow();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::objecteditors::registerSequenceEditor();
     zelvar::objecteditors::registerLibraryEditor();

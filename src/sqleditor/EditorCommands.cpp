@@ -19,7 +19,7 @@
 #include "platform/LockKeys.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/CommonFrameDBGrid.h"
 
 #include <QApplication>
 #include <QClipboard>

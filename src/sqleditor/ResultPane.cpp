@@ -2,7 +2,7 @@
 // (column fit, vertical mode, editing, the grid's transaction, commit and rollback),
 // the grid pop-up, the three toolbar toggles, the splitter limits, help and the print,
 // preview and data-output commands.
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/CommonFrameDBGrid.h"
 #include "sqleditor/SQLEditor.h"
 
 #include "components/DBSearch.h"

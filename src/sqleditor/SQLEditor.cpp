@@ -4,7 +4,7 @@
 #include "sqleditor/SidePane.h"
 #include "sqleditor/SqlPlusCommands.h"
 
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/CommonFrameDBGrid.h"
 #include "sqleditor/Completion.h"
 #include "sqleditor/DesignViewToggle.h"
 #include "sqleditor/EditorCommands.h"

@@ -11,7 +11,7 @@
 #include "core/Lookups.h"
 #include "core/ScriptSplitter.h"
 #include "shell/BaseClassMDIForm.h"
-#include "sqleditor/InpBind.h"
+#include "shell/InpBind.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

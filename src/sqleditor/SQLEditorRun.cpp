@@ -3,7 +3,7 @@
 
 #include "components/DirMonitor.h"
 
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/CommonFrameDBGrid.h"
 
 #include "components/DataSourceEx.h"
 #include "components/EditorEx.h"

@@ -21,7 +21,7 @@
 #include "platform/TextFiles.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/CommonFrameDBGrid.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 // Substitution variables of a statement: symbols that begin and end with "$" (also
 // when written inside quotes, as in JOB = '$J$'). They never reach the database:
 // their values replace them in the text before it is prepared.
-#include "sqleditor/InpBind.h"
+#include "shell/InpBind.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // Conversions of SQL text between the "?NAME?" placeholders of XML statement files and
 // the ":NAME" bind parameters of SQL, and between SQL lines and the assignments of a
 // string variable in Basic-like program code.
-#include "sqleditor/InpBind.h"
+#include "shell/InpBind.h"
 
 #include <QList>
 #include <QString>

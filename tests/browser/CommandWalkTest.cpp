@@ -64,10 +64,13 @@ TEST_F(BrowserCommandWalk, RegisteringAWindowEnablesItsButtonsByTheirRules)
     EXPECT_TRUE(form->btnObjectSearch->isEnabled());
     EXPECT_TRUE(form->btnSQLEditor->isEnabled());
     EXPECT_FALSE(form->btnAnalyze->isEnabled()) << "the rule asks for a DBA logon";
-    // The list commands' own flows are not built: their windows alone do not enable them.
+    // Opening the data is built: its window enables it. The other list commands' own flows
+    // are not built: their windows alone do not enable them.
     registerModal(QStringLiteral("TfrmTableView"));
+    registerModal(QStringLiteral("TfrmSQLGeneration"));
     form->UpdateToolButtons();
-    EXPECT_FALSE(form->btnOpen->isEnabled());
+    EXPECT_TRUE(form->btnOpen->isEnabled());
+    EXPECT_FALSE(form->btnSQLGeneration->isEnabled());
     zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmGrep"));
     EXPECT_FALSE(form->btnGrep->isEnabled());
     const QStringList dead = deadCommands({form.data()});

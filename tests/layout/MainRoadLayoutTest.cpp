@@ -13,8 +13,8 @@
 #include "oci/OCIBreakDialog.h"
 #include "platform/MessageBox.h"
 #include "shell/DBConnect.h"
-#include "sqleditor/CommonFrameDBGrid.h"
-#include "sqleditor/InpBind.h"
+#include "shell/CommonFrameDBGrid.h"
+#include "shell/InpBind.h"
 
 #include <QApplication>
 #include <QMdiArea>

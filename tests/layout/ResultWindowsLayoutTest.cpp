@@ -12,9 +12,9 @@
 #include "core/SettingsWindow.h"
 #include "oci/OCIDataSet.h"
 #include "shell/ScriptPrinting.h"
-#include "sqleditor/CommonFrameDBGrid.h"
-#include "sqleditor/LobEditor.h"
-#include "sqleditor/ResultCopy.h"
+#include "shell/CommonFrameDBGrid.h"
+#include "shell/LobEditor.h"
+#include "shell/ResultCopy.h"
 #include "sqleditor/SQLEditor.h"
 
 #include <QApplication>

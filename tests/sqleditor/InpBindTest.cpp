@@ -2,8 +2,8 @@
 // the values set on the query, remembered values taken over, empty values and Cancel.
 #include "core/SessionFixture.h"
 
-#include "sqleditor/CommonFrameDBGrid.h"
-#include "sqleditor/InpBind.h"
+#include "shell/CommonFrameDBGrid.h"
+#include "shell/InpBind.h"
 #include "sqleditor/SubstitutionVariables.h"
 
 #include <QApplication>

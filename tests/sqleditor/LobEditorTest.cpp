@@ -8,8 +8,8 @@
 #include "core/LobWrites.h"
 #include "oci/OCIDataSet.h"
 #include "platform/IniFile.h"
-#include "sqleditor/CommonFrameDBGrid.h"
-#include "sqleditor/LobEditor.h"
+#include "shell/CommonFrameDBGrid.h"
+#include "shell/LobEditor.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -9,8 +9,8 @@
 #include "core/SettingsOutput.h"
 #include "core/SettingsWindow.h"
 #include "oci/OCIDataSet.h"
-#include "sqleditor/CommonFrameDBGrid.h"
-#include "sqleditor/ResultCopy.h"
+#include "shell/CommonFrameDBGrid.h"
+#include "shell/ResultCopy.h"
 
 #include <QApplication>
 #include <QClipboard>

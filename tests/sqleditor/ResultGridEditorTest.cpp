@@ -5,9 +5,9 @@
 #include "components/DBVGrid.h"
 #include "components/DBVGridInput.h"
 #include "core/SqlHistory.h"
-#include "sqleditor/CommonFrameDBGrid.h"
-#include "sqleditor/InpBind.h"
-#include "sqleditor/LobEditor.h"
+#include "shell/CommonFrameDBGrid.h"
+#include "shell/InpBind.h"
+#include "shell/LobEditor.h"
 
 #include <QApplication>
 #include <QKeyEvent>

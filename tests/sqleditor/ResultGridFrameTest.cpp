@@ -6,7 +6,7 @@
 #include "components/DBVGrid.h"
 #include "core/SettingsOutput.h"
 #include "oci/OCIErrors.h"
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/CommonFrameDBGrid.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "core/SettingsEditor.h"
 #include "oci/OCIDataSet.h"
 #include "platform/IniFile.h"
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/CommonFrameDBGrid.h"
 
 #include <QFile>
 #include <QMenu>

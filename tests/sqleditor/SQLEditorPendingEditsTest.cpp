@@ -5,7 +5,7 @@
 
 #include "components/EditorEx.h"
 #include "oci/OCIDataSet.h"
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/CommonFrameDBGrid.h"
 #include "sqleditor/SQLEditor.h"
 
 #include "platform/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "sqleditor/LobEditor.h"
+#include "shell/LobEditor.h"
 
 #include "components/EditorEx.h"
 #include "components/EditorExProp.h"

@@ -1,4 +1,4 @@
-#include "sqleditor/InpBind.h"
+#include "shell/InpBind.h"
 
 #include "platform/MessageBox.h"
 #include "shell/HelpBinding.h"

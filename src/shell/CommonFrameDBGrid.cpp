@@ -1,5 +1,5 @@
-#include "sqleditor/CommonFrameDBGrid.h"
-#include "sqleditor/LobEditor.h"
+#include "shell/CommonFrameDBGrid.h"
+#include "shell/LobEditor.h"
 
 #include "components/DBSearch.h"
 #include "components/DBVGrid.h"

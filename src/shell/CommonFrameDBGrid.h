@@ -3,7 +3,7 @@
 // record buttons, a record-number box and a marker text, the record commands, search,
 // column-comment hints, editing kept as cached changes with their commit and
 // rollback, and the asking of a statement's variables before it runs.
-#include "sqleditor/InpBind.h"
+#include "shell/InpBind.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The result grid frame's copy of records as delimited text, the insert of records
 // from clipboard text, the print and preview of the grid, and its export to a file.
-#include "sqleditor/ResultCopy.h"
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/ResultCopy.h"
+#include "shell/CommonFrameDBGrid.h"
 
 #include "components/DBVGrid.h"
 #include "components/DataSourceEx.h"

@@ -1,0 +1,138 @@
+#pragma once
+// TfrmTableView ("テーブル/ビューの表示"): the rows of one table or view in the result grid
+// frame, with the filter grid above it (the columns shown, a condition per column and a
+// sort order), the condition combo with its history, the selection filter, the sort
+// buttons, a row limit, and editing with commit and rollback. registerTableViewWindow()
+// makes the window reachable through the main window's openers.
+#include "browser/TableViewSql.h"
+#include "shell/BaseClassMDIForm.h"
+#include "shell/InpBind.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+class TDBGridFrame;
+class TOCIDatabase;
+class TWextable;
+
+namespace zelvar::browser {
+void registerTableViewWindow();
+} // namespace zelvar::browser
+
+class TfrmTableView : public TfrmBaseClassMDIForm {
+public:
+    TfrmTableView(QWidget* owner, const QString& ownerName, const QString& objectName, bool fetchAll);
+    ~TfrmTableView() override;
+
+    // --- controls (object names as given) -------------------------------------------------
+    QWidget* pnlButtons;
+    QToolButton* btnRefresh;
+    QToolButton* btnFilterExec;
+    QToolButton* btnSelFilter;
+    QToolButton* btnAscending;
+    QToolButton* btnDescending;
+    QToolButton* btnFilter;
+    QToolButton* btnEdit;
+    QToolButton* btnCommit;
+    QToolButton* btnRollback;
+    QToolButton* btnVertical;
+    QToolButton* btnSQLPickup;
+    QToolButton* btnPrint;
+    QToolButton* btnPreview;
+    QToolButton* btnExportData;
+    QToolButton* btnPropertie;
+    QToolButton* btnGrant;
+    QToolButton* btnCommentsEditor;
+    QToolButton* btnView;
+    QToolButton* btnClose;
+    QSplitter* WinSplit;
+    QWidget* pnlFilter;
+    TWextable* FilterGrid;
+    QWidget* pnlCondition;
+    QComboBox* cmbFilter;
+    QWidget* pnlBase;
+    QLabel* lblComment;
+    QStatusBar* StatusBar;
+
+    // --- state -----------------------------------------------------------------------------
+    TDBGridFrame* FGridFrame = nullptr;
+    TOCIDatabase* FDatabase = nullptr;
+    TBeforeBindList FBindValues;
+    QStringList FBindNames;
+    QStringList FFilterHistory;
+    QStringList FHiddenColumns;
+    bool FHasLongColumn = false;
+    int FFetchLimit = 0;
+    QString FExtraCondition;
+    QString FSqlText;
+    QString FSelectList, FFromClause, FWhereClause, FOrderByClause;
+    QString FOwnerName;
+    QString FObjectName;
+    int FObjectType = 0;
+    bool FFetchAll = true;
+    bool FDictionaryView = false;
+
+    // --- operations ------------------------------------------------------------------------
+    void FormShow();
+    void ApplySettings();
+    void FillFilterGrid();
+    // The filter grid's rows as plain values (row r of the grid is element r - 1).
+    std::vector<zelvar::browser::FilterRow> filterRows() const;
+    // Writes the sort positions of the rows back to the grid.
+    void setSortCells(const std::vector<zelvar::browser::FilterRow>& rows);
+    void NormalizeFilterValues();
+    bool OpenData(const QString& text);
+    void btnRefreshClick();
+    void btnFilterExecClick();
+    void btnSelFilterClick();
+    void SortByCurrentColumn(const QString& direction);
+    void SetFilterActive(bool on);
+    void AddConditionHistory();
+    void cmbFilterEnter();
+    void cmbFilterCloseUp(int index);
+    void btnEditClick();
+    void btnCommitClick();
+    void btnRollbackClick();
+    void btnFilterClick();
+    void btnVerticalClick();
+    void FilterGridClick(int col, int row);
+    void FilterGridPicklistCloseUp(int col, int row, const QString& value);
+    void UpdateToolButtons();
+    void UpdateRecordButtons();
+    // The statement of the pick-up commands (formatted as the main window formats SQL).
+    QString SqlPickupText() const;
+    void SetStatus(const QString& text, bool error);
+    void ResetStatus();
+    // False when the user cancelled closing (pending changes, the question's Cancel).
+    bool CloseQuery() override;
+    // The owner's file of condition histories.
+    static QString filterFile(const QString& owner);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void FormCreate();
+    void FormDestroy();
+    void loadSideFiles();
+    void saveSideFiles();
+    void setupEditing();
+    void completeCondition(const QString& typed);
+    bool FShown = false;
+    bool FDestroyed = false;
+    bool FClosing = false;
+    bool FAnswered = false;
+    bool FEditDown = false;
+    bool FCompleting = false;
+};
