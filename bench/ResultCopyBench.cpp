@@ -7,7 +7,7 @@
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "platform/Heap.h"
-#include "sqleditor/CommonFrameDBGrid.h"
+#include "shell/CommonFrameDBGrid.h"
 
 #include "BenchSqlite.h"
 #include "BenchTiming.h"
