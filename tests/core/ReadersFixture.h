@@ -66,13 +66,15 @@ protected:
         auto dba = openSession(QStringLiteral("<LOCAL>"));
         TOCIQuery q;
         q.SetDatabaseName(dba->DatabaseName());
-        q.SQL.SetText(QStringLiteral("SELECT MAX(SID) FROM V$SESSION WHERE USERNAME = '%1' AND SID <> "
-                                     "(SELECT MAX(SID) FROM V$MYSTAT)")
-                          .arg(CurrentUser.toUpper()));
+        q.SQL.SetText(
+            QStringLiteral("SELECT SID, SERIAL# FROM V$SESSION WHERE SID = (SELECT MAX(SID) FROM "
+                           "V$SESSION WHERE USERNAME = '%1' AND SID <> (SELECT MAX(SID) FROM V$MYSTAT))")
+                .arg(CurrentUser.toUpper()));
         q.Open();
         const QString sid = q.Fields(0)->AsString();
+        const QString serial = q.Fields(1)->AsString();
         q.Close();
-        dba->ExecSQL(QStringLiteral("ALTER SYSTEM KILL SESSION '%1,1'").arg(sid));
+        dba->ExecSQL(QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(sid, serial));
     }
     // The tag field of every event line, newest first.
     QStringList eventTags() const

@@ -10,6 +10,7 @@
 
 #include "core/DictionaryReaders.h"
 #include "core/ProgramLists.h"
+#include "core/SettingsOutput.h"
 #include "core/StatementExec.h"
 #include "oci/OCIDataSet.h"
 #include "platform/MessageBox.h"
@@ -29,6 +30,13 @@ using objecteditors::SynonymInputs;
 
 TEST(SchemaObjectStatements, SequenceLibraryAndSynonymStatements)
 {
+    // names are written owner-qualified whoever is logged on
+    const int outputSchema = OptOutputSchema;
+    OptOutputSchema = 0;
+    struct Restore {
+        int value;
+        ~Restore() { OptOutputSchema = value; }
+    } restore{outputSchema};
     SequenceInputs in;
     in.owner = QStringLiteral("SCOTT");
     in.name = QStringLiteral("SEQ1");
@@ -93,11 +101,14 @@ protected:
                    << "TfrmCreateDatabaseLink"
                    << "TfrmCreateSynonym";
         OptAlwaysNewest = false;
+        savedOutputSchema = OptOutputSchema;
+        OptOutputSchema = 0;
         form().show();
     }
     void TearDown() override
     {
         ReadOnlyLogon = false;
+        OptOutputSchema = savedOutputSchema;
         MainFormFixture::TearDown();
     }
 
@@ -124,6 +135,7 @@ protected:
         return out;
     }
     template <typename T> T* editor(QWidget* w) { return shell::windowAs<T>(w); }
+    int savedOutputSchema = 0;
 };
 
 TEST_F(SchemaObjectEditorsTest, SequenceIsCreatedAlteredRecreatedAndAdvanced)
