@@ -22,12 +22,7 @@ const char* clusterColumnTable =
 
 int64_t sizeValue(Cmd& c)
 {
-    if (c.i >= c.end || c.t[c.i].kind != Token::Number)
-        c.error(2017, "ORA-02017: integer value required", c.i);
-    int64_t v = std::atoll(c.t[c.i++].text.c_str());
-    if (c.i < c.end && !c.t[c.i].spaceBefore && (c.is("K") || c.is("M")))
-        v *= c.t[c.i++].is("K") ? 1024 : 1048576;
-    return v;
+    return sizeWithUnit(c, 2017, "ORA-02017: integer value required");
 }
 
 bool clusterExists(SessionCore& s, const std::string& owner, const std::string& name)

@@ -243,5 +243,8 @@ void createUniqueIndexNullKey(SessionCore& s, const std::string& owner, const st
 void dropIndexPhysical(SessionCore& s, const std::string& owner, const std::string& index);
 void alterConstraintState(Cmd& c, const ObjectRef& r);
 void modifyConstraintState(Cmd& c, const ObjectRef& r);
+// A size in bytes: n, or n followed by K, M, G or T (attached to the number or as the next
+// word without a blank); code and what are the error when no number stands there.
+int64_t sizeWithUnit(Cmd& c, int code, const char* what);
 
 } // namespace zelvar::embedded::ddl

@@ -78,22 +78,9 @@ std::string lower(std::string text)
     return text;
 }
 
-// n, nK, nM or nG.
 int64_t sizeAt(Cmd& c)
 {
-    if (c.i >= c.end || c.t[c.i].kind != Token::Number) c.error(2236, "ORA-02236: invalid file name", c.i);
-    int64_t v = std::atoll(c.t[c.i].text.c_str());
-    std::string unit;
-    if (c.t[c.i].raw.size() > c.t[c.i].text.size())
-        unit = upperAscii(c.t[c.i].raw.substr(c.t[c.i].text.size()));
-    ++c.i;
-    if (unit.empty() && c.i < c.end && c.t[c.i].kind == Token::Ident && !c.t[c.i].spaceBefore &&
-        c.t[c.i].text.size() == 1)
-        unit = c.t[c.i++].text;
-    if (unit == "K") v *= 1024;
-    if (unit == "M") v *= 1024 * 1024;
-    if (unit == "G") v *= 1024LL * 1024 * 1024;
-    return v;
+    return sizeWithUnit(c, 2236, "ORA-02236: invalid file name");
 }
 
 // 'file' [REUSE] or ('file', 'file' ...)

@@ -43,25 +43,9 @@ void denyNonDba(Cmd& c, size_t at)
     if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
 }
 
-// n, nK, nM, nG, nT
 int64_t sizeValue(Cmd& c)
 {
-    if (c.i >= c.end || c.t[c.i].kind != Token::Number)
-        c.error(2494, "ORA-02494: invalid or missing maximum file size in MAXSIZE clause", c.i);
-    double v = std::atof(c.t[c.i++].text.c_str());
-    if (c.i < c.end && c.t[c.i].kind == Token::Ident && !c.t[c.i].spaceBefore) {
-        const std::string& u = c.t[c.i].text;
-        const double unit = u == "K"   ? 1024.0
-                            : u == "M" ? 1048576.0
-                            : u == "G" ? 1073741824.0
-                            : u == "T" ? 1099511627776.0
-                                       : 0;
-        if (unit > 0) {
-            v *= unit;
-            ++c.i;
-        }
-    }
-    return int64_t(v);
+    return sizeWithUnit(c, 2494, "ORA-02494: invalid or missing maximum file size in MAXSIZE clause");
 }
 
 int64_t integerValue(Cmd& c)
@@ -590,5 +574,29 @@ ViewList storageViews()
     mergeViews(views, tablespaceViews());
     return views;
 }
+
+namespace ddl {
+
+int64_t sizeWithUnit(Cmd& c, int code, const char* what)
+{
+    if (c.i >= c.end || c.t[c.i].kind != Token::Number) c.error(code, what, c.i);
+    const Token& number = c.t[c.i++];
+    double v = std::atof(number.text.c_str());
+    std::string unit;
+    if (number.raw.size() > number.text.size()) unit = upperAscii(number.raw.substr(number.text.size()));
+    if (unit.empty() && c.i < c.end && c.t[c.i].kind == Token::Ident && !c.t[c.i].spaceBefore &&
+        c.t[c.i].text.size() == 1) {
+        unit = c.t[c.i].text;
+        if (unit == "K" || unit == "M" || unit == "G" || unit == "T") ++c.i;
+    }
+    const double scale = unit == "K"   ? 1024.0
+                         : unit == "M" ? 1048576.0
+                         : unit == "G" ? 1073741824.0
+                         : unit == "T" ? 1099511627776.0
+                                       : 1.0;
+    return int64_t(v * scale);
+}
+
+} // namespace ddl
 
 } // namespace zelvar::embedded

@@ -24,25 +24,9 @@ const char* attrTable =
 constexpr int64_t kBlock = 8192;
 constexpr int64_t kUnlimited = 34359721984; // 4194302 blocks of 8 KB
 
-// n, nK, nM, nG, nT
 int64_t sizeAt(Cmd& c)
 {
-    if (c.i >= c.end || c.t[c.i].kind != Token::Number)
-        c.error(2017, "ORA-02017: integer value required", c.i);
-    double v = std::atof(c.t[c.i++].text.c_str());
-    if (c.i < c.end && c.t[c.i].kind == Token::Ident && !c.t[c.i].spaceBefore) {
-        const std::string& u = c.t[c.i].text;
-        const double unit = u == "K"   ? 1024.0
-                            : u == "M" ? 1048576.0
-                            : u == "G" ? 1073741824.0
-                            : u == "T" ? 1099511627776.0
-                                       : 0;
-        if (unit > 0) {
-            v *= unit;
-            ++c.i;
-        }
-    }
-    return int64_t(v);
+    return sizeWithUnit(c, 2017, "ORA-02017: integer value required");
 }
 
 void denyNonDba(Cmd& c, size_t at)
