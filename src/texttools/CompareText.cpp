@@ -256,6 +256,17 @@ TfrmCompareText::TfrmCompareText(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 
 TfrmCompareText::~TfrmCompareText()
 {
+    // The views outlive this part of the window (Qt frees them with the base): a focus or
+    // scroll event they send while they go must not reach the handlers of a form that is gone.
+    for (TCodeEdit* view : {View1, View2}) {
+        if (!view) continue;
+        view->OnScroll = nullptr;
+        view->OnEnter = nullptr;
+        view->OnExit = nullptr;
+        view->OnCaretPtChange = nullptr;
+        view->OnClick = nullptr;
+        view->OnSelectionChange = nullptr;
+    }
     FormDestroy();
 }
 
