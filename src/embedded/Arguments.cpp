@@ -188,7 +188,7 @@ void storeArguments(SessionCore& s, const std::string& owner, const std::string&
     size_t k = 0;
     try {
         if (type == "PACKAGE") {
-            // PACKAGE name IS|AS ... the members' headers at the top level of the specification
+            // PACKAGE name IS|AS ... the members' headers at the top level of the package's declaration part
             while (k < end && !t[k].is("IS") && !t[k].is("AS"))
                 ++k;
             int depth = 0;

@@ -102,7 +102,7 @@ std::vector<std::pair<std::string, size_t>> fileList(Cmd& c)
 int64_t integerAt(Cmd& c)
 {
     if (c.i >= c.end || c.t[c.i].kind != Token::Number)
-        c.error(1514, "ORA-01514: error in log specification: no such log", c.i);
+        c.error(1514, "ORA-01514: error in log name: no such log", c.i);
     return std::atoll(c.t[c.i++].text.c_str());
 }
 
@@ -160,7 +160,7 @@ void addLogMembers(Cmd& c)
         const size_t groupAt = c.i;
         const int64_t group = integerAt(c);
         if (queryRows(c.s, "SELECT 1 FROM \"SYS.LOG$\" WHERE \"GROUP#\"=?1", {Value::integer(group)}).empty())
-            c.error(1514, "ORA-01514: error in log specification: no such log", groupAt);
+            c.error(1514, "ORA-01514: error in log name: no such log", groupAt);
         for (const auto& [file, fileAt] : files) {
             checkMemberFree(c, file, fileAt);
             // a new member is INVALID until the log is written to again
@@ -181,7 +181,7 @@ void dropLogGroups(Cmd& c)
         const std::string g = std::to_string(group);
         auto rows =
             queryRows(c.s, "SELECT STATUS FROM \"SYS.LOG$\" WHERE \"GROUP#\"=?1", {Value::integer(group)});
-        if (rows.empty()) c.error(1514, "ORA-01514: error in log specification: no such log", at);
+        if (rows.empty()) c.error(1514, "ORA-01514: error in log name: no such log", at);
         const std::string status = rows[0].str(0);
         if (status == "CURRENT")
             c.error(1623,
@@ -217,7 +217,7 @@ void dropLogMembers(Cmd& c)
                       "O.\"GROUP#\"=M.\"GROUP#\") FROM \"SYS.LOGMEMBER$\" M JOIN \"SYS.LOG$\" L ON "
                       "L.\"GROUP#\"=M.\"GROUP#\" WHERE M.MEMBER=?1",
                       {Value::text(file)});
-        if (rows.empty()) c.error(1514, "ORA-01514: error in log specification: no such log", at);
+        if (rows.empty()) c.error(1514, "ORA-01514: error in log name: no such log", at);
         const std::string g = rows[0].str(0);
         if (rows[0].v[2].i <= 1)
             c.error(361, "ORA-00361: cannot remove last log member " + file + " for group " + g, at);
