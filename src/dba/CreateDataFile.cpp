@@ -10,6 +10,7 @@
 #include "core/StorageAdmin.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
+#include "shell/MainHooks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -323,9 +324,7 @@ bool TfrmCreateDataFile::ExecuteChanges()
                                                          : QStringLiteral("%1 (%2) を作成しました"))
                                 .arg(QStringLiteral("データファイル"), InpFileName->text());
     if (!ExecuteScript(BuildScript(), tag, 2, FStatements)) return false;
-    WriteEventLog(0, tag, message);
-    zelvar::platform::messageBox(QStringLiteral("コンパイルが、終了しました。"), QStringLiteral("確認"),
-                                 zelvar::platform::MB_OK | zelvar::platform::MB_ICONQUESTION, this);
+    zelvar::shell::reportCompiled(this, tag, message);
     return true;
 }
 

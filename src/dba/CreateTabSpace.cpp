@@ -17,6 +17,7 @@
 #include "platform/Format.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
+#include "shell/MainHooks.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -570,9 +571,7 @@ bool TfrmCreateTabSpace::ExecuteChanges()
         return false;
     }
     if (!ExecuteScript(script, tag, 2, FStatements)) return false;
-    WriteEventLog(0, tag, message);
-    zelvar::platform::messageBox(QStringLiteral("コンパイルが、終了しました。"), QStringLiteral("確認"),
-                                 zelvar::platform::MB_OK | zelvar::platform::MB_ICONQUESTION, this);
+    zelvar::shell::reportCompiled(this, tag, message);
     return true;
 }
 

@@ -56,13 +56,6 @@ bool refuseReadOnlyLogon()
     return true;
 }
 
-void reportCompiled(QWidget* parent, const QString& tag, const QString& resultText)
-{
-    WriteEventLog(0, tag, resultText);
-    zelvar::platform::messageBox(QStringLiteral("コンパイルが、終了しました。"), QStringLiteral("確認"),
-                                 zelvar::platform::MB_OK | zelvar::platform::MB_ICONQUESTION, parent);
-}
-
 bool askCloseCompile(TfrmSubClassMDIForm* form, const std::function<bool()>& compile, bool& saved)
 {
     if (!frmMain) return true;

@@ -2,6 +2,7 @@
 // What the small object editors (sequence, library, database link, synonym) share: their
 // tool bar, the read-only refusal, the report after a successful statement, the close
 // question and the modal dialogs they open by class name.
+#include "shell/MainHooks.h"
 #include "shell/SubClassMDIForm.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ QPushButton* addToolBarButton(EditorToolBar& bar, const QString& objectName, con
 // With a read-only logon: the refusal message (kind 2) and true.
 bool refuseReadOnlyLogon();
 // After a successful statement: the event-log line and the "compiled" box.
-void reportCompiled(QWidget* parent, const QString& tag, const QString& resultText);
+using zelvar::shell::reportCompiled;
 // The close question of an editor with unsaved input: asks AskCompileChanges with the
 // window's caption. Yes runs compile (the window stays open when it fails, so nothing typed
 // is lost), No closes, Cancel keeps the window. saved is set when the window may close.

@@ -3,6 +3,7 @@
 // their own: the clipboard viewer, the idle lock, the plug-in and action-module
 // hosts, the update check, the start-up logon and the object browser. Each unit
 // installs its part at start-up; a part left empty does nothing.
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -46,6 +47,10 @@ struct MainWindowHooks {
 // After a window created, changed or dropped objects: the object browser's list is read
 // again when [Default] AlwaysNewest is on.
 void refreshObjectListWhenNewest();
+
+// After an editor's or dialog's statement ran: the event-log line (kind 0) and the box that
+// says the compile has finished.
+void reportCompiled(QWidget* parent, const QString& tag, const QString& resultText);
 
 // Ends the application once the main window has closed: quits the event loop
 // unless replaced (tests replace it).
