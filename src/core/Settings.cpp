@@ -172,7 +172,10 @@ void ChooseStartupLogon()
 {
     auto take = [](const QString& user, const QString& password, const QString& server, const QString& mode,
                    bool readOnly, int source) {
-        CurrentUser = user;
+        // The server keeps unquoted user names in capitals, as the logon dialog types them;
+        // a name from the command line or the settings is compared with the dictionary too
+        // (roles, own objects), so it is taken the same way.
+        CurrentUser = user.startsWith(u'"') ? user : user.toUpper();
         CurrentPassword = password;
         CurrentServer = ServerNameOf(server);
         CurrentConnectMode = mode;

@@ -3,14 +3,11 @@
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace zelvar::objecteditors {
 
@@ -37,29 +34,22 @@ bool writeScriptFile(const QString& fileName, const QStringList& lines, bool mak
     };
     // The new content goes to a file beside the target first and is checked whole there:
     // a short write (a full disk, a size limit) must not replace the old file.
-    const QString newName = fileName + QStringLiteral(".~new~");
-    {
-        QFile file(newName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(file.errorString());
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        const QString reason = file.errorString();
-        file.close();
-        if (!written || file.error() != QFileDevice::NoError || QFileInfo(newName).size() != bytes.size()) {
-            QFile::remove(newName);
-            return fail(reason);
-        }
+    QString newName;
+    try {
+        newName = zelvar::platform::writeNewFileBeside(fileName, bytes);
+    } catch (const zelvar::platform::EInOutError& e) {
+        return fail(e.reason);
     }
     QString backup;
     if (makeBackup && QFileInfo::exists(fileName)) {
         backup = GetBackupFileName(fileName);
         if (!backup.isEmpty() && !QFile::rename(fileName, backup)) backup.clear();
     }
-    // rename() replaces an existing target in one step.
-    if (std::rename(QFile::encodeName(newName).constData(), QFile::encodeName(fileName).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(newName);
+    try {
+        zelvar::platform::moveFileIntoPlace(newName, fileName);
+    } catch (const zelvar::platform::EInOutError& e) {
         if (!backup.isEmpty() && !QFileInfo::exists(fileName)) QFile::rename(backup, fileName);
-        return fail(reason);
+        return fail(e.reason);
     }
     return true;
 }

@@ -3,8 +3,12 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace zelvar::platform {
 
@@ -18,13 +22,39 @@ void saveSjisLines(const QString& fileName, const QStringList& lines)
     saveFileBytes(fileName, bytes);
 }
 
+QString writeNewFileBeside(const QString& fileName, const QByteArray& bytes)
+{
+    const QString newName = fileName + QStringLiteral(".~new~");
+    QFile file(newName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EInOutError(
+            QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, file.errorString()),
+            file.errorString());
+    // A short write (a full disk, a size limit) may show only when the buffer is flushed
+    // or the file closed, so the file's size on disk is checked as well.
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    const QString reason = file.errorString();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError || QFileInfo(newName).size() != bytes.size()) {
+        QFile::remove(newName);
+        throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, reason), reason);
+    }
+    return newName;
+}
+
+void moveFileIntoPlace(const QString& newName, const QString& fileName)
+{
+    // rename() replaces an existing target in one step.
+    if (std::rename(QFile::encodeName(newName).constData(), QFile::encodeName(fileName).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(newName);
+        throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, reason), reason);
+    }
+}
+
 void saveFileBytes(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile f(fileName);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EInOutError(
-            QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, f.errorString()).toStdString());
+    moveFileIntoPlace(writeNewFileBeside(fileName, bytes), fileName);
 }
 
 QStringList loadTextLines(const QString& fileName)

@@ -11,6 +11,12 @@ namespace zelvar::platform {
 class EInOutError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    EInOutError(const QString& message, const QString& why)
+        : std::runtime_error(message.toStdString()), reason(why)
+    {
+    }
+    // The system's own words for the failure, when known.
+    QString reason;
 };
 
 // Replaces the file by the lines, each ended by CR LF. Raises EInOutError when the
@@ -19,6 +25,12 @@ void saveSjisLines(const QString& fileName, const QStringList& lines);
 // Replaces the file by the bytes, written beside it and renamed into place. Raises
 // EInOutError when the file cannot be written (the old file stays as it was).
 void saveFileBytes(const QString& fileName, const QByteArray& bytes);
+// The two steps of saveFileBytes, for callers that do more in between (a backup of the
+// old file): writes the bytes whole to a new file beside the target and returns its
+// name, or raises EInOutError and leaves no new file; then moves it over the target
+// (raises EInOutError and removes the new file when that fails).
+QString writeNewFileBeside(const QString& fileName, const QByteArray& bytes);
+void moveFileIntoPlace(const QString& newName, const QString& fileName);
 // The lines of a Shift-JIS file (or a UTF-8 or UTF-16 file with a byte-order mark),
 // split at CR LF, LF or CR; a last line break gives no empty line. Raises EInOutError
 // when the file cannot be read.

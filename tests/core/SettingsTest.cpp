@@ -109,7 +109,7 @@ TEST_F(SettingsTest, ChoosesTheStartupLogon)
     zelvar::core::initStartupPaths(tmp.file("Telo32"), {"Telo32", "cmd/secret@<local>[SYSOPER],0"});
     ChooseStartupLogon();
     EXPECT_EQ(StartupLogonSource, 1);
-    EXPECT_EQ(CurrentUser, "cmd");
+    EXPECT_EQ(CurrentUser, "CMD"); // unquoted names are the server's capitals
     EXPECT_EQ(CurrentPassword, "secret");
     EXPECT_EQ(CurrentServer, "");
     EXPECT_EQ(CurrentConnectMode, "SYSOPER");
@@ -118,7 +118,7 @@ TEST_F(SettingsTest, ChoosesTheStartupLogon)
     zelvar::core::initStartupPaths(tmp.file("Telo32"), {"Telo32", "cmd@orcl"});
     ChooseStartupLogon();
     EXPECT_EQ(StartupLogonSource, 2);
-    EXPECT_EQ(CurrentUser, "stored");
+    EXPECT_EQ(CurrentUser, "STORED");
     EXPECT_EQ(CurrentServer, "");
     EXPECT_EQ(CurrentConnectMode, "SYSDBA");
     EXPECT_TRUE(ReadOnlyLogon);
