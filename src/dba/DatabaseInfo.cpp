@@ -468,7 +468,7 @@ void TfrmDatabaseInfo::ReadSga()
     const bool asmm = ok && value > 0;
     lblASMM->setText(asmm ? QStringLiteral("有効") : QStringLiteral("無効"));
     btnASMM->setText(asmm ? QStringLiteral("無効") : QStringLiteral("有効"));
-    TSgaFigures f;
+    TSgaSizes f;
     const bool read = runReader(2, QStringLiteral("SGA取得(SELECT)"), [&](TOCIQuery& q) {
         prepareReader(q,
                       QStringLiteral(
@@ -489,7 +489,7 @@ void TfrmDatabaseInfo::ReadSga()
         double value;
         QLabel* kb;
         QLabel* mb;
-    } slices[] = {{"固定データ", 0x0000FF, f.Fixed, lblFixedSize1, lblFixedSize2},
+    } slices[] = {{"固定データ", 0x0000FF, f.FixedSga, lblFixedSize1, lblFixedSize2},
                   {"共有プール", 0xFF00FF, f.SharedPool, lblVariableSize1, lblVariableSize2},
                   {"DBバッファ", 0xFFFFFF, f.BufferCache, lblDatabaseBuffers1, lblDatabaseBuffers2},
                   {"ログバッファ", 0xFFFF00, f.LogBuffer, lblRedoBuffers1, lblRedoBuffers2},

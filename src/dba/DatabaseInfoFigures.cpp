@@ -5,7 +5,7 @@
 
 namespace zelvar::dba {
 
-void AddSgaRow(TSgaFigures& f, const QString& pool, const QString& name, double bytes)
+void AddSgaRow(TSgaSizes& f, const QString& pool, const QString& name, double bytes)
 {
     f.Total += bytes;
     const QString p = pool.toUpper();
@@ -25,7 +25,7 @@ void AddSgaRow(TSgaFigures& f, const QString& pool, const QString& name, double 
     else if (p.isEmpty()) {
         const QString n = name.toUpper();
         if (n == QLatin1String("FIXED_SGA"))
-            f.Fixed += bytes;
+            f.FixedSga += bytes;
         else if (n == QLatin1String("BUFFER_CACHE"))
             f.BufferCache += bytes;
         else if (n == QLatin1String("LOG_BUFFER"))

@@ -2,28 +2,15 @@
 // The figures and texts of the database information window that need no window: the
 // SGA sums from the rows of V$SGASTAT, the texts of the figures and hit ratios, the
 // proposed file of a new redo log group and the statements of the redo log dialog.
-#include <QString>
+#include "core/DictionaryRecords.h"
 
-struct TSgaFigures {
-    double Total = 0;
-    double Fixed = 0;
-    double BufferCache = 0;
-    double LogBuffer = 0;
-    double SharedPool = 0;
-    double LargePool = 0;
-    double JavaPool = 0;
-    double StreamsPool = 0;
-    double SharedPoolFree = 0;
-    double LargePoolFree = 0;
-    double JavaPoolFree = 0;
-    double StreamsPoolFree = 0;
-};
+#include <QString>
 
 namespace zelvar::dba {
 
 // Adds one row of V$SGASTAT: to the total, and to the area its pool (or, without a pool,
 // its name) names; a pool other than the four counts only in the total.
-void AddSgaRow(TSgaFigures& figures, const QString& pool, const QString& name, double bytes);
+void AddSgaRow(TSgaSizes& figures, const QString& pool, const QString& name, double bytes);
 // "#,##0.000 KB" and "#,##0.000 MB" of a byte count, rounded to three decimals.
 QString KiloBytesText(double bytes);
 QString MegaBytesText(double bytes);

@@ -87,11 +87,11 @@ TEST(SgaFigures, EachPoolCountsInItsAreaAndAnyOtherOnlyInTheTotal)
                 {"java pool", "FREE MEMORY", 2},
                 {"streams pool", "free memory", 9},
                 {"numa pool", "free memory", 1000}};
-    TSgaFigures f;
+    TSgaSizes f;
     for (const auto& r : rows)
         AddSgaRow(f, QString::fromUtf8(r.pool), QString::fromUtf8(r.name), r.bytes);
     EXPECT_EQ(f.Total, 100 + 2000 + 30 + 5 + 400 + 60 + 7 + 8 + 2 + 9 + 1000);
-    EXPECT_EQ(f.Fixed, 100);
+    EXPECT_EQ(f.FixedSga, 100);
     EXPECT_EQ(f.BufferCache, 2000);
     EXPECT_EQ(f.LogBuffer, 30);
     EXPECT_EQ(f.SharedPool, 460);
@@ -123,7 +123,7 @@ TEST(RedoFileNames, TheNewGroupsFileSitsBesideTheHighestGroupsMember)
 TEST_F(DatabaseInfo, SgaFiguresAreTheSumsOfTheRows)
 {
     open();
-    TSgaFigures f;
+    TSgaSizes f;
     auto q = dm->CreateQuery();
     q->SQL.SetText(QStringLiteral("SELECT POOL, NAME, BYTES FROM V$SGASTAT"));
     q->Open();
