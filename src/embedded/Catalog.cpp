@@ -6,6 +6,7 @@
 #include "EngineInternal.h"
 #include "SqlCommands.h"
 #include "Storage.h"
+#include "SuppliedPackages.h"
 #include "Translator.h"
 #include "InstanceAdmin.h"
 
@@ -546,6 +547,7 @@ void createCatalog(SessionCore& s)
     createStorageCatalog(s);
     createDirectoryCatalog(s);
     createArgumentCatalog(s);
+    createSuppliedPackages(s);
     std::vector<std::pair<std::string, std::string>> views = familyViews();
     views.push_back({"DBA_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
     views.push_back({"ALL_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
@@ -798,6 +800,7 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         auto directories = directoryViews();
         replaceViews(s, directories);
     }
+    createSuppliedPackages(s); // the supplied packages were not objects before
     createCatalogIndexes(s);
 }
 

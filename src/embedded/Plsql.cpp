@@ -3,6 +3,7 @@
 // packages the program calls (DBMS_OUTPUT, DBMS_SQL, DBMS_LOB, DBMS_SPACE,
 // DBMS_SHARED_POOL, ...). Expressions are evaluated by the SQL engine.
 
+#include "SuppliedPackages.h"
 #include "Translator.h"
 
 #include <algorithm>
@@ -1072,6 +1073,9 @@ private:
         } else if (pkg == "DBMS_REFRESH" && fn == "DESTROY") {
             throw OraError(23404, "ORA-23404: refresh group \"" + valueText(arg(0)) + "\" does not exist");
         } else if (pkg == "DBMS_SYSTEM" && fn == "SET_SQL_TRACE_IN_SESSION") {
+            if (!mayExecuteSuppliedPackage(s_, pkg))
+                throw OraError(6550, "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'SYS.DBMS_SYSTEM' "
+                                     "must be declared");
             setSqlTrace(s_, int(toInt(arg(0))), int(toInt(arg(1))), toInt(arg(2)) != 0);
         } else if (pkg == "DBMS_STATS" && (fn == "GATHER_TABLE_STATS" || fn == "DELETE_TABLE_STATS")) {
             runOn(s_, std::string("ANALYZE TABLE ") + quoteIdent(valueText(arg(0))) + "." +

@@ -217,6 +217,7 @@ TEST_F(PrivilegeActions, SystemRevokeTraceAndRollbackSegments)
               QStringLiteral("0"));
     tryExec(QStringLiteral("DROP USER ACT_SU CASCADE"));
 
+    reconnect(sysLogon()); // tracing takes the package only SYS may call until it grants it
     reset();
     ASSERT_TRUE(SetSqlTrace(true, 10, 1));
     EXPECT_EQ(ActionStatements,

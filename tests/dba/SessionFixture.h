@@ -84,6 +84,13 @@ protected:
             QThread::msleep(5);
         }
     }
+    // Grants or revokes the tracing package to SYSTEM, as SYS.
+    void grantTracing(bool grant)
+    {
+        auto sys = openSession(QStringLiteral("SM_SYS"), sysLogon());
+        execQuietly(sys.get(), grant ? QStringLiteral("GRANT EXECUTE ON SYS.DBMS_SYSTEM TO SYSTEM")
+                                     : QStringLiteral("REVOKE EXECUTE ON SYS.DBMS_SYSTEM FROM SYSTEM"));
+    }
     // The SID of a session just opened: the newest one.
     int sidOf(TOCIDatabase*)
     {

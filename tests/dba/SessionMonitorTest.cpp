@@ -205,8 +205,19 @@ TEST_F(SessionMonitorTest, ReadOnlyLogonAndTheTraceGrantDecideTheCommands)
     REQUIRE_SERVER();
     auto other = openSession(QStringLiteral("SM_TRACE"), appLogon());
     const int otherSid = sidOf(other.get());
+    // SYSTEM granted DBMS_SYSTEM by SYS: the trace commands are there
+    grantTracing(true);
+    open();
+    select(window->lvSession, otherSid);
+    EXPECT_TRUE(window->TraceAllowed());
+    EXPECT_TRUE(window->btnTraceOn->isEnabled());
+    window->PrepareSessionPopup();
+    EXPECT_TRUE(window->miTraceOn->isVisible());
+    delete window;
+    window = nullptr;
+
     // SYSTEM without the grant on DBMS_SYSTEM: no trace commands
-    execQuietly(dm->DB, QStringLiteral("REVOKE EXECUTE ON SYS.DBMS_SYSTEM FROM SYSTEM"));
+    grantTracing(false);
     open();
     select(window->lvSession, otherSid);
     EXPECT_FALSE(window->TraceAllowed());

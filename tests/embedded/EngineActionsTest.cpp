@@ -11,6 +11,8 @@ class EngineActions : public zelvar::test::EngineFixture {};
 TEST_F(EngineActions, StatementsRunInOrder)
 {
     auto dba = logon("SYSTEM", "manager");
+    // tracing another session takes the package SYS grants
+    logon("SYS", "change_on_install")->prepare("GRANT EXECUTE ON SYS.DBMS_SYSTEM TO SYSTEM")->execute();
     const char* statements[] = {
         "/* Zelvar */ CREATE TABLE \"ZELVAR\".EMP_COPY AS SELECT * FROM \"ZELVAR\".\"EMP\"\r\nWHERE ROWNUM = "
         "0",

@@ -27,6 +27,11 @@ inline DemoLogon appLogon()
 {
     return {QStringLiteral("ZELVAR"), QStringLiteral("zelvar")};
 }
+// The dictionary owner, who alone grants the packages no one else may.
+inline DemoLogon sysLogon()
+{
+    return {QStringLiteral("SYS"), QStringLiteral("change_on_install")};
+}
 
 // Points the embedded server at a fresh data folder for the whole test program.
 inline void preparePackEnvironment()
