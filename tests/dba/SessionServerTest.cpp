@@ -126,10 +126,11 @@ TEST_F(SessionServerTest, SqlTraceWritesTheSessionsStatementsUntilSwitchedOff)
     const QString serial = value(QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = %1").arg(sid));
     // only SYS and those it granted the package to may switch tracing
     grantTracing(false);
-    EXPECT_THAT(refuses(dm->DB, QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, TRUE); END;")
-                                    .arg(sid)
-                                    .arg(serial)),
-                ::testing::HasSubstr("PLS-00201"));
+    EXPECT_THAT(
+        refuses(dm->DB, QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, TRUE); END;")
+                            .arg(sid)
+                            .arg(serial)),
+        ::testing::HasSubstr("PLS-00201"));
     grantTracing(true);
     sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, TRUE); END;")
             .arg(sid)
