@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
+#include "shell/ReadOnlyEditorMenu.h"
 #include "shell/WindowOpeners.h"
 
 #include <QAbstractItemView>
@@ -259,6 +260,7 @@ void TfrmSessionInfo::buildControls()
     lvSQLText->setColumnWidth(0, 260);
     SQLText = new TEditorEx();
     SQLText->setReadOnly(true);
+    SQLTextMenu = new zelvar::shell::ReadOnlyEditorMenu(SQLText);
     SQLSplitter = new QSplitter(Qt::Vertical);
     SQLSplitter->addWidget(lvSQLText);
     SQLSplitter->addWidget(SQLText);

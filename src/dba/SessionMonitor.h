@@ -21,6 +21,9 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidgetItem;
 class TEditorEx;
+namespace zelvar::shell {
+class ReadOnlyEditorMenu;
+}
 class TListViewEx;
 class TPopupPanel;
 
@@ -56,6 +59,8 @@ public:
     TListViewEx* lvEventInfo = nullptr;
     TListViewEx* lvWaitInfo = nullptr;
     TEditorEx* SQLText = nullptr;
+    // Copy, select all and options of the statement pane, and its double click.
+    zelvar::shell::ReadOnlyEditorMenu* SQLTextMenu = nullptr;
     QSplitter* SQLSplitter = nullptr;
     QLineEdit* InpFilter = nullptr;
     QToolButton* btnFilter = nullptr;

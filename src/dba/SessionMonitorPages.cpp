@@ -11,6 +11,7 @@
 #include "core/ObjectTypes.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIErrors.h"
+#include "shell/BookmarkBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -431,7 +432,10 @@ bool TfrmSessionInfo::LoadUsedObjects(int sid, bool include)
     return readPage(QStringLiteral("使用中ｵﾌﾞｼﾞｪｸﾄ取得(SELECT)"), sql, {{QStringLiteral("SID"), sid}},
                     [&](TOCIQuery& q) {
                         auto* item = addRow(lvUsedObjects, text(q, "OBJECT"), {text(q, "OWNER")});
-                        item->setData(0, Qt::UserRole, ObjectTypeCodeOf(text(q, "TYPE")));
+                        const int type = ObjectTypeCodeOf(text(q, "TYPE"));
+                        item->setData(0, Qt::UserRole, type);
+                        // the main window's small object images
+                        if (const auto& images = zelvar::shell::bookmarkImages()) item->setIcon(0, images(type));
                     });
 }
 

@@ -7,12 +7,16 @@
 #include "components/ListViewEx.h"
 #include "core/SettingsHistory.h"
 #include "dba/SessionMonitor.h"
+#include "shell/BookmarkBar.h"
+#include "shell/ReadOnlyEditorMenu.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -82,7 +86,14 @@ TEST_F(SessionMonitorTest, OwnSessionSelectedBlueAndEveryDetailPageReads)
     window->cbBackground->click();
     EXPECT_TRUE(column(list, 3).contains(QString()));
 
-    // each lower page for the other session
+    // each lower page for the other session; used objects take the main window's object images
+    QList<int> imagesAsked;
+    zelvar::shell::bookmarkImages() = [&](int image) {
+        imagesAsked << image;
+        QPixmap pm(16, 16);
+        pm.fill(Qt::blue);
+        return QIcon(pm);
+    };
     select(list, otherSid);
     for (int page = 0; page < 8; ++page) {
         window->pcValue->setCurrentIndex(page);
@@ -92,6 +103,9 @@ TEST_F(SessionMonitorTest, OwnSessionSelectedBlueAndEveryDetailPageReads)
     EXPECT_TRUE(column(window->lvCursor, 4).join(QString()).contains(QStringLiteral("EMPNO = 7369")));
     EXPECT_GE(window->Statements().size(), 1);
     EXPECT_TRUE(column(window->lvUsedObjects, 0).contains(QStringLiteral("EMP")));
+    EXPECT_TRUE(imagesAsked.contains(0)); // a table
+    EXPECT_FALSE(window->lvUsedObjects->topLevelItem(0)->icon(0).isNull());
+    zelvar::shell::bookmarkImages() = nullptr;
     EXPECT_TRUE(column(window->lvSessionInfo, 0).contains(QStringLiteral("SQL_HASH_VALUE")));
     EXPECT_TRUE(column(window->lvProcessInfo, 0).contains(QStringLiteral("SPID")));
     EXPECT_GE(window->lvStatistics->topLevelItemCount(), 1);
@@ -106,6 +120,20 @@ TEST_F(SessionMonitorTest, OwnSessionSelectedBlueAndEveryDetailPageReads)
     ASSERT_NE(first, nullptr);
     window->lvSQLText->setCurrentItem(first);
     EXPECT_EQ(window->SQLText->text(), QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7369"));
+    // the statement pane's pop-up: copy with a selection, select all while not all is selected
+    auto* menu = window->SQLTextMenu;
+    menu->Prepare();
+    EXPECT_FALSE(menu->Copy1->isEnabled());
+    EXPECT_TRUE(menu->SelectAll1->isEnabled());
+    menu->SelectWholeText();
+    menu->Prepare();
+    EXPECT_TRUE(menu->Copy1->isEnabled());
+    EXPECT_FALSE(menu->SelectAll1->isEnabled());
+    int line = -1, index = -1;
+    window->SQLText->getCursorPosition(&line, &index);
+    EXPECT_EQ(std::make_pair(line, index), std::make_pair(0, 0));
+    menu->CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), window->SQLText->text());
     // the statistics filter
     window->pcValue->setCurrentIndex(2);
     window->InpFilter->setText(QStringLiteral("user CALLS"));
