@@ -15,6 +15,8 @@
 #include "core/SettingsTools.h"
 #include "platform/IniFile.h"
 #include "shell/Main.h"
+#include "shell/ReadOnlyEditorMenu.h"
+#include "shell/SetupCmd.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QTextStream>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -173,7 +176,7 @@ void TfrmTrcOutput::buildControls()
     bold.setBold(true);
     lblTitle->setFont(bold);
     lblComment = new QLabel();
-    lblComment->setWordWrap(true);
+    lblComment->setWordWrap(false);
     outer->addWidget(lblTitle);
     outer->addWidget(lblComment);
     pages = new QStackedWidget();
@@ -186,9 +189,14 @@ void TfrmTrcOutput::buildControls()
     InpTrcFile = new QLineEdit();
     row->addWidget(new QLabel(QStringLiteral("トレース・ファイル(&T)：")));
     row->addWidget(InpTrcFile, 1);
+    btnFolderDialog1 = new QToolButton();
+    btnFolderDialog1->setText(QStringLiteral("..."));
+    btnFolderDialog1->setToolTip(QStringLiteral("ファイルの参照"));
+    row->addWidget(btnFolderDialog1);
     l1->addLayout(row);
     TrcFile = new TEditorEx();
     TrcFile->setReadOnly(true);
+    TrcFileMenu = new zelvar::shell::ReadOnlyEditorMenu(TrcFile);
     l1->addWidget(TrcFile, 1);
     pages->addWidget(p1);
 
@@ -197,7 +205,13 @@ void TfrmTrcOutput::buildControls()
     auto* g = new QGridLayout(p2);
     InpProgram = new QLineEdit();
     g->addWidget(new QLabel(QStringLiteral("プログラム名：")), 0, 0);
-    g->addWidget(InpProgram, 0, 1, 1, 3);
+    auto* programRow = new QHBoxLayout();
+    programRow->addWidget(InpProgram, 1);
+    btnFolderDialog4 = new QToolButton();
+    btnFolderDialog4->setText(QStringLiteral("..."));
+    btnFolderDialog4->setToolTip(QStringLiteral("ファイルの参照"));
+    programRow->addWidget(btnFolderDialog4);
+    g->addLayout(programRow, 0, 1, 1, 3);
     cbxExplain = new QCheckBox(QStringLiteral("実行計画を表示する(&E)"));
     rbLogonUser = new QRadioButton(QStringLiteral("ログオン・ユーザ"));
     rbLogonUser->setChecked(true);
@@ -253,21 +267,29 @@ void TfrmTrcOutput::buildControls()
     // page 3: the output
     TrcText = new TEditorEx();
     TrcText->setReadOnly(true);
+    TrcTextMenu = new zelvar::shell::ReadOnlyEditorMenu(TrcText);
     pages->addWidget(TrcText);
 
     auto* buttons = new QHBoxLayout();
     btnBack = new QPushButton(QStringLiteral("< 戻る(&B)"));
     btnNext = new QPushButton(QStringLiteral("次へ(&N) >"));
     btnClose = new QPushButton(QStringLiteral("取消(&C)"));
+    btnHelp = new QPushButton(QStringLiteral("ヘルプ(&H)"));
     buttons->addStretch(1);
     buttons->addWidget(btnBack);
     buttons->addWidget(btnNext);
     buttons->addWidget(btnClose);
+    buttons->addWidget(btnHelp);
     outer->addLayout(buttons);
 
     connect(btnNext, &QPushButton::clicked, this, [this] { NextClick(); });
     connect(btnBack, &QPushButton::clicked, this, [this] { BackClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] {
+        if (frmMain) frmMain->ShowHelpTopic(this, 15, 128);
+    });
+    connect(btnFolderDialog1, &QToolButton::clicked, this, [this] { BrowseTraceFile(); });
+    connect(btnFolderDialog4, &QToolButton::clicked, this, [this] { BrowseProgram(); });
     connect(btnAddItem, &QPushButton::clicked, this, [this] { AddItems(); });
     connect(btnDeleteItem, &QPushButton::clicked, this, [this] { DeleteItems(); });
     connect(btnAllDelete, &QPushButton::clicked, this, [this] { DeleteAllItems(); });
@@ -344,6 +366,47 @@ void TfrmTrcOutput::showEvent(QShowEvent* event)
     InpTrcFile->setFocus();
 }
 
+QString TfrmTrcOutput::BrowseFile(const QString& current, const QString& filter, const QString& suffix)
+{
+    zelvar::shell::ScriptFileRequest request;
+    request.title = QStringLiteral("ファイルの参照");
+    request.filter = filter;
+    request.defaultSuffix = suffix;
+    if (current.isEmpty()) {
+        request.folder = BaseFolder;
+    } else {
+        request.folder = QFileInfo(current).path();
+        request.fileName = QFileInfo(current).fileName();
+    }
+    const QStringList chosen = zelvar::shell::runScriptFileDialog(this, request);
+    if (chosen.isEmpty()) return QString();
+    if (!QFileInfo::exists(chosen.first())) {
+        ShowMsg(QStringLiteral("ファイル ｢%1｣ は、見つかりません。").arg(chosen.first()), 2);
+        return QString();
+    }
+    return chosen.first();
+}
+
+void TfrmTrcOutput::BrowseTraceFile()
+{
+    const QString path =
+        BrowseFile(InpTrcFile->text(), QStringLiteral("トレースファイル |*.TRC|すべてのファイル (*.*)|*.*"),
+                   QStringLiteral("TRC"));
+    if (path.isEmpty()) return;
+    InpTrcFile->setText(path);
+    InpTrcFile->selectAll();
+    ShowTraceFile(path);
+}
+
+void TfrmTrcOutput::BrowseProgram()
+{
+    const QString path =
+        BrowseFile(InpProgram->text(), QStringLiteral("プログラム (*.EXE)|*.EXE"), QStringLiteral("EXE"));
+    if (path.isEmpty()) return;
+    InpProgram->setText(path);
+    InpProgram->selectAll();
+}
+
 bool TfrmTrcOutput::ShowTraceFile(const QString& path)
 {
     QStringList lines;
@@ -366,7 +429,9 @@ void TfrmTrcOutput::ShowPage(int page)
         "トレースの内容を確認し、「閉じる」ボタンを押して下さい｡"};
     pages->setCurrentIndex(page);
     lblTitle->setText(QString::fromUtf8(titles[page]));
-    lblComment->setText(QString::fromUtf8(comments[page]));
+    // Each comment breaks its line where it says; the label gets the height of both lines.
+    lblComment->setText(
+        QString::fromUtf8(comments[page]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     btnBack->setVisible(page != 0);
     btnNext->setText(page == 0   ? QStringLiteral("次へ(&N) >")
                      : page == 1 ? QStringLiteral("完了")

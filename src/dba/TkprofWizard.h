@@ -13,7 +13,11 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QToolButton;
 class TEditorEx;
+namespace zelvar::shell {
+class ReadOnlyEditorMenu;
+}
 class TToolThreadBase;
 
 // What the argument text is built from.
@@ -72,8 +76,16 @@ public:
     QPushButton* btnBack = nullptr;
     QPushButton* btnNext = nullptr;
     QPushButton* btnClose = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QToolButton* btnFolderDialog1 = nullptr; // browse for the trace file
+    QToolButton* btnFolderDialog4 = nullptr; // browse for the formatting program
+    // Copy, select all and options of the two panes.
+    zelvar::shell::ReadOnlyEditorMenu* TrcFileMenu = nullptr;
+    zelvar::shell::ReadOnlyEditorMenu* TrcTextMenu = nullptr;
 
     void NextClick();
+    void BrowseTraceFile();
+    void BrowseProgram();
     void BackClick();
     void AddItems();
     void DeleteItems();
@@ -98,6 +110,9 @@ private:
     void LoadSettings();
     void SaveSettings();
     bool ShowTraceFile(const QString& path);
+    // The file chosen in the open dialog, starting at the current one (or the base
+    // folder); empty when cancelled or when the chosen name does not exist (told).
+    QString BrowseFile(const QString& current, const QString& filter, const QString& suffix);
 
     int FSessionId = 0;
     int FSerialNo = 0;

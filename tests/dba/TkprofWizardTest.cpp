@@ -1,10 +1,13 @@
 // The trace formatter wizard: its argument text and list, and runs of a stand-in
 // formatter that records its arguments and writes the output file.
+#include "LayoutCheck.h"
 #include "SessionFixture.h"
 
 #include "components/EditorEx.h"
 #include "dba/TkprofWizard.h"
+#include "shell/SetupCmd.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -211,4 +214,57 @@ TEST_F(TkprofWizardTest, SortKeysAreKeptForTheNextRun)
     for (int k = 0; k < again.lbxItem->count(); ++k)
         available << again.lbxItem->item(k)->text();
     EXPECT_EQ(available, expected);
+}
+
+TEST_F(TkprofWizardTest, BrowsingFillsTheFieldsFromTheFileDialog)
+{
+    REQUIRE_SERVER();
+    TfrmTrcOutput w;
+    w.show(); // proposes the session's trace file first
+    QList<zelvar::shell::ScriptFileRequest> asked;
+    QStringList answer;
+    const auto previous =
+        zelvar::shell::setScriptFileDialog([&](QWidget*, const zelvar::shell::ScriptFileRequest& r) {
+            asked << r;
+            return answer;
+        });
+    // an existing trace file fills the field and the pane
+    w.InpTrcFile->setText(folder.path() + QStringLiteral("/other.trc"));
+    answer = {trace};
+    w.BrowseTraceFile();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("ファイルの参照"));
+    EXPECT_EQ(asked[0].folder, folder.path());
+    EXPECT_EQ(asked[0].fileName, QStringLiteral("other.trc"));
+    EXPECT_EQ(asked[0].filter, QStringLiteral("トレースファイル |*.TRC|すべてのファイル (*.*)|*.*"));
+    EXPECT_EQ(w.InpTrcFile->text(), trace);
+    EXPECT_TRUE(w.TrcFile->text().contains(QStringLiteral("SELECT 1 FROM DUAL")));
+    QApplication::processEvents();
+    EXPECT_TRUE(zelvar::test::findClippedTexts(&w).isEmpty())
+        << zelvar::test::describe(zelvar::test::findClippedTexts(&w)).toStdString();
+    zelvar::test::saveScreenshot(&w, QStringLiteral("tkprof-1-file"));
+    // a name that does not exist is told and changes nothing
+    const int shown = int(messages.shown.size());
+    answer = {folder.path() + QStringLiteral("/gone.trc")};
+    w.BrowseTraceFile();
+    ASSERT_EQ(int(messages.shown.size()), shown + 1);
+    EXPECT_EQ(messages.shown.last().text, QStringLiteral("ファイル ｢%1｣ は、見つかりません。")
+                                              .arg(folder.path() + QStringLiteral("/gone.trc")));
+    EXPECT_EQ(w.InpTrcFile->text(), trace);
+    // the program starts in the base folder while its field is empty; cancel keeps the field
+    w.InpProgram->clear();
+    answer = {};
+    w.BrowseProgram();
+    EXPECT_EQ(asked.last().folder, BaseFolder);
+    EXPECT_EQ(asked.last().filter, QStringLiteral("プログラム (*.EXE)|*.EXE"));
+    EXPECT_TRUE(w.InpProgram->text().isEmpty());
+    answer = {QStringLiteral(ZELVAR_STANDIN_TKPROF)};
+    w.BrowseProgram();
+    EXPECT_EQ(w.InpProgram->text(), QStringLiteral(ZELVAR_STANDIN_TKPROF));
+    w.NextClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(zelvar::test::findClippedTexts(&w).isEmpty())
+        << zelvar::test::describe(zelvar::test::findClippedTexts(&w)).toStdString();
+    zelvar::test::saveScreenshot(&w, QStringLiteral("tkprof-2-options"));
+    zelvar::shell::setScriptFileDialog(previous);
 }
