@@ -3,6 +3,8 @@
 #include "ProcSource.h"
 
 #include "components/EditorEx.h"
+#include "components/FindReplace.h"
+#include "components/NumberEdit.h"
 #include "core/DataModule.h"
 #include "core/DictionaryReaders.h"
 #include "core/EventLog.h"
@@ -217,6 +219,12 @@ void TfrmCreateProc::buildEditorPopup()
     add("SelectAll1", QStringLiteral("すべて選択(&A)"), QKeySequence(),
         [this] { ActiveEditor()->selectAll(); });
     EditorPopup->addSeparator();
+    add("Find1", QStringLiteral("検索..."), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { Find1Click(0); });
+    add("FindNext1", QStringLiteral("次を検索"), QKeySequence(Qt::Key_F3), [this] { FindAgain(true); });
+    add("FindPrior1", QStringLiteral("前を検索"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+        [this] { FindAgain(false); });
+    add("Replace1", QStringLiteral("置換..."), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Find1Click(1); });
+    EditorPopup->addSeparator();
     auto convert = [this](unsigned flags) {
         return [this, flags] {
             TEditorEx* e = ActiveEditor();
@@ -251,6 +259,8 @@ void TfrmCreateProc::buildEditorPopup()
         e->setCursorPosition(last, e->text(last).length());
         e->ensureCursorVisible();
     });
+    add("JumpRow1", QStringLiteral("指定行..."), QKeySequence(Qt::CTRL | Qt::Key_J),
+        [this] { JumpRow1Click(); });
     add("ClearMarks1", QStringLiteral("しおりをすべて解除"), QKeySequence(), [this] {
         for (int n = 0; n < 10; ++n) {
             FMarks[n] = false;
@@ -262,10 +272,12 @@ void TfrmCreateProc::buildEditorPopup()
     // The extended tool bar: buttons that share the menu items' handlers.
     auto* extended = static_cast<QHBoxLayout*>(pnlButtons->layout());
     const std::pair<const char*, const char*> buttons[] = {
-        {"btnUndo", "Undo1"},           {"btnRedo", "Redo1"},       {"btnCut", "Cut1"},
-        {"btnCopy", "Copy1"},           {"btnPaste", "Paste1"},     {"btnUpperCase", "UpperCase1"},
-        {"btnLowerCase", "LowerCase1"}, {"btnComment", "Comment1"}, {"btnUnComment", "UnComment1"},
-        {"btnJumpHome", "JumpHome1"},   {"btnJumpEnd", "JumpEnd1"},
+        {"btnUndo", "Undo1"},           {"btnRedo", "Redo1"},         {"btnCut", "Cut1"},
+        {"btnCopy", "Copy1"},           {"btnPaste", "Paste1"},       {"btnUpperCase", "UpperCase1"},
+        {"btnLowerCase", "LowerCase1"}, {"btnComment", "Comment1"},   {"btnUnComment", "UnComment1"},
+        {"btnJumpHome", "JumpHome1"},   {"btnJumpEnd", "JumpEnd1"},   {"btnJumpRow", "JumpRow1"},
+        {"btnFind", "Find1"},           {"btnFindNext", "FindNext1"}, {"btnFindPrior", "FindPrior1"},
+        {"btnReplace", "Replace1"},
     };
     for (const auto& [button, item] : buttons) {
         auto* action = EditorPopup->findChild<QAction*>(QString::fromLatin1(item));
@@ -279,9 +291,71 @@ void TfrmCreateProc::buildEditorPopup()
         extended->addWidget(tool);
     }
     extended->addStretch(1);
+    connect(EditorPopup, &QMenu::aboutToShow, this, &TfrmCreateProc::EditorPopupPopup);
     SQLText->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SQLText, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { EditorPopup->popup(SQLText->mapToGlobal(at)); });
+}
+
+void TfrmCreateProc::Find1Click(int tag)
+{
+    TEditorEx* e = ActiveEditor();
+    if (e->length() == 0) return;
+    if (tag == 1 && (e->isReadOnly() || ReadOnlyLogon)) return;
+    FHasFindStart = true;
+    e->getCursorPosition(&FFindStartRow, &FFindStartCol);
+    QString text = e->hasSelectedText() ? e->selectedText() : QString();
+    int tab = tag == 1 ? 1 : 0;
+    if (!zelvar::components::ShowSearchReplaceDialog(tab, text, FFindOptions, FReplaceText, this)) return;
+    if (text.isEmpty()) return;
+    FFindText = text;
+    e->setFindString(FFindText);
+    if (tab == 0) {
+        zelvar::components::FindInEditor(e, FFindText, FFindOptions);
+    } else if (zelvar::components::ReplaceInEditor(e, FFindText, FReplaceText, FFindOptions) > 0) {
+        FCompiled = false;
+    }
+    UpdateCommandStates();
+}
+
+void TfrmCreateProc::FindAgain(bool forward)
+{
+    TEditorEx* e = ActiveEditor();
+    if (e->length() == 0 || FFindText.isEmpty()) return;
+    if (forward)
+        FFindOptions |= soptForward;
+    else
+        FFindOptions &= ~unsigned(soptForward);
+    zelvar::components::FindInEditor(e, FFindText, FFindOptions);
+}
+
+void TfrmCreateProc::JumpRow1Click()
+{
+    TEditorEx* e = ActiveEditor();
+    if (e->length() == 0 || e->hasSelectedText()) return;
+    int row = 0, col = 0;
+    e->getCursorPosition(&row, &col);
+    TfrmJumpRow dialog(this, row + 1);
+    if (zelvar::components::runModal(dialog) != mrOk) return;
+    const int number = int(dialog.InpRowNo->Value());
+    e->setCursorPosition(std::clamp(number - 1, 0, std::max(0, e->lines() - 1)), 0);
+    const int visible = int(e->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    e->setFirstVisibleLine(std::max(0, number - (visible + 1) / 2));
+}
+
+void TfrmCreateProc::EditorPopupPopup()
+{
+    TEditorEx* e = ActiveEditor();
+    const bool text = e->length() > 0;
+    const bool selection = e->hasSelectedText();
+    auto item = [this](const char* name) {
+        return EditorPopup->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    item("Find1")->setVisible(text);
+    item("FindNext1")->setVisible(text && !FFindText.isEmpty());
+    item("FindPrior1")->setVisible(text && !FFindText.isEmpty());
+    item("Replace1")->setVisible(text && !e->isReadOnly() && !ReadOnlyLogon);
+    item("JumpRow1")->setVisible(text && !selection);
 }
 
 TEditorEx* TfrmCreateProc::ActiveEditor() const

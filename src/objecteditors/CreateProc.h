@@ -27,6 +27,14 @@ public:
     QString FOldOwner;
     QString FOldName;
     bool FMarks[10] = {};
+    // The last search and replace texts and options (bit 0: forward), and the caret
+    // place saved when the find or replace dialog opened.
+    QString FFindText;
+    QString FReplaceText;
+    unsigned FFindOptions = 1;
+    bool FHasFindStart = false;
+    int FFindStartRow = 0;
+    int FFindStartCol = 0;
 
     QPushButton* btnCompile;
     QPushButton* btnGo;
@@ -59,6 +67,13 @@ public:
     void btnShowEditorButtonClick();
     void lvErrorsDblClick(QTreeWidgetItem* item);
     void UpdateCommandStates();
+    // Find (tag 0) or replace (tag 1) through the find dialog; the next and previous hit;
+    // the go-to-line dialog.
+    void Find1Click(int tag);
+    void FindAgain(bool forward);
+    void JumpRow1Click();
+    // Shows or hides the pop-up's items by the text, the selection and the find text.
+    void EditorPopupPopup();
     void ApplyEditorSettings();
     void SetMark(int n);
     int GetMarkCount() const;

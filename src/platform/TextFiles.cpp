@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,12 +25,15 @@ void saveSjisLines(const QString& fileName, const QStringList& lines)
 
 QString writeNewFileBeside(const QString& fileName, const QByteArray& bytes)
 {
-    const QString newName = fileName + QStringLiteral(".~new~");
-    QFile file(newName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A short name of its own in the target's folder: the rename stays within one file
+    // system, and a target whose name is as long as names may be still gets one.
+    QTemporaryFile file(QFileInfo(fileName).absolutePath() + QStringLiteral("/.~zelvar-XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open())
         throw EInOutError(
             QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, file.errorString()),
             file.errorString());
+    const QString newName = file.fileName();
     // A short write (a full disk, a size limit) may show only when the buffer is flushed
     // or the file closed, so the file's size on disk is checked as well.
     const bool written = file.write(bytes) == bytes.size() && file.flush();
@@ -39,6 +43,13 @@ QString writeNewFileBeside(const QString& fileName, const QByteArray& bytes)
         QFile::remove(newName);
         throw EInOutError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(fileName, reason), reason);
     }
+    // QTemporaryFile makes the file readable by its owner only: a replaced file keeps its
+    // permissions, a new one gets read and write for its owner and read for the others.
+    QFile::setPermissions(newName, QFileInfo::exists(fileName)
+                                       ? QFile::permissions(fileName)
+                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return newName;
 }
 

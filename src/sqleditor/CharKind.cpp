@@ -5,7 +5,7 @@
 #include "core/StrUtils.h"
 #include "platform/IniFile.h"
 #include "sqleditor/ConvertDialog.h"
-#include "sqleditor/FindReplace.h"
+#include "components/FindReplace.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/TextConversions.h"
 
@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 namespace {
 const char* const kCaptions[7] = {

@@ -5,7 +5,7 @@
 #include "core/StrUtils.h"
 #include "platform/TextFiles.h"
 #include "sqleditor/CharKind.h"
-#include "sqleditor/FindReplace.h"
+#include "components/FindReplace.h"
 #include "sqleditor/KeyMacros.h"
 #include "sqleditor/SQLEditor.h"
 
@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 TfrmConvert::TfrmConvert(QWidget* owner) : QDialog(owner)
 {

@@ -1,7 +1,7 @@
 #include "sqleditor/EditorCommands.h"
 
 #include "sqleditor/Completion.h"
-#include "sqleditor/FindReplace.h"
+#include "components/FindReplace.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/TextConversions.h"
 
@@ -283,6 +283,7 @@ void buildEditorCommands(TfrmSQLEditor* form)
 } // namespace zelvar::sqleditor
 
 using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 // --- clipboard and undo ----------------------------------------------------------------------
 

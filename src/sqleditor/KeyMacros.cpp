@@ -8,7 +8,7 @@
 #include "platform/TextFiles.h"
 #include "shell/Cursors.h"
 #include "sqleditor/ConvertDialog.h"
-#include "sqleditor/FindReplace.h"
+#include "components/FindReplace.h"
 #include "sqleditor/SQLEditor.h"
 
 #include <QAction>
@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 TfrmMacro::TfrmMacro(QWidget* owner, int mode) : QDialog(owner), FMode(mode)
 {

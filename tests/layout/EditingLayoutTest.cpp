@@ -10,7 +10,7 @@
 #include "core/QueryThread.h"
 #include "core/SettingsEditor.h"
 #include "sqleditor/Completion.h"
-#include "sqleditor/FindReplace.h"
+#include "components/FindReplace.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +23,7 @@
 
 using namespace zelvar::test;
 using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/Settings.h"
 #include "sqleditor/CharKind.h"
 #include "sqleditor/ConvertDialog.h"
-#include "sqleditor/FindReplace.h"
+#include "components/FindReplace.h"
 #include "sqleditor/KeyMacros.h"
 
 #include <QApplication>
@@ -19,6 +19,7 @@
 
 using namespace zelvar::test;
 using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 namespace {
 

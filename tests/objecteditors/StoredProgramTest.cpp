@@ -2,17 +2,23 @@
 #include "core/SessionFixture.h"
 
 #include "components/EditorEx.h"
+#include "components/FindReplace.h"
+#include "components/NumberEdit.h"
 #include "objecteditors/CreateProc.h"
 #include "objecteditors/ExecProc.h"
 #include "objecteditors/ProcSource.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace zelvar::objecteditors;
@@ -357,6 +363,81 @@ TEST_F(StoredProgramFixture, RunnerFunctionResultNoArgumentsAndPackageOverloads)
     }
     std::sort(rowCounts.begin(), rowCounts.end());
     EXPECT_EQ(rowCounts, QList<int>({1, 2}));
+}
+
+TEST_F(StoredProgramFixture, FindReplaceAndGoToLineWorkOnTheSource)
+{
+    using namespace zelvar::components;
+    // the find dialog keeps its histories in the settings file
+    const QString savedConfig = ConfigFileName;
+    QTemporaryDir settings;
+    ConfigFileName = settings.filePath(QStringLiteral("TELO.CFG"));
+    TfrmCreateProc* w = editor(QString(), 6, QStringLiteral("N"));
+    w->SQLText->setText(QStringLiteral("BEGIN\n  X := 1;\n  X := X + 1;\nEND;"));
+    w->FCompiled = true;
+    w->SQLText->setCursorPosition(0, 0);
+    // find: the dialog's text becomes the find text and the first hit is selected
+    auto previous = setModalRunner([&](QDialog& d) {
+        if (auto* find = dynamic_cast<TfrmSchRep*>(&d)) {
+            find->cmbSearchValue->setEditText(QStringLiteral("X"));
+            find->btnNextClick();
+            return find->ModalResult;
+        }
+        return int(mrCancel);
+    });
+    w->Find1Click(0);
+    EXPECT_EQ(w->FFindText, QStringLiteral("X"));
+    EXPECT_TRUE(w->FHasFindStart);
+    int row = -1, col = -1;
+    w->SQLText->getCursorPosition(&row, &col);
+    EXPECT_EQ(row, 1);
+    w->FindAgain(true);
+    w->SQLText->getCursorPosition(&row, &col);
+    EXPECT_EQ(row, 2);
+    EXPECT_TRUE(w->FCompiled); // finding changes nothing
+
+    // replace all: every X becomes Y and the text needs compiling again
+    setModalRunner([&](QDialog& d) {
+        if (auto* find = dynamic_cast<TfrmSchRep*>(&d)) {
+            find->tabSchRep->setCurrentIndex(1);
+            find->cmbSearchValue->setEditText(QStringLiteral("X"));
+            find->cmbReplaceValue->setEditText(QStringLiteral("Y"));
+            find->btnNextClick();
+            return find->ModalResult;
+        }
+        return int(mrAll); // the confirmation: replace all
+    });
+    w->SQLText->setCursorPosition(0, 0);
+    w->Find1Click(1);
+    EXPECT_EQ(w->SQLText->text(), QStringLiteral("BEGIN\n  Y := 1;\n  Y := Y + 1;\nEND;"));
+    EXPECT_FALSE(w->FCompiled);
+
+    // go to line 3
+    w->SQLText->setCursorPosition(0, 0);
+    int offered = 0;
+    setModalRunner([&](QDialog& d) {
+        auto& jump = static_cast<TfrmJumpRow&>(d);
+        offered = jump.RowNo;
+        jump.InpRowNo->SetValue(3);
+        return int(mrOk);
+    });
+    w->JumpRow1Click();
+    w->SQLText->getCursorPosition(&row, &col);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(std::make_pair(row, col), std::make_pair(2, 0));
+    setModalRunner(previous);
+
+    // the pop-up shows find next only with a find text, replace only when editable
+    w->EditorPopupPopup();
+    auto item = [&](const char* name) {
+        return w->EditorPopup->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    EXPECT_TRUE(item("FindNext1")->isVisible());
+    EXPECT_TRUE(item("Replace1")->isVisible());
+    w->SQLText->setReadOnly(true);
+    w->EditorPopupPopup();
+    EXPECT_FALSE(item("Replace1")->isVisible());
+    ConfigFileName = savedConfig;
 }
 
 } // namespace

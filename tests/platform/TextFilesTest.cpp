@@ -54,7 +54,7 @@ TEST(TextFiles, AFileThatCannotBeWrittenWholeIsAnErrorAndTheOldFileStays)
         });
         EXPECT_TRUE(failed) << contents.size();
         EXPECT_EQ(readAll(path), QByteArray("old contents\r\n")) << contents.size();
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.txt")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.txt")});
     }
 
     const QByteArray big(64 * 1024, 'x');

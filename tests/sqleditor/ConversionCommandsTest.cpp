@@ -7,7 +7,7 @@
 #include "platform/TextFiles.h"
 #include "sqleditor/CharKind.h"
 #include "sqleditor/ConvertDialog.h"
-#include "sqleditor/FindReplace.h"
+#include "components/FindReplace.h"
 #include "sqleditor/KeyMacros.h"
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 
 using namespace zelvar::test;
 using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 TEST(VariableConversion, SqlLinesBecomeAssignmentsAndComeBack)
 {

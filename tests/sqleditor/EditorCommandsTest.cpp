@@ -8,7 +8,7 @@
 #include "platform/LockKeys.h"
 #include "shell/MenuMerge.h"
 #include "sqleditor/EditorCommands.h"
-#include "sqleditor/FindReplace.h"
+#include "components/FindReplace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +23,7 @@
 
 using namespace zelvar::test;
 using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 namespace {
 

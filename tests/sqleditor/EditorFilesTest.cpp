@@ -12,11 +12,14 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace zelvar::test;
 using namespace zelvar::platform;
@@ -127,14 +130,23 @@ TEST_F(SidePaneFixture, SavingKeepsABackupAndAFailedWriteKeepsTheOldFile)
     EXPECT_EQ(lines(file), QStringList{"SELECT 'NEW' FROM DUAL"});
     EXPECT_EQ(lines(file + QStringLiteral(".~1~")), QStringList{"SELECT 'OLD' FROM DUAL"});
 
-    // A file beside which no new file can be written (its name is as long as names may
-    // be): the old file stays, the error is shown and the window keeps its modified text.
-    const QString longName = sqlFile(QString(246, QLatin1Char('L')) + QStringLiteral(".SQL"));
-    const QString kept = writeSql(longName, {"SELECT 'KEPT' FROM DUAL"});
+    // A file that cannot be written whole (the process may write no more than a few bytes
+    // to any file): the old file stays, the error is shown and the window keeps its
+    // modified text.
+    const QString kept = writeSql(sqlFile(QStringLiteral("KEPT.SQL")), {"SELECT 'KEPT' FROM DUAL"});
     editor->OpenSqlFile(kept);
     editor->SQLText->setText(QStringLiteral("SELECT 'LOST?' FROM DUAL"));
     messages.shown.clear();
-    EXPECT_FALSE(editor->SaveEditor());
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool savedEditor = editor->SaveEditor();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(savedEditor);
     EXPECT_EQ(lines(kept), QStringList{"SELECT 'KEPT' FROM DUAL"});
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown.first().caption, QStringLiteral("エラー"));

@@ -112,7 +112,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-namespace zelvar::sqleditor {
+namespace zelvar::components {
 
 // Runs the dialog modally and gives its modal result (mrOk, mrCancel, mrYes ...). Tests
 // install a runner that works the dialog's controls instead; an empty one restores exec.
@@ -133,4 +133,4 @@ int ReplaceInEditor(TEditorEx* Editor, const QString& Text, const QString& Repla
 // height, on a screen of the given width.
 QPoint replaceDialogPosition(const QPoint& caret, int rowHeight, const QSize& form, int screenWidth);
 
-} // namespace zelvar::sqleditor
+} // namespace zelvar::components

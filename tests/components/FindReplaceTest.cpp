@@ -4,9 +4,9 @@
 #include "TestSupport.h"
 
 #include "components/EditorEx.h"
+#include "components/FindReplace.h"
 #include "core/Settings.h"
 #include "platform/IniFile.h"
-#include "sqleditor/FindReplace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace zelvar::test;
-using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 namespace {
 

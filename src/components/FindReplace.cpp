@@ -1,4 +1,4 @@
-#include "sqleditor/FindReplace.h"
+#include "components/FindReplace.h"
 
 #include "components/EditorEx.h"
 #include "components/NumberEdit.h"
@@ -20,7 +20,7 @@
 
 using namespace zelvar::platform;
 
-namespace zelvar::sqleditor {
+namespace zelvar::components {
 
 namespace {
 
@@ -110,9 +110,9 @@ int runModal(QDialog& dialog)
     return dialog.property("ModalResult").toInt();
 }
 
-} // namespace zelvar::sqleditor
+} // namespace zelvar::components
 
-using namespace zelvar::sqleditor;
+using namespace zelvar::components;
 
 // --- TfrmSchRep --------------------------------------------------------------------------------
 
@@ -413,8 +413,8 @@ TfrmReplace::TfrmReplace(QWidget* owner) : QDialog(owner)
     adjustSize();
 }
 
-QPoint zelvar::sqleditor::replaceDialogPosition(const QPoint& caret, int rowHeight, const QSize& form,
-                                                int screenWidth)
+QPoint zelvar::components::replaceDialogPosition(const QPoint& caret, int rowHeight, const QSize& form,
+                                                 int screenWidth)
 {
     int top = caret.y() - form.height() - rowHeight;
     if (top < 0) top = caret.y() + rowHeight;
@@ -475,8 +475,8 @@ void TfrmJumpRow::FormShow()
 
 // --- the services ------------------------------------------------------------------------------
 
-bool zelvar::sqleditor::ShowSearchReplaceDialog(int& Tab, QString& FindText, unsigned& Options,
-                                                QString& ReplaceText, QWidget* Owner)
+bool zelvar::components::ShowSearchReplaceDialog(int& Tab, QString& FindText, unsigned& Options,
+                                                 QString& ReplaceText, QWidget* Owner)
 {
     ReplaceText.clear();
     Options = 0;
@@ -497,7 +497,7 @@ bool zelvar::sqleditor::ShowSearchReplaceDialog(int& Tab, QString& FindText, uns
     return true;
 }
 
-void zelvar::sqleditor::FindInEditor(TEditorEx* Editor, const QString& Text, unsigned Options)
+void zelvar::components::FindInEditor(TEditorEx* Editor, const QString& Text, unsigned Options)
 {
     TExSearchOptions highlight = 0;
     if (Options & soptMatchCase) highlight |= soMatchCase;
@@ -525,8 +525,8 @@ void replaceCurrentHit(TEditorEx* e, const QString& replacement, unsigned option
 
 } // namespace
 
-int zelvar::sqleditor::ReplaceInEditor(TEditorEx* Editor, const QString& Text, const QString& Replacement,
-                                       unsigned Options)
+int zelvar::components::ReplaceInEditor(TEditorEx* Editor, const QString& Text, const QString& Replacement,
+                                        unsigned Options)
 {
     int count = 0;
     Options |= soptReplaceLoop;
