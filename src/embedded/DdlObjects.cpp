@@ -550,6 +550,8 @@ void createStored(Cmd& c, const std::string& type, bool replace)
     auto [owner, name] =
         c.qualified(4050, "ORA-04050: invalid or missing procedure, function, or package name");
     c.checkOwner(owner, at);
+    if (type == "TRIGGER" && c.t[c.i].is("INSTEAD"))
+        c.error(3001, "ORA-03001: unimplemented feature: INSTEAD OF triggers", c.i);
     // The stored text starts at the type word: "PROCEDURE X ..."
     size_t typeAt = at - 1;
     while (typeAt > 0 && !(c.t[typeAt].is("PROCEDURE") || c.t[typeAt].is("FUNCTION") ||
@@ -612,11 +614,14 @@ void createStored(Cmd& c, const std::string& type, bool replace)
             timing = "INSTEAD OF";
             k += 2;
         }
+        const size_t eventsAt = k;
         while (k < c.end && !c.t[k].is("ON")) {
             if (c.t[k].is("INSERT") || c.t[k].is("UPDATE") || c.t[k].is("DELETE"))
                 events += (events.empty() ? "" : " OR ") + c.t[k].text;
             ++k;
         }
+        // the description keeps the events as written, with UPDATE OF's columns
+        const std::string eventsText = c.textBetween(eventsAt, k);
         ++k;
         if (k < c.end) {
             tname = c.t[k].text;
@@ -658,7 +663,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
                   Value::text(referencing.empty() ? "REFERENCING NEW AS NEW OLD AS OLD"
                                                   : "REFERENCING " + referencing),
                   when.empty() ? Value() : Value::text(when),
-                  Value::text(owner + "." + name + "\n" + timing + " " + events + " ON " + towner + "." +
+                  Value::text(owner + "." + name + "\n" + timing + " " + eventsText + " ON " + towner + "." +
                               tname + (each.empty() ? "" : "\nFOR EACH ROW")),
                   Value::text(body)});
     }

@@ -1,0 +1,41 @@
+#pragma once
+// Database triggers on tables: BEFORE/AFTER, row and statement level, fired by INSERT,
+// UPDATE and DELETE from any client (SQL, PL/SQL blocks, array binds).
+
+#include "EngineInternal.h"
+#include "SqlTokenizer.h"
+
+#include <optional>
+
+namespace zelvar::embedded {
+
+enum class DmlEvent { Insert, Update, Delete };
+
+// The table's triggers as one statement fires them, read once per translation of the statement.
+struct TableTriggers;
+
+// Whether the table has an enabled trigger (one indexed catalog lookup, made when a DML
+// statement is translated, never per row).
+bool tableHasTriggers(SessionCore& s, const ObjectRef& table);
+
+// Runs INSERT, UPDATE or DELETE on a table with triggers row by row, firing them; the
+// statement's changes are undone as a whole when one fails. Returns the rows processed, or
+// nothing when no trigger fires for this statement (it then runs as usual). cache keeps the
+// table's triggers for the statement's later runs; returned gets the rows of RETURNING.
+std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const std::string& sql,
+                                        const std::vector<Token>& tokens,
+                                        const std::vector<std::string>& bindNames,
+                                        const std::vector<Value>& values, const ObjectRef& target,
+                                        std::shared_ptr<TableTriggers>& cache, std::string& lastRowid,
+                                        std::vector<std::vector<Value>>& returned);
+
+// True while the server writes the rows of a triggered statement itself (those writes fire nothing).
+bool triggersSuppressed();
+
+// ORA-04091 when SQL run by a row trigger names the table its statement is changing.
+void checkMutatingTable(const ObjectRef& table);
+
+// ORA-04092 for COMMIT or ROLLBACK run by a trigger.
+void refuseTransactionControlInTrigger(const char* what);
+
+} // namespace zelvar::embedded
