@@ -5,6 +5,7 @@
 
 #include "Arguments.h"
 #include "PasswordHash.h"
+#include "Triggers.h"
 
 #include <set>
 
@@ -572,6 +573,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
     }
     auto errors = checkSource(type, text);
     if (errors.empty() && checksStaticSql(type)) errors = staticSqlErrors(c.s, owner, text);
+    if (errors.empty() && type == "TRIGGER") errors = triggerReferenceErrors(c.s, owner, text);
     std::string status = errors.empty() ? "VALID" : "INVALID";
     execArgs(c.s, "DELETE FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
              {Value::text(owner), Value::text(name), Value::text(type)});

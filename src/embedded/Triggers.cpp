@@ -406,7 +406,8 @@ void refuseTransactionControlInTrigger(const char* what)
         throw OraError(4092, std::string("ORA-04092: cannot ") + what + " in a trigger");
 }
 
-std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const std::string& sql, const std::vector<Token>& t,
+std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const std::string& sql,
+                                        const std::vector<Token>& t,
                                         const std::vector<std::string>& bindNames,
                                         const std::vector<Value>& values, const ObjectRef& target,
                                         std::shared_ptr<TableTriggers>& cache, std::string& lastRowid,
@@ -611,6 +612,74 @@ std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const st
         throw;
     }
     return rows;
+}
+
+std::vector<std::tuple<int, int, std::string>>
+triggerReferenceErrors(SessionCore& s, const std::string& owner, const std::string& text)
+{
+    std::vector<std::tuple<int, int, std::string>> errors;
+    std::vector<Token> t;
+    try {
+        t = tokenize(text);
+    } catch (const OraError&) {
+        return errors;
+    }
+    const size_t n = endIndex(t);
+    size_t k = 0;
+    while (k < n && !t[k].is("ON"))
+        ++k;
+    if (k + 1 >= n || !t[k + 1].isName()) return errors;
+    std::string towner = owner, tname = t[k + 1].text;
+    k += 2;
+    if (t[k].is(".") && t[k + 1].isName()) {
+        towner = tname;
+        tname = t[k + 1].text;
+        k += 2;
+    }
+    std::vector<std::string> columns;
+    for (const Row& r : queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+                                  {Value::text(towner), Value::text(tname)}))
+        columns.push_back(r.str(0));
+    if (columns.empty())
+        throw OraError(942, "ORA-00942: table or view does not exist", charOffset(text, t[k - 1].pos));
+    std::string newName = "NEW", oldName = "OLD";
+    bool row = false;
+    for (; k < n && !t[k].is("BEGIN") && !t[k].is("DECLARE"); ++k) {
+        if ((t[k].is("NEW") || t[k].is("OLD")) && t[k - 1].kind == Token::Ident) {
+            size_t m = k + 1;
+            if (t[m].is("AS")) ++m;
+            if (t[m].isName() && !t[m].is("FOR") && !t[m].is("WHEN"))
+                (t[k].is("NEW") ? newName : oldName) = t[m].text;
+        }
+        if (t[k].is("FOR") && t[k + 1].is("EACH") && t[k + 2].is("ROW")) row = true;
+        if (t[k].is("WHEN") && t[k + 1].is("(")) {
+            int depth = 0;
+            for (++k; k < n; ++k) {
+                depth += t[k].is("(") ? 1 : t[k].is(")") ? -1 : 0;
+                if (depth == 0) break;
+            }
+        }
+    }
+    const size_t bodyPos = k < n ? t[k].pos : text.size();
+    for (; k + 2 < n; ++k) {
+        if (t[k].kind != Token::Bind || (t[k].text != newName && t[k].text != oldName) || !t[k + 1].is("."))
+            continue;
+        if (!row)
+            throw OraError(4082, "ORA-04082: NEW or OLD references not allowed in table level triggers",
+                           charOffset(text, t[k].pos));
+        if (!t[k + 2].isName() || std::find(columns.begin(), columns.end(), t[k + 2].text) != columns.end())
+            continue;
+        int line = 1;
+        size_t lineStart = bodyPos;
+        for (size_t p = bodyPos; p < t[k].pos; ++p)
+            if (text[p] == '\n') {
+                ++line;
+                lineStart = p + 1;
+            }
+        errors.emplace_back(line, charOffset(text, t[k].pos) - charOffset(text, lineStart) + 1,
+                            "PLS-00049: bad bind variable '" + t[k].text + "." + t[k + 2].text + "'");
+    }
+    return errors;
 }
 
 } // namespace zelvar::embedded

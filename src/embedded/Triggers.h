@@ -6,6 +6,7 @@
 #include "SqlTokenizer.h"
 
 #include <optional>
+#include <tuple>
 
 namespace zelvar::embedded {
 
@@ -34,6 +35,12 @@ bool triggersSuppressed();
 
 // ORA-04091 when SQL run by a row trigger names the table its statement is changing.
 void checkMutatingTable(const ObjectRef& table);
+
+// The compile errors of a trigger's :NEW.col and :OLD.col (PLS-00049 for a column its table lacks),
+// as (line, column, text) from the start of its body; text is the stored source from TRIGGER on.
+// Throws ORA-00942 for a missing table and ORA-04082 for NEW or OLD in a statement trigger.
+std::vector<std::tuple<int, int, std::string>>
+triggerReferenceErrors(SessionCore& s, const std::string& owner, const std::string& text);
 
 // ORA-04092 for COMMIT or ROLLBACK run by a trigger.
 void refuseTransactionControlInTrigger(const char* what);

@@ -217,6 +217,20 @@ TEST_F(EngineTriggers, InvalidTriggerStopsTheDmlItFiresOn)
     EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'TR_BAD'"), (Rows{{"INVALID"}}));
     EXPECT_EQ(errorOf("UPDATE TR_ACC SET BAL = 1").message,
               "ORA-04098: trigger 'ZELVAR.TR_BAD' is invalid and failed re-validation");
+    // a column the table lacks, NEW in a statement trigger, a missing table
+    exec("CREATE OR REPLACE TRIGGER TR_COL BEFORE INSERT ON TR_ACC FOR EACH ROW\nBEGIN\n"
+         "  :NEW.NO_SUCH := 1;\nEND;");
+    EXPECT_EQ(query("SELECT O.STATUS, E.LINE, E.POSITION, E.TEXT FROM USER_OBJECTS O JOIN USER_ERRORS E ON "
+                    "E.NAME = O.OBJECT_NAME WHERE O.OBJECT_NAME = 'TR_COL'"),
+              (Rows{{"INVALID", "2", "3", "PLS-00049: bad bind variable 'NEW.NO_SUCH'"}}));
+    EXPECT_EQ(errorOf("INSERT INTO TR_ACC (ID) VALUES (5)").code, 4098);
+    exec("DROP TRIGGER TR_COL");
+    EXPECT_EQ(errorOf("CREATE TRIGGER TR_STMT BEFORE INSERT ON TR_ACC\nBEGIN\n  :NEW.ID := 1;\nEND;").code,
+              4082);
+    EXPECT_EQ(errorOf("CREATE TRIGGER TR_NONE BEFORE INSERT ON NO_SUCH_TABLE\nBEGIN\n  NULL;\nEND;").code,
+              942);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_TRIGGERS WHERE TRIGGER_NAME IN ('TR_STMT', 'TR_NONE')"),
+              (Rows{{"0"}}));
     // other events and a disabled invalid trigger do not stop anything
     EXPECT_EQ(errorOf("INSERT INTO TR_ACC (ID) VALUES (2)").code, 0);
     exec("ALTER TRIGGER TR_BAD DISABLE");
