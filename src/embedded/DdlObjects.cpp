@@ -551,8 +551,6 @@ void createStored(Cmd& c, const std::string& type, bool replace)
     auto [owner, name] =
         c.qualified(4050, "ORA-04050: invalid or missing procedure, function, or package name");
     c.checkOwner(owner, at);
-    if (type == "TRIGGER" && c.t[c.i].is("INSTEAD"))
-        c.error(3001, "ORA-03001: unimplemented feature: INSTEAD OF triggers", c.i);
     // The stored text starts at the type word: "PROCEDURE X ..."
     size_t typeAt = at - 1;
     while (typeAt > 0 && !(c.t[typeAt].is("PROCEDURE") || c.t[typeAt].is("FUNCTION") ||
@@ -655,11 +653,12 @@ void createStored(Cmd& c, const std::string& type, bool replace)
                (body.back() == '\n' || body.back() == '\r' || body.back() == ' ' || body.back() == '/'))
             body.pop_back();
         std::string ttype = timing + (each.empty() ? " STATEMENT" : " EACH ROW");
+        if (timing == "INSTEAD OF") ttype = timing;
         execArgs(c.s, "DELETE FROM \"SYS.TRIGGER$\" WHERE OWNER=?1 AND TRIGGER_NAME=?2",
                  {Value::text(owner), Value::text(name)});
         execArgs(c.s,
                  "INSERT INTO \"SYS.TRIGGER$\" "
-                 "VALUES(?1,?2,?3,?4,?5,'TABLE',?6,NULL,?7,?8,'ENABLED',?9,'PL/SQL',?10)",
+                 "VALUES(?1,?2,?3,?4,?5,?11,?6,NULL,?7,?8,'ENABLED',?9,'PL/SQL',?10)",
                  {Value::text(owner), Value::text(name), Value::text(ttype), Value::text(events),
                   Value::text(towner), Value::text(tname),
                   Value::text(referencing.empty() ? "REFERENCING NEW AS NEW OLD AS OLD"
@@ -667,7 +666,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
                   when.empty() ? Value() : Value::text(when),
                   Value::text(owner + "." + name + "\n" + timing + " " + eventsText + " ON " + towner + "." +
                               tname + (each.empty() ? "" : "\nFOR EACH ROW")),
-                  Value::text(body)});
+                  Value::text(body), Value::text(timing == "INSTEAD OF" ? "VIEW" : "TABLE")});
     }
     if (!errors.empty() && c.withInfo) {
         *c.withInfo = true;

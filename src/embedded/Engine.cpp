@@ -1136,6 +1136,10 @@ private:
             p->triggered = tableHasTriggers(*core_, p->target);
         }
         if (std::getenv("ZELVAR_SERVER_TRACE")) std::fprintf(stderr, "sql: %s\n", p->sqliteSql.c_str());
+        if (p->triggered && p->target.type == "VIEW") {
+            prepared_ = p; // only its INSTEAD OF triggers change a view
+            return;
+        }
         prepareSqlite(*p, tr);
         prepared_ = p;
     }
@@ -1283,6 +1287,7 @@ private:
                 return;
             }
         }
+        if (!p->stmt) throw OraError(1732, "ORA-01732: data manipulation operation not legal on this view");
         sqlite3_stmt* st = p->stmt->stmt;
         bindAll(st);
         // the last row of the target table the statement writes (OCI_ATTR_ROWID)

@@ -37,6 +37,7 @@ struct Internal {
 struct TriggerDef {
     std::string owner, name;
     bool before = false, row = false;
+    bool insteadOf = false; // on a view: runs in place of the row's change
     bool onInsert = false, onUpdate = false, onDelete = false;
     std::vector<std::string> updateColumns; // UPDATE OF
     std::string newName = "NEW", oldName = "OLD";
@@ -94,7 +95,8 @@ std::shared_ptr<TableTriggers> loadTriggers(SessionCore& s, const ObjectRef& tab
         d.name = r.str(1);
         const std::string type = r.str(2);
         d.before = type.rfind("BEFORE", 0) == 0;
-        d.row = type.find("EACH ROW") != std::string::npos;
+        d.insteadOf = type.rfind("INSTEAD", 0) == 0;
+        d.row = d.insteadOf || type.find("EACH ROW") != std::string::npos;
         const std::string events = r.str(3);
         d.onInsert = events.find("INSERT") != std::string::npos;
         d.onUpdate = events.find("UPDATE") != std::string::npos;
@@ -235,7 +237,8 @@ public:
     {
         std::vector<const TriggerDef*> out;
         for (const TriggerDef& d : tt_.triggers)
-            if (d.before == before && d.row == row && d.firesOn(event_, setColumns)) out.push_back(&d);
+            if (!d.insteadOf && d.before == before && d.row == row && d.firesOn(event_, setColumns))
+                out.push_back(&d);
         return out;
     }
 
@@ -243,6 +246,13 @@ public:
     {
         for (const TriggerDef* d : firing(before, false))
             fire(*d, nullptr, nullptr);
+    }
+
+    // The INSTEAD OF triggers of a view's row.
+    void fireInstead(const std::vector<Value>* oldRow, std::vector<Value>* newRow)
+    {
+        for (const TriggerDef& d : tt_.triggers)
+            if (d.insteadOf && d.firesOn(event_, setColumns)) fire(d, oldRow, newRow);
     }
 
     // The row triggers of one timing; newRow may change in BEFORE triggers.
@@ -376,12 +386,32 @@ private:
 
 bool tableHasTriggers(SessionCore& s, const ObjectRef& table)
 {
-    if (table.type != "TABLE") return false;
-    return !queryRows(s,
-                      "SELECT 1 FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
-                      "STATUS='ENABLED' LIMIT 1",
-                      {Value::text(table.owner), Value::text(table.name)})
-                .empty();
+    if (table.type != "TABLE" && table.type != "VIEW") return false;
+    // the answers hold until the next DDL of the database (CREATE, ALTER, DROP TRIGGER and
+    // ALTER TABLE ... TRIGGERS are DDL): statements prepared again and again, as a PL/SQL loop
+    // does, ask the catalog once
+    struct Known {
+        const DatabaseImpl* database = nullptr;
+        std::string file;
+        uint64_t generation = 0;
+        std::map<std::string, bool> tables;
+    };
+    thread_local Known known;
+    const uint64_t generation = s.database->ddlGeneration;
+    if (known.database != s.database.get() || known.generation != generation ||
+        known.file != s.database->file) {
+        known = Known{s.database.get(), s.database->file, generation, {}};
+    }
+    const std::string key = table.owner + "." + table.name;
+    auto it = known.tables.find(key);
+    if (it != known.tables.end()) return it->second;
+    bool has = !queryRows(s,
+                          "SELECT 1 FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
+                          "STATUS='ENABLED' LIMIT 1",
+                          {Value::text(table.owner), Value::text(table.name)})
+                    .empty();
+    known.tables[key] = has;
+    return has;
 }
 
 bool triggersSuppressed()
@@ -436,6 +466,15 @@ std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const st
     e = std::min(tr.findTop(i, e, "RETURNING"), tr.findTop(i, e, "RETURN"));
 
     TriggeredDml run(s, event, tt, target);
+    // a table's rows are chosen by ROWID, a view's by their values
+    const bool view = target.type == "VIEW";
+    if (view) run.mutating = false; // a view's INSTEAD OF triggers may read it
+    std::string picked = qualifier + ".ROWID";
+    if (view) {
+        picked.clear();
+        for (const std::string& c : tt.columns)
+            picked += (picked.empty() ? "" : ", ") + qualifier + "." + quoteIdent(c);
+    }
     std::string chooser;         // the query that picks the rows (and new values)
     std::vector<size_t> listed;  // INSERT: the columns the source gives, then defaulted ones
     std::vector<size_t> updated; // UPDATE: the columns set, in the order of the query's values
@@ -514,10 +553,10 @@ std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const st
         }
         for (size_t c : updated)
             run.setColumns.insert(tt.columns[c]);
-        chooser = "SELECT " + qualifier + ".ROWID" + exprs + " FROM " + tableText + " " + alias +
+        chooser = "SELECT " + picked + exprs + " FROM " + tableText + " " + alias +
                   (whereAt < e ? " " + slice(sql, t, whereAt, e) : "");
     } else {
-        chooser = "SELECT " + qualifier + ".ROWID FROM " + tableText + " " + alias +
+        chooser = "SELECT " + picked + " FROM " + tableText + " " + alias +
                   (i < e ? " " + slice(sql, t, i, e) : "");
     }
 
@@ -531,14 +570,58 @@ std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const st
             any = true;
         }
     if (!any) return std::nullopt;
+    if (view && returning)
+        throw OraError(3001,
+                       "ORA-03001: unimplemented feature: RETURNING INTO on a view with INSTEAD OF triggers");
     const bool rowTriggers = !run.firing(true, true).empty() || !run.firing(false, true).empty();
-    if (rowTriggers && returning)
-        throw OraError(3001, "ORA-03001: unimplemented feature: RETURNING INTO on a table with row triggers");
+    // RETURNING ... INTO: the values of each row written, read by its ROWID (a deleted row before it goes)
+    std::unique_ptr<Statement> returner;
+    auto giveBack = [&](const std::string& rowid) {
+        if (!returning) return;
+        Internal internal;
+        if (!returner)
+            returner = prepareWith(s,
+                                   "SELECT " + slice(sql, t, e + 1, tr.findTop(e + 1, statementEnd, "INTO")) +
+                                       " FROM " + tableText + " " + alias + " WHERE " + qualifier +
+                                       ".ROWID = :ZVR_ROWID",
+                                   bindNames, values);
+        returner->bind("ZVR_ROWID", Value::text(rowid));
+        auto found = allRows(*returner);
+        if (!found.empty()) returned.push_back(found[0]);
+    };
 
     s.beginWrite();
     s.exec("SAVEPOINT zv_triggered");
     uint64_t rows = 0;
     try {
+        if (view) {
+            std::vector<std::vector<Value>> chosen;
+            {
+                Internal internal;
+                auto st = prepareWith(s, chooser, bindNames, values);
+                chosen = allRows(*st);
+            }
+            const size_t n = tt.columns.size();
+            for (auto& r : chosen) {
+                s.checkInterrupt();
+                std::vector<Value> old(n), row(n);
+                if (event == DmlEvent::Insert) {
+                    for (size_t k = 0; k < listed.size() && k < r.size(); ++k)
+                        row[listed[k]] = r[k];
+                } else {
+                    for (size_t k = 0; k < n && k < r.size(); ++k)
+                        old[k] = r[k];
+                    row = old;
+                    for (size_t k = 0; k < updated.size() && n + k < r.size(); ++k)
+                        row[updated[k]] = r[n + k];
+                }
+                run.fireInstead(event == DmlEvent::Insert ? nullptr : &old,
+                                event == DmlEvent::Delete ? nullptr : &row);
+                ++rows;
+            }
+            s.exec("RELEASE zv_triggered");
+            return rows;
+        }
         run.fireStatement(true);
         if (!rowTriggers) {
             // statement triggers only: the statement itself runs between them
@@ -569,6 +652,7 @@ std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const st
                     row[listed[k]] = r[k];
                 run.fireRow(true, nullptr, &row);
                 lastRowid = run.insertRow(row);
+                giveBack(lastRowid);
                 if (afterRow) {
                     std::vector<Value> stored = run.readRow(lastRowid);
                     run.fireRow(false, nullptr, &stored);
@@ -591,12 +675,14 @@ std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const st
                     std::sort(write.begin(), write.end());
                     write.erase(std::unique(write.begin(), write.end()), write.end());
                     run.updateRow(rowid, write, row);
+                    giveBack(rowid);
                     if (afterRow) {
                         std::vector<Value> stored = run.readRow(rowid);
                         run.fireRow(false, &old, &stored);
                     }
                 } else {
                     run.fireRow(true, &old, nullptr);
+                    giveBack(rowid);
                     run.deleteRow(rowid);
                     run.fireRow(false, &old, nullptr);
                 }
@@ -626,8 +712,11 @@ triggerReferenceErrors(SessionCore& s, const std::string& owner, const std::stri
     }
     const size_t n = endIndex(t);
     size_t k = 0;
-    while (k < n && !t[k].is("ON"))
+    bool insteadOf = false;
+    while (k < n && !t[k].is("ON")) {
+        if (t[k].is("INSTEAD") && t[k + 1].is("OF")) insteadOf = true;
         ++k;
+    }
     if (k + 1 >= n || !t[k + 1].isName()) return errors;
     std::string towner = owner, tname = t[k + 1].text;
     k += 2;
@@ -640,10 +729,17 @@ triggerReferenceErrors(SessionCore& s, const std::string& owner, const std::stri
     for (const Row& r : queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
                                   {Value::text(towner), Value::text(tname)}))
         columns.push_back(r.str(0));
-    if (columns.empty())
-        throw OraError(942, "ORA-00942: table or view does not exist", charOffset(text, t[k - 1].pos));
+    auto kind = queryRows(s,
+                          "SELECT TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE IN ('TABLE', "
+                          "'VIEW')",
+                          {Value::text(towner), Value::text(tname)});
+    if (!kind.empty() && insteadOf && kind[0].str(0) == "TABLE")
+        throw OraError(25002, "ORA-25002: cannot create INSTEAD OF triggers on tables");
+    if (!kind.empty() && !insteadOf && kind[0].str(0) == "VIEW")
+        throw OraError(25001, "ORA-25001: cannot create this trigger type on views");
+    if (columns.empty()) throw OraError(942, "ORA-00942: table or view does not exist");
     std::string newName = "NEW", oldName = "OLD";
-    bool row = false;
+    bool row = insteadOf; // INSTEAD OF triggers are row triggers
     for (; k < n && !t[k].is("BEGIN") && !t[k].is("DECLARE"); ++k) {
         if ((t[k].is("NEW") || t[k].is("OLD")) && t[k - 1].kind == Token::Ident) {
             size_t m = k + 1;
@@ -665,8 +761,7 @@ triggerReferenceErrors(SessionCore& s, const std::string& owner, const std::stri
         if (t[k].kind != Token::Bind || (t[k].text != newName && t[k].text != oldName) || !t[k + 1].is("."))
             continue;
         if (!row)
-            throw OraError(4082, "ORA-04082: NEW or OLD references not allowed in table level triggers",
-                           charOffset(text, t[k].pos));
+            throw OraError(4082, "ORA-04082: NEW or OLD references not allowed in table level triggers");
         if (!t[k + 2].isName() || std::find(columns.begin(), columns.end(), t[k + 2].text) != columns.end())
             continue;
         int line = 1;

@@ -178,6 +178,17 @@ TEST_F(EngineTriggers, FireForBlocksAndBindsAlike)
         EXPECT_EQ(st->rowCount(), 1u);
     }
     EXPECT_EQ(log(), (Rows{{"ins 1 loop"}, {"ins 2 loop"}, {"ins 3 loop"}, {"ins 4 bind"}, {"ins 5 bind"}}));
+    // RETURNING ... INTO gives the rows as written, after the BEFORE row triggers
+    exec("CREATE OR REPLACE TRIGGER TR_BI BEFORE INSERT OR UPDATE ON TR_ACC FOR EACH ROW\nBEGIN\n"
+         "  :NEW.NAME := UPPER(:NEW.NAME);\nEND;");
+    auto ret = app->prepare("INSERT INTO TR_ACC (ID, NAME) VALUES (6, 'ret') RETURNING ID, NAME INTO :I, :N");
+    ret->execute();
+    ASSERT_EQ(ret->returnedRows().size(), 1u);
+    EXPECT_EQ(zelvar::test::cellText(ret->returnedRows()[0][1]), "RET");
+    auto upd = app->prepare("UPDATE TR_ACC SET NAME = 'x' || ID WHERE ID > 4 RETURNING NAME INTO :N");
+    upd->execute();
+    ASSERT_EQ(upd->returnedRows().size(), 2u);
+    EXPECT_EQ(zelvar::test::cellText(upd->returnedRows()[1][0]), "X6");
 }
 
 TEST_F(EngineTriggers, EnableDisableAndDrop)
@@ -278,15 +289,42 @@ TEST_F(EngineTriggers, CascadingTriggersStopAtTheDepthLimit)
     EXPECT_EQ(query("SELECT COUNT(*), MAX(SEQ) FROM TR_LOG"), (Rows{{"10", "10"}}));
 }
 
-TEST_F(EngineTriggers, RefusedInsideTriggersAndOnViews)
+TEST_F(EngineTriggers, CommitInsideATriggerIsRefused)
 {
     exec("CREATE OR REPLACE TRIGGER TR_COMMIT AFTER INSERT ON TR_ACC\nBEGIN\n  COMMIT;\nEND;");
     OraError e = errorOf("INSERT INTO TR_ACC (ID) VALUES (1)");
     EXPECT_EQ(e.code, 4092);
+    EXPECT_EQ(e.message.substr(0, e.message.find('\n')), "ORA-04092: cannot COMMIT in a trigger");
     EXPECT_EQ(query("SELECT COUNT(*) FROM TR_ACC"), (Rows{{"0"}}));
-    exec("CREATE VIEW TR_ACC_V AS SELECT * FROM TR_ACC");
-    e = errorOf(
-        "CREATE OR REPLACE TRIGGER TR_IO INSTEAD OF INSERT ON TR_ACC_V FOR EACH ROW\nBEGIN\n  NULL;\nEND;");
-    EXPECT_EQ(e.message, "ORA-03001: unimplemented feature: INSTEAD OF triggers");
+}
+
+TEST_F(EngineTriggers, InsteadOfTriggersChangeAViewsTables)
+{
+    exec("INSERT INTO TR_ACC VALUES (1, 'A', 10, 'X')");
+    exec("INSERT INTO TR_ACC VALUES (2, 'B', 20, 'Y')");
+    exec("CREATE VIEW TR_ACC_V AS SELECT A.ID, A.NAME, A.BAL, L.WHAT FROM TR_ACC A LEFT JOIN TR_LOG L ON "
+         "L.SEQ = A.ID");
+    // refused: INSTEAD OF on a table, BEFORE/AFTER on a view; DML on a view without its trigger
+    EXPECT_EQ(errorOf("CREATE TRIGGER TR_IO_T INSTEAD OF INSERT ON TR_ACC\nBEGIN\n  NULL;\nEND;").code,
+              25002);
+    EXPECT_EQ(errorOf("CREATE TRIGGER TR_IO_B BEFORE INSERT ON TR_ACC_V\nBEGIN\n  NULL;\nEND;").code, 25001);
+    EXPECT_EQ(errorOf("DELETE FROM TR_ACC_V").code, 1732);
+    exec(
+        "CREATE OR REPLACE TRIGGER TR_IO INSTEAD OF INSERT OR UPDATE OR DELETE ON TR_ACC_V\nBEGIN\n"
+        "  IF INSERTING THEN\n    INSERT INTO TR_ACC (ID, NAME, BAL) VALUES (:NEW.ID, :NEW.NAME, :NEW.BAL);\n"
+        "    INSERT INTO TR_LOG VALUES (:NEW.ID, :NEW.WHAT);\n"
+        "  ELSIF UPDATING THEN\n    UPDATE TR_ACC SET BAL = :NEW.BAL, NAME = :NEW.NAME WHERE ID = :OLD.ID;\n"
+        "  ELSE\n    DELETE FROM TR_ACC WHERE ID = :OLD.ID;\n  END IF;\nEND;");
+    EXPECT_EQ(
+        query(
+            "SELECT TRIGGER_TYPE, BASE_OBJECT_TYPE, STATUS FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'TR_IO'"),
+        (Rows{{"INSTEAD OF", "VIEW", "ENABLED"}}));
+    EXPECT_EQ(exec("INSERT INTO TR_ACC_V (ID, NAME, BAL, WHAT) VALUES (3, 'C', 30, 'three')"), 1u);
+    EXPECT_EQ(exec("UPDATE TR_ACC_V SET BAL = BAL * 2 WHERE ID <= 2"), 2u);
+    EXPECT_EQ(exec("DELETE FROM TR_ACC_V WHERE NAME = 'A'"), 1u);
+    EXPECT_EQ(query("SELECT ID, NAME, BAL, WHAT FROM TR_ACC_V ORDER BY ID"),
+              (Rows{{"2", "B", "40", "<null>"}, {"3", "C", "30", "three"}}));
+    // the view's triggers go with it
+    exec("DROP VIEW TR_ACC_V");
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'TR_IO'"), (Rows{{"0"}}));
 }
