@@ -21,7 +21,11 @@ using Toks = std::vector<Token>;
 // Cascading triggers (a trigger's DML firing further triggers) end at this depth with ORA-00036.
 constexpr int maxTriggerDepth = 32;
 
+// and at this much stack taken by them (about 5 KB a level)
+constexpr uintptr_t maxTriggerStack = 160 * 1024;
+
 thread_local int triggerDepth = 0;                    // trigger bodies running on this thread
+thread_local uintptr_t stackBase = 0;                 // where the outermost trigger of this thread began
 thread_local int internalWrites = 0;                  // the server's own statements of a triggered DML
 thread_local std::vector<std::string> mutatingTables; // OWNER.NAME of tables a row trigger sees change
 
@@ -340,7 +344,12 @@ private:
             auto st = prepareWith(s_, "SELECT 1 FROM DUAL WHERE " + w.text, w.names, values(w));
             if (allRows(*st).empty()) return;
         }
-        if (triggerDepth >= maxTriggerDepth)
+        // a level costs a few KB of stack: the stack the cascade has taken is bounded too, so that
+        // a client's worker thread with a small stack (256 KB) ends it with the error, not a crash
+        char here = 0;
+        const auto at = reinterpret_cast<uintptr_t>(&here);
+        if (triggerDepth == 0) stackBase = at;
+        if (triggerDepth >= maxTriggerDepth || (stackBase > at && stackBase - at > maxTriggerStack))
             throw OraError(36, "ORA-00036: maximum number of recursive SQL levels (50) exceeded");
         auto& body = bodies_[&d];
         if (!body) body = std::make_unique<Rewritten>(rewrite(d.body, d, tt_, event_, setColumns, true));

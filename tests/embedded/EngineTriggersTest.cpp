@@ -5,6 +5,14 @@
 
 #include "EngineTestSupport.h"
 
+#include <pthread.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kTriggerFrameGrowth = 4;
+#else
+constexpr size_t kTriggerFrameGrowth = 1;
+#endif
+
 using namespace zelvar::embedded;
 using zelvar::test::Rows;
 
@@ -22,6 +30,11 @@ protected:
     // The log the triggers wrote, in order.
     Rows log() { return query("SELECT WHAT FROM TR_LOG ORDER BY SEQ"); }
     void clearLog() { exec("DELETE FROM TR_LOG"); }
+
+public:
+    OraError errorOfPublic(const std::string& sql) { return errorOf(sql); }
+
+protected:
     // A trigger that writes its text to the log.
     void logTrigger(const std::string& name, const std::string& header, const std::string& text)
     {
@@ -278,6 +291,28 @@ TEST_F(EngineTriggers, CascadingTriggersStopAtTheDepthLimit)
     exec("CREATE OR REPLACE TRIGGER TR_LOOP AFTER INSERT ON TR_LOG FOR EACH ROW\nBEGIN\n"
          "  INSERT INTO TR_LOG VALUES (:NEW.SEQ + 1, 'again');\nEND;");
     OraError e = errorOf("INSERT INTO TR_LOG VALUES (1, 'first')");
+    EXPECT_EQ(e.code, 36) << e.message.substr(0, 300);
+    // also on a client's worker thread with a small stack
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024 * kTriggerFrameGrowth), 0);
+    pthread_t small;
+    struct Job {
+        EngineTriggers* test;
+        OraError error{0, ""};
+    } job{this};
+    ASSERT_EQ(pthread_create(
+                  &small, &attr,
+                  [](void* p) -> void* {
+                      auto* j = static_cast<Job*>(p);
+                      j->error = j->test->errorOfPublic("INSERT INTO TR_LOG VALUES (1, 'first')");
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(small, nullptr);
+    pthread_attr_destroy(&attr);
+    e = job.error;
     EXPECT_EQ(e.code, 36) << e.message.substr(0, 300);
     EXPECT_EQ(e.message.substr(0, e.message.find('\n')),
               "ORA-00036: maximum number of recursive SQL levels (50) exceeded");
