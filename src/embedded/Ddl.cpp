@@ -11,6 +11,7 @@
 #include "Storage.h"
 #include "InstanceAdmin.h"
 #include "TablespaceAdmin.h"
+#include "Triggers.h"
 
 #include <algorithm>
 
@@ -723,7 +724,12 @@ void alter(Cmd& c)
             execArgs(c.s, "UPDATE \"SYS.TRIGGER$\" SET STATUS=?3 WHERE OWNER=?1 AND TRIGGER_NAME=?2",
                      {Value::text(owner), Value::text(name),
                       Value::text(c.t[c.i - 1].is("ENABLE") ? "ENABLED" : "DISABLED")});
-        else if (!c.is("COMPILE"))
+        else if (c.is("COMPILE")) {
+            if (!recompileTrigger(c.s, owner, name) && c.withInfo) {
+                *c.withInfo = true;
+                if (c.info) *c.info = OraError(24344, "ORA-24344: success with compilation error");
+            }
+        } else
             c.unimplemented("ALTER TRIGGER " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
         touchObject(c.s, owner, name);
         return;

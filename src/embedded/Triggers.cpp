@@ -8,6 +8,7 @@
 
 #include "Triggers.h"
 
+#include "DdlSupport.h"
 #include "Translator.h"
 
 #include <algorithm>
@@ -571,8 +572,10 @@ std::optional<uint64_t> runTriggeredDml(SessionCore& s, DmlEvent event, const st
 
     // nothing fires: the statement runs as usual
     bool any = false;
-    for (const TriggerDef& d : tt.triggers)
+    for (TriggerDef& d : cache->triggers)
         if (d.firesOn(event, run.setColumns)) {
+            // an invalid trigger is compiled again first (a table it uses may exist by now)
+            if (!d.valid) d.valid = recompileTrigger(s, d.owner, d.name);
             if (!d.valid)
                 throw OraError(4098, "ORA-04098: trigger '" + d.owner + "." + d.name +
                                          "' is invalid and failed re-validation");
@@ -753,8 +756,10 @@ triggerReferenceErrors(SessionCore& s, const std::string& owner, const std::stri
         if ((t[k].is("NEW") || t[k].is("OLD")) && t[k - 1].kind == Token::Ident) {
             size_t m = k + 1;
             if (t[m].is("AS")) ++m;
-            if (t[m].isName() && !t[m].is("FOR") && !t[m].is("WHEN"))
+            if (t[m].isName() && !t[m].is("FOR") && !t[m].is("WHEN")) {
                 (t[k].is("NEW") ? newName : oldName) = t[m].text;
+                k = m;
+            }
         }
         if (t[k].is("FOR") && t[k + 1].is("EACH") && t[k + 2].is("ROW")) row = true;
         if (t[k].is("WHEN") && t[k + 1].is("(")) {
@@ -784,6 +789,35 @@ triggerReferenceErrors(SessionCore& s, const std::string& owner, const std::stri
                             "PLS-00049: bad bind variable '" + t[k].text + "." + t[k + 2].text + "'");
     }
     return errors;
+}
+
+bool recompileTrigger(SessionCore& s, const std::string& owner, const std::string& name)
+{
+    auto r =
+        queryRows(s,
+                  "SELECT DESCRIPTION, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY FROM \"SYS.TRIGGER$\" "
+                  "WHERE OWNER=?1 AND TRIGGER_NAME=?2",
+                  {Value::text(owner), Value::text(name)});
+    if (r.empty()) return false;
+    // the source again from its parts: TRIGGER name timing events ON table, REFERENCING, WHEN, body
+    const std::string description = r[0].str(0);
+    const size_t nl = description.find('\n');
+    std::string text = "TRIGGER " + quoteIdent(name) + "\n" +
+                       (nl == std::string::npos ? std::string() : description.substr(nl + 1)) + "\n" +
+                       r[0].str(1) + (r[0].str(2).empty() ? "" : "\nWHEN (" + r[0].str(2) + ")") + "\n" +
+                       r[0].str(3);
+    std::vector<std::tuple<int, int, std::string>> errors;
+    try {
+        errors = ddl::checkSource("TRIGGER", text);
+        if (errors.empty()) errors = ddl::staticSqlErrors(s, owner, text);
+        if (errors.empty()) errors = triggerReferenceErrors(s, owner, text);
+    } catch (const OraError& e) {
+        errors.emplace_back(1, 1, e.message);
+    }
+    ddl::storeSourceErrors(s, owner, name, "TRIGGER", errors);
+    execArgs(s, "UPDATE \"SYS.OBJ$\" SET STATUS=?3 WHERE OWNER=?1 AND NAME=?2 AND TYPE='TRIGGER'",
+             {Value::text(owner), Value::text(name), Value::text(errors.empty() ? "VALID" : "INVALID")});
+    return errors.empty();
 }
 
 } // namespace zelvar::embedded

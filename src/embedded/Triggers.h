@@ -42,6 +42,10 @@ void checkMutatingTable(const ObjectRef& table);
 std::vector<std::tuple<int, int, std::string>>
 triggerReferenceErrors(SessionCore& s, const std::string& owner, const std::string& text);
 
+// ALTER TRIGGER ... COMPILE, and DML meeting an invalid trigger: compiles the trigger again from
+// its stored parts, keeps its errors and its status; true when it compiles.
+bool recompileTrigger(SessionCore& s, const std::string& owner, const std::string& name);
+
 // ORA-04092 for COMMIT or ROLLBACK run by a trigger.
 void refuseTransactionControlInTrigger(const char* what);
 

@@ -255,6 +255,19 @@ TEST_F(EngineTriggers, InvalidTriggerStopsTheDmlItFiresOn)
               942);
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_TRIGGERS WHERE TRIGGER_NAME IN ('TR_STMT', 'TR_NONE')"),
               (Rows{{"0"}}));
+    // compiled again when the table it uses exists, by DML and by ALTER TRIGGER ... COMPILE
+    exec("CREATE OR REPLACE TRIGGER TR_LATE AFTER DELETE ON TR_ACC FOR EACH ROW\nBEGIN\n"
+         "  INSERT INTO TR_GONE VALUES (:OLD.ID);\nEND;");
+    exec("ALTER TRIGGER TR_LATE COMPILE");
+    EXPECT_EQ(errorOf("DELETE FROM TR_ACC WHERE ID = 1").code, 4098);
+    exec("CREATE TABLE TR_GONE (ID NUMBER)");
+    EXPECT_EQ(errorOf("DELETE FROM TR_ACC WHERE ID = 1").code, 0);
+    EXPECT_EQ(query("SELECT ID FROM TR_GONE"), (Rows{{"1"}}));
+    EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'TR_LATE'"), (Rows{{"VALID"}}));
+    exec("DROP TABLE TR_GONE");
+    exec("ALTER TRIGGER TR_LATE COMPILE");
+    EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'TR_LATE'"), (Rows{{"INVALID"}}));
+    exec("DROP TRIGGER TR_LATE");
     // other events and a disabled invalid trigger do not stop anything
     EXPECT_EQ(errorOf("INSERT INTO TR_ACC (ID) VALUES (2)").code, 0);
     exec("ALTER TRIGGER TR_BAD DISABLE");
