@@ -11,6 +11,7 @@
 #include "Storage.h"
 #include "InstanceAdmin.h"
 #include "TablespaceAdmin.h"
+#include "Triggers.h"
 
 #include <algorithm>
 
@@ -415,6 +416,13 @@ void drop(Cmd& c)
     }
     if (kind == "VIEW") {
         c.s.exec("DROP VIEW IF EXISTS " + quoteIdent(physName(owner, name)));
+        // its INSTEAD OF triggers go with it
+        execArgs(c.s,
+                 "DELETE FROM \"SYS.OBJ$\" WHERE TYPE='TRIGGER' AND (OWNER, NAME) IN (SELECT OWNER, TRIGGER_NAME "
+                 "FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2)",
+                 {Value::text(owner), Value::text(name)});
+        execArgs(c.s, "DELETE FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
+                 {Value::text(owner), Value::text(name)});
         dropTableCatalog(c.s, owner, name);
         return;
     }
@@ -716,7 +724,12 @@ void alter(Cmd& c)
             execArgs(c.s, "UPDATE \"SYS.TRIGGER$\" SET STATUS=?3 WHERE OWNER=?1 AND TRIGGER_NAME=?2",
                      {Value::text(owner), Value::text(name),
                       Value::text(c.t[c.i - 1].is("ENABLE") ? "ENABLED" : "DISABLED")});
-        else if (!c.is("COMPILE"))
+        else if (c.is("COMPILE")) {
+            if (!recompileTrigger(c.s, owner, name) && c.withInfo) {
+                *c.withInfo = true;
+                if (c.info) *c.info = OraError(24344, "ORA-24344: success with compilation error");
+            }
+        } else
             c.unimplemented("ALTER TRIGGER " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
         touchObject(c.s, owner, name);
         return;

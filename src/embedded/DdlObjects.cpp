@@ -5,6 +5,7 @@
 
 #include "Arguments.h"
 #include "PasswordHash.h"
+#include "Triggers.h"
 
 #include <set>
 
@@ -570,6 +571,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
     }
     auto errors = checkSource(type, text);
     if (errors.empty() && checksStaticSql(type)) errors = staticSqlErrors(c.s, owner, text);
+    if (errors.empty() && type == "TRIGGER") errors = triggerReferenceErrors(c.s, owner, text);
     std::string status = errors.empty() ? "VALID" : "INVALID";
     execArgs(c.s, "DELETE FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
              {Value::text(owner), Value::text(name), Value::text(type)});
@@ -612,11 +614,14 @@ void createStored(Cmd& c, const std::string& type, bool replace)
             timing = "INSTEAD OF";
             k += 2;
         }
+        const size_t eventsAt = k;
         while (k < c.end && !c.t[k].is("ON")) {
             if (c.t[k].is("INSERT") || c.t[k].is("UPDATE") || c.t[k].is("DELETE"))
                 events += (events.empty() ? "" : " OR ") + c.t[k].text;
             ++k;
         }
+        // the description keeps the events as written, with UPDATE OF's columns
+        const std::string eventsText = c.textBetween(eventsAt, k);
         ++k;
         if (k < c.end) {
             tname = c.t[k].text;
@@ -648,19 +653,20 @@ void createStored(Cmd& c, const std::string& type, bool replace)
                (body.back() == '\n' || body.back() == '\r' || body.back() == ' ' || body.back() == '/'))
             body.pop_back();
         std::string ttype = timing + (each.empty() ? " STATEMENT" : " EACH ROW");
+        if (timing == "INSTEAD OF") ttype = timing;
         execArgs(c.s, "DELETE FROM \"SYS.TRIGGER$\" WHERE OWNER=?1 AND TRIGGER_NAME=?2",
                  {Value::text(owner), Value::text(name)});
         execArgs(c.s,
                  "INSERT INTO \"SYS.TRIGGER$\" "
-                 "VALUES(?1,?2,?3,?4,?5,'TABLE',?6,NULL,?7,?8,'ENABLED',?9,'PL/SQL',?10)",
+                 "VALUES(?1,?2,?3,?4,?5,?11,?6,NULL,?7,?8,'ENABLED',?9,'PL/SQL',?10)",
                  {Value::text(owner), Value::text(name), Value::text(ttype), Value::text(events),
                   Value::text(towner), Value::text(tname),
                   Value::text(referencing.empty() ? "REFERENCING NEW AS NEW OLD AS OLD"
                                                   : "REFERENCING " + referencing),
                   when.empty() ? Value() : Value::text(when),
-                  Value::text(owner + "." + name + "\n" + timing + " " + events + " ON " + towner + "." +
+                  Value::text(owner + "." + name + "\n" + timing + " " + eventsText + " ON " + towner + "." +
                               tname + (each.empty() ? "" : "\nFOR EACH ROW")),
-                  Value::text(body)});
+                  Value::text(body), Value::text(timing == "INSTEAD OF" ? "VIEW" : "TABLE")});
     }
     if (!errors.empty() && c.withInfo) {
         *c.withInfo = true;

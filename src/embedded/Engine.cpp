@@ -8,6 +8,7 @@
 #include "Storage.h"
 #include "Translator.h"
 #include "InstanceAdmin.h"
+#include "Triggers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -652,6 +653,8 @@ struct Prepared {
     ObjectRef lobTable;
     int visible = 0;
     std::vector<std::string> returningInto; // RETURNING ... INTO placeholders of a DML statement
+    bool triggered = false;                 // DML on a table with enabled triggers
+    std::shared_ptr<TableTriggers> triggers;
 };
 
 class CursorImpl : public Cursor {
@@ -973,9 +976,11 @@ public:
             runDml();
             return nullptr;
         case Kind::Commit:
+            refuseTransactionControlInTrigger("COMMIT");
             core_->commit();
             return nullptr;
         case Kind::Rollback:
+            refuseTransactionControlInTrigger("ROLLBACK");
             runRollback();
             return nullptr;
         case Kind::Savepoint: {
@@ -1128,8 +1133,13 @@ private:
             if (tokens_[i].is("INTO") || tokens_[i].is("FROM")) ++i;
             p->target = tr.lookup(tokens_[i + 1].is(".") ? &tokens_[i].text : nullptr,
                                   tokens_[i + 1].is(".") ? tokens_[i + 2].text : tokens_[i].text);
+            p->triggered = tableHasTriggers(*core_, p->target);
         }
         if (std::getenv("ZELVAR_SERVER_TRACE")) std::fprintf(stderr, "sql: %s\n", p->sqliteSql.c_str());
+        if (p->triggered && p->target.type == "VIEW") {
+            prepared_ = p; // only its INSTEAD OF triggers change a view
+            return;
+        }
         prepareSqlite(*p, tr);
         prepared_ = p;
     }
@@ -1266,6 +1276,18 @@ private:
         if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
         auto p = prepared_;
         core_->beginWrite();
+        if (p->triggered && !triggersSuppressed()) {
+            returned_.clear();
+            const DmlEvent event = kind_ == Kind::Insert   ? DmlEvent::Insert
+                                   : kind_ == Kind::Update ? DmlEvent::Update
+                                                           : DmlEvent::Delete;
+            if (auto n = runTriggeredDml(*core_, event, sql_, tokens_, bindNames_, values_, p->target,
+                                         p->triggers, lastRowid_, returned_)) {
+                rows_ = *n;
+                return;
+            }
+        }
+        if (!p->stmt) throw OraError(1732, "ORA-01732: data manipulation operation not legal on this view");
         sqlite3_stmt* st = p->stmt->stmt;
         bindAll(st);
         // the last row of the target table the statement writes (OCI_ATTR_ROWID)

@@ -1,4 +1,5 @@
 #include "Translator.h"
+#include "Triggers.h"
 
 #include <algorithm>
 
@@ -241,6 +242,7 @@ ObjectRef Translator::resolveName(const std::string* owner, const std::string& n
 {
     ObjectRef r = lookup(owner, name);
     if (r.type.empty()) error(942, "ORA-00942: table or view does not exist", ti);
+    checkMutatingTable(r);
     if (r.type == "DBLINK")
         error(2019, "ORA-02019: connection description for remote database not found", ti);
     // V$OBJECT_USAGE shows the user's own indexes: everyone may read it

@@ -187,3 +187,57 @@ TEST_F(EngineSampleSchema, ViewProceduresAndKeysWork)
         query(*s, "SELECT STATUS, VALIDATED FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'DEPT_MGR_FK'"),
         (Rows{{"ENABLED", "VALIDATED"}}));
 }
+
+TEST_F(EngineSampleSchema, TriggersRecordJobHistoryAndKeepOfficeHours)
+{
+    auto s = install("10");
+    // a change of job or department adds the employee's former job to the history
+    exec(*s, "UPDATE EMPLOYEES SET JOB_ID = 'ST_CLERK', DEPARTMENT_ID = 50 WHERE EMPLOYEE_ID = 104");
+    EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM JOB_HISTORY"), (Rows{{"11"}}));
+    EXPECT_EQ(
+        query(*s,
+              "SELECT TO_CHAR(START_DATE, 'YYYY-MM-DD'), JOB_ID, DEPARTMENT_ID, "
+              "CASE WHEN END_DATE > SYSDATE - 1 THEN 'today' END FROM JOB_HISTORY WHERE EMPLOYEE_ID = 104"),
+        (Rows{{"2015-05-21", "IT_PROG", "60", "today"}}));
+    // a change of the salary is no change of job
+    exec(*s, "UPDATE EMPLOYEES SET SALARY = SALARY + 100 WHERE DEPARTMENT_ID = 50");
+    EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM JOB_HISTORY"), (Rows{{"11"}}));
+    // a second change on the same day repeats the history's key: the update fails whole
+    OraError e = errorOf(*s, "UPDATE EMPLOYEES SET DEPARTMENT_ID = 60 WHERE EMPLOYEE_ID = 104");
+    EXPECT_EQ(e.code, 1) << e.message;
+    EXPECT_EQ(query(*s, "SELECT DEPARTMENT_ID FROM EMPLOYEES WHERE EMPLOYEE_ID = 104"), (Rows{{"50"}}));
+    exec(*s, "COMMIT");
+
+    // the office-hours trigger, reading its clock from a table instead of the wall clock
+    exec(*s, "CREATE TABLE OFFICE_CLOCK (NOW DATE)");
+    exec(*s, "INSERT INTO OFFICE_CLOCK VALUES (TO_DATE('2024-06-01 10:00', 'YYYY-MM-DD HH24:MI'))");
+    exec(*s, "CREATE OR REPLACE TRIGGER SECURE_EMPLOYEES\n  BEFORE INSERT OR UPDATE OR DELETE ON EMPLOYEES\n"
+             "DECLARE\n  T DATE;\nBEGIN\n  SELECT NOW INTO T FROM OFFICE_CLOCK;\n  SECURE_DML(T);\nEND;");
+    struct Step {
+        const char* clock;
+        const char* sql;
+        int code;
+    } steps[] = {
+        {"2024-06-01 10:00", "UPDATE EMPLOYEES SET SALARY = 1 WHERE EMPLOYEE_ID = 104", 20205}, // Saturday
+        {"2024-06-04 19:30", "DELETE FROM EMPLOYEES WHERE EMPLOYEE_ID = 139", 20205}, // Tuesday evening
+        {"2024-06-04 10:00", "UPDATE EMPLOYEES SET PHONE_NUMBER = '1' WHERE EMPLOYEE_ID = 104", 0},
+        {"2024-06-04 18:01",
+         "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME, EMAIL, HIRE_DATE, JOB_ID) VALUES (300, 'Oda', "
+         "'OODA', "
+         "SYSDATE, 'IT_PROG')",
+         20205},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.sql);
+        exec(*s,
+             std::string("UPDATE OFFICE_CLOCK SET NOW = TO_DATE('") + st.clock + "', 'YYYY-MM-DD HH24:MI')");
+        OraError err = errorOf(*s, st.sql);
+        EXPECT_EQ(err.code, st.code) << err.message;
+        if (st.code)
+            EXPECT_EQ(err.message.substr(0, err.message.find('\n')),
+                      "ORA-20205: You may only make changes during normal office hours");
+    }
+    EXPECT_EQ(query(*s, "SELECT SALARY, PHONE_NUMBER FROM EMPLOYEES WHERE EMPLOYEE_ID = 104"),
+              (Rows{{"6100", "1"}}));
+    EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM EMPLOYEES WHERE EMPLOYEE_ID IN (139, 300)"), (Rows{{"1"}}));
+}

@@ -148,6 +148,29 @@ TEST_F(OciStatementTest, ArrayInsertRunsOncePerRow)
     EXPECT_EQ(errorCode(), 24333);
 }
 
+TEST_F(OciStatementTest, ArrayInsertFiresRowTriggersForEachRow)
+{
+    exec("DROP TABLE OCI_TRG_LOG");
+    exec("DROP TABLE OCI_TRG");
+    run("CREATE TABLE OCI_TRG (N NUMBER, TWICE NUMBER)");
+    run("CREATE TABLE OCI_TRG_LOG (N NUMBER)");
+    run("CREATE OR REPLACE TRIGGER OCI_TRG_BI BEFORE INSERT ON OCI_TRG FOR EACH ROW\nBEGIN\n"
+        "  :NEW.TWICE := :NEW.N * 2;\n  INSERT INTO OCI_TRG_LOG VALUES (:NEW.N);\nEND;");
+    OCIStmt* ins = prepare("INSERT INTO OCI_TRG (N) VALUES (:N)");
+    int n[3] = {1, 2, 3};
+    OCIBind* b = nullptr;
+    OCIBindByName(ins, &b, err, reinterpret_cast<const OraText*>(":N"), 2, n, sizeof(int), SQLT_INT, nullptr,
+                  nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, 3, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    ub4 rows = 0;
+    OCIAttrGet(ins, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, err);
+    EXPECT_EQ(rows, 3u);
+    auto all = query("SELECT N, TWICE FROM OCI_TRG ORDER BY N");
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2], (Row{"3", "6"}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM OCI_TRG_LOG"), (std::vector<Row>{Row{"3"}}));
+}
+
 TEST_F(OciStatementTest, DescribesSelectListColumns)
 {
     exec("DROP TABLE OCI_DESCRIBE");
