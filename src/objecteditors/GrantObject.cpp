@@ -2,6 +2,7 @@
 
 #include "core/EventLog.h"
 #include "core/Lookups.h"
+#include "core/ObjectActions.h"
 #include "core/PrivilegeActions.h"
 #include "core/PrivilegeReaders.h"
 #include "core/ProgramLists.h"
@@ -398,8 +399,10 @@ bool TfrmGrantObject::DoGrant()
         for (const TObjectGrantInfo& g : ObjectGrantList)
             holders.insert(g.Grantee);
     const QStringList& names = grantPrivilegeNames();
-    for (const QString& grantee : grantees) {
-        if (holders.contains(grantee)) {
+    for (const QString& name : grantees) {
+        // The dictionary's name as it is: quoted when it is not a plain upper-case identifier.
+        const QString grantee = zelvar::core::actionName(name);
+        if (holders.contains(name)) {
             try {
                 RevokeAllObjectPrivileges(FObjectType, FOwnerName, FObjectName, grantee);
             } catch (const EDatabaseError& e) {
@@ -454,7 +457,7 @@ void TfrmGrantObject::Revoke1Click()
     // The rows are read before any statement runs: the list is refilled afterwards.
     QList<QPair<QString, QString>> grants;
     for (QTreeWidgetItem* row : rows)
-        grants.append({row->text(0), row->text(1).trimmed()});
+        grants.append({zelvar::core::actionName(row->text(0)), row->text(1).trimmed()});
     for (const auto& [grantee, privilege] : grants)
         RevokeObjectPrivilege(FObjectType, FOwnerName, FObjectName, privilege, grantee, cascade, force);
     lvUserList->clearSelection();

@@ -44,10 +44,12 @@ TEST_F(ObjectGrantRules, RevokingReferencesTakesTheForeignKeysOnlyWithCascadeCon
     auto dba = logon("SYSTEM", "manager");
     exec("CREATE TABLE OGR_P (ID NUMBER PRIMARY KEY)");
     exec("INSERT INTO OGR_P VALUES (1)");
+    exec("COMMIT");
     exec("GRANT REFERENCES, SELECT ON OGR_P TO SYSTEM");
     exec(*dba, "CREATE TABLE OGR_C (P NUMBER CONSTRAINT OGR_C_FK REFERENCES ZELVAR.OGR_P (ID))");
     exec(*dba, "INSERT INTO OGR_C VALUES (1)");
     EXPECT_NE(errorOf(*dba, "INSERT INTO OGR_C VALUES (2)").code, 0);
+    exec(*dba, "COMMIT");
 
     EXPECT_EQ(errorOf("REVOKE REFERENCES ON OGR_P FROM SYSTEM").code, 1981);
     EXPECT_EQ(errorOf("REVOKE ALL PRIVILEGES ON OGR_P FROM SYSTEM").code, 1981);
@@ -63,5 +65,6 @@ TEST_F(ObjectGrantRules, RevokingReferencesTakesTheForeignKeysOnlyWithCascadeCon
     // the key is gone from the table itself, its rows kept
     exec(*dba, "INSERT INTO OGR_C VALUES (2)");
     EXPECT_EQ(query(*dba, "SELECT P FROM OGR_C ORDER BY P"), (Rows{{"1"}, {"2"}}));
+    exec(*dba, "COMMIT");
     exec(*dba, "DROP TABLE OGR_C");
 }

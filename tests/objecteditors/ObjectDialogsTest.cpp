@@ -454,6 +454,31 @@ TEST_F(GrantDialog, ReadOnlyLogonAndTheRegisteredDialog)
     EXPECT_EQ(runModal(QStringLiteral("TfrmGrantObject"), args), 2);
 }
 
+TEST_F(GrantDialog, AGranteeNameIsQuotedAsAnIdentifier)
+{
+    try {
+        dm->DB->ExecSQL(QStringLiteral("DROP USER \"gd Odd\""));
+    } catch (const std::exception&) {
+    }
+    sql(QStringLiteral("CREATE USER \"gd Odd\" IDENTIFIED BY pw"));
+    TfrmGrantObject d(nullptr, 0, me, QStringLiteral("GD_T"));
+    selectGrantees(d, {QStringLiteral("gd Odd")});
+    d.cbSelect->click();
+    ActionStatements.clear();
+    d.btnGrant->click();
+    ASSERT_EQ(ActionStatements.size(), 1);
+    EXPECT_TRUE(ActionStatements[0].startsWith(QStringLiteral("GRANT SELECT ON ")));
+    EXPECT_TRUE(ActionStatements[0].endsWith(QStringLiteral("\"GD_T\" TO \"gd Odd\"")))
+        << ActionStatements[0].toStdString();
+    EXPECT_EQ(privileges(me, "GD_T"), QStringList{"gd Odd SELECT NO"});
+    // the grant is replaced: its REVOKE ALL names the same grantee
+    selectGrantees(d, {QStringLiteral("gd Odd")});
+    d.cbInsert->click();
+    d.btnGrant->click();
+    EXPECT_EQ(privileges(me, "GD_T"), (QStringList{"gd Odd INSERT NO", "gd Odd SELECT NO"}));
+    sql(QStringLiteral("DROP USER \"gd Odd\" CASCADE"));
+}
+
 // The four dialogs as shown: every text whole; pictures for a look by eye.
 TEST_F(GrantDialog, DialogsShowTheirTextsWhole)
 {
