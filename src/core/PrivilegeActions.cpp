@@ -23,6 +23,16 @@ QString onObject(int TypeCode, const QString& Owner, const QString& Name)
     return QStringLiteral(" ON ") + QualifyObjectName(Owner, Name);
 }
 
+// A grantee as it goes into GRANT / REVOKE: a name typed plain is taken upper-case, and
+// a name that is not a plain identifier (or comes in double quotes already) is quoted, so
+// that no grantee text can change the statement.
+QString granteeName(const QString& Grantee)
+{
+    const bool quoted =
+        Grantee.size() >= 2 && Grantee.startsWith(QLatin1Char('"')) && Grantee.endsWith(QLatin1Char('"'));
+    return actionName(quoted ? Grantee : zelvar::core::upperAscii(Grantee));
+}
+
 QString doubleQuoted(QString text)
 {
     return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -67,7 +77,7 @@ bool GrantObjectPrivilege(int TypeCode, const QString& Owner, const QString& Nam
                           const QString& Grantee, bool GrantOption)
 {
     QString statement = QStringLiteral("GRANT ") + Privilege + onObject(TypeCode, Owner, Name) +
-                        QStringLiteral(" TO ") + zelvar::core::upperAscii(Grantee);
+                        QStringLiteral(" TO ") + granteeName(Grantee);
     if (GrantOption) statement += QStringLiteral(" WITH GRANT OPTION");
     if (!runAction({statement}, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ権限付与(GRANT)"))) return false;
     QString message =
@@ -81,7 +91,7 @@ bool RevokeObjectPrivilege(int TypeCode, const QString& Owner, const QString& Na
                            const QString& Grantee, bool Cascade, bool Force)
 {
     QString statement = QStringLiteral("REVOKE ") + Privilege + onObject(TypeCode, Owner, Name) +
-                        QStringLiteral(" FROM ") + zelvar::core::upperAscii(Grantee);
+                        QStringLiteral(" FROM ") + granteeName(Grantee);
     if (Cascade) statement += QStringLiteral(" CASCADE CONSTRAINTS");
     if (Force) statement += QStringLiteral(" FORCE");
     if (!runAction({statement}, QStringLiteral("ｵﾌﾞｼﾞｪｸﾄ権限取消(REVOKE)"))) return false;
@@ -94,7 +104,7 @@ bool RevokeAllObjectPrivileges(int TypeCode, const QString& Owner, const QString
                                const QString& Grantee)
 {
     runReraised(QStringLiteral("REVOKE ALL PRIVILEGES") + onObject(TypeCode, Owner, Name) +
-                QStringLiteral(" FROM ") + zelvar::core::upperAscii(Grantee));
+                QStringLiteral(" FROM ") + granteeName(Grantee));
     return true;
 }
 

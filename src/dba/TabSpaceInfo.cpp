@@ -809,15 +809,15 @@ void TfrmTabSpaceInfo::dropSelected(const QString& head, int typeCode, const QSt
     args.owner = this;
     args.typeCode = typeCode;
     args.flag = names.size() > 1;
-    QStringList options; // the dialog ticks "INCLUDING CONTENTS" / "CASCADE CONSTRAINTS" into this list
-    args.editedLines = &options;
+    QStringList checked; // the names of the dialog's checked boxes
+    args.editedLines = &checked;
     if (c->showModal(args) != 1) return;
-    OptIgnoreDropErrors = options.contains(QStringLiteral("IGNORE"));
+    OptIgnoreDropErrors = checked.contains(QStringLiteral("cbDropError"));
     QString clause;
-    if (options.contains(QStringLiteral("INCLUDING CONTENTS"))) {
+    // Only a tablespace has options: INCLUDING CONTENTS, and CASCADE CONSTRAINTS with it.
+    if (typeCode == 40 && checked.contains(QStringLiteral("cbCascade1"))) {
         clause = QStringLiteral(" INCLUDING CONTENTS");
-        if (options.contains(QStringLiteral("CASCADE CONSTRAINTS")))
-            clause += QStringLiteral(" CASCADE CONSTRAINTS");
+        if (checked.contains(QStringLiteral("cbCascade2"))) clause += QStringLiteral(" CASCADE CONSTRAINTS");
     }
     for (const QString& name : names) {
         FStatements = {head + QLatin1Char(' ') + QLatin1Char('"') + name + QLatin1Char('"') + clause};

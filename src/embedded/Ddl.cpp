@@ -10,6 +10,7 @@
 #include "SqlCommands.h"
 #include "Storage.h"
 #include "InstanceAdmin.h"
+#include "ObjectGrants.h"
 #include "TablespaceAdmin.h"
 #include "Triggers.h"
 
@@ -196,6 +197,7 @@ void grantOrRevoke(Cmd& c, bool grant)
                     c.error(1927, "ORA-01927: cannot REVOKE privileges you did not grant", privEnd);
             }
         }
+        objectGrantRules(c, r, grantees, list, grant, withGrant, toAt);
         for (auto& g : grantees)
             for (auto& p : list) {
                 if (grant)

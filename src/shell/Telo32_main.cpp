@@ -16,6 +16,8 @@
 #include "objecteditors/SynonymEditor.h"
 #include "objecteditors/CreateProc.h"
 #include "objecteditors/ExecProc.h"
+#include "objecteditors/GrantObject.h"
+#include "objecteditors/ObjectDialogs.h"
 #include "platform/Application.h"
 #include "shell/About.h"
 #include "shell/BackgroundRuns.h"
@@ -122,6 +124,8 @@ int main(int argc, char** argv)
     zelvar::objecteditors::registerLibraryEditor();
     zelvar::objecteditors::registerDatabaseLinkEditor();
     zelvar::objecteditors::registerSynonymEditor();
+    zelvar::objecteditors::registerGrantObjectDialog();
+    zelvar::objecteditors::registerAnalyzeAndDropDialogs();
     zelvar::texttools::registerCompareTextWindow();
     zelvar::dba::registerTabSpaceInfoWindow();
     zelvar::dba::registerStorageDialogs();

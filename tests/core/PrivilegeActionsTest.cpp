@@ -94,6 +94,14 @@ TEST_F(PrivilegeActions, GrantAndRevokeObjectPrivileges)
     EXPECT_TRUE(messages.shown.isEmpty());
     ASSERT_EQ(EventLogLines.size(), 1);
     EXPECT_EQ(newestEvent().value(2), QStringLiteral("REVOKE"));
+
+    // a grantee that is not a plain name goes in as a quoted identifier, never as SQL text
+    reset();
+    EXPECT_FALSE(GrantObjectPrivilege(0, me, QStringLiteral("ACT_G"), QStringLiteral("SELECT"),
+                                      QStringLiteral("x, PUBLIC"), false));
+    EXPECT_EQ(ActionStatements,
+              QStringList{QStringLiteral("GRANT SELECT ON %1 TO \"X, PUBLIC\"").arg(target)});
+    EXPECT_TRUE(newestEvent().value(4).contains(QStringLiteral("ORA-01917")));
     remake({QStringLiteral("ACT_G")}, {});
 }
 

@@ -199,6 +199,57 @@ TEST_F(TabSpaceInfoTest, StateCommandsOnTheSelectedTablespaces)
               QStringLiteral("OFFLINE"));
 }
 
+TEST_F(TabSpaceInfoTest, DropReadsTheCheckedBoxesOfTheDropDialog)
+{
+    run(QStringLiteral("CREATE TABLESPACE TSW_A DATAFILE '/data/tsw_a1.dbf' SIZE 1M"));
+    run(QStringLiteral("CREATE TABLESPACE TSW_B DATAFILE '/data/tsw_b1.dbf' SIZE 1M"));
+    run(QStringLiteral("CREATE TABLE TSW_IN_A (ID NUMBER PRIMARY KEY) TABLESPACE TSW_A"));
+    run(QStringLiteral("CREATE TABLE TSW_REF_A (ID NUMBER REFERENCES TSW_IN_A(ID))"));
+    // a stand-in of the drop dialog: it hands back the names of its checked boxes
+    QStringList boxes;
+    QList<shell::WindowArgs> calls;
+    shell::WindowClass drop;
+    drop.showModal = [&](const shell::WindowArgs& a) {
+        calls << a;
+        *a.editedLines = boxes;
+        return 1;
+    };
+    shell::registerWindowClass(QStringLiteral("TfrmDropObjectDlg"), drop);
+    const bool savedIgnore = OptIgnoreDropErrors;
+    auto count = [&](const char* ts) {
+        return one(QStringLiteral("SELECT COUNT(*) FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = '%1'")
+                       .arg(QLatin1String(ts)));
+    };
+    open();
+
+    // without its contents TSW_A cannot go; ignoring errors the drop goes on to TSW_B
+    boxes = {QStringLiteral("cbDropError")};
+    select(window->lvTblSpace, {QStringLiteral("TSW_A"), QStringLiteral("TSW_B")});
+    window->btnDeleteClick();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].typeCode, 40);
+    EXPECT_TRUE(calls[0].flag);
+    EXPECT_TRUE(OptIgnoreDropErrors);
+    EXPECT_EQ(count("TSW_A"), QStringLiteral("1"));
+    EXPECT_EQ(count("TSW_B"), QStringLiteral("0"));
+
+    // contents alone are refused (a foreign key points in); with CASCADE CONSTRAINTS it goes
+    window->btnRefreshClick();
+    boxes = {QStringLiteral("cbCascade1")};
+    select(window->lvTblSpace, {QStringLiteral("TSW_A")});
+    window->btnDeleteClick();
+    EXPECT_FALSE(calls.last().flag);
+    EXPECT_FALSE(OptIgnoreDropErrors);
+    EXPECT_EQ(count("TSW_A"), QStringLiteral("1"));
+    boxes = {QStringLiteral("cbCascade1"), QStringLiteral("cbCascade2")};
+    window->btnDeleteClick();
+    EXPECT_EQ(count("TSW_A"), QStringLiteral("0"));
+
+    OptIgnoreDropErrors = savedIgnore;
+    shell::unregisterWindowClass(QStringLiteral("TfrmDropObjectDlg"));
+    ExecuteStatements({QStringLiteral("DROP TABLE TSW_REF_A")}, QStringLiteral("test"), -1);
+}
+
 TEST_F(TabSpaceInfoTest, PopupAndButtonsFollowSelectionAndLogon)
 {
     open();

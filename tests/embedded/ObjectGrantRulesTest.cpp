@@ -1,0 +1,70 @@
+// Object grants beyond their rows: who may not be a grantee, what a role may not take, and a
+// revoke of REFERENCES that takes the grantee's foreign keys with it only when asked.
+
+#include "EngineTestSupport.h"
+
+using namespace zelvar::embedded;
+using zelvar::test::Rows;
+
+class ObjectGrantRules : public zelvar::test::EngineFixture {};
+
+TEST_F(ObjectGrantRules, RolesOwnersAndGrantOption)
+{
+    auto dba = logon("SYSTEM", "manager");
+    exec("CREATE TABLE OGR_T (ID NUMBER PRIMARY KEY)");
+    exec(*dba, "CREATE ROLE OGR_ROLE");
+    const struct {
+        const char* sql;
+        int code;
+    } refused[] = {
+        {"GRANT SELECT ON OGR_T TO OGR_ROLE WITH GRANT OPTION", 1926},
+        {"GRANT REFERENCES ON OGR_T TO OGR_ROLE", 1931},
+        {"GRANT SELECT ON OGR_T TO ZELVAR", 1749},
+        {"GRANT SELECT ON OGR_T TO SYSTEM, ZELVAR", 1749},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(errorOf(r.sql).code, r.code) << r.sql;
+    EXPECT_EQ(errorOf(*dba, "GRANT SELECT ON ZELVAR.OGR_T TO ZELVAR").code, 1749);
+    EXPECT_TRUE(query("SELECT GRANTEE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = 'OGR_T'").empty());
+
+    exec("GRANT SELECT, INSERT ON OGR_T TO OGR_ROLE");
+    exec("GRANT SELECT ON OGR_T TO PUBLIC WITH GRANT OPTION");
+    EXPECT_EQ(
+        query("SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = 'OGR_T' "
+              "ORDER BY 1, 2"),
+        (Rows{{"OGR_ROLE", "INSERT", "NO"}, {"OGR_ROLE", "SELECT", "NO"}, {"PUBLIC", "SELECT", "YES"}}));
+    // FORCE is taken; the revoke is its effect
+    exec("REVOKE ALL PRIVILEGES ON OGR_T FROM OGR_ROLE FORCE");
+    EXPECT_EQ(query("SELECT GRANTEE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = 'OGR_T'"), (Rows{{"PUBLIC"}}));
+    exec(*dba, "DROP ROLE OGR_ROLE");
+}
+
+TEST_F(ObjectGrantRules, RevokingReferencesTakesTheForeignKeysOnlyWithCascadeConstraints)
+{
+    auto dba = logon("SYSTEM", "manager");
+    exec("CREATE TABLE OGR_P (ID NUMBER PRIMARY KEY)");
+    exec("INSERT INTO OGR_P VALUES (1)");
+    exec("COMMIT");
+    exec("GRANT REFERENCES, SELECT ON OGR_P TO SYSTEM");
+    exec(*dba, "CREATE TABLE OGR_C (P NUMBER CONSTRAINT OGR_C_FK REFERENCES ZELVAR.OGR_P (ID))");
+    exec(*dba, "INSERT INTO OGR_C VALUES (1)");
+    EXPECT_NE(errorOf(*dba, "INSERT INTO OGR_C VALUES (2)").code, 0);
+    exec(*dba, "COMMIT");
+
+    EXPECT_EQ(errorOf("REVOKE REFERENCES ON OGR_P FROM SYSTEM").code, 1981);
+    EXPECT_EQ(errorOf("REVOKE ALL PRIVILEGES ON OGR_P FROM SYSTEM").code, 1981);
+    EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'OGR_C' AND "
+                          "CONSTRAINT_TYPE = 'R'"),
+              (Rows{{"1"}}));
+    // a privilege other than REFERENCES goes without the option
+    exec("REVOKE SELECT ON OGR_P FROM SYSTEM");
+
+    exec("REVOKE REFERENCES ON OGR_P FROM SYSTEM CASCADE CONSTRAINTS FORCE");
+    EXPECT_TRUE(query("SELECT PRIVILEGE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = 'OGR_P'").empty());
+    EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'OGR_C'"), (Rows{{"0"}}));
+    // the key is gone from the table itself, its rows kept
+    exec(*dba, "INSERT INTO OGR_C VALUES (2)");
+    EXPECT_EQ(query(*dba, "SELECT P FROM OGR_C ORDER BY P"), (Rows{{"1"}, {"2"}}));
+    exec(*dba, "COMMIT");
+    exec(*dba, "DROP TABLE OGR_C");
+}
