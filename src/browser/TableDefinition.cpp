@@ -379,8 +379,8 @@ TTreeNode* TTableDefinitionPage::selectedChild() const
 int TTableDefinitionPage::NodeKind(const TTreeNode* node)
 {
     const QString parent = node && node->Parent() ? node->Parent()->Text() : QString();
-    if (parent == QLatin1String("インデックス")) return 1;
-    if (parent == QLatin1String("トリガー")) return 12;
+    if (parent == QStringLiteral("インデックス")) return 1;
+    if (parent == QStringLiteral("トリガー")) return 12;
     return 21;
 }
 

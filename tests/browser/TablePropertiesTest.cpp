@@ -148,6 +148,7 @@ protected:
     QString scalar(const QString& sql)
     {
         auto q = queryOn(db, sql);
+        q->Open();
         return q->Eof() ? QString() : q->Fields(0)->AsString();
     }
 
@@ -247,6 +248,8 @@ TEST_F(TablePropsTest, DefinitionFaceDropsAndTogglesWithReload)
 
     // Disable and enable a trigger and a constraint: the tree shows the new states.
     select(page, child(group(page, 2), QStringLiteral("TR_TP_AU")));
+    ASSERT_TRUE(page->tlPropertie->Selected());
+    ASSERT_EQ(page->tlPropertie->Selected()->Text(), "TR_TP_AU");
     page->PropertiePopupPopup();
     EXPECT_EQ(page->pmEnable1->text(), "トリガーを使用可にする");
     EXPECT_TRUE(page->pmDisable1->isVisible());
@@ -272,6 +275,7 @@ TEST_F(TablePropsTest, DefinitionFaceDropsAndTogglesWithReload)
 
     // A read-only logon hides every changing command.
     ReadOnlyLogon = true;
+    select(page, child(group(page, 2), QStringLiteral("TR_TP_AU")));
     page->PropertiePopupPopup();
     for (QAction* a : {page->pmNewObject1, page->pmEditObject1, page->pmDeleteObject1, page->pmEnable1})
         EXPECT_FALSE(a->isVisible());
@@ -289,7 +293,8 @@ TEST_F(TablePropsTest, TemporaryTableShowsItsDuration)
 
 TEST_F(TablePropsTest, ViewFaceExplainsItsQueryAndSavesThePlan)
 {
-    TfrmTableView* view = definitionOf(openView(QStringLiteral("V_ORDER_TOTALS")));
+    exec(db, QStringLiteral("CREATE OR REPLACE VIEW TP_VIEW AS SELECT A, QTY FROM TP_ITEMS WHERE QTY > 1"));
+    TfrmTableView* view = definitionOf(openView(QStringLiteral("TP_VIEW")));
     ASSERT_TRUE(view);
     TTableDefinitionPage* page = view->tabDefInfo;
     EXPECT_TRUE(page->pcDefinition->isTabVisible(page->pcDefinition->indexOf(page->tabText)));
@@ -302,9 +307,9 @@ TEST_F(TablePropsTest, ViewFaceExplainsItsQueryAndSavesThePlan)
         fullScan = fullScan || zelvar::treelist::isFullScanNode(node);
         if (!node->SubItems().value(0).isEmpty()) objects << node->SubItems().value(0);
     }
-    EXPECT_TRUE(fullScan);
+    EXPECT_TRUE(fullScan) << page->tlExplan->treeText().toStdString();
     // The plan names the real tables with their owner.
-    EXPECT_TRUE(objects.contains(QStringLiteral("ZELVAR.ORDERS"))) << objects.join(",").toStdString();
+    EXPECT_TRUE(objects.contains(QStringLiteral("ZELVAR.TP_ITEMS"))) << objects.join(",").toStdString();
 
     // No selected node: the object items are hidden.
     page->tlExplan->setSelected(nullptr);
@@ -418,6 +423,7 @@ TEST_F(TablePropsTest, StatisticsButtonsAndRowCountFollowTheLogon)
     exec(db, QStringLiteral("INSERT INTO TP_ITEMS (ID, A, QTY) VALUES (1, 'x', 1)"));
     exec(db, QStringLiteral("INSERT INTO TP_ITEMS (ID, A, QTY) VALUES (2, 'y', 2)"));
     ASSERT_TRUE(ComputeStatistics(0, QStringLiteral("ZELVAR"), QStringLiteral("TP_ITEMS")));
+    ASSERT_TRUE(logon(dbaLogon(), QStringLiteral("<LOCAL>")));
     IsDbaUser = true;
     TfrmPropertieTable dialog(&form());
     dialog.SetOwnerName(QStringLiteral("ZELVAR"));
