@@ -144,7 +144,7 @@ void TTableDefinitionPage::buildPage()
     tlExplan->setSections({{QStringLiteral("操作"), 350, Qt::AlignLeft},
                            {QStringLiteral("オブジェクト"), 200, Qt::AlignLeft},
                            {QStringLiteral("コスト"), 93, Qt::AlignRight},
-                           {QStringLiteral("カーディナリティ"), 93, Qt::AlignRight},
+                           {QStringLiteral("カーディナリティ"), 110, Qt::AlignRight},
                            {QStringLiteral("バイト数"), 93, Qt::AlignRight}});
     tlExplan->setContextMenuPolicy(Qt::CustomContextMenu);
     ev->addWidget(tlExplan);
@@ -337,9 +337,10 @@ void TTableDefinitionPage::LoadDefinition()
                 node->ImageIndex = node->SelectedIndex = 12;
                 node->SubItems().Assign(QStringList{t.TriggerType, t.TriggeringEvent, t.Status});
             }
+            nodes->EndUpdate();
+            // Expanded once the view knows the new nodes.
             for (int i = 0; i < nodes->RootCount(); ++i)
                 nodes->Root(i)->Expand(true);
-            nodes->EndUpdate();
             tlPropertie->setTopItem(nodes->GetFirstNode());
             return true;
         });

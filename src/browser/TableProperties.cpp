@@ -92,7 +92,7 @@ void TfrmPropertieTable::buildForm()
 {
     setObjectName(QStringLiteral("frmPropertieTable"));
     setWindowTitle(QStringLiteral("テーブルのプロパティ - "));
-    resize(800, 560);
+    resize(820, 620);
     auto* v = new QVBoxLayout(this);
     pcPropertie = new QTabWidget(this);
     pcPropertie->setObjectName(QStringLiteral("pcPropertie"));

@@ -84,7 +84,7 @@ void TfrmPropertieView::buildForm()
 {
     setObjectName(QStringLiteral("frmPropertieView"));
     setWindowTitle(QStringLiteral("ビューのプロパティ - "));
-    resize(800, 540);
+    resize(880, 560);
     auto* v = new QVBoxLayout(this);
     pcPropertie = new QTabWidget(this);
     pcPropertie->setObjectName(QStringLiteral("pcPropertie"));
@@ -165,7 +165,7 @@ void TfrmPropertieView::buildForm()
     tlExplan->setSections({{QStringLiteral("操作"), 320, Qt::AlignLeft},
                            {QStringLiteral("オブジェクト"), 175, Qt::AlignLeft},
                            {QStringLiteral("コスト"), 93, Qt::AlignRight},
-                           {QStringLiteral("カーディナリティ"), 93, Qt::AlignRight},
+                           {QStringLiteral("カーディナリティ"), 110, Qt::AlignRight},
                            {QStringLiteral("バイト数"), 93, Qt::AlignRight}});
     tlExplan->setContextMenuPolicy(Qt::CustomContextMenu);
     ev->addWidget(tlExplan);
