@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace zelvar::browser;
 using namespace zelvar::platform;
@@ -167,6 +169,7 @@ void TTableDefinitionPage::buildPage()
 
     connect(tlExplan->header(), &QHeaderView::sectionResized, this, [this] { tlExplan->Refresh(); });
     connect(tlPropertie->header(), &QHeaderView::sectionResized, this, [this] { tlPropertie->Refresh(); });
+    tlPropertie->installEventFilter(this);
     connect(tlPropertie, &QTreeView::doubleClicked, this, [this] {
         if (selectedChild() && frmMain) frmMain->ShowNotAvailableMessage();
     });
@@ -175,6 +178,14 @@ void TTableDefinitionPage::buildPage()
     connect(SQLText, &QsciScintilla::SCN_DOUBLECLICK, this, [this](int, int, int) {
         if (frmMain) frmMain->SelectEditorToken(SQLText);
     });
+}
+
+bool TTableDefinitionPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The content column takes the width the other three leave.
+    if (watched == tlPropertie && event->type() == QEvent::Resize)
+        tlPropertie->header()->resizeSection(2, std::max(100, tlPropertie->width() - 505));
+    return QWidget::eventFilter(watched, event);
 }
 
 void TTableDefinitionPage::buildMenus()
@@ -323,7 +334,8 @@ void TTableDefinitionPage::LoadDefinition()
             for (const TIndexInfo& i : indexes) {
                 TTreeNode* node = nodes->AddChild(group, i.IndexName);
                 node->ImageIndex = node->SelectedIndex = 1;
-                QString type = i.Uniqueness == 1 ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX");
+                QString type =
+                    i.Uniqueness == 1 ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX");
                 if (IsFunctionBasedIndex(FOwnerName, i.IndexName)) type = QStringLiteral("FUNCTION INDEX");
                 node->SubItems().Assign(QStringList{type, GetIndexColumnList(FOwnerName, i.IndexName),
                                                     i.Status == QLatin1String("VALID")
@@ -406,7 +418,8 @@ void TTableDefinitionPage::PropertiePopupPopup()
     }
     pmCopy1->setVisible(true);
     if (ReadOnlyLogon)
-        for (QAction* a : {pmNewObject1, pmEditObject1, pmDeleteObject1, pmEnableSeparator, pmEnable1, pmDisable1})
+        for (QAction* a :
+             {pmNewObject1, pmEditObject1, pmDeleteObject1, pmEnableSeparator, pmEnable1, pmDisable1})
             a->setVisible(false);
 }
 

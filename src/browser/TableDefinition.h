@@ -33,7 +33,8 @@ public:
     QTreeWidget* lvGrant;
     QMenu *ColumnListPopup, *PropertiePopup, *EditorPopup, *ExplanPlanPopup, *RevokePopup;
     QAction *ColumnCopy2, *Copy2, *ListCopy2;
-    QAction *pmNewObject1, *pmEditObject1, *pmDeleteObject1, *pmEnableSeparator, *pmEnable1, *pmDisable1, *pmCopy1;
+    QAction *pmNewObject1, *pmEditObject1, *pmDeleteObject1, *pmEnableSeparator, *pmEnable1, *pmDisable1,
+        *pmCopy1;
     QAction *Copy3, *SelectAll3, *Option3;
     QAction *Open2, *Property2, *SaveExplan2;
     QAction* Revoke1;
@@ -62,6 +63,9 @@ public:
     void pmEnableClick(int tag);
     void Revoke1Click();
     void SaveExplan2Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPage();

@@ -231,9 +231,10 @@ void TfrmPropertieTable::buildForm()
     centreColumn(lvGrant, 4);
     gv->addWidget(lvGrant, 1);
     auto* gb = new QHBoxLayout;
-    gb->addWidget(new QLabel(QStringLiteral("選択されたオブジェクトの、全てのオブジェクト権限が表示されています。"),
-                             tabGrant),
-                  1);
+    gb->addWidget(
+        new QLabel(QStringLiteral("選択されたオブジェクトの、全てのオブジェクト権限が表示されています。"),
+                   tabGrant),
+        1);
     btnGrant = new QPushButton(QStringLiteral("権限の付与(&G)..."), tabGrant);
     btnGrant->setObjectName(QStringLiteral("btnGrant"));
     gb->addWidget(btnGrant);
@@ -273,8 +274,8 @@ void TfrmPropertieTable::buildForm()
     connect(btnGrant, &QPushButton::clicked, this, [this] { btnGrantClick(); });
     connect(Storage->btnTableSpace, &QPushButton::clicked, this, [this] {
         QStringList lines{CurrentServer};
-        runNamedDialog(QStringLiteral("TfrmCreateTabSpace"), this, CurrentUser, Storage->InpTableSpace->text(), -1,
-                       nullptr, lines);
+        runNamedDialog(QStringLiteral("TfrmCreateTabSpace"), this, CurrentUser,
+                       Storage->InpTableSpace->text(), -1, nullptr, lines);
     });
     connect(lvConstraint, &QTreeWidget::itemSelectionChanged, this, [this] { ShowConstraintDef(); });
     connect(lvTrigger, &QTreeWidget::itemSelectionChanged, this, [this] { ShowTriggerBody(); });
@@ -396,7 +397,8 @@ void TfrmPropertieTable::showEvent(QShowEvent* event)
 
 bool TfrmPropertieTable::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && (watched == lblObjectName || watched == lblComments)) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == lblObjectName || watched == lblComments)) {
         QApplication::clipboard()->setText(static_cast<QLabel*>(watched)->text());
         return true;
     }
@@ -494,8 +496,8 @@ bool TfrmPropertieTable::LoadTriggers()
     if (!GetTableTriggers(FOwnerName, FObjectName, FTriggers)) return false;
     lvTrigger->clear();
     for (const TTriggerDefInfo& t : FTriggers)
-        addListItem(lvTrigger, {t.TriggerName, t.Owner, t.TriggerType, stateMark(t.Status), t.TriggeringEvent},
-                    12);
+        addListItem(lvTrigger,
+                    {t.TriggerName, t.Owner, t.TriggerType, stateMark(t.Status), t.TriggeringEvent}, 12);
     TriggerBody->clear();
     return true;
 }
@@ -569,8 +571,8 @@ void TfrmPropertieTable::DropSelected(QTreeWidget* list, int typeCode)
     const QList<QTreeWidgetItem*> items = selectedInOrder(list);
     if (items.isEmpty()) return;
     QStringList checked;
-    if (runNamedDialog(QStringLiteral("TfrmDropObjectDlg"), nullptr, FOwnerName, FObjectName, typeCode, &checked, {},
-                       items.size() > 1) != QDialog::Accepted)
+    if (runNamedDialog(QStringLiteral("TfrmDropObjectDlg"), nullptr, FOwnerName, FObjectName, typeCode,
+                       &checked, {}, items.size() > 1) != QDialog::Accepted)
         return;
     OptIgnoreDropErrors = checked.contains(QStringLiteral("cbDropError"));
     const bool cascade = checked.contains(QStringLiteral("cbCascade1"));
@@ -613,7 +615,8 @@ void TfrmPropertieTable::SetConstraintState(const QString& action)
     guarded(
         [&] {
             for (QTreeWidgetItem* item : selectedInOrder(lvConstraint))
-                if (item->text(2) == shown) AlterConstraintState(FOwnerName, FObjectName, item->text(0), action);
+                if (item->text(2) == shown)
+                    AlterConstraintState(FOwnerName, FObjectName, item->text(0), action);
             return true;
         },
         false);
@@ -631,7 +634,8 @@ void TfrmPropertieTable::SetTriggerState(const QString& action)
     guarded(
         [&] {
             for (QTreeWidgetItem* item : selectedInOrder(lvTrigger))
-                if (item->text(3) == shown) AlterTriggerState(FOwnerName, QuoteObjectName(item->text(0)), action);
+                if (item->text(3) == shown)
+                    AlterTriggerState(FOwnerName, QuoteObjectName(item->text(0)), action);
             return true;
         },
         false);
@@ -674,7 +678,8 @@ namespace {
 
 // Runs the statistics dialog; false unless confirmed. choice: {"COMPUTE"} or
 // {"ESTIMATE", size, "ROWS" or "PERCENT"}.
-bool askStatistics(QWidget* owner, const QString& objOwner, const QString& name, int typeCode, QStringList& choice)
+bool askStatistics(QWidget* owner, const QString& objOwner, const QString& name, int typeCode,
+                   QStringList& choice)
 {
     return runNamedDialog(QStringLiteral("TfrmSetAnalyze"), owner, objOwner, name, typeCode, &choice) ==
                QDialog::Accepted &&
@@ -772,7 +777,8 @@ void TfrmPropertieTable::OutputClipboard1Click()
 void TfrmPropertieTable::OutputPrint1Click()
 {
     if (!frmMain) return;
-    frmMain->PrepareScriptPrint(FOwnerName + QLatin1Char('.') + FObjectName + QStringLiteral(" のスクリプト内容"),
+    frmMain->PrepareScriptPrint(FOwnerName + QLatin1Char('.') + FObjectName +
+                                    QStringLiteral(" のスクリプト内容"),
                                 TableScript().join(QStringLiteral("\r\n")), true);
 }
 

@@ -59,9 +59,10 @@ PropertyDialogRunner& dialogRunner()
 // Draws grid lines between the cells of a report list.
 void applyGridLines(QTreeWidget* list)
 {
-    list->setStyleSheet(OptShowGridLines ? QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                                                          "border-bottom: 1px solid #d0d0d0; }")
-                                         : QString());
+    list->setStyleSheet(OptShowGridLines
+                            ? QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
+                                             "border-bottom: 1px solid #d0d0d0; }")
+                            : QString());
 }
 
 } // namespace
@@ -189,9 +190,9 @@ void fillColumnList(QTreeWidget* list, const QList<TTableDefInfo>& columns, Colu
         const QString nullable = c.Nullable == QLatin1String("N") ? QStringLiteral("×") : QStringLiteral("○");
         switch (layout) {
         case ColumnLayout::Definition:
-            addListItem(list,
-                        {c.ColumnName, c.DataType, size, nullable, TrimDefaultValue(c.DataDefault), c.Comments},
-                        IsPrimaryKeyColumn(c.ColumnName));
+            addListItem(
+                list, {c.ColumnName, c.DataType, size, nullable, TrimDefaultValue(c.DataDefault), c.Comments},
+                IsPrimaryKeyColumn(c.ColumnName));
             break;
         case ColumnLayout::TableProperties:
             addListItem(list,
@@ -221,11 +222,13 @@ void installListKeys(QTreeWidget* list, bool copies)
     auto* all = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), list, nullptr, nullptr, Qt::WidgetShortcut);
     QObject::connect(all, &QShortcut::activated, list, [list] { list->selectAll(); });
     if (!copies) return;
-    auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), list, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* copy =
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), list, nullptr, nullptr, Qt::WidgetShortcut);
     QObject::connect(copy, &QShortcut::activated, list, [list] {
         if (frmMain) frmMain->CopyListViewCaptions(list);
     });
-    auto* text = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), list, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* text =
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), list, nullptr, nullptr, Qt::WidgetShortcut);
     QObject::connect(text, &QShortcut::activated, list, [list] {
         if (frmMain) frmMain->CopyListViewText(list);
     });
@@ -302,9 +305,10 @@ TStoragePage::TStoragePage(QWidget* parent) : QWidget(parent)
     auto* duration = new QGroupBox(QStringLiteral(" データ保持期間 "), tabTmpTable);
     duration->setObjectName(QStringLiteral("rdgrpDuration"));
     auto* dv = new QVBoxLayout(duration);
-    rbDeleteRows = new QRadioButton(QStringLiteral("コミット後に、データ削除 (ON COMMIT DELETE ROWS)"), duration);
-    rbPreserveRows =
-        new QRadioButton(QStringLiteral("セッション終了後に、データ削除 (ON COMMIT PRESERVE ROWS)"), duration);
+    rbDeleteRows =
+        new QRadioButton(QStringLiteral("コミット後に、データ削除 (ON COMMIT DELETE ROWS)"), duration);
+    rbPreserveRows = new QRadioButton(
+        QStringLiteral("セッション終了後に、データ削除 (ON COMMIT PRESERVE ROWS)"), duration);
     for (QRadioButton* r : {rbDeleteRows, rbPreserveRows}) {
         r->setAttribute(Qt::WA_TransparentForMouseEvents);
         dv->addWidget(r);
@@ -400,8 +404,8 @@ bool revokeSelectedGrants(QWidget* owner, QTreeWidget* grants, int typeCode, con
 {
     if (grants->selectedItems().isEmpty()) return false;
     QStringList checked;
-    if (runNamedDialog(QStringLiteral("TfrmRevokeObject"), owner, objectOwner, objectName, typeCode, &checked) !=
-        QDialog::Accepted)
+    if (runNamedDialog(QStringLiteral("TfrmRevokeObject"), owner, objectOwner, objectName, typeCode,
+                       &checked) != QDialog::Accepted)
         return false;
     const bool cascade = checked.contains(QStringLiteral("cbCascade"));
     const bool force = checked.contains(QStringLiteral("cbForce"));
@@ -409,7 +413,8 @@ bool revokeSelectedGrants(QWidget* owner, QTreeWidget* grants, int typeCode, con
         QTreeWidgetItem* item = grants->topLevelItem(i);
         if (!item->isSelected()) continue;
         try {
-            RevokeObjectPrivilege(typeCode, objectOwner, objectName, item->text(1), item->text(0), cascade, force);
+            RevokeObjectPrivilege(typeCode, objectOwner, objectName, item->text(1), item->text(0), cascade,
+                                  force);
         } catch (const EDatabaseError& e) {
             ShowMsg(e.Message(), 1);
         }
@@ -465,7 +470,8 @@ void openPlanObject(const TTreeNode* node)
     }
 }
 
-bool savePlanFile(QWidget* parent, QString& lastName, const QStringList& lines, const QList<TExplainRow>& rows)
+bool savePlanFile(QWidget* parent, QString& lastName, const QStringList& lines,
+                  const QList<TExplainRow>& rows)
 {
     QFileDialog dialog(parent, QStringLiteral("名前を付けて保存"));
     dialog.setObjectName(QStringLiteral("svdlgExplan"));

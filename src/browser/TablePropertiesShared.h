@@ -118,7 +118,8 @@ void openPlanObject(const TTreeNode* node);
 
 // Saves a plan: asks a file name (an empty name preset in the SQL folder, or the last
 // name's file part) and writes the upper-cased path. The name chosen is kept in lastName.
-bool savePlanFile(QWidget* parent, QString& lastName, const QStringList& lines, const QList<TExplainRow>& rows);
+bool savePlanFile(QWidget* parent, QString& lastName, const QStringList& lines,
+                  const QList<TExplainRow>& rows);
 // The file dialog of savePlanFile: returns the chosen path, empty for Cancel. Tests
 // replace it; the previous one is returned.
 using PlanFileDialog = std::function<QString(QFileDialog& dialog)>;

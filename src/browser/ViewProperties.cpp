@@ -101,8 +101,9 @@ void TfrmPropertieView::buildForm()
     lblUpdate = valueLabel(tabWhole, "lblUpdate");
     lblCount = valueLabel(tabWhole, "lblCount");
     lblCountTitle = new QLabel(QStringLiteral("行："), tabWhole);
-    const QStringList titles{QStringLiteral("名    前："), QStringLiteral("コメント："), QStringLiteral("所 有 者："),
-                             QStringLiteral("作成日付："), QStringLiteral("更新日付：")};
+    const QStringList titles{QStringLiteral("名    前："), QStringLiteral("コメント："),
+                             QStringLiteral("所 有 者："), QStringLiteral("作成日付："),
+                             QStringLiteral("更新日付：")};
     const QList<QLabel*> values{lblObjectName, lblComments, lblOwner, lblCreate, lblUpdate};
     for (int i = 0; i < titles.size(); ++i) {
         g->addWidget(new QLabel(titles.at(i), tabWhole), i, 0);
@@ -147,9 +148,10 @@ void TfrmPropertieView::buildForm()
     centreColumn(lvGrant, 4);
     gv->addWidget(lvGrant, 1);
     auto* gb = new QHBoxLayout;
-    gb->addWidget(new QLabel(QStringLiteral("選択されたオブジェクトの、全てのオブジェクト権限が表示されています。"),
-                             tabGrant),
-                  1);
+    gb->addWidget(
+        new QLabel(QStringLiteral("選択されたオブジェクトの、全てのオブジェクト権限が表示されています。"),
+                   tabGrant),
+        1);
     btnGrant = new QPushButton(QStringLiteral("権限の付与(&G)..."), tabGrant);
     btnGrant->setObjectName(QStringLiteral("btnGrant"));
     gb->addWidget(btnGrant);
@@ -329,7 +331,8 @@ void TfrmPropertieView::showEvent(QShowEvent* event)
 
 bool TfrmPropertieView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && (watched == lblObjectName || watched == lblComments)) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == lblObjectName || watched == lblComments)) {
         QApplication::clipboard()->setText(static_cast<QLabel*>(watched)->text());
         return true;
     }

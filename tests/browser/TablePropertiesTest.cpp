@@ -14,9 +14,9 @@
 #include "core/DataModule.h"
 #include "core/EventLog.h"
 #include "core/ObjectActions.h"
-#include "core/StorageReaders.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
+#include "core/StorageReaders.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "platform/ExplainPlanFile.h"
@@ -27,8 +27,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,7 +101,8 @@ protected:
 
     TfrmTableView* openView(const QString& name)
     {
-        auto* view = zelvar::shell::windowAs<TfrmTableView>(form().OpenTableView(QStringLiteral("ZELVAR"), name, true));
+        auto* view = zelvar::shell::windowAs<TfrmTableView>(
+            form().OpenTableView(QStringLiteral("ZELVAR"), name, true));
         QApplication::processEvents();
         QApplication::processEvents();
         return view;
@@ -112,7 +113,10 @@ protected:
         QApplication::processEvents();
         return view;
     }
-    static TTreeNode* group(TTableDefinitionPage* page, int index) { return page->tlPropertie->Items()->Root(index); }
+    static TTreeNode* group(TTableDefinitionPage* page, int index)
+    {
+        return page->tlPropertie->Items()->Root(index);
+    }
     static TTreeNode* child(TTreeNode* group, const QString& name)
     {
         for (int i = 0; i < group->Count(); ++i)
@@ -193,7 +197,8 @@ TEST_F(TablePropsTest, DefinitionFaceShowsOneNodePerConstraintIndexAndTrigger)
     TTreeNode* index = child(group(page, 1), QStringLiteral("IX_TP_UPPER"));
     ASSERT_TRUE(index);
     EXPECT_EQ(index->SubItems().value(0), "FUNCTION INDEX");
-    EXPECT_TRUE(index->SubItems().value(1).contains(QStringLiteral("UPPER"))) << index->SubItems().value(1).toStdString();
+    EXPECT_TRUE(index->SubItems().value(1).contains(QStringLiteral("UPPER")))
+        << index->SubItems().value(1).toStdString();
     EXPECT_EQ(index->SubItems().value(2), "ENABLED");
     EXPECT_EQ(group(page, 2)->Count(), 2);
     TTreeNode* trigger = child(group(page, 2), QStringLiteral("TR_TP_BI"));
@@ -376,6 +381,39 @@ TEST_F(TablePropsTest, TablePropertiesReadsLazyPagesOnce)
     EXPECT_EQ(dialog.lvTrigger->topLevelItem(1)->text(3), "○");
 }
 
+TEST_F(TablePropsTest, ConstraintCommandsActOnTheShownStateAndRebuildKeyIndexes)
+{
+    exec(db, QStringLiteral("ALTER TABLE TP_ITEMS DISABLE CONSTRAINT FK_TP_DEPT"));
+    TfrmPropertieTable dialog(&form());
+    dialog.SetOwnerName(QStringLiteral("ZELVAR"));
+    dialog.SetObjectName(QStringLiteral("TP_ITEMS"));
+    dialog.show();
+    QApplication::processEvents();
+    auto state = [&](const QString& name) {
+        const int row = int(texts(dialog.lvConstraint, 0).indexOf(name));
+        return row < 0 ? QString() : dialog.lvConstraint->topLevelItem(row)->text(2);
+    };
+    ASSERT_EQ(state("FK_TP_DEPT"), "×");
+    // Enabling a mix enables the disabled one and leaves the enabled one alone.
+    selectItems(dialog.lvConstraint, {"FK_TP_DEPT", "CK_TP_QTY"});
+    EventLogLines.clear();
+    dialog.SetConstraintState(QStringLiteral("ENABLE"));
+    EXPECT_EQ(state("FK_TP_DEPT"), "○");
+    EXPECT_EQ(state("CK_TP_QTY"), "○");
+    EXPECT_FALSE(EventLogLines.join("\n").contains(QStringLiteral("CK_TP_QTY")))
+        << EventLogLines.join("\n").toStdString();
+
+    // The rebuild item shows for a key constraint and rebuilds its index.
+    selectItems(dialog.lvConstraint, {"PK_TP_ITEMS"});
+    dialog.lvConstraint->setCurrentItem(
+        dialog.lvConstraint->topLevelItem(int(texts(dialog.lvConstraint, 0).indexOf("PK_TP_ITEMS"))));
+    messages.shown.clear();
+    dialog.RebuildSelectedIndexes(true);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.last().text, "インデックスの再構築が完了しました｡")
+        << EventLogLines.join("\n").toStdString();
+}
+
 TEST_F(TablePropsTest, StoragePageIsReadAgainAfterAFailedRead)
 {
     TfrmPropertieTable dialog(&form());
@@ -437,7 +475,8 @@ TEST_F(TablePropsTest, StatisticsButtonsAndRowCountFollowTheLogon)
 TEST_F(TablePropsTest, DroppingIndexesStopsAtAFailureUnlessErrorsAreIgnored)
 {
     for (const char* ix : {"IX_TP_B", "IX_TP_C"})
-        exec(db, QStringLiteral("CREATE INDEX %1 ON TP_ITEMS (%2)").arg(QLatin1String(ix), QLatin1String(ix).right(1)));
+        exec(db, QStringLiteral("CREATE INDEX %1 ON TP_ITEMS (%2)")
+                     .arg(QLatin1String(ix), QLatin1String(ix).right(1)));
     for (bool ignore : {false, true}) {
         registerEditing(QStringLiteral("TfrmDropObjectDlg"),
                         ignore ? QStringList{"cbDropError"} : QStringList{});
