@@ -27,6 +27,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -170,6 +171,7 @@ void TTableDefinitionPage::buildPage()
     connect(tlExplan->header(), &QHeaderView::sectionResized, this, [this] { tlExplan->Refresh(); });
     connect(tlPropertie->header(), &QHeaderView::sectionResized, this, [this] { tlPropertie->Refresh(); });
     tlPropertie->installEventFilter(this);
+    connect(Storage->btnTableSpace, &QPushButton::clicked, this, [this] { Storage->showTablespace(this); });
     connect(tlPropertie, &QTreeView::doubleClicked, this, [this] {
         if (selectedChild() && frmMain) frmMain->ShowNotAvailableMessage();
     });

@@ -272,11 +272,7 @@ void TfrmPropertieTable::buildForm()
     connect(btnDeleteAnalyzeInfo, &QPushButton::clicked, this, [this] { btnDeleteAnalyzeInfoClick(); });
     connect(btnGetAnalyzeInfo, &QPushButton::clicked, this, [this] { btnGetAnalyzeInfoClick(); });
     connect(btnGrant, &QPushButton::clicked, this, [this] { btnGrantClick(); });
-    connect(Storage->btnTableSpace, &QPushButton::clicked, this, [this] {
-        QStringList lines{CurrentServer};
-        runNamedDialog(QStringLiteral("TfrmCreateTabSpace"), this, CurrentUser,
-                       Storage->InpTableSpace->text(), -1, nullptr, lines);
-    });
+    connect(Storage->btnTableSpace, &QPushButton::clicked, this, [this] { Storage->showTablespace(this); });
     connect(lvConstraint, &QTreeWidget::itemSelectionChanged, this, [this] { ShowConstraintDef(); });
     connect(lvTrigger, &QTreeWidget::itemSelectionChanged, this, [this] { ShowTriggerBody(); });
     for (QLabel* l : {lblObjectName, lblComments})

@@ -348,6 +348,26 @@ void TStoragePage::fill(const TTableSpaceInfo& info, bool temporary)
                               zelvar::shell::windowClassAvailable(QStringLiteral("TfrmCreateTabSpace")));
 }
 
+void TStoragePage::showTablespace(QWidget* owner) const
+{
+    const zelvar::shell::WindowClass* cls =
+        zelvar::shell::findWindowClass(QStringLiteral("TfrmCreateTabSpace"));
+    if (!cls || !cls->showModal) return;
+    zelvar::shell::WindowArgs args;
+    args.owner = owner;
+    args.mode = QStringLiteral("E");
+    args.objectOwner = CurrentUser;
+    args.objectName = InpTableSpace->text();
+    args.text = CurrentServer;
+    try {
+        cls->showModal(args);
+    } catch (const EDatabaseError& e) {
+        ShowMsg(e.Message(), 1);
+    } catch (const std::exception& e) {
+        ShowMsg(QString::fromLocal8Bit(e.what()), 1);
+    }
+}
+
 bool TStoragePage::temporaryShown() const
 {
     return pages->currentWidget() == tabTmpTable;

@@ -94,6 +94,8 @@ public:
     // Shows the values of TableStorage on the page that fits the table.
     void fill(const TTableSpaceInfo& info, bool temporary);
     bool temporaryShown() const;
+    // The tablespace dialog in mode "E" for the shown tablespace, the logon user and server.
+    void showTablespace(QWidget* owner) const;
 };
 
 // Empties ColumnRecList, hands over the selected columns of the list (name in column 0,

@@ -470,6 +470,20 @@ TEST_F(TablePropsTest, StatisticsButtonsAndRowCountFollowTheLogon)
     QApplication::processEvents();
     EXPECT_TRUE(dialog.lblCount->isVisible()) << EventLogLines.join("\n").toStdString();
     EXPECT_EQ(dialog.lblCount->text(), "2");
+
+    // A DBA opens the tablespace in the tablespace dialog.
+    QStringList tablespace;
+    registered << QStringLiteral("TfrmCreateTabSpace");
+    zelvar::shell::WindowClass cls;
+    cls.showModal = [&tablespace](const zelvar::shell::WindowArgs& a) {
+        tablespace << a.mode << a.objectOwner << a.objectName << a.text;
+        return 2;
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmCreateTabSpace"), cls);
+    dialog.pcPropertie->setCurrentWidget(dialog.tabTableSpace);
+    ASSERT_TRUE(dialog.Storage->btnTableSpace->isEnabled());
+    dialog.Storage->btnTableSpace->click();
+    EXPECT_EQ(tablespace, QStringList({"E", "SYSTEM", dialog.Storage->InpTableSpace->text(), "<LOCAL>"}));
 }
 
 TEST_F(TablePropsTest, DroppingIndexesStopsAtAFailureUnlessErrorsAreIgnored)
