@@ -1,6 +1,7 @@
 #include "browser/TableView.h"
 
 #include "browser/FetchDialog.h"
+#include "browser/TableDefinition.h"
 #include "components/DBVGrid.h"
 #include "components/DBVGridInput.h"
 #include "components/DataSourceEx.h"
@@ -42,6 +43,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -200,7 +202,11 @@ void TfrmTableView::buildForm()
     WinSplit->addWidget(top);
     WinSplit->addWidget(pnlBase);
     WinSplit->setStretchFactor(1, 1);
-    v->addWidget(WinSplit, 1);
+    buildDefinitionFace(body);
+    tabData = WinSplit;
+    pcView->addWidget(WinSplit);
+    pcView->addWidget(tabDefInfo);
+    v->addWidget(pcView, 1);
 
     StatusBar = new QStatusBar(body);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -271,6 +277,7 @@ void TfrmTableView::buildForm()
     send->setObjectName(QStringLiteral("SendToEditor1"));
     btnSQLPickup->setMenu(pickup);
     btnSQLPickup->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(pickup, &QMenu::aboutToShow, this, [this] { ShowView(); });
     auto copySql = [this] {
         QApplication::clipboard()->setText(SqlPickupText());
         ShowMsg(QStringLiteral("クリップボードにコピーしました。"), 0);
@@ -287,8 +294,10 @@ void TfrmTableView::buildForm()
     zelvar::shell::bindCommandTargets(btnGrant, {QStringLiteral("TfrmGrantObject")});
     zelvar::shell::bindCommandTargets(btnCommentsEditor, {QStringLiteral("TfrmCommentsEditor")});
     zelvar::shell::bindCommandTargets(btnExportData, {QStringLiteral("TfrmExportData")});
-    for (QToolButton* b : {btnPropertie, btnGrant, btnCommentsEditor, btnExportData, btnView})
+    for (QToolButton* b : {btnCommentsEditor, btnExportData})
         zelvar::shell::markCommandUnbuilt(b);
+    connect(btnPropertie, &QToolButton::clicked, this, [this] { btnPropertieClick(); });
+    connect(btnGrant, &QToolButton::clicked, this, [this] { btnGrantClick(); });
 
     FilterGrid->OnCheckCellClick = [this](QObject*, int, int, bool) { UpdateToolButtons(); };
     FilterGrid->OnPicklistCloseUp = [this](QObject*, int col, int row, int, QVariant& value) {
@@ -859,7 +868,10 @@ void TfrmTableView::UpdateToolButtons()
     for (QToolButton* b :
          {btnPrint, btnPreview, btnAscending, btnDescending, btnSelFilter, btnFilterExec, btnFilter})
         b->setEnabled(false);
-    if (!open) return;
+    btnView->setEnabled(open);
+    zelvar::shell::setCommandEnabled(btnPropertie, open && (FObjectType == 0 || FObjectType == 2));
+    zelvar::shell::setCommandEnabled(btnGrant, open && !ReadOnlyLogon);
+    if (!open || pcView->currentWidget() != tabData) return;
     btnPrint->setEnabled(!ReadOnlyLogon);
     btnPreview->setEnabled(true);
     btnFilter->setEnabled(true);

@@ -14,8 +14,11 @@
 
 class QComboBox;
 class QLabel;
+class QAction;
 class QLineEdit;
 class QSplitter;
+class QStackedWidget;
+class TTableDefinitionPage;
 class QStatusBar;
 class QToolButton;
 class QWidget;
@@ -61,6 +64,12 @@ public:
     QWidget* pnlBase;
     QLabel* lblComment;
     QStatusBar* StatusBar;
+    // The two faces: the data sheet and the definition page (TableDefinition.cpp).
+    QStackedWidget* pcView = nullptr;
+    QWidget* tabData = nullptr;
+    TTableDefinitionPage* tabDefInfo = nullptr;
+    QAction* pmData = nullptr;
+    QAction* pmPropertie = nullptr;
 
     // --- state -----------------------------------------------------------------------------
     TDBGridFrame* FGridFrame = nullptr;
@@ -79,9 +88,16 @@ public:
     int FObjectType = 0;
     bool FFetchAll = true;
     bool FDictionaryView = false;
+    bool FDefinitionLoaded = false;
 
     // --- operations ------------------------------------------------------------------------
     void FormShow();
+    // Switches the face by the view button's tag: 1 the data sheet, 2 the definition page.
+    void ShowView();
+    // Reads the definition page: columns, properties tree, storage, query text and plan, grants.
+    void LoadDefinition();
+    void btnPropertieClick();
+    void btnGrantClick();
     void ApplySettings();
     void FillFilterGrid();
     // The filter grid's rows as plain values (row r of the grid is element r - 1).
@@ -123,6 +139,7 @@ protected:
 
 private:
     void buildForm();
+    void buildDefinitionFace(QWidget* body);
     void FormCreate();
     void FormDestroy();
     void loadSideFiles();

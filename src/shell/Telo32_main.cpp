@@ -9,6 +9,8 @@
 #include "objecteditors/ShowSQL.h"
 #include "dba/SessionMonitor.h"
 #include "browser/TableView.h"
+#include "browser/TableProperties.h"
+#include "browser/ViewProperties.h"
 #include "grid/Wextable.h"
 #include "objecteditors/DatabaseLinkEditor.h"
 #include "objecteditors/LibraryEditor.h"
@@ -119,6 +121,8 @@ int main(int argc, char** argv)
     zelvar::objecteditors::registerStoredProgramEditor();
     zelvar::objecteditors::registerExecWindow();
     zelvar::browser::registerTableViewWindow();
+    zelvar::browser::registerTablePropertiesDialog();
+    zelvar::browser::registerViewPropertiesDialog();
     zelvar::sqleditor::registerSqlEditorWindow();
     zelvar::objecteditors::registerSequenceEditor();
     zelvar::objecteditors::registerLibraryEditor();
