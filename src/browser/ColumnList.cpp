@@ -55,6 +55,16 @@ QIcon keyIcon()
     return icon;
 }
 
+QIcon blankIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        return QIcon(pm);
+    }();
+    return icon;
+}
+
 // The image of a tree node drawn from the object browser's icons.
 QIcon nodeIcon(int image)
 {
@@ -487,9 +497,16 @@ void TfrmColumnList::FillFolder(QTreeWidgetItem* folder)
     }
 }
 
+void TfrmColumnList::setCaption(const QString& caption)
+{
+    if (caption == windowTitle()) return;
+    setWindowTitle(caption);
+    if (frmMain) frmMain->RenameTaskBarItem(this, caption);
+}
+
 void TfrmColumnList::ObjectTreeChange(QTreeWidgetItem* node)
 {
-    setWindowTitle(QStringLiteral("カラム･リスト"));
+    setCaption(QStringLiteral("カラム･リスト"));
     ColumnListView->clear();
     const int image = nodeImage(node);
     if (image < niTable || !node->parent() || !node->parent()->parent()) {
@@ -498,7 +515,7 @@ void TfrmColumnList::ObjectTreeChange(QTreeWidgetItem* node)
     }
     const QString owner = node->parent()->parent()->text(0);
     const QString name = node->text(0);
-    setWindowTitle(QStringLiteral("%1.%2 : カラム･リスト").arg(owner, name));
+    setCaption(QStringLiteral("%1.%2 : カラム･リスト").arg(owner, name));
     FShownOwner = owner;
     FShownFolderCaption = node->parent()->text(0);
     FShownName = name;
@@ -520,7 +537,7 @@ void TfrmColumnList::ObjectTreeChange(QTreeWidgetItem* node)
                 auto* item = new QTreeWidgetItem(ColumnListView, {c.ColumnName, typeText(c), c.Comments});
                 const int columnImage = keys ? IsPrimaryKeyColumn(c.ColumnName) : 255;
                 item->setData(0, kImageRole, columnImage);
-                if (columnImage == 1) item->setIcon(0, keyIcon());
+                item->setIcon(0, columnImage == 1 ? keyIcon() : blankIcon());
             }
         }
     } catch (const std::exception& e) {

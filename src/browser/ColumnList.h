@@ -79,6 +79,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void rebuildTree();
+    // The window's caption, also on its task bar tab.
+    void setCaption(const QString& caption);
     QTreeWidgetItem* findChild(QTreeWidgetItem* folder, const QString& name) const;
     bool objectNodeSelected() const;
     int nodeImage(const QTreeWidgetItem* node) const;

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <algorithm>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,6 +24,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +48,7 @@ TfrmCommentsEditor::TfrmCommentsEditor(QWidget* owner, const QString& objectOwne
 {
     setObjectName(QStringLiteral("frmCommentsEditor"));
     setWindowTitle(QStringLiteral("コメント編集"));
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     InpOwnerName->setReadOnly(true);
     InpObjectName->setReadOnly(true);
     InpOwnerName->setEnabled(false);
@@ -138,7 +139,9 @@ void TfrmCommentsEditor::showEvent(QShowEvent* event)
     if (FShownOnce) return;
     FShownOnce = true;
     LoadComments();
-    setWindowTitle(QStringLiteral("コメントの編集 - ") + FOwnerName + QLatin1Char('.') + FObjectName);
+    const QString caption = QStringLiteral("コメントの編集 - ") + FOwnerName + QLatin1Char('.') + FObjectName;
+    setWindowTitle(caption);
+    if (frmMain) frmMain->RenameTaskBarItem(this, caption);
 }
 
 void TfrmCommentsEditor::attachChangeHandlers(bool attach)

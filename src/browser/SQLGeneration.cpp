@@ -16,7 +16,6 @@
 #include "shell/WindowOpeners.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -30,6 +29,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmSQLGeneration* frmSQLGeneration = nullptr;
 
@@ -281,9 +281,9 @@ TfrmSQLGeneration::TfrmSQLGeneration(QWidget* owner) : QDialog(owner)
         l->setSpacing(0);
         header = new QPushButton(title, panel);
         header->setToolTip(QStringLiteral("ここをクリックするとリストをクリアします。"));
-        header->setFlat(true);
-        header->setStyleSheet(QStringLiteral("text-align:left; font-weight:bold; padding:2px 6px;"
-                                             "background:#5a6e8c; color:white;"));
+        header->setStyleSheet(
+            QStringLiteral("text-align:left; font-weight:bold; padding:2px 6px; border:none;"
+                           "background:#5a6e8c; color:white;"));
         memo = new TSQLGenMemo(panel);
         memo->setObjectName(memoName);
         l->addWidget(header);
@@ -493,6 +493,10 @@ void TfrmSQLGeneration::fillColumns()
         p.drawLine(QPointF(14, 6), QPointF(14, 9));
         keyIcon = QIcon(pm);
     }
+    // Rows without the key image keep its room, so that the names line up.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    const QIcon blankIcon(blank);
     for (int t = 0; t < FTables.size(); ++t) {
         auto* header = new QTreeWidgetItem(lvColumns);
         header->setText(0, several ? FTables[t] + QStringLiteral(" (") + FAliases[t] + QLatin1Char(')')
@@ -514,7 +518,7 @@ void TfrmSQLGeneration::fillColumns()
             item->setData(0, kTableRole, t);
             item->setData(0, kColumnRole, i);
             item->setData(0, zelvar::shell::ImageIndexRole, c.ImageIndex);
-            if (c.ImageIndex == 1) item->setIcon(0, keyIcon);
+            item->setIcon(0, c.ImageIndex == 1 ? keyIcon : blankIcon);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
                            (checkable ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
             if (checkable) item->setCheckState(0, Qt::Unchecked);

@@ -13,6 +13,7 @@
 #include "components/EditorEx.h"
 #include "components/ListViewEx.h"
 #include "core/DictionaryReaders.h"
+#include "core/ObjectTypes.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 #include "sqleditor/SQLEditor.h"
@@ -101,8 +102,9 @@ TEST_F(ColumnListLayout, ColumnListGenerationAndCommentsOnTheDemoSchema)
     frmMain->ShowSQLGeneration("ZELVAR", "EMP,DEPT");
     zelvar::browser::setSQLGenerationRunner(oldGen);
     const QString join = editorText(frmMain->ClientArea->activeSubWindow()).simplified();
-    EXPECT_TRUE(join.contains(QStringLiteral("DEPT a"))) << join.toStdString();
-    EXPECT_TRUE(join.contains(QStringLiteral("EMP b"))) << join.toStdString();
+    const QString from = QStringLiteral(" FROM ") + QualifyObjectName("ZELVAR", "DEPT") +
+                         QStringLiteral(" a, ") + QualifyObjectName("ZELVAR", "EMP") + QStringLiteral(" b ");
+    EXPECT_TRUE(join.contains(from)) << join.toStdString();
     EXPECT_TRUE(join.contains(QStringLiteral("b.DEPTNO = :wn_deptno"))) << join.toStdString();
     frmMain->ClientArea->activeSubWindow()->close();
 
