@@ -9,11 +9,14 @@
 #include "core/Lookups.h"
 #include "core/RecordLists.h"
 #include "core/SettingsDesktop.h"
+#include "core/SettingsOutput.h"
+#include "platform/IniFile.h"
 #include "shell/WindowOpeners.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -197,6 +200,25 @@ TEST_F(ColumnListWindowTest, ChosenColumnsReachTheCopyDialogAndTheClipboardComma
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("EMP"));
     // Without its class registered the command stays disabled.
     EXPECT_FALSE(w->btnColumnCopy->isEnabled());
+}
+
+TEST_F(ColumnListWindowTest, PlacementIsKeptInToolsWinWhenWindowInfoIsSaved)
+{
+    const bool saved = OptSaveWinInfo;
+    OptSaveWinInfo = true;
+    QDir().mkpath(BaseFolder + QStringLiteral("WINDOW"));
+    {
+        TfrmColumnList w;
+        w.resize(640, 420);
+    }
+    TIniFile ini(WindowFilePath(QStringLiteral("TOOLS")));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("ColumnList"), QStringLiteral("Width"), 0), 640);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("ColumnList"), QStringLiteral("Height"), 0), 420);
+    {
+        TfrmColumnList again;
+        EXPECT_EQ(again.size(), QSize(640, 420));
+    }
+    OptSaveWinInfo = saved;
 }
 
 TEST_F(ColumnListWindowTest, TheRegisteredClassTakesTheOpenersValues)
