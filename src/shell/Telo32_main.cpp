@@ -1,5 +1,8 @@
 // Entry point of Telo32, the main program.
 #include "browser/ColumnCopy.h"
+#include "browser/ColumnList.h"
+#include "browser/CommentsEditor.h"
+#include "browser/SQLGeneration.h"
 #include "browser/ObjectList.h"
 #include "dba/DatabaseInfo.h"
 #include "dba/CreateDataFile.h"
@@ -115,6 +118,9 @@ int main(int argc, char** argv)
     zelvar::platform::installQtTranslations(app);
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();
+    zelvar::browser::registerColumnListWindow();
+    zelvar::browser::registerSQLGenerationDialog();
+    zelvar::browser::registerCommentsEditorWindow();
     zelvar::objecteditors::registerScriptDialog();
     zelvar::objecteditors::registerExportDataDialog();
     zelvar::objecteditors::registerScriptOutputDialog();

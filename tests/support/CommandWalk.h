@@ -48,6 +48,7 @@ inline const std::map<KnownCommand, CommandTargets>& knownCommandTargets()
                               QStringLiteral("TfrmCreateLibrary")};
     const QStringList tableView{QStringLiteral("TfrmTableView")};
     const QString browser = QStringLiteral("frmObjectList");
+    const QString columnList = QStringLiteral("frmColumnList");
     static const std::map<KnownCommand, CommandTargets> targets = {
         // The object browser's list buttons (the editors: those of the node's types).
         {{QStringLiteral("btnOpen"), browser}, {tableView, {}}},
@@ -58,6 +59,11 @@ inline const std::map<KnownCommand, CommandTargets>& knownCommandTargets()
         {{QStringLiteral("btnPropertie"), browser}, {properties, {}}},
         {{QStringLiteral("btnSQLGeneration"), browser}, {{QStringLiteral("TfrmSQLGeneration")}, {}}},
         {{QStringLiteral("btnCommentsEditor"), browser}, {{QStringLiteral("TfrmCommentsEditor")}, {}}},
+        // The column list window.
+        {{QStringLiteral("btnColumnCopy"), columnList}, {{QStringLiteral("TfrmColumnCopy")}, {}}},
+        {{QStringLiteral("ColumnCopy2"), columnList}, {{QStringLiteral("TfrmColumnCopy")}, {}}},
+        {{QStringLiteral("btnCommentsEditor"), columnList}, {{QStringLiteral("TfrmCommentsEditor")}, {}}},
+        {{QStringLiteral("CommentsEditor1"), columnList}, {{QStringLiteral("TfrmCommentsEditor")}, {}}},
         // The filter button's menu of filter kinds.
         {{QStringLiteral("btnObjectFilter"), browser}, {{}, {}, QStringLiteral("the filter kinds menu")}},
         {{QStringLiteral("btnSQLEditor"), browser}, {{QStringLiteral("TfrmSQLEditor")}, {}}},
