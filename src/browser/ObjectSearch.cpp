@@ -297,7 +297,6 @@ TfrmObjectSearch::TfrmObjectSearch(QWidget* owner) : TfrmBaseClassMDIForm(owner)
         row->addWidget(from);
         row->addWidget(label(QStringLiteral("～")));
         row->addWidget(to);
-        row->addStretch(1);
         return row;
     };
     grid->addWidget(label(QStringLiteral("所有者：")), 0, 0);
@@ -306,10 +305,14 @@ TfrmObjectSearch::TfrmObjectSearch(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     grid->addWidget(InpObjectName, 0, 3);
     grid->addWidget(label(QStringLiteral("ステータス：")), 0, 4);
     grid->addWidget(cmbStatus, 0, 5);
-    grid->addWidget(label(QStringLiteral("作成日：")), 1, 0);
-    grid->addLayout(range(InpCreatedFrom, InpCreatedTo), 1, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("更新日：")), 1, 3);
-    grid->addLayout(range(InpTimestampFrom, InpTimestampTo), 1, 4, 1, 2);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(label(QStringLiteral("作成日：")));
+    dates->addLayout(range(InpCreatedFrom, InpCreatedTo));
+    dates->addSpacing(16);
+    dates->addWidget(label(QStringLiteral("更新日：")));
+    dates->addLayout(range(InpTimestampFrom, InpTimestampTo));
+    dates->addStretch(1);
+    grid->addLayout(dates, 1, 0, 1, 6);
     grid->addWidget(label(QStringLiteral("検索文字列：")), 2, 0);
     grid->addWidget(cmbWord, 2, 1, 1, 3);
     grid->addWidget(cbMatchCase, 2, 4, 1, 2);

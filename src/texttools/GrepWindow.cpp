@@ -181,6 +181,7 @@ TfrmGrep::TfrmGrep(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     lvResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvResult->setColumnWidth(0, 320);
     lvResult->setColumnWidth(1, 50);
+    lvResult->header()->setStretchLastSection(true);
     lvResult->setContextMenuPolicy(Qt::CustomContextMenu);
     SQLText = new TEditorEx(Splitter);
     SQLText->setObjectName(QStringLiteral("SQLText"));
@@ -426,6 +427,7 @@ void TfrmGrep::Search()
 
 void TfrmGrep::EndSearch()
 {
+    lvResult->resizeColumnToContents(0);
     StoreHistories();
     btnExecute->setText(QStringLiteral("検索開始(&S)"));
     btnExecute->setProperty("Tag", 0);
