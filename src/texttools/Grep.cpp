@@ -43,28 +43,31 @@ char upperAscii(char c)
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-// Single-byte letters upper-cased; the two bytes of a Shift-JIS character are kept.
-QByteArray foldLine(const QByteArray& text, TextEncoding encoding)
+// Single-byte letters upper-cased into out (reused from line to line); the two bytes of
+// a Shift-JIS character are kept.
+void foldInto(QByteArrayView text, TextEncoding encoding, QByteArray& out)
 {
-    QByteArray out = text;
+    const qsizetype n = text.size();
+    out.resize(n);
     char* d = out.data();
-    const qsizetype n = out.size();
+    const char* src = text.data();
     if (encoding == TextEncoding::Utf8) {
         // every byte of a multi-byte UTF-8 character is 0x80 or above
         for (qsizetype i = 0; i < n; ++i)
-            d[i] = upperAscii(d[i]);
-        return out;
+            d[i] = upperAscii(src[i]);
+        return;
     }
     for (qsizetype i = 0; i < n;) {
-        const auto b = static_cast<unsigned char>(d[i]);
+        const auto b = static_cast<unsigned char>(src[i]);
         if (platform::isLeadByte(b) && i + 1 < n) {
+            d[i] = src[i];
+            d[i + 1] = src[i + 1];
             i += 2;
         } else {
-            d[i] = upperAscii(d[i]);
+            d[i] = upperAscii(src[i]);
             ++i;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -89,13 +92,21 @@ TextEncoding guessEncoding(const QByteArray& head, bool complete)
     return decoder.hasError() ? TextEncoding::Sjis : TextEncoding::Utf8;
 }
 
-qsizetype findInLine(const QByteArray& line, const QByteArray& pattern, TextEncoding encoding, bool fold,
+qsizetype findInLine(QByteArrayView line, QByteArrayView pattern, TextEncoding encoding, bool fold,
                      bool wholeWord)
 {
     if (pattern.isEmpty() || line.size() < pattern.size()) return -1;
-    const QByteArray text = fold ? foldLine(line, encoding) : line;
-    const QByteArray pat = fold ? foldLine(pattern, encoding) : pattern;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
+    thread_local QByteArray foldedLine;
+    thread_local QByteArray foldedPattern;
+    QByteArrayView text = line;
+    QByteArrayView pat = pattern;
+    if (fold) {
+        foldInto(line, encoding, foldedLine);
+        foldInto(pattern, encoding, foldedPattern);
+        text = foldedLine;
+        pat = foldedPattern;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const qsizetype n = text.size();
     // Shift-JIS character starts are found by walking from the line start; the walk
     // only moves forward, so a line is walked once however many candidates it has.
@@ -167,12 +178,13 @@ void TGrep::GrepFile(const QString& FileName)
     int lineNo = 0;
     qsizetype pos = 0;
     bool pendingCr = false; // the last block ended on CR: an LF that follows belongs to it
-    auto emitLine = [&](const QByteArray& line) {
+    qsizetype scanFrom = 0; // bytes after pos known to hold no line end (a long line read on)
+    auto emitLine = [&](QByteArrayView line) {
         ++lineNo;
         if (zelvar::texttools::findInLine(line, pattern, encoding, fold, WholeWord) >= 0) {
             TLineInfo info;
             info.LineNo = lineNo;
-            info.Text = decode(line);
+            info.Text = decode(line.toByteArray());
             OnMatch(this, info);
         }
     };
@@ -182,17 +194,16 @@ void TGrep::GrepFile(const QString& FileName)
             pendingCr = false;
         }
         const char* data = buffer.constData();
-        qsizetype i = pos;
         const qsizetype n = buffer.size();
-        bool found = false;
-        for (; i < n; ++i) {
-            if (data[i] == '\n' || data[i] == '\r') {
-                found = true;
-                break;
-            }
-        }
-        if (found) {
-            emitLine(buffer.mid(pos, i - pos));
+        // the line ends at the first LF or CR: an LF is looked for, then a CR before it
+        const qsizetype from = pos + scanFrom;
+        scanFrom = 0;
+        const auto* lf = static_cast<const char*>(std::memchr(data + from, '\n', size_t(n - from)));
+        const qsizetype lfAt = lf ? lf - data : n;
+        const auto* cr = static_cast<const char*>(std::memchr(data + from, '\r', size_t(lfAt - from)));
+        const qsizetype i = cr ? cr - data : lfAt;
+        if (i < n) {
+            emitLine(QByteArrayView(data + pos, i - pos));
             if (data[i] == '\r') {
                 if (i + 1 < n) {
                     pos = data[i + 1] == '\n' ? i + 2 : i + 1;
@@ -210,10 +221,14 @@ void TGrep::GrepFile(const QString& FileName)
         if (file.error() != QFileDevice::NoError)
             throw EGrepError((FileName + QStringLiteral(" - ") + file.errorString()).toStdString());
         if (more.isEmpty()) {
-            if (pos < n) emitLine(buffer.mid(pos));
+            if (pos < n) emitLine(QByteArrayView(buffer.constData() + pos, n - pos));
             break;
         }
-        buffer = buffer.mid(pos) + more;
+        // the tail moves to the front and the block is appended: a line longer than a
+        // block is neither copied nor scanned again for every block read
+        buffer.remove(0, pos);
+        scanFrom = buffer.size();
+        buffer.append(more);
         pos = 0;
     }
 }

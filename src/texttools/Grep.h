@@ -7,6 +7,7 @@
 // Shift-JIS (CP932). Matching is on whole characters: in a Shift-JIS file a match
 // never starts or ends inside a double-byte character, and case folding touches
 // only single-byte letters (a trail byte equal to an ASCII letter is never folded).
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -47,7 +48,7 @@ enum class TextEncoding { Utf8, Sjis };
 // The byte offset of the first match of pattern in line (both in the encoding), -1 for
 // none; fold: letters without regard to case; wholeWord: the first match must stand
 // between word delimiters, else the line does not match.
-qsizetype findInLine(const QByteArray& line, const QByteArray& pattern, TextEncoding encoding, bool fold,
+qsizetype findInLine(QByteArrayView line, QByteArrayView pattern, TextEncoding encoding, bool fold,
                      bool wholeWord);
 // The encoding a file whose first bytes are these is read in.
 TextEncoding guessEncoding(const QByteArray& head, bool complete);

@@ -235,6 +235,14 @@ TEST(SearchesGrep, LineEndsBlocksAndBinaryFilesGiveTheLinesAFullReadGives)
     put(tmp, "big.txt", big);
     EXPECT_EQ(grep(tmp.file("big.txt"), "key"), expected);
 
+    // one line over many blocks
+    put(tmp, "long.txt", "a\n" + QByteArray(3 * 1024 * 1024, 'x') + "KEY\r\nb KEY");
+    const QList<Hit> longHits = grep(tmp.file("long.txt"), "KEY");
+    ASSERT_EQ(longHits.size(), 2);
+    EXPECT_EQ(longHits[0].line, 2);
+    EXPECT_EQ(longHits[0].text.size(), 3 * 1024 * 1024 + 3);
+    EXPECT_EQ(longHits[1], (Hit{3, "b KEY"}));
+
     QByteArray binary("\x00\x01\xff\xfe KEY \x00\x02\n\x80\x81", 14);
     binary += QByteArray(300 * 1024, '\0');
     put(tmp, "bin.dat", binary);
