@@ -46,6 +46,9 @@
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/SidePaneGuide.h"
 #include "texttools/CompareText.h"
+#include "texttools/GrepWindow.h"
+#include "browser/ColumnFind.h"
+#include "browser/ObjectSearch.h"
 
 #include "platform/Heap.h"
 #include "platform/MessageBox.h"
@@ -137,6 +140,9 @@ int main(int argc, char** argv)
     zelvar::objecteditors::registerGrantObjectDialog();
     zelvar::objecteditors::registerAnalyzeAndDropDialogs();
     zelvar::texttools::registerCompareTextWindow();
+    zelvar::texttools::registerGrepWindow();
+    zelvar::browser::registerColumnFindWindow();
+    zelvar::browser::registerObjectSearchWindow();
     zelvar::dba::registerTabSpaceInfoWindow();
     zelvar::dba::registerStorageDialogs();
     zelvar::dba::registerSessionMonitorWindow();
