@@ -140,11 +140,11 @@ TfrmExtentsView::TfrmExtentsView(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     lvExtentsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvExtentsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvExtentsView->setContextMenuPolicy(Qt::CustomContextMenu);
-    lvExtentsView->setColumnWidth(0, 200);
+    lvExtentsView->setColumnWidth(0, 180);
     for (int c = 1; c < 4; ++c)
-        lvExtentsView->setColumnWidth(c, 100);
+        lvExtentsView->setColumnWidth(c, 90);
     for (int c = 4; c < 10; ++c) {
-        lvExtentsView->setColumnWidth(c, 95);
+        lvExtentsView->setColumnWidth(c, c < 7 ? 95 : 85);
         lvExtentsView->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     box->addWidget(lvExtentsView, 1);

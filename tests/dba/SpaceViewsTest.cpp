@@ -421,10 +421,11 @@ TEST_F(SpaceViewsTest, FragmentationColoursAndWalksTheBrowser)
     sql(QStringLiteral("CREATE TABLE ZELVAR.SV_FA (ID NUMBER, TXT VARCHAR2(400))"));
     sql(QStringLiteral("CREATE TABLE ZELVAR.SV_FB (ID NUMBER, TXT VARCHAR2(400))"));
     sql(QStringLiteral("CREATE VIEW ZELVAR.SV_FV AS SELECT * FROM ZELVAR.SV_FA"));
-    for (int k = 0; k < 150; ++k) {
-        sql(QStringLiteral("INSERT INTO ZELVAR.SV_FA VALUES (%1, RPAD('a', 390, 'a'))").arg(k));
-        sql(QStringLiteral("INSERT INTO ZELVAR.SV_FB VALUES (%1, RPAD('b', 390, 'b'))").arg(k));
-    }
+    // turns of several blocks each: the tables' extents interleave
+    for (int k = 0; k < 300; ++k)
+        sql(QStringLiteral("INSERT INTO ZELVAR.%1 VALUES (%2, RPAD('a', 390, 'a'))")
+                .arg((k / 50) % 2 == 0 ? QStringLiteral("SV_FA") : QStringLiteral("SV_FB"))
+                .arg(k));
     sql(QStringLiteral("COMMIT"));
     fakeBrowser({{"SV_FA", "ZELVAR"}, {"SV_FB", "ZELVAR"}, {"SV_FV", "ZELVAR"}}, 0);
     TfrmFragment dialog;
@@ -540,10 +541,11 @@ TEST_F(SpaceViewsTest, Screenshots)
     };
     sql(QStringLiteral("CREATE TABLE ZELVAR.SV_SA (ID NUMBER, TXT VARCHAR2(400))"));
     sql(QStringLiteral("CREATE TABLE ZELVAR.SV_SB (ID NUMBER, TXT VARCHAR2(400))"));
-    for (int k = 0; k < 150; ++k) {
-        sql(QStringLiteral("INSERT INTO ZELVAR.SV_SA VALUES (%1, RPAD('a', 390, 'a'))").arg(k));
-        sql(QStringLiteral("INSERT INTO ZELVAR.SV_SB VALUES (%1, RPAD('b', 390, 'b'))").arg(k));
-    }
+    // turns of several blocks each: the tables' extents interleave
+    for (int k = 0; k < 300; ++k)
+        sql(QStringLiteral("INSERT INTO ZELVAR.%1 VALUES (%2, RPAD('a', 390, 'a'))")
+                .arg((k / 50) % 2 == 0 ? QStringLiteral("SV_SA") : QStringLiteral("SV_SB"))
+                .arg(k));
     sql(QStringLiteral("COMMIT"));
     UserNameList = {QStringLiteral("SYSTEM"), QStringLiteral("ZELVAR")};
 

@@ -33,6 +33,11 @@ TEST_F(EngineSpaceAdmin, RollbackSegmentIsMadeAlteredShrunkAndDropped)
         q("SELECT OWNER, TABLESPACE_NAME, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, STATUS, "
           "FILE_ID FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = 'RB_A'"),
         (Rows{{"PUBLIC", "RBS_TS", "65536", "32768", "2", "50", "OFFLINE", "6"}}));
+    // its first extents take space in its tablespace
+    EXPECT_EQ(q("SELECT BYTES, EXTENTS, TABLESPACE_NAME FROM DBA_SEGMENTS WHERE SEGMENT_NAME = 'RB_A'"),
+              (Rows{{"131072", "2", "RBS_TS"}}));
+    EXPECT_EQ(q("SELECT SUM(BYTES) FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME = 'RBS_TS'"),
+              (Rows{{std::to_string(5 * 1048576 - 131072)}}));
     EXPECT_EQ(q("SELECT COUNT(*) FROM V$ROLLSTAT V, DBA_ROLLBACK_SEGS R WHERE R.SEGMENT_ID = V.USN AND "
                 "R.SEGMENT_NAME = 'RB_A'"),
               (Rows{{"0"}}));
@@ -111,12 +116,13 @@ TEST_F(EngineSpaceAdmin, ExtentsGrowWithRowsAndAgreeWithTheSpacePackage)
                               .c_str());
     };
     const long long first = extents("GR_A");
-    // rows of the two tables in turn: their pages interleave in the file
+    // rows of the two tables in turns of several blocks each: their extents interleave
     for (int k = 0; k < 300; ++k) {
-        run("INSERT INTO ZELVAR.GR_A VALUES (" + std::to_string(k) + ", RPAD('a', 380, 'a'))");
-        run("INSERT INTO ZELVAR.GR_B VALUES (" + std::to_string(k) + ", RPAD('b', 380, 'b'))");
-        if (k % 20 == 19) run("COMMIT");
+        const std::string table = (k / 50) % 2 == 0 ? "GR_A" : "GR_B";
+        run("INSERT INTO ZELVAR." + table + " VALUES (" + std::to_string(k) + ", RPAD('a', 380, 'a'))");
     }
+    for (int k = 0; k < 150; ++k)
+        run("INSERT INTO ZELVAR.GR_A VALUES (" + std::to_string(k) + ", RPAD('a', 380, 'a'))");
     run("COMMIT");
     EXPECT_GT(extents("GR_A"), first);
     EXPECT_GT(extents("GR_A"), 2);
