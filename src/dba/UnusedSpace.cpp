@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -79,6 +80,11 @@ TfrmUnusedSpace::TfrmUnusedSpace(QWidget* owner) : QDialog(owner)
     lblHWM->setObjectName(QStringLiteral("lblHWM"));
     lblHWM->setStyleSheet(QStringLiteral("color: fuchsia;"));
     lblHWM->adjustSize();
+    // room on the right for the marker when the mark is at the gauge's end
+    {
+        const QMargins m = seg->contentsMargins();
+        seg->setContentsMargins(m.left(), m.top(), std::max(m.right(), lblHWM->width()), m.bottom());
+    }
     lblTotal_Blocks = valueLabel(gbxSegment, "lblTotal_Blocks");
     lblTotal_Bytes = valueLabel(gbxSegment, "lblTotal_Bytes");
     lblUsed_Blocks = valueLabel(gbxSegment, "lblUsed_Blocks");

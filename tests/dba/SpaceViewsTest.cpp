@@ -413,6 +413,15 @@ TEST_F(SpaceViewsTest, ExtentViewerSearchesLargestFirst)
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("エクステント数が指定されていません！"));
     EXPECT_GT(view->lvExtentsView->topLevelItemCount(), 0);
     delete view;
+
+    // without a session the tablespaces cannot be read: the box stays empty, and a search
+    // leaves the list as it was
+    dm->DB->Close();
+    auto* offline = new TfrmExtentsView();
+    EXPECT_EQ(offline->cmbTableSpace->count(), 0);
+    offline->btnReferenceClick();
+    EXPECT_EQ(offline->lvExtentsView->topLevelItemCount(), 0);
+    delete offline;
 }
 
 TEST_F(SpaceViewsTest, FragmentationColoursAndWalksTheBrowser)
