@@ -109,6 +109,17 @@ void installObjectBrowser()
     shell::mainWindowHooks().refreshObjectList = [] {
         if (frmObjectList) frmObjectList->RefreshList();
     };
+    shell::mainWindowHooks().objectListCount = [] { return frmObjectList ? frmObjectList->ItemCount() : 0; };
+    shell::mainWindowHooks().objectListCurrent = [] {
+        return frmObjectList ? frmObjectList->SelectedItems().value(0, -1) : -1;
+    };
+    shell::mainWindowHooks().objectListRow = [](int row) {
+        if (!frmObjectList || row < 0 || row >= frmObjectList->ItemCount()) return QStringList();
+        return QStringList{frmObjectList->Item(row).Fields[0], frmObjectList->Item(row).Fields[1]};
+    };
+    shell::mainWindowHooks().selectObjectListRow = [](int row) {
+        if (frmObjectList) frmObjectList->SelectItem(row);
+    };
     shell::objectBrowserCreator() = [] {
         if (frmObjectList) {
             frmObjectList->show();

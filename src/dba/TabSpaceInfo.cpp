@@ -638,7 +638,7 @@ void TfrmTabSpaceInfo::UpdateCommandButtons()
     TListViewEx* list = CurrentList();
     const int selected = int(list->selectedItems().size());
     const int page = pcTabSpace->currentIndex();
-    static const char* dialogs[] = {"TfrmCreateTabSpace", "TfrmCreateRollbackSegment", "TfrmCreateDataFile",
+    static const char* dialogs[] = {"TfrmCreateTabSpace", "TfrmCreateSegment", "TfrmCreateDataFile",
                                     "TfrmCreateDirectory"};
     const bool dialog = zelvar::shell::windowClassAvailable(QString::fromLatin1(dialogs[page]));
     btnNew->setEnabled(!ReadOnlyLogon && dialog);
@@ -696,7 +696,7 @@ void TfrmTabSpaceInfo::PreparePopup(QMenu* menu, TListViewEx* list)
         show("mDelete", any);
     }
     // commands whose dialog is not there, and every changing command of a read-only logon
-    static const char* dialogs[] = {"TfrmCreateTabSpace", "TfrmCreateRollbackSegment", "TfrmCreateDataFile",
+    static const char* dialogs[] = {"TfrmCreateTabSpace", "TfrmCreateSegment", "TfrmCreateDataFile",
                                     "TfrmCreateDirectory"};
     const bool dialog = zelvar::shell::windowClassAvailable(QString::fromLatin1(dialogs[page]));
     for (QAction* a : menu->actions()) {
@@ -711,7 +711,7 @@ void TfrmTabSpaceInfo::PreparePopup(QMenu* menu, TListViewEx* list)
             !zelvar::shell::windowClassAvailable(QStringLiteral("TfrmCreateDataFile")))
             a->setVisible(false);
         if (n == QLatin1String("mAddSegment") &&
-            !zelvar::shell::windowClassAvailable(QStringLiteral("TfrmCreateRollbackSegment")))
+            !zelvar::shell::windowClassAvailable(QStringLiteral("TfrmCreateSegment")))
             a->setVisible(false);
         if (n == QLatin1String("mGrant") &&
             !zelvar::shell::windowClassAvailable(QStringLiteral("TfrmGrantObject")))
@@ -758,7 +758,7 @@ void TfrmTabSpaceInfo::openObjectDialog(const QString& mode)
         if (row) args.objectName = row->text(0);
         break;
     case 1:
-        cls = QStringLiteral("TfrmCreateRollbackSegment");
+        cls = QStringLiteral("TfrmCreateSegment");
         args.objectOwner = CurrentUser;
         if (row) args.objectName = row->text(0);
         break;
@@ -936,7 +936,7 @@ void TfrmTabSpaceInfo::AddRollbackSegment()
     const auto rows = lvTblSpace->selectedItems();
     if (rows.isEmpty()) return;
     const zelvar::shell::WindowClass* c =
-        zelvar::shell::findWindowClass(QStringLiteral("TfrmCreateRollbackSegment"));
+        zelvar::shell::findWindowClass(QStringLiteral("TfrmCreateSegment"));
     if (!c || !c->showModal) return;
     zelvar::shell::WindowArgs args;
     args.owner = this;

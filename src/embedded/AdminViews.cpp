@@ -396,6 +396,9 @@ std::vector<std::pair<std::string, std::string>> adminViews()
         return "CASE WHEN O.OWNER NOT IN ('SYS','SYSTEM') AND " + block + " > " + first + " THEN " + block +
                " - " + first + " ELSE " + block + " END";
     };
+    // the server's own rollback segments take 1 MB; one made by the DBA its first extents
+    const std::string rollbackBytes =
+        "CASE WHEN SEGMENT_ID > 10 THEN INITIAL_EXTENT * MIN_EXTENTS ELSE 1048576 END";
     const std::string objectExtents =
         "FROM \"SYS.OBJ$\" O JOIN zv_extents E ON E.NAME = O.OWNER || '.' || O.NAME "
         "WHERE O.TYPE IN ('TABLE','INDEX') AND O.TEMPORARY = 'N'";
@@ -408,8 +411,9 @@ std::vector<std::pair<std::string, std::string>> adminViews()
         "2147483645 AS MAX_EXTENTS, NULL AS PCT_INCREASE, 1 AS FREELISTS, 1 AS FREELIST_GROUPS, " +
         fileOf("MIN(E.BLOCK_ID)") + " AS RELATIVE_FNO, 'DEFAULT' AS BUFFER_POOL " + objectExtents +
         " GROUP BY O.\"OBJ#\" UNION ALL SELECT OWNER, SEGMENT_NAME, NULL, 'ROLLBACK', TABLESPACE_NAME, "
-        "FILE_ID, BLOCK_ID, 1048576, 128, 2, 114688, 65536, 2, 32765, NULL, 1, 1, RELATIVE_FNO, 'DEFAULT' "
-        "FROM \"SYS.DBA_ROLLBACK_SEGS\"";
+        "FILE_ID, BLOCK_ID, " + rollbackBytes + ", " + rollbackBytes + " / 8192, CASE WHEN SEGMENT_ID > 10 THEN "
+        "MIN_EXTENTS ELSE 2 END, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, NULL, 1, 1, RELATIVE_FNO, "
+        "'DEFAULT' FROM \"SYS.DBA_ROLLBACK_SEGS\"";
     views.push_back({"DBA_SEGMENTS", segments});
     views.push_back({"USER_SEGMENTS", "SELECT * FROM (" + segments + ") WHERE OWNER = zv_user()"});
     views.push_back(
@@ -421,7 +425,8 @@ std::vector<std::pair<std::string, std::string>> adminViews()
              " AS BLOCK_ID, E.BLOCKS * 8192 AS BYTES, E.BLOCKS AS BLOCKS, " + fileOf("E.BLOCK_ID") +
              " AS RELATIVE_FNO " + objectExtents +
              " UNION ALL SELECT OWNER, SEGMENT_NAME, NULL, 'ROLLBACK', TABLESPACE_NAME, 0, FILE_ID, "
-             "BLOCK_ID, 1048576, 128, RELATIVE_FNO FROM \"SYS.DBA_ROLLBACK_SEGS\""});
+             "BLOCK_ID, " + rollbackBytes + ", " + rollbackBytes +
+             " / 8192, RELATIVE_FNO FROM \"SYS.DBA_ROLLBACK_SEGS\""});
     views.push_back({"USER_EXTENTS",
                      "SELECT SEGMENT_NAME, PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID, "
                      "BYTES, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = zv_user()"});

@@ -7,6 +7,7 @@
 #include "DdlSupport.h"
 #include "Directories.h"
 #include "PasswordHash.h"
+#include "RollbackSegments.h"
 #include "SqlCommands.h"
 #include "Storage.h"
 #include "InstanceAdmin.h"
@@ -304,6 +305,7 @@ void drop(Cmd& c)
                       {Value::text(segment)})
                 .empty())
             c.error(1534, "ORA-01534: rollback segment '" + segment + "' doesn't exist", at);
+        if (dropMadeRollbackSegment(c, segment, at)) return;
         if (segment != "SYSTEM")
             c.error(30025, "ORA-30025: DROP segment '" + segment + "' (in undo tablespace) not allowed", at);
         c.unimplemented("DROP ROLLBACK SEGMENT", kindAt);
@@ -837,6 +839,7 @@ void create(Cmd& c)
         return;
     }
     if (kind == "DIRECTORY") return createDirectory(c, replace);
+    if (kind == "ROLLBACK") return createRollbackSegment(c, isPublic);
     if (kind == "PROCEDURE" || kind == "FUNCTION" || kind == "TRIGGER" || kind == "LIBRARY")
         return createStored(c, kind, replace);
     if (kind == "PACKAGE" || kind == "TYPE") {

@@ -49,7 +49,7 @@ const Command commands[] = {
     {33, "DROP DATABASE LINK", true},
     {34, "CREATE DATABASE", false},
     {35, "ALTER DATABASE", true},
-    {36, "CREATE ROLLBACK SEG", false},
+    {36, "CREATE ROLLBACK SEG", true},
     {37, "ALTER ROLLBACK SEG", true},
     {38, "DROP ROLLBACK SEG", true},
     {39, "CREATE TABLESPACE", true},

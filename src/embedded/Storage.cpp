@@ -5,6 +5,7 @@
 
 #include "DdlSupport.h"
 #include "InstanceAdmin.h"
+#include "RollbackSegments.h"
 #include "TablespaceAdmin.h"
 
 #include <regex>
@@ -28,10 +29,8 @@ const char* undoTable = "CREATE TABLE \"SYS.UNDOSEG$\"(SEGMENT_NAME VARCHAR2(30)
 // The tablespace a table without a kept one lives in.
 const char* defaultTablespace = "CASE WHEN O.OWNER IN ('SYS','SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END";
 
-// The rollback segments: SYSTEM and ten of the undo tablespace.
-const char* rollbackSegments = "WITH RECURSIVE N(X) AS (SELECT 0 UNION ALL SELECT X + 1 FROM N WHERE X < 10) "
-                               "SELECT X, CASE WHEN X = 0 THEN 'SYSTEM' ELSE '_SYSSMU' || X || '$' END AS "
-                               "SEGMENT_NAME FROM N";
+// The rollback segments: SYSTEM, ten of the undo tablespace and the ones made by the DBA.
+const std::string rollbackSegments = rollbackSegmentNames();
 
 bool hasRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args = {})
 {
@@ -455,7 +454,7 @@ void alterRollbackSegment(Cmd& c)
     c.expect("SEGMENT");
     const size_t nameAt = c.i;
     const std::string name = c.name("ORA-02245: invalid ROLLBACK SEGMENT name", 2245);
-    if (!hasRows(c.s, std::string("SELECT 1 FROM (") + rollbackSegments + ") WHERE SEGMENT_NAME=?1",
+    if (!hasRows(c.s, "SELECT 1 FROM (" + rollbackSegments + ") WHERE SEGMENT_NAME=?1",
                  {Value::text(name)}))
         c.error(1534, "ORA-01534: rollback segment '" + name + "' doesn't exist", nameAt);
     execArgs(c.s, "INSERT OR IGNORE INTO \"SYS.UNDOSEG$\"(SEGMENT_NAME) VALUES(?1)", {Value::text(name)});
@@ -478,8 +477,9 @@ void alterRollbackSegment(Cmd& c)
             {Value::text(name), a.next ? Value::integer(*a.next) : Value(),
              a.maxExtents ? Value::integer(*a.maxExtents) : Value(),
              optimal ? Value::integer(*optimal) : Value()});
+    } else if (c.accept("SHRINK")) {
+        shrinkRollbackSegment(c, name, nameAt);
     } else {
-        // SHRINK [TO n]: the segments' sizes are not kept
         c.unimplemented("ALTER ROLLBACK SEGMENT " + (c.i < c.end ? c.t[c.i].text : std::string()), clauseAt);
     }
 }
@@ -495,6 +495,7 @@ void createStorageCatalog(SessionCore& s)
                "'SYS$SESSION' FROM \"SYS.OBJ$\" WHERE OWNER='SYS' AND NAME='PLAN_TABLE$' AND TYPE='TABLE'");
     }
     if (!hasRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.UNDOSEG$'")) s.exec(undoTable);
+    createRollbackSegmentCatalog(s);
     createTablespaceCatalog(s);
     createClusterCatalog(s);
     if (!hasRows(s, "SELECT 1 FROM pragma_table_info('SYS.TS$') WHERE name='ONLINE_STATUS'"))
@@ -544,26 +545,8 @@ void mergeViews(ViewList& views, ViewList extra)
 ViewList storageViews()
 {
     ViewList views;
-    views.push_back(
-        {"DBA_ROLLBACK_SEGS",
-         std::string(
-             "SELECT N.SEGMENT_NAME AS SEGMENT_NAME, CASE WHEN X = 0 THEN 'SYS' ELSE 'PUBLIC' END AS OWNER, "
-             "CASE WHEN X = 0 THEN 'SYSTEM' ELSE 'UNDOTBS1' END AS TABLESPACE_NAME, X AS SEGMENT_ID, CASE "
-             "WHEN X = 0 THEN 1 ELSE 2 END AS FILE_ID, 9 + X * 16 AS BLOCK_ID, 114688 AS INITIAL_EXTENT, "
-             "COALESCE(U.NEXT_EXTENT, 65536) AS NEXT_EXTENT, 2 AS MIN_EXTENTS, COALESCE(U.MAX_EXTENTS, "
-             "32765) AS MAX_EXTENTS, 0 AS PCT_INCREASE, COALESCE(U.STATUS, 'ONLINE') AS STATUS, NULL AS "
-             "INSTANCE_NUM, CASE WHEN X = 0 THEN 1 ELSE 2 END AS RELATIVE_FNO FROM (") +
-             rollbackSegments + ") N LEFT JOIN \"SYS.UNDOSEG$\" U ON U.SEGMENT_NAME = N.SEGMENT_NAME"});
-    views.push_back(
-        {"V_$ROLLSTAT",
-         std::string(
-             "SELECT X AS USN, X % 4 AS LATCH, 3 AS EXTENTS, 245760 + X * 65536 AS RSSIZE, 10000 * X AS "
-             "WRITES, 0 AS XACTS, 500 + X AS GETS, 0 AS WAITS, U.OPTSIZE AS OPTSIZE, 378880 + X * 65536 AS "
-             "HWMSIZE, 0 AS SHRINKS, 1 AS WRAPS, 0 AS EXTENDS, 0 AS AVESHRINK, 0 AS AVEACTIVE, "
-             "COALESCE(U.STATUS, 'ONLINE') AS STATUS FROM (") +
-             rollbackSegments +
-             ") N LEFT JOIN \"SYS.UNDOSEG$\" U ON U.SEGMENT_NAME = N.SEGMENT_NAME WHERE "
-             "COALESCE(U.STATUS, 'ONLINE') = 'ONLINE'"});
+    for (auto& v : rollbackSegmentViews())
+        views.push_back(std::move(v));
     for (auto& v : clusterViews())
         views.push_back(std::move(v));
     // the indexes of the user with their usage monitoring

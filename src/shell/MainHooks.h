@@ -4,6 +4,7 @@
 // hosts, the update check, the start-up logon and the object browser. Each unit
 // installs its part at start-up; a part left empty does nothing.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -42,6 +43,12 @@ struct MainWindowHooks {
     std::function<QWidget*()> objectBrowser;
     // Reads the object browser's current list again (when it is open).
     std::function<void()> refreshObjectList;
+    // The object browser's list for dialogs that walk it: the row count, the first
+    // selected row (-1 for none), a row's name and owner, and selecting one row alone.
+    std::function<int()> objectListCount;
+    std::function<int()> objectListCurrent;
+    std::function<QStringList(int)> objectListRow;
+    std::function<void(int)> selectObjectListRow;
 };
 
 // After a window created, changed or dropped objects: the object browser's list is read

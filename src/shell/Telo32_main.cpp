@@ -6,6 +6,7 @@
 #include "browser/ObjectList.h"
 #include "dba/DatabaseInfo.h"
 #include "dba/CreateDataFile.h"
+#include "dba/ExtentsView.h"
 #include "dba/TabSpaceInfo.h"
 #include "objecteditors/ExportData.h"
 #include "objecteditors/ScriptOutput.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     zelvar::dba::registerTabSpaceInfoWindow();
     zelvar::dba::registerStorageDialogs();
     zelvar::dba::registerSessionMonitorWindow();
+    zelvar::dba::registerSpaceViews();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);
