@@ -111,6 +111,24 @@ void registerGrantObjectDialog()
         return dialog.exec();
     };
     zelvar::shell::registerWindowClass(QStringLiteral("TfrmGrantObject"), std::move(cls));
+    // The revoke question on its own, for windows that list grants themselves: after "はい"
+    // the list holds the names of the chosen boxes ("cbCascade", "cbForce"); a directory
+    // (or args.flag false with type 36) offers neither.
+    zelvar::shell::WindowClass revoke;
+    revoke.showModal = [](const zelvar::shell::WindowArgs& a) {
+        TfrmRevokeObject dialog(a.owner);
+        const bool options = a.typeCode != DirectoryCode;
+        dialog.cbCascade->setVisible(options);
+        dialog.cbForce->setVisible(options);
+        const int result = dialog.exec();
+        if (result == 1 && a.editedLines) {
+            a.editedLines->clear();
+            if (options && dialog.cbCascade->isChecked()) a.editedLines->append(QStringLiteral("cbCascade"));
+            if (options && dialog.cbForce->isChecked()) a.editedLines->append(QStringLiteral("cbForce"));
+        }
+        return result;
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmRevokeObject"), std::move(revoke));
 }
 
 } // namespace zelvar::objecteditors
