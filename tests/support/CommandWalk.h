@@ -58,8 +58,6 @@ inline const std::map<KnownCommand, CommandTargets>& knownCommandTargets()
         {{QStringLiteral("btnPropertie"), browser}, {properties, {}}},
         {{QStringLiteral("btnSQLGeneration"), browser}, {{QStringLiteral("TfrmSQLGeneration")}, {}}},
         {{QStringLiteral("btnCommentsEditor"), browser}, {{QStringLiteral("TfrmCommentsEditor")}, {}}},
-        // The filter button's menu of filter kinds.
-        {{QStringLiteral("btnObjectFilter"), browser}, {{}, {}, QStringLiteral("the filter kinds menu")}},
         {{QStringLiteral("btnSQLEditor"), browser}, {{QStringLiteral("TfrmSQLEditor")}, {}}},
         {{QStringLiteral("btnObjectSearch"), browser}, {{QStringLiteral("TfrmObjectSearch")}, {}}},
         {{QStringLiteral("btnGrep"), browser}, {{QStringLiteral("TfrmGrep")}, {}}},
