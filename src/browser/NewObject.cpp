@@ -4,6 +4,7 @@
 #include "shell/HelpBinding.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -39,7 +40,9 @@ TfrmNewObject::TfrmNewObject(QWidget* owner) : QDialog(owner)
     ObjectTree->setHeaderHidden(true);
     ObjectTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ObjectTree->setItemDelegate(new BoldSelectionDelegate(ObjectTree));
-    ObjectTree->setMinimumSize(260, 380);
+    ObjectTree->setMinimumSize(300, 490);
+    ObjectTree->header()->setStretchLastSection(false);
+    ObjectTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ObjectTree->setProperty("HelpContext", 40);
     box->addWidget(ObjectTree, 1);
     auto* buttons = new QHBoxLayout;

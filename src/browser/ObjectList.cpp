@@ -22,6 +22,7 @@
 #include "shell/MainHooks.h"
 #include "shell/WindowOpeners.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -548,8 +549,12 @@ void TfrmObjectList::bindEditorTargets()
                                    ListAction(zelvar::browser::listItem::Edit),
                                    TreeAction(zelvar::browser::treeItem::NewObject)};
     for (QObject* b : commands)
-        if (b && (!zelvar::shell::commandBound(b) || zelvar::shell::commandWindowClasses(b) != classes))
+        if (b && (!zelvar::shell::commandBound(b) || zelvar::shell::commandWindowClasses(b) != classes)) {
             zelvar::shell::bindCommandTargets(b, classes);
+            // A pop-up item shows by its menu's rules; its window alone enables it (a hidden
+            // action reads as disabled, which is no rule).
+            if (qobject_cast<QAction*>(b)) zelvar::shell::setCommandEnabled(b, true);
+        }
 }
 
 void TfrmObjectList::InitBrowserState()

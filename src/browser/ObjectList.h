@@ -220,6 +220,7 @@ public:
     void ScriptOutputClick(int Kind); // 0 clipboard, 1 print, 2 file
     void CompileClick();
     void DataOutputClick();
+    void SQLLoaderClick();
     void TruncateClick();
     void AnalyzeClick();
     void DeleteStatisticsClick();

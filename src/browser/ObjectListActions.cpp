@@ -550,6 +550,18 @@ void TfrmObjectList::DataOutputClick()
     source.SetDataSet(nullptr);
 }
 
+void TfrmObjectList::SQLLoaderClick()
+{
+    QStringList tables;
+    for (const SelectedObject& o : selectedObjects())
+        if (o.image == otTable) tables << o.owner + QLatin1Char('.') + o.name;
+    if (tables.isEmpty()) return;
+    WindowArgs args;
+    args.owner = this;
+    args.lines = tables;
+    runModal(QStringLiteral("TfrmSQLLoader"), args);
+}
+
 // --- Windows of the item ---------------------------------------------------------------------------
 
 void TfrmObjectList::SQLGenerationClick()

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -191,7 +192,8 @@ void TfrmObjectList::buildCommandMenus()
     QMenu* task = namedSubMenu(m, Task, QStringLiteral("タスク"));
     item(task, Analyze, QStringLiteral("統計情報の収集(&A)..."), [this] { AnalyzeClick(); },
          {QStringLiteral("TfrmSetAnalyze")});
-    item(task, listItem::DeleteStatistics, QStringLiteral("統計情報の削除(&D)"), [this] { DeleteStatisticsClick(); });
+    item(task, listItem::DeleteStatistics, QStringLiteral("統計情報の削除(&D)"),
+         [this] { DeleteStatisticsClick(); });
     item(task, Rebuild, QStringLiteral("インデックスの再構築(&B)"), [this] { RebuildIndexClick(); });
     QMenu* monitoring = namedSubMenu(task, Monitoring, QStringLiteral("インデックスの監視"));
     item(monitoring, QStringLiteral("MonitoringStart1"), QStringLiteral("開始する(&S)"),
@@ -248,8 +250,6 @@ void TfrmObjectList::buildCommandMenus()
         zelvar::shell::propertyDialogClasses());
     QAction* listHelp = namedAction(m, QStringLiteral("ListHelp1"), QStringLiteral("ヘルプ(&H)"));
     connect(listHelp, &QAction::triggered, this, [this] { zelvar::shell::showHelpContext(this, 38); });
-    // The SQL*Loader and table specification windows are not there yet: their items stay
-    // disabled until the windows register.
     for (const QString& name : listPopupItems())
         if (QAction* a = ListAction(name)) a->setVisible(false);
     for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{lvReport, lvIcons}) {
@@ -338,7 +338,9 @@ void TfrmObjectList::SetFilterType(int Type)
         OptFilterType1 == 2 ? QStringLiteral("部分一致で検索") : QStringLiteral("前方一致で検索");
     btnObjectFilter->setToolTip(caption);
     btnObjectFilter->setProperty("Tag", OptFilterType1);
-    btnObjectFilter->setIcon(objectIcon(OptFilterType1 == 2 ? 41 : 40));
+    // The mode shows in the button's picture too: prefix or part match.
+    btnObjectFilter->setIcon(btnObjectFilter->style()->standardIcon(
+        OptFilterType1 == 2 ? QStyle::SP_FileDialogContentsView : QStyle::SP_ArrowDown));
 }
 
 void TfrmObjectList::btnObjectFilterClick()

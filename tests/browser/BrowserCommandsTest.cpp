@@ -7,6 +7,7 @@
 
 #include "browser/BrowserCommands.h"
 #include "browser/TableCopy.h"
+#include "core/ObjectActions.h"
 #include "core/ObjectTypes.h"
 #include "core/SettingsHistory.h"
 #include "core/SettingsValues.h"
@@ -183,8 +184,14 @@ TEST_F(BrowserCmdsFlows, PopupsFollowTheNodeAndTheSelection)
         EXPECT_FALSE(form->ListAction(name)->isVisible()) << name.toStdString();
     EXPECT_EQ(form->ListAction(listItem::NewObject)->text(),
               QStringLiteral("新規%1(&N)...").arg(ObjectTypeCaption(otTable)));
-    // The drop item is enabled by its registered dialog; the SQL*Loader's is not there yet.
+    // The drop item is enabled by its registered dialog; the SQL*Loader's is not there yet,
+    // nor are the editors that the new-object item opens.
     EXPECT_TRUE(form->ListAction(listItem::Delete)->isEnabled());
+    EXPECT_FALSE(form->ListAction(listItem::NewObject)->isEnabled());
+    for (const char* name : {"TfrmCreateProc", "TfrmCreateSequence", "TfrmCreateSynonym",
+                             "TfrmCreateDatabaseLink", "TfrmCreateLibrary"})
+        registerStandIn(QLatin1String(name), [](const WindowArgs&) { return 1; });
+    EXPECT_TRUE(form->ListAction(listItem::NewObject)->isEnabled());
     EXPECT_FALSE(form->ListAction(listItem::Loader)->isEnabled());
     pick({QStringLiteral("EMP"), QStringLiteral("DEPT")});
     form->ListViewPopupPopup();
@@ -524,4 +531,52 @@ TEST_F(BrowserCmdsFlows, OwnTableRenamedByRenameAndGrantGetsTheContext)
     EXPECT_EQ(tableCount(QStringLiteral("BCG_B")), 1);
     EXPECT_TRUE(names().contains(QStringLiteral("BCG_B")));
     execQuietly(QStringLiteral("DROP TABLE BCG_B PURGE"));
+}
+
+TEST_F(BrowserCmdsFlows, DropClausesOfKeysTypesClustersAndRefreshGroups)
+{
+    REQUIRE_SERVER();
+    open();
+    OptDetails = false;
+    makeTables({QStringLiteral("BCK_A")});
+    sql(QStringLiteral("ALTER TABLE BCK_A ADD CONSTRAINT BCK_UK UNIQUE (NAME)"));
+    // The primary key and the unique key from the constraint list.
+    select(typeNode(otConstraints));
+    QString pk;
+    for (int i = 0; i < form->ItemCount(); ++i)
+        if (form->Item(i).Fields[3] == QLatin1String("BCK_A") &&
+            form->Item(i).Fields[2] == QLatin1String("PRIMARY KEY"))
+            pk = form->Item(i).Fields[0];
+    ASSERT_FALSE(pk.isEmpty());
+    pick({pk, QStringLiteral("BCK_UK")});
+    dropBoxes = {QStringLiteral("cbCascade1")};
+    form->DeleteObjectClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'BCK_A' AND "
+                                   "CONSTRAINT_TYPE IN ('P', 'U')")),
+              0);
+    // A type that another type uses goes with FORCE.
+    execQuietly(QStringLiteral("DROP TYPE BCK_T2"));
+    execQuietly(QStringLiteral("DROP TYPE BCK_T1 FORCE"));
+    sql(QStringLiteral("CREATE OR REPLACE TYPE BCK_T1 AS OBJECT (A NUMBER)"));
+    sql(QStringLiteral("CREATE OR REPLACE TYPE BCK_T2 AS OBJECT (B BCK_T1)"));
+    select(typeNode(otType));
+    pick({QStringLiteral("BCK_T1")});
+    form->DeleteObjectClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'BCK_T1'")), 0);
+    execQuietly(QStringLiteral("DROP TYPE BCK_T2 FORCE"));
+    // A cluster with its tables.
+    execQuietly(QStringLiteral("DROP CLUSTER BCK_CL INCLUDING TABLES CASCADE CONSTRAINTS"));
+    sql(QStringLiteral("CREATE CLUSTER BCK_CL (ID NUMBER)"));
+    sql(QStringLiteral("CREATE TABLE BCK_CT (ID NUMBER) CLUSTER BCK_CL (ID)"));
+    select(typeNode(otCluster));
+    pick({QStringLiteral("BCK_CL")});
+    dropBoxes = {QStringLiteral("cbCascade1"), QStringLiteral("cbCascade2")};
+    form->DeleteObjectClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM USER_CLUSTERS WHERE CLUSTER_NAME = 'BCK_CL'")), 0);
+    EXPECT_EQ(tableCount(QStringLiteral("BCK_CT")), 0);
+    // A refresh group that is not there gives the server's error, and nothing is dropped.
+    EXPECT_FALSE(DestroyRefreshGroup(owner(), QStringLiteral("BCK_NO_GROUP")));
+    EXPECT_TRUE(EventLogLines.join('\n').contains(QStringLiteral("ORA-")))
+        << EventLogLines.join('\n').toStdString();
+    execQuietly(QStringLiteral("DROP TABLE BCK_A PURGE"));
 }
