@@ -7,6 +7,8 @@
 #include "core/ObjectTypes.h"
 #include "core/Settings.h"
 #include "core/SettingsDesktop.h"
+#include "oci/OCIDataLink.h"
+#include "oci/OCIDataSet.h"
 #include "shell/MainConnection.h"
 
 #include <QKeyEvent>
@@ -156,4 +158,37 @@ TEST_F(BrowserCmdsMain, ScriptOfADictionaryViewIsItsViewsDdl)
     EXPECT_FALSE(scriptOwner.isEmpty());
     ASSERT_FALSE(script.isEmpty());
     EXPECT_TRUE(script.join('\n').contains(QStringLiteral("VIEW"))) << script.join('\n').toStdString();
+}
+
+TEST_F(BrowserCmdsMain, DataOutputHandsAnOpenQueryOfTheTable)
+{
+    TfrmObjectList* b = openBrowser(appLogon());
+    ASSERT_NE(b, nullptr);
+    QString sql, owner, name;
+    int fields = -1;
+    registered << QStringLiteral("TfrmExportData");
+    zelvar::shell::WindowClass cls;
+    cls.showModal = [&](const zelvar::shell::WindowArgs& a) {
+        auto* source = static_cast<TDataSource*>(a.dataSource);
+        if (source && source->DataSet()) {
+            auto* q = dynamic_cast<TOCIQuery*>(source->DataSet());
+            if (q && q->Active()) {
+                sql = q->SQL.Text();
+                fields = q->FieldCount();
+            }
+        }
+        owner = a.objectOwner;
+        name = a.objectName;
+        return 1;
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmExportData"), cls);
+    const QString app = appLogon().user.toUpper();
+    show(b, node(b, {QStringLiteral("スキーマ"), app, ObjectTypeCaption(otTable)}));
+    pick(b, QStringLiteral("DEPT"));
+    b->ListViewPopupPopup();
+    b->DataOutputClick();
+    EXPECT_EQ(name, QStringLiteral("DEPT"));
+    EXPECT_EQ(owner, app);
+    EXPECT_TRUE(sql.contains(QStringLiteral("FROM"))) << sql.toStdString();
+    EXPECT_GT(fields, 1);
 }
