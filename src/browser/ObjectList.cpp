@@ -1,6 +1,7 @@
 // The object browser window: creation, the schema tree, the reload cycle, the toolbar
 // states, the busy indicator, the recycle-bin balloon, the view options and closing.
 #include "browser/ObjectList.h"
+#include "browser/BrowserCommands.h"
 
 #include "core/DataModule.h"
 #include "core/EventLog.h"
@@ -21,6 +22,7 @@
 #include "shell/MainHooks.h"
 #include "shell/WindowOpeners.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -412,13 +414,16 @@ void TfrmObjectList::buildForm()
         DBTree->collapseAll();
         lblStatus->clear();
     });
-    connect(TreePopup->addAction(QStringLiteral("ノード名をコピー")), &QAction::triggered, this, [this] {
+    QAction* copyNodeName = TreePopup->addAction(QStringLiteral("ノード名をコピー"));
+    copyNodeName->setObjectName(QStringLiteral("CopyNodeName1"));
+    connect(copyNodeName, &QAction::triggered, this, [this] {
         if (QTreeWidgetItem* n = selectedNode()) QApplication::clipboard()->setText(n->text(0));
     });
     TreePopup->addSeparator();
     connect(TreePopup->addAction(QStringLiteral("オブジェクト・ツリーの設定(&P)...")), &QAction::triggered,
             this, runTreeSetup);
     QAction* disconnectAction = TreePopup->addAction(QStringLiteral("データベースの切断(&D)"));
+    disconnectAction->setObjectName(QStringLiteral("Disconnect1"));
     disconnectAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
     connect(disconnectAction, &QAction::triggered, this, [this] {
         SaveFilterItems();
@@ -481,11 +486,9 @@ void TfrmObjectList::buildForm()
     connect(btnCloseDBTree, &QToolButton::clicked, this, &TfrmObjectList::ToggleTree);
     connect(btnSaveForm, &QToolButton::clicked, this, &TfrmObjectList::btnSaveFormClick);
     connect(btnHelp, &QToolButton::clicked, this, [this] { zelvar::shell::showHelpContext(this, 34); });
-    connect(btnSelectAll, &QToolButton::clicked, this, [this] {
-        lvReport->selectAll();
-        lvObject->currentWidget()->setFocus();
-    });
-    connect(btnClear, &QToolButton::clicked, this, [this] { cmbObjectFilter->setCurrentText(QString()); });
+    connect(btnSelectAll, &QToolButton::clicked, this, &TfrmObjectList::SelectAllClick);
+    connect(btnClear, &QToolButton::clicked, this, &TfrmObjectList::btnClearClick);
+    buildCommandMenus();
     bindCommandButtons();
     connect(HSplit, &QSplitter::splitterMoved, this, [this] { OptDBTreeWidth = pnlDBTree->width(); });
     for (QWidget* w : std::initializer_list<QWidget*>{lvReport, lvIcons, DBTree})
@@ -520,9 +523,7 @@ void TfrmObjectList::bindCommandButtons()
             if (frmMain) (frmMain->*command)();
         });
     }
-    // The list commands open these windows. Their own flows (opening the selected data,
-    // the editors, dropping, the properties, the SQL and comment windows) are not built
-    // yet, nor is the filter button's menu of filter kinds: those buttons stay disabled.
+    // The list commands and the windows they open.
     bindCommandTargets(btnOpen, {QStringLiteral("TfrmTableView")});
     bindCommandTargets(btnNew, {});
     bindCommandTargets(btnCopyObject, {});
@@ -531,29 +532,40 @@ void TfrmObjectList::bindCommandButtons()
     bindCommandTargets(btnPropertie, zelvar::shell::propertyDialogClasses());
     bindCommandTargets(btnSQLGeneration, {QStringLiteral("TfrmSQLGeneration")});
     bindCommandTargets(btnCommentsEditor, {QStringLiteral("TfrmCommentsEditor")});
-    for (QToolButton* b : {btnNew, btnCopyObject, btnEditObject, btnDelete, btnPropertie, btnSQLGeneration,
-                           btnCommentsEditor, btnObjectFilter})
-        zelvar::shell::markCommandUnbuilt(b);
-    // Opening the data of the selected tables and views.
-    connect(btnOpen, &QToolButton::clicked, this, [this] {
-        if (!frmMain) return;
-        for (int index : SelectedItems()) {
-            const TSchemaObject& rec = Item(index);
-            const int type = ObjectTypeCodeOf(rec.Fields[2]);
-            if (type == otTable || type == otView)
-                frmMain->OpenTableView(rec.Fields[1], rec.Fields[0], !OptIntFetch);
-        }
-    });
+    connect(btnOpen, &QToolButton::clicked, this, [this] { OpenSelectedData(true); });
+    connect(btnNew, &QToolButton::clicked, this, &TfrmObjectList::NewObjectClick);
+    connect(btnCopyObject, &QToolButton::clicked, this, &TfrmObjectList::CopyObjectClick);
+    connect(btnEditObject, &QToolButton::clicked, this, &TfrmObjectList::EditObjectClick);
+    connect(btnDelete, &QToolButton::clicked, this, &TfrmObjectList::DeleteObjectClick);
+    connect(btnPropertie, &QToolButton::clicked, this, &TfrmObjectList::PropertiesClick);
+    connect(btnSQLGeneration, &QToolButton::clicked, this, &TfrmObjectList::SQLGenerationClick);
+    connect(btnCommentsEditor, &QToolButton::clicked, this, &TfrmObjectList::CommentsEditorClick);
+    connect(btnObjectFilter, &QToolButton::clicked, this, &TfrmObjectList::btnObjectFilterClick);
 }
 
 void TfrmObjectList::bindEditorTargets()
 {
-    // The editors of the node's type (new, copy, edit); a type without an editor shows the
-    // not-available message.
-    const QString editor = zelvar::shell::editorClassOf(FNodeTypeCode);
-    const QStringList classes = editor.isEmpty() ? QStringList() : QStringList{editor};
-    for (QToolButton* b : {btnNew, btnCopyObject, btnEditObject})
-        if (zelvar::shell::commandWindowClasses(b) != classes) zelvar::shell::bindCommandTargets(b, classes);
+    // The editor windows: the new-object dialog can pick any type, and the selection can
+    // hold items of any editable type.
+    static QStringList classes;
+    if (classes.isEmpty())
+        for (int code = 0; code <= 21; ++code)
+            if (const QString c = zelvar::shell::editorClassOf(code); !c.isEmpty() && !classes.contains(c))
+                classes << c;
+    const QList<QObject*> commands{btnNew,
+                                   btnCopyObject,
+                                   btnEditObject,
+                                   ListAction(zelvar::browser::listItem::NewObject),
+                                   ListAction(zelvar::browser::listItem::CopyObject),
+                                   ListAction(zelvar::browser::listItem::Edit),
+                                   TreeAction(zelvar::browser::treeItem::NewObject)};
+    for (QObject* b : commands)
+        if (b && (!zelvar::shell::commandBound(b) || zelvar::shell::commandWindowClasses(b) != classes)) {
+            zelvar::shell::bindCommandTargets(b, classes);
+            // A pop-up item shows by its menu's rules; its window alone enables it (a hidden
+            // action reads as disabled, which is no rule).
+            if (qobject_cast<QAction*>(b)) zelvar::shell::setCommandEnabled(b, true);
+        }
 }
 
 void TfrmObjectList::InitBrowserState()
@@ -1000,14 +1012,14 @@ void TfrmObjectList::UpdateToolButtons()
         const bool dict = isDictionaryNode(node);
         const bool one = selected.size() == 1;
         edit = !ReadOnlyLogon && FNodeTypeCode != -1 && !dict && type >= 0 && type <= 25;
-        open =
-            FNodeTypeCode != -1 && (type == otTable || type == otView || type == otMaterializedView ||
-                                    type == otSynonym || type == otDictionary || type == otOtherDictionary);
+        open = FNodeTypeCode != -1 && zelvar::browser::CanOpenData(type, FListKind);
         sqlGeneration = !ReadOnlyLogon && (type == otTable || type == otView);
         copy = one && !ReadOnlyLogon && FNodeTypeCode != -1 && create;
         properties =
             one && FNodeTypeCode != -1 && (type == otTable || type == otView || type == 27 || type == 28);
-        comments = one && !ReadOnlyLogon && type == otTable;
+        comments = one && !ReadOnlyLogon &&
+                   (type == otTable || type == otView || type == otSynonym || type == otDictionary ||
+                    type == otOtherDictionary);
     }
     using zelvar::shell::setCommandEnabled;
     setCommandEnabled(btnNew, create);
@@ -1147,6 +1159,7 @@ void TfrmObjectList::typeAhead(const QString& text)
 
 bool TfrmObjectList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (filterEvent(watched, event)) return true;
     const bool isList = watched == lvReport || watched == lvIcons;
     switch (event->type()) {
     case QEvent::KeyPress: {

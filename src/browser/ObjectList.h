@@ -148,6 +148,9 @@ public:
     QMenu* TreeShowPopup;
     QMenu* SeltypePopup;
     QMenu* TreePopup;
+    QMenu* ListViewPopup = nullptr;
+    QMenu* FilterPopup = nullptr;
+    QMenu* OpenPopup = nullptr;
 
     // Services for other windows.
     static void AppendUserCaption(QString& Caption);
@@ -194,6 +197,73 @@ public:
     void CancelLoad() { FCancelLoad = true; }
 
     void FormCloseQuery(bool& CanClose);
+
+    // Commands (ObjectListCommands.cpp, ObjectListActions.cpp).
+    // Sets the tree pop-up's items by the selected node.
+    void TreePopupPopup();
+    // Sets the command context and the list pop-up's items by the selection.
+    void ListViewPopupPopup();
+    // The filter: apply (button, Enter), pick "(Clear)" or an entry, empty, mode.
+    void btnObjectFilterClick();
+    void cmbObjectFilterSelect(int index);
+    void btnClearClick();
+    void SetFilterType(int Type);
+    void NewObjectClick();
+    void CopyObjectClick();
+    void EditObjectClick();
+    void DeleteObjectClick();
+    void OpenSelectedData(bool AllRows);
+    void OpenSelectedObjectsClick();
+    void GrantObjectClick();
+    void CreateSynonymClick();
+    void ScriptShowClick();
+    void ScriptOutputClick(int Kind); // 0 clipboard, 1 print, 2 file
+    void CompileClick();
+    void DataOutputClick();
+    void SQLLoaderClick();
+    void TruncateClick();
+    void AnalyzeClick();
+    void DeleteStatisticsClick();
+    void ChangeTablespaceClick();
+    void RebuildIndexClick();
+    void IndexMonitoringClick(int Tag);
+    void TableCopyClick();
+    void RowCountClick();
+    void SQLGenerationClick();
+    void ColumnListClick();
+    void CommentsEditorClick();
+    void HighWaterMarkClick();
+    void FragmentationClick();
+    void TriggerStateClick(bool Enable);
+    void ConstraintStateClick(bool Enable);
+    void AddBookmarkClick();
+    void SelectAllClick();
+    void CopyCommentsClick();
+    void CopyNamesClick();
+    void CopyListClick();
+    void PropertiesClick();
+    // Renames the item (F2 editing ends here); true when the statement ran.
+    bool RenameItem(int Index, const QString& NewName);
+    void StartRename();
+    // Whether the node accepts dropped tables, and the copy of the selected tables into
+    // the node's schema.
+    bool AcceptsTableDrop(QTreeWidgetItem* Node) const;
+    void DropTablesOnNode(QTreeWidgetItem* Node);
+    // The list popup's action of a name (NewObject1, ...).
+    QAction* ListAction(const QString& Name) const;
+    QAction* TreeAction(const QString& Name) const;
+    // A list view of the selected items (name, owner, the other fields, image) for the
+    // main window's list services.
+    std::unique_ptr<QTreeWidget> SelectionCopy() const;
+    // A selected row: its image, owner, name, type text and (constraints) table.
+    struct SelectedObject {
+        int row;
+        int image;
+        QString owner;
+        QString name;
+        QString typeText;
+        QString table;
+    };
     // Binds the tool buttons to the windows they open (and the main window's commands).
     void bindCommandButtons();
     // Binds the new, copy and edit buttons to the editor of the node's type.
@@ -229,6 +299,13 @@ private:
     void typeAhead(const QString& text);
     bool listHasFocus() const;
     void placeFromSettings();
+    void buildCommandMenus();
+    void bindListCommands();
+    void setCommandContext();
+    void refreshAfterChange();
+    bool filterEvent(QObject* watched, QEvent* event);
+    bool dropEvent(QEvent* event);
+    QList<SelectedObject> selectedObjects() const;
 
     std::vector<std::unique_ptr<TSchemaObject>> FSchemaObjects;
     zelvar::browser::ObjectListModel* FModel;
@@ -256,6 +333,9 @@ private:
     bool FDestroyed = false;
     QTreeWidgetItem* FPreviousNode = nullptr;
     QMovie* FMovie = nullptr;
+    QString FSynonymLink;
+    bool FFilterDropped = false;
+    bool FFilterKeySkip = false;
 };
 
 // The one object browser, nullptr while not connected.

@@ -64,13 +64,14 @@ TEST_F(BrowserCommandWalk, RegisteringAWindowEnablesItsButtonsByTheirRules)
     EXPECT_TRUE(form->btnObjectSearch->isEnabled());
     EXPECT_TRUE(form->btnSQLEditor->isEnabled());
     EXPECT_FALSE(form->btnAnalyze->isEnabled()) << "the rule asks for a DBA logon";
-    // Opening the data is built: its window enables it. The other list commands' own flows
-    // are not built: their windows alone do not enable them.
+    // The list commands are enabled by their windows and their rules: the comments editor
+    // stays off while its window is not there.
     registerModal(QStringLiteral("TfrmTableView"));
     registerModal(QStringLiteral("TfrmSQLGeneration"));
     form->UpdateToolButtons();
     EXPECT_TRUE(form->btnOpen->isEnabled());
-    EXPECT_FALSE(form->btnSQLGeneration->isEnabled());
+    EXPECT_TRUE(form->btnSQLGeneration->isEnabled());
+    EXPECT_FALSE(form->btnCommentsEditor->isEnabled());
     zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmGrep"));
     EXPECT_FALSE(form->btnGrep->isEnabled());
     const QStringList dead = deadCommands({form.data()});

@@ -64,8 +64,6 @@ inline const std::map<KnownCommand, CommandTargets>& knownCommandTargets()
         {{QStringLiteral("ColumnCopy2"), columnList}, {{QStringLiteral("TfrmColumnCopy")}, {}}},
         {{QStringLiteral("btnCommentsEditor"), columnList}, {{QStringLiteral("TfrmCommentsEditor")}, {}}},
         {{QStringLiteral("CommentsEditor1"), columnList}, {{QStringLiteral("TfrmCommentsEditor")}, {}}},
-        // The filter button's menu of filter kinds.
-        {{QStringLiteral("btnObjectFilter"), browser}, {{}, {}, QStringLiteral("the filter kinds menu")}},
         {{QStringLiteral("btnSQLEditor"), browser}, {{QStringLiteral("TfrmSQLEditor")}, {}}},
         {{QStringLiteral("btnObjectSearch"), browser}, {{QStringLiteral("TfrmObjectSearch")}, {}}},
         {{QStringLiteral("btnGrep"), browser}, {{QStringLiteral("TfrmGrep")}, {}}},
