@@ -8,6 +8,8 @@
 #include "Storage.h"
 #include "Translator.h"
 #include "InstanceAdmin.h"
+#include "IndexUsage.h"
+#include "SecurityAdmin.h"
 
 #include <regex>
 
@@ -546,6 +548,8 @@ void createCatalog(SessionCore& s)
     createStorageCatalog(s);
     createDirectoryCatalog(s);
     createArgumentCatalog(s);
+    createSecurityCatalog(s);
+    createIndexUsageCatalog(s);
     std::vector<std::pair<std::string, std::string>> views = familyViews();
     views.push_back({"DBA_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
     views.push_back({"ALL_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
@@ -783,6 +787,8 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         replaceViews(s, bin);
     }
     createInstanceCatalog(s); // redo logs and memory parameters were not kept before
+    createSecurityCatalog(s); // profiles and quotas were not kept before
+    createIndexUsageCatalog(s);
     if (auto admin = staleAdminViews(s); !admin.empty()) replaceViews(s, admin);
     // database links were not kept before: their views answered no rows
     if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.LINK$'").empty()) {

@@ -8,6 +8,9 @@
 #include "objecteditors/ScriptOutput.h"
 #include "objecteditors/ShowSQL.h"
 #include "dba/SessionMonitor.h"
+#include "browser/Recyclebin.h"
+#include "dba/ObjectWatchWindow.h"
+#include "dba/UserInfo.h"
 #include "browser/TableView.h"
 #include "grid/Wextable.h"
 #include "objecteditors/DatabaseLinkEditor.h"
@@ -126,6 +129,9 @@ int main(int argc, char** argv)
     zelvar::dba::registerTabSpaceInfoWindow();
     zelvar::dba::registerStorageDialogs();
     zelvar::dba::registerSessionMonitorWindow();
+    zelvar::browser::registerRecyclebinWindow();
+    zelvar::dba::registerObjectWatchWindow();
+    zelvar::dba::registerUserInfoWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);
