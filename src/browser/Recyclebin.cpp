@@ -134,7 +134,7 @@ void TfrmRecyclebin::buildControls()
     lvRecyclebin->setAllColumnsShowFocus(true);
     lvRecyclebin->setUniformRowHeights(true);
     lvRecyclebin->header()->setStretchLastSection(false);
-    const int widths[] = {175, 100, 230, 70, 100, 120, 120, 120, 120, 50};
+    const int widths[] = {175, 100, 260, 70, 100, 120, 140, 140, 120, 50};
     for (int c = 0; c < int(columns.size()); ++c)
         lvRecyclebin->header()->resizeSection(c, widths[c]);
     lvRecyclebin->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -16,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 TfrmObjectWatch* frmObjectWatch = nullptr;
@@ -191,6 +193,11 @@ TListViewEx* makeList(int page)
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->header()->setStretchLastSection(false);
     list->header()->setDefaultSectionSize(page == 6 ? 140 : 115);
+    // every caption whole
+    const QFontMetrics metrics(list->header()->font());
+    for (int c = 0; c < int(columns.size()); ++c)
+        list->header()->resizeSection(
+            c, std::max(list->header()->defaultSectionSize(), metrics.horizontalAdvance(columns[c]) + 28));
     list->OnCustomSort = [page](QObject*, int column, const QString& a, const QString& b, int& res,
                                 bool& handled) {
         if (!integerColumn(page, column)) return;
@@ -360,7 +367,7 @@ void TfrmObjectWatch::buildControls()
     HSplit->addWidget(right);
     HSplit->setStretchFactor(0, 0);
     HSplit->setStretchFactor(1, 1);
-    HSplit->setSizes({260, 740});
+    HSplit->setSizes({330, 740});
     outer->addWidget(HSplit, 1);
     setWidget(base);
     resize(1000, 520);

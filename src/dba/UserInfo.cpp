@@ -235,6 +235,8 @@ void TfrmUserInfo::buildControls()
                   QStringLiteral("一時表領域"), QStringLiteral("プロファイル"), QStringLiteral("作成日"),
                   QStringLiteral("アカウント状態"), QStringLiteral("ロック日"), QStringLiteral("満了日"),
                   QStringLiteral("割当バイト"), QStringLiteral("最大バイト"), QStringLiteral("外部認証名")});
+    for (int c : {4, 6, 7})
+        lvUserInfo->header()->resizeSection(c, 140); // a whole date and time
     lvRoleInfo = makeList({QStringLiteral("ロール名"), QStringLiteral("認証")});
     lvRoleInfo->header()->resizeSection(0, 220);
     lvSysPriv = makeList({QStringLiteral("システム権限")});
