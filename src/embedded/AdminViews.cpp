@@ -533,8 +533,6 @@ std::vector<std::pair<std::string, std::string>> adminViews()
         views.push_back(std::move(v));
     for (auto& v : libraryCacheViews())
         views.push_back(std::move(v));
-    for (auto& v : indexUsageViews())
-        views.push_back(std::move(v));
     return views;
 }
 
