@@ -7,6 +7,9 @@
 
 #include "EngineInternal.h"
 #include "InstanceAdmin.h"
+#include "IndexUsage.h"
+#include "LibraryCache.h"
+#include "SecurityAdmin.h"
 
 #include <algorithm>
 #include <cctype>
@@ -319,6 +322,8 @@ std::string switchTime(const char* n)
 
 void registerAdminTables(sqlite3* db, DatabaseImpl* database)
 {
+    registerLibraryCacheTable(db, database);
+    registerIndexUsageFunction(db, database);
     registerKeyed(db, "zv_sqlarea_raw", {areaSchema, 0, true, [database](const std::string*) {
                                              std::vector<std::vector<Value>> out;
                                              for (const SqlAreaEntry& e : database->sqlAreaList())
@@ -528,6 +533,10 @@ std::vector<std::pair<std::string, std::string>> adminViews()
              "\"SYS.PARAM$\""});
     mergeInstanceViews(views);
     for (auto& v : sessionViews())
+        views.push_back(std::move(v));
+    for (auto& v : securityViews())
+        views.push_back(std::move(v));
+    for (auto& v : libraryCacheViews())
         views.push_back(std::move(v));
     return views;
 }

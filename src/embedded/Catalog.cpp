@@ -9,6 +9,8 @@
 #include "SuppliedPackages.h"
 #include "Translator.h"
 #include "InstanceAdmin.h"
+#include "IndexUsage.h"
+#include "SecurityAdmin.h"
 
 #include <regex>
 
@@ -548,6 +550,8 @@ void createCatalog(SessionCore& s)
     createDirectoryCatalog(s);
     createArgumentCatalog(s);
     createSuppliedPackages(s);
+    createSecurityCatalog(s);
+    createIndexUsageCatalog(s);
     std::vector<std::pair<std::string, std::string>> views = familyViews();
     views.push_back({"DBA_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
     views.push_back({"ALL_ALL_TABLES", "SELECT * FROM \"SYS.DBA_TABLES\""});
@@ -785,6 +789,8 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         replaceViews(s, bin);
     }
     createInstanceCatalog(s); // redo logs and memory parameters were not kept before
+    createSecurityCatalog(s); // profiles and quotas were not kept before
+    createIndexUsageCatalog(s);
     if (auto admin = staleAdminViews(s); !admin.empty()) replaceViews(s, admin);
     // database links were not kept before: their views answered no rows
     if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name='SYS.LINK$'").empty()) {

@@ -6,8 +6,11 @@
 #include "DbLinks.h"
 #include "DdlSupport.h"
 #include "Directories.h"
+#include "IndexUsage.h"
+#include "LibraryCache.h"
 #include "PasswordHash.h"
 #include "RollbackSegments.h"
+#include "SecurityAdmin.h"
 #include "SqlCommands.h"
 #include "Storage.h"
 #include "InstanceAdmin.h"
@@ -33,12 +36,12 @@ std::string tablespaceAt(Cmd& c)
     return name;
 }
 
-// The server keeps the one profile every user has, DEFAULT; its limits are not kept.
+// A profile that must exist (ORA-02380).
 std::string profileAt(Cmd& c)
 {
     const size_t at = c.i;
     std::string name = c.name("ORA-02377: invalid resource limit", 2377);
-    if (name != "DEFAULT") c.error(2380, "ORA-02380: profile " + name + " does not exist", at);
+    if (!profileExists(c.s, name)) c.error(2380, "ORA-02380: profile " + name + " does not exist", at);
     return name;
 }
 
@@ -99,7 +102,7 @@ void createUser(Cmd& c)
         } else if (c.accept("PROFILE")) {
             profile = Value::text(profileAt(c));
         } else if (c.is("QUOTA")) {
-            c.unimplemented("QUOTA", c.i);
+            quotaClause(c, user);
         } else if (c.accept("ACCOUNT")) {
             if (c.accept("LOCK"))
                 status = "LOCKED";
@@ -272,7 +275,7 @@ void drop(Cmd& c)
               "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1",
               "DELETE FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 OR OWNER=?1",
               "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1", "DELETE FROM \"SYS.LINK$\" WHERE OWNER=?1",
-              "DELETE FROM \"SYS.USER$\" WHERE USERNAME=?1"})
+              "DELETE FROM \"SYS.TSQ$\" WHERE USERNAME=?1", "DELETE FROM \"SYS.USER$\" WHERE USERNAME=?1"})
             execArgs(c.s, sql, {Value::text(user)});
         c.s.database->dropSequencesOf(user);
         return;
@@ -284,11 +287,7 @@ void drop(Cmd& c)
         execArgs(c.s, "DELETE FROM \"SYS.ROLEPRIV$\" WHERE GRANTED_ROLE=?1", {Value::text(role)});
         return;
     }
-    if (kind == "PROFILE") {
-        if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
-        const size_t at = c.i;
-        if (profileAt(c) == "DEFAULT") c.error(2381, "ORA-02381: cannot drop PUBLIC_DEFAULT profile", at);
-    }
+    if (kind == "PROFILE") return dropProfile(c, kindAt);
     if (kind == "TABLESPACE") {
         if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
         const size_t at = c.i;
@@ -499,7 +498,7 @@ void alterUser(Cmd& c)
             execArgs(c.s, "UPDATE \"SYS.USER$\" SET PROFILE=?2 WHERE USERNAME=?1",
                      {Value::text(user), Value::text(profileAt(c))});
         } else if (c.is("QUOTA")) {
-            c.unimplemented("QUOTA", c.i);
+            quotaClause(c, user);
         } else
             c.error(922, "ORA-00922: missing or invalid option", c.i);
     }
@@ -649,6 +648,7 @@ void alter(Cmd& c)
                 // the shared SQL area forgets the statements run so far
                 std::lock_guard<std::mutex> lock(c.s.database->sqlAreaMutex);
                 c.s.database->sqlArea.clear();
+                flushLibraryCache(c.s);
                 return;
             }
             // the buffer cache holds nothing the dictionary shows: flushing it changes no view
@@ -691,6 +691,7 @@ void alter(Cmd& c)
             execArgs(c.s, "UPDATE \"SYS.IND$\" SET MONITORING=?3 WHERE OWNER=?1 AND INDEX_NAME=?2",
                      {Value::text(owner), Value::text(name),
                       Value::text(c.t[c.i - 1].is("MONITORING") ? "YES" : "NO")});
+            indexMonitoringChanged(c.s, owner, name, c.t[c.i - 1].is("MONITORING"));
         } else if (c.accept("UNUSABLE")) {
             execArgs(c.s, "UPDATE \"SYS.IND$\" SET STATUS='UNUSABLE' WHERE OWNER=?1 AND INDEX_NAME=?2",
                      {Value::text(owner), Value::text(name)});
@@ -777,11 +778,7 @@ void alter(Cmd& c)
                  {Value::text(role), Value::text(required)});
         return;
     }
-    if (kind == "PROFILE") {
-        if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", kindAt);
-        profileAt(c);
-        c.unimplemented("ALTER PROFILE", kindAt); // the profiles' limits are not kept
-    }
+    if (kind == "PROFILE") return alterProfile(c, kindAt);
     c.error(940, "ORA-00940: invalid ALTER command", kindAt);
 }
 
@@ -816,6 +813,7 @@ void create(Cmd& c)
     if (kind == "SYNONYM") return createSynonym(c, isPublic, replace);
     if (kind == "CLUSTER") return createCluster(c);
     if (kind == "USER") return createUser(c);
+    if (kind == "PROFILE") return createProfile(c, kindAt);
     if (kind == "TABLESPACE" || kind == "UNDO" || kind == "TEMPORARY" || kind == "BIGFILE" ||
         kind == "SMALLFILE") {
         c.i = kindAt;

@@ -2,6 +2,7 @@
 
 #include "Decimal.h"
 #include "EngineInternal.h"
+#include "IndexUsage.h"
 #include "PasswordHash.h"
 #include "SqlCommands.h"
 #include "SqlTokenizer.h"
@@ -1157,6 +1158,7 @@ private:
         }
         p.stmt = std::make_shared<SqliteStmt>(st);
         if (kind_ != Kind::Query) return;
+        noteIndexReads(*core_, p.sqliteSql);
         int n = sqlite3_column_count(st);
         p.visible = n;
         if (tr.hiddenRowid) {

@@ -4,6 +4,7 @@
 // DBMS_SHARED_POOL, ...). Expressions are evaluated by the SQL engine.
 
 #include "SuppliedPackages.h"
+#include "LibraryCache.h"
 #include "Translator.h"
 
 #include <algorithm>
@@ -76,6 +77,7 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
                     const std::string& type, const char* kind, const std::string& name, Subprogram& out,
                     const CallShape& call = {})
 {
+    noteProgramLoad(s, owner, unit, type);
     for (const Row& r :
          queryRows(s, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 ORDER BY LINE",
                    {Value::text(owner), Value::text(unit), Value::text(type)}))
@@ -1069,7 +1071,7 @@ private:
             for (size_t n = 0; n < 7; ++n)
                 assign(args[3 + n].first, target(3 + n), outs[n]);
         } else if (pkg == "DBMS_SHARED_POOL" && (fn == "KEEP" || fn == "UNKEEP")) {
-            // the shared pool is not kept: nothing to pin
+            sharedPoolKeep(s_, valueText(arg(0)), fn == "KEEP");
         } else if (pkg == "DBMS_REFRESH" && fn == "DESTROY") {
             throw OraError(23404, "ORA-23404: refresh group \"" + valueText(arg(0)) + "\" does not exist");
         } else if (pkg == "DBMS_SYSTEM" && fn == "SET_SQL_TRACE_IN_SESSION") {

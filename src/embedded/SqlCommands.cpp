@@ -77,7 +77,7 @@ const Command commands[] = {
     {62, "ANALYZE TABLE", true},
     {63, "ANALYZE INDEX", true},
     {64, "ANALYZE CLUSTER", false},
-    {65, "CREATE PROFILE", false},
+    {65, "CREATE PROFILE", true},
     {66, "DROP PROFILE", true},
     {67, "ALTER PROFILE", true},
     {68, "DROP PROCEDURE", true},

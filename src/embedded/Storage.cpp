@@ -4,6 +4,7 @@
 #include "Storage.h"
 
 #include "DdlSupport.h"
+#include "IndexUsage.h"
 #include "InstanceAdmin.h"
 #include "RollbackSegments.h"
 #include "TablespaceAdmin.h"
@@ -550,10 +551,8 @@ ViewList storageViews()
     for (auto& v : clusterViews())
         views.push_back(std::move(v));
     // the indexes of the user with their usage monitoring
-    views.push_back(
-        {"V_$OBJECT_USAGE",
-         "SELECT INDEX_NAME, TABLE_NAME, MONITORING, 'NO' AS USED, NULL AS START_MONITORING, NULL AS "
-         "END_MONITORING FROM \"SYS.IND$\" WHERE OWNER = zv_user()"});
+    for (auto& v : indexUsageViews())
+        views.push_back(std::move(v));
     mergeViews(views, tablespaceViews());
     return views;
 }

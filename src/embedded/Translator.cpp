@@ -191,14 +191,14 @@ bool Translator::isKeyword(size_t i) const
 // ---------------------------------------------------------------- names
 
 // The dictionary as the server's version has it: the recycle bin views came with version 10,
-// V$OBJECT_USAGE with 9, and the SQL_ID columns of the SQL area views with 10 (older versions
-// read views without them).
+// V$OBJECT_USAGE and V$DB_CACHE_ADVICE with 9, and the SQL_ID columns of the SQL area views
+// with 10 (older versions read views without them).
 ObjectRef Translator::versionedObject(ObjectRef r) const
 {
     const int major = s.database->major;
     if (major >= 10 || r.owner != "SYS") return r;
     if (r.name == "DBA_RECYCLEBIN" || r.name == "USER_RECYCLEBIN" ||
-        (major < 9 && r.name == "V_$OBJECT_USAGE"))
+        (major < 9 && (r.name == "V_$OBJECT_USAGE" || r.name == "V_$DB_CACHE_ADVICE")))
         return {};
     for (const char* view : {"V_$SQLAREA", "V_$SQLTEXT", "V_$SQLTEXT_WITH_NEWLINES", "V_$OPEN_CURSOR"})
         if (r.name == view) r.phys = physName("SYS", r.name + "$9");

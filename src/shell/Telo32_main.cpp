@@ -12,6 +12,9 @@
 #include "objecteditors/ScriptOutput.h"
 #include "objecteditors/ShowSQL.h"
 #include "dba/SessionMonitor.h"
+#include "browser/Recyclebin.h"
+#include "dba/ObjectWatchWindow.h"
+#include "dba/UserInfo.h"
 #include "browser/TableView.h"
 #include "browser/TableProperties.h"
 #include "browser/ViewProperties.h"
@@ -148,6 +151,9 @@ int main(int argc, char** argv)
     zelvar::dba::registerStorageDialogs();
     zelvar::dba::registerSessionMonitorWindow();
     zelvar::dba::registerSpaceViews();
+    zelvar::browser::registerRecyclebinWindow();
+    zelvar::dba::registerObjectWatchWindow();
+    zelvar::dba::registerUserInfoWindow();
     zelvar::shell::installModuleHosts();
     // The main program's grids count text lengths in Shift-JIS bytes.
     TWextable::SetCountsSjisBytes(true);

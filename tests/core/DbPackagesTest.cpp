@@ -71,6 +71,15 @@ TEST(DbPackages, SpaceAndSharedPoolCallsRun)
     EXPECT_GE(values[1], values[0]);
     TOCISysDbmsSharedPool pool;
     pool.SetDatabaseName(db->DatabaseName());
-    pool.Keep(QStringLiteral("SYS.STANDARD"), QStringLiteral("P"));
-    pool.Unkeep(QStringLiteral("SYS.STANDARD"), QStringLiteral("P"));
+    // the server keeps only what exists
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE PROCEDURE PKG_KEEP_P IS BEGIN NULL; END;"));
+    pool.Keep(dbaLogon().user + QStringLiteral(".PKG_KEEP_P"), QStringLiteral("P"));
+    auto kept =
+        queryOn(db.get(), QStringLiteral("SELECT KEPT FROM V$DB_OBJECT_CACHE WHERE NAME = 'PKG_KEEP_P'"));
+    kept->Open();
+    ASSERT_FALSE(kept->Eof());
+    EXPECT_EQ(kept->Fields(0)->AsString(), QStringLiteral("YES"));
+    kept->Close();
+    pool.Unkeep(dbaLogon().user + QStringLiteral(".PKG_KEEP_P"), QStringLiteral("P"));
+    EXPECT_THROW(pool.Keep(QStringLiteral("SYS.NO_SUCH_UNIT"), QStringLiteral("P")), EDatabaseError);
 }

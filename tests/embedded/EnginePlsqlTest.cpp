@@ -167,8 +167,27 @@ TEST_F(EnginePlsql, PackagesOfTheAdministrationTools)
     EXPECT_EQ(st->outValue("UNUSED_BLOCKS").i, 0);
     EXPECT_EQ(st->outValue("LAST_USED_EXTENT_FILE_ID").i, 4);
     EXPECT_EQ(std::to_string(st->outValue("LAST_USED_BLOCK").i), extents.back()[1]);
+    // keeping loads the program into the library cache and marks it; a missing one is refused
+    auto dba = logon("SYSTEM", "manager");
+    exec(*app, "CREATE OR REPLACE PROCEDURE KEEP_ME IS BEGIN NULL; END;");
     block("begin\r\nSYS.DBMS_SHARED_POOL.KEEP(:NAME, :FLAG);\r\nend;",
-          {{"NAME", Value::text("ZELVAR.X")}, {"FLAG", Value::text("P")}});
+          {{"NAME", Value::text("ZELVAR.KEEP_ME")}, {"FLAG", Value::text("P")}});
+    EXPECT_EQ(query(*dba, "SELECT TYPE, KEPT FROM V$DB_OBJECT_CACHE WHERE OWNER = 'ZELVAR' AND NAME = 'KEEP_ME'"),
+              (Rows{{"PROCEDURE", "YES"}}));
+    exec(*dba, "ALTER SYSTEM FLUSH SHARED_POOL"); // a kept program stays
+    block("begin\r\nSYS.DBMS_SHARED_POOL.UNKEEP(:NAME, :FLAG);\r\nend;",
+          {{"NAME", Value::text("ZELVAR.KEEP_ME")}, {"FLAG", Value::text("P")}});
+    EXPECT_EQ(query(*dba, "SELECT KEPT FROM V$DB_OBJECT_CACHE WHERE NAME = 'KEEP_ME'"), (Rows{{"NO"}}));
+    exec(*dba, "ALTER SYSTEM FLUSH SHARED_POOL");
+    EXPECT_TRUE(query(*dba, "SELECT KEPT FROM V$DB_OBJECT_CACHE WHERE NAME = 'KEEP_ME'").empty());
+    try {
+        block("begin\r\nSYS.DBMS_SHARED_POOL.KEEP(:NAME, :FLAG);\r\nend;",
+              {{"NAME", Value::text("ZELVAR.NO_SUCH_UNIT")}, {"FLAG", Value::text("P")}});
+        FAIL();
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 6564);
+    }
+    exec(*app, "DROP PROCEDURE KEEP_ME");
 }
 
 TEST_F(EnginePlsql, StoredSourceWithCompileStatus)

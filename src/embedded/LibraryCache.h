@@ -1,0 +1,31 @@
+#pragma once
+// The library cache and the buffer cache advice of the instance. A stored program that
+// runs is loaded into the library cache of its database (kept in memory while the
+// process lives); DBMS_SHARED_POOL.KEEP and UNKEEP set its kept flag, loading it first
+// when it is not there. V$DB_OBJECT_CACHE lists the loaded programs of objects that
+// still exist; V$DB_CACHE_ADVICE estimates the physical reads for twenty cache sizes,
+// factor 1 at the current size of the buffer cache.
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace zelvar::embedded {
+
+struct SessionCore;
+class DatabaseImpl;
+
+// A stored unit of the database was loaded for a call.
+void noteProgramLoad(SessionCore& s, const std::string& owner, const std::string& name,
+                     const std::string& type);
+// DBMS_SHARED_POOL.KEEP (keep true) and UNKEEP of "[owner.]name"; raises ORA-06564 for
+// an object that does not exist.
+void sharedPoolKeep(SessionCore& s, const std::string& name, bool keep);
+// ALTER SYSTEM FLUSH SHARED_POOL: the programs not kept leave the library cache.
+void flushLibraryCache(SessionCore& s);
+// The table behind V$DB_OBJECT_CACHE.
+void registerLibraryCacheTable(sqlite3* db, DatabaseImpl* database);
+std::vector<std::pair<std::string, std::string>> libraryCacheViews();
+
+} // namespace zelvar::embedded
