@@ -248,7 +248,7 @@ void TfrmObjectWatch::AnalyzeExtents()
             {}, {});
         q.Open();
         for (; !q.Eof(); q.Next()) {
-            TExtentsInfo info;
+            TWatchExtentsInfo info;
             info.SegmentName = fieldText(q, QStringLiteral("SEGMENT_NAME"));
             info.SegmentType = fieldText(q, QStringLiteral("SEGMENT_TYPE"));
             info.Bytes = zelvar::core::fieldFloat(q, QStringLiteral("BYTES"));
@@ -265,7 +265,7 @@ void TfrmObjectWatch::FillExtentList()
     TListViewEx* list = lvAnalyze[8];
     list->setUpdatesEnabled(false);
     list->clear();
-    for (const TExtentsInfo& info : FExtents) {
+    for (const TWatchExtentsInfo& info : FExtents) {
         if (IsRecycleBinName(info.SegmentName)) continue;
         const QString max = info.MaxExtents == 2147483645.0
                                 ? QStringLiteral("UNLIMITED")

@@ -21,7 +21,8 @@ class QTreeWidgetItem;
 class TListViewEx;
 
 // One segment of the extents page.
-struct TExtentsInfo {
+// (named apart from the extent viewer's record of the same kind, which holds other fields)
+struct TWatchExtentsInfo {
     QString SegmentName;
     QString SegmentType;
     double Bytes = 0;
@@ -70,7 +71,7 @@ public:
     // Runs the analysis of a page (1 to 11) and shows it.
     void RunAnalysis(int page);
     void RefreshPage();
-    const QList<TExtentsInfo>& ExtentList() const { return FExtents; }
+    const QList<TWatchExtentsInfo>& ExtentList() const { return FExtents; }
     const QList<TCacheInfo>& CacheList() const { return FCache; }
 
     // The pop-up of the shown page, its items set for the selection.
@@ -128,7 +129,7 @@ private:
     QString FOwner;
     QString FObjectName;
     int FObjectType = -1;
-    QList<TExtentsInfo> FExtents;
+    QList<TWatchExtentsInfo> FExtents;
     QList<TCacheInfo> FCache;
 };
 
