@@ -6,6 +6,7 @@
 #include "components/HistoryCombo.h"
 #include "components/InputDate.h"
 #include "components/ListViewEx.h"
+#include "core/ObjectScripts.h"
 #include "core/DataModule.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
@@ -123,46 +124,10 @@ namespace zelvar::browser {
 
 QStringList objectSearchScript(const QString& owner, const QString& name, int code, bool search)
 {
-    QStringList script;
-    switch (code) {
-    case 0:
-        GetTableDdl(owner, name, false, search ? false : OptAddIndex, search ? false : OptAddGrant, script);
-        break;
-    case 1:
-        GetIndexDdl(owner, name, script);
-        break;
-    case 2:
-        GetViewDdl(owner, name, search ? true : OptAddColumn, script, search ? false : OptAddGrant,
-                   search ? true : OptAddForce);
-        break;
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-        GetSourceDdl(owner, name, code, script, true, search ? false : OptAddGrant, false);
-        break;
-    case 12:
-        GetTriggerDdl(owner, name, true, script);
-        break;
-    case 13:
-        GetSequenceDdl(owner, name, script);
-        break;
-    case 14:
-        GetClusterDdl(owner, name, script);
-        break;
-    case 15:
-        GetSynonymDdl(owner, name, script);
-        break;
-    case 20:
-        GetLibraryDdl(owner, name, search ? false : OptAddGrant, script);
-        break;
-    default:
-        break; // Java classes and resources, snapshots, refresh groups, links: no script
-    }
-    return script;
+    // The search compares the bare definitions; the script shown takes the user's choices.
+    TObjectScriptOptions options = TObjectScriptOptions::FromSettings(false);
+    if (search) options = TObjectScriptOptions{};
+    return GetObjectScript(owner, name, code, options);
 }
 
 QString objectNameLikeValue(const QString& text)

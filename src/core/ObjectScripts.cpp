@@ -7,18 +7,34 @@
 #include "core/TableDdl.h"
 #include "core/ViewDdl.h"
 
+TObjectScriptOptions TObjectScriptOptions::FromSettings(bool sourceHeader)
+{
+    TObjectScriptOptions o;
+    o.Indexes = OptAddIndex;
+    o.Grants = OptAddGrant;
+    o.ViewColumns = OptAddColumn;
+    o.Force = OptAddForce;
+    o.SourceHeader = sourceHeader;
+    return o;
+}
+
 QStringList GetObjectScript(const QString& Owner, const QString& Name, int Image)
+{
+    return GetObjectScript(Owner, Name, Image, TObjectScriptOptions::FromSettings(true));
+}
+
+QStringList GetObjectScript(const QString& Owner, const QString& Name, int Image, const TObjectScriptOptions& o)
 {
     QStringList script;
     switch (Image) {
     case 0:
-        GetTableDdl(Owner, Name, false, OptAddIndex, OptAddGrant, script);
+        GetTableDdl(Owner, Name, false, o.Indexes, o.Grants, script);
         break;
     case 1:
         GetIndexDdl(Owner, Name, script);
         break;
     case 2:
-        GetViewDdl(Owner, Name, OptAddColumn, script, OptAddGrant, OptAddForce);
+        GetViewDdl(Owner, Name, o.ViewColumns, script, o.Grants, o.Force);
         break;
     case 3:
     case 6:
@@ -27,7 +43,7 @@ QStringList GetObjectScript(const QString& Owner, const QString& Name, int Image
     case 9:
     case 10:
     case 11:
-        GetSourceDdl(Owner, Name, Image, script, true, OptAddGrant, true);
+        GetSourceDdl(Owner, Name, Image, script, true, o.Grants, o.SourceHeader);
         break;
     case 12:
         GetTriggerDdl(Owner, Name, true, script);
@@ -42,7 +58,7 @@ QStringList GetObjectScript(const QString& Owner, const QString& Name, int Image
         GetSynonymDdl(Owner, Name, script);
         break;
     case 20:
-        GetLibraryDdl(Owner, Name, OptAddGrant, script);
+        GetLibraryDdl(Owner, Name, o.Grants, script);
         break;
     default:
         break;

@@ -6,4 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+// What the script holds beside the object's own definition.
+struct TObjectScriptOptions {
+    bool Indexes = false;    // a table's indexes
+    bool Grants = false;     // the object's grants
+    bool ViewColumns = true; // a view's column list
+    bool Force = true;       // CREATE OR REPLACE FORCE VIEW
+    bool SourceHeader = false; // the stored source's header lines
+    // The [DefOutput] choices, with or without the source's header lines.
+    static TObjectScriptOptions FromSettings(bool sourceHeader);
+};
+
 QStringList GetObjectScript(const QString& Owner, const QString& Name, int Image);
+QStringList GetObjectScript(const QString& Owner, const QString& Name, int Image,
+                            const TObjectScriptOptions& Options);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -293,6 +294,10 @@ Value columnValueOf(sqlite3_value* v);
 // Sets a SQL function's or virtual table's result to a value.
 void resultValue(sqlite3_context* ctx, const Value& v);
 void registerMemoryTables(sqlite3* db, DatabaseImpl* database);
+// A table-valued function `name` with the columns of `schema` ("CREATE TABLE x(...)")
+// whose rows are read afresh from `rows` at each scan.
+void registerMemoryTable(sqlite3* db, const char* name, const char* schema,
+                         std::function<std::vector<std::vector<Value>>()> rows);
 // The tables and functions behind the administration views (AdminViews.cpp).
 void registerAdminTables(sqlite3* db, DatabaseImpl* database);
 // The session, lock, transaction and wait views and what stands behind them (SessionViews.cpp).

@@ -39,91 +39,6 @@ std::vector<std::vector<Value>> cacheRows(const std::string& file)
     return out;
 }
 
-// --- a table-valued function over the cache --------------------------------------------------------
-
-struct Table : sqlite3_vtab {
-    DatabaseImpl* database = nullptr;
-};
-
-struct Cursor : sqlite3_vtab_cursor {
-    std::vector<std::vector<Value>> rows;
-    size_t at = 0;
-};
-
-int connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
-{
-    int rc = sqlite3_declare_vtab(
-        db, "CREATE TABLE x(OWNER TEXT, NAME TEXT, TYPE TEXT, LOADS INTEGER, EXECUTIONS INTEGER, KEPT TEXT)");
-    if (rc != SQLITE_OK) return rc;
-    auto* t = new Table();
-    t->database = static_cast<DatabaseImpl*>(aux);
-    *out = t;
-    return SQLITE_OK;
-}
-
-int disconnect(sqlite3_vtab* v)
-{
-    delete static_cast<Table*>(v);
-    return SQLITE_OK;
-}
-
-int bestIndex(sqlite3_vtab*, sqlite3_index_info* info)
-{
-    info->estimatedCost = 100;
-    info->estimatedRows = 100;
-    return SQLITE_OK;
-}
-
-int open(sqlite3_vtab*, sqlite3_vtab_cursor** out)
-{
-    *out = new Cursor();
-    return SQLITE_OK;
-}
-
-int close(sqlite3_vtab_cursor* c)
-{
-    delete static_cast<Cursor*>(c);
-    return SQLITE_OK;
-}
-
-int filter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**)
-{
-    auto* cur = static_cast<Cursor*>(c);
-    cur->rows = cacheRows(static_cast<Table*>(c->pVtab)->database->file);
-    cur->at = 0;
-    return SQLITE_OK;
-}
-
-int next(sqlite3_vtab_cursor* c)
-{
-    ++static_cast<Cursor*>(c)->at;
-    return SQLITE_OK;
-}
-
-int eof(sqlite3_vtab_cursor* c)
-{
-    auto* cur = static_cast<Cursor*>(c);
-    return cur->at >= cur->rows.size();
-}
-
-int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i)
-{
-    auto* cur = static_cast<Cursor*>(c);
-    resultValue(ctx, cur->rows[cur->at][size_t(i)]);
-    return SQLITE_OK;
-}
-
-int rowid(sqlite3_vtab_cursor* c, sqlite3_int64* out)
-{
-    *out = sqlite3_int64(static_cast<Cursor*>(c)->at + 1);
-    return SQLITE_OK;
-}
-
-const sqlite3_module cacheModule = {0,       nullptr, connect, bestIndex, disconnect, nullptr,
-                                    open,    close,   filter,  next,      eof,        column,
-                                    rowid,   nullptr, nullptr, nullptr,   nullptr,    nullptr,
-                                    nullptr, nullptr, nullptr, nullptr,   nullptr,    nullptr};
-
 // An identifier part of "owner.name": as written when quoted, else in capitals.
 std::string namePart(std::string part)
 {
@@ -193,7 +108,10 @@ void flushLibraryCache(SessionCore& s)
 
 void registerLibraryCacheTable(sqlite3* db, DatabaseImpl* database)
 {
-    sqlite3_create_module_v2(db, "zv_object_cache", &cacheModule, database, nullptr);
+    registerMemoryTable(
+        db, "zv_object_cache",
+        "CREATE TABLE x(OWNER TEXT, NAME TEXT, TYPE TEXT, LOADS INTEGER, EXECUTIONS INTEGER, KEPT TEXT)",
+        [database] { return cacheRows(database->file); });
 }
 
 std::vector<std::pair<std::string, std::string>> libraryCacheViews()

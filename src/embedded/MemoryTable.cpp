@@ -103,6 +103,13 @@ const sqlite3_module memoryModule = {0,       nullptr, connect, bestIndex, disco
                                      rowid,   nullptr, nullptr, nullptr,   nullptr,    nullptr,
                                      nullptr, nullptr, nullptr, nullptr,   nullptr,    nullptr};
 
+Value text(const std::string& s)
+{
+    return s.empty() ? Value() : Value::text(s);
+}
+
+} // namespace
+
 void registerMemoryTable(sqlite3* db, const char* name, const char* schema,
                          std::function<std::vector<std::vector<Value>>()> rows)
 {
@@ -110,13 +117,6 @@ void registerMemoryTable(sqlite3* db, const char* name, const char* schema,
     sqlite3_create_module_v2(db, name, &memoryModule, source,
                              [](void* p) { delete static_cast<Source*>(p); });
 }
-
-Value text(const std::string& s)
-{
-    return s.empty() ? Value() : Value::text(s);
-}
-
-} // namespace
 
 void registerMemoryTables(sqlite3* db, DatabaseImpl* database)
 {

@@ -104,7 +104,9 @@ std::function<QStringList(const QString&, const QString&, int)>& objectScriptGen
 
 void installObjectScripts()
 {
-    objectScriptGenerator() = GetObjectScript;
+    objectScriptGenerator() = [](const QString& owner, const QString& name, int image) {
+        return GetObjectScript(owner, name, image);
+    };
 }
 
 } // namespace zelvar::shell
