@@ -786,7 +786,7 @@ void TfrmPropertieTable::OutputFile1Click()
 
 void TfrmPropertieTable::btnDefOutputClick()
 {
-    // One object for the specification output: name, owner, type, seven empty fields and
+    // One object for the definition workbook output: name, owner, type, seven empty fields and
     // the comment, in the order of the output's object records.
     QStringList record{FObjectName, FOwnerName, QStringLiteral("TABLE")};
     for (int i = 0; i < 7; ++i)

@@ -2,7 +2,7 @@
 // TfrmPropertieTable ("テーブルのプロパティ"): one table's dictionary information on six
 // pages (general and columns, constraints, indexes, triggers, storage and statistics,
 // object grants), the commands on its constraints, indexes, triggers, statistics and
-// grants, and the output of its DDL script and specification. The index, trigger,
+// grants, and the output of its DDL script and definition workbook. The index, trigger,
 // storage and grant pages are read on their first successful visit.
 // registerTablePropertiesDialog() installs it as the main window's table property dialog.
 #include "browser/TablePropertiesShared.h"

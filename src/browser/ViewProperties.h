@@ -2,7 +2,7 @@
 // TfrmPropertieView ("ビューのプロパティ"): one view's dictionary information and columns,
 // its query text, its object grants (read on the first visit of their page) and the
 // execution plan of its query, with grant and revoke, the DDL script output and the
-// table specification output. registerViewPropertiesDialog() installs it as the main
+// table definition workbook output. registerViewPropertiesDialog() installs it as the main
 // window's view property dialog.
 #include "browser/TablePropertiesShared.h"
 

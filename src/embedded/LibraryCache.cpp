@@ -65,7 +65,7 @@ void noteProgramLoad(SessionCore& s, const std::string& owner, const std::string
         ++e.executions;
     };
     note(type);
-    // a package body runs with its specification
+    // a package body runs with its declaration part
     if (type == "PACKAGE BODY") note("PACKAGE");
 }
 
