@@ -179,8 +179,74 @@ void TGrep::GrepFile(const QString& FileName)
     qsizetype pos = 0;
     bool pendingCr = false; // the last block ended on CR: an LF that follows belongs to it
     qsizetype scanFrom = 0; // bytes after pos known to hold no line end (a long line read on)
+    // The string's next occurrence in the buffer (letters of either case when folding),
+    // found once for the lines before it, which then need no test of their own (-2: not
+    // looked for yet in this buffer, -1: none in it). A candidate found here may still
+    // fail the line's own test (a double-byte character, a whole word); a line without
+    // one cannot match.
+    const bool prefilter = !pattern.isEmpty() && !pattern.contains('\n') && !pattern.contains('\r');
+    qsizetype nextHit = -2;
+    qsizetype nextFirst = -2, nextOther = -2; // the first letter's next places, either case
+    auto asciiLower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
+    auto findFrom = [&](const char* data, qsizetype from, qsizetype size) -> qsizetype {
+        const qsizetype m = pattern.size();
+        if (!fold) {
+            const void* hit = memmem(data + from, size_t(size - from), pattern.constData(), size_t(m));
+            return hit ? static_cast<const char*>(hit) - data : -1;
+        }
+        const char first = asciiLower(static_cast<unsigned char>(pattern[0]));
+        const char other = first >= 'a' && first <= 'z' ? char(first - 32) : first;
+        // the next place of each case of the first letter, each looked for again only once
+        // the search has passed it, so a block is read a bounded number of times
+        const char* end = data + size;
+        auto next = [end](const char* at, char c) {
+            return static_cast<const char*>(std::memchr(at, c, size_t(end - at)));
+        };
+        // kept between calls for the same buffer: a place not yet passed is still the next
+        auto resume = [&](qsizetype& kept, char c) -> const char* {
+            if (kept == -1) return nullptr;
+            if (kept < from) {
+                const char* p = next(data + from, c);
+                kept = p ? p - data : -1;
+            }
+            return kept < 0 ? nullptr : data + kept;
+        };
+        const char* a = resume(nextFirst, first);
+        const char* b = other == first ? nullptr : resume(nextOther, other);
+        auto keep = [&] {
+            nextFirst = a ? a - data : -1;
+            nextOther = b ? b - data : -1;
+        };
+        while (a || b) {
+            const char* c = !a ? b : !b ? a : std::min(a, b);
+            const qsizetype k = c - data;
+            if (k + m > size) {
+                keep();
+                return -1;
+            }
+            qsizetype j = 1;
+            while (j < m && asciiLower(static_cast<unsigned char>(data[k + j])) ==
+                                asciiLower(static_cast<unsigned char>(pattern[j])))
+                ++j;
+            if (j == m) {
+                keep();
+                return k;
+            }
+            if (c == a) a = next(c + 1, first);
+            if (c == b) b = next(c + 1, other);
+        }
+        keep();
+        return -1;
+    };
     auto emitLine = [&](QByteArrayView line) {
         ++lineNo;
+        if (prefilter) {
+            const char* data = buffer.constData();
+            const qsizetype start = line.data() - data;
+            if (nextHit == -2 || (nextHit >= 0 && nextHit < start))
+                nextHit = findFrom(data, start, buffer.size());
+            if (nextHit < 0 || nextHit + pattern.size() > start + line.size()) return;
+        }
         if (zelvar::texttools::findInLine(line, pattern, encoding, fold, WholeWord) >= 0) {
             TLineInfo info;
             info.LineNo = lineNo;
@@ -229,6 +295,7 @@ void TGrep::GrepFile(const QString& FileName)
         buffer.remove(0, pos);
         scanFrom = buffer.size();
         buffer.append(more);
+        nextHit = nextFirst = nextOther = -2;
         pos = 0;
     }
 }
