@@ -131,7 +131,12 @@ TfrmCommentsEditor::TfrmCommentsEditor(QWidget* owner, const QString& objectOwne
     FormCreate();
 }
 
-TfrmCommentsEditor::~TfrmCommentsEditor() = default;
+TfrmCommentsEditor::~TfrmCommentsEditor()
+{
+    // Closing the window moves the focus while the base classes are taken down: the
+    // focus handler must not reach this form then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TfrmCommentsEditor::showEvent(QShowEvent* event)
 {

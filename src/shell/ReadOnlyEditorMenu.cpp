@@ -33,7 +33,8 @@ ReadOnlyEditorMenu::ReadOnlyEditorMenu(TEditorEx* editor) : QObject(editor), FEd
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { EditorPopup->popup(FEditor->mapToGlobal(pos)); });
-    editor->viewport()->installEventFilter(this);
+    FViewport = editor->viewport();
+    FViewport->installEventFilter(this);
 }
 
 void ReadOnlyEditorMenu::Prepare()
@@ -65,7 +66,9 @@ void ReadOnlyEditorMenu::ShowOptions()
 
 bool ReadOnlyEditorMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FEditor->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // The viewport is compared by the pointer kept at the start: while the editor is
+    // taken down its children still send events here.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == FViewport) {
         // The editor selects the word first; the token rule then widens it.
         QMetaObject::invokeMethod(
             this,

@@ -31,6 +31,7 @@ protected:
 
 private:
     TEditorEx* FEditor;
+    QObject* FViewport = nullptr;
 };
 
 } // namespace zelvar::shell
