@@ -22,8 +22,14 @@ using Toks = std::vector<Token>;
 // Cascading triggers (a trigger's DML firing further triggers) end at this depth with ORA-00036.
 constexpr int maxTriggerDepth = 32;
 
-// and at this much stack taken by them (about 5 KB a level)
-constexpr uintptr_t maxTriggerStack = 160 * 1024;
+// and at this much stack taken by them (about 5 KB a level; several times that where the
+// address sanitizer widens every frame)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uintptr_t triggerFrameGrowth = 4;
+#else
+constexpr uintptr_t triggerFrameGrowth = 1;
+#endif
+constexpr uintptr_t maxTriggerStack = 160 * 1024 * triggerFrameGrowth;
 
 thread_local int triggerDepth = 0;                    // trigger bodies running on this thread
 thread_local uintptr_t stackBase = 0;                 // where the outermost trigger of this thread began
