@@ -185,7 +185,7 @@ void quotaClause(Cmd& c, const std::string& user)
 {
     c.expect("QUOTA");
     int64_t bytes = -1;
-    if (!c.accept("UNLIMITED")) bytes = sizeWithUnit(c, 2187, "ORA-02187: invalid quota specification");
+    if (!c.accept("UNLIMITED")) bytes = sizeWithUnit(c, 2187, "ORA-02187: invalid quota size");
     c.expect("ON");
     const size_t at = c.i;
     const std::string tablespace = c.name("ORA-02216: tablespace name expected", 2216);
