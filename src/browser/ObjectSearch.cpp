@@ -6,7 +6,6 @@
 #include "components/HistoryCombo.h"
 #include "components/InputDate.h"
 #include "components/ListViewEx.h"
-#include "core/ObjectScripts.h"
 #include "core/DataModule.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
@@ -14,6 +13,7 @@
 #include "core/Lookups.h"
 #include "core/ObjectActions.h"
 #include "core/ObjectDefinitions.h"
+#include "core/ObjectScripts.h"
 #include "core/ObjectTypes.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
@@ -34,6 +34,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -743,7 +744,11 @@ bool TfrmObjectSearch::ReadConditionFile(const QString& fileName)
 bool TfrmObjectSearch::WriteConditionFile(const QString& fileName)
 {
     try {
-        if (OptMakeBackup && QFileInfo::exists(fileName)) RenameToBackup(fileName);
+        // the backup is a copy: the file itself stays until the new conditions are written whole
+        if (OptMakeBackup && QFileInfo::exists(fileName)) {
+            const QString backup = GetBackupFileName(fileName);
+            if (!backup.isEmpty()) QFile::copy(fileName, backup);
+        }
         TIniFile ini(fileName);
         auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
         ini.WriteString(QStringLiteral("SearchWord"), QStringLiteral("Word"), cmbWord->currentText());

@@ -219,27 +219,7 @@ void TfrmPropertieTable::buildForm()
     pcPropertie->addTab(tabTableSpace, QStringLiteral(" 記憶領域/統計情報 "));
 
     // Grants.
-    tabGrant = new QWidget;
-    tabGrant->setObjectName(QStringLiteral("tabGrant"));
-    auto* gv = new QVBoxLayout(tabGrant);
-    lvGrant = makeReportList(tabGrant, "lvGrant",
-                             {{QStringLiteral("権限の付与先"), 145},
-                              {QStringLiteral("権限名"), 145},
-                              {QStringLiteral("所有者"), 145},
-                              {QStringLiteral("オブジェクト名"), 200},
-                              {QStringLiteral("GRANT OPTION"), 0}});
-    centreColumn(lvGrant, 4);
-    gv->addWidget(lvGrant, 1);
-    auto* gb = new QHBoxLayout;
-    gb->addWidget(
-        new QLabel(QStringLiteral("選択されたオブジェクトの、全てのオブジェクト権限が表示されています。"),
-                   tabGrant),
-        1);
-    btnGrant = new QPushButton(QStringLiteral("権限の付与(&G)..."), tabGrant);
-    btnGrant->setObjectName(QStringLiteral("btnGrant"));
-    gb->addWidget(btnGrant);
-    gv->addLayout(gb);
-    pcPropertie->addTab(tabGrant, QStringLiteral(" オブジェクト権限 "));
+    tabGrant = addGrantPage(pcPropertie, lvGrant, btnGrant, 0);
     const QList<QWidget*> tabs{tabWhole, tabConstraint, tabIndex, tabTrigger, tabTableSpace, tabGrant};
     for (int i = 0; i < tabs.size(); ++i)
         tabs.at(i)->setProperty("tag", i + 1);

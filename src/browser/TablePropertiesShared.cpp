@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -102,6 +104,32 @@ void centreColumn(QTreeWidget* list, int column)
 {
     list->headerItem()->setTextAlignment(column, Qt::AlignCenter);
     list->setProperty(QByteArray("centre") + QByteArray::number(column), true);
+}
+
+QWidget* addGrantPage(QTabWidget* pages, QTreeWidget*& lvGrant, QPushButton*& btnGrant, int optionWidth)
+{
+    auto* tabGrant = new QWidget;
+    tabGrant->setObjectName(QStringLiteral("tabGrant"));
+    auto* gv = new QVBoxLayout(tabGrant);
+    lvGrant = makeReportList(tabGrant, "lvGrant",
+                             {{QStringLiteral("権限の付与先"), 145},
+                              {QStringLiteral("権限名"), 145},
+                              {QStringLiteral("所有者"), 145},
+                              {QStringLiteral("オブジェクト名"), 200},
+                              {QStringLiteral("GRANT OPTION"), optionWidth}});
+    centreColumn(lvGrant, 4);
+    gv->addWidget(lvGrant, 1);
+    auto* gb = new QHBoxLayout;
+    gb->addWidget(
+        new QLabel(QStringLiteral("選択されたオブジェクトの、全てのオブジェクト権限が表示されています。"),
+                   tabGrant),
+        1);
+    btnGrant = new QPushButton(QStringLiteral("権限の付与(&G)..."), tabGrant);
+    btnGrant->setObjectName(QStringLiteral("btnGrant"));
+    gb->addWidget(btnGrant);
+    gv->addLayout(gb);
+    pages->addTab(tabGrant, QStringLiteral(" オブジェクト権限 "));
+    return tabGrant;
 }
 
 QTreeWidgetItem* addListItem(QTreeWidget* list, const QStringList& texts, int image)

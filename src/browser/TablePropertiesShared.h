@@ -23,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TTreeList;
@@ -44,6 +45,9 @@ public:
 QTreeWidget* makeReportList(QWidget* parent, const char* name, const QList<QPair<QString, int>>& columns);
 // Centres the texts of a column.
 void centreColumn(QTreeWidget* list, int column);
+// The " オブジェクト権限 " page of the property windows: the grant list (its GRANT OPTION
+// column of the given width, 0 for the rest) and the grant button, added to the page control.
+QWidget* addGrantPage(QTabWidget* pages, QTreeWidget*& lvGrant, QPushButton*& btnGrant, int optionWidth);
 // Adds an item with the texts and the image (an object image index; 255 none).
 QTreeWidgetItem* addListItem(QTreeWidget* list, const QStringList& texts, int image);
 // The image index kept with an item.
