@@ -74,6 +74,7 @@ const char* const kTypeHints[TfrmObjectSearch::kTypeCount] = {"テーブル",
                                                               "リフレッシュグループ",
                                                               "データベースリンク",
                                                               "ライブラリ"};
+constexpr qint64 kMaxConditionFileSize = 1024 * 1024;
 const QString kConditionFilter = QStringLiteral("検索条件ファイル (*.CON)");
 
 zelvar::browser::ConditionFileDialog& conditionDialog()
@@ -704,6 +705,11 @@ bool TfrmObjectSearch::ReadConditionFile(const QString& fileName)
 {
     if (!QFileInfo::exists(fileName)) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、見つかりません。").arg(fileName), 2);
+        return false;
+    }
+    // A condition file holds a few lines: a large file is not one, and is not read whole.
+    if (QFileInfo(fileName).size() > kMaxConditionFileSize) {
+        ShowMsg(QStringLiteral("ファイル ｢%1｣ は、検索条件ファイルではありません。").arg(fileName), 2);
         return false;
     }
     try {

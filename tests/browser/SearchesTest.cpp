@@ -346,6 +346,18 @@ TEST_F(SearchesObjectSearchTest, ConditionFileRoundTripWithBackup)
     EXPECT_EQ(w->InpTimestampFrom->Value(), EncodeDate(2025, 3, 4));
     EXPECT_TRUE(w->InpTimestampTo->text().isEmpty());
 
+    // a file far larger than any condition file is refused unread, the conditions kept
+    const QString big = tmp.file("big.CON");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2 * 1024 * 1024, 'x'));
+    }
+    messages.shown.clear();
+    EXPECT_FALSE(w->ReadConditionFile(big));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(w->cmbWord->currentText(), "Search me");
+
     messages.shown.clear();
     EXPECT_FALSE(w->ReadConditionFile(tmp.file("none.CON")));
     EXPECT_EQ(shownTexts(),
