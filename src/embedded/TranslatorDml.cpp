@@ -274,9 +274,30 @@ std::string Translator::update(size_t b, size_t e)
         if (!sets.empty()) sets += ", ";
         if (t[sb].is("(")) {
             std::string cols;
-            for (auto [cb, ce] : splitTop(sb + 1, match_[sb], ","))
-                cols += (cols.empty() ? "" : ", ") + quoteIdent(nameOf(ce - 1));
-            sets += "(" + cols + ") = " + expr(eq + 1, se);
+            std::vector<std::string> names;
+            for (auto [cb, ce] : splitTop(sb + 1, match_[sb], ",")) {
+                names.push_back(nameOf(ce - 1));
+                cols += (cols.empty() ? "" : ", ") + quoteIdent(names.back());
+            }
+            const bool subquery =
+                eq + 2 < se && t[eq + 1].is("(") && match_[eq + 1] == se - 1 &&
+                (t[eq + 2].is("SELECT") || t[eq + 2].is("WITH"));
+            if (!subquery) {
+                sets += "(" + cols + ") = " + expr(eq + 1, se);
+                continue;
+            }
+            // (A, B) = (SELECT x, y ...): one row at most (ORA-01427), none sets every column
+            // to NULL; each value is stored as its column's type asks
+            std::string vars, picks;
+            for (size_t k = 0; k < names.size(); ++k) {
+                const std::string v = "v" + std::to_string(k + 1);
+                auto it = types.find(names[k]);
+                vars += (k ? ", " : "") + v;
+                picks += (k ? ", " : "") + stored(it == types.end() ? nullptr : &it->second,
+                                                  "zv_single(" + v + ")", false);
+            }
+            sets += "(" + cols + ") = (WITH zv_sq(" + vars + ") AS (" + query(eq + 2, se - 1, false) +
+                    ") SELECT " + picks + " FROM zv_sq)";
         } else {
             auto it = types.find(nameOf(eq - 1));
             const StoredType* type = it == types.end() ? nullptr : &it->second;

@@ -90,3 +90,27 @@ TEST_F(EngineBasics, TextStoredInADateColumnIsReadAsADate)
               (Rows{{"1", "1981-02-20 00:00:00"}, {"2", "1999-12-31 00:00:00"}}));
     EXPECT_EQ(errorOf("INSERT INTO TD VALUES (3, 'tomorrow')").code, 1861);
 }
+
+TEST_F(EngineBasics, UpdateSetsSeveralColumnsFromOneSubqueryRow)
+{
+    exec("CREATE TABLE TR (ID NUMBER, N NUMBER(5,1), D DATE, S VARCHAR2(3))");
+    exec("INSERT INTO TR VALUES (1, 1, NULL, 'a')");
+    exec("INSERT INTO TR VALUES (2, 2, NULL, 'b')");
+    EXPECT_EQ(exec("UPDATE TR SET (N, D) = (SELECT SAL / 3, HIREDATE FROM EMP WHERE ENAME = 'KING') WHERE ID = 1"),
+              1u);
+    // no row sets every listed column to NULL; the other columns keep their values
+    exec("UPDATE TR SET (N, S) = (SELECT SAL, ENAME FROM EMP WHERE ENAME = 'NOBODY') WHERE ID = 2");
+    EXPECT_EQ(query("SELECT ID, N, D, S FROM TR ORDER BY ID"),
+              (Rows{{"1", "1666.7", "1981-11-17 00:00:00", "a"}, {"2", "<null>", "<null>", "<null>"}}));
+    struct Case {
+        const char* sql;
+        int code;
+    } cases[] = {
+        {"UPDATE TR SET (N, S) = (SELECT SAL FROM EMP WHERE ROWNUM = 1)", 947},
+        {"UPDATE TR SET (N) = (SELECT SAL, ENAME FROM EMP WHERE ROWNUM = 1)", 913},
+        {"UPDATE TR SET (N, S) = (SELECT SAL, ENAME FROM EMP)", 1427},
+        {"UPDATE TR SET (N, S) = (SELECT SAL, ENAME FROM EMP WHERE ENAME = 'KING')", 12899},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorOf(c.sql).code, c.code) << c.sql;
+    EXPECT_EQ(query("SELECT COUNT(*) FROM TR WHERE S IS NULL"), (Rows{{"1"}}));
+}
