@@ -5,6 +5,7 @@
 
 #include "Arguments.h"
 #include "PasswordHash.h"
+#include "PlsqlCheck.h"
 #include "Triggers.h"
 
 #include <set>
@@ -278,8 +279,8 @@ std::pair<int, int> lineColumnAt(const std::string& text, size_t pos)
         if (text[k] == '\n') {
             ++line;
             col = 1;
-        } else
-            ++col;
+        } else if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
+            ++col; // positions count characters
     }
     return {line, col};
 }
@@ -476,8 +477,7 @@ bool recompileStored(SessionCore& s, const std::string& owner, const std::string
                    {Value::text(owner), Value::text(name), Value::text(type)}))
         text += r.str(0);
     if (text.empty()) return true;
-    auto errors = checkSource(type, text);
-    if (errors.empty() && checksStaticSql(type)) errors = staticSqlErrors(s, owner, text);
+    auto errors = compileUnit(s, owner, type, text);
     storeSourceErrors(s, owner, name, type, errors);
     return errors.empty();
 }
@@ -569,9 +569,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
         } else if (sharesNamespace(t) && sharesNamespace(type))
             c.error(955, "ORA-00955: name is already used by an existing object", at);
     }
-    auto errors = checkSource(type, text);
-    if (errors.empty() && checksStaticSql(type)) errors = staticSqlErrors(c.s, owner, text);
-    if (errors.empty() && type == "TRIGGER") errors = triggerReferenceErrors(c.s, owner, text);
+    auto errors = compileUnit(c.s, owner, type, text);
     std::string status = errors.empty() ? "VALID" : "INVALID";
     execArgs(c.s, "DELETE FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
              {Value::text(owner), Value::text(name), Value::text(type)});

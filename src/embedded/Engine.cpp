@@ -997,6 +997,10 @@ public:
             rows_ = explainPlan(*core_, sql_, tokens_);
             return nullptr;
         case Kind::Command:
+            if (tokens_[0].is("CALL")) {
+                executeCall(*core_, sql_, tokens_, bindNames_, values_);
+                return nullptr;
+            }
             rows_ = executeCommand(*core_, sql_, tokens_, withInfo, info);
             return nullptr;
         }

@@ -385,6 +385,9 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
 // An anonymous PL/SQL block; values are the bind values by bindNames position (OUT values written back).
 void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
                   const std::vector<std::string>& bindNames, std::vector<Value>& values);
+// CALL name(arguments) [INTO :result]: the call as a block with the statement's binds.
+void executeCall(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+                 const std::vector<std::string>& bindNames, std::vector<Value>& values);
 // The primary or unique key constraint of a table over exactly these columns (in
 // order); types is "P", "U" or "PU". Empty when there is none.
 std::string keyConstraintOn(SessionCore& s, const std::string& owner, const std::string& table,

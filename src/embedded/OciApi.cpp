@@ -860,7 +860,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         } else {
             s.rowCount = total;
         }
-        if (kind == 8 || kind == 9) returnOutBinds(s, session.get());
+        if (kind == 8 || kind == 9 || kind == 10) returnOutBinds(s, session.get()); // blocks and CALL
         if (mode & OCI_COMMIT_ON_SUCCESS) session->commit();
         sword rc = OCI_SUCCESS;
         if (anyInfo) {

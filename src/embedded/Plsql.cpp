@@ -8,6 +8,8 @@
 #include "Translator.h"
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <chrono>
 #include <thread>
 
@@ -31,6 +33,8 @@ struct ReturnFromBlock {};
 struct Var {
     Value v;
     std::string type; // upper-case base type
+    bool record = false;                 // a %ROWTYPE record or a cursor FOR loop's row
+    std::map<std::string, Value> fields; // a record's fields by name
 };
 
 // A stored procedure or function found in its unit's source.
@@ -52,18 +56,57 @@ struct CallShape {
     size_t positional = 0;
     std::vector<std::string> names;
     bool known = false; // false: any declaration fits (the first is taken)
+    // the kinds of the arguments' values when known ('N' number, 'T' text, 'D' date, '?'), of
+    // the positional ones and of the named ones; empty: not compared
+    std::vector<char> positionalKinds, namedKinds;
 };
+
+// The kind of values a parameter's declared type takes ('?' for the others).
+char kindOfType(const std::string& type)
+{
+    static const std::set<std::string> numbers = {"NUMBER", "INTEGER", "INT", "PLS_INTEGER", "BINARY_INTEGER",
+                                                  "NATURAL", "POSITIVE", "FLOAT", "DECIMAL", "DEC", "NUMERIC",
+                                                  "REAL", "SIMPLE_INTEGER", "BINARY_DOUBLE", "BINARY_FLOAT",
+                                                  "SMALLINT"};
+    static const std::set<std::string> texts = {"VARCHAR2", "VARCHAR", "CHAR", "NCHAR", "NVARCHAR2",
+                                                "CLOB", "NCLOB", "LONG", "STRING"};
+    if (numbers.count(type)) return 'N';
+    if (texts.count(type)) return 'T';
+    if (type == "DATE" || type == "TIMESTAMP") return 'D';
+    return '?';
+}
+
+// The kind of a value: a datetime is a text "YYYY-MM-DD HH:MM:SS[.FFFFFF]".
+char kindOfValue(const Value& v)
+{
+    if (v.kind == Value::Integer || v.kind == Value::Real) return 'N';
+    if (v.kind != Value::Text) return '?';
+    const std::string& x = v.s;
+    const bool datetime = x.size() >= 19 && x[4] == '-' && x[7] == '-' && x[10] == ' ' && x[13] == ':' &&
+                          x[16] == ':' && std::isdigit(static_cast<unsigned char>(x[0]));
+    return datetime ? 'D' : 'T';
+}
 
 bool fitsCall(const std::vector<Param>& params, const CallShape& call)
 {
     if (!call.known) return true;
     if (call.positional > params.size()) return false;
+    auto kindFits = [&](size_t p, const std::vector<char>& kinds, size_t k) {
+        if (k >= kinds.size() || kinds[k] == '?') return true;
+        const char want = kindOfType(params[p].type);
+        return want == '?' || want == kinds[k];
+    };
     std::vector<bool> given(params.size(), false);
-    for (size_t p = 0; p < call.positional; ++p) given[p] = true;
-    for (const std::string& n : call.names) {
+    for (size_t p = 0; p < call.positional; ++p) {
+        if (!kindFits(p, call.positionalKinds, p)) return false;
+        given[p] = true;
+    }
+    for (size_t k = 0; k < call.names.size(); ++k) {
+        const std::string& n = call.names[k];
         size_t p = 0;
         while (p < params.size() && params[p].name != n) ++p;
         if (p >= params.size() || given[p]) return false;
+        if (!kindFits(p, call.namedKinds, k)) return false;
         given[p] = true;
     }
     for (size_t p = 0; p < params.size(); ++p)
@@ -405,7 +448,7 @@ private:
             {"NO_DATA_FOUND", 1403},      {"TOO_MANY_ROWS", 1422},  {"DUP_VAL_ON_INDEX", 1},
             {"ZERO_DIVIDE", 1476},        {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502},
             {"TIMEOUT_ON_RESOURCE", 51},  {"INVALID_CURSOR", 1001}, {"LOGIN_DENIED", 1017},
-            {"CURSOR_ALREADY_OPEN", 6511}};
+            {"CURSOR_ALREADY_OPEN", 6511}, {"CASE_NOT_FOUND", 6592}};
         size_t i = b;
         while (i < e) {
             if (!t_[i].is("WHEN")) syntax(i);
@@ -451,16 +494,17 @@ private:
     {
         while (i < endIndex(t_) && !t_[i].is("BEGIN")) {
             if (t_[i].is("PRAGMA") || t_[i].is("CURSOR") || t_[i].is("TYPE") || t_[i].is("SUBTYPE")) {
-                if (t_[i].is("CURSOR"))
-                    throw OraError(3001,
-                                   "ORA-03001: unimplemented feature: explicit cursors in anonymous blocks",
-                                   charOffset(sql_, t_[i].pos));
+                if (t_[i].is("CURSOR")) {
+                    cursorDeclaration(i);
+                    continue;
+                }
                 i = semicolon(i) + 1;
                 continue;
             }
-            if (t_[i].is("PROCEDURE") || t_[i].is("FUNCTION"))
-                throw OraError(3001, "ORA-03001: unimplemented feature: local subprograms",
-                               charOffset(sql_, t_[i].pos));
+            if (t_[i].is("PROCEDURE") || t_[i].is("FUNCTION")) {
+                localDeclaration(i);
+                continue;
+            }
             if (!t_[i].isName()) syntax(i);
             std::string name = t_[i].text;
             ++i;
@@ -475,6 +519,7 @@ private:
                 ++k;
             }
             if (t_[i + 1].is("%") || (t_[i + 1].is(".") && k > i + 2)) var.type = "ANY";
+            if (t_[i + 1].is("%") && t_[i + 2].is("ROWTYPE")) var.record = true;
             if (var.type == "BOOLEAN") var.type = "NUMBER";
             i = k;
             if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
@@ -555,9 +600,20 @@ private:
             if (tk.is("SELECT") || tk.is("INSERT") || tk.is("UPDATE") || tk.is("DELETE") || tk.is("COMMIT") ||
                 tk.is("ROLLBACK") || tk.is("SAVEPOINT") || tk.is("LOCK") || tk.is("MERGE") || tk.is("WITH"))
                 return sqlStatement(i);
-            if (tk.is("CASE"))
-                throw OraError(3001, "ORA-03001: unimplemented feature: CASE statement",
-                               charOffset(sql_, tk.pos));
+            if (tk.is("CASE")) return caseStatement(i);
+            if (tk.is("OPEN") && t_[i + 1].isName()) return openStatement(i);
+            if (tk.is("FETCH") && t_[i + 1].isName()) return fetchStatement(i);
+            if (tk.is("CLOSE") && t_[i + 1].isName()) return closeStatement(i);
+            // a record's field
+            if (tk.isName() && t_[i + 1].is(".") && t_[i + 2].isName() && t_[i + 3].is(":=")) {
+                Var* rec = find(tk.text);
+                if (rec && rec->record) {
+                    size_t e = semicolon(i);
+                    rec->fields[t_[i + 2].text] = eval(i + 4, e);
+                    i = e + 1;
+                    return;
+                }
+            }
             // assignment
             if ((tk.kind == Token::Bind || tk.isName()) && t_[i + 1].is(":=")) {
                 size_t e = semicolon(i);
@@ -646,9 +702,21 @@ private:
                 size_t dots = k;
                 while (dots < loopAt && !t_[dots].is(".."))
                     ++dots;
-                if (dots >= loopAt)
-                    throw OraError(3001, "ORA-03001: unimplemented feature: cursor FOR loops",
-                                   charOffset(sql_, t_[k].pos));
+                if (dots >= loopAt) {
+                    // FOR r IN cursor[(arguments)] | (query) LOOP: r holds each row
+                    CursorRows rows = t_[k].is("(") ? runQuery(k + 1, tr_.matching(k))
+                                                    : openCursor(k, t_[k].text, k + 1);
+                    scopes_.emplace_back();
+                    struct Pop {
+                        std::vector<std::map<std::string, Var>>& v;
+                        ~Pop() { v.pop_back(); }
+                    } pop{scopes_};
+                    for (const auto& row : rows.rows) {
+                        scopes_.back()[var] = rowRecord(rows.columns, row);
+                        body();
+                    }
+                    throw ExitLoop{}; // the rows are done: leave as EXIT does
+                }
                 int64_t from = toInt(eval(k, dots)), to = toInt(eval(dots + 1, loopAt));
                 scopes_.emplace_back();
                 struct Pop {
@@ -656,7 +724,7 @@ private:
                     ~Pop() { v.pop_back(); }
                 } pop{scopes_};
                 for (int64_t n = reverse ? to : from; reverse ? n >= from : n <= to; n += reverse ? -1 : 1) {
-                    scopes_.back()[var] = Var{Value::integer(n), "PLS_INTEGER"};
+                    scopes_.back()[var] = Var{Value::integer(n), "PLS_INTEGER", false, {}};
                     body();
                 }
             } else {
@@ -706,6 +774,27 @@ private:
                 k += 2;
                 last = t_[k].pos + t_[k].raw.size();
                 continue;
+            } else if (tk.kind == Token::Ident && t_[k + 1].is("%") && k + 2 < e && cursorDefs_.count(tk.text)) {
+                // explicit cursor attributes
+                Value v = cursorAttribute(tk.text, t_[k + 2].text);
+                std::string name = "ZVF_" + std::to_string(args.size());
+                out += sql_.substr(last, tk.pos - last) + ":" + name;
+                args.emplace_back(name, v);
+                k += 2;
+                last = t_[k].pos + t_[k].raw.size();
+                continue;
+            } else if (tk.kind == Token::Ident && !(k > b && t_[k - 1].is(".")) && !t_[k + 1].is(".") &&
+                       localFunction(tk.text)) {
+                // a local function, with or without arguments
+                auto callArgs = arguments(k + 1);
+                Value v;
+                runLocal(*localFor(tk.text, callArgs, true), callArgs, k, tk.text, v);
+                std::string name = "ZVF_" + std::to_string(args.size());
+                out += sql_.substr(last, tk.pos - last) + ":" + name + " ";
+                args.emplace_back(name, v);
+                if (t_[k + 1].is("(")) k = tr_.matching(k + 1);
+                last = t_[k].pos + t_[k].raw.size();
+                continue;
             } else if (tk.kind == Token::Ident && !(k > b && t_[k - 1].is(".")) && !t_[k + 1].is(".") &&
                        !t_[k + 1].is("(")) {
                 if (tk.text == "SQLCODE" || tk.text == "SQLERRM") {
@@ -718,6 +807,23 @@ private:
                     args.emplace_back("ZVV_" + tk.text, v->v);
                     replace = true;
                 }
+            } else if (tk.kind == Token::Ident && t_[k + 1].is(".") && k + 2 < e && !(k > b && t_[k - 1].is(".")) &&
+                       find(tk.text) && find(tk.text)->record) {
+                // a record's field
+                const Var* rec = find(tk.text);
+                auto f = rec->fields.find(t_[k + 2].text);
+                if (f == rec->fields.end() && !rec->fields.empty())
+                    throw OraError(6550,
+                                   "ORA-06550: line " + std::to_string(lineOf(k + 2)) + ", column " +
+                                       std::to_string(columnOf(k + 2)) + ":\nPLS-00302: component '" +
+                                       t_[k + 2].text + "' must be declared",
+                                   charOffset(sql_, t_[k + 2].pos));
+                std::string name = "ZVF_" + std::to_string(args.size());
+                out += sql_.substr(last, tk.pos - last) + ":" + name;
+                args.emplace_back(name, f == rec->fields.end() ? Value() : f->second);
+                k += 2;
+                last = t_[k].pos + t_[k].raw.size();
+                continue;
             } else if (tk.kind == Token::Ident && t_[k + 1].is(".") && k + 2 < e) {
                 // package functions inside expressions
                 std::string pkg = tk.text, fn = t_[k + 2].text;
@@ -853,8 +959,12 @@ private:
             if (!c || !c->next(row)) throw OraError(1403, "ORA-01403: no data found");
             if (c->next(extra))
                 throw OraError(1422, "ORA-01422: exact fetch returns more than requested number of rows");
-            for (size_t k = 0; k < targets.size() && k < row.size(); ++k)
-                assign(i, targets[k], row[k]);
+            Var* rec = targets.size() == 1 && targets[0].kind != Token::Bind ? find(targets[0].text) : nullptr;
+            if (rec && rec->record)
+                *rec = rowRecord(columnNames(*st), row);
+            else
+                for (size_t k = 0; k < targets.size() && k < row.size(); ++k)
+                    assign(i, targets[k], row[k]);
             rowCount_ = 1;
         } else {
             rowCount_ = st->rowCount();
@@ -1104,7 +1214,7 @@ private:
             std::string full;
             for (auto& p : parts)
                 full += (full.empty() ? "" : ".") + p;
-            if (!callStored(parts, args, i)) undeclared(i, full);
+            if (!callLocal(parts, args, i) && !callStored(parts, args, i)) undeclared(i, full);
         }
         i = e + 1;
     }
@@ -1161,6 +1271,422 @@ private:
             undeclared(at, "DBMS_LOB." + fn);
     }
 
+
+    // ------------------------------------------------------------ cursors, CASE, local subprograms
+
+    // The rows of an explicit cursor or a loop's query, read when it is opened.
+    struct CursorRows {
+        std::vector<std::string> columns;
+        std::vector<std::vector<Value>> rows;
+        size_t next = 0;     // rows fetched
+        bool fetched = false; // a FETCH ran (%FOUND is NULL before)
+        bool found = false;
+    };
+    struct CursorDef {
+        size_t queryB = 0, queryE = 0;
+        std::vector<Param> params;
+    };
+    struct LocalSub {
+        std::vector<Param> params;
+        size_t bodyAt = 0; // first token after IS/AS
+        bool function = false;
+    };
+    std::map<std::string, CursorDef> cursorDefs_;
+    std::map<std::string, CursorRows> openCursors_;
+    std::map<std::string, std::vector<LocalSub>> locals_;
+
+    static std::vector<std::string> columnNames(Statement& st)
+    {
+        std::vector<std::string> out;
+        for (const ColumnInfo& c : st.columns())
+            out.push_back(c.name);
+        return out;
+    }
+    static Var rowRecord(const std::vector<std::string>& columns, const std::vector<Value>& row)
+    {
+        Var r;
+        r.type = "ANY";
+        r.record = true;
+        for (size_t c = 0; c < columns.size() && c < row.size(); ++c)
+            r.fields[columns[c]] = row[c];
+        return r;
+    }
+
+    // "(a IN NUMBER, b OUT VARCHAR2 := 'x')" at k (the "("): the parameters; k moves past ")".
+    std::vector<Param> parameterList(size_t& k) const
+    {
+        std::vector<Param> out;
+        if (!t_[k].is("(")) return out;
+        size_t close = tr_.matching(k);
+        for (auto [y, x] : tr_.splitTop(k + 1, close, ",")) {
+            if (y >= x) continue;
+            Param prm;
+            prm.name = t_[y++].text;
+            if (t_[y].is("IN")) ++y;
+            if (t_[y].is("OUT")) {
+                prm.out = true;
+                prm.in = t_[y - 1].is("IN");
+                ++y;
+            }
+            if (t_[y].is("NOCOPY")) ++y;
+            prm.type = t_[y].text;
+            for (size_t z = y; z < x; ++z)
+                if (t_[z].is(":=") || t_[z].is("DEFAULT")) {
+                    prm.defaultB = z + 1;
+                    prm.defaultE = x;
+                }
+            out.push_back(prm);
+        }
+        k = close + 1;
+        return out;
+    }
+
+    // CURSOR name [(parameters)] [RETURN type] IS query;
+    void cursorDeclaration(size_t& i)
+    {
+        const size_t e = semicolon(i);
+        CursorDef def;
+        const std::string name = t_[i + 1].text;
+        size_t k = i + 2;
+        def.params = parameterList(k);
+        while (k < e && !t_[k].is("IS"))
+            ++k;
+        if (k >= e) syntax(e);
+        def.queryB = k + 1;
+        def.queryE = e;
+        cursorDefs_[name] = def;
+        i = e + 1;
+    }
+
+    // Index past the END [name]; of a subprogram whose declarations start at k.
+    size_t subprogramEnd(size_t k) const
+    {
+        while (k < endIndex(t_) && !t_[k].is("BEGIN")) {
+            if (t_[k].is("PROCEDURE") || t_[k].is("FUNCTION")) {
+                size_t h = k + 2;
+                if (t_[h].is("(")) h = tr_.matching(h) + 1;
+                while (h < endIndex(t_) && !t_[h].is("IS") && !t_[h].is("AS") && !t_[h].is(";"))
+                    ++h;
+                k = t_[h].is(";") ? h + 1 : subprogramEnd(h + 1);
+            } else
+                k = semicolon(k) + 1;
+        }
+        if (k >= endIndex(t_)) syntax(k);
+        k = closing(k);
+        if (k < endIndex(t_) && t_[k].isName()) ++k;
+        if (t_[k].is(";")) ++k;
+        return k;
+    }
+
+    // PROCEDURE name [(parameters)] IS ... / FUNCTION name [(parameters)] RETURN type IS ...
+    void localDeclaration(size_t& i)
+    {
+        LocalSub sub;
+        sub.function = t_[i].is("FUNCTION");
+        const std::string name = t_[i + 1].text;
+        size_t k = i + 2;
+        sub.params = parameterList(k);
+        while (k < endIndex(t_) && !t_[k].is("IS") && !t_[k].is("AS") && !t_[k].is(";"))
+            ++k;
+        if (k >= endIndex(t_)) syntax(k);
+        if (t_[k].is(";")) { // a forward declaration
+            i = k + 1;
+            return;
+        }
+        sub.bodyAt = k + 1;
+        i = subprogramEnd(k + 1);
+        locals_[name].push_back(sub);
+    }
+
+    bool localFunction(const std::string& name) const
+    {
+        auto it = locals_.find(name);
+        if (it == locals_.end()) return false;
+        for (const LocalSub& sub : it->second)
+            if (sub.function) return true;
+        return false;
+    }
+
+    // Of a local subprogram's overloads, the one whose parameters fit the call (else the first).
+    const LocalSub* localFor(const std::string& name, const std::vector<std::pair<size_t, size_t>>& args,
+                             bool function) const
+    {
+        auto it = locals_.find(name);
+        if (it == locals_.end()) return nullptr;
+        CallShape shape;
+        shape.known = true;
+        for (auto [b, e] : args) {
+            if (b + 1 < e && t_[b + 1].is("=>"))
+                shape.names.push_back(t_[b].text);
+            else
+                ++shape.positional;
+        }
+        const LocalSub* first = nullptr;
+        for (const LocalSub& sub : it->second) {
+            if (sub.function != function) continue;
+            if (!first) first = &sub;
+            if (fitsCall(sub.params, shape)) return &sub;
+        }
+        return first;
+    }
+
+    bool callLocal(const std::vector<std::string>& parts, const std::vector<std::pair<size_t, size_t>>& args,
+                   size_t at)
+    {
+        if (parts.size() != 1) return false;
+        const LocalSub* sub = localFor(parts[0], args, false);
+        if (!sub) return false;
+        Value none;
+        runLocal(*sub, args, at, parts[0], none);
+        return true;
+    }
+
+    // Runs a local subprogram in this block: its parameters in a scope of their own above the
+    // caller's, OUT parameters written back to the call's variables.
+    void runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, size_t>>& args, size_t at,
+                  const std::string& name, Value& result)
+    {
+        const auto& params = sub.params;
+        std::vector<int> argFor(params.size(), -1);
+        for (size_t a = 0; a < args.size(); ++a) {
+            size_t b = args[a].first;
+            if (t_[b + 1].is("=>")) {
+                size_t p = 0;
+                while (p < params.size() && params[p].name != t_[b].text)
+                    ++p;
+                if (p >= params.size()) wrongArguments(at, name);
+                argFor[p] = int(a);
+            } else if (a < params.size())
+                argFor[a] = int(a);
+            else
+                wrongArguments(at, name);
+        }
+        std::map<std::string, Var> values;
+        for (size_t p = 0; p < params.size(); ++p) {
+            Var v;
+            v.type = params[p].type;
+            if (argFor[p] >= 0) {
+                auto [b, e] = args[size_t(argFor[p])];
+                if (t_[b + 1].is("=>")) b += 2;
+                if (params[p].in) v.v = coerce(eval(b, e), v.type);
+            } else if (params[p].defaultB)
+                v.v = eval(params[p].defaultB, params[p].defaultE);
+            else
+                wrongArguments(at, name);
+            values[params[p].name] = v;
+        }
+        const bool savedReturned = returned_;
+        const Value savedValue = returnValue_;
+        returned_ = false;
+        const size_t frame = scopes_.size();
+        scopes_.push_back(std::move(values));
+        try {
+            size_t k = sub.bodyAt;
+            block(k, true);
+        } catch (const ReturnFromBlock&) {
+        } catch (...) {
+            scopes_.resize(frame);
+            returned_ = savedReturned;
+            returnValue_ = savedValue;
+            throw;
+        }
+        std::map<std::string, Var> after = std::move(scopes_[frame]);
+        scopes_.resize(frame);
+        const bool gotValue = returned_;
+        result = returnValue_;
+        returned_ = savedReturned;
+        returnValue_ = savedValue;
+        if (sub.function && !gotValue)
+            throw OraError(6503, "ORA-06503: PL/SQL: Function returned without value");
+        for (size_t p = 0; p < params.size(); ++p) {
+            if (!params[p].out || argFor[p] < 0) continue;
+            auto [b, e] = args[size_t(argFor[p])];
+            if (t_[b + 1].is("=>")) b += 2;
+            if (e != b + 1) syntax(b);
+            assign(b, t_[b], after[params[p].name].v);
+        }
+    }
+
+    // The rows of the query in tokens [b, e).
+    CursorRows runQuery(size_t b, size_t e)
+    {
+        std::vector<std::pair<std::string, Value>> args;
+        std::string text = sqlText(b, e, args);
+        auto st = prepared(text, args);
+        auto c = st->execute();
+        CursorRows out;
+        out.columns = columnNames(*st);
+        std::vector<Value> row;
+        while (c && c->next(row))
+            out.rows.push_back(row);
+        return out;
+    }
+
+    // Runs a declared cursor's query with its arguments (tokens from argsOpen, when a "(").
+    CursorRows openCursor(size_t at, const std::string& name, size_t argsOpen)
+    {
+        auto d = cursorDefs_.find(name);
+        if (d == cursorDefs_.end()) undeclared(at, name);
+        const CursorDef def = d->second;
+        auto args = arguments(argsOpen);
+        if (args.size() > def.params.size()) wrongArguments(at, name);
+        std::map<std::string, Var> values;
+        for (size_t p = 0; p < def.params.size(); ++p) {
+            Var v;
+            v.type = def.params[p].type;
+            if (p < args.size())
+                v.v = coerce(eval(args[p].first, args[p].second), v.type);
+            else if (def.params[p].defaultB)
+                v.v = eval(def.params[p].defaultB, def.params[p].defaultE);
+            else
+                wrongArguments(at, name);
+            values[def.params[p].name] = v;
+        }
+        scopes_.push_back(std::move(values));
+        struct Pop {
+            std::vector<std::map<std::string, Var>>& v;
+            ~Pop() { v.pop_back(); }
+        } pop{scopes_};
+        return runQuery(def.queryB, def.queryE);
+    }
+
+    Value cursorAttribute(const std::string& cursor, const std::string& attr)
+    {
+        auto o = openCursors_.find(cursor);
+        if (attr == "ISOPEN") return Value::integer(o != openCursors_.end());
+        if (o == openCursors_.end()) throw OraError(1001, "ORA-01001: invalid cursor");
+        if (attr == "ROWCOUNT") return Value::integer(int64_t(o->second.next));
+        if (!o->second.fetched) return Value();
+        if (attr == "FOUND") return Value::integer(o->second.found);
+        if (attr == "NOTFOUND") return Value::integer(!o->second.found);
+        throw OraError(6550, "ORA-06550: PLS-00302: component '" + attr + "' must be declared");
+    }
+
+    // OPEN cursor [(arguments)];
+    void openStatement(size_t& i)
+    {
+        const size_t e = semicolon(i);
+        const std::string name = t_[i + 1].text;
+        if (t_[i + 2].is("FOR"))
+            throw OraError(3001, "ORA-03001: unimplemented feature: cursor variables",
+                           charOffset(sql_, t_[i].pos));
+        if (openCursors_.count(name)) throw OraError(6511, "ORA-06511: PL/SQL: cursor already open");
+        openCursors_[name] = openCursor(i + 1, name, i + 2);
+        i = e + 1;
+    }
+
+    // FETCH cursor INTO record | variable, ...;
+    void fetchStatement(size_t& i)
+    {
+        const size_t e = semicolon(i);
+        const std::string name = t_[i + 1].text;
+        if (!t_[i + 2].is("INTO")) {
+            if (t_[i + 2].is("BULK"))
+                throw OraError(3001, "ORA-03001: unimplemented feature: BULK COLLECT",
+                               charOffset(sql_, t_[i + 2].pos));
+            syntax(i + 2);
+        }
+        if (!cursorDefs_.count(name)) undeclared(i + 1, name);
+        auto o = openCursors_.find(name);
+        if (o == openCursors_.end()) throw OraError(1001, "ORA-01001: invalid cursor");
+        CursorRows& cur = o->second;
+        cur.fetched = true;
+        cur.found = cur.next < cur.rows.size();
+        if (cur.found) {
+            const std::vector<Value> row = cur.rows[cur.next++];
+            auto targets = tr_.splitTop(i + 3, e, ",");
+            Var* rec = targets.size() == 1 && targets[0].second == targets[0].first + 1 &&
+                               t_[targets[0].first].kind != Token::Bind
+                           ? find(t_[targets[0].first].text)
+                           : nullptr;
+            if (rec && rec->record)
+                *rec = rowRecord(cur.columns, row);
+            else {
+                if (targets.size() != row.size())
+                    throw OraError(6504, "ORA-06504: PL/SQL: Return types of Result Set variables or query do "
+                                         "not match");
+                for (size_t k = 0; k < targets.size(); ++k) {
+                    auto [b, x] = targets[k];
+                    if (x == b + 3 && t_[b + 1].is(".")) {
+                        Var* r = find(t_[b].text);
+                        if (!r || !r->record) undeclared(b, t_[b].text);
+                        r->fields[t_[b + 2].text] = row[k];
+                    } else if (x == b + 1)
+                        assign(b, t_[b], row[k]);
+                    else
+                        syntax(b);
+                }
+            }
+        }
+        i = e + 1;
+    }
+
+    // CLOSE cursor;
+    void closeStatement(size_t& i)
+    {
+        const size_t e = semicolon(i);
+        if (!openCursors_.erase(t_[i + 1].text)) throw OraError(1001, "ORA-01001: invalid cursor");
+        i = e + 1;
+    }
+
+    // CASE [selector] WHEN ... THEN statements ... [ELSE statements] END CASE [label];
+    void caseStatement(size_t& i)
+    {
+        const size_t endCase = closing(i); // past END CASE
+        const size_t bodyLimit = endCase - 2;
+        size_t firstWhen = i + 1;
+        while (firstWhen < bodyLimit && !t_[firstWhen].is("WHEN")) {
+            if (t_[firstWhen].is("(")) firstWhen = tr_.matching(firstWhen);
+            ++firstWhen;
+        }
+        const bool hasSelector = firstWhen > i + 1;
+        const Value selector = hasSelector ? eval(i + 1, firstWhen) : Value();
+        size_t k = firstWhen;
+        bool done = false;
+        while (k < bodyLimit && !done) {
+            if (t_[k].is("WHEN")) {
+                size_t thenAt = k + 1;
+                while (thenAt < bodyLimit && !t_[thenAt].is("THEN")) {
+                    if (t_[thenAt].is("(")) thenAt = tr_.matching(thenAt);
+                    ++thenAt;
+                }
+                if (thenAt >= bodyLimit) syntax(thenAt);
+                size_t b = thenAt + 1;
+                while (b < bodyLimit && !t_[b].is("WHEN") && !t_[b].is("ELSE"))
+                    skipStatement(b);
+                bool match;
+                if (hasSelector) {
+                    const Value v = eval(k + 1, thenAt);
+                    match = !selector.isNull() && !v.isNull() && sameValue(selector, v);
+                } else
+                    match = condition(k + 1, thenAt);
+                if (match) {
+                    size_t x = thenAt + 1;
+                    statements(x, b);
+                    done = true;
+                }
+                k = b;
+            } else if (t_[k].is("ELSE")) {
+                size_t b = k + 1;
+                statements(b, bodyLimit);
+                done = true;
+            } else
+                syntax(k);
+        }
+        if (!done) throw OraError(6592, "ORA-06592: CASE not found while executing CASE statement");
+        i = endCase;
+        if (t_[i].isName()) ++i;
+        expect(i, ";");
+    }
+
+    bool sameValue(const Value& a, const Value& b)
+    {
+        auto st = prepared("SELECT CASE WHEN :ZVA = :ZVB THEN 1 ELSE 0 END FROM DUAL", {{"ZVA", a}, {"ZVB", b}});
+        auto c = st->execute();
+        std::vector<Value> row;
+        return c && c->next(row) && !row.empty() && row[0].kind == Value::Integer && row[0].i == 1;
+    }
+
     SessionCore& s_;
     const std::string& sql_;
     const Toks& t_;
@@ -1176,6 +1702,29 @@ private:
     std::map<std::string, Var>* outParameters_ = nullptr;
     Value returnValue_;
     bool returned_ = false;
+
+    // The kind of value an argument's tokens [b, e) give, when it shows without running it.
+    char argumentKind(size_t b, size_t e)
+    {
+        if (e == b + 1) {
+            const Token& tk = t_[b];
+            if (tk.kind == Token::Number) return 'N';
+            if (tk.kind == Token::String) return 'T';
+            if (tk.kind == Token::Bind) return kindOfValue(valueOf(b, tk));
+            if (tk.is("SYSDATE")) return 'D';
+            if (tk.isName())
+                if (Var* v = find(tk.text)) return v->v.isNull() ? kindOfType(v->type) : kindOfValue(v->v);
+            return '?';
+        }
+        if ((t_[b].is("DATE") || t_[b].is("TIMESTAMP")) && e == b + 2 && t_[b + 1].kind == Token::String)
+            return 'D';
+        if (t_[b + 1].is("(") && tr_.matching(b + 1) + 1 == e) {
+            if (t_[b].is("TO_DATE") || t_[b].is("TO_TIMESTAMP")) return 'D';
+            if (t_[b].is("TO_CHAR")) return 'T';
+            if (t_[b].is("TO_NUMBER")) return 'N';
+        }
+        return '?';
+    }
 
     // Calls a stored procedure (standalone or of a package); false when there is none of that name.
     bool callStored(const std::vector<std::string>& parts, const std::vector<std::pair<size_t, size_t>>& args,
@@ -1225,15 +1774,25 @@ private:
         CallShape shape;
         shape.known = true;
         for (auto [b, e] : args) {
-            if (b + 1 < e && t_[b + 1].is("=>"))
+            if (b + 1 < e && t_[b + 1].is("=>")) {
                 shape.names.push_back(t_[b].text);
-            else
+                shape.namedKinds.push_back(argumentKind(b + 2, e));
+            } else {
                 ++shape.positional;
+                shape.positionalKinds.push_back(argumentKind(b, e));
+            }
         }
-        // an overload that fits the arguments, else the first declaration (its error follows)
+        // an overload whose parameters take the arguments' kinds, else one that fits their
+        // number and names, else the first declaration (its error follows)
         if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub, shape)) {
+            CallShape counted = shape;
+            counted.positionalKinds.clear();
+            counted.namedKinds.clear();
             sub = Subprogram();
-            if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub)) return false;
+            if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub, counted)) {
+                sub = Subprogram();
+                if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub)) return false;
+            }
         }
         const auto& params = sub.params;
         size_t k = sub.bodyAt;
@@ -1314,18 +1873,30 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         shape.known = true;
         if (namedCall) {
             for (int a = 4; a + 1 < argc; a += 2) {
-                if (text(a).empty())
+                if (text(a).empty()) {
                     ++shape.positional;
-                else
+                    shape.positionalKinds.push_back(kindOfValue(columnValueOf(argv[a + 1])));
+                } else {
                     shape.names.push_back(text(a));
+                    shape.namedKinds.push_back(kindOfValue(columnValueOf(argv[a + 1])));
+                }
             }
-        } else
+        } else {
             shape.positional = size_t(argc - 3);
+            for (int a = 3; a < argc; ++a)
+                shape.positionalKinds.push_back(kindOfValue(columnValueOf(argv[a])));
+        }
         Subprogram sub;
         if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub, shape)) {
+            CallShape counted = shape;
+            counted.positionalKinds.clear();
+            counted.namedKinds.clear();
             sub = Subprogram();
-            if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub))
-                throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
+            if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub, counted)) {
+                sub = Subprogram();
+                if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub))
+                    throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
+            }
         }
         auto wrongArguments = [&] {
             return OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" + name +
@@ -1384,6 +1955,36 @@ void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Toke
 {
     Block block(s, sql, tokens, bindNames, values);
     block.run();
+}
+
+void executeCall(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+                 const std::vector<std::string>& bindNames, std::vector<Value>& values)
+{
+    // CALL name(arguments) [INTO :result] runs as BEGIN [:result :=] name(arguments); END;
+    const size_t end = endIndex(tokens);
+    size_t k = 1;
+    while (k < end && tokens[k].isName() && tokens[k + 1].is(".") && tokens[k + 2].isName())
+        k += 2;
+    if (k >= end || !tokens[k].isName() || !tokens[k + 1].is("("))
+        throw OraError(6576, "ORA-06576: not a valid function or procedure name",
+                       charOffset(sql, tokens[std::min(k, end)].pos));
+    int depth = 0;
+    size_t close = k + 1;
+    for (; close < end; ++close) {
+        if (tokens[close].is("(")) ++depth;
+        if (tokens[close].is(")") && --depth == 0) break;
+    }
+    if (close >= end) throw OraError(907, "ORA-00907: missing right parenthesis", charOffset(sql, sql.size()));
+    const std::string call = sql.substr(tokens[1].pos, tokens[close].pos + 1 - tokens[1].pos);
+    std::string block;
+    if (close + 1 == end)
+        block = "BEGIN " + call + "; END;";
+    else if (tokens[close + 1].is("INTO") && close + 3 == end && tokens[close + 2].kind == Token::Bind)
+        block = "BEGIN " + tokens[close + 2].raw + " := " + call + "; END;";
+    else
+        throw OraError(933, "ORA-00933: SQL command not properly ended", charOffset(sql, tokens[close + 1].pos));
+    const std::vector<Token> blockTokens = tokenize(block);
+    executeBlock(s, block, blockTokens, bindNames, values);
 }
 
 } // namespace zelvar::embedded

@@ -1230,6 +1230,31 @@ std::string Translator::expr(size_t b, size_t e)
             continue;
         }
         const Token& tk = t[i];
+        // x op ANY|SOME|ALL (subquery or list): some or every value compared
+        if (tk.kind == Token::Op && comparisons.count(tk.text) && lastTo == i && i + 2 < e &&
+            (t[i + 1].is("ANY") || t[i + 1].is("SOME") || t[i + 1].is("ALL")) && t[i + 2].is("(")) {
+            const std::string op = tk.text == "^=" || tk.text == "!=" ? "<>" : tk.text;
+            const bool all = t[i + 1].is("ALL");
+            const size_t open = i + 2, close = match_[open];
+            const std::string left = out.substr(lastAt);
+            out.erase(lastAt);
+            if (t[open + 1].is("SELECT") || t[open + 1].is("WITH")) {
+                const std::string q = query(open + 1, close, false);
+                // ALL: no value for which the comparison is false or unknown
+                out += all ? "NOT EXISTS (WITH zv_q(zv_v) AS (" + q + ") SELECT 1 FROM zv_q WHERE (" + left + " " +
+                                 op + " zv_v) IS NOT 1)"
+                           : "EXISTS (WITH zv_q(zv_v) AS (" + q + ") SELECT 1 FROM zv_q WHERE " + left + " " + op +
+                                 " zv_v)";
+            } else {
+                std::string terms;
+                for (auto [y, x] : splitTop(open + 1, close, ","))
+                    terms += (terms.empty() ? "" : all ? " AND " : " OR ") + left + " " + op + " (" + expr(y, x) + ")";
+                out += "(" + terms + ")";
+            }
+            lastFrom = lastTo = e;
+            i = close + 1;
+            continue;
+        }
         // a computed number compared with another value: compare exact values
         if (tk.kind == Token::Op && comparisons.count(tk.text) && lastTo == i && operandStarts(i + 1, e)) {
             size_t rb = i + 1, j = i + 1;
@@ -1578,6 +1603,36 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
         }
         if (w == "TRUE") return "1";
         if (w == "FALSE") return "0";
+    }
+    // a stored function called without parentheses: F, PACKAGE.F (a column of that name wins)
+    if (last.kind == Token::Ident && parts.size() <= 2) {
+        auto has = [&](const std::string& o, const std::string& n, const char* type) {
+            return !queryRows(s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                              {Value::text(o), Value::text(n), Value::text(type)})
+                        .empty();
+        };
+        std::string unit;
+        bool column = false;
+        if (parts.size() == 1 && has(s.schema, last.text, "FUNCTION")) {
+            unit = last.text;
+            for (const Scope* scope : scopes_)
+                for (const FromItem& item : scope->items)
+                    column = column || item.ref.type.empty() ||
+                             !queryRows(s,
+                                        "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                                        "COLUMN_NAME=?3",
+                                        {Value::text(item.ref.owner), Value::text(item.ref.name),
+                                         Value::text(last.text)})
+                                  .empty();
+        } else if (parts.size() == 2 && has(s.schema, nameOf(parts[0]), "PACKAGE BODY")) {
+            unit = nameOf(parts[0]);
+            for (const Scope* scope : scopes_)
+                for (const FromItem& item : scope->items)
+                    column = column || item.alias == unit;
+        }
+        if (!unit.empty() && !column)
+            return "zv_call(" + quoteLiteral(s.schema) + ", " + quoteLiteral(unit) + ", " +
+                   quoteLiteral(last.text) + ")";
     }
     std::string out;
     size_t from = parts.size() >= 3 ? parts.size() - 2 : 0;

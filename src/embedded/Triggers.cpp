@@ -9,6 +9,7 @@
 #include "Triggers.h"
 
 #include "DdlSupport.h"
+#include "PlsqlCheck.h"
 #include "Translator.h"
 
 #include <algorithm>
@@ -814,9 +815,7 @@ bool recompileTrigger(SessionCore& s, const std::string& owner, const std::strin
                        r[0].str(3);
     std::vector<std::tuple<int, int, std::string>> errors;
     try {
-        errors = ddl::checkSource("TRIGGER", text);
-        if (errors.empty()) errors = ddl::staticSqlErrors(s, owner, text);
-        if (errors.empty()) errors = triggerReferenceErrors(s, owner, text);
+        errors = compileUnit(s, owner, "TRIGGER", text);
     } catch (const OraError& e) {
         errors.emplace_back(1, 1, e.message);
     }
