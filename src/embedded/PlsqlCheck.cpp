@@ -1183,9 +1183,8 @@ CompileErrors compileUnit(SessionCore& s, const std::string& owner, const std::s
         s.schema = saved;
         return {{1, 1, "PLS-00103: " + e.message}};
     }
-    // the light check of blocks and semicolons stays as a second opinion on the structure
-    CompileErrors errors = ddl::checkSource(type, text);
-    if (!errors.empty() || type == "TYPE") return errors;
+    CompileErrors errors;
+    if (type == "TYPE") return errors;
     // the static SQL's errors, each with the line that ignores its statement
     for (const auto& e : ddl::staticSqlErrors(s, owner, text)) {
         if (isIgnoredLine(std::get<2>(e)) && !groups.empty())

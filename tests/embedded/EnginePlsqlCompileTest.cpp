@@ -82,7 +82,7 @@ TEST_F(EnginePlsqlCompile, ErrorsWithLineAndPosition)
           "5/8 PLS-00201: identifier 'OTHER_ERROR' must be declared"}},
         // positions count characters, not bytes
         {"PROCEDURE CK_P IS\nBEGIN\n  DBMS_OUTPUT.PUT_LINE('日本語'); X := 1;\nEND;",
-         {"3/32 PLS-00201: identifier 'X' must be declared"}},
+         {"3/32 PLS-00201: identifier 'X' must be declared", "3/32 PL/SQL: Statement ignored"}},
     };
     for (const auto& c : cases) {
         auto [status, errors] = compile(c.source, "CK_P", "PROCEDURE");
@@ -147,7 +147,7 @@ TEST_F(EnginePlsqlCompile, EachKindOfUnitCompiles)
                 "CK_PKG", "PACKAGE BODY");
     EXPECT_EQ(status, "INVALID");
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0], "2/38 PLS-00201: identifier 'G_CUONT' must be declared");
+    EXPECT_EQ(errors[0], "2/35 PLS-00201: identifier 'G_CUONT' must be declared");
 }
 
 TEST_F(EnginePlsqlCompile, AlterCompileChecksAgain)

@@ -244,6 +244,6 @@ TEST_F(EnginePlsql, StoredFunctionsInSql)
         block("DECLARE v NUMBER; BEGIN v := TWICE(21, 1) + TWICE(1); :R := v; END;", {{"R", Value::null()}});
     EXPECT_EQ(st->outValue("R").i, 23);
     exec("CREATE OR REPLACE FUNCTION NO_VALUE RETURN NUMBER IS BEGIN NULL; END;");
-    EXPECT_EQ(errorOf("SELECT NO_VALUE FROM DUAL").code, 904); // a function needs its parentheses here
+    EXPECT_EQ(errorOf("SELECT NO_VALUE FROM DUAL").code, 6503); // called without parentheses too
     EXPECT_EQ(errorOf("SELECT NO_VALUE() FROM DUAL").code, 6503);
 }
