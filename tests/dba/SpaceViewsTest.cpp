@@ -16,10 +16,12 @@
 #include "dba/TabSpaceInfo.h"
 #include "dba/UnusedSpace.h"
 #include "oci/OCIDataSet.h"
+#include "shell/Main.h"
 #include "shell/MainHooks.h"
 #include "shell/WindowOpeners.h"
 
 #include <QProgressBar>
+#include <functional>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -87,6 +89,24 @@ protected:
     QList<QStringList> browserRows;
     int browserSelected = -1;
 };
+
+// Orders of the demo schema's shape, kept in a partition per year: the rows of 2024 in turns
+// with those of 2025, so that each partition's extents interleave with the other's.
+void makePartitionedOrders(const std::function<void(const QString&)>& sql)
+{
+    sql(QStringLiteral("CREATE TABLE ZELVAR.SV_ORDERS_PT (ORDER_ID NUMBER(8), CUSTOMER_ID NUMBER(6), ORDER_DATE "
+                       "DATE NOT NULL, STATUS VARCHAR2(10), NOTE VARCHAR2(400)) PARTITION BY RANGE (ORDER_DATE) "
+                       "(PARTITION P2024 VALUES LESS THAN (TO_DATE('2025-01-01', 'YYYY-MM-DD')), "
+                       "PARTITION P2025 VALUES LESS THAN (TO_DATE('2026-01-01', 'YYYY-MM-DD')), "
+                       "PARTITION PMAX VALUES LESS THAN (MAXVALUE))"));
+    for (int k = 0; k < 300; ++k)
+        sql(QStringLiteral("INSERT INTO ZELVAR.SV_ORDERS_PT VALUES (%1, 1, TO_DATE('%2-03-01', 'YYYY-MM-DD') + %3, "
+                           "'NEW', RPAD('n', 390, 'n'))")
+                .arg(k)
+                .arg((k / 50) % 2 == 0 ? 2024 : 2025)
+                .arg(k % 200));
+    sql(QStringLiteral("COMMIT"));
+}
 
 } // namespace
 
@@ -479,6 +499,56 @@ TEST_F(SpaceViewsTest, FragmentationColoursAndWalksTheBrowser)
     EXPECT_FALSE(plain.btnDown->isVisible());
 }
 
+TEST_F(SpaceViewsTest, PartitionRowsListedAndTheirFragmentationOpensNothing)
+{
+    makePartitionedOrders([this](const QString& text) { sql(text); });
+    sql(QStringLiteral("CREATE TABLE ZELVAR.SV_PLAIN (ID NUMBER)"));
+    UserNameList = {QStringLiteral("SYSTEM"), QStringLiteral("ZELVAR")};
+    auto* view = new TfrmExtentsView();
+    view->cmbObjectType->setCurrentText(QStringLiteral("TABLE PARTITION"));
+    view->cmbSchema->setCurrentIndex(2);
+    view->btnReferenceClick();
+    QStringList objects;
+    for (const TExtentsInfo& r : view->Records()) {
+        EXPECT_EQ(r.Type, QStringLiteral("TABLE PARTITION"));
+        EXPECT_GT(r.Extents, 0);
+        objects << r.Object;
+    }
+    objects.sort();
+    EXPECT_EQ(objects, (QStringList{"SV_ORDERS_PT:P2024", "SV_ORDERS_PT:P2025", "SV_ORDERS_PT:PMAX"}));
+    // the partitions holding rows are larger than the empty one, and listed first
+    EXPECT_EQ(view->lvExtentsView->topLevelItem(2)->text(0), QStringLiteral("SV_ORDERS_PT:PMAX"));
+
+    // the fragmentation command opens the view for a table, and nothing for a partition row
+    TfrmMain main;
+    QList<shell::WindowArgs> opened;
+    shell::WindowClass fragment;
+    fragment.showModal = [&](const shell::WindowArgs& args) {
+        opened << args;
+        return int(QDialog::Accepted);
+    };
+    shell::registerWindowClass(QStringLiteral("TfrmFragment"), fragment);
+    auto* partitionRow = findRow(view->lvExtentsView, 0, QStringLiteral("SV_ORDERS_PT:P2024"));
+    ASSERT_NE(partitionRow, nullptr);
+    view->lvExtentsView->clearSelection();
+    partitionRow->setSelected(true);
+    view->PreparePopup();
+    EXPECT_TRUE(view->mFragment->isVisible());
+    view->mFragment->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    view->cmbObjectType->setCurrentText(QStringLiteral("TABLE"));
+    view->btnReferenceClick();
+    auto* tableRow = findRow(view->lvExtentsView, 0, QStringLiteral("SV_PLAIN"));
+    ASSERT_NE(tableRow, nullptr);
+    EXPECT_EQ(findRow(view->lvExtentsView, 0, QStringLiteral("SV_ORDERS_PT")), nullptr);
+    view->lvExtentsView->clearSelection();
+    tableRow->setSelected(true);
+    view->mFragment->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].objectName, QStringLiteral("SV_PLAIN"));
+    delete view;
+}
+
 TEST_F(SpaceViewsTest, HighWaterMarkShowsTheFiguresAndTheFiles)
 {
     sql(QStringLiteral("CREATE TABLESPACE SV_HWM DATAFILE '/data/sv_hwm.dbf' SIZE 3M"));
@@ -603,6 +673,14 @@ TEST_F(SpaceViewsTest, Screenshots)
     view->btnReferenceClick();
     grab(view, "extents-view.png");
     delete view;
+
+    makePartitionedOrders([this](const QString& text) { sql(text); });
+    auto* partitions = new TfrmExtentsView();
+    partitions->resize(1000, 500);
+    partitions->cmbSchema->setCurrentIndex(2);
+    partitions->btnReferenceClick();
+    grab(partitions, "extents-view-partitions.png");
+    delete partitions;
 
     TfrmFragment fragment;
     fragment.SetOwnerName(QStringLiteral("ZELVAR"));
