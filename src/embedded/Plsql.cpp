@@ -1067,7 +1067,7 @@ private:
             auto ext =
                 queryRows(s_,
                           "SELECT FILE_ID, BLOCK_ID, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = ?1 AND "
-                          "SEGMENT_NAME = ?2 AND (?3 = '' OR PARTITION_NAME = ?3) ORDER BY EXTENT_ID",
+                          "SEGMENT_NAME = ?2 AND (?3 IS NULL OR ?3 = '' OR PARTITION_NAME = ?3) ORDER BY EXTENT_ID",
                           {Value::text(owner), Value::text(name), Value::text(partition)});
             int64_t total = 0, lastFile = 0, lastBlock = 0, lastBlocks = 0;
             for (const Row& r : ext) {

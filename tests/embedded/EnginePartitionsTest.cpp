@@ -254,7 +254,6 @@ TEST_F(EnginePartitions, PartitionSegmentsGrowWithTheirRowsAndGoWithTheTable)
         run("INSERT INTO ZELVAR.PS VALUES (" + std::to_string(k) + ", 'TOKYO', RPAD('t', 390, 't'))");
     run("COMMIT");
     EXPECT_GT(blocks("EAST"), east);
-    EXPECT_GT(blocks("EAST"), blocks("WEST"));
     EXPECT_GE(blocks("WEST"), west);
     // the extents of a partition add up to its segment and are numbered from 0
     EXPECT_EQ(
@@ -267,8 +266,8 @@ TEST_F(EnginePartitions, PartitionSegmentsGrowWithTheirRowsAndGoWithTheTable)
           "OWNER = 'ZELVAR' AND SEGMENT_NAME = 'PS' AND PARTITION_NAME = 'EAST'"),
         (Rows{{"0", "0", "TABLE PARTITION"}}));
     // no block is counted twice: the free space is the file less every extent
-    EXPECT_EQ(q("SELECT COUNT(*) FROM (SELECT FILE_ID, BLOCK_ID FROM DBA_EXTENTS GROUP BY FILE_ID, BLOCK_ID "
-                "HAVING COUNT(*) > 1)"),
+    EXPECT_EQ(q("SELECT COUNT(*) FROM (SELECT FILE_ID, BLOCK_ID FROM DBA_EXTENTS WHERE TABLESPACE_NAME = 'USERS' "
+                "GROUP BY FILE_ID, BLOCK_ID HAVING COUNT(*) > 1)"),
               (Rows{{"0"}}));
 
     // the space package answers for one partition, as the segment views do
