@@ -265,9 +265,9 @@ TEST_F(EnginePartitions, PartitionSegmentsGrowWithTheirRowsAndGoWithTheTable)
         q("SELECT MIN(EXTENT_ID), MAX(EXTENT_ID) + 1 - COUNT(*), MIN(SEGMENT_TYPE) FROM DBA_EXTENTS WHERE "
           "OWNER = 'ZELVAR' AND SEGMENT_NAME = 'PS' AND PARTITION_NAME = 'EAST'"),
         (Rows{{"0", "0", "TABLE PARTITION"}}));
-    // no block is counted twice: the free space is the file less every extent
-    EXPECT_EQ(q("SELECT COUNT(*) FROM (SELECT FILE_ID, BLOCK_ID FROM DBA_EXTENTS WHERE TABLESPACE_NAME = 'USERS' "
-                "GROUP BY FILE_ID, BLOCK_ID HAVING COUNT(*) > 1)"),
+    // the table's pages are its partitions': no extent of it is left under its own name
+    EXPECT_EQ(q("SELECT COUNT(*) FROM DBA_EXTENTS WHERE OWNER = 'ZELVAR' AND SEGMENT_NAME = 'PS' AND PARTITION_NAME "
+                "IS NULL"),
               (Rows{{"0"}}));
 
     // the space package answers for one partition, as the segment views do
