@@ -9,6 +9,8 @@
 #include "InstanceAdmin.h"
 #include "IndexUsage.h"
 #include "LibraryCache.h"
+#include "Partitions.h"
+#include "RollbackSegments.h"
 #include "SecurityAdmin.h"
 
 #include <algorithm>
@@ -392,21 +394,26 @@ std::vector<std::pair<std::string, std::string>> adminViews()
     // the file of a block of the database file, and the block's number in that file; a
     // segment of another tablespace is counted in that tablespace's first file
     const std::string first = std::to_string(kFirstFileBlocks);
-    auto fileOf = [&](const std::string& block) {
-        return "CASE WHEN " + tablespace + " = 'SYSTEM' THEN 1 WHEN " + tablespace +
+    auto fileIn = [&](const std::string& ts, const std::string& block) {
+        return "CASE WHEN " + ts + " = 'SYSTEM' THEN 1 WHEN " + ts +
                " <> 'USERS' THEN (SELECT MIN(T.FILE_ID) FROM \"SYS.TS$\" T WHERE T.TABLESPACE_NAME = " +
-               tablespace + ") WHEN " + block + " > " + first + " THEN 5 ELSE 4 END";
+               ts + ") WHEN " + block + " > " + first + " THEN 5 ELSE 4 END";
     };
-    auto blockOf = [&](const std::string& block) {
-        return "CASE WHEN O.OWNER NOT IN ('SYS','SYSTEM') AND " + block + " > " + first + " THEN " + block +
+    auto fileOf = [&](const std::string& block) { return fileIn(tablespace, block); };
+    auto blockIn = [&](const std::string& owner, const std::string& block) {
+        return "CASE WHEN " + owner + " NOT IN ('SYS','SYSTEM') AND " + block + " > " + first + " THEN " + block +
                " - " + first + " ELSE " + block + " END";
     };
-    // the server's own rollback segments take 1 MB; one made by the DBA its first extents
-    const std::string rollbackBytes =
-        "CASE WHEN SEGMENT_ID > 10 THEN INITIAL_EXTENT * MIN_EXTENTS ELSE 1048576 END";
+    auto blockOf = [&](const std::string& block) { return blockIn("O.OWNER", block); };
+    // a rollback segment's size and extents as V$ROLLSTAT counts them (after a shrink too):
+    // its extents but the last take INITIAL_EXTENT, the last the rest
+    const std::string rollbackSegs =
+        "FROM \"SYS.DBA_ROLLBACK_SEGS\" R JOIN (" + rollbackSegmentSizes() + ") Z ON Z.SEGMENT_NAME = R.SEGMENT_NAME";
     const std::string objectExtents =
         "FROM \"SYS.OBJ$\" O JOIN zv_extents E ON E.NAME = O.OWNER || '.' || O.NAME "
-        "WHERE O.TYPE IN ('TABLE','INDEX') AND O.TEMPORARY = 'N'";
+        "WHERE O.TYPE IN ('TABLE','INDEX') AND O.TEMPORARY = 'N' AND " + notPartitioned("O");
+    // a partition's segment: the pages of its rows (Partitions.cpp)
+    const std::string partitionExtents = "FROM (" + partitionExtentRows() + ") X";
     const std::string segments =
         "SELECT O.OWNER AS OWNER, O.NAME AS SEGMENT_NAME, NULL AS PARTITION_NAME, O.TYPE AS SEGMENT_TYPE, " +
         tablespace + " AS TABLESPACE_NAME, " + fileOf("MIN(E.BLOCK_ID)") + " AS HEADER_FILE, " +
@@ -415,10 +422,15 @@ std::vector<std::pair<std::string, std::string>> adminViews()
         "BLOCKS, COUNT(*) AS EXTENTS, 65536 AS INITIAL_EXTENT, 65536 AS NEXT_EXTENT, 1 AS MIN_EXTENTS, "
         "2147483645 AS MAX_EXTENTS, NULL AS PCT_INCREASE, 1 AS FREELISTS, 1 AS FREELIST_GROUPS, " +
         fileOf("MIN(E.BLOCK_ID)") + " AS RELATIVE_FNO, 'DEFAULT' AS BUFFER_POOL " + objectExtents +
-        " GROUP BY O.\"OBJ#\" UNION ALL SELECT OWNER, SEGMENT_NAME, NULL, 'ROLLBACK', TABLESPACE_NAME, "
-        "FILE_ID, BLOCK_ID, " + rollbackBytes + ", " + rollbackBytes + " / 8192, CASE WHEN SEGMENT_ID > 10 THEN "
-        "MIN_EXTENTS ELSE 2 END, INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, NULL, 1, 1, RELATIVE_FNO, "
-        "'DEFAULT' FROM \"SYS.DBA_ROLLBACK_SEGS\"";
+        " GROUP BY O.\"OBJ#\" UNION ALL SELECT X.OWNER, X.TABLE_NAME, X.PARTITION_NAME, 'TABLE PARTITION', "
+        "X.TABLESPACE_NAME, " + fileIn("X.TABLESPACE_NAME", "MIN(X.BLOCK_ID)") + ", " +
+        blockIn("X.OWNER", "MIN(X.BLOCK_ID)") +
+        ", SUM(X.BLOCKS) * 8192, SUM(X.BLOCKS), COUNT(*), 65536, 65536, 1, 2147483645, NULL, 1, 1, " +
+        fileIn("X.TABLESPACE_NAME", "MIN(X.BLOCK_ID)") + ", 'DEFAULT' " + partitionExtents +
+        " GROUP BY X.OWNER, X.TABLE_NAME, X.PARTITION_NAME UNION ALL SELECT R.OWNER, R.SEGMENT_NAME, NULL, "
+        "'ROLLBACK', R.TABLESPACE_NAME, R.FILE_ID, R.BLOCK_ID, Z.BYTES, Z.BYTES / 8192, Z.EXTENTS, "
+        "R.INITIAL_EXTENT, R.NEXT_EXTENT, R.MIN_EXTENTS, R.MAX_EXTENTS, NULL, 1, 1, R.RELATIVE_FNO, 'DEFAULT' " +
+        rollbackSegs;
     views.push_back({"DBA_SEGMENTS", segments});
     views.push_back({"USER_SEGMENTS", "SELECT * FROM (" + segments + ") WHERE OWNER = zv_user()"});
     views.push_back(
@@ -429,9 +441,17 @@ std::vector<std::pair<std::string, std::string>> adminViews()
              " AS FILE_ID, " + blockOf("E.BLOCK_ID") +
              " AS BLOCK_ID, E.BLOCKS * 8192 AS BYTES, E.BLOCKS AS BLOCKS, " + fileOf("E.BLOCK_ID") +
              " AS RELATIVE_FNO " + objectExtents +
-             " UNION ALL SELECT OWNER, SEGMENT_NAME, NULL, 'ROLLBACK', TABLESPACE_NAME, 0, FILE_ID, "
-             "BLOCK_ID, " + rollbackBytes + ", " + rollbackBytes +
-             " / 8192, RELATIVE_FNO FROM \"SYS.DBA_ROLLBACK_SEGS\""});
+             " UNION ALL SELECT X.OWNER, X.TABLE_NAME, X.PARTITION_NAME, 'TABLE PARTITION', X.TABLESPACE_NAME, "
+             "ROW_NUMBER() OVER (PARTITION BY X.OWNER, X.TABLE_NAME, X.PARTITION_NAME ORDER BY X.BLOCK_ID) - 1, " +
+             fileIn("X.TABLESPACE_NAME", "X.BLOCK_ID") + ", " + blockIn("X.OWNER", "X.BLOCK_ID") +
+             ", X.BLOCKS * 8192, X.BLOCKS, " + fileIn("X.TABLESPACE_NAME", "X.BLOCK_ID") + " " + partitionExtents +
+             " UNION ALL SELECT R.OWNER, R.SEGMENT_NAME, NULL, 'ROLLBACK', R.TABLESPACE_NAME, K.N, R.FILE_ID, "
+             "R.BLOCK_ID + K.N * R.INITIAL_EXTENT / 8192, CASE WHEN K.N < Z.EXTENTS - 1 THEN R.INITIAL_EXTENT "
+             "ELSE Z.BYTES - (Z.EXTENTS - 1) * R.INITIAL_EXTENT END, CASE WHEN K.N < Z.EXTENTS - 1 THEN "
+             "R.INITIAL_EXTENT ELSE Z.BYTES - (Z.EXTENTS - 1) * R.INITIAL_EXTENT END / 8192, R.RELATIVE_FNO " +
+             rollbackSegs +
+             " JOIN (WITH RECURSIVE C(N) AS (SELECT 0 UNION ALL SELECT N + 1 FROM C WHERE N < 4095) SELECT N "
+             "FROM C) K ON K.N < Z.EXTENTS"});
     views.push_back({"USER_EXTENTS",
                      "SELECT SEGMENT_NAME, PARTITION_NAME, SEGMENT_TYPE, TABLESPACE_NAME, EXTENT_ID, "
                      "BYTES, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = zv_user()"});

@@ -2,6 +2,7 @@
 // table rebuilt from the catalog when a change needs it.
 
 #include "DdlSupport.h"
+#include "Partitions.h"
 
 namespace zelvar::embedded::ddl {
 
@@ -515,6 +516,7 @@ void rebuildTable(SessionCore& s, const std::string& owner, const std::string& n
         for (const Row& r : idx)
             createIndexPhysical(s, r.str(0), r.str(1));
         guardTableWrites(s, owner, name);
+        makePartitionObjects(s, owner, name);
     } catch (...) {
         restore();
         throw;
@@ -766,6 +768,7 @@ void createTable(Cmd& c, bool temporary)
     SegmentAttrs attrs;
     ClusterPlacement cluster;
     bool inCluster = false;
+    PartitionSpec partitions;
     size_t asAt = c.end;
     while (c.i < c.end) {
         if (readClusterClause(c, cluster)) {
@@ -799,8 +802,12 @@ void createTable(Cmd& c, bool temporary)
             if (c.is("(")) c.i = c.tr.matching(c.i) + 1;
             continue;
         }
-        // partitions are not kept: refused rather than made a plain table
-        if (c.is("PARTITION") && c.t[c.i + 1].is("BY")) c.unimplemented("PARTITION BY", c.i);
+        if (c.is("PARTITION") && c.t[c.i + 1].is("BY")) {
+            if (!partitions.type.empty()) c.error(14027, "ORA-14027: only one PARTITION clause may be specified", c.i);
+            if (temporary) c.error(14451, "ORA-14451: unsupported feature with temporary table", c.i);
+            readPartitionClause(c, partitions);
+            continue;
+        }
         if (c.is("(")) c.i = c.tr.matching(c.i);
         ++c.i;
     }
@@ -885,6 +892,7 @@ void createTable(Cmd& c, bool temporary)
         for (auto& col : cols)
             if (col.notNull) notNullConstraint(c, owner, name, col.name, "");
         c.s.exec(physicalTableSql(c.s, owner, name, phys));
+        if (!partitions.type.empty()) storePartitions(c, owner, name, partitions);
         // the rows keep their values: numbers exact (as the column stores them), dates as dates
         std::string list, names, values;
         for (size_t k = 0; k < cols.size(); ++k) {
@@ -919,6 +927,7 @@ void createTable(Cmd& c, bool temporary)
     refreshNullability(c.s, owner, name);
     c.s.exec(physicalTableSql(c.s, owner, name, phys));
     createNullKeyIndexes(c.s, owner, name);
+    if (!partitions.type.empty()) storePartitions(c, owner, name, partitions);
 }
 
 void dropTableCatalog(SessionCore& s, const std::string& owner, const std::string& name)
@@ -944,6 +953,7 @@ void dropTableCatalog(SessionCore& s, const std::string& owner, const std::strin
           "DELETE FROM \"SYS.VIEW$\" WHERE OWNER=?1 AND VIEW_NAME=?2",
           "DELETE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE IN ('TABLE','VIEW')"})
         execArgs(s, sql, {Value::text(owner), Value::text(name)});
+    dropPartitionCatalog(s, owner, name);
 }
 
 ObjectRef tableAt(Cmd& c)
@@ -1082,6 +1092,7 @@ void alterTable(Cmd& c)
                     s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
                     {Value::text(r.owner), Value::text(r.name), Value::text(col)});
                 if (exists.empty()) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", c.i - 1);
+                refuseKeyColumnDrop(c, r.owner, r.name, col, c.i - 1);
                 execArgs(s, "DELETE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
                          {Value::text(r.owner), Value::text(r.name), Value::text(col)});
                 execArgs(s, "DELETE FROM \"SYS.COM$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
@@ -1178,7 +1189,8 @@ void alterTable(Cmd& c)
                  "UPDATE \"SYS.CCOL$\" SET COLUMN_NAME=?4 WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
                  "COLUMN_NAME=?3",
                  "UPDATE \"SYS.ICOL$\" SET COLUMN_NAME=?4 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
-                 "COLUMN_NAME=?3"})
+                 "COLUMN_NAME=?3",
+                 "UPDATE \"SYS.PARTCOL$\" SET COLUMN_NAME=?4 WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3"})
                 execArgs(s, sql,
                          {Value::text(r.owner), Value::text(r.name), Value::text(from), Value::text(to)});
             s.exec("ALTER TABLE " + quoteIdent(r.phys) + " RENAME COLUMN " + quoteIdent(from) + " TO " +
@@ -1199,7 +1211,10 @@ void alterTable(Cmd& c)
                   "UPDATE \"SYS.TABSTAT$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
                   "UPDATE \"SYS.TABPRIV$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
                   "UPDATE \"SYS.TRIGGER$\" SET TABLE_NAME=?3 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
-                  "UPDATE \"SYS.SEGATTR$\" SET NAME=?3 WHERE OWNER=?1 AND NAME=?2 AND KIND='TABLE'"})
+                  "UPDATE \"SYS.SEGATTR$\" SET NAME=?3 WHERE OWNER=?1 AND NAME=?2 AND KIND='TABLE'",
+                  "UPDATE \"SYS.PARTOBJ$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.TABPART$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2",
+                  "UPDATE \"SYS.PARTCOL$\" SET TABLE_NAME=?3 WHERE OWNER=?1 AND TABLE_NAME=?2"})
                 execArgs(s, sql, {Value::text(r.owner), Value::text(r.name), Value::text(to)});
             s.exec("ALTER TABLE " + quoteIdent(r.phys) + " RENAME TO " + quoteIdent(physName(r.owner, to)));
         }

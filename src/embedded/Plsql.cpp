@@ -1159,13 +1159,26 @@ private:
                 queryRows(s_, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE'",
                           {Value::text(owner), Value::text(table)});
             if (exists.empty()) throw OraError(942, "ORA-00942: table or view does not exist");
+            // a partitioned table's segments are its partitions: one of them is named
+            const std::string partition = args.size() > 10 ? valueText(arg(10)) : std::string();
+            const bool partitioned =
+                !queryRows(s_, "SELECT 1 FROM \"SYS.PARTOBJ$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+                           {Value::text(owner), Value::text(table)})
+                     .empty();
+            if (partitioned && type == "TABLE" && partition.empty())
+                throw OraError(14107, "ORA-14107: partition specification is required for a partitioned object");
+            if (partitioned && type.rfind("TABLE", 0) == 0 &&
+                queryRows(s_, "SELECT 1 FROM \"SYS.TABPART$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND PARTITION_NAME=?3",
+                          {Value::text(owner), Value::text(table), Value::text(partition)})
+                    .empty())
+                throw OraError(2149, "ORA-02149: Specified partition does not exist");
             // the segment's extents as DBA_EXTENTS shows them: every block of a table or
             // index holds its pages, so the high-water mark is the end of the last extent
             auto ext =
                 queryRows(s_,
                           "SELECT FILE_ID, BLOCK_ID, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = ?1 AND "
-                          "SEGMENT_NAME = ?2 ORDER BY EXTENT_ID",
-                          {Value::text(owner), Value::text(name)});
+                          "SEGMENT_NAME = ?2 AND (?3 IS NULL OR ?3 = '' OR PARTITION_NAME = ?3) ORDER BY EXTENT_ID",
+                          {Value::text(owner), Value::text(name), Value::text(partition)});
             int64_t total = 0, lastFile = 0, lastBlock = 0, lastBlocks = 0;
             for (const Row& r : ext) {
                 total += r.num(2);

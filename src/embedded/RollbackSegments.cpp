@@ -60,6 +60,13 @@ std::string rollbackSegmentNames()
     return std::string(ownSegments) + " UNION ALL SELECT SEGMENT_ID, SEGMENT_NAME FROM \"SYS.RBS$\"";
 }
 
+std::string rollbackSegmentSizes()
+{
+    return "SELECT N.SEGMENT_NAME AS SEGMENT_NAME, COALESCE(Z.RSSIZE, N.BASE_SIZE) AS BYTES, MAX(N.MIN_EXTENTS, "
+           "COALESCE(Z.RSSIZE, N.BASE_SIZE) / MAX(N.INITIAL_EXTENT, 1)) AS EXTENTS FROM (" +
+           segmentRows() + ") N LEFT JOIN \"SYS.RBSSIZE$\" Z ON Z.SEGMENT_NAME = N.SEGMENT_NAME";
+}
+
 ViewList rollbackSegmentViews()
 {
     const std::string rows = "(" + segmentRows() +

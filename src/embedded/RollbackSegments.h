@@ -13,6 +13,9 @@ namespace zelvar::embedded {
 void createRollbackSegmentCatalog(SessionCore& s);
 // SELECT of every rollback segment as X (its number) and SEGMENT_NAME.
 std::string rollbackSegmentNames();
+// SELECT of every rollback segment's SEGMENT_NAME with its size (BYTES) and EXTENTS, as
+// V$ROLLSTAT counts them (a shrink brings them down).
+std::string rollbackSegmentSizes();
 // DBA_ROLLBACK_SEGS and V_$ROLLSTAT over them.
 ViewList rollbackSegmentViews();
 

@@ -4,6 +4,7 @@
 #include "CivilDate.h"
 #include "Decimal.h"
 #include "EngineInternal.h"
+#include "Partitions.h"
 #include "SqlTokenizer.h"
 
 #include <cmath>
@@ -1559,6 +1560,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
     registerRawFunctions(db);
     registerDatetimeCollation(db);
     registerIntervalFunctions(db);
+    registerPartitionFunctions(db);
     struct F {
         const char* name;
         int args;

@@ -6,6 +6,7 @@
 #include "DdlSupport.h"
 #include "IndexUsage.h"
 #include "InstanceAdmin.h"
+#include "Partitions.h"
 #include "RollbackSegments.h"
 #include "TablespaceAdmin.h"
 
@@ -499,6 +500,7 @@ void createStorageCatalog(SessionCore& s)
     createRollbackSegmentCatalog(s);
     createTablespaceCatalog(s);
     createClusterCatalog(s);
+    createPartitionCatalog(s);
     if (!hasRows(s, "SELECT 1 FROM pragma_table_info('SYS.TS$') WHERE name='ONLINE_STATUS'"))
         s.exec("ALTER TABLE \"SYS.TS$\" ADD COLUMN ONLINE_STATUS VARCHAR2(7)");
 }
@@ -554,6 +556,7 @@ ViewList storageViews()
     for (auto& v : indexUsageViews())
         views.push_back(std::move(v));
     mergeViews(views, tablespaceViews());
+    mergeViews(views, partitionViews());
     return views;
 }
 

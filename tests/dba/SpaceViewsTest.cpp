@@ -5,6 +5,7 @@
 #include "components/ListViewEx.h"
 #include "components/NumberEdit.h"
 #include "core/Lookups.h"
+#include "core/ObjectTypes.h"
 #include "core/RecordLists.h"
 #include "core/StatementExec.h"
 #include "dba/ChgTabspace.h"
@@ -20,6 +21,7 @@
 #include "shell/WindowOpeners.h"
 
 #include <QProgressBar>
+#include <functional>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -87,6 +89,24 @@ protected:
     QList<QStringList> browserRows;
     int browserSelected = -1;
 };
+
+// Orders of the demo schema's shape, kept in a partition per year: the rows of 2024 in turns
+// with those of 2025, so that each partition's extents interleave with the other's.
+void makePartitionedOrders(const std::function<void(const QString&)>& sql)
+{
+    sql(QStringLiteral("CREATE TABLE ZELVAR.SV_ORDERS_PT (ORDER_ID NUMBER(8), CUSTOMER_ID NUMBER(6), ORDER_DATE "
+                       "DATE NOT NULL, STATUS VARCHAR2(10), NOTE VARCHAR2(400)) PARTITION BY RANGE (ORDER_DATE) "
+                       "(PARTITION P2024 VALUES LESS THAN (TO_DATE('2025-01-01', 'YYYY-MM-DD')), "
+                       "PARTITION P2025 VALUES LESS THAN (TO_DATE('2026-01-01', 'YYYY-MM-DD')), "
+                       "PARTITION PMAX VALUES LESS THAN (MAXVALUE))"));
+    for (int k = 0; k < 300; ++k)
+        sql(QStringLiteral("INSERT INTO ZELVAR.SV_ORDERS_PT VALUES (%1, 1, TO_DATE('%2-03-01', 'YYYY-MM-DD') + %3, "
+                           "'NEW', RPAD('n', 390, 'n'))")
+                .arg(k)
+                .arg((k / 50) % 2 == 0 ? 2024 : 2025)
+                .arg(k % 200));
+    sql(QStringLiteral("COMMIT"));
+}
 
 } // namespace
 
@@ -479,6 +499,46 @@ TEST_F(SpaceViewsTest, FragmentationColoursAndWalksTheBrowser)
     EXPECT_FALSE(plain.btnDown->isVisible());
 }
 
+TEST_F(SpaceViewsTest, PartitionRowsListedAndTheirFragmentationOpensNothing)
+{
+    makePartitionedOrders([this](const QString& text) { sql(text); });
+    sql(QStringLiteral("CREATE TABLE ZELVAR.SV_PLAIN (ID NUMBER)"));
+    UserNameList = {QStringLiteral("SYSTEM"), QStringLiteral("ZELVAR")};
+    auto* view = new TfrmExtentsView();
+    view->cmbObjectType->setCurrentText(QStringLiteral("TABLE PARTITION"));
+    view->cmbSchema->setCurrentIndex(2);
+    view->btnReferenceClick();
+    QStringList objects;
+    for (const TExtentsInfo& r : view->Records()) {
+        EXPECT_EQ(r.Type, QStringLiteral("TABLE PARTITION"));
+        EXPECT_GT(r.Extents, 0);
+        objects << r.Object;
+    }
+    objects.sort();
+    EXPECT_EQ(objects, (QStringList{"SV_ORDERS_PT:P2024", "SV_ORDERS_PT:P2025", "SV_ORDERS_PT:PMAX"}));
+
+    // the fragmentation command passes the row's object and type on: the type of a partition
+    // row is none of table, index and cluster, for which alone the view opens
+    auto* partitionRow = findRow(view->lvExtentsView, 0, QStringLiteral("SV_ORDERS_PT:P2024"));
+    ASSERT_NE(partitionRow, nullptr);
+    view->lvExtentsView->clearSelection();
+    partitionRow->setSelected(true);
+    view->PreparePopup();
+    EXPECT_TRUE(view->mFragment->isVisible());
+    const int partitionType = ObjectTypeCodeOf(partitionRow->text(2));
+    EXPECT_NE(partitionType, 0);
+    EXPECT_NE(partitionType, 1);
+    EXPECT_NE(partitionType, 14);
+    view->cmbObjectType->setCurrentText(QStringLiteral("TABLE"));
+    view->btnReferenceClick();
+    auto* tableRow = findRow(view->lvExtentsView, 0, QStringLiteral("SV_PLAIN"));
+    ASSERT_NE(tableRow, nullptr);
+    EXPECT_EQ(ObjectTypeCodeOf(tableRow->text(2)), 0);
+    // the partitioned table itself has no segment
+    EXPECT_EQ(findRow(view->lvExtentsView, 0, QStringLiteral("SV_ORDERS_PT")), nullptr);
+    delete view;
+}
+
 TEST_F(SpaceViewsTest, HighWaterMarkShowsTheFiguresAndTheFiles)
 {
     sql(QStringLiteral("CREATE TABLESPACE SV_HWM DATAFILE '/data/sv_hwm.dbf' SIZE 3M"));
@@ -603,6 +663,14 @@ TEST_F(SpaceViewsTest, Screenshots)
     view->btnReferenceClick();
     grab(view, "extents-view.png");
     delete view;
+
+    makePartitionedOrders([this](const QString& text) { sql(text); });
+    auto* partitions = new TfrmExtentsView();
+    partitions->resize(1000, 500);
+    partitions->cmbSchema->setCurrentIndex(2);
+    partitions->btnReferenceClick();
+    grab(partitions, "extents-view-partitions.png");
+    delete partitions;
 
     TfrmFragment fragment;
     fragment.SetOwnerName(QStringLiteral("ZELVAR"));

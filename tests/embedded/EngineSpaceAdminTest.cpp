@@ -54,6 +54,25 @@ TEST_F(EngineSpaceAdmin, RollbackSegmentIsMadeAlteredShrunkAndDropped)
         errorOf(*dba, "CREATE ROLLBACK SEGMENT RB_B TABLESPACE RBS_TS STORAGE(INITIAL 64K OPTIMAL 64K)").code,
         1603);
 
+    // every online segment has the same size and extents in DBA_SEGMENTS as in V$ROLLSTAT,
+    // and its extents add up to it
+    auto sizesAgree = [&] {
+        EXPECT_EQ(q("SELECT S.SEGMENT_NAME, S.BYTES, S.BLOCKS * 8192, S.EXTENTS FROM DBA_SEGMENTS S, "
+                    "DBA_ROLLBACK_SEGS R WHERE S.SEGMENT_TYPE = 'ROLLBACK' AND R.SEGMENT_NAME = S.SEGMENT_NAME AND "
+                    "R.STATUS = 'ONLINE' ORDER BY 1"),
+                  q("SELECT R.SEGMENT_NAME, V.RSSIZE, V.RSSIZE, V.EXTENTS FROM DBA_ROLLBACK_SEGS R, V$ROLLSTAT V "
+                    "WHERE V.USN = R.SEGMENT_ID ORDER BY 1"));
+        EXPECT_EQ(q("SELECT SEGMENT_NAME, BYTES, EXTENTS FROM DBA_SEGMENTS WHERE SEGMENT_TYPE = 'ROLLBACK' ORDER BY 1"),
+                  q("SELECT SEGMENT_NAME, SUM(BYTES), COUNT(*) FROM DBA_EXTENTS WHERE SEGMENT_TYPE = 'ROLLBACK' "
+                    "GROUP BY SEGMENT_NAME ORDER BY 1"));
+    };
+    sizesAgree();
+    auto undoFree = [&] {
+        return std::atoll(
+            q("SELECT SUM(BYTES) FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME = 'UNDOTBS1'")[0][0].c_str());
+    };
+    const long long freeBefore = undoFree();
+
     // a shrink brings an online segment down to the size asked for, not below its smallest
     const Rows before = q("SELECT RSSIZE FROM V$ROLLSTAT WHERE USN = 1");
     ASSERT_EQ(before, (Rows{{"311296"}}));
@@ -61,6 +80,11 @@ TEST_F(EngineSpaceAdmin, RollbackSegmentIsMadeAlteredShrunkAndDropped)
     EXPECT_EQ(q("SELECT RSSIZE, SHRINKS FROM V$ROLLSTAT WHERE USN = 1"), (Rows{{"245760", "1"}}));
     run("ALTER ROLLBACK SEGMENT \"_SYSSMU1$\" SHRINK TO 1K");
     EXPECT_EQ(q("SELECT RSSIZE, SHRINKS FROM V$ROLLSTAT WHERE USN = 1"), (Rows{{"229376", "2"}}));
+    // the server's own segment shrank in the segment views too, and its space is free again
+    EXPECT_EQ(q("SELECT BYTES, EXTENTS FROM DBA_SEGMENTS WHERE SEGMENT_NAME = '_SYSSMU1$'"),
+              (Rows{{"229376", "2"}}));
+    sizesAgree();
+    EXPECT_EQ(undoFree(), freeBefore + (311296 - 229376));
     run("ALTER ROLLBACK SEGMENT RB_A OFFLINE");
     EXPECT_EQ(errorOf(*dba, "ALTER ROLLBACK SEGMENT RB_A SHRINK").code, 1598);
 
