@@ -20,6 +20,7 @@
 #include "core/SettingsOutput.h"
 #include "core/SettingsValues.h"
 #include "grid/Wextable.h"
+#include "grid/WextableEdit.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "oci/OCIErrors.h"

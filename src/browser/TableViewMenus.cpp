@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
