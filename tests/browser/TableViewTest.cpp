@@ -8,6 +8,7 @@
 #include "browser/ObjectList.h"
 #include "browser/TableView.h"
 #include "components/DBVGrid.h"
+#include "components/DBVGridInput.h"
 #include "components/NumberEdit.h"
 #include "core/DataModule.h"
 #include "core/Settings.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QSpinBox>
 #include <QImage>
 #include <QComboBox>
 #include <QKeyEvent>

@@ -7,6 +7,7 @@
 
 #include "browser/TableView.h"
 #include "components/DBVGrid.h"
+#include "components/DBVGridInput.h"
 #include "grid/Wextable.h"
 #include "oci/OCIDataSet.h"
 #include "shell/CommonFrameDBGrid.h"
