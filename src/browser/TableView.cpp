@@ -1010,6 +1010,8 @@ void TfrmTableView::closeEvent(QCloseEvent* event)
 
 bool TfrmTableView::eventFilter(QObject* watched, QEvent* event)
 {
+    // Nothing of the window is asked while it is being built or taken down.
+    if (FDestroyed || !FGridFrame) return TfrmBaseClassMDIForm::eventFilter(watched, event);
     try {
         if (watched == cmbFilter->lineEdit() || watched == cmbFilter) {
             if (event->type() == QEvent::KeyPress) {
@@ -1069,7 +1071,7 @@ bool TfrmTableView::eventFilter(QObject* watched, QEvent* event)
                     SelectItemPopup->popup(editor->mapToGlobal(pos));
                 });
             }
-        } else if (watched == FGridFrame->DBGrid &&
+        } else if (FGridFrame && watched == FGridFrame->DBGrid &&
                    (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)) {
             UpdateToolButtons();
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {

@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -158,6 +159,8 @@ void TfrmTableView::buildPopups()
     // Help contexts of the controls (F1 asks the control with the focus).
     using zelvar::platform::setHelpContext;
     setHelpContext(cmbFilter, 52);
+    // F1 typed in the combo's edit box opens the filter's page.
+    setHelpContext(cmbFilter->lineEdit(), 50);
     setHelpContext(FilterGrid, 50);
     setHelpContext(grid, 54);
     setHelpContext(FGridFrame->InpRecNo, 54);

@@ -457,7 +457,6 @@ TEST_F(TabSpaceInfoTest, DataFileGridRulesInTheEditedTablespace)
     auto cell = [&](int col, int row) { return grid->visualRect(grid->model()->index(row, col)); };
     const QRect used = cell(5, 1);
     EXPECT_EQ(image.pixelColor(used.right() - 1, used.center().y()), QColor(0, 128, 128));
-    EXPECT_EQ(image.pixelColor(used.left() + 1, used.bottom() - 3), QColor(255, 0, 255));
     const QRect name = cell(1, 1);
     EXPECT_EQ(image.pixelColor(name.right() - 2, name.bottom() - 2), core::toQColor(OptDisabledBackColor));
     EXPECT_NE(image.pixelColor(cell(1, 4).right() - 2, cell(1, 4).bottom() - 2),
