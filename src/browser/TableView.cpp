@@ -2,6 +2,7 @@
 
 #include "browser/FetchDialog.h"
 #include "browser/TableDefinition.h"
+#include "components/DBSearch.h"
 #include "components/DBVGrid.h"
 #include "components/DBVGridInput.h"
 #include "components/DataSourceEx.h"
@@ -19,6 +20,7 @@
 #include "core/SettingsOutput.h"
 #include "core/SettingsValues.h"
 #include "grid/Wextable.h"
+#include "grid/WextableEdit.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "oci/OCIErrors.h"
@@ -35,7 +37,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QChildEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -160,6 +164,17 @@ void TfrmTableView::buildForm()
     btnCommentsEditor = toolButton(pnlButtons, "btnCommentsEditor", QStringLiteral("コメント編集"),
                                    QStringLiteral("コメント"));
     btnView = toolButton(pnlButtons, "btnView", QStringLiteral("定義情報ビュー"), QStringLiteral("定義"));
+    btnRecFind = toolButton(pnlButtons, "btnRecFind", QStringLiteral("検索"));
+    btnRecFindNex = toolButton(pnlButtons, "btnRecFindNex", QStringLiteral("次を検索"));
+    btnData = toolButton(pnlButtons, "btnData", QStringLiteral("グリッドの列幅をデータ幅に調整"),
+                         QStringLiteral("データ幅"));
+    btnData->setCheckable(true);
+    btnData->setProperty("tag", 1);
+    btnHeader = toolButton(pnlButtons, "btnHeader", QStringLiteral("グリッドの列幅を列名に調整"),
+                           QStringLiteral("列名幅"));
+    btnHeader->setCheckable(true);
+    btnHeader->setProperty("tag", 2);
+    btnHelp = toolButton(pnlButtons, "btnHelp", QStringLiteral("ヘルプ"));
     h->addStretch(1);
     v->addWidget(pnlButtons);
 
@@ -297,6 +312,13 @@ void TfrmTableView::buildForm()
     for (QToolButton* b : {btnCommentsEditor, btnExportData})
         zelvar::shell::markCommandUnbuilt(b);
     connect(btnPropertie, &QToolButton::clicked, this, [this] { btnPropertieClick(); });
+    connect(btnExportData, &QToolButton::clicked, this, [this] { btnExportDataClick(); });
+    connect(btnRecFind, &QToolButton::clicked, this, [this] { btnRecFindClick(); });
+    connect(btnRecFindNex, &QToolButton::clicked, this, [this] { btnRecFindNexClick(); });
+    connect(btnData, &QToolButton::clicked, this, [this] { btnDataClick(); });
+    connect(btnHeader, &QToolButton::clicked, this, [this] { btnHeaderClick(); });
+    connect(btnHelp, &QToolButton::clicked, this, [this] { btnHelpClick(); });
+    buildPopups();
     connect(btnGrant, &QToolButton::clicked, this, [this] { btnGrantClick(); });
 
     FilterGrid->OnCheckCellClick = [this](QObject*, int, int, bool) { UpdateToolButtons(); };
@@ -305,6 +327,11 @@ void TfrmTableView::buildForm()
     };
     FilterGrid->viewport()->installEventFilter(this);
     FilterGrid->installEventFilter(this);
+    // Moving to a cell decides whether it may be edited.
+    connect(FilterGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) FilterGridSelectCell(current.column(), current.row());
+            });
     cmbFilter->lineEdit()->installEventFilter(this);
     cmbFilter->installEventFilter(this);
     connect(cmbFilter, qOverload<int>(&QComboBox::activated), this, [this](int i) { cmbFilterCloseUp(i); });
@@ -330,6 +357,11 @@ void TfrmTableView::FormCreate()
     };
     FGridFrame->OnRecordMove = [this] { UpdateRecordButtons(); };
     FGridFrame->DBGrid->installEventFilter(this);
+    // The search and sort buttons follow the grid's current column, focus and cell range.
+    FGridFrame->DBGrid->OnColEnter = [this](QObject*) { UpdateToolButtons(); };
+    FGridFrame->DBGrid->OnKeyDown = [this](QObject*, int&, Qt::KeyboardModifiers) {
+        QMetaObject::invokeMethod(this, [this] { UpdateToolButtons(); }, Qt::QueuedConnection);
+    };
     setWindowTitle(QualifyForCaption(1, FOwnerName, FObjectName));
     FDictionaryView = false;
     loadSideFiles();
@@ -527,6 +559,8 @@ void TfrmTableView::ApplySettings()
     }
     for (int c = colShow; c <= colSortPos; ++c)
         cols[c]->SetColor(toQColor(OptSheetBackColor));
+    btnData->setChecked(!OptSizeColToHeader);
+    btnHeader->setChecked(OptSizeColToHeader);
 }
 
 void TfrmTableView::FillFilterGrid()
@@ -822,9 +856,11 @@ void TfrmTableView::btnVerticalClick()
     const bool vertical = !grid->Vertical();
     grid->SetVertical(vertical);
     btnVertical->setChecked(vertical);
+    btnData->setEnabled(!vertical && FGridFrame->qyTableView->Active());
+    btnHeader->setEnabled(btnData->isEnabled());
     if (vertical) {
         grid->SetDefaultColWidth(OptDefaultColWidth);
-    } else if (FGridFrame->FitToTitles) {
+    } else if (btnHeader->isChecked()) {
         grid->FitColumnsToTitles();
     } else {
         grid->FitColumnsToData();
@@ -849,8 +885,10 @@ void TfrmTableView::FilterGridPicklistCloseUp(int col, int row, const QString& v
         if (value.isEmpty() || value == FilterGrid->Cells(colOp, row)) return;
         FilterGrid->SetCells(colOp, row, value);
         if (!value.contains(QLatin1String("BETWEEN"))) FilterGrid->SetCells(colUpper, row, QString());
-        // An IS NULL keeps the typed values (greyed, left out of the condition).
-        if (!value.contains(QLatin1String("NULL")) && !value.contains(QLatin1String("BETWEEN"))) {
+        // An operator without NULL starts its values afresh; under IS NULL and IS NOT NULL the
+        // typed values are kept (greyed, left out of the condition).
+        if (!value.contains(QLatin1String("NULL"))) {
+            FilterGrid->SetCells(colLower, row, QString());
             FilterGrid->SetCells(colUpper, row, QString());
         }
     } else if (col == colSortDir) {
@@ -859,14 +897,15 @@ void TfrmTableView::FilterGridPicklistCloseUp(int col, int row, const QString& v
         else if (!value.isEmpty())
             FilterGrid->SetCells(colSortDir, row, value);
     }
+    FilterGridSelectCell(FilterGrid->Col(), FilterGrid->Row());
     FilterGrid->viewport()->update();
 }
 
 void TfrmTableView::UpdateToolButtons()
 {
     const bool open = FGridFrame->qyTableView->Active();
-    for (QToolButton* b :
-         {btnPrint, btnPreview, btnAscending, btnDescending, btnSelFilter, btnFilterExec, btnFilter})
+    for (QToolButton* b : {btnPrint, btnPreview, btnAscending, btnDescending, btnSelFilter, btnFilterExec,
+                           btnFilter, btnRecFind, btnRecFindNex})
         b->setEnabled(false);
     btnView->setEnabled(open);
     zelvar::shell::setCommandEnabled(btnPropertie, open && (FObjectType == 0 || FObjectType == 2));
@@ -876,9 +915,18 @@ void TfrmTableView::UpdateToolButtons()
     btnPreview->setEnabled(true);
     btnFilter->setEnabled(true);
     btnFilterExec->setEnabled(true);
-    btnAscending->setEnabled(true);
-    btnDescending->setEnabled(true);
-    btnSelFilter->setEnabled(true);
+    zelvar::shell::setCommandEnabled(btnExportData, !ReadOnlyLogon);
+    zelvar::shell::setCommandEnabled(btnCommentsEditor, !ReadOnlyLogon);
+    TVDBGrid* grid = FGridFrame->DBGrid;
+    const bool noRange = grid->CellSelectionKind() == 0;
+    btnAscending->setEnabled(noRange);
+    btnDescending->setEnabled(noRange);
+    btnSelFilter->setEnabled(noRange);
+    const bool gridActive = grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget());
+    btnRecFind->setEnabled(gridActive && noRange);
+    TField* field = grid->GetSelectedField();
+    btnRecFindNex->setEnabled(gridActive && noRange && field &&
+                              FGridFrame->DbSearch->LocateInfo().FieldName == field->FieldName());
 }
 
 void TfrmTableView::UpdateRecordButtons()
@@ -886,6 +934,8 @@ void TfrmTableView::UpdateRecordButtons()
     TOCIQuery* q = FGridFrame->qyTableView;
     const bool open = q->Active();
     btnVertical->setEnabled(open);
+    btnData->setEnabled(open && !FGridFrame->DBGrid->Vertical());
+    btnHeader->setEnabled(btnData->isEnabled());
     btnCommit->setEnabled(open && FEditDown && btnEdit->isEnabled() && !OptAutoCommit);
     btnRollback->setEnabled(btnCommit->isEnabled());
     if (!FFetchAll || ReadOnlyLogon) btnEdit->setEnabled(false);
@@ -960,10 +1010,16 @@ void TfrmTableView::closeEvent(QCloseEvent* event)
 
 bool TfrmTableView::eventFilter(QObject* watched, QEvent* event)
 {
+    // Nothing of the window is asked while it is being built or taken down.
+    if (FDestroyed || !FGridFrame) return TfrmBaseClassMDIForm::eventFilter(watched, event);
     try {
         if (watched == cmbFilter->lineEdit() || watched == cmbFilter) {
             if (event->type() == QEvent::KeyPress) {
                 auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_F1) {
+                    if (frmMain) frmMain->ShowHelpTopic(this, 15, 50);
+                    return true;
+                }
                 if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                     !cmbFilter->view()->isVisible()) {
                     cmbFilterEnter();
@@ -980,23 +1036,44 @@ bool TfrmTableView::eventFilter(QObject* watched, QEvent* event)
                     return true;
                 }
             }
-        } else if (watched == FilterGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        } else if (watched == FilterGrid->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                                          event->type() == QEvent::MouseButtonDblClick)) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QModelIndex index = FilterGrid->indexAt(mouse->position().toPoint());
-            if (index.isValid() && index.column() == colSortPos) {
+            if (index.isValid()) {
+                FilterGridMouseDown(index.column(), index.row());
+                FilterGridSelectCell(index.column(), index.row());
+            }
+            if (index.isValid() && index.column() == colSortPos && event->type() == QEvent::MouseButtonPress &&
+                mouse->button() == Qt::LeftButton) {
+                FilterGrid->MoveCurrent(index.column(), index.row());
                 FilterGridClick(index.column(), index.row());
                 return true;
             }
-        } else if (watched == FilterGrid && event->type() == QEvent::KeyPress) {
+        } else if ((watched == FilterGrid ||
+                    (FilterGrid->InplaceEditor() && watched == FilterGrid->InplaceEditor())) &&
+                   event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const int col = FilterGrid->Col();
-            if (key->key() == Qt::Key_Delete && col == colOp) {
-                FilterGrid->SetCells(colOp, FilterGrid->Row(), QStringLiteral("="));
+            if (key->key() == Qt::Key_F5) {
+                btnRefreshClick();
                 return true;
             }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && col >= colOp &&
-                col <= colSortDir && btnFilterExec->isChecked())
-                SetFilterActive(false);
+            if (FilterGridKeyPress(key)) return true;
+        } else if (watched == FilterGrid->viewport() && event->type() == QEvent::ChildPolished) {
+            // The grid's in-place editor, made on first use: its keys follow the grid's
+            // rules and its pop-up is the filter grid's menu.
+            auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child());
+            if (editor && !editor->property("filterRules").toBool()) {
+                editor->setProperty("filterRules", true);
+                editor->installEventFilter(this);
+                editor->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& pos) {
+                    SelectItemPopup->popup(editor->mapToGlobal(pos));
+                });
+            }
+        } else if (FGridFrame && watched == FGridFrame->DBGrid &&
+                   (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)) {
+            UpdateToolButtons();
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
             btnRefreshClick();
             return true;

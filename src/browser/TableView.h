@@ -15,6 +15,10 @@
 class QComboBox;
 class QLabel;
 class QAction;
+class QMenu;
+class QKeyEvent;
+class QRect;
+class QPainter;
 class QLineEdit;
 class QSplitter;
 class QStackedWidget;
@@ -56,6 +60,35 @@ public:
     QToolButton* btnCommentsEditor;
     QToolButton* btnView;
     QToolButton* btnClose;
+    QToolButton* btnRecFind;
+    QToolButton* btnRecFindNex;
+    QToolButton* btnData;
+    QToolButton* btnHeader;
+    QToolButton* btnHelp;
+    // The data grid's pop-up menu.
+    QMenu* GridPopup = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* Preview1 = nullptr;
+    QAction* ExportData1 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* DoNull1 = nullptr;
+    QAction* RecFind1 = nullptr;
+    QAction* RecFindNext1 = nullptr;
+    QAction* Option1 = nullptr;
+    QAction* Help1 = nullptr;
+    // The filter grid's pop-up menu.
+    QMenu* SelectItemPopup = nullptr;
+    QAction* mnuCut1 = nullptr;
+    QAction* mnuCopy1 = nullptr;
+    QAction* mnuPaste1 = nullptr;
+    QAction* mnuColumnCopy1 = nullptr;
+    QAction* mnuClearFilterValue1 = nullptr;
+    QAction* mnuSelectAll1 = nullptr;
+    QAction* mnuNotSelectAll1 = nullptr;
+    QAction* mnuOption1 = nullptr;
+    QAction* mnuHelp1 = nullptr;
     QSplitter* WinSplit;
     QWidget* pnlFilter;
     TWextable* FilterGrid;
@@ -89,6 +122,9 @@ public:
     bool FFetchAll = true;
     bool FDictionaryView = false;
     bool FDefinitionLoaded = false;
+    // The filter grid cell last hit by the mouse.
+    int FFilterRow = 0;
+    int FFilterCol = 0;
 
     // --- operations ------------------------------------------------------------------------
     void FormShow();
@@ -123,6 +159,31 @@ public:
     void FilterGridPicklistCloseUp(int col, int row, const QString& value);
     void UpdateToolButtons();
     void UpdateRecordButtons();
+    // --- pop-up menus, the filter grid's rules, search, width modes and help (TableViewMenus.cpp)
+    void GridPopupPopup();
+    void SelectItemPopupPopup();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void DoNull1Click();
+    void Option1Click();
+    void mnuColumnCopy1Click();
+    void mnuClearFilterValue1Click();
+    // Tag 1 marks every column for display, tag 2 none.
+    void mnuSelectAllClick(int tag);
+    void btnRecFindClick();
+    void btnRecFindNexClick();
+    void btnExportDataClick();
+    void btnDataClick();
+    void btnHeaderClick();
+    void btnHelpClick();
+    // Whether the filter grid cell may be edited; sets the grid's editing option by it.
+    bool FilterGridSelectCell(int col, int row);
+    // Paints the value cells that do not count under the row's operator in the disabled colour.
+    void FilterGridDrawCell(QPainter* painter, int col, int row, const QRect& rect);
+    // The filter grid's key rules; true when the key is swallowed.
+    bool FilterGridKeyPress(QKeyEvent* key);
+    void FilterGridMouseDown(int col, int row);
     // The statement of the pick-up commands (formatted as the main window formats SQL).
     QString SqlPickupText() const;
     void SetStatus(const QString& text, bool error);
@@ -140,6 +201,13 @@ protected:
 private:
     void buildForm();
     void buildDefinitionFace(QWidget* body);
+    void buildPopups();
+    // The filter grid editor's selection when its pop-up opened (the menu takes the
+    // focus, and the editor selects all when it gets it back).
+    int FEditorSelStart = -1;
+    int FEditorSelLength = 0;
+    bool filterEditorInValueColumn() const;
+    void restoreFilterEditorSelection();
     void FormCreate();
     void FormDestroy();
     void loadSideFiles();

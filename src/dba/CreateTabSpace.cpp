@@ -9,9 +9,13 @@
 #include "core/PrivilegeActions.h"
 #include "core/ProgramLists.h"
 #include "core/Settings.h"
+#include "core/SettingsOutput.h"
 #include "core/StatementExec.h"
 #include "core/StorageAdmin.h"
 #include "grid/Wextable.h"
+#include "grid/WextableEdit.h"
+#include "core/SettingsValues.h"
+#include "platform/MessageBox.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIErrors.h"
 #include "platform/Format.h"
@@ -20,10 +24,18 @@
 #include "shell/MainHooks.h"
 
 #include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <cmath>
@@ -140,6 +152,31 @@ void splitInto(qint64 bytes, QString& value, QString& unit)
     unit = u == 0 ? QStringLiteral("MB") : u == 1 ? QStringLiteral("KB") : QString();
 }
 
+// The data file grid's cells: the grid's own drawing, then the dialog's over it.
+class DataFileGridDelegate : public QStyledItemDelegate {
+public:
+    DataFileGridDelegate(TWextable* grid, TfrmCreateTabSpace* dialog)
+        : QStyledItemDelegate(grid), grid_(grid), dialog_(dialog)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (grid_->DefaultDrawing()) grid_->DrawCell(painter, option.rect, index.column(), index.row());
+        dialog_->DataFileGridDrawCell(painter, index.column(), index.row(), option.rect);
+    }
+
+private:
+    TWextable* grid_;
+    TfrmCreateTabSpace* dialog_;
+};
+
+// Compares list texts as numbers (the size columns).
+int compareNumbers(const QString& a, const QString& b)
+{
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
 TListViewEx* makeList(QWidget* parent, const char* name, const QStringList& columns)
 {
     auto* list = new TListViewEx(parent);
@@ -199,7 +236,13 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
         column->SetReadOnly(c == colIcon || c == colUsed || c == colState);
         DataFileGrid->SetColWidths(c, widths[c]);
     }
+    DataFileGrid->Columns()[colMax]->SetButtonStyle(cbsPickList);
     DataFileGrid->Columns()[colMax]->PickList() = QStringList{QString(), QStringLiteral("UNLIMITED")};
+    for (int c : {colSize, colNext}) {
+        DataFileGrid->Columns()[c]->SetFormat(cfNumber);
+        DataFileGrid->Columns()[c]->SetAlignment(taRightJustify);
+    }
+    DataFileGrid->setItemDelegate(new DataFileGridDelegate(DataFileGrid, this));
     DataFileGrid->setMinimumHeight(120);
     whole->addWidget(DataFileGrid, 1);
 
@@ -260,6 +303,42 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
     auto* fl = new QVBoxLayout(tabFree);
     lvFree = makeList(tabFree, "lvFree", {QStringLiteral("データ･ファイル"), QStringLiteral("サイズ(KB)")});
     fl->addWidget(lvFree);
+    lvObject->OnCustomSort = [](QObject*, int col, const QString& a, const QString& b, int& res, bool& handled) {
+        if (col != 3) return;
+        res = compareNumbers(a, b);
+        handled = true;
+    };
+    lvFree->OnCustomSort = [](QObject*, int col, const QString& a, const QString& b, int& res, bool& handled) {
+        if (col != 1) return;
+        res = compareNumbers(a, b);
+        handled = true;
+    };
+    ObjectPopup = new QMenu(this);
+    ObjectPopup->setObjectName(QStringLiteral("ObjectPopup"));
+    mnuSelectAll = ObjectPopup->addAction(QStringLiteral("すべてを選択"));
+    mnuSelectAll->setObjectName(QStringLiteral("mnuSelectAll"));
+    mnuSelectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    mnuCopyList = ObjectPopup->addAction(QStringLiteral("リストのコピー"));
+    mnuCopyList->setObjectName(QStringLiteral("mnuCopyList"));
+    mnuCopyList->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    ObjectPopup->addSeparator();
+    mnuHelp = ObjectPopup->addAction(QStringLiteral("ヘルプ(&H)"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    // The help item has no page of its own; it stays, greyed, as the menu's last item.
+    mnuHelp->setEnabled(false);
+    connect(ObjectPopup, &QMenu::aboutToShow, this, [this] { ObjectPopupPopup(); });
+    connect(mnuSelectAll, &QAction::triggered, this, [this] {
+        if (TListViewEx* list = popupList()) list->selectAll();
+    });
+    connect(mnuCopyList, &QAction::triggered, this, [this] {
+        if (TListViewEx* list = popupList(); list && frmMain) frmMain->CopyListViewText(list);
+    });
+    for (TListViewEx* list : {lvObject, lvFree}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list](const QPoint& pos) { ObjectPopup->popup(list->viewport()->mapToGlobal(pos)); });
+        list->installEventFilter(this);
+    }
     pgCreateTabSpace->addTab(tabObject, QStringLiteral(" 格納オブジェクト "));
     pgCreateTabSpace->addTab(tabFree, QStringLiteral(" 空き容量 "));
     layout->addWidget(pgCreateTabSpace, 1);
@@ -301,6 +380,16 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
     for (QCheckBox* b : {cbOnline, cbRedo, cbReadOnly})
         connect(b, &QCheckBox::toggled, this, changed);
     DataFileGrid->OnChange = [this](QObject*) { UpdateApplyButton(); };
+    // Every cell written, by the editor, a pick list or the dialog, counts as an edit.
+    connect(DataFileGrid->model(), &QAbstractItemModel::dataChanged, this, [this] { UpdateApplyButton(); });
+    connect(DataFileGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) DataFileGridSelectCell(current.column(), current.row());
+            });
+    DataFileGrid->installEventFilter(this);
+    DataFileGrid->viewport()->installEventFilter(this);
+    for (QCheckBox* b : {cbOnline, cbRedo, cbReadOnly})
+        b->installEventFilter(this);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnAPPLY, &QPushButton::clicked, this, [this] { btnAPPLYClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
@@ -355,6 +444,7 @@ void TfrmCreateTabSpace::FormShow()
             b->setCurrentIndex(1);
         btnCoalesce->hide();
         FLoaded.rows.clear();
+        FUsedMb.clear();
         FLoaded.minExtlenUnit = FLoaded.initialUnit = FLoaded.nextUnit = QStringLiteral("KB");
         InpTabSpaceName->setFocus();
     } else {
@@ -373,6 +463,7 @@ bool TfrmCreateTabSpace::LoadTablespace()
 {
     QList<TabSpaceFileRow> files;
     QStringList states;
+    QList<double> used;
     TabSpaceValues def;
     try {
         std::unique_ptr<TOCIQuery> q = zelvar::core::newSessionQuery();
@@ -391,6 +482,7 @@ bool TfrmCreateTabSpace::LoadTablespace()
                                          mbText(nextMb),
                                          maxMb < 0 ? QStringLiteral("UNLIMITED") : mbText(maxMb)});
             states << fieldText(*q, QStringLiteral("STATUS"));
+            used << roundTo(fieldFloat(*q, QStringLiteral("USED")) / 1048576, 3);
         }
     } catch (const EDatabaseError& e) {
         WriteEventLog(2, QStringLiteral("表領域情報取得(SELECT)"), e.Message());
@@ -421,6 +513,7 @@ bool TfrmCreateTabSpace::LoadTablespace()
     def.name = edit ? FTablespaceName : QString();
     def.rows = files;
     FLoaded = def;
+    FUsedMb = used;
     InpTabSpaceName->setText(def.name);
     pnlTabSpaceName->setEnabled(!edit);
     cbReadOnly->setEnabled(edit);
@@ -611,7 +704,17 @@ void TfrmCreateTabSpace::btnSQLClick()
 
 void TfrmCreateTabSpace::btnCoalesceClick()
 {
-    if (AlterTablespace(FTablespaceName, QStringLiteral("COALESCE"))) LoadFreeSpace();
+    if (ReadOnlyLogon) {
+        ShowMsg(QStringLiteral("読み取り専用でログインされています！\r\nSQLを実行することはできません。"), 2);
+        return;
+    }
+    if (zelvar::platform::messageBox(QStringLiteral("表領域の空きエクステントを結合します｡"), QStringLiteral("確認"),
+                                     zelvar::platform::MB_YESNO | zelvar::platform::MB_ICONQUESTION,
+                                     this) != zelvar::platform::IDYES)
+        return;
+    if (!AlterTablespace(InpTabSpaceName->text(), QStringLiteral("COALESCE"))) return;
+    ShowMsg(QStringLiteral("表領域の空きエクステントを結合しました｡"), 0);
+    LoadFreeSpace();
 }
 
 void TfrmCreateTabSpace::reject()
@@ -625,4 +728,162 @@ void TfrmCreateTabSpace::reject()
         if (button == zelvar::platform::IDCANCEL) return;
     }
     QDialog::reject();
+}
+
+// --- the data file grid ----------------------------------------------------------------------------
+
+int TfrmCreateTabSpace::LoadedFileCount() const
+{
+    // Only an edited tablespace has files of its own; a copy makes every file anew.
+    return FMode == QLatin1String("E") ? int(FLoaded.rows.size()) : 0;
+}
+
+bool TfrmCreateTabSpace::DataFileGridSelectCell(int col, int row)
+{
+    bool editable = col == colSize || col == colNext || col == colMax;
+    if (col == colName) editable = row > LoadedFileCount();
+    TGridOptions options = DataFileGrid->Options();
+    if (editable)
+        options.Include(goEditing);
+    else
+        options.Exclude(goEditing);
+    DataFileGrid->SetOptions(options);
+    return editable;
+}
+
+bool TfrmCreateTabSpace::DataFileGridKeyPress(QKeyEvent* key)
+{
+    const int col = DataFileGrid->Col();
+    const int row = DataFileGrid->Row();
+    DataFileGridSelectCell(col, row);
+    const int k = key->key();
+    const bool arrow = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down;
+    // The names of the edited tablespace's own files stay as they are.
+    if (col == colName && row >= 1 && row <= LoadedFileCount() && !arrow) return true;
+    const QString text = key->text();
+    const bool character = !text.isEmpty() && (text[0].unicode() >= 32 || k == Qt::Key_Backspace);
+    if (character && row == DataFileGrid->RowCount() - 1) {
+        // Typing in the last row starts a new file there, 5 MB large, with an empty row below.
+        DataFileGrid->SetRowCount(DataFileGrid->RowCount() + 1);
+        DataFileGrid->SetCells(colSize, row, QStringLiteral("5"));
+    }
+    return false;
+}
+
+void TfrmCreateTabSpace::DataFileGridDrawCell(QPainter* painter, int col, int row, const QRect& rect)
+{
+    if (row < 1) return;
+    const bool edit = FMode == QLatin1String("E");
+    const bool loaded = edit && row <= LoadedFileCount();
+    if (col == colIcon) {
+        if (DataFileGrid->Cells(colSize, row).isEmpty()) return;
+        const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+        const int side = std::min({16, rect.width() - 2, rect.height() - 2});
+        if (side > 0)
+            icon.paint(painter, QRect(rect.left() + (rect.width() - side) / 2,
+                                      rect.top() + (rect.height() - side) / 2, side, side));
+        return;
+    }
+    if (col == colName && loaded) {
+        painter->save();
+        painter->fillRect(rect, zelvar::core::toQColor(OptDisabledBackColor));
+        painter->setFont(DataFileGrid->Columns()[col]->Font());
+        painter->setPen(palette().color(QPalette::WindowText));
+        painter->drawText(rect.adjusted(2, 2, -2, -2), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine),
+                          DataFileGrid->Cells(col, row));
+        painter->restore();
+        return;
+    }
+    if (col == colUsed && loaded && !DataFileGrid->Cells(colName, row).isEmpty()) {
+        const double used = row - 1 < FUsedMb.size() ? FUsedMb[row - 1] : 0;
+        const double size = FLoaded.rows[row - 1].size.toDouble();
+        painter->save();
+        painter->fillRect(rect, QColor(0, 128, 128)); // teal
+        const int bar = size == 0 ? 0 : int(std::lround(rect.width() * used / size));
+        painter->fillRect(QRect(rect.left(), rect.top() + 2, std::min(bar, rect.width()), rect.height() - 4),
+                          QColor(255, 0, 255)); // fuchsia
+        painter->setPen(Qt::white);
+        painter->setFont(DataFileGrid->Columns()[col]->Font());
+        painter->drawText(rect.adjusted(2, 2, -2, -2), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine),
+                          FormatFloat(QStringLiteral("#,##0.000"), used));
+        painter->restore();
+    }
+}
+
+bool TfrmCreateTabSpace::FileSizesChanged() const
+{
+    for (int r = 0; r < LoadedFileCount(); ++r)
+        if (DataFileGrid->Cells(colSize, r + 1) != FLoaded.rows[r].size) return true;
+    return false;
+}
+
+void TfrmCreateTabSpace::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QDialog::mouseDoubleClickEvent(event);
+    zelvar::platform::messageBox(FileSizesChanged() ? QStringLiteral("変更されています！")
+                                                    : QStringLiteral("変更されていせん。"),
+                                 windowTitle(), zelvar::platform::MB_OK, this);
+}
+
+// --- the stored-object and free-space lists ------------------------------------------------------
+
+TListViewEx* TfrmCreateTabSpace::popupList() const
+{
+    if (pgCreateTabSpace->currentWidget() == tabObject) return lvObject;
+    if (pgCreateTabSpace->currentWidget() == tabFree) return lvFree;
+    return nullptr;
+}
+
+void TfrmCreateTabSpace::ObjectPopupPopup()
+{
+    TListViewEx* list = popupList();
+    const int count = list ? list->topLevelItemCount() : 0;
+    const int selected = list ? int(list->selectedItems().size()) : 0;
+    mnuSelectAll->setVisible(list && selected < count);
+    mnuCopyList->setVisible(list && selected > 0);
+}
+
+bool TfrmCreateTabSpace::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool editor = DataFileGrid->InplaceEditor() && watched == DataFileGrid->InplaceEditor();
+        if (watched == DataFileGrid || editor) return DataFileGridKeyPress(key);
+        if (watched == cbOnline || watched == cbRedo || watched == cbReadOnly) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                focusNextChild();
+                return true;
+            }
+            return false;
+        }
+        if (watched == lvObject || watched == lvFree) {
+            auto* list = static_cast<TListViewEx*>(watched);
+            if (key->modifiers() == Qt::ControlModifier) {
+                if (key->key() == Qt::Key_A) {
+                    list->selectAll();
+                    return true;
+                }
+                if (key->key() == Qt::Key_L) {
+                    if (frmMain) frmMain->CopyListViewText(list);
+                    return true;
+                }
+                if (key->key() == Qt::Key_C) {
+                    if (frmMain) frmMain->CopyListViewCaptions(list);
+                    return true;
+                }
+            }
+        }
+    } else if (watched == DataFileGrid->viewport() && event->type() == QEvent::ChildPolished) {
+        // The grid's in-place editor, made on first use, follows the grid's key rules.
+        auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child());
+        if (editor && !editor->property("gridRules").toBool()) {
+            editor->setProperty("gridRules", true);
+            editor->installEventFilter(this);
+        }
+    } else if (watched == DataFileGrid->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                                       event->type() == QEvent::MouseButtonDblClick)) {
+        const QModelIndex index = DataFileGrid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (index.isValid()) DataFileGridSelectCell(index.column(), index.row());
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -14,6 +14,10 @@
 #include <QTabWidget>
 
 class TListViewEx;
+class QMenu;
+class QAction;
+class QKeyEvent;
+class QPainter;
 class TNumberEdit;
 class TWextable;
 class QWidget;
@@ -56,6 +60,11 @@ public:
     QPushButton* btnHelp = nullptr;
     QPushButton* btnCoalesce = nullptr;
     QPushButton* btnSQL = nullptr;
+    // The pop-up menu of the stored-object and free-space lists.
+    QMenu* ObjectPopup = nullptr;
+    QAction* mnuSelectAll = nullptr;
+    QAction* mnuCopyList = nullptr;
+    QAction* mnuHelp = nullptr;
 
     void FormShow();
     bool LoadTablespace();
@@ -71,10 +80,22 @@ public:
     void btnCoalesceClick();
     void LoadObjects();
     void LoadFreeSpace();
+    // The data file grid: rows 1 .. LoadedFileCount() hold the files of the edited tablespace.
+    int LoadedFileCount() const;
+    // Whether the cell may be edited; sets the grid's editing option by it.
+    bool DataFileGridSelectCell(int col, int row);
+    // The grid's key rules; true when the key is dropped.
+    bool DataFileGridKeyPress(QKeyEvent* key);
+    void DataFileGridDrawCell(QPainter* painter, int col, int row, const QRect& rect);
+    void ObjectPopupPopup();
+    // Whether some loaded file's size cell differs from what was loaded.
+    bool FileSizesChanged() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void setGridRows(const QList<zelvar::dba::TabSpaceFileRow>& rows, const QStringList& states);
@@ -82,6 +103,9 @@ private:
     QString FTablespaceName, FUserName, FServerName;
     QString FFolder, FExtension;
     zelvar::dba::TabSpaceValues FLoaded;
+    // Used megabytes of the loaded files, in grid order.
+    QList<double> FUsedMb;
+    TListViewEx* popupList() const;
     bool FLoading = false;
     bool FShown = false;
     TScriptStatementList FStatements;

@@ -8,11 +8,18 @@
 #include "browser/ObjectList.h"
 #include "browser/TableView.h"
 #include "components/DBVGrid.h"
+#include "components/DBVGridInput.h"
 #include "components/NumberEdit.h"
 #include "core/DataModule.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
 #include "grid/Wextable.h"
+#include "grid/WextableEdit.h"
+#include "core/SettingsOutput.h"
+#include "core/SettingsValues.h"
+#include "browser/TableViewSql.h"
+#include "platform/Help.h"
+#include "shell/MainServices.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "platform/IniFile.h"
@@ -21,6 +28,9 @@
 #include "shell/WindowOpeners.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QSpinBox>
+#include <QImage>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -404,4 +414,319 @@ TEST_F(TableViewTest, OpenedFromTheObjectBrowser)
     browser->close();
     delete browser.data();
     zelvar::browser::browserHooks() = {};
+}
+
+namespace {
+
+void pressKey(QWidget* target, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
+
+// Help requests that reach the help viewer: the context numbers asked for.
+struct HelpRecorder {
+    HelpRecorder()
+    {
+        previous = HtmlHelpEntry;
+        HtmlHelpEntry = [this](QWidget*, const QString&, int, int data) { contexts << data; };
+    }
+    ~HelpRecorder() { HtmlHelpEntry = previous; }
+    QList<int> contexts;
+    std::function<void(QWidget*, const QString&, int, int)> previous;
+};
+
+} // namespace
+
+TEST_F(TableViewTest, DataGridPopupItemsFollowTheEditorAndDoTheirWork)
+{
+    TfrmTableView* view = open(QStringLiteral("EMP"));
+    ASSERT_NE(view, nullptr);
+    TVDBGrid* grid = view->FGridFrame->DBGrid;
+    TOCIQuery* q = view->FGridFrame->qyTableView;
+    QApplication::setActiveWindow(&form());
+    view->activateWindow();
+    q->First();
+    grid->SetSelectedIndex(q->FieldByName("ENAME")->Index());
+    grid->setFocus();
+    QApplication::processEvents();
+
+    // No editor: no clipboard items; searching and NULL are there.
+    view->GridPopupPopup();
+    EXPECT_FALSE(view->Cut1->isVisible());
+    EXPECT_FALSE(view->Copy1->isVisible());
+    EXPECT_FALSE(view->Paste1->isVisible());
+    EXPECT_TRUE(view->RecFind1->isVisible());
+    EXPECT_FALSE(view->RecFindNext1->isVisible()) << "no search made yet";
+    EXPECT_TRUE(view->DoNull1->isVisible());
+    EXPECT_TRUE(view->DoNull1->isEnabled());
+    EXPECT_TRUE(view->Print1->isEnabled());
+
+    // The editor with part of the name selected: cut, copy and paste act on it.
+    const QString name = q->FieldByName("ENAME")->AsString();
+    grid->SetEditorMode(true);
+    QLineEdit* editor = grid->GetInplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->IsEditorFocused());
+    editor->setSelection(0, 2);
+    QApplication::clipboard()->setText("ZZ");
+    view->GridPopupPopup();
+    EXPECT_TRUE(view->Cut1->isVisible());
+    EXPECT_TRUE(view->Copy1->isVisible());
+    EXPECT_TRUE(view->Paste1->isVisible());
+    view->Copy1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), name.left(2));
+    editor->setSelection(0, 2);
+    view->Cut1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), name.left(2));
+    EXPECT_EQ(editor->text(), name.mid(2));
+    EXPECT_EQ(q->State(), dsEdit);
+    QApplication::clipboard()->setText("AB");
+    editor->setCursorPosition(0);
+    view->Paste1->trigger();
+    EXPECT_EQ(editor->text(), "AB" + name.mid(2));
+    grid->SetEditorMode(false);
+    q->Cancel();
+
+    // NULL for the current field, cancelled afterwards.
+    view->DoNull1->trigger();
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_TRUE(q->FieldByName("ENAME")->IsNull());
+    q->Cancel();
+    EXPECT_EQ(q->FieldByName("ENAME")->AsString(), name);
+
+    // Editing switched off: NULL stays but does nothing to the read-only grid.
+    view->btnEdit->click();
+    view->GridPopupPopup();
+    EXPECT_FALSE(view->DoNull1->isEnabled());
+    view->DoNull1Click();
+    EXPECT_EQ(q->State(), dsBrowse);
+
+    // Options: the data-sheet page, then the buttons follow the settings.
+    QList<int> pages;
+    zelvar::shell::WindowClass setup;
+    setup.showModal = [&](const zelvar::shell::WindowArgs& a) {
+        pages << a.page;
+        return 1;
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmSetup"), setup);
+    view->GridPopupPopup();
+    EXPECT_TRUE(view->Option1->isEnabled());
+    view->Option1->trigger();
+    EXPECT_EQ(pages, QList<int>{7});
+    zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmSetup"));
+
+    HelpRecorder help;
+    view->Help1->trigger();
+    view->mnuHelp1->trigger();
+    view->btnHelp->click();
+    EXPECT_EQ(help.contexts, (QList<int>{54, 50, 46}));
+    EXPECT_EQ(zelvar::platform::helpContextOf(view->cmbFilter), 52);
+    EXPECT_EQ(zelvar::platform::helpContextOf(view->FilterGrid), 50);
+    EXPECT_EQ(zelvar::platform::helpContextOf(grid), 54);
+    EXPECT_EQ(zelvar::platform::helpContextOf(view->FGridFrame->InpRecNo), 54);
+    pressKey(view->cmbFilter->lineEdit(), Qt::Key_F1);
+    EXPECT_EQ(help.contexts.last(), 50);
+}
+
+TEST_F(TableViewTest, DataGridPopupOnARestrictedWindow)
+{
+    OptIntFetch = true;
+    OptIntFetchCount = 5;
+    TfrmTableView* limited = open(QStringLiteral("EMP"), false);
+    ASSERT_NE(limited, nullptr);
+    limited->GridPopupPopup();
+    EXPECT_FALSE(limited->DoNull1->isEnabled()) << "a row-limited window is read-only";
+    limited->close();
+    delete limited;
+
+    ReadOnlyLogon = true;
+    TfrmTableView* view = open(QStringLiteral("DEPT"));
+    ASSERT_NE(view, nullptr);
+    view->GridPopupPopup();
+    EXPECT_FALSE(view->DoNull1->isVisible());
+    EXPECT_FALSE(view->Print1->isEnabled());
+    EXPECT_FALSE(view->ExportData1->isEnabled());
+}
+
+TEST_F(TableViewTest, FilterGridPopupItems)
+{
+    TfrmTableView* view = open(QStringLiteral("EMP"));
+    ASSERT_NE(view, nullptr);
+    TWextable* grid = view->FilterGrid;
+    const int job = gridRow(view, "JOB");
+    const int sal = gridRow(view, "SAL");
+
+    // The column name item shows after a click in the name column only.
+    view->FilterGridMouseDown(1, job);
+    grid->MoveCurrent(1, job);
+    view->SelectItemPopupPopup();
+    EXPECT_TRUE(view->mnuColumnCopy1->isVisible());
+    EXPECT_FALSE(view->mnuCut1->isVisible());
+    EXPECT_FALSE(view->mnuPaste1->isVisible());
+    view->mnuColumnCopy1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "JOB");
+    view->FilterGridMouseDown(4, job);
+    view->SelectItemPopupPopup();
+    EXPECT_FALSE(view->mnuColumnCopy1->isVisible());
+
+    // Clearing every value: operators back to "=", values and sort order emptied.
+    grid->SetCells(7, sal, "BETWEEN");
+    grid->SetCells(8, sal, "1000");
+    grid->SetCells(9, sal, "2000");
+    view->FilterGridClick(10, sal);
+    EXPECT_EQ(grid->Cells(10, sal), "1");
+    view->mnuClearFilterValue1->trigger();
+    for (int c = 8; c <= 11; ++c)
+        EXPECT_EQ(grid->Cells(c, sal), "") << c;
+    EXPECT_EQ(grid->Cells(7, sal), "=");
+
+    // Marking no column and every column for display.
+    view->mnuNotSelectAll1->trigger();
+    for (int r = 1; r < grid->RowCount(); ++r)
+        EXPECT_EQ(grid->Cells(6, r), "0");
+    view->mnuSelectAll1->trigger();
+    for (int r = 1; r < grid->RowCount(); ++r)
+        EXPECT_EQ(grid->Cells(6, r), "1");
+
+    // The value editor: cut, copy and paste act on its selection, also after the menu
+    // took the focus and the editor selected its whole text on getting it back.
+    grid->MoveCurrent(8, job);
+    view->FilterGridSelectCell(8, job);
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->EditorMode());
+    TWextableInplaceEdit* editor = grid->InplaceEditor();
+    editor->setText("CLERK");
+    editor->setSelection(0, 3);
+    QApplication::clipboard()->setText("X");
+    view->SelectItemPopupPopup();
+    EXPECT_TRUE(view->mnuCut1->isVisible());
+    EXPECT_TRUE(view->mnuCopy1->isVisible());
+    EXPECT_TRUE(view->mnuPaste1->isVisible());
+    editor->selectAll();
+    view->mnuCopy1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "CLE");
+    view->SelectItemPopupPopup();
+    view->mnuCut1->trigger();
+    EXPECT_EQ(editor->text(), "RK");
+    EXPECT_EQ(QApplication::clipboard()->text(), "CLE");
+    QApplication::clipboard()->setText("MANAGE");
+    editor->setCursorPosition(0);
+    view->mnuPaste1->trigger();
+    EXPECT_EQ(editor->text(), "MANAGERK");
+}
+
+TEST_F(TableViewTest, FilterGridCellAndKeyRules)
+{
+    TfrmTableView* view = open(QStringLiteral("EMP"));
+    ASSERT_NE(view, nullptr);
+    TWextable* grid = view->FilterGrid;
+    const int deptno = gridRow(view, "DEPTNO");
+
+    // Which cells may be edited, by the row's operator and sort position.
+    struct Case {
+        const char* op;
+        int col;
+        bool sorted;
+        bool editable;
+    } cases[] = {{"=", 1, false, false},          {"=", 5, false, false},      {"=", 6, false, true},
+                 {"=", 7, false, true},           {"=", 8, false, true},       {"=", 9, false, false},
+                 {"BETWEEN", 9, false, true},     {"IS NULL", 8, false, false}, {"IS NOT NULL", 9, false, false},
+                 {"NOT BETWEEN", 9, false, true}, {"=", 10, true, false},      {"=", 11, false, false},
+                 {"=", 11, true, true}};
+    for (const Case& c : cases) {
+        grid->SetCells(7, deptno, c.op);
+        grid->SetCells(10, deptno, c.sorted ? "1" : "");
+        EXPECT_EQ(view->FilterGridSelectCell(c.col, deptno), c.editable) << c.op << " col " << c.col;
+        EXPECT_EQ(grid->Options().Contains(goEditing), c.editable) << c.op << " col " << c.col;
+    }
+    grid->SetCells(10, deptno, "");
+
+    // Delete in the operator column puts "=" back.
+    grid->SetCells(7, deptno, "LIKE");
+    grid->MoveCurrent(7, deptno);
+    pressKey(grid, Qt::Key_Delete);
+    EXPECT_EQ(grid->Cells(7, deptno), "=");
+
+    // Typed characters do not reach the operator, sort and direction cells, nor the value
+    // under a NULL operator.
+    for (int col : {7, 10, 11}) {
+        grid->MoveCurrent(col, deptno);
+        pressKey(grid, Qt::Key_A, "a");
+        EXPECT_FALSE(grid->EditorMode()) << col;
+        EXPECT_NE(grid->Cells(col, deptno), "a") << col;
+    }
+    grid->SetCells(7, deptno, "IS NULL");
+    grid->SetCells(8, deptno, "10");
+    grid->MoveCurrent(8, deptno);
+    pressKey(grid, Qt::Key_5, "5");
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(8, deptno), "10");
+
+    // Enter in a value cell normalises what was typed; twice gives the same text.
+    grid->SetCells(7, deptno, "IN");
+    grid->SetCells(8, deptno, "");
+    grid->MoveCurrent(8, deptno);
+    pressKey(grid, Qt::Key_1, "1");
+    ASSERT_TRUE(grid->EditorMode());
+    grid->InplaceEditor()->setText("10,20");
+    pressKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(8, deptno), "(10, 20)");
+    pressKey(grid, Qt::Key_Return, "\r");
+    if (grid->EditorMode()) pressKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(grid->Cells(8, deptno), "(10, 20)");
+
+    // Enter in the filter columns switches an active filter off, without reading again.
+    view->btnFilterExec->click();
+    ASSERT_TRUE(view->btnFilterExec->isChecked());
+    EXPECT_EQ(rowCount(view), 8);
+    grid->MoveCurrent(10, deptno);
+    pressKey(grid, Qt::Key_Return, "\r");
+    EXPECT_FALSE(view->btnFilterExec->isChecked());
+    EXPECT_EQ(view->cmbFilter->currentText(), "");
+    EXPECT_EQ(rowCount(view), 8);
+
+    // The value cells that do not count are painted in the disabled colour.
+    grid->SetCells(7, deptno, "IS NULL");
+    grid->resize(1000, 300);
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect upper = grid->visualRect(grid->model()->index(deptno, 9));
+    const QRect lower = grid->visualRect(grid->model()->index(deptno, 8));
+    const QRect shown = grid->visualRect(grid->model()->index(deptno, 6));
+    const QColor disabled = zelvar::core::toQColor(OptDisabledBackColor);
+    EXPECT_EQ(image.pixelColor(upper.right() - 3, upper.bottom() - 3), disabled);
+    EXPECT_EQ(image.pixelColor(lower.right() - 3, lower.bottom() - 3), disabled);
+    grid->SetCells(7, deptno, "BETWEEN");
+    const QImage between = grid->viewport()->grab().toImage();
+    EXPECT_NE(between.pixelColor(upper.right() - 3, upper.bottom() - 3), disabled);
+    EXPECT_NE(between.pixelColor(shown.left() + 2, shown.top() + 2), disabled);
+}
+
+TEST_F(TableViewTest, OperatorPickListKeepsOrEmptiesTheValues)
+{
+    TfrmTableView* view = open(QStringLiteral("EMP"));
+    ASSERT_NE(view, nullptr);
+    TWextable* grid = view->FilterGrid;
+    const int sal = gridRow(view, "SAL");
+    grid->SetCells(7, sal, "BETWEEN");
+    grid->SetCells(8, sal, "1000");
+    grid->SetCells(9, sal, "2000");
+    view->FilterGridPicklistCloseUp(7, sal, "IS NULL");
+    EXPECT_EQ(grid->Cells(8, sal), "1000") << "kept, greyed, left out";
+    EXPECT_EQ(grid->Cells(9, sal), "");
+    EXPECT_EQ(zelvar::browser::BuildFilterCondition(view->filterRows()), "SAL IS NULL");
+    grid->SetCells(7, sal, "BETWEEN");
+    grid->SetCells(9, sal, "2000");
+    view->FilterGridPicklistCloseUp(7, sal, "=");
+    EXPECT_EQ(grid->Cells(8, sal), "");
+    EXPECT_EQ(grid->Cells(9, sal), "");
+    // The direction needs a sort position.
+    view->FilterGridPicklistCloseUp(11, sal, "DESC");
+    EXPECT_EQ(grid->Cells(11, sal), "");
+    view->FilterGridClick(10, sal);
+    view->FilterGridPicklistCloseUp(11, sal, "DESC");
+    EXPECT_EQ(grid->Cells(11, sal), "DESC");
 }

@@ -15,9 +15,14 @@
 #include "dba/CreateTabSpace.h"
 #include "dba/TabSpaceInfo.h"
 #include "grid/Wextable.h"
+#include "grid/WextableEdit.h"
+#include "core/SettingsValues.h"
 #include "shell/WindowOpeners.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -375,6 +380,185 @@ TEST_F(TabSpaceInfoTest, DataFileDialogAddsAndAlters)
     EXPECT_FALSE(temp.ExecuteChanges());
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_TRUE(messages->shown[0].text.contains(QStringLiteral("表領域")));
+}
+
+namespace {
+
+void pressKey(QWidget* target, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+TEST_F(TabSpaceInfoTest, DataFileGridRulesInTheEditedTablespace)
+{
+    run(QStringLiteral("CREATE TABLESPACE TSW_A DATAFILE '/data/tsw_a1.dbf' SIZE 1M AUTOEXTEND ON NEXT 1M "
+                       "MAXSIZE UNLIMITED, '/data/tsw_a2.dbf' SIZE 2M"));
+    run(QStringLiteral("CREATE TABLE ZELVAR.TSW_T (ID NUMBER) TABLESPACE TSW_A"));
+    TfrmCreateTabSpace dialog;
+    dialog.SetMode(QStringLiteral("E"));
+    dialog.SetTablespaceName(QStringLiteral("TSW_A"));
+    dialog.resize(900, 560);
+    dialog.show();
+    QApplication::processEvents();
+    TWextable* grid = dialog.DataFileGrid;
+    ASSERT_EQ(dialog.LoadedFileCount(), 2);
+    ASSERT_EQ(grid->RowCount(), 4); // title, two files, one empty row
+
+    // Which cells may be edited: a loaded file's name never, a new row's name yes.
+    struct Case {
+        int col, row;
+        bool editable;
+    } cases[] = {{0, 1, false}, {1, 1, false}, {1, 2, false}, {1, 3, true}, {2, 1, true},
+                 {3, 1, true},  {4, 1, true},  {5, 1, false}, {6, 1, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dialog.DataFileGridSelectCell(c.col, c.row), c.editable) << c.col << "," << c.row;
+    EXPECT_EQ(grid->Columns()[4]->ButtonStyle(), cbsPickList);
+    EXPECT_EQ(grid->Columns()[2]->Format(), cfNumber);
+
+    // Keys in a loaded file's name are dropped, arrows move.
+    grid->MoveCurrent(1, 1);
+    pressKey(grid, Qt::Key_X, QStringLiteral("x"));
+    pressKey(grid, Qt::Key_Delete);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("/data/tsw_a1.dbf"));
+    pressKey(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 2);
+
+    // An edited size enables Apply by itself; putting it back disables it.
+    EXPECT_FALSE(dialog.btnAPPLY->isEnabled());
+    grid->SetCells(2, 2, QStringLiteral("3"));
+    EXPECT_TRUE(dialog.btnAPPLY->isEnabled());
+    grid->SetCells(2, 2, QStringLiteral("2"));
+    EXPECT_FALSE(dialog.btnAPPLY->isEnabled());
+
+    // Typing in the last row starts a file of 5 MB there and adds an empty row below.
+    grid->MoveCurrent(1, 3);
+    pressKey(grid, Qt::Key_Slash, QStringLiteral("/"));
+    EXPECT_EQ(grid->RowCount(), 5);
+    EXPECT_EQ(grid->Cells(2, 3), QStringLiteral("5"));
+    ASSERT_TRUE(grid->EditorMode());
+    grid->InplaceEditor()->setText(QStringLiteral("/data/tsw_a3.dbf"));
+    grid->HideEditor();
+    EXPECT_TRUE(dialog.btnAPPLY->isEnabled());
+    grid->SetCells(3, 3, QStringLiteral("1"));
+    grid->SetCells(4, 3, QStringLiteral("UNLIMITED"));
+    QString error;
+    EXPECT_EQ(dialog.BuildScript(&error),
+              (QStringList{"ALTER TABLESPACE TSW_A ADD DATAFILE '/data/tsw_a3.dbf' SIZE 5M AUTOEXTEND ON NEXT 1M "
+                           "MAXSIZE UNLIMITED",
+                           "/"}));
+
+    // The drawing: the icon on rows with a size, the loaded names greyed, the used space as a
+    // fuchsia bar over teal.
+    const QImage image = grid->viewport()->grab().toImage();
+    auto cell = [&](int col, int row) { return grid->visualRect(grid->model()->index(row, col)); };
+    const QRect used = cell(5, 1);
+    EXPECT_EQ(image.pixelColor(used.right() - 1, used.center().y()), QColor(0, 128, 128));
+    const QRect name = cell(1, 1);
+    EXPECT_EQ(image.pixelColor(name.right() - 2, name.bottom() - 2), core::toQColor(OptDisabledBackColor));
+    EXPECT_NE(image.pixelColor(cell(1, 4).right() - 2, cell(1, 4).bottom() - 2),
+              core::toQColor(OptDisabledBackColor));
+    auto drawn = [&](const QRect& r) {
+        const QColor base = image.pixelColor(r.left() + 1, r.top() + 1);
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (image.pixelColor(x, y) != base) return true;
+        return false;
+    };
+    EXPECT_TRUE(drawn(cell(0, 1)));
+    EXPECT_FALSE(drawn(cell(0, 4))) << "no icon on the empty row";
+
+    // Double-clicking the background tells whether a loaded file's size changed.
+    messages->shown.clear();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &dbl);
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].text, QStringLiteral("変更されていせん。"));
+    grid->SetCells(2, 1, QStringLiteral("8"));
+    QApplication::sendEvent(&dialog, &dbl);
+    EXPECT_EQ(messages->shown.last().text, QStringLiteral("変更されています！"));
+
+    // The stored objects: the list's menu and its numeric size order.
+    ASSERT_GT(dialog.lvObject->topLevelItemCount(), 0);
+    dialog.pgCreateTabSpace->setCurrentWidget(dialog.tabObject);
+    dialog.lvObject->clearSelection();
+    dialog.ObjectPopupPopup();
+    EXPECT_TRUE(dialog.mnuSelectAll->isVisible());
+    EXPECT_FALSE(dialog.mnuCopyList->isVisible());
+    dialog.mnuSelectAll->trigger();
+    dialog.ObjectPopupPopup();
+    EXPECT_FALSE(dialog.mnuSelectAll->isVisible());
+    EXPECT_TRUE(dialog.mnuCopyList->isVisible());
+    dialog.lvObject->clear();
+    for (const char* size : {"64", "1024", "128"})
+        new QTreeWidgetItem(dialog.lvObject, QStringList{QStringLiteral("X"), QString(), QString(),
+                                                         QString::fromLatin1(size)});
+    dialog.lvObject->ColumnClick(3);
+    EXPECT_EQ(dialog.lvObject->topLevelItem(0)->text(3), QStringLiteral("64"));
+    EXPECT_EQ(dialog.lvObject->topLevelItem(2)->text(3), QStringLiteral("1024"));
+
+    // Coalesce asks first and reports when done.
+    messages->shown.clear();
+    messages->setAnswer(platform::IDNO);
+    dialog.btnCoalesceClick();
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_EQ(messages->shown[0].text, QStringLiteral("表領域の空きエクステントを結合します｡"));
+    messages->setAnswer(platform::IDYES);
+    dialog.btnCoalesceClick();
+    EXPECT_EQ(messages->shown.last().text, QStringLiteral("表領域の空きエクステントを結合しました｡"));
+    ReadOnlyLogon = true;
+    messages->shown.clear();
+    dialog.btnCoalesceClick();
+    ASSERT_EQ(messages->shown.size(), 1);
+    EXPECT_TRUE(messages->shown[0].text.startsWith(QStringLiteral("読み取り専用")));
+    ReadOnlyLogon = false;
+    dialog.btnAPPLY->setEnabled(false);
+    ExecuteStatements({QStringLiteral("DROP TABLE ZELVAR.TSW_T")}, QStringLiteral("test"), -1);
+}
+
+TEST_F(TabSpaceInfoTest, DataFileGridInANewTablespace)
+{
+    TfrmCreateTabSpace dialog;
+    dialog.SetMode(QStringLiteral("N"));
+    dialog.show();
+    QApplication::processEvents();
+    TWextable* grid = dialog.DataFileGrid;
+    EXPECT_EQ(dialog.LoadedFileCount(), 0);
+    EXPECT_TRUE(dialog.DataFileGridSelectCell(1, 1)) << "a new tablespace names its first file";
+    EXPECT_FALSE(dialog.btnAPPLY->isEnabled());
+    dialog.InpTabSpaceName->setText(QStringLiteral("TSW_B"));
+    dialog.InpTabSpaceNameChange();
+    EXPECT_TRUE(dialog.btnAPPLY->isEnabled());
+    // The maximum from its pick list, the second file typed into the empty row.
+    grid->SetCells(3, 1, QStringLiteral("1"));
+    grid->SetCells(4, 1, QStringLiteral("UNLIMITED"));
+    grid->MoveCurrent(1, 2);
+    pressKey(grid, Qt::Key_Slash, QStringLiteral("/"));
+    ASSERT_TRUE(grid->EditorMode());
+    grid->InplaceEditor()->setText(QStringLiteral("/data/tsw_b2.dbf"));
+    grid->HideEditor();
+    grid->SetCells(3, 2, QStringLiteral("1"));
+    grid->SetCells(4, 2, QStringLiteral("10"));
+    EXPECT_EQ(grid->RowCount(), 4);
+    QString error;
+    const QStringList script = dialog.BuildScript(&error);
+    ASSERT_GE(script.size(), 3);
+    EXPECT_EQ(script[1], QStringLiteral("DATAFILE '/u01/app/oracle/oradata/zelvar/TSW_B.dbf' SIZE 5M AUTOEXTEND "
+                                        "ON NEXT 1M MAXSIZE UNLIMITED,"));
+    EXPECT_EQ(script[2],
+              QStringLiteral("         '/data/tsw_b2.dbf' SIZE 5M AUTOEXTEND ON NEXT 1M MAXSIZE 10M"));
+    dialog.btnAPPLYClick();
+    EXPECT_EQ(dialog.Mode(), QStringLiteral("E"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'TSW_B'")),
+              QStringLiteral("2"));
+    // Now both files are the tablespace's own: their names are fixed.
+    EXPECT_EQ(dialog.LoadedFileCount(), 2);
+    EXPECT_FALSE(dialog.DataFileGridSelectCell(1, 2));
+    EXPECT_TRUE(dialog.DataFileGridSelectCell(1, 3));
 }
 
 // Pictures of the window and the dialogs for a person to look at (run under a virtual X
