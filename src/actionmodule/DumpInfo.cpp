@@ -17,10 +17,21 @@ constexpr int kExaminedChars = 80;
 // The header lines are read from the start of the file up to here.
 constexpr qint64 kHeaderBytes = 64 * 1024;
 
-bool containsBytes(const char* data, size_t size, const char* word)
+// Whether the kept bytes of a line hold "CONNECT " at its start or "CREATE TABLE"
+// anywhere: the few places of a "C" are found by memchr and compared there.
+bool holdsWords(const char* line, size_t kept)
 {
-    const size_t n = std::strlen(word);
-    return size >= n && ::memmem(data, size, word, n) != nullptr;
+    if (kept >= 8 && std::memcmp(line, "CONNECT ", 8) == 0) return true;
+    if (kept < 12) return false;
+    const char* p = line;
+    const char* const last = line + kept - 12;
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, 'C', size_t(last - p) + 1));
+        if (!p) return false;
+        if (std::memcmp(p, "CREATE TABLE", 12) == 0) return true;
+        ++p;
+    }
+    return false;
 }
 
 QString openErrorText(const QString& fileName)
@@ -106,8 +117,7 @@ void DumpLineScanner::examine(const char* line, size_t size, int progress)
     size_t kept = std::min(size, kKeptLineBytes);
     // The words are ASCII and a Shift-JIS text holds an ASCII character only where its
     // bytes hold it: a line without them in its bytes is done without decoding.
-    const bool connectAtStart = kept >= 8 && std::memcmp(line, "CONNECT ", 8) == 0;
-    if (!connectAtStart && !containsBytes(line, kept, "CREATE TABLE")) return;
+    if (!holdsWords(line, kept)) return;
     // The line feed alone ends a line; a carriage return before it is the line end too.
     if (kept == size && kept > 0 && line[kept - 1] == '\r') --kept;
     const QString text = platform::fromSjis(line, qsizetype(kept)).left(kExaminedChars);

@@ -154,10 +154,10 @@ void TfrmExpView::ScanDump()
             lbxObjects->clear();
             lbxObjects->addItems(ListMode == 1 ? DumpInfo.Users() : DumpInfo.Tables());
             const double seconds = double(timer.nsecsElapsed()) / 1e9;
-            StatusPanel0->setText(QStringLiteral("%1 件のオブジェクトが検索されました。 ( %2 )")
-                                      .arg(FormatFloat(QStringLiteral("#,##0"), lbxObjects->count()),
-                                           FormatFloat(QStringLiteral("#,##0.000"), seconds) +
-                                               QStringLiteral(" sec.")));
+            StatusPanel0->setText(
+                QStringLiteral("%1 件のオブジェクトが検索されました。 ( %2 )")
+                    .arg(FormatFloat(QStringLiteral("#,##0"), lbxObjects->count()),
+                         FormatFloat(QStringLiteral("#,##0.000"), seconds) + QStringLiteral(" sec.")));
         }
     } catch (const std::exception& e) {
         // A dump that cannot be opened: the message, and the window stays usable.

@@ -52,13 +52,14 @@ struct PageText {
 };
 
 const PageText kPages[4] = {
-    {u"処理の選択", u"インポート(Import)は、Oracleデータベースのユーティリティです。\r\n"
-                    u"エクスポート・ユーティリティで作成されたダンプファイルから、データ・オブジェクトをデータベースに"
-                    u"格納します。\r\nインポート・モードを選択し、「次へ」ボタンを押して下さい。"},
-    {u"オブジェクトの選択",
-     u"インポートするオブジェクトを選択し、「次へ」ボタンを押して下さい。\r\n"
-     u"※ダンプ・ファイルを読込みインポートするオブジェクトを選択する場合は、「ダンプ・ファイルから参照」ボタンを押"
-     u"して下さい。"},
+    {u"処理の選択",
+     u"インポート(Import)は、Oracleデータベースのユーティリティです。\r\n"
+     u"エクスポート・ユーティリティで作成されたダンプファイルから、データ・オブジェクトをデータベースに"
+     u"格納します。\r\nインポート・モードを選択し、「次へ」ボタンを押して下さい。"},
+    {u"オブジェクトの選択", u"インポートするオブジェクトを選択し、「次へ」ボタンを押して下さい。\r\n"
+                            u"※ダンプ・ファイルを読込みインポートするオブジェクトを選択する場合は、「ダンプ・"
+                            u"ファイルから参照」ボタンを押"
+                            u"して下さい。"},
     {u"インポートを開始します｡", u"ダンプ・ファイルの内容を、データベースにインポートします。\r\n"
                                  u"接続ユーザー、出力オプション等を指定し「完了」ボタンを押して下さい。"},
     {u"インポートを実行しています。",
@@ -124,7 +125,8 @@ public:
         painter->setClipping(false);
         painter->fillRect(option.rect.adjusted(-2, -2, 2, 2), Qt::red);
         painter->setPen(grid_->palette().color(QPalette::WindowText));
-        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, cellValue(cell));
+        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          cellValue(cell));
         painter->restore();
     }
 
@@ -391,7 +393,8 @@ QWidget* TfrmMainImp::buildObjectPage()
     grids->setColumnStretch(1, 1);
     layout->addLayout(grids, 1);
 
-    auto makeMenu = [this](TWextable* grid, QAction** add, QAction** del, QAction** clear, const char* prefix) {
+    auto makeMenu = [this](TWextable* grid, QAction** add, QAction** del, QAction** clear,
+                           const char* prefix) {
         auto* menu = new QMenu(this);
         *add = menu->addAction(QStringLiteral("追加"));
         *del = menu->addAction(QStringLiteral("削除"));
@@ -480,12 +483,14 @@ QWidget* TfrmMainImp::buildOptionPage()
     auto* gbxObjects = new QGroupBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), gbxOption);
     gbxObjects->setObjectName(QStringLiteral("gbxObjects"));
     auto* objects = new QGridLayout(gbxObjects);
-    cbxGrants = makeCheck(gbxObjects, "cbxGrants", QStringLiteral("権限"), QStringLiteral("権限の出力(GRANTS)"));
+    cbxGrants =
+        makeCheck(gbxObjects, "cbxGrants", QStringLiteral("権限"), QStringLiteral("権限の出力(GRANTS)"));
     cbxIndexes = makeCheck(gbxObjects, "cbxIndexes", QStringLiteral("インデックス"),
                            QStringLiteral("インデックスの出力(INDEXES)"));
-    cbxRows = makeCheck(gbxObjects, "cbxRows", QStringLiteral("データ行"), QStringLiteral("データの出力(ROWS)"));
-    cbxConstraints =
-        makeCheck(gbxObjects, "cbxConstraints", QStringLiteral("制約"), QStringLiteral("制約の出力(CONSTRAINTS)"));
+    cbxRows =
+        makeCheck(gbxObjects, "cbxRows", QStringLiteral("データ行"), QStringLiteral("データの出力(ROWS)"));
+    cbxConstraints = makeCheck(gbxObjects, "cbxConstraints", QStringLiteral("制約"),
+                               QStringLiteral("制約の出力(CONSTRAINTS)"));
     objects->addWidget(cbxGrants, 0, 0);
     objects->addWidget(cbxIndexes, 0, 1);
     objects->addWidget(cbxRows, 1, 0);
@@ -724,10 +729,11 @@ bool TfrmMainImp::checkObjectPage()
     if (FMode != ImportFull) {
         for (int r = 1; r < UserGrid->RowCount(); ++r) {
             if (!IsUnknownTarget(UserGrid->Cells(1, r))) continue;
-            hostShowMessage(QStringLiteral("「%1」 は、存在しません！\r\nユーザー作成後、再度 「インポート ウィザード」 "
-                                           "を実行して下さい。")
-                                .arg(cellValue(UserGrid->Cells(1, r))),
-                            1);
+            hostShowMessage(
+                QStringLiteral("「%1」 は、存在しません！\r\nユーザー作成後、再度 「インポート ウィザード」 "
+                               "を実行して下さい。")
+                    .arg(cellValue(UserGrid->Cells(1, r))),
+                1);
             return false;
         }
         auto anyValue = [](TWextable* grid, int col) {
@@ -777,11 +783,10 @@ void TfrmMainImp::ShowDumpHeader()
         return;
     }
     const QDateTime written = QFileInfo(path).lastModified();
-    lblDateTime->setText(written.isValid()
-                             ? FormatDateTime(QStringLiteral("yyyy/mm/dd") + QLatin1Char(' ') +
-                                                  platform::FormatSettings().LongTimeFormat,
-                                              platform::fromQDateTime(written))
-                             : QStringLiteral("***"));
+    lblDateTime->setText(written.isValid() ? FormatDateTime(QStringLiteral("yyyy/mm/dd") + QLatin1Char(' ') +
+                                                                platform::FormatSettings().LongTimeFormat,
+                                                            platform::fromQDateTime(written))
+                                           : QStringLiteral("***"));
     const double kb = RoundDecimal(1, double(GetFileSize64(path)) / 1024.0);
     lblSize->setText(FormatFloat(QStringLiteral("#,##0 KB"), kb));
     lblMode->setText(DumpInfo.Mode());
@@ -1022,8 +1027,8 @@ void TfrmMainImp::runImport()
         if (auto run = reinterpret_cast<TCbRunClassic>(callbackSlot(cbRunImport))) {
             const QString log = LogFile;
             run(DumpkitActionId, reinterpret_cast<const char16_t*>(commandLine.utf16()),
-                reinterpret_cast<const char16_t*>(runFile.utf16()), reinterpret_cast<const char16_t*>(log.utf16()),
-                0, options.logDelete ? -1 : 0);
+                reinterpret_cast<const char16_t*>(runFile.utf16()),
+                reinterpret_cast<const char16_t*>(log.utf16()), 0, options.logDelete ? -1 : 0);
         }
         // Without an announcement no run was started: its file goes now.
         if (!announced_) QFile::remove(runFile);

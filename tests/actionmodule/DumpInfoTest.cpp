@@ -13,8 +13,8 @@ namespace {
 
 using namespace zelvar::dumpkit;
 
-const QByteArray kHeaderA("\x03\x03iEXPORT:V10.02.01\nDSCOTT\nRUSER\n", 32);
-const QByteArray kHeaderB("\x03\x03iD\nEXPORT:V08.01.07\r\nDSYSTEM\r\nRENTIRE\r\n", 43);
+const QByteArray kHeaderA("\x03\x03iEXPORT:V10.02.01\nDSCOTT\nRUSER\n");
+const QByteArray kHeaderB("\x03\x03iD\nEXPORT:V08.01.07\r\nDSYSTEM\r\nRENTIRE\r\n");
 
 // Rows of table data: binary bytes with line feeds among them, none of the words.
 QByteArray binaryRows(int count)
@@ -43,44 +43,93 @@ QList<Case> cases()
 {
     const QByteArray rows = binaryRows(50);
     return {
-        {"signature after three bytes", kHeaderA + "CONNECT SCOTT\nCREATE TABLE \"EMP\" (\"EMPNO\" NUMBER)\n" + rows,
-         true, "V10.02.01", "SCOTT", "USER", {"SCOTT"}, {"SCOTT.EMP"}},
+        {"signature after three bytes",
+         kHeaderA + "CONNECT SCOTT\nCREATE TABLE \"EMP\" (\"EMPNO\" NUMBER)\n" + rows,
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT"},
+         {"SCOTT.EMP"}},
         {"signature after D and a line feed, ENTIRE shown as FULL",
-         kHeaderB + "CREATE TABLESPACE \"USERS\" DATAFILE 'u.dbf'\nCONNECT SCOTT\nCREATE TABLE \"DEPT\" (\"N\" "
-                    "NUMBER)\n" +
+         kHeaderB +
+             "CREATE TABLESPACE \"USERS\" DATAFILE 'u.dbf'\nCONNECT SCOTT\nCREATE TABLE \"DEPT\" (\"N\" "
+             "NUMBER)\n" +
              rows + "CONNECT HR\nCREATE TABLE \"JOBS\" (\"N\" NUMBER)\n",
-         true, "V08.01.07", "SYSTEM", "FULL", {"SYSTEM", "SCOTT", "HR"}, {"SYSTEM.USERS", "SCOTT.DEPT", "HR.JOBS"}},
+         true,
+         "V08.01.07",
+         "SYSTEM",
+         "FULL",
+         {"SYSTEM", "SCOTT", "HR"},
+         {"SYSTEM.USERS", "SCOTT.DEPT", "HR.JOBS"}},
         {"shorter than the signature", QByteArray("\x03\x03iEXPOR", 8), false, {}, {}, {}, {}, {}},
         {"shorter than the second signature", QByteArray("\x03\x03iD\nEXPOR", 10), false, {}, {}, {}, {}, {}},
         {"no signature", QByteArray("hello world, no dump here\nCONNECT X\n"), false, {}, {}, {}, {}, {}},
         {"database link does not switch the schema",
-         kHeaderA + "CONNECT SCOTT\nCREATE DATABASE LINK \"L\" CONNECT TO \"BOB\" IDENTIFIED BY VALUES 'x' USING "
-                    "'db'\nCREATE TABLE \"BONUS\" (\"N\" NUMBER)\n",
-         true, "V10.02.01", "SCOTT", "USER", {"SCOTT"}, {"SCOTT.BONUS"}},
+         kHeaderA +
+             "CONNECT SCOTT\nCREATE DATABASE LINK \"L\" CONNECT TO \"BOB\" IDENTIFIED BY VALUES 'x' USING "
+             "'db'\nCREATE TABLE \"BONUS\" (\"N\" NUMBER)\n",
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT"},
+         {"SCOTT.BONUS"}},
         {"table defined twice",
          kHeaderA + "CONNECT SCOTT\nCREATE TABLE \"EMP\" (\"N\" NUMBER)\n" + rows +
              "CREATE TABLE \"EMP\" (\"N\" NUMBER)\nCONNECT SCOTT\n",
-         true, "V10.02.01", "SCOTT", "USER", {"SCOTT"}, {"SCOTT.EMP"}},
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT"},
+         {"SCOTT.EMP"}},
         {"carriage return before the line feed",
-         kHeaderA + "CONNECT BOB\r\nCREATE TABLE \"T1\" (\"N\" NUMBER)\r\nCREATE TABLE \"OPEN\r\n", true, "V10.02.01",
-         "SCOTT", "USER", {"SCOTT", "BOB"}, {"BOB.T1", "BOB.OPEN"}},
-        {"no final line feed", kHeaderA + "CONNECT BOB\nCREATE TABLE \"LAST\" (\"N\" NUMBER)", true, "V10.02.01",
-         "SCOTT", "USER", {"SCOTT", "BOB"}, {}},
+         kHeaderA + "CONNECT BOB\r\nCREATE TABLE \"T1\" (\"N\" NUMBER)\r\nCREATE TABLE \"OPEN\r\n",
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT", "BOB"},
+         {"BOB.T1", "BOB.OPEN"}},
+        {"no final line feed",
+         kHeaderA + "CONNECT BOB\nCREATE TABLE \"LAST\" (\"N\" NUMBER)",
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT", "BOB"},
+         {}},
         {"role grant holding CONNECT",
          kHeaderA + "CONNECT SCOTT\nGRANT CONNECT TO \"BOB\"\nCREATE TABLE \"CONNECTIONS\" (\"N\" NUMBER)\n" +
              "CONNECT \nCREATE TABLE \"X\" (\"N\" NUMBER)\n",
-         true, "V10.02.01", "SCOTT", "USER", {"SCOTT"}, {"SCOTT.CONNECTIONS", "SCOTT.X"}},
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT"},
+         {"SCOTT.CONNECTIONS", "SCOTT.X"}},
         {"only the first 80 characters count",
          kHeaderA + QByteArray(70, ' ') + "CREATE TABLE \"FAR\"\n" + QByteArray(60, ' ') +
              "CREATE TABLE \"NEARBY_BUT_LONG_NAME\n",
-         true, "V10.02.01", "SCOTT", "USER", {"SCOTT"}, {"SCOTT.NEARBY"}},
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT"},
+         {"SCOTT.NEARBY"}},
         {"Shift-JIS names and a trail byte that looks like C",
          kHeaderA + "CONNECT " + platform::toSjis(QStringLiteral("営業")) + "\nCREATE TABLE \"" +
-             platform::toSjis(QStringLiteral("社員")) + "\"\n" + QByteArray("\x83") + "CREATE TABLE \"NOT\"\n" +
-             platform::toSjis(QString(70, QChar(0x30A2))) + "CREATE TABLE \"BEYOND\"\n",
-         true, "V10.02.01", "SCOTT", "USER", {"SCOTT", "営業"}, {"営業.社員"}},
-        {"nothing after EXPORT",
-         QByteArray("\x03\x03iEXPORT") + "\n", true, "", "", "", {}, {}},
+             platform::toSjis(QStringLiteral("社員")) + "\"\n" + QByteArray("\x83") +
+             "CREATE TABLE \"NOT\"\n" + platform::toSjis(QString(70, QChar(0x30A2))) +
+             "CREATE TABLE \"BEYOND\"\n",
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT", "営業"},
+         {"営業.社員"}},
+        {"nothing after EXPORT", QByteArray("\x03\x03iEXPORT") + "\n", true, "", "", "", {}, {}},
     };
 }
 
@@ -138,6 +187,7 @@ TEST_F(DumpInfoTest, EventsCarryProgressAndAbortKeepsWhatWasFound)
     QByteArray bytes = kHeaderA;
     for (int i = 0; i < 40; ++i)
         bytes += "CONNECT U" + QByteArray::number(i) + "\nCREATE TABLE \"T\"\n" + binaryRows(3);
+    bytes += "CONNECT LAST\n";
     const QString path = tmp.file("events.dmp");
     ASSERT_TRUE(writeFile(path, bytes));
     TDumpInfo info;
@@ -158,7 +208,7 @@ TEST_F(DumpInfoTest, EventsCarryProgressAndAbortKeepsWhatWasFound)
         EXPECT_LE(progress[i - 1], progress[i]);
     EXPECT_LT(progress.last(), 100);
 
-    // A full scan ends at 100 per cent.
+    // A full scan ends at 100 per cent, with the user of the last line.
     info.OnTableFound = [&](const QString&, int p, bool&) { progress << p; };
     progress.clear();
     info.GetTableList("SCOTT");

@@ -24,16 +24,23 @@ using namespace zelvar::dumpkit;
 const QString kStandInImp = QStringLiteral(ZELVAR_STANDIN_IMP);
 
 // A small dump of a full export by SYSTEM with the schemas SCOTT and HR.
-const QByteArray kDump("\x03\x03iEXPORT:V10.02.01\nDSYSTEM\nRENTIRE\n"
-                       "CONNECT SCOTT\nCREATE TABLE \"EMP\" (\"N\" NUMBER)\nCREATE TABLE \"DEPT\" (\"N\" NUMBER)\n"
-                       "\x01\x02\n\x7f binary row\n"
-                       "CONNECT HR\nCREATE TABLE \"JOBS\" (\"N\" NUMBER)\n");
+const QByteArray
+    kDump("\x03\x03iEXPORT:V10.02.01\nDSYSTEM\nRENTIRE\n"
+          "CONNECT SCOTT\nCREATE TABLE \"EMP\" (\"N\" NUMBER)\nCREATE TABLE \"DEPT\" (\"N\" NUMBER)\n"
+          "\x01\x02\n\x7f binary row\n"
+          "CONNECT HR\nCREATE TABLE \"JOBS\" (\"N\" NUMBER)\n");
 
 TEST(ImportParameters, GoldenParameterFiles)
 {
     const QString dump = QStringLiteral("/data/Exp/Full.Dmp");
-    const QStringList head{"FILE=\"/data/Exp/Full.Dmp\"", "LOG=\"/data/Exp/Full.LOG\"", "BUFFER=4096",
-                           "RECORDLENGTH=1024", "GRANTS=Y", "INDEXES=Y", "ROWS=Y", "CONSTRAINTS=Y"};
+    const QStringList head{"FILE=\"/data/Exp/Full.Dmp\"",
+                           "LOG=\"/data/Exp/Full.LOG\"",
+                           "BUFFER=4096",
+                           "RECORDLENGTH=1024",
+                           "GRANTS=Y",
+                           "INDEXES=Y",
+                           "ROWS=Y",
+                           "CONSTRAINTS=Y"};
     const QStringList flags{"IGNORE=N", "COMMIT=N", "DESTROY=N"};
     ImportOptions incremental;
     incremental.incType = 1;
@@ -50,20 +57,44 @@ TEST(ImportParameters, GoldenParameterFiles)
         QStringList expected;
     };
     const Case cases[] = {
-        {"table mode without targets", ImportTables, {}, {{"SCOTT", ""}, {"", ""}}, {"EMP", "", "DEPT\r"},
+        {"table mode without targets",
+         ImportTables,
+         {},
+         {{"SCOTT", ""}, {"", ""}},
+         {"EMP", "", "DEPT\r"},
          head + flags + QStringList{"FROMUSER=(", "\"SCOTT\"", ")", "TABLES=(", "\"EMP\",", "\"DEPT\"", ")"}},
-        {"users chosen from the dump", ImportUsers, {}, {{"SCOTT", "SCOTT"}, {"HR", "HR"}}, {"IGNORED"},
+        {"users chosen from the dump",
+         ImportUsers,
+         {},
+         {{"SCOTT", "SCOTT"}, {"HR", "HR"}},
+         {"IGNORED"},
          head + flags +
              QStringList{"FROMUSER=(", "\"SCOTT\",", "\"HR\"", ")", "TOUSER=(", "\"SCOTT\",", "\"HR\"", ")"}},
-        {"cells with a trailing carriage return", ImportUsers, {}, {{"SCOTT\r", "BOB\r"}}, {},
+        {"cells with a trailing carriage return",
+         ImportUsers,
+         {},
+         {{"SCOTT\r", "BOB\r"}},
+         {},
          head + flags + QStringList{"FROMUSER=(", "\"SCOTT\"", ")", "TOUSER=(", "\"BOB\"", ")"}},
-        {"a row without a target maps to itself", ImportUsers, {}, {{"A", ""}, {"B", "C"}}, {},
-         head + flags + QStringList{"FROMUSER=(", "\"A\",", "\"B\"", ")", "TOUSER=(", "\"A\",", "\"C\"", ")"}},
-        {"INCTYPE and INDEXFILE", ImportUsers, incremental, {{"SCOTT", ""}}, {},
-         head +
-             QStringList{"INCTYPE=RESTORE", "INDEXFILE=\"/data/Idx File.sql\"", "IGNORE=Y", "COMMIT=N",
-                         "DESTROY=N", "FROMUSER=(", "\"SCOTT\"", ")"}},
-        {"whole file", ImportFull, system, {{"SCOTT", "BOB"}}, {"EMP"},
+        {"a row without a target maps to itself",
+         ImportUsers,
+         {},
+         {{"A", ""}, {"B", "C"}},
+         {},
+         head + flags +
+             QStringList{"FROMUSER=(", "\"A\",", "\"B\"", ")", "TOUSER=(", "\"A\",", "\"C\"", ")"}},
+        {"INCTYPE and INDEXFILE",
+         ImportUsers,
+         incremental,
+         {{"SCOTT", ""}},
+         {},
+         head + QStringList{"INCTYPE=RESTORE", "INDEXFILE=\"/data/Idx File.sql\"", "IGNORE=Y", "COMMIT=N",
+                            "DESTROY=N", "FROMUSER=(", "\"SCOTT\"", ")"}},
+        {"whole file",
+         ImportFull,
+         system,
+         {{"SCOTT", "BOB"}},
+         {"EMP"},
          head + QStringList{"INCTYPE=SYSTEM"} + flags + QStringList{"FULL=Y"}},
     };
     for (const Case& c : cases)
@@ -312,8 +343,9 @@ TEST_F(ImportWizardTest, ForegroundRunKeepsCaseAndLeavesNoSecret)
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(',').toStdString();
     // The kept parameter file: the run's lines without the logon, the paths' case kept.
     const QByteArray kept = readFile(tmp.file("In Dir/Scott.PAR"));
-    EXPECT_EQ(kept, parameterFileBytes(importParameterLines(ImportUsers, dump, ImportOptions(),
-                                                            {{"SYSTEM", "SYSTEM"}, {"ZELVAR", "ZELVAR"}}, {})));
+    EXPECT_EQ(kept,
+              parameterFileBytes(importParameterLines(ImportUsers, dump, ImportOptions(),
+                                                      {{"SYSTEM", "SYSTEM"}, {"ZELVAR", "ZELVAR"}}, {})));
     EXPECT_TRUE(kept.startsWith("FILE=\"" + tmp.file("In Dir/Scott.Dmp").toUtf8() + "\"\r\n"));
     EXPECT_FALSE(kept.contains("zelvar@"));
     EXPECT_FALSE(QFile::exists(tmp.file("In Dir/Scott.LOG")));
@@ -329,8 +361,8 @@ TEST_F(ImportWizardTest, BackgroundRunGoesThroughTheHost)
 {
     QStringList commandLines;
     QString runFile;
-    shell::moduleServices().startImport = [&](int actionId, const QString& cl, const QString& par, const QString&,
-                                              bool keepPar, bool) {
+    shell::moduleServices().startImport = [&](int actionId, const QString& cl, const QString& par,
+                                              const QString&, bool keepPar, bool) {
         EXPECT_EQ(actionId, 2);
         EXPECT_FALSE(keepPar);
         commandLines << cl;
@@ -350,8 +382,9 @@ TEST_F(ImportWizardTest, BackgroundRunGoesThroughTheHost)
     EXPECT_TRUE(readFile(runFile).startsWith("USERID='ZELVAR/zelvar@DK'\r\n"));
     EXPECT_TRUE(readFile(runFile).contains("FULL=Y"));
     EXPECT_FALSE(eventLines().filter("インポート開始しました。 (全ファイル)").isEmpty());
-    EXPECT_TRUE(shown.contains("情報|インポートを開始しました。\r\nインポートの終了は、［セッション情報］画面で"
-                               "確認することができます。"));
+    EXPECT_TRUE(
+        shown.contains("情報|インポートを開始しました。\r\nインポートの終了は、［セッション情報］画面で"
+                       "確認することができます。"));
     EXPECT_FALSE(w->isVisible());
     QFile::remove(runFile);
 }
