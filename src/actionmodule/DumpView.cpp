@@ -86,7 +86,7 @@ TfrmExpView::TfrmExpView(QWidget* AOwner, const QString& AFile, int AMode)
     layout->addWidget(toolBar);
     layout->addWidget(lbxObjects, 1);
     layout->addWidget(status);
-    resize(560, 420);
+    resize(700, 440);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     btnClose->setFocus();

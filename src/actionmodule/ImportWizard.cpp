@@ -224,7 +224,7 @@ TfrmMainImp::TfrmMainImp(QWidget* parent) : QDialog(parent)
     body->addWidget(PageControl, 1);
     body->addLayout(buttons);
     layout->addLayout(body, 1);
-    resize(680, 580);
+    resize(720, 600);
 
     connect(btnBack, &QPushButton::clicked, this, [this] { backClicked(); });
     connect(btnNext, &QPushButton::clicked, this, [this] { nextClicked(); });

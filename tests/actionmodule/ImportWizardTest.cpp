@@ -230,6 +230,12 @@ TEST_F(ImportWizardTest, ChoosingTablesFromTheDumpFillsBothGrids)
     EXPECT_EQ(w->UserGrid->Cells(0, 1), "SCOTT");
     EXPECT_EQ(w->UserGrid->Cells(1, 1), "SCOTT");
     EXPECT_EQ(w->UserGrid->Cells(0, 2), "HR");
+    // An unknown target is marked in red (seen in the picture taken under Xvfb).
+    w->UserGrid->SetCells(1, 2, "NOBODY");
+    if (const QString shots = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        w->grab().save(shots + "/dumpkit-import-2-tables.png");
+    }
 
     // The grid menu on a data row: insert above it, delete it; clear leaves one row.
     w->uCol = 0;
