@@ -419,8 +419,7 @@ QWidget* TfrmMainImp::buildObjectPage()
     connect(InpDmpFile, &QLineEdit::textChanged, this, [this](const QString& s) {
         if (currentPage() == 2) btnNext->setEnabled(!s.isEmpty());
     });
-    // Enter moves on like Tab; leaving the field shows the header.
-    connect(InpDmpFile, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    // Enter moves on like Tab (see eventFilter); leaving the field shows the header.
     InpDmpFile->installEventFilter(this);
     connect(btnDumpFile, &QPushButton::clicked, this, [this] { dumpFileClicked(); });
     return page;
@@ -1099,11 +1098,23 @@ bool TfrmMainImp::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == InpDmpFile && event->type() == QEvent::KeyPress) {
+        // Enter moves to the next control and presses no button of the wizard.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ShowDumpHeader();
+            enterMoving_ = true;
+            focusNextChild();
+            enterMoving_ = false;
+            return true;
+        }
+    }
     if (watched == InpDmpFile && event->type() == QEvent::FocusOut) {
         // Leaving the field for another control shows the header; a message box or a
         // menu taking the focus for a moment does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) ShowDumpHeader();
+        if (!enterMoving_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            ShowDumpHeader();
     }
     if (event->type() == QEvent::MouseButtonPress) {
         for (TWextable* grid : {UserGrid, TablesGrid}) {

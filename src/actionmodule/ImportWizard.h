@@ -127,6 +127,7 @@ private:
     bool running_ = false;
     bool closeAfterRun_ = false;
     bool announced_ = false;
+    bool enterMoving_ = false;
 };
 
 // OnMenuClick's command 1: the wizard, shown modally and freed.

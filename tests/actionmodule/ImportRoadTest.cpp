@@ -131,11 +131,6 @@ TEST_F(ImportRoadTest, DbaMenuImportPickDumpChooseUsersRun)
                  // Enter moves on and the header is shown.
                  file->setFocus();
                  QTest::keyClick(file, Qt::Key_Return);
-                 if (static_cast<QLabel*>(find("lblMode"))->text().isEmpty()) {
-                     // A window system without focus changes: the field is left all the same.
-                     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-                     QApplication::sendEvent(file, &out);
-                 }
                  header = static_cast<QLabel*>(find("lblMode"))->text();
                  QPointer<QPushButton> view = button("btnDumpView");
                  QTimer::singleShot(0, [view] {
