@@ -22,7 +22,7 @@ DUMPKIT_EXPORT int32_t OnMenuClick(int32_t command)
 
 DUMPKIT_EXPORT void DisplayMessage_Import()
 {
-    displayMessageOther();
+    displayMessageImport();
 }
 
 DUMPKIT_EXPORT void DisplayMessage_Export()

@@ -2,6 +2,7 @@
 
 #include "actionmodule/DumpkitHost.h"
 #include "actionmodule/ExportWizard.h"
+#include "actionmodule/ImportWizard.h"
 
 #include "platform/MessageBox.h"
 
@@ -39,6 +40,7 @@ int32_t onMenuClick(int32_t command)
 {
     try {
         if (command == 2) showExportWizard();
+        if (command == 1) showImportWizard();
     } catch (const std::exception& e) {
         showUnhandled(e.what());
     } catch (...) {
@@ -57,9 +59,18 @@ void displayMessageExport()
 
 void displayMessageOther() {}
 
+void displayMessageImport()
+{
+    try {
+        if (TfrmMainImp* wizard = TfrmMainImp::instance()) wizard->AnnounceBackgroundRun();
+    } catch (...) {
+    }
+}
+
 void moduleUnload()
 {
     resetModuleState();
+    importSettingsPath().clear();
     clearCallbackSlots();
 }
 

@@ -8,11 +8,13 @@ namespace zelvar::dumpkit {
 // The constant menu caption; writes the action id 2.
 const char16_t* queryStatus(int32_t* actionId);
 THostCallback registerCallbackExport(int32_t id, THostCallback callback);
-// 2: the classic export wizard; the import and data-pump wizards are not built yet, and
-// any other command does nothing.
+// 1: the classic import wizard; 2: the classic export wizard; the data-pump wizards are
+// not built yet, and any other command does nothing.
 int32_t onMenuClick(int32_t command);
 // The background export's announcement on the open export wizard (none: nothing).
 void displayMessageExport();
+// The background import's announcement on the open import wizard (none: nothing).
+void displayMessageImport();
 // The announcements of the wizards not built yet: no such wizard is ever open.
 void displayMessageOther();
 // Empties the module-wide state and the callback slots (the unload, and tests).

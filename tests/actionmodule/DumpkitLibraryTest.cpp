@@ -118,8 +118,9 @@ TEST_F(DumpkitLibraryTest, LoadsAndEnablesItsExportCommand)
     const TActionInfo& info = (*ActionModuleList)[size_t(FindActionIndex(2))];
     EXPECT_EQ(QString::fromUtf16(info.DisplayName), "バックアップ（インポート／エクスポート）");
     EXPECT_TRUE(menuItem("dExport")->isEnabled());
-    // The import and data-pump wizards are not built: their items stay disabled.
-    for (const char* name : {"dInport", "dImportdp", "dExportdp"})
+    EXPECT_TRUE(menuItem("dInport")->isEnabled());
+    // The data-pump wizards are not built: their items stay disabled.
+    for (const char* name : {"dImportdp", "dExportdp"})
         EXPECT_FALSE(menuItem(name)->isEnabled()) << name;
 
     // Ids the module keeps no slot for are ignored; the pointer comes back in every case.
@@ -134,7 +135,7 @@ TEST_F(DumpkitLibraryTest, LoadsAndEnablesItsExportCommand)
         if (QDialog* w = openWizard()) w->done(0);
     });
     guard.start(10);
-    for (int32_t command : {0, 5, 1, 3, 4})
+    for (int32_t command : {0, 5, 3, 4})
         onMenuClick(command);
     guard.stop();
     EXPECT_TRUE(messages.shown.isEmpty());

@@ -83,9 +83,10 @@ TEST_F(MainCommandWalk, RegisteringEnablesTheCommandsWithoutAMenuRefresh)
     if (!ActionModuleList) CreateActionList();
     ActionModuleList->push_back({nullptr, 2, QString(), nullptr});
     zelvar::shell::refreshBoundCommands();
-    // Only the classic export wizard is built so far: the other items stay off.
+    // Only the classic wizards are built so far: the data-pump items stay off.
     EXPECT_TRUE(f.dExport->isEnabled());
-    for (QAction* a : {f.dInport, f.dImportdp, f.dExportdp})
+    EXPECT_TRUE(f.dInport->isEnabled());
+    for (QAction* a : {f.dImportdp, f.dExportdp})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     ActionModuleList->pop_back();
     zelvar::shell::refreshBoundCommands();

@@ -16,6 +16,11 @@
 // further lines (default 2) ZELVAR_STANDIN_SLEEP milliseconds apart, writes the log file
 // that the LOG= line names and ends with ZELVAR_STANDIN_EXIT (default 0).
 //
+// Started under the name "imp" it stands in for the import tool: it records the same as
+// the export tool (arguments, the mode and the content of its PARFILE= file), writes
+// its lines and the log file that the LOG= line names, and ends with
+// ZELVAR_STANDIN_EXIT (default 0).
+//
 // Started under the name "tkprof" it stands in for the trace formatter (see below).
 // Started under the name "sqlplus" it stands in for the SQL tool instead: it appends
 // its arguments, its environment and its input to the file ZELVAR_STANDIN_RECORD
@@ -187,9 +192,50 @@ int standInTraceFormatter(int argc, char** argv)
     return 0;
 }
 
+// Under the name "imp": records like the export tool and writes its log file.
+int standInImportTool(int argc, char** argv)
+{
+    std::string parfile, content;
+    for (int k = 1; k < argc; ++k)
+        if (std::strncmp(argv[k], "PARFILE=", 8) == 0) parfile = argv[k] + 8;
+    struct stat st {};
+    const bool exists = !parfile.empty() && ::stat(parfile.c_str(), &st) == 0;
+    if (FILE* f = exists ? std::fopen(parfile.c_str(), "rb") : nullptr) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            content += char(c);
+        std::fclose(f);
+    }
+    if (const char* record = std::getenv("ZELVAR_STANDIN_RECORD")) {
+        if (FILE* f = std::fopen(record, "ab")) {
+            std::fprintf(f, "argc=%d\n", argc - 1);
+            for (int k = 1; k < argc; ++k)
+                std::fprintf(f, "argv=%s\n", argv[k]);
+            std::fprintf(f, "mode=%03o\n", exists ? unsigned(st.st_mode & 0777) : 0u);
+            std::fprintf(f, "parfile=\n%s", content.c_str());
+            std::fclose(f);
+        }
+    }
+    std::puts("インポート: ダンプ・ファイルを読み込んでいます。");
+    std::puts("インポート: 表をインポートしました。");
+    const size_t log = content.find("LOG=\"");
+    if (log != std::string::npos) {
+        const size_t end = content.find('"', log + 5);
+        const std::string path = content.substr(log + 5, end - log - 5);
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fputs("Import terminated successfully.\n", f);
+            std::fclose(f);
+        }
+    }
+    std::puts("インポートは正常に終了しました。");
+    const char* status = std::getenv("ZELVAR_STANDIN_EXIT");
+    return status ? std::atoi(status) : 0;
+}
+
 int main(int argc, char** argv)
 {
     const char* slash = std::strrchr(argv[0], '/');
+    if (std::strcmp(slash ? slash + 1 : argv[0], "imp") == 0) return standInImportTool(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "exp") == 0) return standInExportTool(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "sqlplus") == 0) return standInSqlTool(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "tkprof") == 0) return standInTraceFormatter(argc, argv);
