@@ -229,7 +229,8 @@ void TfrmObjectList::buildCommandMenus()
          [this] { ScriptOutputClick(2); }, {QStringLiteral("TfrmScriptOutput")});
     item(m, DataOutput, QStringLiteral("データの出力(&P)..."), [this] { DataOutputClick(); },
          {QStringLiteral("TfrmExportData")});
-    item(m, Loader, QStringLiteral("SQLローダ(&L)..."), [] {}, {QStringLiteral("TfrmSQLLoader")});
+    item(m, Loader, QStringLiteral("SQLローダ(&L)..."), [this] { SQLLoaderClick(); },
+         {QStringLiteral("TfrmSQLLoader")});
     item(m, TableSpec, QStringLiteral("テーブル仕様書の出力(&X)..."), [] {},
          {QStringLiteral("TfrmDefOutput")});
     item(m, SQLGeneration, QStringLiteral("SQLの生成..."), [this] { SQLGenerationClick(); },

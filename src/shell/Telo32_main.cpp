@@ -11,6 +11,7 @@
 #include "objecteditors/ExportData.h"
 #include "objecteditors/ScriptOutput.h"
 #include "objecteditors/ShowSQL.h"
+#include "objecteditors/SQLLoader.h"
 #include "dba/SessionMonitor.h"
 #include "browser/Recyclebin.h"
 #include "dba/ObjectWatchWindow.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
     zelvar::objecteditors::registerScriptDialog();
     zelvar::objecteditors::registerExportDataDialog();
     zelvar::objecteditors::registerScriptOutputDialog();
+    zelvar::objecteditors::registerSQLLoaderWizard();
     zelvar::objecteditors::registerStoredProgramEditor();
     zelvar::objecteditors::registerExecWindow();
     zelvar::browser::registerTableViewWindow();

@@ -184,8 +184,8 @@ TEST_F(BrowserCmdsFlows, PopupsFollowTheNodeAndTheSelection)
         EXPECT_FALSE(form->ListAction(name)->isVisible()) << name.toStdString();
     EXPECT_EQ(form->ListAction(listItem::NewObject)->text(),
               QStringLiteral("新規%1(&N)...").arg(ObjectTypeCaption(otTable)));
-    // The drop item is enabled by its registered dialog; the SQL*Loader's is not there yet,
-    // nor are the editors that the new-object item opens.
+    // The drop item is enabled by its registered dialog; the SQL*Loader's is not registered
+    // here, nor are the editors that the new-object item opens.
     EXPECT_TRUE(form->ListAction(listItem::Delete)->isEnabled());
     EXPECT_FALSE(form->ListAction(listItem::NewObject)->isEnabled());
     for (const char* name : {"TfrmCreateProc", "TfrmCreateSequence", "TfrmCreateSynonym",
@@ -195,6 +195,16 @@ TEST_F(BrowserCmdsFlows, PopupsFollowTheNodeAndTheSelection)
     EXPECT_FALSE(form->ListAction(listItem::Loader)->isEnabled());
     pick({QStringLiteral("EMP"), QStringLiteral("DEPT")});
     form->ListViewPopupPopup();
+    // Once the loader wizard registers, its item opens it with the selected tables.
+    QStringList loaderLines;
+    registerStandIn(QStringLiteral("TfrmSQLLoader"), [&](const WindowArgs& a) {
+        loaderLines = a.lines;
+        return 1;
+    });
+    ASSERT_TRUE(form->ListAction(listItem::Loader)->isEnabled());
+    form->ListAction(listItem::Loader)->trigger();
+    loaderLines.sort();
+    EXPECT_EQ(loaderLines, (QStringList{owner() + QStringLiteral(".DEPT"), owner() + QStringLiteral(".EMP")}));
     EXPECT_FALSE(form->ListAction(listItem::TableCopy)->isVisible());
     // The tree pop-up on the connection and on a type node.
     form->DBTree->setCurrentItem(connection());

@@ -22,6 +22,10 @@
 // ZELVAR_STANDIN_EXIT (default 0).
 //
 // Started under the name "tkprof" it stands in for the trace formatter (see below).
+// Started under the name "sqlldr" it stands in for the bulk loader: it appends its
+// arguments, the mode and the content of the file its PARFILE= argument names to the
+// file ZELVAR_STANDIN_RECORD names, and writes the log file that the LOG= line names
+// with the control file, the data file and the number of records it found.
 // Started under the name "sqlplus" it stands in for the SQL tool instead: it appends
 // its arguments, its environment and its input to the file ZELVAR_STANDIN_RECORD
 // names, answers a CONNECT line with "Connected." and a line @"script" with the
@@ -164,6 +168,84 @@ int standInExportTool(int argc, char** argv)
     return status ? std::atoi(status) : 0;
 }
 
+// The value of the parameter line KEY="value" (empty when absent).
+std::string parameterValue(const std::string& content, const std::string& key)
+{
+    const std::string start = key + "=\"";
+    size_t at = 0;
+    while ((at = content.find(start, at)) != std::string::npos) {
+        if (at == 0 || content[at - 1] == '\n') {
+            const size_t end = content.find('"', at + start.size());
+            return content.substr(at + start.size(), end - at - start.size());
+        }
+        ++at;
+    }
+    return {};
+}
+
+// The number of lines of the file; from the line after BEGINDATA on when afterMarker.
+long countRecords(const std::string& path, bool afterMarker)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    long n = 0;
+    bool counting = !afterMarker;
+    std::string line;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        if (c != '\n') {
+            if (c != '\r') line += char(c);
+            continue;
+        }
+        if (counting)
+            ++n;
+        else if (line == "BEGINDATA")
+            counting = true;
+        line.clear();
+    }
+    if (counting && !line.empty()) ++n;
+    std::fclose(f);
+    return n;
+}
+
+int standInLoader(int argc, char** argv)
+{
+    std::string parfile, content;
+    for (int k = 1; k < argc; ++k)
+        if (std::strncmp(argv[k], "PARFILE=", 8) == 0) parfile = argv[k] + 8;
+    struct stat st {};
+    const bool exists = !parfile.empty() && ::stat(parfile.c_str(), &st) == 0;
+    if (FILE* f = exists ? std::fopen(parfile.c_str(), "rb") : nullptr) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            content += char(c);
+        std::fclose(f);
+    }
+    if (const char* record = std::getenv("ZELVAR_STANDIN_RECORD")) {
+        if (FILE* f = std::fopen(record, "ab")) {
+            std::fprintf(f, "argc=%d\n", argc - 1);
+            for (int k = 1; k < argc; ++k)
+                std::fprintf(f, "argv=%s\n", argv[k]);
+            std::fprintf(f, "mode=%03o\n", exists ? unsigned(st.st_mode & 0777) : 0u);
+            std::fprintf(f, "parfile=\n%s", content.c_str());
+            std::fclose(f);
+        }
+    }
+    const std::string control = parameterValue(content, "CONTROL");
+    const std::string data = parameterValue(content, "DATA");
+    const std::string log = parameterValue(content, "LOG");
+    if (log.empty()) return 1;
+    FILE* out = std::fopen(log.c_str(), "wb");
+    if (!out) return 2;
+    std::fprintf(out, "SQL*Loader stand-in\n\n");
+    std::fprintf(out, "Control File:   %s\n", control.c_str());
+    std::fprintf(out, "Data File:      %s\n\n", data.empty() ? "*" : data.c_str());
+    const long records = data.empty() ? countRecords(control, true) : countRecords(data, false);
+    std::fprintf(out, "%ld Rows successfully loaded.\n", records < 0 ? 0 : records);
+    std::fclose(out);
+    return 0;
+}
+
 } // namespace
 
 // Under the name "tkprof": appends its arguments (one a line) to the file
@@ -239,6 +321,7 @@ int main(int argc, char** argv)
     if (std::strcmp(slash ? slash + 1 : argv[0], "exp") == 0) return standInExportTool(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "sqlplus") == 0) return standInSqlTool(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "tkprof") == 0) return standInTraceFormatter(argc, argv);
+    if (std::strcmp(slash ? slash + 1 : argv[0], "sqlldr") == 0) return standInLoader(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string op = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";

@@ -1,0 +1,150 @@
+// The bulk loader wizard tried as a new user would: EMP chosen in the object browser,
+// its control and data files written through the list's "SQLローダ" command, and then
+// loaded again by the stand-in loader, with the log shown. Each page is saved as a
+// screenshot and read for clipped texts.
+#include "shell/MainFormFixture.h"
+
+#include "LayoutCheck.h"
+
+#include "browser/BrowserCommands.h"
+#include "browser/ObjectList.h"
+#include "core/ObjectTypes.h"
+#include "core/Settings.h"
+#include "objecteditors/SQLLoader.h"
+#include "objecteditors/ScriptFiles.h"
+#include "shell/Main.h"
+#include "shell/MainConnection.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace zelvar::test;
+
+namespace {
+
+void shootFits(QWidget* w, const QString& name)
+{
+    QApplication::processEvents();
+    EXPECT_FALSE(saveScreenshot(w, name).isEmpty());
+    const QList<ClippedText> clipped = findClippedTexts(w);
+    EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << "\n" << describe(clipped).toStdString();
+}
+
+class LoaderLayout : public MainFormFixture {
+protected:
+    void TearDown() override
+    {
+        zelvar::objecteditors::setDialogRunner(previousRunner);
+        if (frmObjectList) {
+            frmObjectList->close();
+            delete frmObjectList.data();
+        }
+        zelvar::browser::browserHooks() = {};
+        MainFormFixture::TearDown();
+    }
+    zelvar::objecteditors::DialogRunner previousRunner;
+};
+
+TEST_F(LoaderLayout, EmpFilesWrittenFromTheBrowserAndLoaded)
+{
+    REQUIRE_SERVER();
+    zelvar::browser::installObjectBrowser();
+    zelvar::browser::browserHooks().dictionaryLoaderRunning = [] { return false; };
+    OptTreeShow = true;
+    OptDetails = false;
+    form().resize(1100, 720);
+    form().show();
+    ASSERT_TRUE(logon(appLogon(), QStringLiteral("<LOCAL>")));
+    zelvar::shell::objectBrowserCreator()();
+    QApplication::processEvents();
+    TfrmObjectList* b = frmObjectList.data();
+    ASSERT_NE(b, nullptr);
+    b->showMaximized();
+    const QString app = appLogon().user.toUpper();
+    QTreeWidgetItem* schema = b->DBTree->topLevelItem(0)->child(0)->child(0);
+    QTreeWidgetItem* own = nullptr;
+    for (int i = 0; i < schema->childCount(); ++i)
+        if (schema->child(i)->text(0) == app) own = schema->child(i);
+    ASSERT_NE(own, nullptr);
+    b->DBTree->setCurrentItem(own->child(0));
+    b->DBTreeClick();
+    b->RefreshList();
+    int emp = -1;
+    for (int i = 0; i < b->ItemCount(); ++i)
+        if (b->Item(i).Fields[0] == QLatin1String("EMP")) emp = i;
+    ASSERT_GE(emp, 0);
+    b->SelectItem(emp);
+
+    // The command is there once the wizard is registered.
+    QAction* command = b->ListAction(zelvar::browser::listItem::Loader);
+    ASSERT_NE(command, nullptr);
+    b->ListViewPopupPopup();
+    EXPECT_FALSE(command->isEnabled());
+    zelvar::objecteditors::registerSQLLoaderWizard();
+    registered << QStringLiteral("TfrmSQLLoader");
+    b->ListViewPopupPopup();
+    EXPECT_TRUE(command->isEnabled());
+
+    // The files of EMP: control file and a separate data file in a new folder.
+    messages.setAnswer(zelvar::platform::IDYES);
+    const QString out = tmp.file(QStringLiteral("LOADER/"));
+    previousRunner = zelvar::objecteditors::setDialogRunner([&](QWidget* d) {
+        auto* w = static_cast<TfrmSQLLoader*>(d);
+        w->show();
+        shootFits(w, QStringLiteral("loader-1-mode"));
+        w->btnNextClick();
+        w->InpOutFolder->setText(out);
+        w->cbxDataFile->setChecked(true);
+        w->OptionClick();
+        shootFits(w, QStringLiteral("loader-2-export"));
+        w->btnNextClick();
+        return w->result();
+    });
+    command->trigger();
+    const QString ctl = out + app + QStringLiteral(".EMP.CTL");
+    const QString dat = out + app + QStringLiteral(".EMP.DAT");
+    EXPECT_TRUE(QFile::exists(ctl));
+    EXPECT_TRUE(QFile::exists(dat));
+
+    // And loaded by the stand-in loader.
+    bool ended = false;
+    zelvar::objecteditors::setDialogRunner([&](QWidget* d) {
+        auto* w = static_cast<TfrmSQLLoader*>(d);
+        w->show();
+        w->rbLosder->setChecked(true);
+        w->btnNextClick();
+        w->InpCtlFile->setText(ctl);
+        w->InpCtlFileExit();
+        w->InpDataFile->setText(dat);
+        w->InpProgram->setText(QStringLiteral(ZELVAR_STANDIN_SQLLDR));
+        w->btnInitClick();
+        shootFits(w, QStringLiteral("loader-3-load"));
+        QEventLoop loop;
+        w->OnRunEnded = [&] {
+            ended = true;
+            loop.quit();
+        };
+        w->btnNextClick();
+        if (w->Running()) {
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        EXPECT_EQ(w->CurrentPage(), TfrmSQLLoader::pgLog);
+        EXPECT_TRUE(w->LogText->toPlainText().contains(QStringLiteral("14 Rows successfully loaded.")))
+            << w->LogText->toPlainText().toStdString();
+        shootFits(w, QStringLiteral("loader-4-log"));
+        return 0;
+    });
+    command->trigger();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("LOAD.PAR")));
+}
+
+} // namespace

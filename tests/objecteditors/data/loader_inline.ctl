@@ -1,0 +1,16 @@
+--
+-- The addition of the data.
+LOAD DATA
+INFILE *
+APPEND
+INTO TABLE ZELVAR.LDR_ITEMS
+FIELDS TERMINATED BY "," OPTIONALLY ENCLOSED BY '"'
+TRAILING NULLCOLS
+(
+  "ID",
+  "NAME",
+  "ADDED" DATE "yyyy/mm/dd hh24:mi:ss"
+)
+BEGINDATA
+1,"ペン",2026/04/01 09:30:00,
+2,"say ""hi""",,
