@@ -172,3 +172,103 @@ bool TEditorEx::SearchText(const QString& Text, unsigned Options)
     sci(SCI_SCROLLCARET);
     return true;
 }
+
+// --- bookmarks and display marks ---------------------------------------------------------------
+
+namespace {
+constexpr unsigned kBookmarkMask = 0x3FF; // row marks 0 to 9
+}
+
+bool TEditorEx::ToggleBookmarkAtCaret(int n)
+{
+    if (n < 0 || n > 9) return false;
+    int row = 0, col = 0;
+    getCursorPosition(&row, &col);
+    const bool set = !(RowMarks(row) & (1u << n));
+    if (set) {
+        // A mark stands on one row at a time.
+        markerDeleteAll(n);
+        PutRowMark(row, n);
+    } else {
+        DeleteRowMark(row, n);
+    }
+    viewport()->update();
+    return set;
+}
+
+bool TEditorEx::JumpToBookmark(int n)
+{
+    if (n < 0 || n > 9) return false;
+    const int row = markerFindNext(0, 1u << n);
+    if (row < 0) return false;
+    setCursorPosition(row, 0);
+    ensureLineVisible(row);
+    return true;
+}
+
+bool TEditorEx::RowHasBookmark(int Row) const
+{
+    return RowMarks(Row) & kBookmarkMask;
+}
+
+bool TEditorEx::JumpToNextBookmark()
+{
+    int row = 0, col = 0;
+    getCursorPosition(&row, &col);
+    const int start = RowHasBookmark(row) ? row + 1 : row;
+    const int found = start < lines() ? markerFindNext(start, kBookmarkMask) : -1;
+    if (found >= 0) {
+        setCursorPosition(found, 0);
+        ensureLineVisible(found);
+    }
+    viewport()->update();
+    return found >= 0;
+}
+
+bool TEditorEx::JumpToPriorBookmark()
+{
+    int row = 0, col = 0;
+    getCursorPosition(&row, &col);
+    const int start = RowHasBookmark(row) ? row - 1 : row;
+    const int found = start >= 0 ? markerFindPrevious(start, kBookmarkMask) : -1;
+    if (found >= 0) {
+        setCursorPosition(found, 0);
+        ensureLineVisible(found);
+    }
+    viewport()->update();
+    return found >= 0;
+}
+
+void TEditorEx::ClearBookmarks()
+{
+    for (int n = 0; n < 10; ++n)
+        markerDeleteAll(n);
+    viewport()->update();
+}
+
+TEditorExMarks TEditorEx::ToggleSpaceMarks()
+{
+    TEditorExMarks marks = ExMarks();
+    const bool show = !marks.Mark(TEditorExMarks::SpaceMark).Visible;
+    for (auto kind : {TEditorExMarks::SpaceMark, TEditorExMarks::DBSpaceMark, TEditorExMarks::TabMark}) {
+        TEditorMark mark = marks.Mark(kind);
+        mark.Visible = show;
+        if (!mark.Color.isValid()) mark.Color = QColor(Qt::gray);
+        marks.setMark(kind, mark);
+    }
+    setExMarks(marks);
+    viewport()->update();
+    return marks;
+}
+
+TEditorExMarks TEditorEx::ToggleParenMark()
+{
+    TEditorExMarks marks = ExMarks();
+    TEditorMark mark = marks.Mark(TEditorExMarks::ParenMark);
+    mark.Visible = !mark.Visible;
+    if (!mark.Color.isValid()) mark.Color = QColor(Qt::red);
+    marks.setMark(TEditorExMarks::ParenMark, mark);
+    setExMarks(marks);
+    viewport()->update();
+    return marks;
+}
