@@ -154,22 +154,6 @@ public:
     // start) and selects the hit. Options: 1 forward, 2 match case, 4 whole words, 8 no
     // difference between full- and half-width, 384 line breaks and blanks ignored.
     bool SearchText(const QString& Text, unsigned Options);
-    // Bookmarks 0 to 9 (row marks): toggles mark n on the caret's row and returns whether
-    // it is set now; moves the caret to the row of mark n.
-    bool ToggleBookmarkAtCaret(int n);
-    bool JumpToBookmark(int n);
-    // Whether the row holds any of the bookmarks 0 to 9.
-    bool RowHasBookmark(int Row) const;
-    // The caret to the next (previous) bookmarked row: from the caret's row, or the one
-    // after (before) it when the caret's row holds a bookmark; no wrap. False when none.
-    bool JumpToNextBookmark();
-    bool JumpToPriorBookmark();
-    // Every row's bookmarks 0 to 9 removed.
-    void ClearBookmarks();
-    // Toggles the blank, full-width blank and TAB marks (the bracket-pair mark) and
-    // returns the marks now in force, for a second pane to follow.
-    TEditorExMarks ToggleSpaceMarks();
-    TEditorExMarks ToggleParenMark();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -5,6 +5,7 @@
 
 #include "components/CharKind.h"
 #include "components/EditorEx.h"
+#include "components/EditorMarks.h"
 #include "components/FindReplace.h"
 #include "components/KeyMacros.h"
 #include "components/NumberEdit.h"
@@ -495,14 +496,14 @@ void TfrmCreateProc::JumpRow1Click()
 void TfrmCreateProc::SetMark(int n)
 {
     if (n < 0 || n > 9) return;
-    FMarks[n] = ActiveEditor()->ToggleBookmarkAtCaret(n);
+    FMarks[n] = zelvar::components::ToggleBookmarkAtCaret(ActiveEditor(), n);
     SQLText->viewport()->update();
     if (FSecondPane) FSecondPane->viewport()->update();
 }
 
 void TfrmCreateProc::JumpMark(int n)
 {
-    ActiveEditor()->JumpToBookmark(n);
+    zelvar::components::JumpToBookmark(ActiveEditor(), n);
     UpdateCommandStates();
 }
 
@@ -513,13 +514,13 @@ bool TfrmCreateProc::IsRowMark(unsigned rowMarks) const
 
 void TfrmCreateProc::Next1Click()
 {
-    ActiveEditor()->JumpToNextBookmark();
+    zelvar::components::JumpToNextBookmark(ActiveEditor());
     UpdateCommandStates();
 }
 
 void TfrmCreateProc::Prior1Click()
 {
-    ActiveEditor()->JumpToPriorBookmark();
+    zelvar::components::JumpToPriorBookmark(ActiveEditor());
     UpdateCommandStates();
 }
 
@@ -527,7 +528,7 @@ void TfrmCreateProc::clearAllMarks()
 {
     for (bool& m : FMarks)
         m = false;
-    SQLText->ClearBookmarks();
+    zelvar::components::ClearBookmarks(SQLText);
     if (FSecondPane) FSecondPane->viewport()->update();
 }
 
@@ -699,7 +700,7 @@ void TfrmCreateProc::EditProhibit1Click()
 
 void TfrmCreateProc::ChangeViewMark1Click()
 {
-    const TEditorExMarks marks = ActiveEditor()->ToggleSpaceMarks();
+    const TEditorExMarks marks = zelvar::components::ToggleSpaceMarks(ActiveEditor());
     if (IsSplit()) {
         SecondEditor()->setExMarks(marks);
         SecondEditor()->viewport()->update();
@@ -709,7 +710,7 @@ void TfrmCreateProc::ChangeViewMark1Click()
 
 void TfrmCreateProc::ChangeParenMark1Click()
 {
-    const TEditorExMarks marks = ActiveEditor()->ToggleParenMark();
+    const TEditorExMarks marks = zelvar::components::ToggleParenMark(ActiveEditor());
     if (IsSplit()) {
         SecondEditor()->setExMarks(marks);
         SecondEditor()->viewport()->update();

@@ -6,6 +6,7 @@
 #include "sqleditor/TextConversions.h"
 
 #include "components/EditorEx.h"
+#include "components/EditorMarks.h"
 #include "components/Formater.h"
 #include "components/NumberEdit.h"
 #include "core/DataModule.h"
@@ -330,29 +331,29 @@ void TfrmSQLEditor::SetMarks0Click(int tag)
 void TfrmSQLEditor::ToggleBookmark(int n)
 {
     if (n < 0 || n > 9) return;
-    RowMarkSet[n] = ActiveEditor()->ToggleBookmarkAtCaret(n);
+    RowMarkSet[n] = zelvar::components::ToggleBookmarkAtCaret(ActiveEditor(), n);
     ActiveEditor()->update();
     OtherEditor()->update();
 }
 
 void TfrmSQLEditor::JumpMarks0Click(int tag)
 {
-    ActiveEditor()->JumpToBookmark(tag);
+    zelvar::components::JumpToBookmark(ActiveEditor(), tag);
 }
 
 bool TfrmSQLEditor::RowHasBookmark(int row) const
 {
-    return ActiveEditor()->RowHasBookmark(row);
+    return zelvar::components::RowHasBookmark(ActiveEditor(), row);
 }
 
 void TfrmSQLEditor::Next1Click()
 {
-    ActiveEditor()->JumpToNextBookmark();
+    zelvar::components::JumpToNextBookmark(ActiveEditor());
 }
 
 void TfrmSQLEditor::Prior1Click()
 {
-    ActiveEditor()->JumpToPriorBookmark();
+    zelvar::components::JumpToPriorBookmark(ActiveEditor());
 }
 
 void TfrmSQLEditor::ClearBookmarks()
@@ -577,7 +578,7 @@ void TfrmSQLEditor::EditProhibit1Click()
 void TfrmSQLEditor::ChangeViewMark1Click()
 {
     TEditorEx* view = ActiveEditor();
-    const TEditorExMarks marks = view->ToggleSpaceMarks();
+    const TEditorExMarks marks = zelvar::components::ToggleSpaceMarks(view);
     if (IsSplit()) OtherEditor()->setExMarks(marks);
     view->update();
     OtherEditor()->update();
@@ -586,7 +587,7 @@ void TfrmSQLEditor::ChangeViewMark1Click()
 void TfrmSQLEditor::ChangeParenMark1Click()
 {
     TEditorEx* view = ActiveEditor();
-    const TEditorExMarks marks = view->ToggleParenMark();
+    const TEditorExMarks marks = zelvar::components::ToggleParenMark(view);
     if (IsSplit()) OtherEditor()->setExMarks(marks);
     view->update();
     OtherEditor()->update();

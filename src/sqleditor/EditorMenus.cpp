@@ -16,6 +16,7 @@
 #include "core/SettingsHistory.h"
 #include "core/SettingsOutput.h"
 #include "components/SourceConvMenu.h"
+#include "core/SourceTemplates.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
 #include "shell/Main.h"
