@@ -142,7 +142,8 @@ TfrmCreateProc::TfrmCreateProc(QWidget* owner, const QString& objectOwner, const
     layout->addWidget(StatusBar);
 
     buildEditorPopup();
-    SQLText->installEventFilter(this);
+    buildEditorButtons();
+    attachPane(SQLText);
 
     connect(btnCompile, &QPushButton::clicked, this, [this] { btnCompileClick(); });
     connect(btnGo, &QPushButton::clicked, this, &TfrmCreateProc::btnGoClick);
@@ -154,218 +155,22 @@ TfrmCreateProc::TfrmCreateProc(QWidget* owner, const QString& objectOwner, const
     connect(InpObjectName, &QLineEdit::textChanged, this, [this] { UpdateCommandStates(); });
     connect(lvErrors, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { lvErrorsDblClick(item); });
-    connect(SQLText, &QsciScintilla::textChanged, this, [this] {
-        if (FLoading) return;
-        FCompiled = false;
-        if (SQLText->text().isEmpty()) {
-            for (int n = 0; n < 10; ++n) {
-                FMarks[n] = false;
-                for (int row = 0; row < SQLText->lines(); ++row)
-                    SQLText->DeleteRowMark(row, n);
-            }
-            pnlErrors->setVisible(false);
-        }
-        UpdateCommandStates();
-    });
-    connect(SQLText, &QsciScintilla::selectionChanged, this, [this] { UpdateCommandStates(); });
-
     // FormCreate
     setWindowIcon(QIcon());
     LoadButtonSettings();
     ApplyEditorSettings();
+    BuildSourceConvMenu();
     btnShowEditorButton->setChecked(OptShowEditorButton);
     TfrmSubClassMDIForm::FormCreate();
 }
 
 TfrmCreateProc::~TfrmCreateProc() = default;
 
-void TfrmCreateProc::buildEditorPopup()
-{
-    EditorPopup = new QMenu(this);
-    EditorPopup->setObjectName(QStringLiteral("EditorPopup"));
-    auto add = [this](const char* name, const QString& caption, const QKeySequence& key, auto handler) {
-        auto* action = EditorPopup->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(action);
-        }
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    auto dirty = [this](auto f) {
-        return [this, f] {
-            FCompiled = false;
-            f(ActiveEditor());
-            UpdateCommandStates();
-        };
-    };
-    add("Undo1", QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-        dirty([](TEditorEx* e) { e->undo(); }));
-    add("Redo1", QStringLiteral("やり直し(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y),
-        dirty([](TEditorEx* e) { e->redo(); }));
-    EditorPopup->addSeparator();
-    add("Cut1", QStringLiteral("切り取り(&T)"), QKeySequence(), dirty([](TEditorEx* e) { e->cut(); }));
-    add("Copy1", QStringLiteral("コピー(&C)"), QKeySequence(), [this] { ActiveEditor()->copy(); });
-    add("Paste1", QStringLiteral("貼り付け(&P)"), QKeySequence(), dirty([this](TEditorEx* e) {
-            int fromLine, fromIndex, toLine, toIndex;
-            e->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
-            if (e->hasSelectedText() && e->selectedText() == e->text()) pnlErrors->setVisible(false);
-            e->beginUndoAction();
-            e->paste();
-            e->endUndoAction();
-        }));
-    add("SelectAll1", QStringLiteral("すべて選択(&A)"), QKeySequence(),
-        [this] { ActiveEditor()->selectAll(); });
-    EditorPopup->addSeparator();
-    add("Find1", QStringLiteral("検索..."), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { Find1Click(0); });
-    add("FindNext1", QStringLiteral("次を検索"), QKeySequence(Qt::Key_F3), [this] { FindAgain(true); });
-    add("FindPrior1", QStringLiteral("前を検索"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
-        [this] { FindAgain(false); });
-    add("Replace1", QStringLiteral("置換..."), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Find1Click(1); });
-    EditorPopup->addSeparator();
-    auto convert = [this](unsigned flags) {
-        return [this, flags] {
-            TEditorEx* e = ActiveEditor();
-            if (!e->hasSelectedText() || e->isReadOnly()) return;
-            const QString text = e->selectedText();
-            const QString converted = MapCharacters(text, flags);
-            if (converted != text) {
-                FCompiled = false;
-                e->ReplaceSelectionAndSelect(converted);
-            }
-            UpdateCommandStates();
-        };
-    };
-    add("UpperCase1", QStringLiteral("大文字に変換(&U)"), QKeySequence(Qt::CTRL | Qt::Key_U),
-        convert(LCMAP_UPPERCASE));
-    // Ctrl+L belongs to the editor's key handler (deleting the caret row); the menu
-    // item keeps lower case without the shortcut.
-    add("LowerCase1", QStringLiteral("小文字に変換(&L)"), QKeySequence(), convert(LCMAP_LOWERCASE));
-    EditorPopup->addSeparator();
-    add("Comment1", QStringLiteral("コメント化(&M)"), QKeySequence(),
-        dirty([](TEditorEx* e) { e->CommentOutLines(); }));
-    add("UnComment1", QStringLiteral("コメント解除(&N)"), QKeySequence(),
-        dirty([](TEditorEx* e) { e->UncommentLines(); }));
-    EditorPopup->addSeparator();
-    add("JumpHome1", QStringLiteral("先頭行へ移動(&H)"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] {
-        ActiveEditor()->setCursorPosition(0, 0);
-        ActiveEditor()->ensureCursorVisible();
-    });
-    add("JumpEnd1", QStringLiteral("最終行へ移動(&E)"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] {
-        TEditorEx* e = ActiveEditor();
-        const int last = qMax(0, e->lines() - 1);
-        e->setCursorPosition(last, e->text(last).length());
-        e->ensureCursorVisible();
-    });
-    add("JumpRow1", QStringLiteral("指定行..."), QKeySequence(Qt::CTRL | Qt::Key_J),
-        [this] { JumpRow1Click(); });
-    add("ClearMarks1", QStringLiteral("しおりをすべて解除"), QKeySequence(), [this] {
-        for (int n = 0; n < 10; ++n) {
-            FMarks[n] = false;
-            for (int row = 0; row < SQLText->lines(); ++row)
-                SQLText->DeleteRowMark(row, n);
-        }
-        SQLText->viewport()->update();
-    });
-    // The extended tool bar: buttons that share the menu items' handlers.
-    auto* extended = static_cast<QHBoxLayout*>(pnlButtons->layout());
-    const std::pair<const char*, const char*> buttons[] = {
-        {"btnUndo", "Undo1"},           {"btnRedo", "Redo1"},         {"btnCut", "Cut1"},
-        {"btnCopy", "Copy1"},           {"btnPaste", "Paste1"},       {"btnUpperCase", "UpperCase1"},
-        {"btnLowerCase", "LowerCase1"}, {"btnComment", "Comment1"},   {"btnUnComment", "UnComment1"},
-        {"btnJumpHome", "JumpHome1"},   {"btnJumpEnd", "JumpEnd1"},   {"btnJumpRow", "JumpRow1"},
-        {"btnFind", "Find1"},           {"btnFindNext", "FindNext1"}, {"btnFindPrior", "FindPrior1"},
-        {"btnReplace", "Replace1"},
-    };
-    for (const auto& [button, item] : buttons) {
-        auto* action = EditorPopup->findChild<QAction*>(QString::fromLatin1(item));
-        if (!action) continue;
-        auto* tool = new QToolButton(pnlButtons);
-        tool->setObjectName(QString::fromLatin1(button));
-        tool->setText(action->text().section(QLatin1Char('('), 0, 0));
-        tool->setToolTip(tool->text());
-        tool->setAutoRaise(true);
-        connect(tool, &QToolButton::clicked, action, &QAction::trigger);
-        extended->addWidget(tool);
-    }
-    extended->addStretch(1);
-    connect(EditorPopup, &QMenu::aboutToShow, this, &TfrmCreateProc::EditorPopupPopup);
-    SQLText->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SQLText, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { EditorPopup->popup(SQLText->mapToGlobal(at)); });
-}
-
-void TfrmCreateProc::Find1Click(int tag)
-{
-    TEditorEx* e = ActiveEditor();
-    if (e->length() == 0) return;
-    if (tag == 1 && (e->isReadOnly() || ReadOnlyLogon)) return;
-    FHasFindStart = true;
-    e->getCursorPosition(&FFindStartRow, &FFindStartCol);
-    QString text = e->hasSelectedText() ? e->selectedText() : QString();
-    int tab = tag == 1 ? 1 : 0;
-    if (!zelvar::components::ShowSearchReplaceDialog(tab, text, FFindOptions, FReplaceText, this)) return;
-    if (text.isEmpty()) return;
-    FFindText = text;
-    e->setFindString(FFindText);
-    if (tab == 0) {
-        zelvar::components::FindInEditor(e, FFindText, FFindOptions);
-    } else if (zelvar::components::ReplaceInEditor(e, FFindText, FReplaceText, FFindOptions) > 0) {
-        FCompiled = false;
-    }
-    UpdateCommandStates();
-}
-
-void TfrmCreateProc::FindAgain(bool forward)
-{
-    TEditorEx* e = ActiveEditor();
-    if (e->length() == 0 || FFindText.isEmpty()) return;
-    if (forward)
-        FFindOptions |= soptForward;
-    else
-        FFindOptions &= ~unsigned(soptForward);
-    zelvar::components::FindInEditor(e, FFindText, FFindOptions);
-}
-
-void TfrmCreateProc::JumpRow1Click()
-{
-    TEditorEx* e = ActiveEditor();
-    if (e->length() == 0 || e->hasSelectedText()) return;
-    int row = 0, col = 0;
-    e->getCursorPosition(&row, &col);
-    TfrmJumpRow dialog(this, row + 1);
-    if (zelvar::components::runModal(dialog) != mrOk) return;
-    const int number = int(dialog.InpRowNo->Value());
-    e->setCursorPosition(std::clamp(number - 1, 0, std::max(0, e->lines() - 1)), 0);
-    const int visible = int(e->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
-    e->setFirstVisibleLine(std::max(0, number - (visible + 1) / 2));
-}
-
-void TfrmCreateProc::EditorPopupPopup()
-{
-    TEditorEx* e = ActiveEditor();
-    const bool text = e->length() > 0;
-    const bool selection = e->hasSelectedText();
-    auto item = [this](const char* name) {
-        return EditorPopup->findChild<QAction*>(QString::fromLatin1(name));
-    };
-    item("Find1")->setVisible(text);
-    item("FindNext1")->setVisible(text && !FFindText.isEmpty());
-    item("FindPrior1")->setVisible(text && !FFindText.isEmpty());
-    item("Replace1")->setVisible(text && !e->isReadOnly() && !ReadOnlyLogon);
-    item("JumpRow1")->setVisible(text && !selection);
-}
-
-TEditorEx* TfrmCreateProc::ActiveEditor() const
-{
-    return SQLText;
-}
-
 void TfrmCreateProc::ApplyEditorSettings()
 {
-    if (frmMain && frmMain->EditorProp) frmMain->EditorProp->AssignTo(SQLText);
+    if (!frmMain || !frmMain->EditorProp) return;
+    frmMain->EditorProp->AssignTo(SQLText);
+    if (FSecondPane) frmMain->EditorProp->AssignTo(FSecondPane);
 }
 
 void TfrmCreateProc::setStatus(int image, const QString& text)
@@ -631,85 +436,6 @@ void TfrmCreateProc::lvErrorsDblClick(QTreeWidgetItem* item)
     else
         editor->setCursorPosition(row, column);
     editor->setFocus();
-}
-
-void TfrmCreateProc::UpdateCommandStates()
-{
-    const bool hasText = !SQLText->text().isEmpty();
-    btnCompile->setEnabled(hasText && !FCompiled && !InpObjectName->text().isEmpty());
-    btnGo->setEnabled(!ReadOnlyLogon && hasText && FCompiled && FObjectType != 10 && FObjectType != 11);
-    btnGrant->setEnabled(btnGo->isEnabled());
-}
-
-void TfrmCreateProc::SetMark(int n)
-{
-    if (n < 0 || n > 9) return;
-    int row, column;
-    SQLText->getCursorPosition(&row, &column);
-    if (SQLText->RowMarks(row) & (1u << n)) {
-        SQLText->DeleteRowMark(row, n);
-        FMarks[n] = false;
-    } else {
-        SQLText->PutRowMark(row, n);
-        FMarks[n] = true;
-    }
-    SQLText->viewport()->update();
-}
-
-int TfrmCreateProc::GetMarkCount() const
-{
-    int count = 0;
-    for (bool m : FMarks)
-        count += m ? 1 : 0;
-    return count;
-}
-
-bool TfrmCreateProc::SQLTextKeyDown(QKeyEvent* key)
-{
-    TEditorEx* editor = ActiveEditor();
-    const auto mods = key->modifiers();
-    const bool ctrl = mods & Qt::ControlModifier;
-    if (editor->isReadOnly() && !ctrl) {
-        QApplication::beep();
-        return false;
-    }
-    if (ctrl && (mods & Qt::KeypadModifier) && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) {
-        SetMark(key->key() - Qt::Key_0);
-        return true;
-    }
-    if (ctrl && key->key() == Qt::Key_L) {
-        if (editor->isReadOnly()) return true;
-        int row, column;
-        editor->getCursorPosition(&row, &column);
-        if (mods & Qt::ShiftModifier) {
-            editor->insertAt(QStringLiteral("\r\n"), row, 0);
-        } else {
-            editor->setCursorPosition(row, 0);
-            editor->SendScintilla(QsciScintilla::SCI_LINEDELETE);
-        }
-        return true;
-    }
-    return false;
-}
-
-bool TfrmCreateProc::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == SQLText) {
-        if (event->type() == QEvent::ShortcutOverride) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            // the editor's own keys win over the window's shortcuts
-            if ((key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_L) {
-                event->accept();
-                return false;
-            }
-        } else if (event->type() == QEvent::KeyPress) {
-            if (SQLTextKeyDown(static_cast<QKeyEvent*>(event))) return true;
-        } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease ||
-                   event->type() == QEvent::KeyRelease) {
-            UpdateCommandStates();
-        }
-    }
-    return TfrmSubClassMDIForm::eventFilter(watched, event);
 }
 
 bool TfrmCreateProc::CloseQuery()

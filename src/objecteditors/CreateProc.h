@@ -3,8 +3,13 @@
 // package body, object type, type body, trigger). The whole text goes to the database
 // as one CREATE statement; the unit's compile errors are then read back from the
 // dictionary and listed under the text, where a double click jumps to the error.
+// Around it a full text editor: two panes on one text, bookmarks, find and replace,
+// case and character-kind conversions, key macros and the TELO.CPY source copies
+// (CreateProcCommands.cpp).
 #include "shell/SubClassMDIForm.h"
 
+#include <QPointer>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -50,6 +55,8 @@ public:
     QStatusBar* StatusBar;
     QLabel* Status;
     QLabel* lblStatusText;
+    QMenu* SourceConv1 = nullptr;
+    QMenu* Macro1 = nullptr;
 
     void FormShow();
     void InitForMode();
@@ -74,10 +81,59 @@ public:
     void JumpRow1Click();
     // Shows or hides the pop-up's items by the text, the selection and the find text.
     void EditorPopupPopup();
+    // The bookmark submenus: set items checked, jump items enabled by the marks set.
+    void SetRowMarks1Click();
     void ApplyEditorSettings();
+    // Toggles bookmark n on the active pane's caret row.
     void SetMark(int n);
+    void JumpMark(int n);
+    void Next1Click();
+    void Prior1Click();
+    void ClearMarks1Click();
     int GetMarkCount() const;
+    bool IsRowMark(unsigned rowMarks) const;
+    // The focused pane (the first when none has the focus) and the other one.
     TEditorEx* ActiveEditor() const;
+    TEditorEx* SecondEditor() const;
+    bool IsSplit() const { return !FSecondPane.isNull(); }
+    void Split1Click();
+    void SplitPanes();
+    void UnsplitPanes();
+
+    // Editing commands on the active pane.
+    void Undo1Click();
+    void Redo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void SelectAll1Click();
+    void SavePoint1Click();
+    void JumpHome1Click();
+    void JumpEnd1Click();
+    void TabIndent1Click();
+    void TabUnIndent1Click();
+    void btnUpperCaseClick();
+    void btnLowerCaseClick();
+    void btnChangeCaseClick();
+    void btnInitCapClick();
+    void ConvCharKind1Click();
+    void SQLConvert1Click();
+    void SQLConvert2Click();
+    void ConvToTab2Click();
+    void ConvToSpace2Click();
+    void SelCount1Click();
+    void Comment1Click();
+    void UnComment1Click();
+    void EditProhibit1Click();
+    void ChangeViewMark1Click();
+    void ChangeParenMark1Click();
+    void BeginRec1Click();
+    void Execute1Click();
+    void SaveToFile1Click();
+    void LoadFromFile1Click();
+    void ShowPropertie1Click();
+    void Option1Click();
+    void BuildSourceConvMenu();
     bool CloseQuery() override;
 
 protected:
@@ -87,9 +143,22 @@ protected:
 
 private:
     void buildEditorPopup();
-    bool SQLTextKeyDown(QKeyEvent* key);
+    void buildEditorButtons();
+    void attachPane(TEditorEx* pane);
+    TEditorEx* paneOf(QObject* watched) const;
+    void SQLTextEnter(TEditorEx* pane);
+    void SQLTextChange();
+    bool SQLTextKeyDown(TEditorEx* pane, QKeyEvent* key);
+    // The window's command of a key on a pane; run it when asked. False for other keys.
+    bool EditorCommandKey(TEditorEx* pane, QKeyEvent* key, bool run);
+    // Replaces the active pane's selection by its conversion (when it differs) and
+    // selects the result.
+    void convertSelection(const std::function<QString(const QString&)>& convert);
+    void clearAllMarks();
     void setStatus(int image, const QString& text);
     std::unique_ptr<TOCIQuery> qyProc;
+    QPointer<TEditorEx> FSecondPane;
+    QPointer<QSplitter> FPaneSplitter;
     bool FCloseAsked = false;
     bool FLoading = false;
     bool FShownOnce = false;

@@ -43,8 +43,11 @@ QString RenameSource(const QString& text, const QString& oldOwner, const QString
                      const QString& newOwner, const QString& newName)
 {
     QString result = text;
-    result.replace(oldOwner + QLatin1Char('.') + oldName, newOwner + QLatin1Char('.') + newName,
-                   Qt::CaseSensitive);
+    // Without an old owner there is no qualified name to look for (".P1" would catch
+    // the dot of another owner's name).
+    if (!oldOwner.isEmpty())
+        result.replace(oldOwner + QLatin1Char('.') + oldName, newOwner + QLatin1Char('.') + newName,
+                       Qt::CaseSensitive);
     if (!oldName.isEmpty()) result.replace(oldName, newName, Qt::CaseSensitive);
     return result;
 }

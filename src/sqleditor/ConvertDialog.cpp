@@ -1,68 +1,17 @@
 #include "sqleditor/ConvertDialog.h"
 
 #include "components/EditorEx.h"
-#include "core/Settings.h"
-#include "core/StrUtils.h"
-#include "platform/TextFiles.h"
-#include "sqleditor/CharKind.h"
 #include "components/FindReplace.h"
-#include "sqleditor/KeyMacros.h"
+#include "core/StrUtils.h"
+#include "platform/Screen.h"
+#include "shell/Cursors.h"
 #include "sqleditor/SQLEditor.h"
 
 #include <QAction>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace zelvar::sqleditor;
 using namespace zelvar::components;
-
-TfrmConvert::TfrmConvert(QWidget* owner) : QDialog(owner)
-{
-    setObjectName(QStringLiteral("frmConvert"));
-    setWindowTitle(QStringLiteral("SQLの変換"));
-    auto* root = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    lblVariable = new QLabel(QStringLiteral("代入変数名："), this);
-    lblVariable->setObjectName(QStringLiteral("lblVariable"));
-    InpVariable = new QLineEdit(QStringLiteral("wSQL"), this);
-    InpVariable->setObjectName(QStringLiteral("InpVariable"));
-    InpVariable->setMinimumWidth(160);
-    lblVariable->setBuddy(InpVariable);
-    row->addWidget(lblVariable);
-    row->addWidget(InpVariable, 1);
-    root->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        setProperty("ModalResult", mrOk);
-        accept();
-    });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    FormShow();
-}
-
-void TfrmConvert::FormShow()
-{
-    InpVariable->setText(OptSqlVariable);
-}
-
-void TfrmConvert::showEvent(QShowEvent* event)
-{
-    FormShow();
-    QDialog::showEvent(event);
-}
 
 namespace zelvar::sqleditor {
 
@@ -77,24 +26,6 @@ public:
     }
     QList<TBindVarInfo> BindVarList;
 };
-
-// Asks the variable name; empty when cancelled.
-QString askVariable(TfrmSQLEditor* form)
-{
-    TfrmConvert dialog(form);
-    if (runModal(dialog) != mrOk) return {};
-    return dialog.InpVariable->text();
-}
-
-// Replaces the selection with the lines, keeping a line break that ended it.
-void replaceSelectionLines(TEditorEx* view, const QStringList& lines)
-{
-    const QString selected = view->selectedText();
-    QString text = lines.join(view->LineBreak());
-    if (selected.endsWith(QLatin1Char('\n')) || selected.endsWith(QLatin1Char('\r')))
-        text += view->LineBreak();
-    view->replaceSelectedText(text);
-}
 
 QAction* item(QMenu* menu, const char* name, const QString& text, std::function<void()> run)
 {
@@ -116,25 +47,15 @@ QList<TBindVarInfo>& windowBindVarList(TfrmSQLEditor* form)
 
 void SQLConvert1Click(TfrmSQLEditor* form)
 {
-    const QString variable = askVariable(form);
-    if (!variable.isEmpty()) {
-        TEditorEx* view = form->ActiveEditor();
-        const QStringList out =
-            SqlToVariableLines(zelvar::platform::splitTextLines(view->selectedText()), variable);
-        if (!out.isEmpty()) replaceSelectionLines(view, out);
-    }
+    const QString variable = askVariableName(form);
+    if (!variable.isEmpty()) convertSelectionVariable(form->ActiveEditor(), variable, true);
     form->UpdateCommandStates();
 }
 
 void SQLConvert2Click(TfrmSQLEditor* form)
 {
-    const QString variable = askVariable(form);
-    if (!variable.isEmpty()) {
-        TEditorEx* view = form->ActiveEditor();
-        const QStringList out =
-            VariableToSqlLines(zelvar::platform::splitTextLines(view->selectedText()), variable);
-        if (!out.isEmpty()) replaceSelectionLines(view, out);
-    }
+    const QString variable = askVariableName(form);
+    if (!variable.isEmpty()) convertSelectionVariable(form->ActiveEditor(), variable, false);
     form->UpdateCommandStates();
 }
 
@@ -169,6 +90,51 @@ void ConvToSpace2Click(TfrmSQLEditor* form)
     form->UpdateCommandStates();
 }
 
+void ConvCharKind1Click(TfrmSQLEditor* form)
+{
+    ConvCharKindOfSelection(form, form->ActiveEditor());
+    form->UpdateCommandStates();
+}
+
+void BeginRec1Click(TfrmSQLEditor* form)
+{
+    if (form->IsSplit()) return;
+    form->ShowStatusIcon(true);
+    TEditorEx* view = form->SQLText;
+    if (view->MacroRecording()) {
+        view->StopMacro();
+        form->ClearStatus();
+        zelvar::platform::setScreenCursor(zelvar::platform::crDefault);
+    } else {
+        view->StartMacro();
+        form->ShowStatus(5, QStringLiteral("マクロ記録中！"));
+        zelvar::platform::setScreenCursor(zelvar::shell::crMacroRec);
+    }
+    form->UpdateCommandStates();
+}
+
+void Execute1Click(TfrmSQLEditor* form)
+{
+    playEditorMacro(form->SQLText);
+    form->UpdateCommandStates();
+}
+
+void SaveToFile1Click(TfrmSQLEditor* form)
+{
+    if (saveEditorMacro(form, form->SQLText)) form->UpdateCommandStates();
+}
+
+void LoadFromFile1Click(TfrmSQLEditor* form)
+{
+    if (loadEditorMacro(form, form->SQLText)) form->UpdateCommandStates();
+}
+
+void updateMacroMenu(TfrmSQLEditor* form)
+{
+    zelvar::components::updateMacroMenu(form->findChild<QMenu*>(QStringLiteral("Macro1")),
+                                        form->SQLText->MacroRecording(), !form->SQLText->MacroText().isEmpty());
+}
+
 void buildConversionCommands(TfrmSQLEditor* form)
 {
     QMenu* popup = form->EditorPopup;
@@ -188,7 +154,10 @@ void buildConversionCommands(TfrmSQLEditor* form)
     item(conv, "ConvToTab2", QStringLiteral("空白をTabに変換"), [form] { ConvToTab2Click(form); });
     item(conv, "ConvToSpace2", QStringLiteral("Tabを空白に変換"), [form] { ConvToSpace2Click(form); });
     item(popup, "ConvCharKind1", QStringLiteral("文字種の変換..."), [form] { ConvCharKind1Click(form); });
-    buildMacroMenu(form, popup);
+    buildMacroMenu(form, popup,
+                   {[form] { BeginRec1Click(form); }, [form] { Execute1Click(form); },
+                    [form] { SaveToFile1Click(form); }, [form] { LoadFromFile1Click(form); }});
+    QObject::connect(popup, &QMenu::aboutToShow, form, [form] { updateMacroMenu(form); });
 }
 
 } // namespace zelvar::sqleditor

@@ -6,6 +6,7 @@
 #include "sqleditor/TextConversions.h"
 
 #include "components/EditorEx.h"
+#include "components/EditorMarks.h"
 #include "components/Formater.h"
 #include "components/NumberEdit.h"
 #include "core/DataModule.h"
@@ -33,8 +34,6 @@
 namespace zelvar::sqleditor {
 
 namespace {
-
-constexpr unsigned kBookmarkMask = 0x3FF; // row marks 0 to 9
 
 struct ButtonInfo {
     const char* name;
@@ -151,28 +150,6 @@ void replaceWholeText(TEditorEx* view, const QString& text)
 }
 
 } // namespace
-
-QString upperCaseText(const QString& text)
-{
-    return MapCharacters(text, LCMAP_UPPERCASE);
-}
-
-QString lowerCaseText(const QString& text)
-{
-    return MapCharacters(text, LCMAP_LOWERCASE);
-}
-
-QString toggleCaseText(const QString& text)
-{
-    const QString upper = upperCaseText(text);
-    return text == upper ? lowerCaseText(text) : upper;
-}
-
-QString initCapText(const QString& text)
-{
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return ToProperCase(text);
-    return MapSymbolTokens(text, QStringLiteral(":=(.)"), [](const QString& t) { return ToProperCase(t); });
-}
 
 void buildEditorCommands(TfrmSQLEditor* form)
 {
@@ -354,63 +331,29 @@ void TfrmSQLEditor::SetMarks0Click(int tag)
 void TfrmSQLEditor::ToggleBookmark(int n)
 {
     if (n < 0 || n > 9) return;
-    TEditorEx* view = ActiveEditor();
-    int row = 0, col = 0;
-    view->getCursorPosition(&row, &col);
-    if (view->RowMarks(row) & (1u << n)) {
-        view->DeleteRowMark(row, n);
-        RowMarkSet[n] = false;
-    } else {
-        // A mark stands on one row at a time.
-        view->markerDeleteAll(n);
-        view->PutRowMark(row, n);
-        RowMarkSet[n] = true;
-    }
-    view->update();
+    RowMarkSet[n] = zelvar::components::ToggleBookmarkAtCaret(ActiveEditor(), n);
+    ActiveEditor()->update();
     OtherEditor()->update();
 }
 
 void TfrmSQLEditor::JumpMarks0Click(int tag)
 {
-    if (tag < 0 || tag > 9) return;
-    TEditorEx* view = ActiveEditor();
-    const int row = view->markerFindNext(0, 1u << tag);
-    if (row < 0) return;
-    view->setCursorPosition(row, 0);
-    view->ensureLineVisible(row);
+    zelvar::components::JumpToBookmark(ActiveEditor(), tag);
 }
 
 bool TfrmSQLEditor::RowHasBookmark(int row) const
 {
-    return ActiveEditor()->RowMarks(row) & kBookmarkMask;
+    return zelvar::components::RowHasBookmark(ActiveEditor(), row);
 }
 
 void TfrmSQLEditor::Next1Click()
 {
-    TEditorEx* view = ActiveEditor();
-    int row = 0, col = 0;
-    view->getCursorPosition(&row, &col);
-    const int start = RowHasBookmark(row) ? row + 1 : row;
-    const int found = start < view->lines() ? view->markerFindNext(start, kBookmarkMask) : -1;
-    if (found >= 0) {
-        view->setCursorPosition(found, 0);
-        view->ensureLineVisible(found);
-    }
-    view->update();
+    zelvar::components::JumpToNextBookmark(ActiveEditor());
 }
 
 void TfrmSQLEditor::Prior1Click()
 {
-    TEditorEx* view = ActiveEditor();
-    int row = 0, col = 0;
-    view->getCursorPosition(&row, &col);
-    const int start = RowHasBookmark(row) ? row - 1 : row;
-    const int found = start >= 0 ? view->markerFindPrevious(start, kBookmarkMask) : -1;
-    if (found >= 0) {
-        view->setCursorPosition(found, 0);
-        view->ensureLineVisible(found);
-    }
-    view->update();
+    zelvar::components::JumpToPriorBookmark(ActiveEditor());
 }
 
 void TfrmSQLEditor::ClearBookmarks()
@@ -635,15 +578,7 @@ void TfrmSQLEditor::EditProhibit1Click()
 void TfrmSQLEditor::ChangeViewMark1Click()
 {
     TEditorEx* view = ActiveEditor();
-    TEditorExMarks marks = view->ExMarks();
-    const bool show = !marks.Mark(TEditorExMarks::SpaceMark).Visible;
-    for (auto kind : {TEditorExMarks::SpaceMark, TEditorExMarks::DBSpaceMark, TEditorExMarks::TabMark}) {
-        TEditorMark mark = marks.Mark(kind);
-        mark.Visible = show;
-        if (!mark.Color.isValid()) mark.Color = QColor(Qt::gray);
-        marks.setMark(kind, mark);
-    }
-    view->setExMarks(marks);
+    const TEditorExMarks marks = zelvar::components::ToggleSpaceMarks(view);
     if (IsSplit()) OtherEditor()->setExMarks(marks);
     view->update();
     OtherEditor()->update();
@@ -652,12 +587,7 @@ void TfrmSQLEditor::ChangeViewMark1Click()
 void TfrmSQLEditor::ChangeParenMark1Click()
 {
     TEditorEx* view = ActiveEditor();
-    TEditorExMarks marks = view->ExMarks();
-    TEditorMark mark = marks.Mark(TEditorExMarks::ParenMark);
-    mark.Visible = !mark.Visible;
-    if (!mark.Color.isValid()) mark.Color = QColor(Qt::red);
-    marks.setMark(TEditorExMarks::ParenMark, mark);
-    view->setExMarks(marks);
+    const TEditorExMarks marks = zelvar::components::ToggleParenMark(view);
     if (IsSplit()) OtherEditor()->setExMarks(marks);
     view->update();
     OtherEditor()->update();

@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/SettingsHistory.h"
 #include "core/SettingsOutput.h"
+#include "components/SourceConvMenu.h"
 #include "core/SourceTemplates.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
@@ -342,28 +343,7 @@ void TfrmSQLEditor::SelCount1Click()
 
 void TfrmSQLEditor::BuildSourceConvMenu()
 {
-    SourceConv1->clear();
-    const QString path = BaseFolder + QStringLiteral("TELO.CPY");
-    QStringList sections;
-    {
-        TMemIniFile ini(path);
-        ini.ReadSections(sections);
-    }
-    for (int i = 0; i < sections.size(); ++i) {
-        QAction* a = SourceConv1->addAction(sections[i]);
-        a->setData(i);
-        const QString name = sections[i];
-        connect(a, &QAction::triggered, this, [this, name] { SourceConvItemClick(name); });
-    }
-}
-
-void TfrmSQLEditor::SourceConvItemClick(const QString& templateName)
-{
-    try {
-        CopyAsSourceCode(ActiveEditor()->selectedText(), templateName);
-    } catch (const std::exception& e) {
-        ShowMsg(QString::fromUtf8(e.what()), 1);
-    }
+    zelvar::components::BuildSourceConvMenu(SourceConv1, [this] { return ActiveEditor()->selectedText(); });
 }
 
 // --- menus built from files and windows -----------------------------------------------------

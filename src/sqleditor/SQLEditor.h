@@ -325,7 +325,6 @@ public:
     void ShowPropertie1Click();
     void SelCount1Click();
     void BuildSourceConvMenu();
-    void SourceConvItemClick(const QString& templateName);
     void FileHistoryItemClick(int index);
     void CompareTextItemClick(int index);
     void DeleteFileHistoryClick();

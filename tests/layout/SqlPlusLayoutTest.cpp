@@ -7,10 +7,10 @@
 
 #include "components/EditorExProp.h"
 #include "core/Settings.h"
-#include "sqleditor/CharKind.h"
+#include "components/CharKind.h"
 #include "sqleditor/ConvertDialog.h"
 #include "components/FindReplace.h"
-#include "sqleditor/KeyMacros.h"
+#include "components/KeyMacros.h"
 
 #include <QApplication>
 #include <QFile>

@@ -53,6 +53,16 @@ TEST(ProcSourceTest, RenameReplacesQualifiedThenEveryOccurrence)
         {"CREATE PROCEDURE SCOTT.P1 IS", "SCOTT", "P1", "HR", "P1", "CREATE PROCEDURE HR.P1 IS"},
         // the case of the old name must match
         {"create procedure scott.p1", "SCOTT", "P1", "SCOTT", "P2", "create procedure scott.p1"},
+        // owner and name at once, every qualified occurrence, then the bare ones
+        {"CREATE PROCEDURE SCOTT.P1 IS BEGIN SCOTT.P1; P1; END;", "SCOTT", "P1", "HR", "P2",
+         "CREATE PROCEDURE HR.P2 IS BEGIN HR.P2; P2; END;"},
+        // another owner's object of the same name becomes the new name only
+        {"X.P1 SCOTT.P1", "SCOTT", "P1", "HR", "P1", "X.P1 HR.P1"},
+        {"ALPHA.P1", "SCOTT", "P1", "SCOTT", "Q", "ALPHA.Q"},
+        // without an old owner no qualified name is looked for
+        {"CREATE PROCEDURE X.P1", "", "P1", "HR", "P2", "CREATE PROCEDURE X.P2"},
+        // the text may not hold the old name at all
+        {"BEGIN NULL; END;", "SCOTT", "P1", "SCOTT", "P2", "BEGIN NULL; END;"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RenameSource(c.text, c.oldOwner, c.oldName, c.owner, c.name), QString::fromUtf8(c.expected))

@@ -5,10 +5,10 @@
 #include "core/Settings.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
-#include "sqleditor/CharKind.h"
+#include "components/CharKind.h"
 #include "sqleditor/ConvertDialog.h"
 #include "components/FindReplace.h"
-#include "sqleditor/KeyMacros.h"
+#include "components/KeyMacros.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,37 +22,6 @@ using namespace zelvar::test;
 using namespace zelvar::sqleditor;
 using namespace zelvar::components;
 
-TEST(VariableConversion, SqlLinesBecomeAssignmentsAndComeBack)
-{
-    const QStringList sql{QStringLiteral("SELECT *"), QStringLiteral("FROM EMP")};
-    const QStringList basic = SqlToVariableLines(sql, QStringLiteral("wSQL"));
-    EXPECT_EQ(basic,
-              (QStringList{QStringLiteral("wSQL = \"\""), QStringLiteral("wSQL = wSQL & \"SELECT * \""),
-                           QStringLiteral("wSQL = wSQL & \"FROM EMP\"")}));
-    EXPECT_EQ(VariableToSqlLines(basic, QStringLiteral("wSQL")), sql);
-
-    // A line that mentions the variable is left out; with nothing left, no lines at all.
-    const QStringList tabbed =
-        SqlToVariableLines({QStringLiteral("wSQL = 1"), QStringLiteral("SELECT\t1")}, QStringLiteral("wSQL"));
-    ASSERT_EQ(tabbed.size(), 2);
-    EXPECT_TRUE(tabbed[1].startsWith(QStringLiteral("wSQL = wSQL & \"SELECT ")) &&
-                tabbed[1].endsWith(QStringLiteral(" 1\"")) && !tabbed[1].contains(QLatin1Char('\t')));
-    EXPECT_TRUE(SqlToVariableLines({QStringLiteral("wSQL")}, QStringLiteral("wSQL")).isEmpty());
-    // Lines of other variables are not taken back.
-    EXPECT_EQ(VariableToSqlLines({QStringLiteral("s = s & \"A\""), QStringLiteral("  q = q & \"B \"  ")},
-                                 QStringLiteral("q")),
-              QStringList{QStringLiteral("B")});
-
-    struct Case {
-        const char* line;
-        bool blank;
-    };
-    for (const Case& c : {Case{"SELECT A,", false}, Case{"  -- note", false}, Case{"rem x", false},
-                          Case{"/* a", false}, Case{"a */", false}, Case{"IN (", false}, Case{"F(X)", false},
-                          Case{"FROM EMP", true}, Case{"WHERE A = 1", true}})
-        EXPECT_EQ(NeedsTrailingBlank(QString::fromUtf8(c.line)), c.blank) << c.line;
-}
-
 TEST(SubstitutionValues, OnlyWholeOccurrencesGoBack)
 {
     const TBeforeBindList values{{QStringLiteral("$T$"), QStringLiteral("EMP")},
@@ -61,25 +30,6 @@ TEST(SubstitutionValues, OnlyWholeOccurrencesGoBack)
     EXPECT_EQ(RestoreSubstitutionValues(QStringLiteral("SELECT EMPNO, X.EMP FROM EMP, EMP_2 WHERE C = 'A B'"),
                                         values),
               QStringLiteral("SELECT EMPNO, X.$T$ FROM $T$, EMP_2 WHERE C = $V$"));
-    EXPECT_EQ(ReplaceWhole(QStringLiteral(":ID :IDX (:ID)"), QStringLiteral(":ID"), QStringLiteral("?ID?")),
-              QStringLiteral("?ID? :IDX (?ID?)"));
-}
-
-TEST(CharKinds, TheSevenConversions)
-{
-    const QString text = QStringLiteral("Ｓｅｌｅｃｔ abc ｶﾞｷﾞ カタ ひら");
-    const QString expected[7] = {
-        QStringLiteral("ｓｅｌｅｃｔ abc ｶﾞｷﾞ カタ ひら"),
-        QStringLiteral("ＳＥＬＥＣＴ ABC ｶﾞｷﾞ カタ ひら"),
-        QStringLiteral("Ｓｅｌｅｃｔ Abc ｶﾞｷﾞ カタ ひら"),
-        QStringLiteral("Select abc ｶﾞｷﾞ ｶﾀ ひら"),
-        QStringLiteral("Ｓｅｌｅｃｔ　ａｂｃ　ガギ　カタ　ひら"),
-        QStringLiteral("Ｓｅｌｅｃｔ abc ｶﾞｷﾞ カタ ヒラ"),
-        QStringLiteral("Ｓｅｌｅｃｔ abc ｶﾞｷﾞ かた ひら"),
-    };
-    for (int kind = 1; kind <= 7; ++kind)
-        EXPECT_EQ(convertCharKind(text, kind), expected[kind - 1]) << kind;
-    EXPECT_EQ(convertCharKind(text, 0), text);
 }
 
 namespace {

@@ -155,28 +155,6 @@ TEST(EditorLineComments, CommentAndUncommentLines)
     EXPECT_EQ(p.e.selectedText(), QStringLiteral("--A\n--B\n"));
 }
 
-TEST(EditorCaseConversions, TextRules)
-{
-    struct Case {
-        QString (*convert)(const QString&);
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {upperCaseText, "select ａｂｃ", "SELECT ＡＢＣ"},
-        {lowerCaseText, "SELECT ＡＢＣ", "select ａｂｃ"},
-        {toggleCaseText, "Select", "SELECT"},
-        {toggleCaseText, "SELECT", "select"},
-        // Several lines: words only; strings and comments as written.
-        {initCapText, "select 'abc def' x\n-- some comment\nfrom emp_table",
-         "Select 'abc def' X\n-- some comment\nFrom Emp_Table"},
-        // One line: everything, strings included.
-        {initCapText, "select 'abc def'", "Select 'Abc Def'"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.convert(QString::fromUtf8(c.text)).toStdString(), c.expected) << c.text;
-}
-
 TEST_F(EditorCommandsTest, CaseConversionReselectsTheConvertedText)
 {
     setText(QStringLiteral("select x from dual"));

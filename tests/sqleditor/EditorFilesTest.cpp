@@ -5,7 +5,7 @@
 #include "core/ProgramLists.h"
 #include "core/SqlHistory.h"
 #include "shell/MenuMerge.h"
-#include "sqleditor/CharKind.h"
+#include "components/CharKind.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #pragma once
 // TfrmConvCharKind, the choice of one of seven character-kind conversions, and their
-// application to the SQL editor's selection.
+// application to an editor pane's selection.
 #include <QDialog>
 
 class QPushButton;
 class QRadioButton;
-class TfrmSQLEditor;
+class TEditorEx;
 
 class TfrmConvCharKind : public QDialog {
 public:
@@ -25,12 +25,13 @@ private:
     int FKind = 0;
 };
 
-namespace zelvar::sqleditor {
+namespace zelvar::components {
 
-// The text converted to the kind (1 to 7 as GetSelectedKind); other kinds keep it.
-QString convertCharKind(const QString& text, int kind);
-// Applies the kind to the active view's selection and selects the result.
-void ConvertSelectionKind(TfrmSQLEditor* form, int kind);
-void ConvCharKind1Click(TfrmSQLEditor* form);
+// Applies the kind (1 to 7 as GetSelectedKind) to the pane's selection, in one undo
+// step, and selects the result; false when nothing changed.
+bool ConvertSelectionKind(TEditorEx* view, int kind);
+// Asks the kind with TfrmConvCharKind and applies it to the pane's selection; false when
+// cancelled or nothing changed.
+bool ConvCharKindOfSelection(QWidget* owner, TEditorEx* view);
 
-} // namespace zelvar::sqleditor
+} // namespace zelvar::components

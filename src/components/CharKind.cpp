@@ -1,13 +1,10 @@
-#include "sqleditor/CharKind.h"
+#include "components/CharKind.h"
 
 #include "components/EditorEx.h"
-#include "core/Settings.h"
-#include "core/StrUtils.h"
-#include "platform/IniFile.h"
-#include "sqleditor/ConvertDialog.h"
 #include "components/FindReplace.h"
-#include "sqleditor/SQLEditor.h"
-#include "sqleditor/TextConversions.h"
+#include "components/TextConversions.h"
+#include "core/Settings.h"
+#include "platform/IniFile.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +12,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using namespace zelvar::sqleditor;
 using namespace zelvar::components;
 
 namespace {
@@ -84,51 +80,26 @@ int TfrmConvCharKind::GetSelectedKind() const
     return -1;
 }
 
-namespace zelvar::sqleditor {
+namespace zelvar::components {
 
-QString convertCharKind(const QString& text, int kind)
+bool ConvertSelectionKind(TEditorEx* view, int kind)
 {
-    switch (kind) {
-    case 1:
-        return MapCharacters(text, LCMAP_LOWERCASE);
-    case 2:
-        return MapCharacters(text, LCMAP_UPPERCASE);
-    case 3:
-        // As the editor's initial-capitals command: token by token across lines.
-        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return ToProperCase(text);
-        return MapSymbolTokens(text, QStringLiteral(":=(.)"),
-                               [](const QString& t) { return ToProperCase(t); });
-    case 4:
-        return MapCharacters(text, LCMAP_HALFWIDTH);
-    case 5:
-        return MapCharacters(text, LCMAP_FULLWIDTH);
-    case 6:
-        return MapCharacters(text, LCMAP_KATAKANA);
-    case 7:
-        return MapCharacters(text, LCMAP_HIRAGANA);
-    default:
-        return text;
-    }
-}
-
-void ConvertSelectionKind(TfrmSQLEditor* form, int kind)
-{
-    TEditorEx* view = form->ActiveEditor();
+    if (view->isReadOnly()) return false;
     const QString selected = view->selectedText();
-    if (selected.isEmpty()) return;
+    if (selected.isEmpty()) return false;
     const QString result = convertCharKind(selected, kind);
-    if (result != selected) {
-        view->beginUndoAction();
-        view->ReplaceSelectionAndSelect(result);
-        view->endUndoAction();
-    }
+    if (result == selected) return false;
+    view->beginUndoAction();
+    view->ReplaceSelectionAndSelect(result);
+    view->endUndoAction();
+    return true;
 }
 
-void ConvCharKind1Click(TfrmSQLEditor* form)
+bool ConvCharKindOfSelection(QWidget* owner, TEditorEx* view)
 {
-    TfrmConvCharKind dialog(form);
-    if (runModal(dialog) == mrOk) ConvertSelectionKind(form, dialog.GetSelectedKind());
-    form->UpdateCommandStates();
+    TfrmConvCharKind dialog(owner);
+    if (runModal(dialog) != mrOk) return false;
+    return ConvertSelectionKind(view, dialog.GetSelectedKind());
 }
 
-} // namespace zelvar::sqleditor
+} // namespace zelvar::components

@@ -1,15 +1,11 @@
-#include "sqleditor/KeyMacros.h"
+#include "components/KeyMacros.h"
 
 #include "components/EditorEx.h"
+#include "components/FindReplace.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
 #include "core/Settings.h"
-#include "platform/Screen.h"
 #include "platform/TextFiles.h"
-#include "shell/Cursors.h"
-#include "sqleditor/ConvertDialog.h"
-#include "components/FindReplace.h"
-#include "sqleditor/SQLEditor.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,7 +20,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-using namespace zelvar::sqleditor;
 using namespace zelvar::components;
 
 TfrmMacro::TfrmMacro(QWidget* owner, int mode) : QDialog(owner), FMode(mode)
@@ -110,69 +105,50 @@ void TfrmMacro::btnOKClick()
     accept();
 }
 
-namespace zelvar::sqleditor {
+namespace zelvar::components {
 
 QString macroFolderPath()
 {
     return IncludeBackslash(OptMacroFolder);
 }
 
-void BeginRec1Click(TfrmSQLEditor* form)
+void playEditorMacro(TEditorEx* view)
 {
-    if (form->IsSplit()) return;
-    form->ShowStatusIcon(true);
-    TEditorEx* view = form->SQLText;
-    if (view->MacroRecording()) {
-        view->StopMacro();
-        form->ClearStatus();
-        zelvar::platform::setScreenCursor(zelvar::platform::crDefault);
-    } else {
-        view->StartMacro();
-        form->ShowStatus(5, QStringLiteral("マクロ記録中！"));
-        zelvar::platform::setScreenCursor(zelvar::shell::crMacroRec);
-    }
-    form->UpdateCommandStates();
-}
-
-void Execute1Click(TfrmSQLEditor* form)
-{
-    TEditorEx* view = form->SQLText;
     if (view->MacroRecording() || view->MacroText().isEmpty()) return;
     view->beginUndoAction();
     view->PlayMacro();
     view->endUndoAction();
-    form->UpdateCommandStates();
 }
 
-void SaveToFile1Click(TfrmSQLEditor* form)
+bool saveEditorMacro(QWidget* owner, TEditorEx* view)
 {
-    TfrmMacro dialog(form, 2);
-    if (runModal(dialog) != mrOk) return;
+    TfrmMacro dialog(owner, 2);
+    if (runModal(dialog) != mrOk) return false;
     const QString path = macroFolderPath() + dialog.InpMacroName->text();
     // Written beside the old file and renamed into place: a failed write keeps the old macro.
     try {
-        zelvar::platform::saveFileBytes(path, form->SQLText->MacroText().toUtf8());
+        zelvar::platform::saveFileBytes(path, view->MacroText().toUtf8());
     } catch (const zelvar::platform::EInOutError&) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(path), 1);
-        return;
+        return false;
     }
-    form->UpdateCommandStates();
+    return true;
 }
 
-void LoadFromFile1Click(TfrmSQLEditor* form)
+bool loadEditorMacro(QWidget* owner, TEditorEx* view)
 {
-    TfrmMacro dialog(form, 1);
-    if (runModal(dialog) != mrOk) return;
+    TfrmMacro dialog(owner, 1);
+    if (runModal(dialog) != mrOk) return false;
     const QString path = macroFolderPath() + dialog.InpMacroName->text();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !form->SQLText->SetMacroText(QString::fromUtf8(file.readAll()))) {
+    if (!file.open(QIODevice::ReadOnly) || !view->SetMacroText(QString::fromUtf8(file.readAll()))) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、読み込めません。").arg(path), 1);
-        return;
+        return false;
     }
-    form->UpdateCommandStates();
+    return true;
 }
 
-void buildMacroMenu(TfrmSQLEditor* form, QMenu* popup)
+QMenu* buildMacroMenu(QWidget* window, QMenu* popup, MacroMenuHandlers handlers)
 {
     QMenu* macro = popup->addMenu(QStringLiteral("マクロ"));
     macro->setObjectName(QStringLiteral("Macro1"));
@@ -180,38 +156,38 @@ void buildMacroMenu(TfrmSQLEditor* form, QMenu* popup)
     const auto add = [macro](const char* name, const QString& text, std::function<void()> run) {
         QAction* a = macro->addAction(text);
         a->setObjectName(QLatin1String(name));
-        QObject::connect(a, &QAction::triggered, macro, [run = std::move(run)] { run(); });
+        QObject::connect(a, &QAction::triggered, macro, [run = std::move(run)] {
+            if (run) run();
+        });
         return a;
     };
-    QAction* rec =
-        add("BeginRec1", QStringLiteral("キー操作の記録開始(&R)"), [form] { BeginRec1Click(form); });
+    QAction* rec = add("BeginRec1", QStringLiteral("キー操作の記録開始(&R)"), handlers.record);
     rec->setCheckable(true);
     rec->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    QAction* play = add("Execute1", QStringLiteral("キー操作の再生"), [form] { Execute1Click(form); });
+    QAction* play = add("Execute1", QStringLiteral("キー操作の再生"), handlers.play);
     play->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F2));
-    add("SaveToFile1", QStringLiteral("キー操作の保存..."), [form] { SaveToFile1Click(form); });
-    add("LoadFromFile1", QStringLiteral("キー操作の読込み..."), [form] { LoadFromFile1Click(form); });
+    add("SaveToFile1", QStringLiteral("キー操作の保存..."), handlers.save);
+    add("LoadFromFile1", QStringLiteral("キー操作の読込み..."), handlers.load);
     // The menu shows the two keys; the window's own actions take them anywhere in it.
     for (QAction* a : {rec, play})
         a->setShortcutContext(Qt::WidgetShortcut);
-    const auto key = [form](const QKeySequence& keys, std::function<void()> run) {
-        auto* a = new QAction(form);
+    const auto key = [window](const QKeySequence& keys, std::function<void()> run) {
+        auto* a = new QAction(window);
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(a, &QAction::triggered, form, [run = std::move(run)] { run(); });
-        form->addAction(a);
+        QObject::connect(a, &QAction::triggered, window, [run = std::move(run)] {
+            if (run) run();
+        });
+        window->addAction(a);
     };
-    key(QKeySequence(Qt::SHIFT | Qt::Key_F1), [form] { BeginRec1Click(form); });
-    key(QKeySequence(Qt::SHIFT | Qt::Key_F2), [form] { Execute1Click(form); });
-    QObject::connect(popup, &QMenu::aboutToShow, form, [form] { updateMacroMenu(form); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F1), handlers.record);
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F2), handlers.play);
+    return macro;
 }
 
-void updateMacroMenu(TfrmSQLEditor* form)
+void updateMacroMenu(QMenu* macro, bool recording, bool held)
 {
-    auto* macro = form->findChild<QMenu*>(QStringLiteral("Macro1"));
     if (!macro) return;
-    const bool recording = form->SQLText->MacroRecording();
-    const bool held = !form->SQLText->MacroText().isEmpty();
     const bool shown = macro->menuAction()->isVisible();
     auto* rec = macro->findChild<QAction*>(QStringLiteral("BeginRec1"));
     rec->setChecked(recording);
@@ -223,4 +199,4 @@ void updateMacroMenu(TfrmSQLEditor* form)
     macro->findChild<QAction*>(QStringLiteral("LoadFromFile1"))->setEnabled(shown && !recording);
 }
 
-} // namespace zelvar::sqleditor
+} // namespace zelvar::components
