@@ -158,8 +158,8 @@ TEST(EditorCaseConversions, InitialCapitalsByTokens)
         // quoted names, block comments and strings stay; words after ":=" and "." change
         {"x := \"my_col\" + t.col_a;\n/* keep me */ y", "X := \"my_col\" + T.Col_A;\n/* keep me */ Y"},
         {"begin\r\n  null; -- done\r\nend;", "Begin\r\n  Null; -- done\r\nEnd;"},
-        // an open string running to the line's end is copied as written
-        {"a := 'open\nb", "A := 'open\nb"},
+        // the tokenizer ends an open string at its line's end: the next line's words change
+        {"a := 'open\nb", "A := 'open\nB"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(initCapText(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;

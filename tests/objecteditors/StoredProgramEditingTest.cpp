@@ -15,6 +15,7 @@
 #include "objecteditors/CreateProc.h"
 #include "platform/IniFile.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

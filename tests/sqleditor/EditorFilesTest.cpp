@@ -244,7 +244,7 @@ TEST_F(SidePaneFixture, AnUndoThatEmptiesTheTextKeepsTheHistory)
     const Case cases[] = {
         {"typed only", {}, QString()},
         {"upper case command", [&] { editor->btnUpperCaseClick(); }, upper},
-        {"character kind conversion", [&] { zelvar::sqleditor::ConvertSelectionKind(editor, 2); }, upper},
+        {"character kind conversion", [&] { zelvar::components::ConvertSelectionKind(editor->ActiveEditor(), 2); }, upper},
         {"typing over the whole text", [&] { type(QStringLiteral("x")); }, QStringLiteral("x")},
     };
     for (const Case& c : cases) {
