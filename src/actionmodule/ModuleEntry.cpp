@@ -1,6 +1,7 @@
 #include "actionmodule/ModuleEntry.h"
 
 #include "actionmodule/DumpkitHost.h"
+#include "actionmodule/DataPumpWizards.h"
 #include "actionmodule/ExportWizard.h"
 
 #include "platform/MessageBox.h"
@@ -39,6 +40,8 @@ int32_t onMenuClick(int32_t command)
 {
     try {
         if (command == 2) showExportWizard();
+        if (command == 3) showImportDpWizard();
+        if (command == 4) showExportDpWizard();
     } catch (const std::exception& e) {
         showUnhandled(e.what());
     } catch (...) {
@@ -56,6 +59,22 @@ void displayMessageExport()
 }
 
 void displayMessageOther() {}
+
+void displayMessageExportDp()
+{
+    try {
+        if (TfrmMainExpdp* wizard = TfrmMainExpdp::instance()) wizard->AnnounceBackgroundRun();
+    } catch (...) {
+    }
+}
+
+void displayMessageImportDp()
+{
+    try {
+        if (TfrmMainImpdp* wizard = TfrmMainImpdp::instance()) wizard->AnnounceBackgroundRun();
+    } catch (...) {
+    }
+}
 
 void moduleUnload()
 {
