@@ -266,8 +266,8 @@ void TfrmMain::buildConnectionControls()
     dExport = addDbaItem("dExport", QStringLiteral("エクスポート(&E)..."), 2);
     dImportdp = addDbaItem("dImportdp", QStringLiteral("インポート DataPump ..."), 3);
     dExportdp = addDbaItem("dExportdp", QStringLiteral("エクスポート DataPump ..."), 4);
-    // The module's import and data-pump wizards are not built yet.
-    for (QAction* a : {dInport, dImportdp, dExportdp})
+    // The module's classic import wizard is not built yet.
+    for (QAction* a : {dInport})
         zelvar::shell::markCommandUnbuilt(a);
     miTransaction->menuAction()->setVisible(false);
     miDBA->menuAction()->setVisible(false);

@@ -83,9 +83,10 @@ TEST_F(MainCommandWalk, RegisteringEnablesTheCommandsWithoutAMenuRefresh)
     if (!ActionModuleList) CreateActionList();
     ActionModuleList->push_back({nullptr, 2, QString(), nullptr});
     zelvar::shell::refreshBoundCommands();
-    // Only the classic export wizard is built so far: the other items stay off.
-    EXPECT_TRUE(f.dExport->isEnabled());
-    for (QAction* a : {f.dInport, f.dImportdp, f.dExportdp})
+    // The classic import wizard is not built yet: its item stays off.
+    for (QAction* a : {f.dExport, f.dImportdp, f.dExportdp})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {f.dInport})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     ActionModuleList->pop_back();
     zelvar::shell::refreshBoundCommands();
