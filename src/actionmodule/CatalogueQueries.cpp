@@ -2,6 +2,9 @@
 
 #include "actionmodule/DumpkitHost.h"
 
+#include <QSet>
+#include <optional>
+
 namespace zelvar::dumpkit {
 
 namespace {
@@ -81,9 +84,11 @@ QString quoteSqlValue(const QString& value)
     return quoted;
 }
 
-bool HasGrantedRole(const QString& grantee, const QString& role)
+namespace {
+
+// The role test's query: nullopt when it failed.
+std::optional<bool> grantedRoleQuery(const QString& grantee, const QString& role)
 {
-    if (grantee.isEmpty() || role.isEmpty()) return false;
     const QStringList lines{QStringLiteral("/* Zelvar */ SELECT"),
                             QStringLiteral("  COUNT(*) CNT"),
                             QStringLiteral("FROM"),
@@ -99,7 +104,41 @@ bool HasGrantedRole(const QString& grantee, const QString& role)
         if (first) count = hostFieldText(0).trimmed().toInt();
         first = false;
     });
-    return ok && count >= 1;
+    if (!ok) return std::nullopt;
+    return count >= 1;
+}
+
+} // namespace
+
+bool HasGrantedRole(const QString& grantee, const QString& role)
+{
+    if (grantee.isEmpty() || role.isEmpty()) return false;
+    return grantedRoleQuery(grantee, role).value_or(false);
+}
+
+bool HoldsRole(const QString& user, const QString& role)
+{
+    if (user.isEmpty() || role.isEmpty()) return false;
+    QStringList pending{user};
+    QSet<QString> seen{user};
+    while (!pending.isEmpty()) {
+        const QString grantee = pending.takeFirst();
+        const std::optional<bool> held = grantedRoleQuery(grantee, role);
+        if (!held) return false;
+        if (*held) return true;
+        QStringList granted;
+        const QStringList lines{QStringLiteral("/* Zelvar */ SELECT"), QStringLiteral("  GRANTED_ROLE"),
+                                QStringLiteral("FROM"), QStringLiteral("  sys.DBA_ROLE_PRIVS"),
+                                QStringLiteral("WHERE"),
+                                QStringLiteral("  GRANTEE = '%1'").arg(quoteSqlValue(grantee))};
+        if (!readFirstColumn(lines, QStringLiteral("ロール取得(SELECT)"), granted)) return false;
+        for (const QString& r : granted)
+            if (!seen.contains(r)) {
+                seen.insert(r);
+                pending << r;
+            }
+    }
+    return false;
 }
 
 bool GetUserList(QStringList& result)

@@ -21,6 +21,10 @@ QString BuildLogonString(const QString& user, const QString& password, const QSt
 QString quoteSqlValue(const QString& value);
 
 bool HasGrantedRole(const QString& grantee, const QString& role);
+// Whether the user holds the role directly or through the roles granted to him, to
+// those roles and so on: the role test is asked for the user, then for each role
+// reached, each role once. A failed query ends the test with false.
+bool HoldsRole(const QString& user, const QString& role);
 bool GetUserList(QStringList& result);
 // Entries "OWNER.TABLE"; all owners the logon can see when owner is empty.
 bool GetOwnerTables(QStringList& result, const QString& owner);

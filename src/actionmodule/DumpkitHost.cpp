@@ -87,10 +87,24 @@ QString& exportSettingsPath()
     return path;
 }
 
+QString& exportDpSettingsPath()
+{
+    static QString path;
+    return path;
+}
+
+QString& importDpSettingsPath()
+{
+    static QString path;
+    return path;
+}
+
 void resetModuleState()
 {
     logon() = LogonCopy();
     exportSettingsPath().clear();
+    exportDpSettingsPath().clear();
+    importDpSettingsPath().clear();
     hostErrorText().clear();
 }
 
@@ -183,6 +197,28 @@ bool hostRunExport(const QString& commandLine, const QString& parameterFile, con
     f(DumpkitActionId, toHost(commandLine), toHost(parameterFile), toHost(logFile),
       keepParameterFile ? -1 : 0, keepLogFile ? -1 : 0);
     return true;
+}
+
+namespace {
+
+bool runDataPump(int32_t id, const QString& commandLine, const QString& parameterFile, bool keepParameterFile)
+{
+    auto f = slotAs<TCbRunDataPump>(id);
+    if (!f) return false;
+    f(DumpkitActionId, toHost(commandLine), toHost(parameterFile), keepParameterFile ? -1 : 0);
+    return true;
+}
+
+} // namespace
+
+bool hostRunExportDp(const QString& commandLine, const QString& parameterFile, bool keepParameterFile)
+{
+    return runDataPump(cbRunExportDp, commandLine, parameterFile, keepParameterFile);
+}
+
+bool hostRunImportDp(const QString& commandLine, const QString& parameterFile, bool keepParameterFile)
+{
+    return runDataPump(cbRunImportDp, commandLine, parameterFile, keepParameterFile);
 }
 
 } // namespace zelvar::dumpkit

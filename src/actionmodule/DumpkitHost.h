@@ -43,6 +43,10 @@ std::atomic<bool>& escapeRequested();
 // The settings path (TELO.CFG) of the export wizard, taken from id 4 when it is created.
 QString& exportSettingsPath();
 
+// The settings paths of the data-pump export and import wizards.
+QString& exportDpSettingsPath();
+QString& importDpSettingsPath();
+
 // Empties the module-wide state (the logon copy and the settings paths).
 void resetModuleState();
 
@@ -66,5 +70,8 @@ QString hostOracleHome();         // id 92
 // Id 198: false when the slot is empty (nothing was asked of the host).
 bool hostRunExport(const QString& commandLine, const QString& parameterFile, const QString& logFile,
                    bool keepParameterFile, bool keepLogFile);
+// Ids 199 and 200: false when the slot is empty.
+bool hostRunExportDp(const QString& commandLine, const QString& parameterFile, bool keepParameterFile);
+bool hostRunImportDp(const QString& commandLine, const QString& parameterFile, bool keepParameterFile);
 
 } // namespace zelvar::dumpkit

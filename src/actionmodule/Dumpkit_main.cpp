@@ -32,10 +32,10 @@ DUMPKIT_EXPORT void DisplayMessage_Export()
 
 DUMPKIT_EXPORT void DisplayMessage_Importdp()
 {
-    displayMessageOther();
+    displayMessageImportDp();
 }
 
 DUMPKIT_EXPORT void DisplayMessage_Exportdp()
 {
-    displayMessageOther();
+    displayMessageExportDp();
 }

@@ -1,6 +1,7 @@
 #include "actionmodule/ModuleEntry.h"
 
 #include "actionmodule/DumpkitHost.h"
+#include "actionmodule/DataPumpWizards.h"
 #include "actionmodule/ExportWizard.h"
 #include "actionmodule/ImportWizard.h"
 
@@ -41,6 +42,8 @@ int32_t onMenuClick(int32_t command)
     try {
         if (command == 2) showExportWizard();
         if (command == 1) showImportWizard();
+        if (command == 3) showImportDpWizard();
+        if (command == 4) showExportDpWizard();
     } catch (const std::exception& e) {
         showUnhandled(e.what());
     } catch (...) {
@@ -63,6 +66,22 @@ void displayMessageImport()
 {
     try {
         if (TfrmMainImp* wizard = TfrmMainImp::instance()) wizard->AnnounceBackgroundRun();
+    } catch (...) {
+    }
+}
+
+void displayMessageExportDp()
+{
+    try {
+        if (TfrmMainExpdp* wizard = TfrmMainExpdp::instance()) wizard->AnnounceBackgroundRun();
+    } catch (...) {
+    }
+}
+
+void displayMessageImportDp()
+{
+    try {
+        if (TfrmMainImpdp* wizard = TfrmMainImpdp::instance()) wizard->AnnounceBackgroundRun();
     } catch (...) {
     }
 }

@@ -8,8 +8,8 @@ namespace zelvar::dumpkit {
 // The constant menu caption; writes the action id 2.
 const char16_t* queryStatus(int32_t* actionId);
 THostCallback registerCallbackExport(int32_t id, THostCallback callback);
-// 1: the classic import wizard; 2: the classic export wizard; the data-pump wizards are
-// not built yet, and any other command does nothing.
+// 1: the classic import wizard; 2: the classic export wizard; 3 and 4: the data-pump import
+// and export wizards; any other command does nothing.
 int32_t onMenuClick(int32_t command);
 // The background export's announcement on the open export wizard (none: nothing).
 void displayMessageExport();
@@ -17,6 +17,9 @@ void displayMessageExport();
 void displayMessageImport();
 // The announcements of the wizards not built yet: no such wizard is ever open.
 void displayMessageOther();
+// The background data-pump runs' announcements on the open wizard of their kind.
+void displayMessageExportDp();
+void displayMessageImportDp();
 // Empties the module-wide state and the callback slots (the unload, and tests).
 void moduleUnload();
 

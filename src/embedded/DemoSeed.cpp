@@ -376,7 +376,9 @@ void seedDemo(SessionCore& s)
                            {"SYSTEM", "DBA", "YES"},
                            {"ZELVAR", "CONNECT", "NO"},
                            {"ZELVAR", "RESOURCE", "NO"},
-                           {"DBA", "SELECT_CATALOG_ROLE", "NO"}})
+                           {"DBA", "SELECT_CATALOG_ROLE", "NO"},
+                           {"DBA", "EXP_FULL_DATABASE", "NO"},
+                           {"DBA", "IMP_FULL_DATABASE", "NO"}})
         execArgs(s, "INSERT INTO \"SYS.ROLEPRIV$\" VALUES(?1,?2,?3,'YES')",
                  {Value::text(g), Value::text(r), Value::text(a)});
     int n = 0;

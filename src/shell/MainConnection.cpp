@@ -266,9 +266,6 @@ void TfrmMain::buildConnectionControls()
     dExport = addDbaItem("dExport", QStringLiteral("エクスポート(&E)..."), 2);
     dImportdp = addDbaItem("dImportdp", QStringLiteral("インポート DataPump ..."), 3);
     dExportdp = addDbaItem("dExportdp", QStringLiteral("エクスポート DataPump ..."), 4);
-    // The module's data-pump wizards are not built yet.
-    for (QAction* a : {dImportdp, dExportdp})
-        zelvar::shell::markCommandUnbuilt(a);
     miTransaction->menuAction()->setVisible(false);
     miDBA->menuAction()->setVisible(false);
 

@@ -117,11 +117,8 @@ TEST_F(DumpkitLibraryTest, LoadsAndEnablesItsExportCommand)
     ASSERT_NE(FindActionIndex(2), -1);
     const TActionInfo& info = (*ActionModuleList)[size_t(FindActionIndex(2))];
     EXPECT_EQ(QString::fromUtf16(info.DisplayName), "バックアップ（インポート／エクスポート）");
-    EXPECT_TRUE(menuItem("dExport")->isEnabled());
-    EXPECT_TRUE(menuItem("dInport")->isEnabled());
-    // The data-pump wizards are not built: their items stay disabled.
-    for (const char* name : {"dImportdp", "dExportdp"})
-        EXPECT_FALSE(menuItem(name)->isEnabled()) << name;
+    for (const char* name : {"dExport", "dInport", "dImportdp", "dExportdp"})
+        EXPECT_TRUE(menuItem(name)->isEnabled()) << name;
 
     // Ids the module keeps no slot for are ignored; the pointer comes back in every case.
     auto registerCallback = exported<THostCallback (*)(int32_t, THostCallback)>("RegisterCallback");
@@ -135,7 +132,7 @@ TEST_F(DumpkitLibraryTest, LoadsAndEnablesItsExportCommand)
         if (QDialog* w = openWizard()) w->done(0);
     });
     guard.start(10);
-    for (int32_t command : {0, 5, 3, 4})
+    for (int32_t command : {0, 5})
         onMenuClick(command);
     guard.stop();
     EXPECT_TRUE(messages.shown.isEmpty());

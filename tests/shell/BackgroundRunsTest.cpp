@@ -175,8 +175,7 @@ TEST_F(BackgroundRunsTest, DbaMenuItemsReachTheExportModule)
     form().dExportdp->trigger();
     form().dImportdp->trigger();
     form().fExpConnectionInfo->trigger(); // module 90 is absent: nothing happens
-    // The data-pump items are disabled until their wizards exist.
-    EXPECT_EQ(events("exp.so"), QStringList({"OnMenuClick 2", "OnMenuClick 1"}));
+    EXPECT_EQ(events("exp.so"), (QStringList{"OnMenuClick 2", "OnMenuClick 1", "OnMenuClick 4", "OnMenuClick 3"}));
 }
 
 TEST_F(BackgroundRunsTest, CompletionLoaderRunsOnceAndEndsReady)

@@ -83,11 +83,9 @@ TEST_F(MainCommandWalk, RegisteringEnablesTheCommandsWithoutAMenuRefresh)
     if (!ActionModuleList) CreateActionList();
     ActionModuleList->push_back({nullptr, 2, QString(), nullptr});
     zelvar::shell::refreshBoundCommands();
-    // Only the classic wizards are built so far: the data-pump items stay off.
-    EXPECT_TRUE(f.dExport->isEnabled());
-    EXPECT_TRUE(f.dInport->isEnabled());
-    for (QAction* a : {f.dImportdp, f.dExportdp})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    // Every wizard of the module is built: all four items follow it.
+    for (QAction* a : {f.dExport, f.dInport, f.dImportdp, f.dExportdp})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     ActionModuleList->pop_back();
     zelvar::shell::refreshBoundCommands();
     EXPECT_FALSE(f.dExport->isEnabled());

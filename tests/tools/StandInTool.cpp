@@ -20,6 +20,8 @@
 // the export tool (arguments, the mode and the content of its PARFILE= file), writes
 // its lines and the log file that the LOG= line names, and ends with
 // ZELVAR_STANDIN_EXIT (default 0).
+// Started under the names "expdp" and "impdp" it stands in for the data-pump tools in
+// the same way, with "エクスポート" or "インポート" in its lines and no log file.
 //
 // Started under the name "tkprof" it stands in for the trace formatter (see below).
 // Started under the name "sqlldr" it stands in for the bulk loader: it appends its
@@ -120,7 +122,9 @@ int standInSqlTool(int argc, char** argv)
     return 0;
 }
 
-int standInExportTool(int argc, char** argv)
+// word: the tool's word in its console lines ("エクスポート" or "インポート"); writeLog:
+// whether the LOG= line names a log file to write (the classic export).
+int standInExportTool(int argc, char** argv, const char* word = "エクスポート", bool writeLog = true)
 {
     std::string parfile, content;
     for (int k = 1; k < argc; ++k)
@@ -143,7 +147,7 @@ int standInExportTool(int argc, char** argv)
             std::fclose(f);
         }
     }
-    std::puts("エクスポート: 開始します。");
+    std::printf("%s: 開始します。\n", word);
     std::fflush(stdout);
     if (const char* go = std::getenv("ZELVAR_STANDIN_WAIT")) waitForFile(go);
     const char* lines = std::getenv("ZELVAR_STANDIN_LINES");
@@ -151,10 +155,10 @@ int standInExportTool(int argc, char** argv)
     const long n = lines ? std::atol(lines) : 2;
     for (long i = 0; i < n; ++i) {
         if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
-        std::printf("エクスポート: 表 %ld を出力しました。\n", i + 1);
+        std::printf("%s: 表 %ld を出力しました。\n", word, i + 1);
         std::fflush(stdout);
     }
-    const size_t log = content.find("LOG=\"");
+    const size_t log = writeLog ? content.find("LOG=\"") : std::string::npos;
     if (log != std::string::npos) {
         const size_t end = content.find('"', log + 5);
         const std::string path = content.substr(log + 5, end - log - 5);
@@ -163,7 +167,7 @@ int standInExportTool(int argc, char** argv)
             std::fclose(f);
         }
     }
-    std::puts("エクスポートは正常に終了しました。");
+    std::printf("%sは正常に終了しました。\n", word);
     const char* status = std::getenv("ZELVAR_STANDIN_EXIT");
     return status ? std::atoi(status) : 0;
 }
@@ -319,6 +323,10 @@ int main(int argc, char** argv)
     const char* slash = std::strrchr(argv[0], '/');
     if (std::strcmp(slash ? slash + 1 : argv[0], "imp") == 0) return standInImportTool(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "exp") == 0) return standInExportTool(argc, argv);
+    if (std::strcmp(slash ? slash + 1 : argv[0], "expdp") == 0)
+        return standInExportTool(argc, argv, "エクスポート", false);
+    if (std::strcmp(slash ? slash + 1 : argv[0], "impdp") == 0)
+        return standInExportTool(argc, argv, "インポート", false);
     if (std::strcmp(slash ? slash + 1 : argv[0], "sqlplus") == 0) return standInSqlTool(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "tkprof") == 0) return standInTraceFormatter(argc, argv);
     if (std::strcmp(slash ? slash + 1 : argv[0], "sqlldr") == 0) return standInLoader(argc, argv);

@@ -1,0 +1,147 @@
+#pragma once
+// What the module's tool wizards share: the white header, the four pages behind the
+// Back/Next/Cancel/Help buttons, the connection user, the program field, the
+// two-list object page, the log page, the foreground run with its Escape question and
+// the background run's announcement.
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zelvar::dumpkit {
+
+class WizardFrame : public QDialog {
+public:
+    struct PageText {
+        QString title, explanation;
+    };
+    // toolWord: "エクスポート" or "インポート"; tag: the event-log tag of the runs.
+    // A data-pump wizard enables the user labels with the fields and does not focus the
+    // user field on the choice.
+    WizardFrame(const QString& objectName, const QString& caption, const QString& toolWord, const QString& tag,
+                int helpContext, bool dataPump, QWidget* parent);
+    ~WizardFrame() override;
+
+    // The start line of a run in the event log.
+    virtual void OutputStartEvent() = 0;
+    // The background run's announcement: the start line, then, when the background box
+    // is checked, the note and the end of the wizard.
+    void AnnounceBackgroundRun();
+    // The appending output routine of the foreground run.
+    void AppendLog(const QString& chunk);
+    int currentPage() const;
+
+    int FMode = 2;
+    QStringList AllObjectList;
+    QString ParFile;
+
+    // The controls, named as in the form.
+    QStackedWidget* PageControl = nullptr;
+    QLabel *lblTitle = nullptr, *lblExplanation = nullptr;
+    QPushButton *btnBack = nullptr, *btnNext = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
+    QListWidget *lbxAllObject = nullptr, *lbxSelObject = nullptr;
+    QPushButton *btnAllAdd = nullptr, *btnAddItem = nullptr, *btnDeleteItem = nullptr,
+                *btnAllDelete = nullptr;
+    QCheckBox* cbxAllUser = nullptr;
+    QRadioButton *rbLogonUser = nullptr, *rbUserSpecify = nullptr;
+    QLabel *lblUser = nullptr, *lblPass = nullptr;
+    QLineEdit *InpUser = nullptr, *InpPass = nullptr;
+    QCheckBox *cbxBackground = nullptr, *cbxParDelete = nullptr;
+    QLineEdit* InpProgram = nullptr;
+    QPushButton* btnProgram = nullptr;
+    QPlainTextEdit* LogText = nullptr;
+
+protected:
+    // Puts the wizard's three pages and the log page behind the buttons (page 1 shown).
+    void addPages(QWidget* modePage, QWidget* objectPage, QWidget* optionPage);
+    // The page of the two sorted object lists with the move buttons and cbxAllUser.
+    QWidget* buildObjectListPage(const QString& selectedCaption);
+    QGroupBox* buildUserGroup(QWidget* parent);
+    // "Ｅｘｐｏｒｔユーティリティの設定" and the program row.
+    void addProgramRows(QVBoxLayout* layout, QWidget* parent);
+
+    virtual PageText pageText(int page) const = 0;
+    // Pages 1 to 3: what the wizard sets on the page before the button states.
+    virtual void pageShown(int page) {}
+    virtual void updateButtons() = 0;
+    virtual void nextOnPage(int page) = 0;
+    virtual void backClicked() = 0;
+    // Extra work of the foreground run's end (files not kept).
+    virtual void afterForegroundRun() {}
+    // The first showing: settings and lists read when the wizard is shown.
+    virtual void formShow() {}
+
+    void showPage(int tag);
+    void pageChanged();
+    // The move buttons' states (when the page has the two lists).
+    void updateMoveButtons();
+    // The catalogue candidates shown in lbxAllObject, less those already selected.
+    void fillAllObjects();
+    void moveSelected(QListWidget* from, QListWidget* to);
+    // Reads the tables again: of every owner when cbxAllUser is checked.
+    void allUserClicked();
+    void userChoiceClicked();
+    void programClicked();
+
+    struct Field {
+        QLineEdit* edit;
+        QString name;
+        bool checked;
+    };
+    // The first empty checked field is named in the not-set message and focused.
+    bool validateFields(const QList<Field>& fields);
+    // The logon text of the tool: the logon user's or the specified one.
+    QString toolLogonString() const;
+    // The tool's owner-only parameter file: the logon first, then the lines. Raises an
+    // error when it cannot be written.
+    QString writeRunFile(const QStringList& lines) const;
+    // Hands the run to the host; without the host's announcement no run was started
+    // and the run's file goes at once. Page 4 is shown.
+    void handToHost(const std::function<void()>& call, const QString& runFile);
+    // The foreground run on page 4; the run's file goes when it ends.
+    void runForeground(const QString& commandLine, const QString& runFile);
+
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString caption_, toolWord_, tag_;
+    int helpContext_ = 0;
+    bool dataPump_ = false;
+    bool running_ = false;
+    bool closeAfterRun_ = false;
+    bool announced_ = false;
+    bool shownOnce_ = false;
+};
+
+void centreOverActiveWindow(QWidget* window);
+
+// Shows the wizard modally as OnMenuClick does, centred over the active window, kept in
+// its instance reference while it is open, then frees it.
+template <class Wizard> void showWizardModal()
+{
+    // The wizard belongs to the module: a host window as its parent could take it
+    // away while it is shown.
+    auto* wizard = new Wizard(nullptr);
+    centreOverActiveWindow(wizard);
+    Wizard::instance() = wizard;
+    wizard->exec();
+    delete wizard;
+}
+
+// Label text with its CR LF shown as line breaks.
+QString shownText(const QString& s);
+
+} // namespace zelvar::dumpkit
