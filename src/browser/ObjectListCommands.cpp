@@ -230,7 +230,7 @@ void TfrmObjectList::buildCommandMenus()
     item(m, DataOutput, QStringLiteral("データの出力(&P)..."), [this] { DataOutputClick(); },
          {QStringLiteral("TfrmExportData")});
     item(m, Loader, QStringLiteral("SQLローダ(&L)..."), [] {}, {QStringLiteral("TfrmSQLLoader")});
-    item(m, TableSpec, QStringLiteral("テーブル仕様書の出力(&X)..."), [] {},
+    item(m, TableSpec, QStringLiteral("テーブル仕様書の出力(&X)..."), [this] { TableSpecClick(); },
          {QStringLiteral("TfrmDefOutput")});
     item(m, SQLGeneration, QStringLiteral("SQLの生成..."), [this] { SQLGenerationClick(); },
          {QStringLiteral("TfrmSQLGeneration")});
