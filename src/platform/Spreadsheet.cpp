@@ -377,7 +377,7 @@ const char* const kEmptySheet =
 // The prefix the part gives the spreadsheet elements ("" or "x:"), read at its sheetData.
 QString elementPrefix(const QString& xml, const QString& element)
 {
-    const auto m = QRegularExpression(QStringLiteral("<(\\w+:)?%1\\b").arg(element)).match(xml);
+    const auto m = QRegularExpression(QStringLiteral("<(\\w+:|)%1\\b").arg(element)).match(xml);
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
@@ -427,7 +427,7 @@ void replaceWith(const QString& temp, const QString& fileName)
 // that formulas of the kept sheets follow the values written.
 void markForRecalculation(QString& workbook, const QString& prefix)
 {
-    const QRegularExpression calcPr(QStringLiteral("<(\\w+:)?calcPr\\b[^>]*>"));
+    const QRegularExpression calcPr(QStringLiteral("<(\\w+:|)calcPr\\b[^>]*>"));
     const auto found = calcPr.match(workbook);
     if (found.hasMatch()) {
         if (!found.captured(0).contains(QStringLiteral("fullCalcOnLoad")))
@@ -762,7 +762,7 @@ QStringList Worksheet::MergedCells() const
 {
     QStringList ranges;
     const QString xml = QString::fromUtf8(xml_);
-    auto it = QRegularExpression(QStringLiteral("<(\\w+:)?mergeCell\\b[^>]*\\bref=\"([^\"]*)\"")).globalMatch(xml);
+    auto it = QRegularExpression(QStringLiteral("<(\\w+:|)mergeCell\\b[^>]*\\bref=\"([^\"]*)\"")).globalMatch(xml);
     while (it.hasNext())
         ranges << it.next().captured(2);
     return ranges;
@@ -771,7 +771,7 @@ QStringList Worksheet::MergedCells() const
 double Worksheet::ColumnWidth(int column) const
 {
     const QString xml = QString::fromUtf8(xml_);
-    auto it = QRegularExpression(QStringLiteral("<(\\w+:)?col\\b[^>]*>")).globalMatch(xml);
+    auto it = QRegularExpression(QStringLiteral("<(\\w+:|)col\\b[^>]*>")).globalMatch(xml);
     while (it.hasNext()) {
         const QString element = it.next().captured(0);
         auto attribute = [&](const char* name) {
@@ -787,7 +787,7 @@ double Worksheet::ColumnWidth(int column) const
 
 QString Worksheet::PageOrientation() const
 {
-    return QRegularExpression(QStringLiteral("<(\\w+:)?pageSetup\\b[^>]*\\borientation=\"([^\"]*)\""))
+    return QRegularExpression(QStringLiteral("<(\\w+:|)pageSetup\\b[^>]*\\borientation=\"([^\"]*)\""))
         .match(QString::fromUtf8(xml_))
         .captured(2);
 }
@@ -895,9 +895,9 @@ Worksheet* Workbook::CopyWorksheet(Worksheet* source, Worksheet* after)
         // links, the printer's private settings) stays with the source.
         QString xml = QString::fromUtf8(source->xml_);
         xml.remove(QRegularExpression(
-            QStringLiteral("<(\\w+:)?(hyperlinks|tableParts|oleObjects|controls)\\b[^>]*?(/>|>.*?</\\1\\2>)"),
+            QStringLiteral("<(\\w+:|)(hyperlinks|tableParts|oleObjects|controls)\\b[^>]*?(/>|>.*?</\\1\\2>)"),
             QRegularExpression::DotMatchesEverythingOption));
-        xml.remove(QRegularExpression(QStringLiteral("<(\\w+:)?(drawing|legacyDrawing|legacyDrawingHF|picture)\\b[^>]*/>")));
+        xml.remove(QRegularExpression(QStringLiteral("<(\\w+:|)(drawing|legacyDrawing|legacyDrawingHF|picture)\\b[^>]*/>")));
         xml.remove(QRegularExpression(QStringLiteral(" \\w+:id=\"[^\"]*\"")));
         copy->xml_ = xml.toUtf8();
     }
@@ -919,7 +919,7 @@ struct XfList {
 XfList cellFormats(const QString& styles, QString& prefix)
 {
     XfList list;
-    const auto found = QRegularExpression(QStringLiteral("<(\\w+:)?cellXfs\\b[^>]*>(.*?)</\\1cellXfs>"),
+    const auto found = QRegularExpression(QStringLiteral("<(\\w+:|)cellXfs\\b[^>]*>(.*?)</\\1cellXfs>"),
                                           QRegularExpression::DotMatchesEverythingOption)
                            .match(styles);
     if (!found.hasMatch()) return list;
@@ -965,7 +965,7 @@ int Workbook::styleWithNumberFormat(int baseStyle, const QString& format)
     if (auto it = formatStyles_.find(key); it != formatStyles_.end()) return it->second;
     int id = format == u"General" ? 0 : -1;
     int last = 163;
-    auto it = QRegularExpression(QStringLiteral("<(\\w+:)?numFmt\\b[^>]*/>")).globalMatch(styles_);
+    auto it = QRegularExpression(QStringLiteral("<(\\w+:|)numFmt\\b[^>]*/>")).globalMatch(styles_);
     while (it.hasNext()) {
         const QString element = it.next().captured(0);
         const int n = xmlAttribute(element, QStringLiteral("numFmtId")).toInt();
@@ -975,7 +975,7 @@ int Workbook::styleWithNumberFormat(int baseStyle, const QString& format)
     QString prefix;
     if (id < 0) {
         id = last + 1;
-        const auto list = QRegularExpression(QStringLiteral("<(\\w+:)?numFmts\\b[^>]*?(/>|>.*?</\\1numFmts>)"),
+        const auto list = QRegularExpression(QStringLiteral("<(\\w+:|)numFmts\\b[^>]*?(/>|>.*?</\\1numFmts>)"),
                                              QRegularExpression::DotMatchesEverythingOption)
                               .match(styles_);
         const QString fp = list.hasMatch() ? list.captured(1) : elementPrefix(styles_, QStringLiteral("styleSheet"));
@@ -983,7 +983,7 @@ int Workbook::styleWithNumberFormat(int baseStyle, const QString& format)
                                     .arg(fp, QString::number(id), attributeText(format));
         if (list.hasMatch()) {
             QString whole = list.captured(0);
-            const int count = static_cast<int>(whole.count(QRegularExpression(QStringLiteral("<(\\w+:)?numFmt\\b")))) + 1;
+            const int count = static_cast<int>(whole.count(QRegularExpression(QStringLiteral("<(\\w+:|)numFmt\\b")))) + 1;
             if (whole.endsWith(QStringLiteral("/>")))
                 whole = whole.left(whole.size() - 2) + u'>' + element + QStringLiteral("</") + fp + QStringLiteral("numFmts>");
             else
@@ -991,7 +991,7 @@ int Workbook::styleWithNumberFormat(int baseStyle, const QString& format)
             whole = withAttribute(whole, QStringLiteral("count"), QString::number(count));
             styles_.replace(list.capturedStart(), list.capturedLength(), whole);
         } else {
-            const auto sheet = QRegularExpression(QStringLiteral("<(\\w+:)?styleSheet\\b[^>]*>")).match(styles_);
+            const auto sheet = QRegularExpression(QStringLiteral("<(\\w+:|)styleSheet\\b[^>]*>")).match(styles_);
             if (!sheet.hasMatch()) fail(QStringLiteral("ブックの書式を読めません。"));
             styles_.insert(sheet.capturedEnd(), QStringLiteral("<%1numFmts count=\"1\">%2</%1numFmts>").arg(fp, element));
         }
@@ -1007,7 +1007,7 @@ int Workbook::styleWithNumberFormat(int baseStyle, const QString& format)
     const int index = static_cast<int>(xfs.entries.size());
     styles_.insert(xfs.end, entry);
     // The list's count follows its entries.
-    const qsizetype open = styles_.lastIndexOf(QRegularExpression(QStringLiteral("<(\\w+:)?cellXfs\\b")), xfs.start);
+    const qsizetype open = styles_.lastIndexOf(QRegularExpression(QStringLiteral("<(\\w+:|)cellXfs\\b")), xfs.start);
     const qsizetype openEnd = styles_.indexOf(u'>', open) + 1;
     styles_.replace(open, openEnd - open,
                     withAttribute(styles_.mid(open, openEnd - open), QStringLiteral("count"), QString::number(index + 1)));
@@ -1021,7 +1021,7 @@ QString Workbook::numberFormatOfStyle(int style) const
     QString prefix;
     const XfList xfs = cellFormats(styles_, prefix);
     const int id = xmlAttribute(xfs.entries.value(style), QStringLiteral("numFmtId")).toInt();
-    auto it = QRegularExpression(QStringLiteral("<(\\w+:)?numFmt\\b[^>]*/>")).globalMatch(styles_);
+    auto it = QRegularExpression(QStringLiteral("<(\\w+:|)numFmt\\b[^>]*/>")).globalMatch(styles_);
     while (it.hasNext()) {
         const QString element = it.next().captured(0);
         if (xmlAttribute(element, QStringLiteral("numFmtId")).toInt() == id)
@@ -1064,7 +1064,7 @@ void Workbook::load(const QString& fileName)
             readSheet(xml, shared, *sheet, sheet->styles_, sheet->formulas_, sheet->rowAttributes_);
             sheet->xml_ = xml;
             const auto protection =
-                QRegularExpression(QStringLiteral("<(\\w+:)?sheetProtection\\b[^>]*/>")).match(QString::fromUtf8(xml));
+                QRegularExpression(QStringLiteral("<(\\w+:|)sheetProtection\\b[^>]*/>")).match(QString::fromUtf8(xml));
             if (protection.hasMatch() && !protection.captured(0).contains(QStringLiteral("sheet=\"0\"")) &&
                 protection.captured(0).contains(QStringLiteral("sheet="))) {
                 sheet->protected_ = true;
@@ -1199,7 +1199,7 @@ void Workbook::writeUpdated(const QString& fileName)
                                   QString::number(sheet->sheetId_), prefix, relId, declare);
         }
 
-        const QRegularExpression sheetsElement(QStringLiteral("<(\\w+:)?sheets\\b[^>]*>.*</(\\w+:)?sheets>"),
+        const QRegularExpression sheetsElement(QStringLiteral("<(\\w+:|)sheets\\b[^>]*>.*</(\\w+:|)sheets>"),
                                                QRegularExpression::DotMatchesEverythingOption);
         const auto found = sheetsElement.match(workbook);
         if (!found.hasMatch()) fail(QStringLiteral("ブック ｢%1｣ にシートの一覧がありません。").arg(origin_));
