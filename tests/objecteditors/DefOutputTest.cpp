@@ -5,6 +5,8 @@
 // format refuses, a run without sheets, the checks before a run, and the opener.
 #include "ScriptDialogsFixture.h"
 
+#include "LayoutCheck.h"
+
 #include "objecteditors/DefOutput.h"
 #include "objecteditors/Excel.h"
 #include "platform/Spreadsheet.h"
@@ -355,6 +357,20 @@ TEST_F(DefOutputTest, SheetNamesTheFormatRefusesAreCutCleanedAndKeptApart)
     run(*d, out);
     ASSERT_TRUE(QFileInfo::exists(out)) << shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(readWorkbookSheetNames(out), (QStringList{QStringLiteral("DO_A"), QStringLiteral("DO_A_2")}));
+}
+
+TEST_F(DefOutputTest, TheDialogShowsItsTextsWhole)
+{
+    auto d = dialog({info(QStringLiteral("EMP")), info(QStringLiteral("DEPT"))});
+    d->pnlStatus->show();
+    d->lblStatus->setText(QStringLiteral("テーブル定義書 作成中..."));
+    d->ProgressBar->setValue(50);
+    d->ProgressBar->show();
+    d->adjustSize();
+    QApplication::processEvents();
+    EXPECT_FALSE(saveScreenshot(d.get(), QStringLiteral("def_output")).isEmpty());
+    const QList<ClippedText> clipped = findClippedTexts(d.get());
+    EXPECT_TRUE(clipped.isEmpty()) << describe(clipped).toStdString();
 }
 
 TEST_F(DefOutputTest, TheOpenerHandsOverElevenTextsPerObject)
