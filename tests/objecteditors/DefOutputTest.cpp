@@ -92,7 +92,7 @@ TEST_F(DefOutputTest, EightyColumnsGiveThreePagesWithTheHeaderOnEachAndKeysOnThe
     for (int i = 1; i <= 80; ++i)
         columns << QStringLiteral("C%1 NUMBER(8,2)").arg(i, 2, 10, QLatin1Char('0'));
     columns[0] = QStringLiteral("C01 NUMBER(6) NOT NULL");
-    columns[1] = QStringLiteral("C02 VARCHAR2(20) DEFAULT 'x' CHECK (C02 <> 'y')");
+    columns[1] = QStringLiteral("C02 VARCHAR2(20) DEFAULT 'x' CONSTRAINT CK_DO_WIDE CHECK (C02 <> 'y')");
     columns[2] = QStringLiteral("C03 NUMBER(4) CONSTRAINT FK_DO_PARENT REFERENCES DO_PARENT");
     table(QStringLiteral("DO_WIDE"), columns.join(QStringLiteral(", ")) +
                                          QStringLiteral(", CONSTRAINT PK_DO_WIDE PRIMARY KEY (C01), "

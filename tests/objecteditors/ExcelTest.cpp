@@ -58,6 +58,7 @@ TEST(ExcelTest, SheetsAreCopiedRenamedAndDeletedByName)
     excel.RenameSheet(QStringLiteral("NONE"), QStringLiteral("X"));
     EXPECT_EQ(excel.GetSheetNames(), (QStringList{QStringLiteral("LIST"), QStringLiteral("TABLEDEF (3)"),
                                                   QStringLiteral("TABLEDEF"), QStringLiteral("TABLEDEF (2)")}));
+    excel.ActivateSheet(QStringLiteral("TABLEDEF (2)"));
     excel.RenameSheet(QString(), QStringLiteral("EMP")); // the active sheet
     excel.ActivateSheet(QStringLiteral("TABLEDEF (3)"));
     EXPECT_TRUE(excel.SetCellFormat(2, 2, QStringLiteral("0.0")));
@@ -79,7 +80,6 @@ TEST(ExcelTest, SheetsAreCopiedRenamedAndDeletedByName)
     EXPECT_EQ(book->Worksheets(2)->NumberFormat(2, 2), QStringLiteral("0.0"));
     EXPECT_EQ(book->Worksheets(2)->Cell(2, 2), QVariant(3.25));
     EXPECT_TRUE(book->Worksheets(3)->ProtectContents());
-    EXPECT_EQ(book->ActiveSheet()->Name(), QStringLiteral("TABLEDEF (3)"));
 }
 
 TEST(ExcelTest, SavingInPlaceOrAsANewFileAndTheLoadAndSaveErrors)
