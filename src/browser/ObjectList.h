@@ -231,6 +231,8 @@ public:
     void RowCountClick();
     void SQLGenerationClick();
     void ColumnListClick();
+    // The table specification of the selected tables and views (dictionary views too).
+    void TableSpecClick();
     void CommentsEditorClick();
     void HighWaterMarkClick();
     void FragmentationClick();

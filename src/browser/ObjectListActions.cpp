@@ -666,6 +666,51 @@ void TfrmObjectList::AddBookmarkClick()
     }
 }
 
+void TfrmObjectList::TableSpecClick()
+{
+    if (!listHasFocus()) return;
+    // The list's column of a caption, -1 when it has none.
+    auto column = [this](const char* caption) {
+        for (int c = 0; c < FModel->columnCount(); ++c)
+            if (FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf8(caption))
+                return c;
+        return -1;
+    };
+    auto field = [this](int row, int c) { return c >= 0 && c < 12 ? Item(row).Fields[c] : QString(); };
+    const bool detailed = FListKind == 0;
+    QStringList lines;
+    for (const SelectedObject& o : selectedObjects()) {
+        QString owner = o.owner, name = o.name, type = o.typeText;
+        QStringList storage(5), times(2);
+        if (o.image == 27 || o.image == 28) {
+            if (o.image == 27)
+                FindObjectOwner(owner, name);
+            else
+                GetSynonymTarget(o.name, owner, name, FSynonymLink);
+            type = QStringLiteral("VIEW");
+        } else if (o.image != otTable && o.image != otView) {
+            continue;
+        } else if (detailed) {
+            const char* captions[] = {"表領域", "空き領域", "使用領域", "初期サイズ", "次のサイズ"};
+            for (int i = 0; i < 5; ++i)
+                storage[i] = field(o.row, column(captions[i]));
+        } else {
+            times[0] = field(o.row, column("作成日時"));
+            times[1] = field(o.row, column("更新日時"));
+        }
+        QString comment;
+        GetTableCommentLiteral(owner, name, comment);
+        lines << name << owner << type << storage << times << comment;
+    }
+    if (lines.isEmpty()) return;
+    WindowArgs args;
+    args.owner = this;
+    args.lines = lines;
+    // The layout with creation and update times, unless the rows come from the detailed table list.
+    args.typeCode = detailed ? 0 : 1;
+    runModal(QStringLiteral("TfrmDefOutput"), args);
+}
+
 void TfrmObjectList::SelectAllClick()
 {
     QAbstractItemView* view = static_cast<QAbstractItemView*>(lvObject->currentWidget());

@@ -159,7 +159,11 @@ bool parseCellReference(QStringView ref, int& row, int& column)
     return true;
 }
 
-void readSheet(const QByteArray& xml, const QStringList& shared, Worksheet& sheet)
+QString elementText(const QString& text);
+
+void readSheet(const QByteArray& xml, const QStringList& shared, Worksheet& sheet,
+               std::map<std::pair<int, int>, int>& styles, std::map<std::pair<int, int>, QString>& formulas,
+               std::map<int, QString>& rowAttributes)
 {
     QXmlStreamReader r(xml);
     int row = 0;
@@ -172,6 +176,14 @@ void readSheet(const QByteArray& xml, const QStringList& shared, Worksheet& shee
             const int n = r.attributes().value(QLatin1String("r")).toInt(&ok);
             row = ok ? n : row + 1;
             column = 0;
+            QString kept;
+            for (const auto& a : r.attributes()) {
+                if (a.qualifiedName() == u"r" || a.qualifiedName() == u"spans") continue;
+                kept += QStringLiteral(" %1=\"%2\"").arg(a.qualifiedName().toString(),
+                                                        elementText(a.value().toString()).replace(
+                                                            u'"', QStringLiteral("&quot;")));
+            }
+            if (!kept.isEmpty() && row >= 1 && row <= kMaxRows) rowAttributes[row] = kept;
         } else if (r.name() == u"c") {
             const auto attributes = r.attributes();
             const QString type = attributes.value(QLatin1String("t")).toString();
@@ -180,7 +192,8 @@ void readSheet(const QByteArray& xml, const QStringList& shared, Worksheet& shee
                 parseCellReference(attributes.value(QLatin1String("r")), cr, cc);
             row = cr;
             column = cc;
-            QString value;
+            const int style = attributes.value(QLatin1String("s")).toInt();
+            QString value, formula;
             bool hasValue = false;
             while (!r.atEnd()) {
                 r.readNext();
@@ -189,12 +202,20 @@ void readSheet(const QByteArray& xml, const QStringList& shared, Worksheet& shee
                 if (r.name() == u"v") {
                     value = r.readElementText();
                     hasValue = true;
+                } else if (r.name() == u"f") {
+                    // Shared formulas are kept only as their values.
+                    const bool plain = r.attributes().value(QLatin1String("t")).isEmpty() ||
+                                       r.attributes().value(QLatin1String("t")) == u"normal";
+                    const QString text = r.readElementText();
+                    if (plain) formula = text;
                 } else if (r.name() == u"is") {
                     value = readRichText(r);
                     hasValue = true;
                 }
             }
-            if (!hasValue || cr < 1 || cc < 1 || cr > kMaxRows || cc > kMaxColumns) continue;
+            if (cr < 1 || cc < 1 || cr > kMaxRows || cc > kMaxColumns) continue;
+            if (style > 0) styles[{cr, cc}] = style;
+            if (!hasValue) continue;
             QVariant v;
             if (type == u"s") {
                 const int index = value.toInt();
@@ -209,6 +230,7 @@ void readSheet(const QByteArray& xml, const QStringList& shared, Worksheet& shee
                 v = ok ? QVariant(d) : QVariant(value);
             }
             sheet.SetCell(cr, cc, v);
+            if (!formula.isEmpty()) formulas[{cr, cc}] = formula;
         }
     }
     if (r.hasError()) fail(QStringLiteral("シートを読めません: %1").arg(r.errorString()));
@@ -335,52 +357,43 @@ QString sheetText(const QString& text)
     return out;
 }
 
-// A worksheet part holding the sheet's values: numbers, inline texts and truth values.
-QByteArray worksheetXml(const Worksheet& sheet)
+QString elementText(const QString& text)
 {
-    QByteArray xml;
-    QXmlStreamWriter w(&xml);
-    w.writeStartDocument(QStringLiteral("1.0"), true);
-    w.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
-    w.writeNamespace(kRelationshipsNs, QStringLiteral("r"));
-    w.writeStartElement(QStringLiteral("worksheet"));
-    w.writeStartElement(QStringLiteral("sheetData"));
-    int row = 0;
-    for (const auto& [at, value] : sheet.Cells()) {
-        if (at.first != row) {
-            if (row) w.writeEndElement();
-            row = at.first;
-            w.writeStartElement(QStringLiteral("row"));
-            w.writeAttribute(QStringLiteral("r"), QString::number(row));
-        }
-        w.writeStartElement(QStringLiteral("c"));
-        w.writeAttribute(QStringLiteral("r"), cellName(at.first, at.second));
-        switch (value.typeId()) {
-        case QMetaType::Double:
-            w.writeTextElement(QStringLiteral("v"), QString::number(value.toDouble(), 'g', 17));
-            break;
-        case QMetaType::Bool:
-            w.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
-            w.writeTextElement(QStringLiteral("v"),
-                               value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
-            break;
-        default:
-            w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-            w.writeStartElement(QStringLiteral("is"));
-            w.writeStartElement(QStringLiteral("t"));
-            w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-            w.writeCharacters(sheetText(value.toString()));
-            w.writeEndElement();
-            w.writeEndElement();
-            break;
-        }
-        w.writeEndElement();
+    QString out = text;
+    return out.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
+}
+
+// The part of a sheet added to the workbook, before its cells are written in.
+const char* const kEmptySheet =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>"
+    "<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+    "footer=\"0.3\"/></worksheet>";
+
+// The prefix the part gives the spreadsheet elements ("" or "x:"), read at its sheetData.
+QString elementPrefix(const QString& xml, const QString& element)
+{
+    const auto m = QRegularExpression(QStringLiteral("<(\\w+:|)%1\\b").arg(element)).match(xml);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The legacy 16-bit hash of a sheet protection password, as four hex digits.
+QString protectionHash(const QString& password)
+{
+    const QByteArray bytes = password.toUtf8();
+    unsigned hash = 0;
+    for (qsizetype i = bytes.size() - 1; i >= 0; --i) {
+        hash = ((hash >> 14) & 0x01) | ((hash << 1) & 0x7fff);
+        hash ^= static_cast<unsigned char>(bytes[i]);
     }
-    if (row) w.writeEndElement();
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeEndDocument();
-    return xml;
+    hash = ((hash >> 14) & 0x01) | ((hash << 1) & 0x7fff);
+    hash ^= static_cast<unsigned>(bytes.size());
+    hash ^= 0xCE4B;
+    return QStringLiteral("%1").arg(hash, 4, 16, QLatin1Char('0')).toUpper();
 }
 
 QString attributeText(const QString& text)
@@ -414,7 +427,7 @@ void replaceWith(const QString& temp, const QString& fileName)
 // that formulas of the kept sheets follow the values written.
 void markForRecalculation(QString& workbook, const QString& prefix)
 {
-    const QRegularExpression calcPr(QStringLiteral("<(\\w+:)?calcPr\\b[^>]*>"));
+    const QRegularExpression calcPr(QStringLiteral("<(\\w+:|)calcPr\\b[^>]*>"));
     const auto found = calcPr.match(workbook);
     if (found.hasMatch()) {
         if (!found.captured(0).contains(QStringLiteral("fullCalcOnLoad")))
@@ -450,24 +463,44 @@ void writeWorkbook(const QString& fileName, const std::vector<const Worksheet*>&
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(temp).constData(), &options);
     if (!book) fail(QStringLiteral("ブック ｢%1｣ を作成できません。").arg(fileName));
     try {
+        QHash<QString, lxw_format*> formats;
         for (const Worksheet* sheet : sheets) {
             lxw_worksheet* ws = workbook_add_worksheet(book, sheet->Name().toUtf8().constData());
             if (!ws) fail(QStringLiteral("シート ｢%1｣ を作成できません。").arg(sheet->Name()));
             for (const auto& [at, value] : sheet->Cells()) {
                 const auto row = static_cast<lxw_row_t>(at.first - 1);
                 const auto col = static_cast<lxw_col_t>(at.second - 1);
+                lxw_format* format = nullptr;
+                const QString code = sheet->NumberFormat(at.first, at.second);
+                if (code != u"General") {
+                    format = formats.value(code);
+                    if (!format) {
+                        format = workbook_add_format(book);
+                        format_set_num_format(format, code.toUtf8().constData());
+                        formats.insert(code, format);
+                    }
+                }
                 switch (value.typeId()) {
                 case QMetaType::Double:
-                    checkWrite(worksheet_write_number(ws, row, col, value.toDouble(), nullptr));
+                    checkWrite(worksheet_write_number(ws, row, col, value.toDouble(), format));
                     break;
                 case QMetaType::Bool:
-                    checkWrite(worksheet_write_boolean(ws, row, col, value.toBool(), nullptr));
+                    checkWrite(worksheet_write_boolean(ws, row, col, value.toBool(), format));
                     break;
                 default:
                     checkWrite(
-                        worksheet_write_string(ws, row, col, value.toString().toUtf8().constData(), nullptr));
+                        worksheet_write_string(ws, row, col, value.toString().toUtf8().constData(), format));
                     break;
                 }
+            }
+            if (sheet->ProtectContents()) {
+                lxw_protection protection = {};
+                protection.objects = LXW_TRUE;
+                protection.scenarios = LXW_TRUE;
+                worksheet_protect(ws, nullptr, &protection);
+                const QByteArray hash = sheet->ProtectionHash().toLatin1().left(4);
+                std::copy(hash.begin(), hash.end(), ws->protection.hash);
+                ws->protection.hash[hash.size()] = 0;
             }
             if (sheet == active) worksheet_activate(ws);
         }
@@ -548,6 +581,7 @@ void Worksheet::SetCell(int row, int column, const QVariant& value)
 {
     checkCell(row, column);
     changed_ = true;
+    formulas_.erase({row, column});
     if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
         cells_.erase({row, column});
     else
@@ -589,6 +623,193 @@ int Worksheet::UsedColumns() const
     for (const auto& entry : cells_)
         last = std::max(last, entry.first.second);
     return last;
+}
+
+QString Worksheet::sheetDataXml(const QString& prefix) const
+{
+    std::map<int, std::map<int, QString>> rows;
+    for (const auto& [row, attributes] : rowAttributes_)
+        rows[row];
+    for (const auto& [at, style] : styles_)
+        rows[at.first][at.second];
+    for (const auto& [at, value] : cells_)
+        rows[at.first][at.second];
+    QString out = u'<' + prefix + QStringLiteral("sheetData>");
+    for (const auto& [row, columns] : rows) {
+        out += u'<' + prefix + QStringLiteral("row r=\"%1\"").arg(row);
+        if (auto a = rowAttributes_.find(row); a != rowAttributes_.end()) out += a->second;
+        out += u'>';
+        for (const auto& entry : columns) {
+            const int column = entry.first;
+            out += u'<' + prefix + QStringLiteral("c r=\"%1\"").arg(cellName(row, column));
+            if (auto st = styles_.find({row, column}); st != styles_.end())
+                out += QStringLiteral(" s=\"%1\"").arg(st->second);
+            auto v = cells_.find({row, column});
+            if (v == cells_.end()) {
+                out += QStringLiteral("/>");
+                continue;
+            }
+            const QVariant& value = v->second;
+            QString formula;
+            if (auto f = formulas_.find({row, column}); f != formulas_.end())
+                formula = u'<' + prefix + QStringLiteral("f>") + elementText(f->second) + QStringLiteral("</") +
+                          prefix + QStringLiteral("f>");
+            auto valueElement = [&](const QString& text) {
+                return u'<' + prefix + QStringLiteral("v>") + text + QStringLiteral("</") + prefix +
+                       QStringLiteral("v>");
+            };
+            switch (value.typeId()) {
+            case QMetaType::Double:
+                out += u'>' + formula + valueElement(QString::number(value.toDouble(), 'g', 17));
+                break;
+            case QMetaType::Bool:
+                out += QStringLiteral(" t=\"b\">") + formula +
+                       valueElement(value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+                break;
+            default:
+                if (!formula.isEmpty()) {
+                    out += QStringLiteral(" t=\"str\">") + formula +
+                           valueElement(elementText(sheetText(value.toString())));
+                } else {
+                    out += QStringLiteral(" t=\"inlineStr\"><") + prefix + QStringLiteral("is><") + prefix +
+                           QStringLiteral("t xml:space=\"preserve\">") +
+                           elementText(sheetText(value.toString())) + QStringLiteral("</") + prefix +
+                           QStringLiteral("t></") + prefix + QStringLiteral("is>");
+                }
+                break;
+            }
+            out += QStringLiteral("</") + prefix + QStringLiteral("c>");
+        }
+        out += QStringLiteral("</") + prefix + QStringLiteral("row>");
+    }
+    return out + QStringLiteral("</") + prefix + QStringLiteral("sheetData>");
+}
+
+QByteArray Worksheet::partXml(bool active) const
+{
+    QString xml = xml_.isEmpty() ? QString::fromUtf8(kEmptySheet) : QString::fromUtf8(xml_);
+    const QString p = elementPrefix(xml, QStringLiteral("sheetData"));
+    const QRegularExpression data(QStringLiteral("<%1sheetData\\b[^>]*?(/>|>.*?</%1sheetData>)")
+                                      .arg(QRegularExpression::escape(p)),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    const auto found = data.match(xml);
+    if (!found.hasMatch()) fail(QStringLiteral("シート ｢%1｣ にセルの一覧がありません。").arg(name_));
+    qsizetype dataEnd = found.capturedEnd();
+    if (changed_ || xml_.isEmpty()) {
+        const QString cells = sheetDataXml(p);
+        xml.replace(found.capturedStart(), found.capturedLength(), cells);
+        dataEnd = found.capturedStart() + cells.size();
+    }
+
+    // The protection follows the cells (and their calculation settings).
+    const QRegularExpression protection(QStringLiteral("<%1sheetProtection\\b[^>]*/>").arg(p));
+    const auto oldProtection = protection.match(xml);
+    QString wanted;
+    if (!protectionXml_.isEmpty())
+        wanted = protectionXml_;
+    else if (protected_)
+        wanted = u'<' + p + QStringLiteral("sheetProtection") +
+                 (passwordHash_.isEmpty() ? QString() : QStringLiteral(" password=\"%1\"").arg(passwordHash_)) +
+                 QStringLiteral(" sheet=\"1\" objects=\"1\" scenarios=\"1\"/>");
+    if (oldProtection.hasMatch()) {
+        xml.replace(oldProtection.capturedStart(), oldProtection.capturedLength(), wanted);
+    } else if (!wanted.isEmpty()) {
+        const auto calc =
+            QRegularExpression(QStringLiteral("\\G\\s*<%1sheetCalcPr\\b[^>]*/>").arg(p)).match(xml, dataEnd);
+        xml.insert(calc.hasMatch() ? calc.capturedEnd() : dataEnd, wanted);
+    }
+
+    // Of the sheets written anew only the active one has its tab selected (a sheet
+    // kept as it was keeps its part untouched).
+    if (!changed_ && !xml_.isEmpty()) return xml.toUtf8();
+    xml.remove(QRegularExpression(QStringLiteral(" tabSelected=\"[^\"]*\"")));
+    if (active) {
+        const auto view = QRegularExpression(QStringLiteral("<%1sheetView\\b").arg(p)).match(xml);
+        if (view.hasMatch()) xml.insert(view.capturedEnd(), QStringLiteral(" tabSelected=\"1\""));
+    }
+    return xml.toUtf8();
+}
+
+QString Worksheet::NumberFormat(int row, int column) const
+{
+    if (!parent_->hasStyles()) {
+        auto it = numberFormats_.find({row, column});
+        return it == numberFormats_.end() ? QStringLiteral("General") : it->second;
+    }
+    return parent_->numberFormatOfStyle(CellStyle(row, column));
+}
+
+void Worksheet::SetNumberFormat(int row, int column, const QString& format)
+{
+    checkCell(row, column);
+    if (format.isEmpty()) fail(QStringLiteral("表示形式が空です。"));
+    changed_ = true;
+    if (!parent_->hasStyles()) {
+        numberFormats_[{row, column}] = format;
+        return;
+    }
+    styles_[{row, column}] = parent_->styleWithNumberFormat(CellStyle(row, column), format);
+}
+
+int Worksheet::CellStyle(int row, int column) const
+{
+    auto it = styles_.find({row, column});
+    if (it != styles_.end()) return it->second;
+    return 0;
+}
+
+QStringList Worksheet::MergedCells() const
+{
+    QStringList ranges;
+    const QString xml = QString::fromUtf8(xml_);
+    auto it = QRegularExpression(QStringLiteral("<(\\w+:|)mergeCell\\b[^>]*\\bref=\"([^\"]*)\"")).globalMatch(xml);
+    while (it.hasNext())
+        ranges << it.next().captured(2);
+    return ranges;
+}
+
+double Worksheet::ColumnWidth(int column) const
+{
+    const QString xml = QString::fromUtf8(xml_);
+    auto it = QRegularExpression(QStringLiteral("<(\\w+:|)col\\b[^>]*>")).globalMatch(xml);
+    while (it.hasNext()) {
+        const QString element = it.next().captured(0);
+        auto attribute = [&](const char* name) {
+            return QRegularExpression(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(QLatin1String(name)))
+                .match(element)
+                .captured(1);
+        };
+        if (column >= attribute("min").toInt() && column <= attribute("max").toInt())
+            return attribute("width").toDouble();
+    }
+    return 0;
+}
+
+QString Worksheet::PageOrientation() const
+{
+    return QRegularExpression(QStringLiteral("<(\\w+:|)pageSetup\\b[^>]*\\borientation=\"([^\"]*)\""))
+        .match(QString::fromUtf8(xml_))
+        .captured(2);
+}
+
+void Worksheet::Protect(const QString& password)
+{
+    protected_ = true;
+    passwordHash_ = password.isEmpty() ? QString() : protectionHash(password);
+    protectionXml_.clear();
+}
+
+void Worksheet::Unprotect(const QString& password)
+{
+    if (!protected_) return;
+    if (!protectionXml_.isEmpty() && passwordHash_.isEmpty() &&
+        protectionXml_.contains(QStringLiteral("hashValue")))
+        fail(QStringLiteral("シート ｢%1｣ の保護はこの形式では解除できません。").arg(name_));
+    if (!passwordHash_.isEmpty() && protectionHash(password).compare(passwordHash_, Qt::CaseInsensitive) != 0)
+        fail(QStringLiteral("シート ｢%1｣ のパスワードが違います。").arg(name_));
+    protected_ = false;
+    passwordHash_.clear();
+    protectionXml_.clear();
 }
 
 // --- Workbook ---------------------------------------------------------------------------------
@@ -643,6 +864,177 @@ Worksheet* Workbook::AddWorksheet()
     return added;
 }
 
+Worksheet* Workbook::CopyWorksheet(Worksheet* source, Worksheet* after)
+{
+    auto at = [this](const Worksheet* sheet) {
+        return std::find_if(sheets_.begin(), sheets_.end(), [sheet](const auto& s) { return s.get() == sheet; });
+    };
+    if (!source || at(source) == sheets_.end()) fail(QStringLiteral("コピーするシートがありません。"));
+    if (!after) after = source;
+    if (at(after) == sheets_.end()) fail(QStringLiteral("コピー先のシートがありません。"));
+    const QStringList names = WorksheetNames();
+    QString name;
+    for (int n = 2;; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        name = source->Name().left(kMaxSheetName - suffix.size()) + suffix;
+        if (!names.contains(name, Qt::CaseInsensitive)) break;
+    }
+    auto copy = std::make_unique<Worksheet>(this, name);
+    copy->cells_ = source->cells_;
+    copy->styles_ = source->styles_;
+    copy->formulas_ = source->formulas_;
+    copy->rowAttributes_ = source->rowAttributes_;
+    copy->numberFormats_ = source->numberFormats_;
+    copy->origin_ = source->origin_;
+    copy->protected_ = source->protected_;
+    copy->passwordHash_ = source->passwordHash_;
+    copy->protectionXml_ = source->protectionXml_;
+    copy->changed_ = true;
+    if (!source->xml_.isEmpty()) {
+        // What the part reaches through its relationships (drawings, comments, tables,
+        // links, the printer's private settings) stays with the source.
+        QString xml = QString::fromUtf8(source->xml_);
+        xml.remove(QRegularExpression(
+            QStringLiteral("<(\\w+:|)(hyperlinks|tableParts|oleObjects|controls)\\b[^>]*?(/>|>.*?</\\1\\2>)"),
+            QRegularExpression::DotMatchesEverythingOption));
+        xml.remove(QRegularExpression(QStringLiteral("<(\\w+:|)(drawing|legacyDrawing|legacyDrawingHF|picture)\\b[^>]*/>")));
+        xml.remove(QRegularExpression(QStringLiteral(" \\w+:id=\"[^\"]*\"")));
+        copy->xml_ = xml.toUtf8();
+    }
+    Worksheet* added = copy.get();
+    sheets_.insert(at(after) + 1, std::move(copy));
+    active_ = added;
+    return added;
+}
+
+namespace {
+
+// The style table's format list and its entries.
+struct XfList {
+    qsizetype start = -1; // where the entries begin and end in the style table
+    qsizetype end = -1;
+    QStringList entries;
+};
+
+XfList cellFormats(const QString& styles, QString& prefix)
+{
+    XfList list;
+    const auto found = QRegularExpression(QStringLiteral("<(\\w+:|)cellXfs\\b[^>]*>(.*?)</\\1cellXfs>"),
+                                          QRegularExpression::DotMatchesEverythingOption)
+                           .match(styles);
+    if (!found.hasMatch()) return list;
+    prefix = found.captured(1);
+    list.start = found.capturedStart(2);
+    list.end = found.capturedEnd(2);
+    auto it = QRegularExpression(
+                  QStringLiteral("<%1xf\\b[^>]*?(/>|>.*?</%1xf>)").arg(QRegularExpression::escape(prefix)),
+                  QRegularExpression::DotMatchesEverythingOption)
+                  .globalMatch(found.captured(2));
+    while (it.hasNext())
+        list.entries << it.next().captured(0);
+    return list;
+}
+
+QString xmlAttribute(const QString& element, const QString& name)
+{
+    return QRegularExpression(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(name)).match(element).captured(1);
+}
+
+QString withAttribute(QString element, const QString& name, const QString& value)
+{
+    const QRegularExpression re(QStringLiteral("\\b%1=\"[^\"]*\"").arg(name));
+    if (re.match(element).hasMatch()) return element.replace(re, QStringLiteral("%1=\"%2\"").arg(name, value));
+    const qsizetype space = element.indexOf(QRegularExpression(QStringLiteral("[\\s/>]")));
+    return element.insert(space, QStringLiteral(" %1=\"%2\"").arg(name, value));
+}
+
+QString unescapeXml(QString text)
+{
+    return text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+} // namespace
+
+int Workbook::styleWithNumberFormat(int baseStyle, const QString& format)
+{
+    const auto key = std::make_pair(baseStyle, format);
+    if (auto it = formatStyles_.find(key); it != formatStyles_.end()) return it->second;
+    int id = format == u"General" ? 0 : -1;
+    int last = 163;
+    auto it = QRegularExpression(QStringLiteral("<(\\w+:|)numFmt\\b[^>]*/>")).globalMatch(styles_);
+    while (it.hasNext()) {
+        const QString element = it.next().captured(0);
+        const int n = xmlAttribute(element, QStringLiteral("numFmtId")).toInt();
+        last = std::max(last, n);
+        if (id < 0 && unescapeXml(xmlAttribute(element, QStringLiteral("formatCode"))) == format) id = n;
+    }
+    QString prefix;
+    if (id < 0) {
+        id = last + 1;
+        const auto list = QRegularExpression(QStringLiteral("<(\\w+:|)numFmts\\b[^>]*?(/>|>.*?</\\1numFmts>)"),
+                                             QRegularExpression::DotMatchesEverythingOption)
+                              .match(styles_);
+        const QString fp = list.hasMatch() ? list.captured(1) : elementPrefix(styles_, QStringLiteral("styleSheet"));
+        const QString element = QStringLiteral("<%1numFmt numFmtId=\"%2\" formatCode=\"%3\"/>")
+                                    .arg(fp, QString::number(id), attributeText(format));
+        if (list.hasMatch()) {
+            QString whole = list.captured(0);
+            const int count = static_cast<int>(whole.count(QRegularExpression(QStringLiteral("<(\\w+:|)numFmt\\b")))) + 1;
+            if (whole.endsWith(QStringLiteral("/>")))
+                whole = whole.left(whole.size() - 2) + u'>' + element + QStringLiteral("</") + fp + QStringLiteral("numFmts>");
+            else
+                whole.insert(whole.lastIndexOf(u'<'), element);
+            whole = withAttribute(whole, QStringLiteral("count"), QString::number(count));
+            styles_.replace(list.capturedStart(), list.capturedLength(), whole);
+        } else {
+            const auto sheet = QRegularExpression(QStringLiteral("<(\\w+:|)styleSheet\\b[^>]*>")).match(styles_);
+            if (!sheet.hasMatch()) fail(QStringLiteral("ブックの書式を読めません。"));
+            styles_.insert(sheet.capturedEnd(), QStringLiteral("<%1numFmts count=\"1\">%2</%1numFmts>").arg(fp, element));
+        }
+    }
+    const XfList xfs = cellFormats(styles_, prefix);
+    if (xfs.entries.isEmpty()) fail(QStringLiteral("ブックの書式を読めません。"));
+    QString entry = xfs.entries.value(baseStyle, xfs.entries.first());
+    const qsizetype close = entry.indexOf(u'>');
+    QString head = entry.left(close + 1);
+    head = withAttribute(head, QStringLiteral("numFmtId"), QString::number(id));
+    head = withAttribute(head, QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
+    entry = head + entry.mid(close + 1);
+    const int index = static_cast<int>(xfs.entries.size());
+    styles_.insert(xfs.end, entry);
+    // The list's count follows its entries.
+    const qsizetype open = styles_.lastIndexOf(QRegularExpression(QStringLiteral("<(\\w+:|)cellXfs\\b")), xfs.start);
+    const qsizetype openEnd = styles_.indexOf(u'>', open) + 1;
+    styles_.replace(open, openEnd - open,
+                    withAttribute(styles_.mid(open, openEnd - open), QStringLiteral("count"), QString::number(index + 1)));
+    stylesChanged_ = true;
+    formatStyles_[key] = index;
+    return index;
+}
+
+QString Workbook::numberFormatOfStyle(int style) const
+{
+    QString prefix;
+    const XfList xfs = cellFormats(styles_, prefix);
+    const int id = xmlAttribute(xfs.entries.value(style), QStringLiteral("numFmtId")).toInt();
+    auto it = QRegularExpression(QStringLiteral("<(\\w+:|)numFmt\\b[^>]*/>")).globalMatch(styles_);
+    while (it.hasNext()) {
+        const QString element = it.next().captured(0);
+        if (xmlAttribute(element, QStringLiteral("numFmtId")).toInt() == id)
+            return unescapeXml(xmlAttribute(element, QStringLiteral("formatCode")));
+    }
+    static const std::map<int, QString> builtIn = {{0, QStringLiteral("General")}, {1, QStringLiteral("0")},
+                                                   {2, QStringLiteral("0.00")},    {3, QStringLiteral("#,##0")},
+                                                   {4, QStringLiteral("#,##0.00")}, {9, QStringLiteral("0%")},
+                                                   {10, QStringLiteral("0.00%")},   {49, QStringLiteral("@")}};
+    auto b = builtIn.find(id);
+    return b == builtIn.end() ? QStringLiteral("General") : b->second;
+}
+
 void Workbook::removeSheet(Worksheet* sheet)
 {
     if (sheets_.size() <= 1) fail(QStringLiteral("ブックの最後のシートは削除できません。"));
@@ -664,14 +1056,43 @@ void Workbook::load(const QString& fileName)
     QStringList shared;
     if (zip.read(folderOf(workbookPart) + QStringLiteral("/sharedStrings.xml"), sharedXml))
         shared = readSharedStrings(sharedXml);
+    int position = 0;
     for (const SheetEntry& entry : entries) {
         auto sheet = std::make_unique<Worksheet>(this, entry.name);
         QByteArray xml;
-        if (!entry.part.isEmpty() && zip.read(entry.part, xml)) readSheet(xml, shared, *sheet);
+        if (!entry.part.isEmpty() && zip.read(entry.part, xml)) {
+            readSheet(xml, shared, *sheet, sheet->styles_, sheet->formulas_, sheet->rowAttributes_);
+            sheet->xml_ = xml;
+            const auto protection =
+                QRegularExpression(QStringLiteral("<(\\w+:|)sheetProtection\\b[^>]*/>")).match(QString::fromUtf8(xml));
+            if (protection.hasMatch() && !protection.captured(0).contains(QStringLiteral("sheet=\"0\"")) &&
+                protection.captured(0).contains(QStringLiteral("sheet="))) {
+                sheet->protected_ = true;
+                sheet->protectionXml_ = protection.captured(0);
+                sheet->passwordHash_ =
+                    QRegularExpression(QStringLiteral("\\bpassword=\"([^\"]*)\"")).match(protection.captured(0)).captured(1);
+            }
+        }
         sheet->part_ = entry.part;
         sheet->sheetId_ = entry.sheetId;
+        loadedNames_.push_back({position, entry.name});
+        sheet->origin_ = position++;
         sheet->changed_ = false;
         sheets_.push_back(std::move(sheet));
+    }
+    QByteArray relsXml;
+    const QString folder = folderOf(workbookPart);
+    if (zip.read(folder + QStringLiteral("/_rels/") + QFileInfo(workbookPart).fileName() + QStringLiteral(".rels"),
+                 relsXml)) {
+        const auto rel = QRegularExpression(QStringLiteral("<Relationship\\b[^>]*Type=\"[^\"]*/styles\"[^>]*>"))
+                             .match(QString::fromUtf8(relsXml));
+        const QString target =
+            QRegularExpression(QStringLiteral("Target=\"([^\"]*)\"")).match(rel.captured(0)).captured(1);
+        QByteArray stylesXml;
+        if (!target.isEmpty() && zip.read(resolvePart(folder, target), stylesXml)) {
+            stylesPart_ = resolvePart(folder, target);
+            styles_ = QString::fromUtf8(stylesXml);
+        }
     }
     active_ = sheets_.front().get();
     fullName_ = QFileInfo(fileName).absoluteFilePath();
@@ -707,6 +1128,8 @@ void Workbook::writeUpdated(const QString& fileName)
     const QString temp = tempNameFor(fileName);
     QFile::remove(temp);
     if (!QFile::copy(origin_, temp)) fail(QStringLiteral("ブック ｢%1｣ を保存できません。").arg(fileName));
+    // The parts written, which the sheets keep as theirs once the file is in place.
+    std::map<const Worksheet*, QByteArray> written;
     try {
         ZipUpdate zip(temp);
         const QString folder = folderOf(workbookPart_);
@@ -759,13 +1182,16 @@ void Workbook::writeUpdated(const QString& fileName)
                                     sheet->part_.mid(folder.isEmpty() ? 0 : folder.size() + 1));
                 newTypes += QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
                                 .arg(sheet->part_, kWorksheetContent);
-                zip.put(sheet->part_, worksheetXml(*sheet));
+                written[sheet.get()] = sheet->partXml(sheet.get() == active_);
+                zip.put(sheet->part_, written[sheet.get()]);
             } else {
                 for (auto it = existing.begin(); it != existing.end(); ++it)
                     if (resolvePart(folder, it.value()) == sheet->part_) relId = it.key();
-                if (sheet->changed_) {
-                    zip.put(sheet->part_, worksheetXml(*sheet));
-                    rewritten = true;
+                const QByteArray xml = sheet->partXml(sheet.get() == active_);
+                if (sheet->changed_) rewritten = true;
+                if (xml != sheet->xml_) {
+                    written[sheet.get()] = xml;
+                    zip.put(sheet->part_, xml);
                 }
             }
             sheetList += QStringLiteral("<%1sheet name=\"%2\" sheetId=\"%3\" %4:id=\"%5\"%6/>")
@@ -773,7 +1199,7 @@ void Workbook::writeUpdated(const QString& fileName)
                                   QString::number(sheet->sheetId_), prefix, relId, declare);
         }
 
-        const QRegularExpression sheetsElement(QStringLiteral("<(\\w+:)?sheets\\b[^>]*>.*</(\\w+:)?sheets>"),
+        const QRegularExpression sheetsElement(QStringLiteral("<(\\w+:|)sheets\\b[^>]*>.*</(\\w+:|)sheets>"),
                                                QRegularExpression::DotMatchesEverythingOption);
         const auto found = sheetsElement.match(workbook);
         if (!found.hasMatch()) fail(QStringLiteral("ブック ｢%1｣ にシートの一覧がありません。").arg(origin_));
@@ -783,6 +1209,7 @@ void Workbook::writeUpdated(const QString& fileName)
                          u'<' + elementPrefix + QStringLiteral("sheets>") + sheetList + QStringLiteral("</") +
                              elementPrefix + QStringLiteral("sheets>"));
 
+        remapSheetNames(workbook, elementPrefix);
         if (rewritten) markForRecalculation(workbook, elementPrefix);
         if (rewritten) {
             // The formula cells of a rewritten sheet are gone: the calculation chain
@@ -799,6 +1226,7 @@ void Workbook::writeUpdated(const QString& fileName)
         }
         rels.replace(QStringLiteral("</Relationships>"), newRels + QStringLiteral("</Relationships>"));
         types.replace(QStringLiteral("</Types>"), newTypes + QStringLiteral("</Types>"));
+        if (stylesChanged_) zip.put(stylesPart_, styles_.toUtf8());
         zip.put(workbookPart_, workbook.toUtf8());
         zip.put(relsPart, rels.toUtf8());
         zip.put(typesPart, types.toUtf8());
@@ -808,9 +1236,65 @@ void Workbook::writeUpdated(const QString& fileName)
         throw;
     }
     replaceWith(temp, fileName);
-    for (const auto& sheet : sheets_)
+    for (const auto& sheet : sheets_) {
+        if (auto it = written.find(sheet.get()); it != written.end()) sheet->xml_ = it->second;
         sheet->changed_ = false;
+    }
+    stylesChanged_ = false;
     origin_ = QFileInfo(fileName).absoluteFilePath();
+}
+
+void Workbook::remapSheetNames(QString& workbook, const QString& prefix) const
+{
+    // The sheet-scoped names (print areas, print titles...) go with their sheets: to
+    // the sheets' new positions, once for each copy, and away with a deleted sheet.
+    const QRegularExpression names(QStringLiteral("<%1definedName\\b([^>]*)>(.*?)</%1definedName>").arg(prefix),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    qsizetype from = 0;
+    auto it = names.globalMatch(workbook);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += workbook.mid(from, m.capturedStart() - from);
+        from = m.capturedEnd();
+        const QString local = xmlAttribute(m.captured(1), QStringLiteral("localSheetId"));
+        if (local.isEmpty()) {
+            out += m.captured(0);
+            continue;
+        }
+        const int origin = local.toInt();
+        const auto original = std::find_if(loadedNames_.begin(), loadedNames_.end(),
+                                           [origin](const auto& entry) { return entry.first == origin; });
+        for (size_t i = 0; i < sheets_.size(); ++i) {
+            const Worksheet* sheet = sheets_[i].get();
+            if (sheet->origin_ != origin) continue;
+            QString formula = m.captured(2);
+            if (original != loadedNames_.end() && original->second != sheet->Name()) {
+                const QString quoted = u'\'' + QString(sheet->Name()).replace(u'\'', QStringLiteral("''")) + u'\'';
+                const QString oldName = original->second;
+                formula.replace(u'\'' + QString(oldName).replace(u'\'', QStringLiteral("''")) + QStringLiteral("'!"),
+                                quoted + u'!');
+                formula.replace(QRegularExpression(QStringLiteral("(^|[^\\w.'])%1!").arg(QRegularExpression::escape(oldName))),
+                                QStringLiteral("\\1") + quoted + u'!');
+            }
+            out += QStringLiteral("<%1definedName%2>%3</%1definedName>")
+                       .arg(prefix, withAttribute(m.captured(1), QStringLiteral("localSheetId"), QString::number(i)),
+                            formula);
+        }
+    }
+    out += workbook.mid(from);
+    workbook = out;
+    workbook.remove(QRegularExpression(QStringLiteral("<%1definedNames>\\s*</%1definedNames>").arg(prefix)));
+    // The window shows the active sheet; the first tab shown is the first sheet.
+    const auto view = QRegularExpression(QStringLiteral("<%1workbookView\\b[^>]*>").arg(prefix)).match(workbook);
+    if (view.hasMatch()) {
+        QString element = view.captured(0);
+        element.remove(QRegularExpression(QStringLiteral(" firstSheet=\"[^\"]*\"")));
+        const auto active = std::find_if(sheets_.begin(), sheets_.end(), [this](const auto& s) { return s.get() == active_; });
+        element = withAttribute(element, QStringLiteral("activeTab"),
+                                QString::number(active == sheets_.end() ? 0 : active - sheets_.begin()));
+        workbook.replace(view.capturedStart(), view.capturedLength(), element);
+    }
 }
 
 void Workbook::Close()
@@ -848,6 +1332,12 @@ Workbook* SpreadsheetApplication::Add()
     active_ = book.get();
     books_.push_back(std::move(book));
     return active_;
+}
+
+void SpreadsheetApplication::Activate(Workbook* book)
+{
+    for (const auto& b : books_)
+        if (b.get() == book) active_ = book;
 }
 
 void SpreadsheetApplication::CloseWorkbooks()

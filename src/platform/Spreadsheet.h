@@ -9,6 +9,12 @@
 // the added ones are written anew (values only), every other part of the file
 // (the other sheets with their formats and formulas, names, styles) is kept as it
 // was. A new workbook is written whole. Failures raise ESpreadsheetError.
+//
+// A sheet read from a file keeps its part as written there: rewriting it after its
+// cells changed replaces only the cell data, so the cell styles (each cell's format,
+// also of empty cells), row heights, column widths, merged cells and print settings
+// stay; formula cells not written over keep their formulas. A copy of such a sheet
+// (CopyWorksheet) carries all of that into a new part of the workbook.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +22,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+class QPrinter;
 
 namespace zelvar::platform {
 
@@ -59,15 +67,55 @@ public:
     // Every non-empty cell, by (row, column).
     const std::map<std::pair<int, int>, QVariant>& Cells() const { return cells_; }
 
+    // The cell's local number format ("General" when it has none of its own). Setting
+    // it keeps the cell's other formatting.
+    QString NumberFormat(int row, int column) const;
+    void SetNumberFormat(int row, int column, const QString& format);
+    // The index of the cell's format in the workbook's style table (0: the default).
+    int CellStyle(int row, int column) const;
+    // The merged ranges ("A1:C1") in sheet order, a column's width in characters (0
+    // when the sheet leaves it at the default) and the page orientation of the print
+    // settings ("portrait", "landscape" or empty).
+    QStringList MergedCells() const;
+    double ColumnWidth(int column) const;
+    QString PageOrientation() const;
+
+    // Sheet protection of contents, drawing objects and scenarios. A protected sheet
+    // is unprotected only with its password (raises when it does not match).
+    void Protect(const QString& password);
+    void Unprotect(const QString& password);
+    bool ProtectContents() const { return protected_; }
+    // The protection's password hash (four hex digits, empty without a password).
+    QString ProtectionHash() const { return passwordHash_; }
+
 private:
     friend class Workbook;
+    // The sheet's part: the part as read (or an empty sheet) with the cells written
+    // anew when they changed, the tab selection and the protection.
+    QByteArray partXml(bool active) const;
+    QString sheetDataXml(const QString& prefix) const;
     Workbook* parent_;
     QString name_;
     std::map<std::pair<int, int>, QVariant> cells_;
-    // Where an opened workbook keeps the sheet (empty for an added sheet).
+    // Format index of each cell that has one; formulas of cells not written over;
+    // the attributes of the rows (height, row format) as read.
+    std::map<std::pair<int, int>, int> styles_;
+    std::map<std::pair<int, int>, QString> formulas_;
+    std::map<int, QString> rowAttributes_;
+    // Number formats of a workbook written whole (no style table of its own).
+    std::map<std::pair<int, int>, QString> numberFormats_;
+    // Where an opened workbook keeps the sheet (empty for an added sheet) and the
+    // part's text, which the sheet is written from again.
     QString part_;
+    QByteArray xml_;
     int sheetId_ = 0;
+    // Position of the sheet (or of the sheet it is a copy of) in the file it was read
+    // from, -1 for an added sheet; the sheet-scoped names follow it.
+    int origin_ = -1;
     bool changed_ = false;
+    bool protected_ = false;
+    QString passwordHash_; // the four hex digits of the protection's password hash
+    QString protectionXml_; // a protection as read, written back while untouched
 };
 
 class Workbook {
@@ -90,6 +138,10 @@ public:
     // sheet and makes it active.
     Worksheet* AddWorksheet();
     Worksheet* ActiveSheet() const { return active_; }
+    // Copies the sheet (cells, formats, merged cells, column widths, print settings,
+    // protection) to the position right after the anchor (the source when null) and
+    // makes the copy active. The copy is named as the source followed by " (2)", " (3)"...
+    Worksheet* CopyWorksheet(Worksheet* source, Worksheet* after = nullptr);
 
     // Workbooks here are never shared: a shared workbook reports true and
     // ExclusiveAccess makes it exclusive.
@@ -107,11 +159,16 @@ public:
     void removeSheet(Worksheet* sheet);
     void setActive(Worksheet* sheet) { active_ = sheet; }
     void setTitle(const QString& title) { title_ = title; }
+    // The style table (empty for a workbook written whole).
+    bool hasStyles() const { return !styles_.isEmpty(); }
+    int styleWithNumberFormat(int baseStyle, const QString& format);
+    QString numberFormatOfStyle(int style) const;
 
 private:
     QString defaultSheetName() const;
     void writeNew(const QString& fileName) const;
     void writeUpdated(const QString& fileName);
+    void remapSheetNames(QString& workbook, const QString& prefix) const;
 
     SpreadsheetApplication* application_;
     QString fullName_;
@@ -119,6 +176,12 @@ private:
     // The file an opened workbook was read from and its workbook part.
     QString origin_;
     QString workbookPart_;
+    QString stylesPart_;
+    // The sheets' names in the file they were read from, by position.
+    std::vector<std::pair<int, QString>> loadedNames_;
+    QString styles_;
+    bool stylesChanged_ = false;
+    std::map<std::pair<int, QString>, int> formatStyles_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;
     Worksheet* active_ = nullptr;
 };
@@ -145,6 +208,8 @@ public:
     // Closes every workbook.
     void CloseWorkbooks();
     Workbook* ActiveWorkbook() const { return active_; }
+    // Makes an open workbook the active one.
+    void Activate(Workbook* book);
     Worksheet* ActiveSheet() const { return active_ ? active_->ActiveSheet() : nullptr; }
     // Closes every workbook; the application can still be used afterwards.
     void Quit() { CloseWorkbooks(); }
@@ -157,6 +222,10 @@ private:
     Workbook* active_ = nullptr;
     int untitled_ = 0;
 };
+
+// Prints the sheets in order on the printer, each from a new page: the used range as
+// a table with grid lines, spread over as many pages as it needs.
+void printWorksheets(const std::vector<const Worksheet*>& sheets, QPrinter& printer);
 
 // The worksheet names of a workbook file in sheet order; raises when it cannot be read.
 QStringList readWorkbookSheetNames(const QString& fileName);

@@ -1,6 +1,7 @@
 #pragma once
 // The layout file of the table specification output that the program ships:
-// "Default.def" in the base folder, the file the options dialog names by default.
+// "Default.def" in the base folder, the file the options dialog names by default, and
+// the template workbook it names.
 #include <QByteArray>
 #include <QString>
 
@@ -10,8 +11,12 @@ namespace zelvar::shell {
 // sheet row and column of every value.
 QByteArray defaultDefinitionFileBytes();
 
-// Writes "Default.def" into the folder (with a trailing "/") when it has none; a file
-// the user has there is kept. False when it could not be written.
+// Writes "Default.def" and its template workbook "DEF_TABLE.XLSX" into the folder
+// (with a trailing "/") when it has none of them; files the user has there are kept.
+// False when one could not be written.
 bool placeDefaultDefinitionFile(const QString& folder);
+// The template workbook of Default.def: the sheets "OBJECTLIST1", "OBJECTLIST2" and
+// "TABLEDEF" with captions, borders, column widths and A4 landscape print settings.
+bool writeDefaultTemplateWorkbook(const QString& path);
 
 } // namespace zelvar::shell

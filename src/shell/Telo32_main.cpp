@@ -9,6 +9,7 @@
 #include "dba/ExtentsView.h"
 #include "dba/TabSpaceInfo.h"
 #include "objecteditors/ExportData.h"
+#include "objecteditors/DefOutput.h"
 #include "objecteditors/ScriptOutput.h"
 #include "objecteditors/ShowSQL.h"
 #include "objecteditors/SQLLoader.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     zelvar::objecteditors::registerExportDataDialog();
     zelvar::objecteditors::registerScriptOutputDialog();
     zelvar::objecteditors::registerSQLLoaderWizard();
+    zelvar::objecteditors::registerDefOutputDialog();
     zelvar::objecteditors::registerStoredProgramEditor();
     zelvar::objecteditors::registerExecWindow();
     zelvar::browser::registerTableViewWindow();

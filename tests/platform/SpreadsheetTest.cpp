@@ -208,3 +208,145 @@ TEST(SpreadsheetTest, SavingAnOpenedWorkbookKeepsTheOtherSheetsAsTheyWere)
               QStringLiteral("合計,60"))
         << p.readAllStandardError().toStdString();
 }
+
+namespace {
+
+// A template sheet as a user would make one: a bold bordered title merged over three
+// columns, a bordered empty cell, a number with its format, a formula, widths and
+// landscape A4 pages, and a print area.
+void makeTemplateWorkbook(const QString& path)
+{
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* tpl = workbook_add_worksheet(book, "TPL");
+    workbook_add_worksheet(book, "Other");
+    lxw_format* title = workbook_add_format(book);
+    format_set_bold(title);
+    format_set_border(title, LXW_BORDER_THIN);
+    lxw_format* box = workbook_add_format(book);
+    format_set_border(box, LXW_BORDER_THIN);
+    lxw_format* money = workbook_add_format(book);
+    format_set_num_format(money, "#,##0.00");
+    worksheet_merge_range(tpl, 0, 0, 0, 2, "見出し", title);
+    worksheet_write_string(tpl, 4, 2, "", box);
+    worksheet_write_number(tpl, 2, 1, 1234.5, money);
+    worksheet_write_formula(tpl, 2, 3, "=B3*2", nullptr);
+    worksheet_set_column(tpl, 1, 1, 25, nullptr);
+    worksheet_set_landscape(tpl);
+    worksheet_set_paper(tpl, 9);
+    worksheet_print_area(tpl, 0, 0, 10, 4);
+    workbook_close(book);
+}
+
+} // namespace
+
+TEST(SpreadsheetTest, ACopiedSheetKeepsFormatsMergesWidthsAndPrintSettings)
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("template.xlsx"));
+    const QString out = dir.file(QStringLiteral("out.xlsx"));
+    makeTemplateWorkbook(path);
+    {
+        SpreadsheetApplication app;
+        Workbook* book = app.Open(path);
+        Worksheet* tpl = book->Worksheets(QStringLiteral("TPL"));
+        Worksheet* copy = book->CopyWorksheet(tpl);
+        EXPECT_EQ(copy->Name(), QStringLiteral("TPL (2)"));
+        EXPECT_EQ(book->ActiveSheet(), copy);
+        Worksheet* second = book->CopyWorksheet(tpl, copy);
+        EXPECT_EQ(second->Name(), QStringLiteral("TPL (3)"));
+        EXPECT_EQ(book->WorksheetNames(), (QStringList{QStringLiteral("TPL"), QStringLiteral("TPL (2)"),
+                                                       QStringLiteral("TPL (3)"), QStringLiteral("Other")}));
+        copy->SetCell(5, 3, QStringLiteral("記入"));
+        copy->SetCell(3, 2, 99.0);
+        copy->SetNumberFormat(7, 1, QStringLiteral("0.000"));
+        copy->SetCell(7, 1, 2.5);
+        second->SetName(QStringLiteral("Second"));
+        tpl->Delete();
+        book->SaveAs(out);
+    }
+    SpreadsheetApplication app;
+    Workbook* book = app.Open(out);
+    ASSERT_EQ(book->WorksheetNames(),
+              (QStringList{QStringLiteral("TPL (2)"), QStringLiteral("Second"), QStringLiteral("Other")}));
+    Workbook* original = app.Open(path);
+    Worksheet* tpl = original->Worksheets(QStringLiteral("TPL"));
+    for (const QString& name : {QStringLiteral("TPL (2)"), QStringLiteral("Second")}) {
+        Worksheet* copy = book->Worksheets(name);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NE(tpl->CellStyle(1, 1), 0);
+        EXPECT_EQ(copy->CellStyle(1, 1), tpl->CellStyle(1, 1));
+        EXPECT_EQ(copy->CellStyle(5, 3), tpl->CellStyle(5, 3));
+        EXPECT_EQ(copy->CellStyle(3, 2), tpl->CellStyle(3, 2));
+        EXPECT_EQ(copy->NumberFormat(3, 2), QStringLiteral("#,##0.00"));
+        EXPECT_EQ(copy->MergedCells(), QStringList{QStringLiteral("A1:C1")});
+        EXPECT_EQ(copy->ColumnWidth(2), tpl->ColumnWidth(2));
+        EXPECT_GT(copy->ColumnWidth(2), 20);
+        EXPECT_EQ(copy->PageOrientation(), QStringLiteral("landscape"));
+        EXPECT_EQ(copy->Cell(1, 1), QVariant(QStringLiteral("見出し")));
+    }
+    Worksheet* filled = book->Worksheets(QStringLiteral("TPL (2)"));
+    EXPECT_EQ(filled->Cell(5, 3), QVariant(QStringLiteral("記入")));
+    EXPECT_EQ(filled->Cell(3, 2), QVariant(99.0));
+    EXPECT_EQ(filled->NumberFormat(7, 1), QStringLiteral("0.000"));
+    EXPECT_EQ(filled->Cell(7, 1), QVariant(2.5));
+    // The formula over the written cell is kept.
+    EXPECT_TRUE(workbookPart(out, "xl/worksheets/sheet4.xml").contains("<f>B3*2</f>") ||
+                workbookPart(out, "xl/worksheets/sheet3.xml").contains("<f>B3*2</f>"));
+    // The print area went with each copy; the deleted sheet's went with it.
+    const QString workbook = QString::fromUtf8(workbookPart(out, "xl/workbook.xml"));
+    EXPECT_TRUE(workbook.contains(QStringLiteral("localSheetId=\"0\">'TPL (2)'!$A$1:$E$11")));
+    EXPECT_TRUE(workbook.contains(QStringLiteral("localSheetId=\"1\">'Second'!$A$1:$E$11")));
+    EXPECT_FALSE(workbook.contains(QStringLiteral(">TPL!")));
+
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    QProcess p;
+    p.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.file(QStringLiteral("profile")),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                     QStringLiteral("--outdir"), dir.file(QStringLiteral("converted")), out});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    SpreadsheetApplication again;
+    Workbook* converted = again.Open(dir.file(QStringLiteral("converted/out.xlsx")));
+    Worksheet* copy = converted->Worksheets(QStringLiteral("TPL (2)"));
+    EXPECT_EQ(copy->MergedCells(), QStringList{QStringLiteral("A1:C1")});
+    EXPECT_NE(copy->CellStyle(5, 3), 0);
+    EXPECT_GT(copy->ColumnWidth(2), 20);
+    EXPECT_EQ(copy->Cell(5, 3), QVariant(QStringLiteral("記入")));
+}
+
+TEST(SpreadsheetTest, SheetProtectionNeedsItsPassword)
+{
+    TempFolder dir;
+    const QString opened = dir.file(QStringLiteral("opened.xlsx"));
+    const QString fresh = dir.file(QStringLiteral("fresh.xlsx"));
+    makeTemplateWorkbook(opened);
+    {
+        SpreadsheetApplication app;
+        Workbook* book = app.Open(opened);
+        book->Worksheets(QStringLiteral("TPL"))->Protect(QStringLiteral("secret"));
+        book->Save();
+        Workbook* added = app.Add();
+        added->ActiveSheet()->SetCell(1, 1, QStringLiteral("x"));
+        added->ActiveSheet()->Protect(QStringLiteral("secret"));
+        added->SaveAs(fresh);
+    }
+    for (const QString& path : {opened, fresh}) {
+        SCOPED_TRACE(path.toStdString());
+        SpreadsheetApplication app;
+        Workbook* book = app.Open(path);
+        Worksheet* sheet = book->Worksheets(1);
+        ASSERT_TRUE(sheet->ProtectContents());
+        EXPECT_FALSE(book->Worksheets(book->WorksheetCount())->ProtectContents() && book->WorksheetCount() > 1);
+        EXPECT_THROW(sheet->Unprotect(QStringLiteral("wrong")), ESpreadsheetError);
+        EXPECT_TRUE(sheet->ProtectContents());
+        sheet->Unprotect(QStringLiteral("secret"));
+        EXPECT_FALSE(sheet->ProtectContents());
+        book->Save();
+        app.CloseWorkbooks();
+        EXPECT_FALSE(app.Open(path)->Worksheets(1)->ProtectContents());
+        EXPECT_FALSE(workbookPart(path, "xl/worksheets/sheet1.xml").contains("sheetProtection"));
+    }
+    // The formats of the opened sheet stayed through both saves.
+    SpreadsheetApplication app;
+    EXPECT_EQ(app.Open(opened)->Worksheets(1)->MergedCells(), QStringList{QStringLiteral("A1:C1")});
+}

@@ -1,9 +1,10 @@
 // The table specification layout shipped as Default.def: placed in the base folder
-// when it has none, every layout key present as a number, and the options dialog's
-// default definition file found on a fresh install.
+// when it has none together with its template workbook, every layout key present as a
+// number, and the options dialog's default definition file found on a fresh install.
 #include "TestSupport.h"
 
 #include "platform/IniFile.h"
+#include "platform/Spreadsheet.h"
 #include "shell/DefaultDefinition.h"
 
 #include <QFileInfo>
@@ -19,7 +20,10 @@ TEST(DefaultDefinition, EveryLayoutKeyIsANumberAndTheFileIsPlacedOnce)
 
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Initialization"), QStringLiteral("FileName"), QString()),
-              QStringLiteral("DEF_TABLE.XLS"));
+              QStringLiteral("DEF_TABLE.XLSX"));
+    // The template workbook it names is placed beside it.
+    EXPECT_EQ(zelvar::platform::readWorkbookSheetNames(folder + QStringLiteral("DEF_TABLE.XLSX")),
+              (QStringList{QStringLiteral("OBJECTLIST1"), QStringLiteral("OBJECTLIST2"), QStringLiteral("TABLEDEF")}));
     const struct {
         const char* section;
         const char* keys;
