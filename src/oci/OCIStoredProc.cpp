@@ -40,9 +40,9 @@ QString TOCIStoredProc::VariableType(const QString& dataType)
         t == QLatin1String("BINARY_INTEGER") || t == QLatin1String("PLS_INTEGER"))
         return QStringLiteral("NUMBER");
     if (t == QLatin1String("DATE")) return QStringLiteral("DATE");
-    if (t == QLatin1String("CHAR")) return QStringLiteral("CHAR(32767)");
     if (t == QLatin1String("RAW")) return QStringLiteral("RAW(32767)");
-    // VARCHAR2 and whatever has no plain local form travel as text
+    // VARCHAR2, CHAR (a CHAR local would pad the value to its full length; overloads cannot
+    // differ by CHAR against VARCHAR2) and whatever has no plain local form travel as text
     return QStringLiteral("VARCHAR2(32767)");
 }
 
@@ -63,15 +63,19 @@ void TOCIStoredProc::PrepareProc()
             continue;
         }
         const QString var = QStringLiteral("v_%1").arg(i + 1);
-        declarations << QStringLiteral("  %1 %2;").arg(var, VariableType(DeclaredType(p->Name)));
+        const QString type = VariableType(DeclaredType(p->Name));
+        declarations << QStringLiteral("  %1 %2;").arg(var, type);
+        // A date goes through TO_DATE / TO_CHAR without a format: the same conversion as the
+        // implicit one, by the session's NLS_DATE_FORMAT, but spelt out.
+        const bool date = type == QLatin1String("DATE");
         if (p->ParamType == ptInput || p->ParamType == ptInputOutput || p->ParamType == ptUnknown)
-            inputs << QStringLiteral("  %1 := %2;").arg(var, bind);
+            inputs << QStringLiteral("  %1 := %2;").arg(var, date ? QStringLiteral("TO_DATE(%1)").arg(bind) : bind);
         if (p->ParamType == ptResult)
             result = var + QStringLiteral(" := ");
         else
             args << QStringLiteral("%1 => %2").arg(p->Name, var);
         if (p->ParamType == ptOutput || p->ParamType == ptInputOutput || p->ParamType == ptResult)
-            outputs << QStringLiteral("  %1 := %2;").arg(bind, var);
+            outputs << QStringLiteral("  %1 := %2;").arg(bind, date ? QStringLiteral("TO_CHAR(%1)").arg(var) : var);
     }
     // The parameter list must survive the new text, so scanning stays off.
     SQL.BeginUpdate();
