@@ -69,13 +69,15 @@ void TOCIStoredProc::PrepareProc()
         // implicit one, by the session's NLS_DATE_FORMAT, but spelt out.
         const bool date = type == QLatin1String("DATE");
         if (p->ParamType == ptInput || p->ParamType == ptInputOutput || p->ParamType == ptUnknown)
-            inputs << QStringLiteral("  %1 := %2;").arg(var, date ? QStringLiteral("TO_DATE(%1)").arg(bind) : bind);
+            inputs << QStringLiteral("  %1 := %2;")
+                          .arg(var, date ? QStringLiteral("TO_DATE(%1)").arg(bind) : bind);
         if (p->ParamType == ptResult)
             result = var + QStringLiteral(" := ");
         else
             args << QStringLiteral("%1 => %2").arg(p->Name, var);
         if (p->ParamType == ptOutput || p->ParamType == ptInputOutput || p->ParamType == ptResult)
-            outputs << QStringLiteral("  %1 := %2;").arg(bind, date ? QStringLiteral("TO_CHAR(%1)").arg(var) : var);
+            outputs << QStringLiteral("  %1 := %2;")
+                           .arg(bind, date ? QStringLiteral("TO_CHAR(%1)").arg(var) : var);
     }
     // The parameter list must survive the new text, so scanning stays off.
     SQL.BeginUpdate();

@@ -49,13 +49,18 @@ TEST(OCIStoredProc, DeclaredTypesPassEveryParameterThroughALocalOfThatType)
     struct Case {
         const char* dataType;
         const char* variable;
-    } cases[] = {{"NUMBER", "NUMBER"},          {"FLOAT", "NUMBER"},
-                 {"BINARY_INTEGER", "NUMBER"},  {"VARCHAR2", "VARCHAR2(32767)"},
-                 {"date", "DATE"},              {"RAW", "RAW(32767)"},
+    } cases[] = {{"NUMBER", "NUMBER"},
+                 {"FLOAT", "NUMBER"},
+                 {"BINARY_INTEGER", "NUMBER"},
+                 {"VARCHAR2", "VARCHAR2(32767)"},
+                 {"date", "DATE"},
+                 {"RAW", "RAW(32767)"},
                  {"CHAR", "VARCHAR2(32767)"},
-                 {"CLOB", "VARCHAR2(32767)"},   {"", "VARCHAR2(32767)"}};
+                 {"CLOB", "VARCHAR2(32767)"},
+                 {"", "VARCHAR2(32767)"}};
     for (const Case& c : cases)
-        EXPECT_EQ(TOCIStoredProc::VariableType(QString::fromLatin1(c.dataType)), QString::fromLatin1(c.variable))
+        EXPECT_EQ(TOCIStoredProc::VariableType(QString::fromLatin1(c.dataType)),
+                  QString::fromLatin1(c.variable))
             << c.dataType;
     // forgetting the types brings back the plain block
     proc.ClearDeclaredTypes();
