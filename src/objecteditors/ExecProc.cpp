@@ -293,8 +293,10 @@ bool TfrmExec::btnGoClick()
     QStringList lines;
     try {
         proc.SetStoredProcName(CallName());
-        // The parameters as the dictionary describes them, passed and read back as text.
+        // The parameters as the dictionary describes them, passed and read back as text; their
+        // declared types let the server choose the overload picked here.
         proc.Params().Clear();
+        proc.ClearDeclaredTypes();
         for (const TArgumentsInfo& a : FArguments) {
             TParamType type = ptInput;
             if (a.ArgumentName.isEmpty())
@@ -306,6 +308,7 @@ bool TfrmExec::btnGoClick()
             TOCIParam* p = proc.Params().CreateParam(
                 ftString, a.ArgumentName.isEmpty() ? QStringLiteral("RESULT") : a.ArgumentName, type);
             p->Size = 4000;
+            proc.SetDeclaredType(p->Name, a.DataType);
         }
         for (int r = 0; r < ParamGrid->rowCount() && r < proc.Params().Count(); ++r) {
             TOCIParam* p = proc.Params().Items(r);

@@ -81,6 +81,7 @@ protected:
             execQuietly(dm->DB, QStringLiteral("DROP PROCEDURE %1").arg(QString::fromLatin1(name)));
         execQuietly(dm->DB, QStringLiteral("DROP FUNCTION PE_F"));
         execQuietly(dm->DB, QStringLiteral("DROP PACKAGE PE_PKG"));
+        execQuietly(dm->DB, QStringLiteral("DROP PACKAGE PE_OVL"));
     }
     void TearDown() override
     {
@@ -373,6 +374,77 @@ TEST_F(StoredProgramFixture, RunnerFunctionResultNoArgumentsAndPackageOverloads)
     }
     std::sort(rowCounts.begin(), rowCounts.end());
     EXPECT_EQ(rowCounts, QList<int>({1, 2}));
+}
+
+TEST_F(StoredProgramFixture, RunnerRunsTheOverloadChosenByArgumentType)
+{
+    sql(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT='YYYY-MM-DD'"));
+    sql(QStringLiteral("CREATE OR REPLACE PACKAGE PE_OVL IS\n"
+                       "  PROCEDURE P(X IN NUMBER, R OUT VARCHAR2);\n"
+                       "  PROCEDURE P(X IN VARCHAR2, R OUT VARCHAR2);\n"
+                       "  PROCEDURE P(X IN DATE, R OUT VARCHAR2);\n"
+                       "  PROCEDURE TRIP(N IN OUT NUMBER, D IN OUT DATE);\nEND;"));
+    sql(QStringLiteral("CREATE OR REPLACE PACKAGE BODY PE_OVL IS\n"
+                       "  PROCEDURE P(X IN NUMBER, R OUT VARCHAR2) IS\n  BEGIN\n"
+                       "    DBMS_OUTPUT.PUT_LINE('number body');\n    R := TO_CHAR(X + 1);\n  END;\n"
+                       "  PROCEDURE P(X IN VARCHAR2, R OUT VARCHAR2) IS\n  BEGIN\n"
+                       "    DBMS_OUTPUT.PUT_LINE('text body');\n    R := X || '1';\n  END;\n"
+                       "  PROCEDURE P(X IN DATE, R OUT VARCHAR2) IS\n  BEGIN\n"
+                       "    DBMS_OUTPUT.PUT_LINE('date body');\n    R := TO_CHAR(X + 1, 'YYYY-MM-DD');\n"
+                       "  END;\n"
+                       "  PROCEDURE TRIP(N IN OUT NUMBER, D IN OUT DATE) IS\n  BEGIN\n"
+                       "    N := N * 2;\n    D := D + 1;\n  END;\nEND;"));
+    TfrmExec* w = runner(QStringLiteral("PE_OVL"), 8);
+    auto choose = [&](const QString& member, const QString& firstRow) {
+        for (int i = 0; i < w->cmbProcFunc->count(); ++i) {
+            if (w->cmbProcFunc->itemText(i) != member) continue;
+            w->cmbProcFunc->setCurrentIndex(i);
+            w->cmbProcFuncCloseUp();
+            if (w->ParamGrid->rowCount() > 0 && w->ParamGrid->item(0, 0)->text() == firstRow) return true;
+        }
+        return false;
+    };
+    auto lastMessage = [&] {
+        return messages.shown.isEmpty() ? std::string() : messages.shown.last().text.toStdString();
+    };
+    struct Case {
+        const char* row;
+        const char* input;
+        const char* body;
+        const char* result;
+    } cases[] = {
+        {"X (NUMBER) / IN", "7", "number body", "8"},
+        {"X (VARCHAR2) / IN", "7", "text body", "71"},
+        {"X (DATE) / IN", "2024-02-28", "date body", "2024-02-29"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(choose(QStringLiteral("P"), QString::fromLatin1(c.row))) << c.row;
+        w->ParamGrid->item(0, 1)->setText(QString::fromLatin1(c.input));
+        ASSERT_TRUE(w->btnGoClick()) << c.row << ": " << lastMessage();
+        EXPECT_EQ(w->txtOutput->toPlainText(),
+                  QStringLiteral("<< DBMS_OUTPUT VALUES >>\n%1\n\n<< PARAMETER VALUES >>\nX : %2\nR : %3")
+                      .arg(QString::fromLatin1(c.body), QString::fromLatin1(c.input),
+                           QString::fromLatin1(c.result)))
+            << c.row;
+    }
+
+    // IN OUT NUMBER and DATE come back converted as the session says
+    ASSERT_TRUE(choose(QStringLiteral("TRIP"), QStringLiteral("N (NUMBER) / IN/OUT")));
+    w->ParamGrid->item(0, 1)->setText(QStringLiteral("2.5"));
+    w->ParamGrid->item(1, 1)->setText(QStringLiteral("2024-12-31"));
+    ASSERT_TRUE(w->btnGoClick()) << lastMessage();
+    EXPECT_TRUE(w->txtOutput->toPlainText().endsWith(QStringLiteral("N : 5\nD : 2025-01-01")))
+        << w->txtOutput->toPlainText().toStdString();
+
+    // text that is no number fails in the NUMBER overload with the server's error
+    const QString before = w->txtOutput->toPlainText();
+    ASSERT_TRUE(choose(QStringLiteral("P"), QStringLiteral("X (NUMBER) / IN")));
+    w->ParamGrid->item(0, 1)->setText(QStringLiteral("seven"));
+    messages.shown.clear();
+    EXPECT_FALSE(w->btnGoClick());
+    EXPECT_EQ(w->txtOutput->toPlainText(), before);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_TRUE(messages.shown.last().text.contains(QStringLiteral("ORA-"))) << lastMessage();
 }
 
 TEST_F(StoredProgramFixture, FindReplaceAndGoToLineWorkOnTheSource)
