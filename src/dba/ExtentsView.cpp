@@ -141,8 +141,9 @@ TfrmExtentsView::TfrmExtentsView(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     lvExtentsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvExtentsView->setContextMenuPolicy(Qt::CustomContextMenu);
     lvExtentsView->setColumnWidth(0, 180);
+    // The type column holds "TABLE PARTITION" whole.
     for (int c = 1; c < 4; ++c)
-        lvExtentsView->setColumnWidth(c, 90);
+        lvExtentsView->setColumnWidth(c, c == 2 ? 130 : 90);
     for (int c = 4; c < 10; ++c) {
         lvExtentsView->setColumnWidth(c, c < 7 ? 95 : 85);
         lvExtentsView->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
