@@ -15,54 +15,83 @@ namespace {
 
 const QString kSection = QStringLiteral("Export");
 
-QString yesNo(bool on)
+} // namespace
+
+void readClassicLeadingKeys(const TCustomIniFile& ini, const QString& section, ClassicToolOptions& o)
+{
+    o.buffer = ini.ReadString(section, QStringLiteral("Buffer"), o.buffer);
+    o.recordLength = ini.ReadString(section, QStringLiteral("RecordLength"), o.recordLength);
+    o.grants = ini.ReadBool(section, QStringLiteral("Grants"), o.grants);
+    o.indexes = ini.ReadBool(section, QStringLiteral("Indexes"), o.indexes);
+    o.rows = ini.ReadBool(section, QStringLiteral("Rows"), o.rows);
+    o.constraints = ini.ReadBool(section, QStringLiteral("Constraints"), o.constraints);
+}
+
+void readClassicTrailingKeys(const TCustomIniFile& ini, const QString& section, ClassicToolOptions& o)
+{
+    o.background = ini.ReadBool(section, QStringLiteral("Background"), o.background);
+    o.parDelete = ini.ReadBool(section, QStringLiteral("ParDelete"), o.parDelete);
+    o.logDelete = ini.ReadBool(section, QStringLiteral("LogDelete"), o.logDelete);
+    o.program = ini.ReadString(section, QStringLiteral("Program"), o.program);
+}
+
+void writeClassicLeadingKeys(TCustomIniFile& ini, const QString& section, const ClassicToolOptions& o)
+{
+    ini.WriteString(section, QStringLiteral("Buffer"), o.buffer);
+    ini.WriteString(section, QStringLiteral("RecordLength"), o.recordLength);
+    ini.WriteBool(section, QStringLiteral("Grants"), o.grants);
+    ini.WriteBool(section, QStringLiteral("Indexes"), o.indexes);
+    ini.WriteBool(section, QStringLiteral("Rows"), o.rows);
+    ini.WriteBool(section, QStringLiteral("Constraints"), o.constraints);
+}
+
+void writeClassicTrailingKeys(TCustomIniFile& ini, const QString& section, const ClassicToolOptions& o)
+{
+    ini.WriteBool(section, QStringLiteral("Background"), o.background);
+    ini.WriteBool(section, QStringLiteral("ParDelete"), o.parDelete);
+    ini.WriteBool(section, QStringLiteral("LogDelete"), o.logDelete);
+    ini.WriteString(section, QStringLiteral("Program"), o.program);
+}
+
+QString parameterYesNo(bool on)
 {
     return on ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-} // namespace
+void appendParameterList(QStringList& lines, const QString& name, const QStringList& values)
+{
+    lines << name + QStringLiteral("=(");
+    for (qsizetype i = 0; i < values.size(); ++i)
+        lines << QLatin1Char('"') + values[i] + QLatin1Char('"') +
+                     (i + 1 < values.size() ? QStringLiteral(",") : QString());
+    lines << QStringLiteral(")");
+}
 
 ExportOptions readExportOptions(const TCustomIniFile& ini)
 {
     ExportOptions o;
     o.allUser = ini.ReadBool(kSection, QStringLiteral("AllUser"), o.allUser);
-    o.buffer = ini.ReadString(kSection, QStringLiteral("Buffer"), o.buffer);
-    o.recordLength = ini.ReadString(kSection, QStringLiteral("RecordLength"), o.recordLength);
-    o.grants = ini.ReadBool(kSection, QStringLiteral("Grants"), o.grants);
-    o.indexes = ini.ReadBool(kSection, QStringLiteral("Indexes"), o.indexes);
-    o.rows = ini.ReadBool(kSection, QStringLiteral("Rows"), o.rows);
-    o.constraints = ini.ReadBool(kSection, QStringLiteral("Constraints"), o.constraints);
+    readClassicLeadingKeys(ini, kSection, o);
     o.triggers = ini.ReadBool(kSection, QStringLiteral("Triggers"), o.triggers);
     o.statistics = ini.ReadInteger(kSection, QStringLiteral("Statistics"), o.statistics);
     if (o.statistics < 0 || o.statistics > 2) o.statistics = 1;
     o.compress = ini.ReadBool(kSection, QStringLiteral("Compress"), o.compress);
     o.consistent = ini.ReadBool(kSection, QStringLiteral("Consistent"), o.consistent);
     o.direct = ini.ReadBool(kSection, QStringLiteral("Direct"), o.direct);
-    o.background = ini.ReadBool(kSection, QStringLiteral("Background"), o.background);
-    o.parDelete = ini.ReadBool(kSection, QStringLiteral("ParDelete"), o.parDelete);
-    o.logDelete = ini.ReadBool(kSection, QStringLiteral("LogDelete"), o.logDelete);
-    o.program = ini.ReadString(kSection, QStringLiteral("Program"), o.program);
+    readClassicTrailingKeys(ini, kSection, o);
     return o;
 }
 
 void writeExportOptions(TCustomIniFile& ini, const ExportOptions& o)
 {
     ini.WriteBool(kSection, QStringLiteral("AllUser"), o.allUser);
-    ini.WriteString(kSection, QStringLiteral("Buffer"), o.buffer);
-    ini.WriteString(kSection, QStringLiteral("RecordLength"), o.recordLength);
-    ini.WriteBool(kSection, QStringLiteral("Grants"), o.grants);
-    ini.WriteBool(kSection, QStringLiteral("Indexes"), o.indexes);
-    ini.WriteBool(kSection, QStringLiteral("Rows"), o.rows);
-    ini.WriteBool(kSection, QStringLiteral("Constraints"), o.constraints);
+    writeClassicLeadingKeys(ini, kSection, o);
     ini.WriteBool(kSection, QStringLiteral("Triggers"), o.triggers);
     ini.WriteInteger(kSection, QStringLiteral("Statistics"), o.statistics);
     ini.WriteBool(kSection, QStringLiteral("Compress"), o.compress);
     ini.WriteBool(kSection, QStringLiteral("Consistent"), o.consistent);
     ini.WriteBool(kSection, QStringLiteral("Direct"), o.direct);
-    ini.WriteBool(kSection, QStringLiteral("Background"), o.background);
-    ini.WriteBool(kSection, QStringLiteral("ParDelete"), o.parDelete);
-    ini.WriteBool(kSection, QStringLiteral("LogDelete"), o.logDelete);
-    ini.WriteString(kSection, QStringLiteral("Program"), o.program);
+    writeClassicTrailingKeys(ini, kSection, o);
 }
 
 QString exportLogFile(const QString& dumpFile)
@@ -84,25 +113,22 @@ QStringList exportParameterLines(int mode, const QString& dumpFile, const Export
     lines << QStringLiteral("LOG=\"%1\"").arg(exportLogFile(dumpFile));
     if (!o.direct) lines << QStringLiteral("BUFFER=") + o.buffer;
     lines << QStringLiteral("RECORDLENGTH=") + o.recordLength;
-    lines << QStringLiteral("COMPRESS=") + yesNo(o.compress);
-    lines << QStringLiteral("GRANTS=") + yesNo(o.grants);
-    lines << QStringLiteral("INDEXES=") + yesNo(o.indexes);
-    lines << QStringLiteral("ROWS=") + yesNo(o.rows);
-    lines << QStringLiteral("CONSTRAINTS=") + yesNo(o.constraints);
-    lines << QStringLiteral("TRIGGERS=") + yesNo(o.triggers);
+    lines << QStringLiteral("COMPRESS=") + parameterYesNo(o.compress);
+    lines << QStringLiteral("GRANTS=") + parameterYesNo(o.grants);
+    lines << QStringLiteral("INDEXES=") + parameterYesNo(o.indexes);
+    lines << QStringLiteral("ROWS=") + parameterYesNo(o.rows);
+    lines << QStringLiteral("CONSTRAINTS=") + parameterYesNo(o.constraints);
+    lines << QStringLiteral("TRIGGERS=") + parameterYesNo(o.triggers);
     lines << QStringLiteral("RECORD=Y");
-    lines << QStringLiteral("CONSISTENT=") + yesNo(o.consistent);
+    lines << QStringLiteral("CONSISTENT=") + parameterYesNo(o.consistent);
     lines << QStringLiteral("STATISTICS=") + QLatin1String(statistics[qBound(0, o.statistics, 2)]);
-    lines << QStringLiteral("DIRECT=") + yesNo(o.direct);
+    lines << QStringLiteral("DIRECT=") + parameterYesNo(o.direct);
     if (mode == ExportFull) {
         lines << QStringLiteral("FULL=Y");
         return lines;
     }
-    lines << (mode == ExportUsers ? QStringLiteral("OWNER=(") : QStringLiteral("TABLES=("));
-    for (qsizetype i = 0; i < selectedObjects.size(); ++i)
-        lines << QLatin1Char('"') + selectedObjects[i] + QLatin1Char('"') +
-                     (i + 1 < selectedObjects.size() ? QStringLiteral(",") : QString());
-    lines << QStringLiteral(")");
+    appendParameterList(lines, mode == ExportUsers ? QStringLiteral("OWNER") : QStringLiteral("TABLES"),
+                        selectedObjects);
     return lines;
 }
 

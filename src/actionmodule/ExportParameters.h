@@ -11,24 +11,41 @@ namespace zelvar::dumpkit {
 
 enum ExportMode { ExportFull = 1, ExportUsers = 2, ExportTables = 3 };
 
-// The values of the [Export] section; the defaults are those of a missing key.
-struct ExportOptions {
-    bool allUser = false;
+// The settings that the classic export and import share; the defaults are those of a
+// missing key.
+struct ClassicToolOptions {
     QString buffer = QStringLiteral("4096");
     QString recordLength = QStringLiteral("1024");
     bool grants = true;
     bool indexes = true;
     bool rows = true;
     bool constraints = true;
+    bool background = false;
+    bool parDelete = true; // on: the parameter file is kept
+    bool logDelete = true; // on: the log file is kept
+    QString program;
+};
+
+// The shared keys of a section come in two runs: Buffer to Constraints after the
+// tool's leading keys, Background to Program at the end.
+void readClassicLeadingKeys(const TCustomIniFile& ini, const QString& section, ClassicToolOptions& options);
+void readClassicTrailingKeys(const TCustomIniFile& ini, const QString& section, ClassicToolOptions& options);
+void writeClassicLeadingKeys(TCustomIniFile& ini, const QString& section, const ClassicToolOptions& options);
+void writeClassicTrailingKeys(TCustomIniFile& ini, const QString& section, const ClassicToolOptions& options);
+
+// "Y" or "N".
+QString parameterYesNo(bool on);
+// "NAME=(", one quoted value a line with "," after all but the last, ")".
+void appendParameterList(QStringList& lines, const QString& name, const QStringList& values);
+
+// The values of the [Export] section; the defaults are those of a missing key.
+struct ExportOptions : ClassicToolOptions {
+    bool allUser = false;
     bool triggers = true;
     int statistics = 1; // 0 NONE, 1 ESTIMATE, 2 COMPUTE
     bool compress = true;
     bool consistent = true;
     bool direct = false;
-    bool background = false;
-    bool parDelete = true; // on: the parameter file is kept
-    bool logDelete = true; // on: the log file is kept
-    QString program;
 };
 
 ExportOptions readExportOptions(const TCustomIniFile& ini);

@@ -64,8 +64,8 @@ QPointer<TfrmMainExp>& TfrmMainExp::instance()
 }
 
 TfrmMainExp::TfrmMainExp(QWidget* parent)
-    : WizardFrame(QStringLiteral("frmMainExp"), QStringLiteral("エクスポート"), QStringLiteral("エクスポート"),
-                  kTag, 112, false, parent)
+    : WizardFrame(QStringLiteral("frmMainExp"), QStringLiteral("エクスポート"),
+                  QStringLiteral("エクスポート"), kTag, 112, false, parent)
 {
     addPages(buildModePage(), buildObjectListPage(QStringLiteral("出力対象オブジェクト(&S)：")),
              buildOptionPage());
@@ -243,12 +243,7 @@ QWidget* TfrmMainExp::buildOptionPage()
 
 void TfrmMainExp::applyOptions(const ExportOptions& o)
 {
-    InpBuffer->setText(o.buffer);
-    InpRecordLength->setText(o.recordLength);
-    cbxGrants->setChecked(o.grants);
-    cbxIndexes->setChecked(o.indexes);
-    cbxRows->setChecked(o.rows);
-    cbxConstraints->setChecked(o.constraints);
+    classicFields().apply(o);
     cbxTriggers->setChecked(o.triggers);
     if (QAbstractButton* b = rgStatistics->button(o.statistics)) b->setChecked(true);
     cbxCompress->setChecked(o.compress);
@@ -261,22 +256,20 @@ ExportOptions TfrmMainExp::formOptions() const
 {
     ExportOptions o;
     o.allUser = cbxAllUser->isChecked();
-    o.buffer = InpBuffer->text();
-    o.recordLength = InpRecordLength->text();
-    o.grants = cbxGrants->isChecked();
-    o.indexes = cbxIndexes->isChecked();
-    o.rows = cbxRows->isChecked();
-    o.constraints = cbxConstraints->isChecked();
+    classicFields().readLeading(o);
     o.triggers = cbxTriggers->isChecked();
     o.statistics = qMax(0, rgStatistics->checkedId());
     o.compress = cbxCompress->isChecked();
     o.consistent = cbxConsistent->isChecked();
     o.direct = cbxDirect->isChecked();
-    o.background = cbxBackground->isChecked();
-    o.parDelete = cbxParDelete->isChecked();
-    o.logDelete = cbxLogDelete->isChecked();
-    o.program = InpProgram->text();
+    classicFields().readTrailing(o);
     return o;
+}
+
+ClassicOptionFields TfrmMainExp::classicFields() const
+{
+    return {InpBuffer,      InpRecordLength, cbxGrants,    cbxIndexes,   cbxRows,
+            cbxConstraints, cbxBackground,   cbxParDelete, cbxLogDelete, InpProgram};
 }
 
 WizardFrame::PageText TfrmMainExp::pageText(int page) const

@@ -46,6 +46,7 @@ public:
 
     // The options as the form holds them.
     ExportOptions formOptions() const;
+    ClassicOptionFields classicFields() const;
 
 protected:
     PageText pageText(int page) const override;

@@ -1,6 +1,8 @@
 #pragma once
 // The classic import's settings ([Import] of TELO.CFG) and its parameter file, apart
 // from the wizard that edits them.
+#include "actionmodule/ExportParameters.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,22 +13,12 @@ namespace zelvar::dumpkit {
 enum ImportMode { ImportFull = 1, ImportUsers = 2, ImportTables = 3 };
 
 // The values of the [Import] section; the defaults are those of a missing key.
-struct ImportOptions {
-    QString buffer = QStringLiteral("4096");
-    QString recordLength = QStringLiteral("1024");
-    bool grants = true;
-    bool indexes = true;
-    bool rows = true;
-    bool constraints = true;
+struct ImportOptions : ClassicToolOptions {
     int incType = 0; // 0 none, 1 RESTORE, 2 SYSTEM
     QString indexFile;
     bool ignore = false;
     bool commit = false;
     bool destroy = false;
-    bool background = false;
-    bool parDelete = true; // on: the parameter file is kept
-    bool logDelete = true; // on: the log file is kept
-    QString program;
 };
 
 ImportOptions readImportOptions(const TCustomIniFile& ini);

@@ -5,6 +5,7 @@
 #include "actionmodule/DumpkitHost.h"
 #include "actionmodule/ExportParameters.h"
 #include "actionmodule/ImportParameters.h"
+#include "actionmodule/WizardFrame.h"
 
 #include "components/ConsoleRunner.h"
 #include "core/FileUtils.h"
@@ -169,29 +170,7 @@ TfrmMainImp::TfrmMainImp(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("インポート"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("pnlHeader"));
-    header->setAutoFillBackground(true);
-    QPalette pal = header->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    header->setPalette(pal);
-    lblTitle = new QLabel(header);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont bold = lblTitle->font();
-    bold.setBold(true);
-    lblTitle->setFont(bold);
-    lblExplanation = new QLabel(header);
-    lblExplanation->setObjectName(QStringLiteral("lblExplanation"));
-    lblExplanation->setWordWrap(true);
-    lblExplanation->setMinimumHeight(64);
-    auto* picture = new QLabel(header);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
-    auto* headerText = new QVBoxLayout;
-    headerText->addWidget(lblTitle);
-    headerText->addWidget(lblExplanation);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->addLayout(headerText, 1);
-    headerLayout->addWidget(picture, 0, Qt::AlignTop);
+    QWidget* header = buildWizardHeader(this, lblTitle, lblExplanation, 64);
 
     PageControl = new QStackedWidget(this);
     PageControl->addWidget(buildModePage());
@@ -201,15 +180,7 @@ TfrmMainImp::TfrmMainImp(QWidget* parent) : QDialog(parent)
 
     btnDumpView = new QPushButton(QStringLiteral("ダンプ・ファイルから参照 ... "), this);
     btnDumpView->setObjectName(QStringLiteral("btnDumpView"));
-    btnBack = new QPushButton(QStringLiteral("< 戻る(&B)"), this);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnNext = new QPushButton(QStringLiteral("次へ(&N) >"), this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnNext->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    buildWizardButtons(this, btnBack, btnNext, btnCancel, btnHelp);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnDumpView);
     buttons->addStretch(1);
@@ -585,12 +556,7 @@ QWidget* TfrmMainImp::buildLogPage()
 
 void TfrmMainImp::applyOptions(const ImportOptions& o)
 {
-    InpBuffer->setText(o.buffer);
-    InpRecordLength->setText(o.recordLength);
-    cbxGrants->setChecked(o.grants);
-    cbxIndexes->setChecked(o.indexes);
-    cbxRows->setChecked(o.rows);
-    cbxConstraints->setChecked(o.constraints);
+    classicFields().apply(o);
     if (QAbstractButton* b = rgIncType->button(o.incType)) b->setChecked(true);
     InpIndexFile->setText(o.indexFile);
     cbxIgnore->setChecked(o.ignore);
@@ -601,22 +567,20 @@ void TfrmMainImp::applyOptions(const ImportOptions& o)
 ImportOptions TfrmMainImp::formOptions() const
 {
     ImportOptions o;
-    o.buffer = InpBuffer->text();
-    o.recordLength = InpRecordLength->text();
-    o.grants = cbxGrants->isChecked();
-    o.indexes = cbxIndexes->isChecked();
-    o.rows = cbxRows->isChecked();
-    o.constraints = cbxConstraints->isChecked();
+    classicFields().readLeading(o);
     o.incType = qMax(0, rgIncType->checkedId());
     o.indexFile = InpIndexFile->text();
     o.ignore = cbxIgnore->isChecked();
     o.commit = cbxCommit->isChecked();
     o.destroy = cbxDestroy->isChecked();
-    o.background = cbxBackground->isChecked();
-    o.parDelete = cbxParDelete->isChecked();
-    o.logDelete = cbxLogDelete->isChecked();
-    o.program = InpProgram->text();
+    classicFields().readTrailing(o);
     return o;
+}
+
+ClassicOptionFields TfrmMainImp::classicFields() const
+{
+    return {InpBuffer,      InpRecordLength, cbxGrants,    cbxIndexes,   cbxRows,
+            cbxConstraints, cbxBackground,   cbxParDelete, cbxLogDelete, InpProgram};
 }
 
 QStringList& TfrmMainImp::TargetUsers()

@@ -24,6 +24,7 @@ class TWextable;
 namespace zelvar::dumpkit {
 
 struct ImportOptions;
+struct ClassicOptionFields;
 
 // The settings path (TELO.CFG) of the import wizard, taken from id 4 when it is created.
 QString& importSettingsPath();
@@ -82,6 +83,7 @@ public:
 
     int currentPage() const;
     ImportOptions formOptions() const;
+    ClassicOptionFields classicFields() const;
     void AppendLog(const QString& chunk);
     // The dump's header into the labels (leaving the field, Enter, the browse button).
     void ShowDumpHeader();

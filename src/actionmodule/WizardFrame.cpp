@@ -40,6 +40,76 @@ void outputProc(void* obj, const QString& chunk)
 
 } // namespace
 
+QWidget* buildWizardHeader(QWidget* owner, QLabel*& title, QLabel*& explanation, int explanationHeight)
+{
+    auto* header = new QWidget(owner);
+    header->setObjectName(QStringLiteral("pnlHeader"));
+    header->setAutoFillBackground(true);
+    QPalette pal = header->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    header->setPalette(pal);
+    title = new QLabel(header);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    explanation = new QLabel(header);
+    explanation->setObjectName(QStringLiteral("lblExplanation"));
+    explanation->setWordWrap(true);
+    explanation->setMinimumHeight(explanationHeight);
+    auto* picture = new QLabel(header);
+    picture->setPixmap(owner->style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
+    auto* headerText = new QVBoxLayout;
+    headerText->addWidget(title);
+    headerText->addWidget(explanation);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->addLayout(headerText, 1);
+    headerLayout->addWidget(picture, 0, Qt::AlignTop);
+    return header;
+}
+
+void buildWizardButtons(QWidget* owner, QPushButton*& back, QPushButton*& next, QPushButton*& cancel,
+                        QPushButton*& help)
+{
+    back = new QPushButton(QStringLiteral("< 戻る(&B)"), owner);
+    back->setObjectName(QStringLiteral("btnBack"));
+    next = new QPushButton(QStringLiteral("次へ(&N) >"), owner);
+    next->setObjectName(QStringLiteral("btnNext"));
+    next->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("取消(&C)"), owner);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    help = new QPushButton(QStringLiteral("ヘルプ(&H)"), owner);
+    help->setObjectName(QStringLiteral("btnHelp"));
+}
+
+void ClassicOptionFields::apply(const ClassicToolOptions& o) const
+{
+    buffer->setText(o.buffer);
+    recordLength->setText(o.recordLength);
+    grants->setChecked(o.grants);
+    indexes->setChecked(o.indexes);
+    rows->setChecked(o.rows);
+    constraints->setChecked(o.constraints);
+}
+
+void ClassicOptionFields::readLeading(ClassicToolOptions& o) const
+{
+    o.buffer = buffer->text();
+    o.recordLength = recordLength->text();
+    o.grants = grants->isChecked();
+    o.indexes = indexes->isChecked();
+    o.rows = rows->isChecked();
+    o.constraints = constraints->isChecked();
+}
+
+void ClassicOptionFields::readTrailing(ClassicToolOptions& o) const
+{
+    o.background = background->isChecked();
+    o.parDelete = parDelete->isChecked();
+    o.logDelete = logDelete->isChecked();
+    o.program = program->text();
+}
+
 QString shownText(const QString& s)
 {
     QString t = s;
@@ -62,41 +132,11 @@ WizardFrame::WizardFrame(const QString& objectName, const QString& caption, cons
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("pnlHeader"));
-    header->setAutoFillBackground(true);
-    QPalette pal = header->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    header->setPalette(pal);
-    lblTitle = new QLabel(header);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont bold = lblTitle->font();
-    bold.setBold(true);
-    lblTitle->setFont(bold);
-    lblExplanation = new QLabel(header);
-    lblExplanation->setObjectName(QStringLiteral("lblExplanation"));
-    lblExplanation->setWordWrap(true);
-    lblExplanation->setMinimumHeight(48);
-    auto* picture = new QLabel(header);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
-    auto* headerText = new QVBoxLayout;
-    headerText->addWidget(lblTitle);
-    headerText->addWidget(lblExplanation);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->addLayout(headerText, 1);
-    headerLayout->addWidget(picture, 0, Qt::AlignTop);
+    QWidget* header = buildWizardHeader(this, lblTitle, lblExplanation, 48);
 
     PageControl = new QStackedWidget(this);
 
-    btnBack = new QPushButton(QStringLiteral("< 戻る(&B)"), this);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnNext = new QPushButton(QStringLiteral("次へ(&N) >"), this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnNext->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    buildWizardButtons(this, btnBack, btnNext, btnCancel, btnHelp);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {btnBack, btnNext, btnCancel, btnHelp})
@@ -120,7 +160,8 @@ WizardFrame::WizardFrame(const QString& objectName, const QString& caption, cons
             else
                 nextOnPage(currentPage());
         } catch (const std::exception& e) {
-            platform::messageBox(QString::fromStdString(e.what()), windowTitle(), platform::MB_ICONERROR, this);
+            platform::messageBox(QString::fromStdString(e.what()), windowTitle(), platform::MB_ICONERROR,
+                                 this);
         } catch (...) {
             platform::messageBox(QStringLiteral("予期しないエラーが発生しました。"), windowTitle(),
                                  platform::MB_ICONERROR, this);
@@ -432,9 +473,9 @@ void WizardFrame::runForeground(const QString& commandLine, const QString& runFi
     hostWriteEventLog(0, tag_, toolWord_ + QStringLiteral("が完了しました。"));
     afterForegroundRun();
     lblTitle->setText(toolWord_ + QStringLiteral("が、終了しました。"));
-    lblExplanation->setText(
-        shownText(QStringLiteral("ログ・ファイルの内容を確認し、「閉じる」ボタンを押して下さい。\r\n"
-                                 "ログ・ファイルの内容を印刷する場合は、「ログの印刷」ボタンを押して下さい。")));
+    lblExplanation->setText(shownText(
+        QStringLiteral("ログ・ファイルの内容を確認し、「閉じる」ボタンを押して下さい。\r\n"
+                       "ログ・ファイルの内容を印刷する場合は、「ログの印刷」ボタンを押して下さい。")));
     btnNext->setEnabled(true);
     btnCancel->setEnabled(true);
     if (closeAfterRun_) reject();

@@ -21,6 +21,28 @@ class QVBoxLayout;
 
 namespace zelvar::dumpkit {
 
+struct ClassicToolOptions;
+
+// The white header of a wizard: lblTitle, lblExplanation (at least explanationHeight
+// high) and the picture.
+QWidget* buildWizardHeader(QWidget* owner, QLabel*& title, QLabel*& explanation, int explanationHeight);
+// btnBack, btnNext (the default button), btnCancel and btnHelp, in that order.
+void buildWizardButtons(QWidget* owner, QPushButton*& back, QPushButton*& next, QPushButton*& cancel,
+                        QPushButton*& help);
+
+// The option fields that the classic export and import wizards share.
+struct ClassicOptionFields {
+    QLineEdit *buffer, *recordLength;
+    QCheckBox *grants, *indexes, *rows, *constraints;
+    QCheckBox *background, *parDelete, *logDelete;
+    QLineEdit* program;
+    // Buffer to Constraints into the fields.
+    void apply(const ClassicToolOptions& options) const;
+    // The fields' values: Buffer to Constraints, then Background to Program.
+    void readLeading(ClassicToolOptions& options) const;
+    void readTrailing(ClassicToolOptions& options) const;
+};
+
 class WizardFrame : public QDialog {
 public:
     struct PageText {
@@ -29,8 +51,8 @@ public:
     // toolWord: "エクスポート" or "インポート"; tag: the event-log tag of the runs.
     // A data-pump wizard enables the user labels with the fields and does not focus the
     // user field on the choice.
-    WizardFrame(const QString& objectName, const QString& caption, const QString& toolWord, const QString& tag,
-                int helpContext, bool dataPump, QWidget* parent);
+    WizardFrame(const QString& objectName, const QString& caption, const QString& toolWord,
+                const QString& tag, int helpContext, bool dataPump, QWidget* parent);
     ~WizardFrame() override;
 
     // The start line of a run in the event log.
