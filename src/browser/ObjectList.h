@@ -231,8 +231,8 @@ public:
     void RowCountClick();
     void SQLGenerationClick();
     void ColumnListClick();
-    // The table specification of the selected tables and views (dictionary views too).
-    void TableSpecClick();
+    // The table definition workbook of the selected tables and views (dictionary views too).
+    void TableDefOutputClick();
     void CommentsEditorClick();
     void HighWaterMarkClick();
     void FragmentationClick();

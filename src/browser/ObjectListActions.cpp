@@ -666,7 +666,7 @@ void TfrmObjectList::AddBookmarkClick()
     }
 }
 
-void TfrmObjectList::TableSpecClick()
+void TfrmObjectList::TableDefOutputClick()
 {
     if (!listHasFocus()) return;
     // The list's column of a caption, -1 when it has none.

@@ -231,7 +231,7 @@ void TfrmObjectList::buildCommandMenus()
          {QStringLiteral("TfrmExportData")});
     item(m, Loader, QStringLiteral("SQLローダ(&L)..."), [this] { SQLLoaderClick(); },
          {QStringLiteral("TfrmSQLLoader")});
-    item(m, TableSpec, QStringLiteral("テーブル仕様書の出力(&X)..."), [this] { TableSpecClick(); },
+    item(m, TableSpec, QStringLiteral("テーブル仕様書の出力(&X)..."), [this] { TableDefOutputClick(); },
          {QStringLiteral("TfrmDefOutput")});
     item(m, SQLGeneration, QStringLiteral("SQLの生成..."), [this] { SQLGenerationClick(); },
          {QStringLiteral("TfrmSQLGeneration")});

@@ -768,7 +768,7 @@ void createTable(Cmd& c, bool temporary)
     SegmentAttrs attrs;
     ClusterPlacement cluster;
     bool inCluster = false;
-    PartitionSpec partitions;
+    PartitionLayout partitions;
     size_t asAt = c.end;
     while (c.i < c.end) {
         if (readClusterClause(c, cluster)) {

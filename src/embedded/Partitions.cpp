@@ -451,30 +451,30 @@ void partitionAttributes(Cmd& c, PartitionDef& d)
 
 } // namespace
 
-void readPartitionClause(Cmd& c, PartitionSpec& spec)
+void readPartitionClause(Cmd& c, PartitionLayout& layout)
 {
-    spec.at = c.i;
+    layout.at = c.i;
     c.i += 2; // PARTITION BY
     if (c.accept("RANGE") || c.accept("LIST") || c.accept("HASH"))
-        spec.type = c.t[c.i - 1].text;
+        layout.type = c.t[c.i - 1].text;
     else
         c.unimplemented("PARTITION BY " + (c.i < c.end ? c.t[c.i].text : std::string()), c.i);
     if (!c.is("(")) c.error(906, "ORA-00906: missing left parenthesis", c.i);
     const size_t keyClose = c.tr.matching(c.i);
     ++c.i;
     while (c.i < keyClose) {
-        spec.columnAt.push_back(c.i);
-        spec.columns.push_back(c.name("ORA-00904: invalid identifier", 904));
+        layout.columnAt.push_back(c.i);
+        layout.columns.push_back(c.name("ORA-00904: invalid identifier", 904));
         if (!c.accept(",") && c.i < keyClose) c.error(907, "ORA-00907: missing right parenthesis", c.i);
     }
     c.i = keyClose + 1;
-    if (spec.columns.size() > 16)
-        c.error(14014, "ORA-14014: maximum number of partitioning columns is 16", spec.columnAt[16]);
-    if (spec.type == "LIST" && spec.columns.size() != 1)
+    if (layout.columns.size() > 16)
+        c.error(14014, "ORA-14014: maximum number of partitioning columns is 16", layout.columnAt[16]);
+    if (layout.type == "LIST" && layout.columns.size() != 1)
         c.error(14304, "ORA-14304: List-partitioning method expects a single partitioning column",
-                spec.columnAt[1]);
+                layout.columnAt[1]);
     if (c.is("INTERVAL") || c.is("SUBPARTITION")) c.unimplemented(c.t[c.i].text, c.i);
-    if (spec.type == "HASH" && c.accept("PARTITIONS")) {
+    if (layout.type == "HASH" && c.accept("PARTITIONS")) {
         const size_t countAt = c.i;
         if (c.i >= c.end || c.t[c.i].kind != Token::Number)
             c.error(2017, "ORA-02017: integer value required", c.i);
@@ -501,7 +501,7 @@ void readPartitionClause(Cmd& c, PartitionSpec& spec)
                 d.tablespace = stores[size_t(k) % stores.size()].first;
                 d.tablespaceAt = stores[size_t(k) % stores.size()].second;
             }
-            spec.parts.push_back(d);
+            layout.parts.push_back(d);
         }
         return;
     }
@@ -518,7 +518,7 @@ void readPartitionClause(Cmd& c, PartitionSpec& spec)
             d.at = c.i;
             d.name = c.name("ORA-14006: invalid partition name", 14006);
         }
-        if (spec.type == "RANGE") {
+        if (layout.type == "RANGE") {
             if (!c.accept("VALUES")) c.error(14028, "ORA-14028: missing AT or VALUES keyword", c.i);
             if (c.is("("))
                 c.error(
@@ -528,12 +528,12 @@ void readPartitionClause(Cmd& c, PartitionSpec& spec)
             c.expect("LESS");
             c.expect("THAN");
             boundList(c, d, false);
-            if (d.bound.size() > spec.columns.size())
+            if (d.bound.size() > layout.columns.size())
                 c.error(14017, "ORA-14017: partition bound list contains too many elements",
-                        d.boundAt[spec.columns.size()]);
-            if (d.bound.size() < spec.columns.size())
+                        d.boundAt[layout.columns.size()]);
+            if (d.bound.size() < layout.columns.size())
                 c.error(14018, "ORA-14018: partition bound list contains too few elements", d.at);
-        } else if (spec.type == "LIST") {
+        } else if (layout.type == "LIST") {
             if (!c.accept("VALUES")) c.error(14028, "ORA-14028: missing AT or VALUES keyword", c.i);
             if (c.is("LESS"))
                 c.error(
@@ -545,44 +545,44 @@ void readPartitionClause(Cmd& c, PartitionSpec& spec)
             c.error(922, "ORA-00922: missing or invalid option", c.i);
         }
         partitionAttributes(c, d);
-        spec.parts.push_back(d);
+        layout.parts.push_back(d);
         if (!c.accept(",") && c.i < close) c.error(907, "ORA-00907: missing right parenthesis", c.i);
     }
     c.end = saveEnd;
     c.i = close + 1;
-    if (spec.parts.empty()) c.error(14004, "ORA-14004: missing PARTITION keyword", close);
+    if (layout.parts.empty()) c.error(14004, "ORA-14004: missing PARTITION keyword", close);
 }
 
-void storePartitions(Cmd& c, const std::string& owner, const std::string& table, const PartitionSpec& spec)
+void storePartitions(Cmd& c, const std::string& owner, const std::string& table, const PartitionLayout& layout)
 {
     // the key columns must be the table's, of a type a key can have
     std::vector<KeyColumn> keys;
-    for (size_t k = 0; k < spec.columns.size(); ++k) {
+    for (size_t k = 0; k < layout.columns.size(); ++k) {
         auto col = queryRows(
             c.s, "SELECT DATA_TYPE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
-            {Value::text(owner), Value::text(table), Value::text(spec.columns[k])});
+            {Value::text(owner), Value::text(table), Value::text(layout.columns[k])});
         if (col.empty())
             c.error(14030, "ORA-14030: non-existent partitioning column in CREATE TABLE statement",
-                    spec.columnAt[k]);
+                    layout.columnAt[k]);
         const std::string type = col[0].str(0);
         if (type == "LONG" || type == "LONG RAW")
             c.error(14031, "ORA-14031: partitioning column may not be of type LONG or LONG RAW",
-                    spec.columnAt[k]);
+                    layout.columnAt[k]);
         if (type == "CLOB" || type == "BLOB" || type == "NCLOB" || type == "BFILE")
-            c.error(14135, "ORA-14135: a LOB column cannot serve as a partitioning column", spec.columnAt[k]);
+            c.error(14135, "ORA-14135: a LOB column cannot serve as a partitioning column", layout.columnAt[k]);
         for (size_t j = 0; j < k; ++j)
-            if (spec.columns[j] == spec.columns[k])
-                c.error(957, "ORA-00957: duplicate column name", spec.columnAt[k]);
-        keys.push_back({spec.columns[k], keyKind(type)});
+            if (layout.columns[j] == layout.columns[k])
+                c.error(957, "ORA-00957: duplicate column name", layout.columnAt[k]);
+        keys.push_back({layout.columns[k], keyKind(type)});
     }
     // names: given ones unique, the others the server's
     std::vector<std::string> names;
     int64_t next = queryRows(c.s, "SELECT COALESCE(MAX(ROWID), 0) FROM \"SYS.TABPART$\"")[0].num(0) + 41;
-    for (const PartitionDef& d : spec.parts) {
+    for (const PartitionDef& d : layout.parts) {
         std::string name = d.name;
         if (name.empty()) {
             auto taken = [&](const std::string& n) {
-                for (const PartitionDef& other : spec.parts)
+                for (const PartitionDef& other : layout.parts)
                     if (other.name == n) return true;
                 return !queryRows(c.s, "SELECT 1 FROM \"SYS.TABPART$\" WHERE OWNER=?1 AND PARTITION_NAME=?2",
                                   {Value::text(owner), Value::text(n)})
@@ -600,32 +600,32 @@ void storePartitions(Cmd& c, const std::string& owner, const std::string& table,
         names.push_back(name);
     }
     // range bounds rise from partition to partition; a list value is in one partition only
-    if (spec.type == "RANGE") {
-        for (size_t k = 1; k < spec.parts.size(); ++k) {
+    if (layout.type == "RANGE") {
+        for (size_t k = 1; k < layout.parts.size(); ++k) {
             int order = 0;
             for (size_t j = 0; j < keys.size() && order == 0; ++j)
-                order = compareElement(c.s, keys[j].kind, spec.parts[k - 1].bound[j], spec.parts[k].bound[j]);
+                order = compareElement(c.s, keys[j].kind, layout.parts[k - 1].bound[j], layout.parts[k].bound[j]);
             if (order >= 0)
                 c.error(14037, "ORA-14037: partition bound of partition \"" + names[k - 1] + "\" is too high",
-                        spec.parts[k - 1].boundAt[0]);
+                        layout.parts[k - 1].boundAt[0]);
         }
-    } else if (spec.type == "LIST") {
-        for (size_t k = 0; k < spec.parts.size(); ++k) {
-            const PartitionDef& d = spec.parts[k];
+    } else if (layout.type == "LIST") {
+        for (size_t k = 0; k < layout.parts.size(); ++k) {
+            const PartitionDef& d = layout.parts[k];
             for (size_t v = 0; v < d.bound.size(); ++v) {
                 if (d.bound[v] == "DEFAULT") {
                     if (d.bound.size() > 1)
                         c.error(14317, "ORA-14317: partition bound may not contain DEFAULT value",
                                 d.boundAt[v]);
-                    if (k + 1 < spec.parts.size())
+                    if (k + 1 < layout.parts.size())
                         c.error(14318, "ORA-14318: DEFAULT partition must be last partition specified",
-                                spec.parts[k + 1].at);
+                                layout.parts[k + 1].at);
                     continue;
                 }
                 for (size_t j = 0; j <= k; ++j)
-                    for (size_t w = 0; w < (j == k ? v : spec.parts[j].bound.size()); ++w)
-                        if (spec.parts[j].bound[w] != "DEFAULT" &&
-                            compareElement(c.s, keys[0].kind, spec.parts[j].bound[w], d.bound[v]) == 0)
+                    for (size_t w = 0; w < (j == k ? v : layout.parts[j].bound.size()); ++w)
+                        if (layout.parts[j].bound[w] != "DEFAULT" &&
+                            compareElement(c.s, keys[0].kind, layout.parts[j].bound[w], d.bound[v]) == 0)
                             c.error(14312,
                                     "ORA-14312: Value " + c.textBetween(d.boundAt[v], d.boundAt[v] + 1) +
                                         " already exists in partition " + names[j],
@@ -639,13 +639,13 @@ void storePartitions(Cmd& c, const std::string& owner, const std::string& table,
                   {Value::text(owner), Value::text(table)});
     const std::string defaultSpace = tableSpace.empty() ? std::string("USERS") : tableSpace[0].str(0);
     execArgs(c.s, "INSERT INTO \"SYS.PARTOBJ$\" VALUES(?1, ?2, ?3, ?4)",
-             {Value::text(owner), Value::text(table), Value::text(spec.type), Value::text(defaultSpace)});
+             {Value::text(owner), Value::text(table), Value::text(layout.type), Value::text(defaultSpace)});
     for (size_t k = 0; k < keys.size(); ++k)
         execArgs(c.s, "INSERT INTO \"SYS.PARTCOL$\" VALUES(?1, ?2, ?3, ?4)",
                  {Value::text(owner), Value::text(table), Value::text(keys[k].name),
                   Value::integer(int64_t(k + 1))});
-    for (size_t k = 0; k < spec.parts.size(); ++k) {
-        const PartitionDef& d = spec.parts[k];
+    for (size_t k = 0; k < layout.parts.size(); ++k) {
+        const PartitionDef& d = layout.parts[k];
         const std::string space = d.tablespace.empty() ? defaultSpace : d.tablespace;
         if (!d.tablespace.empty()) {
             auto ts = queryRows(c.s, "SELECT CONTENTS, STATUS FROM \"SYS.TS$\" WHERE TABLESPACE_NAME=?1",
@@ -664,7 +664,7 @@ void storePartitions(Cmd& c, const std::string& owner, const std::string& table,
         }
         execArgs(c.s, "INSERT INTO \"SYS.TABPART$\" VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                  {Value::text(owner), Value::text(table), Value::text(names[k]),
-                  Value::integer(int64_t(k + 1)), spec.type == "HASH" ? Value() : Value::text(d.highValue),
+                  Value::integer(int64_t(k + 1)), layout.type == "HASH" ? Value() : Value::text(d.highValue),
                   Value::text(joinLines(d.bound)), Value::text(space)});
     }
     makePartitionObjects(c.s, owner, table);

@@ -43,7 +43,7 @@ struct PartitionDef {
     size_t tablespaceAt = 0;
 };
 
-struct PartitionSpec {
+struct PartitionLayout {
     std::string type; // RANGE, LIST, HASH; empty when the table has no partitioning
     size_t at = 0;
     std::vector<std::string> columns;
@@ -52,10 +52,10 @@ struct PartitionSpec {
 };
 
 // PARTITION BY ... at the command's position (on PARTITION): read to its end.
-void readPartitionClause(Cmd& c, PartitionSpec& spec);
+void readPartitionClause(Cmd& c, PartitionLayout& layout);
 // Checks the partitioning against the table just made and keeps it, with its indexes and
 // key check. The table's own tablespace is the partitions' default.
-void storePartitions(Cmd& c, const std::string& owner, const std::string& table, const PartitionSpec& spec);
+void storePartitions(Cmd& c, const std::string& owner, const std::string& table, const PartitionLayout& layout);
 // ALTER TABLE ... DROP COLUMN of a key column: ORA-12984.
 void refuseKeyColumnDrop(Cmd& c, const std::string& owner, const std::string& table,
                          const std::string& column, size_t at);

@@ -1,5 +1,5 @@
 #pragma once
-// TfrmDefOutput: the modal table specification output. For the tables and views it
+// TfrmDefOutput: the modal table definition workbook output. For the tables and views it
 // is given it fills a template workbook through TExcel: an optional object list and,
 // per object, definition sheets with the header, storage, primary key, indexes,
 // columns, foreign keys and triggers. Where each value goes comes from a definition

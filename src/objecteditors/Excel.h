@@ -1,5 +1,5 @@
 #pragma once
-// TExcel: the spreadsheet automation object of the table specification output, over
+// TExcel: the spreadsheet automation object of the table definition workbook output, over
 // the program's own spreadsheet layer (platform/Spreadsheet). It holds an
 // "application" with its open workbooks, opens, adds, saves and closes workbooks,
 // copies, renames, deletes and protects worksheets, reads and writes cells and prints.

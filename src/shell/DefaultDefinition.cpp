@@ -15,7 +15,7 @@ namespace {
 // row 2, the primary key on row 3, up to three indexes from row 4, thirty columns
 // from row 9 and, side by side from row 41, three foreign keys and three triggers.
 const char* const definitionLines[] = {
-    "; The layout of the table specification workbook: the template workbook and, for",
+    "; The layout of the table definition workbook: the template workbook and, for",
     "; each value, the 1-based row and column it goes to (-1 or no key: not written).",
     "[Initialization]",
     "FileName=DEF_TABLE.XLSX",

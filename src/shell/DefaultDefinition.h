@@ -1,5 +1,5 @@
 #pragma once
-// The layout file of the table specification output that the program ships:
+// The layout file of the table definition workbook output that the program ships:
 // "Default.def" in the base folder, the file the options dialog names by default, and
 // the template workbook it names.
 #include <QByteArray>

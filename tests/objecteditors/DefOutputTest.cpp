@@ -1,4 +1,4 @@
-// The table specification output on the embedded server: the definition sheets of a
+// The table definition workbook output on the embedded server: the definition sheets of a
 // table paged by the layout's column rows with its header on each page and its foreign
 // keys and triggers on the last, the object list paged with running numbers, a view,
 // a layout without keys, cancelling with Esc, the older .XLS names, sheet names the

@@ -1,4 +1,4 @@
-// The table specification layout shipped as Default.def: placed in the base folder
+// The table definition workbook layout shipped as Default.def: placed in the base folder
 // when it has none together with its template workbook, every layout key present as a
 // number, and the options dialog's default definition file found on a fresh install.
 #include "TestSupport.h"
