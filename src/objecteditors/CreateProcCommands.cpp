@@ -336,7 +336,12 @@ void TfrmCreateProc::UnsplitPanes()
     const bool readOnly = active->isReadOnly();
     SQLText->setParent(pnlEditor);
     pnlEditor->layout()->addWidget(SQLText);
-    delete FSecondPane.data();
+    // The lower pane loses focus while it goes: its events must not reach the filter then.
+    TEditorEx* second = FSecondPane.data();
+    FSecondPane = nullptr;
+    second->removeEventFilter(this);
+    second->viewport()->removeEventFilter(this);
+    delete second;
     delete FPaneSplitter.data();
     SQLText->show();
     SQLText->setFocus();

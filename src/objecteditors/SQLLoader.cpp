@@ -127,6 +127,9 @@ TfrmSQLLoader::TfrmSQLLoader(QWidget* owner) : QDialog(owner)
 
 TfrmSQLLoader::~TfrmSQLLoader()
 {
+    // The edits leave focus while the dialog's children go: their handlers must not
+    // reach this window once its own part is gone.
+    InpCtlFile->disconnect(this);
     if (FThread) {
         // The wait is given up; the parameter file with the logon goes now.
         FThread->OnTerminate = nullptr;
