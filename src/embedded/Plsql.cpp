@@ -139,6 +139,43 @@ std::vector<Param> parameterList(const Toks& toks, const Translator& tr, size_t&
     return out;
 }
 
+// A value given to a variable or parameter of the type: texts become numbers or dates, numbers
+// texts, as PL/SQL converts them.
+Value coerce(SessionCore& s, const Value& v, const std::string& type)
+{
+    if (v.isNull()) return v;
+    bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" ||
+                   type == "BINARY_INTEGER" || type == "FLOAT" || type == "NATURAL" ||
+                   type == "POSITIVE" || type == "SIMPLE_INTEGER";
+    if (numeric && v.kind == Value::Text) {
+        char* endp = nullptr;
+        double d = std::strtod(v.s.c_str(), &endp);
+        if (!endp || *endp)
+            throw OraError(
+                6502, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+        if (d == double(int64_t(d))) return Value::integer(int64_t(d));
+        return Value::real(d);
+    }
+    if (numeric && v.kind == Value::Real && type != "NUMBER" && type != "FLOAT")
+        return Value::integer(int64_t(v.d < 0 ? v.d - 0.5 : v.d + 0.5));
+    if ((type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "CLOB" || type == "LONG") &&
+        (v.kind == Value::Integer || v.kind == Value::Real)) {
+        Value out = Value::text(valueText(v));
+        return out;
+    }
+    // a text given to a DATE or TIMESTAMP is read as the session reads dates
+    // (NLS_DATE_FORMAT, NLS_TIMESTAMP_FORMAT); a datetime keeps its instant
+    const bool timestamp = type.rfind("TIMESTAMP", 0) == 0;
+    if ((type == "DATE" || timestamp) && v.kind == Value::Text) {
+        DateParts p;
+        if (!parseDateText(v.s, p)) p = parseDate(v.s, timestamp ? s.nlsTimestampFormat : s.nlsDateFormat);
+        p.timestamp = timestamp;
+        if (!timestamp) p.nanos = 0;
+        return Value::text(dateText(p));
+    }
+    return v;
+}
+
 // Reads the source of a stored unit and finds "kind name [(parameters)] [RETURN type] IS|AS" in it;
 // of overloaded declarations, the first whose parameters fit the call.
 bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string& unit,
@@ -286,30 +323,7 @@ private:
             if (bindNames_[k] == name) return k;
         return bindNames_.size();
     }
-    Value coerce(const Value& v, const std::string& type)
-    {
-        if (v.isNull()) return v;
-        bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" ||
-                       type == "BINARY_INTEGER" || type == "FLOAT" || type == "NATURAL" ||
-                       type == "POSITIVE" || type == "SIMPLE_INTEGER";
-        if (numeric && v.kind == Value::Text) {
-            char* endp = nullptr;
-            double d = std::strtod(v.s.c_str(), &endp);
-            if (!endp || *endp)
-                throw OraError(
-                    6502, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
-            if (d == double(int64_t(d))) return Value::integer(int64_t(d));
-            return Value::real(d);
-        }
-        if (numeric && v.kind == Value::Real && type != "NUMBER" && type != "FLOAT")
-            return Value::integer(int64_t(v.d < 0 ? v.d - 0.5 : v.d + 0.5));
-        if ((type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "CLOB" || type == "LONG") &&
-            (v.kind == Value::Integer || v.kind == Value::Real)) {
-            Value out = Value::text(valueText(v));
-            return out;
-        }
-        return v;
-    }
+    Value coerce(const Value& v, const std::string& type) { return embedded::coerce(s_, v, type); }
     void assign(size_t at, const Token& target, const Value& v)
     {
         if (target.kind == Token::Bind) {
@@ -1913,7 +1927,7 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             Var v;
             v.type = sub.params[p].type;
             if (argFor[p] >= 0)
-                v.v = columnValueOf(argv[argFor[p]]);
+                v.v = coerce(*s, columnValueOf(argv[argFor[p]]), v.type);
             else if (sub.params[p].defaultB)
                 v.v = callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
             else
