@@ -267,8 +267,6 @@ void createSynonym(Cmd& c, bool isPublic, bool replace)
     if (objectRows(c.s, owner, name).empty()) addObject(c.s, owner, name, "SYNONYM");
 }
 
-namespace {
-
 using SourceErrors = std::vector<std::tuple<int, int, std::string>>;
 
 // Line and column (both from 1) of a position in a source text.
@@ -285,6 +283,8 @@ std::pair<int, int> lineColumnAt(const std::string& text, size_t pos)
     return {line, col};
 }
 
+namespace {
+
 // Whether a statement may begin after the token (so that a CASE there is a statement).
 bool startsStatement(const Token& previous)
 {
@@ -293,71 +293,7 @@ bool startsStatement(const Token& previous)
     return false;
 }
 
-// Statements end with ";": END, ELSE, ELSIF, EXCEPTION and BEGIN that follow a statement or a
-// declaration without one are reported where Oracle's parser stops.
-template <class LineCol>
-SourceErrors missingSemicolons(const std::string& type, const Toks& toks, LineCol lineCol)
-{
-    SourceErrors errors;
-    if (type != "PROCEDURE" && type != "FUNCTION" && type != "PACKAGE BODY" && type != "TYPE BODY" &&
-        type != "TRIGGER" && type != "PACKAGE")
-        return errors;
-    const size_t n = endIndex(toks);
-    std::vector<char> open; // B block, S CASE statement, E CASE expression
-    bool firstBegin = true;
-    auto report = [&](const Token& t) {
-        auto [l, cpos] = lineCol(t.pos);
-        errors.emplace_back(l, cpos,
-                            "PLS-00103: Encountered the symbol \"" + t.text +
-                                "\" when expecting one of the following: ;");
-    };
-    for (size_t k = 1; k < n && errors.empty(); ++k) {
-        const Token& t = toks[k];
-        const Token& prev = toks[k - 1];
-        if (t.kind != Token::Ident) continue;
-        const bool inExpression = !open.empty() && open.back() == 'E';
-        if (t.text == "BEGIN") {
-            // a trigger's body follows its header without one
-            if (!(firstBegin && type == "TRIGGER") && !startsStatement(prev)) report(t);
-            firstBegin = false;
-            open.push_back('B');
-        } else if (t.text == "CASE" && !prev.is("END")) {
-            open.push_back(startsStatement(prev) ? 'S' : 'E');
-        } else if (t.text == "END") {
-            const Token& next = toks[k + 1];
-            if (next.is("IF") || next.is("LOOP")) {
-                if (!prev.is(";")) report(t);
-                ++k;
-                continue;
-            }
-            const char kind = open.empty() ? 'B' : open.back();
-            if (!open.empty()) open.pop_back();
-            if (kind != 'E' && !prev.is(";")) report(t);
-            if (next.is("CASE")) ++k;
-        } else if ((t.text == "ELSE" || t.text == "ELSIF") && !inExpression) {
-            if (!prev.is(";")) report(t);
-        } else if (t.text == "EXCEPTION" && !toks[k + 1].is(";") && !inExpression) {
-            if (!prev.is(";")) report(t);
-        }
-    }
-    // the unit ends with "END [name];"
-    if (errors.empty() && n > 0 && !toks[n - 1].is(";")) {
-        auto [l, cpos] = lineCol(toks[n - 1].pos + toks[n - 1].raw.size());
-        errors.emplace_back(l, cpos,
-                            "PLS-00103: Encountered the symbol \"end-of-file\" when expecting one of the "
-                            "following: ;");
-    }
-    return errors;
-}
-
 } // namespace
-
-// The units whose static SQL is checked: PL/SQL code (not Java, libraries or type specifications).
-bool checksStaticSql(const std::string& type)
-{
-    return type == "PROCEDURE" || type == "FUNCTION" || type == "PACKAGE" || type == "PACKAGE BODY" ||
-           type == "TYPE BODY" || type == "TRIGGER";
-}
 
 // EXTRACT(YEAR FROM d), TRIM(LEADING 'x' FROM s): a FROM that names no table.
 bool insideCall(const Toks& toks, size_t at)
@@ -484,63 +420,13 @@ bool recompileStored(SessionCore& s, const std::string& owner, const std::string
 
 // A light check of PL/SQL source: balanced blocks, statements ended by ";" and a closing END.
 // Returns the errors as (line, position, text).
-std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& type, const std::string& text)
+std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& text)
 {
     std::vector<std::tuple<int, int, std::string>> errors;
-    Toks toks;
-    auto lineCol = [&](size_t pos) { return lineColumnAt(text, pos); };
     try {
-        toks = tokenize(text);
+        tokenize(text);
     } catch (const OraError& e) {
         errors.emplace_back(1, 1, "PLS-00103: " + e.message);
-        return errors;
-    }
-    if (type == "JAVA SOURCE" || type == "LIBRARY" || type == "TYPE") return errors;
-    int depth = 0;
-    int parens = 0;
-    bool sawBody = false;
-    for (size_t k = 0; k + 1 < toks.size(); ++k) {
-        const Token& t = toks[k];
-        if (t.is("("))
-            ++parens;
-        else if (t.is(")"))
-            --parens;
-        if (t.kind != Token::Ident) continue;
-        bool endIf =
-            t.text == "END" && (toks[k + 1].is("IF") || toks[k + 1].is("LOOP") || toks[k + 1].is("CASE"));
-        if (t.text == "BEGIN" || (t.text == "CASE" && !(k > 0 && toks[k - 1].is("END")))) {
-            ++depth;
-            sawBody = true;
-        } else if ((t.text == "IF" || t.text == "LOOP") && !(k > 0 && toks[k - 1].is("END")))
-            ++depth;
-        else if (t.text == "END") {
-            --depth;
-            if (endIf) ++k;
-        } else if (t.text == "IS" || t.text == "AS") {
-            if (depth == 0 && (type == "PACKAGE" || type == "PACKAGE BODY" || type == "TYPE BODY")) {
-                ++depth;
-                sawBody = true;
-            }
-        }
-        if (depth < 0) {
-            auto [l, cpos] = lineCol(t.pos);
-            errors.emplace_back(l, cpos, "PLS-00103: Encountered the symbol \"END\"");
-            return errors;
-        }
-    }
-    if (errors.empty()) errors = missingSemicolons(type, toks, lineCol);
-    if (!errors.empty()) return errors;
-    // the package/type body BEGIN ... END inside IS ... END counts one extra level
-    if (parens != 0) {
-        auto [l, cpos] = lineCol(text.size());
-        errors.emplace_back(l, cpos,
-                            "PLS-00103: Encountered the symbol \"end-of-file\" when expecting \")\"");
-    } else if (depth > 0 || !sawBody) {
-        auto [l, cpos] = lineCol(text.size());
-        errors.emplace_back(
-            l, cpos,
-            "PLS-00103: Encountered the symbol \"end-of-file\" when expecting one of the following: "
-            "begin end");
     }
     return errors;
 }

@@ -196,7 +196,10 @@ void createSequence(Cmd& c);
 
 void createSynonym(Cmd& c, bool isPublic, bool replace);
 
-std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& type, const std::string& text);
+// The errors of a unit that is not PL/SQL (Java source, a library): only its tokens are read.
+std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& text);
+// Line and column (both from 1, the column in characters) of a byte position in a source text.
+std::pair<int, int> lineColumnAt(const std::string& text, size_t pos);
 
 void createStored(Cmd& c, const std::string& type, bool replace);
 

@@ -1031,6 +1031,18 @@ void alterTable(Cmd& c)
                 if (!c.is("NOT") && !c.is("NULL") && !c.is("DEFAULT") && !c.is("CONSTRAINT") && !c.is(",") &&
                     c.i < c.end) {
                     def.type = parseType(c);
+                    if (isPartitionKeyColumn(s, r.owner, r.name, col) &&
+                        queryRows(s,
+                                  "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3 "
+                                  "AND DATA_TYPE IS ?4 AND DATA_LENGTH IS ?5 AND DATA_PRECISION IS ?6 AND "
+                                  "DATA_SCALE IS ?7",
+                                  {Value::text(r.owner), Value::text(r.name), Value::text(col),
+                                   Value::text(def.type.dataType), def.type.length, def.type.precision,
+                                   def.type.scale})
+                            .empty())
+                        c.error(14060,
+                                "ORA-14060: data type or length of a table partitioning column may not be changed",
+                                at);
                     execArgs(
                         s,
                         "UPDATE \"SYS.COL$\" SET DATA_TYPE=?4, DATA_LENGTH=?5, DATA_PRECISION=?6, "
@@ -1092,7 +1104,8 @@ void alterTable(Cmd& c)
                     s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
                     {Value::text(r.owner), Value::text(r.name), Value::text(col)});
                 if (exists.empty()) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", c.i - 1);
-                refuseKeyColumnDrop(c, r.owner, r.name, col, c.i - 1);
+                if (isPartitionKeyColumn(s, r.owner, r.name, col))
+                    c.error(12984, "ORA-12984: cannot drop partitioning column", c.i - 1);
                 execArgs(s, "DELETE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
                          {Value::text(r.owner), Value::text(r.name), Value::text(col)});
                 execArgs(s, "DELETE FROM \"SYS.COM$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",

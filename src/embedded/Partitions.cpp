@@ -615,7 +615,7 @@ void storePartitions(Cmd& c, const std::string& owner, const std::string& table,
             for (size_t v = 0; v < d.bound.size(); ++v) {
                 if (d.bound[v] == "DEFAULT") {
                     if (d.bound.size() > 1)
-                        c.error(14317, "ORA-14317: partition bound may not contain DEFAULT value",
+                        c.error(14319, "ORA-14319: DEFAULT cannot be specified with other values",
                                 d.boundAt[v]);
                     if (k + 1 < layout.parts.size())
                         c.error(14318, "ORA-14318: DEFAULT partition must be last partition specified",
@@ -670,13 +670,12 @@ void storePartitions(Cmd& c, const std::string& owner, const std::string& table,
     makePartitionObjects(c.s, owner, table);
 }
 
-void refuseKeyColumnDrop(Cmd& c, const std::string& owner, const std::string& table,
-                         const std::string& column, size_t at)
+bool isPartitionKeyColumn(SessionCore& s, const std::string& owner, const std::string& table,
+                          const std::string& column)
 {
-    if (!queryRows(c.s, "SELECT 1 FROM \"SYS.PARTCOL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
-                   {Value::text(owner), Value::text(table), Value::text(column)})
-             .empty())
-        c.error(12984, "ORA-12984: cannot drop partitioning column", at);
+    return !queryRows(s, "SELECT 1 FROM \"SYS.PARTCOL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                      {Value::text(owner), Value::text(table), Value::text(column)})
+                .empty();
 }
 
 } // namespace ddl

@@ -56,9 +56,10 @@ void readPartitionClause(Cmd& c, PartitionLayout& layout);
 // Checks the partitioning against the table just made and keeps it, with its indexes and
 // key check. The table's own tablespace is the partitions' default.
 void storePartitions(Cmd& c, const std::string& owner, const std::string& table, const PartitionLayout& layout);
-// ALTER TABLE ... DROP COLUMN of a key column: ORA-12984.
-void refuseKeyColumnDrop(Cmd& c, const std::string& owner, const std::string& table,
-                         const std::string& column, size_t at);
+// The column is one of the table's partitioning key (ALTER TABLE refuses to drop it or change
+// its type).
+bool isPartitionKeyColumn(SessionCore& s, const std::string& owner, const std::string& table,
+                          const std::string& column);
 } // namespace ddl
 
 } // namespace zelvar::embedded

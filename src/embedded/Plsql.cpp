@@ -8,7 +8,6 @@
 #include "Translator.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <chrono>
 #include <thread>
@@ -81,10 +80,7 @@ char kindOfValue(const Value& v)
 {
     if (v.kind == Value::Integer || v.kind == Value::Real) return 'N';
     if (v.kind != Value::Text) return '?';
-    const std::string& x = v.s;
-    const bool datetime = x.size() >= 19 && x[4] == '-' && x[7] == '-' && x[10] == ' ' && x[13] == ':' &&
-                          x[16] == ':' && std::isdigit(static_cast<unsigned char>(x[0]));
-    return datetime ? 'D' : 'T';
+    return looksLikeDate(v.s) ? 'D' : 'T';
 }
 
 bool fitsCall(const std::vector<Param>& params, const CallShape& call)
@@ -114,6 +110,72 @@ bool fitsCall(const std::vector<Param>& params, const CallShape& call)
     return true;
 }
 
+// "(a IN NUMBER, b OUT VARCHAR2 := 'x')" at k (the "("): the parameters; k moves past ")".
+std::vector<Param> parameterList(const Toks& toks, const Translator& tr, size_t& k)
+{
+    std::vector<Param> out;
+    if (!toks[k].is("(")) return out;
+    size_t close = tr.matching(k);
+    for (auto [y, x] : tr.splitTop(k + 1, close, ",")) {
+        if (y >= x) continue;
+        Param prm;
+        prm.name = toks[y++].text;
+        if (toks[y].is("IN")) ++y;
+        if (toks[y].is("OUT")) {
+            prm.out = true;
+            prm.in = toks[y - 1].is("IN");
+            ++y;
+        }
+        if (toks[y].is("NOCOPY")) ++y;
+        prm.type = toks[y].text;
+        for (size_t z = y; z < x; ++z)
+            if (toks[z].is(":=") || toks[z].is("DEFAULT")) {
+                prm.defaultB = z + 1;
+                prm.defaultE = x;
+            }
+        out.push_back(prm);
+    }
+    k = close + 1;
+    return out;
+}
+
+// A value given to a variable or parameter of the type: texts become numbers or dates, numbers
+// texts, as PL/SQL converts them.
+Value coerce(SessionCore& s, const Value& v, const std::string& type)
+{
+    if (v.isNull()) return v;
+    bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" ||
+                   type == "BINARY_INTEGER" || type == "FLOAT" || type == "NATURAL" ||
+                   type == "POSITIVE" || type == "SIMPLE_INTEGER";
+    if (numeric && v.kind == Value::Text) {
+        char* endp = nullptr;
+        double d = std::strtod(v.s.c_str(), &endp);
+        if (!endp || *endp)
+            throw OraError(
+                6502, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+        if (d == double(int64_t(d))) return Value::integer(int64_t(d));
+        return Value::real(d);
+    }
+    if (numeric && v.kind == Value::Real && type != "NUMBER" && type != "FLOAT")
+        return Value::integer(int64_t(v.d < 0 ? v.d - 0.5 : v.d + 0.5));
+    if ((type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "CLOB" || type == "LONG") &&
+        (v.kind == Value::Integer || v.kind == Value::Real)) {
+        Value out = Value::text(valueText(v));
+        return out;
+    }
+    // a text given to a DATE or TIMESTAMP is read as the session reads dates
+    // (NLS_DATE_FORMAT, NLS_TIMESTAMP_FORMAT); a datetime keeps its instant
+    const bool timestamp = type.rfind("TIMESTAMP", 0) == 0;
+    if ((type == "DATE" || timestamp) && v.kind == Value::Text) {
+        DateParts p;
+        if (!parseDateText(v.s, p)) p = parseDate(v.s, timestamp ? s.nlsTimestampFormat : s.nlsDateFormat);
+        p.timestamp = timestamp;
+        if (!timestamp) p.nanos = 0;
+        return Value::text(dateText(p));
+    }
+    return v;
+}
+
 // Reads the source of a stored unit and finds "kind name [(parameters)] [RETURN type] IS|AS" in it;
 // of overloaded declarations, the first whose parameters fit the call.
 bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string& unit,
@@ -138,29 +200,7 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
         start = k;
         out.params.clear();
         k += toks[k + 2].is(".") ? 4 : 2;
-        if (toks[k].is("(")) {
-            size_t close = tr.matching(k);
-            for (auto [y, x] : tr.splitTop(k + 1, close, ",")) {
-                if (y >= x) continue;
-                Param prm;
-                prm.name = toks[y++].text;
-                if (toks[y].is("IN")) ++y;
-                if (toks[y].is("OUT")) {
-                    prm.out = true;
-                    prm.in = toks[y - 1].is("IN");
-                    ++y;
-                }
-                if (toks[y].is("NOCOPY")) ++y;
-                prm.type = toks[y].text;
-                for (size_t z = y; z < x; ++z)
-                    if (toks[z].is(":=") || toks[z].is("DEFAULT")) {
-                        prm.defaultB = z + 1;
-                        prm.defaultE = x;
-                    }
-                out.params.push_back(prm);
-            }
-            k = close + 1;
-        }
+        out.params = parameterList(toks, tr, k);
         while (k < endIndex(toks) && !toks[k].is("IS") && !toks[k].is("AS") && !toks[k].is(";"))
             ++k; // RETURN type of a function
         if (k >= endIndex(toks)) return false;
@@ -283,30 +323,7 @@ private:
             if (bindNames_[k] == name) return k;
         return bindNames_.size();
     }
-    Value coerce(const Value& v, const std::string& type)
-    {
-        if (v.isNull()) return v;
-        bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" ||
-                       type == "BINARY_INTEGER" || type == "FLOAT" || type == "NATURAL" ||
-                       type == "POSITIVE" || type == "SIMPLE_INTEGER";
-        if (numeric && v.kind == Value::Text) {
-            char* endp = nullptr;
-            double d = std::strtod(v.s.c_str(), &endp);
-            if (!endp || *endp)
-                throw OraError(
-                    6502, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
-            if (d == double(int64_t(d))) return Value::integer(int64_t(d));
-            return Value::real(d);
-        }
-        if (numeric && v.kind == Value::Real && type != "NUMBER" && type != "FLOAT")
-            return Value::integer(int64_t(v.d < 0 ? v.d - 0.5 : v.d + 0.5));
-        if ((type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "CLOB" || type == "LONG") &&
-            (v.kind == Value::Integer || v.kind == Value::Real)) {
-            Value out = Value::text(valueText(v));
-            return out;
-        }
-        return v;
-    }
+    Value coerce(const Value& v, const std::string& type) { return embedded::coerce(s_, v, type); }
     void assign(size_t at, const Token& target, const Value& v)
     {
         if (target.kind == Token::Bind) {
@@ -1325,35 +1342,6 @@ private:
         return r;
     }
 
-    // "(a IN NUMBER, b OUT VARCHAR2 := 'x')" at k (the "("): the parameters; k moves past ")".
-    std::vector<Param> parameterList(size_t& k) const
-    {
-        std::vector<Param> out;
-        if (!t_[k].is("(")) return out;
-        size_t close = tr_.matching(k);
-        for (auto [y, x] : tr_.splitTop(k + 1, close, ",")) {
-            if (y >= x) continue;
-            Param prm;
-            prm.name = t_[y++].text;
-            if (t_[y].is("IN")) ++y;
-            if (t_[y].is("OUT")) {
-                prm.out = true;
-                prm.in = t_[y - 1].is("IN");
-                ++y;
-            }
-            if (t_[y].is("NOCOPY")) ++y;
-            prm.type = t_[y].text;
-            for (size_t z = y; z < x; ++z)
-                if (t_[z].is(":=") || t_[z].is("DEFAULT")) {
-                    prm.defaultB = z + 1;
-                    prm.defaultE = x;
-                }
-            out.push_back(prm);
-        }
-        k = close + 1;
-        return out;
-    }
-
     // CURSOR name [(parameters)] [RETURN type] IS query;
     void cursorDeclaration(size_t& i)
     {
@@ -1361,7 +1349,7 @@ private:
         CursorDef def;
         const std::string name = t_[i + 1].text;
         size_t k = i + 2;
-        def.params = parameterList(k);
+        def.params = parameterList(t_, tr_, k);
         while (k < e && !t_[k].is("IS"))
             ++k;
         if (k >= e) syntax(e);
@@ -1398,7 +1386,7 @@ private:
         sub.function = t_[i].is("FUNCTION");
         const std::string name = t_[i + 1].text;
         size_t k = i + 2;
-        sub.params = parameterList(k);
+        sub.params = parameterList(t_, tr_, k);
         while (k < endIndex(t_) && !t_[k].is("IS") && !t_[k].is("AS") && !t_[k].is(";"))
             ++k;
         if (k >= endIndex(t_)) syntax(k);
@@ -1939,7 +1927,7 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             Var v;
             v.type = sub.params[p].type;
             if (argFor[p] >= 0)
-                v.v = columnValueOf(argv[argFor[p]]);
+                v.v = coerce(*s, columnValueOf(argv[argFor[p]]), v.type);
             else if (sub.params[p].defaultB)
                 v.v = callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
             else

@@ -155,15 +155,7 @@ public:
 
     std::pair<int, int> lineCol(size_t k) const
     {
-        size_t pos = k < n_ ? t_[k].pos : endPos();
-        int line = 1;
-        size_t lineStart = 0;
-        for (size_t p = 0; p < pos && p < text_.size(); ++p)
-            if (text_[p] == '\n') {
-                ++line;
-                lineStart = p + 1;
-            }
-        return {line, charOffset(text_, pos) - charOffset(text_, lineStart) + 1};
+        return ddl::lineColumnAt(text_, k < n_ ? t_[k].pos : endPos());
     }
     std::string symbolAt(size_t k) const
     {
@@ -1162,7 +1154,7 @@ CompileErrors compileUnit(SessionCore& s, const std::string& owner, const std::s
 {
     if (type != "PROCEDURE" && type != "FUNCTION" && type != "PACKAGE" && type != "PACKAGE BODY" &&
         type != "TYPE BODY" && type != "TRIGGER" && type != "TYPE")
-        return ddl::checkSource(type, text);
+        return ddl::checkSource(text);
     const std::string saved = s.schema;
     std::vector<CompileErrors> groups;
     try {

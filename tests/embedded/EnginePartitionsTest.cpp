@@ -213,6 +213,7 @@ TEST_F(EnginePartitions, WrongClausesAreRefused)
          "P2 "
          "VALUES (2))",
          14318},
+        {"CREATE TABLE ZELVAR.PW (A NUMBER) PARTITION BY LIST (A) (PARTITION P1 VALUES (1, DEFAULT))", 14319},
         {"CREATE TABLE ZELVAR.PW (A NUMBER) PARTITION BY RANGE (A) (PARTITION P1 VALUES LESS THAN (1) "
          "TABLESPACE NO_SUCH_TS)",
          959},
@@ -304,4 +305,40 @@ TEST_F(EnginePartitions, PartitionSegmentsGrowWithTheirRowsAndGoWithTheTable)
     run("CREATE TABLE ZELVAR.PS (ID NUMBER) PARTITION BY HASH (ID) PARTITIONS 3");
     run("DROP TABLE ZELVAR.PS PURGE");
     EXPECT_EQ(q("SELECT COUNT(*) FROM DBA_SEGMENTS WHERE SEGMENT_TYPE = 'TABLE PARTITION'"), (Rows{{"0"}}));
+}
+
+TEST_F(EnginePartitions, KeyCheckOutlivesChangesOfTheTableAndStaysOutOfTheDictionary)
+{
+    run("CREATE TABLE ZELVAR.PK (ID NUMBER, REGION VARCHAR2(10), NOTE VARCHAR2(10)) PARTITION BY LIST (REGION) "
+        "(PARTITION EAST VALUES ('TOKYO'), PARTITION WEST VALUES ('OSAKA'))");
+    // the key column renamed: the check follows it
+    run("ALTER TABLE ZELVAR.PK RENAME COLUMN REGION TO AREA");
+    EXPECT_EQ(q("SELECT COLUMN_NAME FROM DBA_PART_KEY_COLUMNS WHERE OWNER = 'ZELVAR' AND NAME = 'PK'"),
+              (Rows{{"AREA"}}));
+    run("INSERT INTO ZELVAR.PK (ID, AREA) VALUES (1, 'TOKYO')");
+    EXPECT_EQ(errorOf(*dba, "INSERT INTO ZELVAR.PK (ID, AREA) VALUES (2, 'KOBE')").code, 14400);
+    // the key's type or length cannot change; another column's can (the table is made anew)
+    const OraError modify = errorOf(*dba, "ALTER TABLE ZELVAR.PK MODIFY (AREA VARCHAR2(20))");
+    EXPECT_EQ(modify.message, "ORA-14060: data type or length of a table partitioning column may not be changed");
+    run("ALTER TABLE ZELVAR.PK MODIFY (AREA VARCHAR2(10))");
+    run("ALTER TABLE ZELVAR.PK MODIFY (NOTE VARCHAR2(30))");
+    EXPECT_EQ(errorOf(*dba, "UPDATE ZELVAR.PK SET AREA = 'KOBE'").code, 14400);
+    // the check is no trigger or index of the dictionary, and a user's row trigger works beside it
+    EXPECT_EQ(q("SELECT COUNT(*) FROM DBA_TRIGGERS WHERE TABLE_OWNER = 'ZELVAR' AND TABLE_NAME = 'PK'"),
+              (Rows{{"0"}}));
+    EXPECT_EQ(q("SELECT COUNT(*) FROM DBA_INDEXES WHERE TABLE_OWNER = 'ZELVAR' AND TABLE_NAME = 'PK'"),
+              (Rows{{"0"}}));
+    run("CREATE TRIGGER ZELVAR.PK_AREA BEFORE INSERT ON ZELVAR.PK FOR EACH ROW BEGIN :NEW.AREA := "
+        "UPPER(:NEW.AREA); END;");
+    run("INSERT INTO ZELVAR.PK (ID, AREA) VALUES (3, 'osaka')");
+    EXPECT_EQ(errorOf(*dba, "INSERT INTO ZELVAR.PK (ID, AREA) VALUES (4, 'kobe')").code, 14400);
+    EXPECT_EQ(q("SELECT TRIGGER_NAME FROM DBA_TRIGGERS WHERE TABLE_OWNER = 'ZELVAR' AND TABLE_NAME = 'PK'"), (Rows{{"PK_AREA"}}));
+    // back from the recycle bin, the table still refuses rows of no partition
+    run("DROP TABLE ZELVAR.PK");
+    run("FLASHBACK TABLE ZELVAR.PK TO BEFORE DROP");
+    EXPECT_EQ(q("SELECT PARTITION_NAME FROM DBA_TAB_PARTITIONS WHERE TABLE_OWNER = 'ZELVAR' AND TABLE_NAME = 'PK' "
+                "ORDER BY PARTITION_POSITION"),
+              (Rows{{"EAST"}, {"WEST"}}));
+    EXPECT_EQ(errorOf(*dba, "INSERT INTO ZELVAR.PK (ID, AREA) VALUES (5, 'KOBE')").code, 14400);
+    EXPECT_EQ(q("SELECT ID, AREA FROM ZELVAR.PK ORDER BY ID"), (Rows{{"1", "TOKYO"}, {"3", "OSAKA"}}));
 }

@@ -247,3 +247,36 @@ TEST_F(EnginePlsql, StoredFunctionsInSql)
     EXPECT_EQ(errorOf("SELECT NO_VALUE FROM DUAL").code, 6503); // called without parentheses too
     EXPECT_EQ(errorOf("SELECT NO_VALUE() FROM DUAL").code, 6503);
 }
+
+TEST_F(EnginePlsql, TextGivenToADateIsReadByTheSessionDateFormat)
+{
+    exec("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD'");
+    exec("CREATE OR REPLACE FUNCTION NEXT_DAY_OF (D IN DATE) RETURN VARCHAR2 IS\nBEGIN\n"
+         "  RETURN TO_CHAR(D + 1, 'YYYY-MM-DD');\nEND;");
+    const struct {
+        const char* block;
+        const char* result;
+    } cases[] = {
+        // a declaration's default, an assignment, a stored function's argument from a block and from SQL
+        {"DECLARE d DATE := '2024/02/28'; BEGIN :R := TO_CHAR(d + 1, 'YYYY-MM-DD'); END;", "2024-02-29"},
+        {"DECLARE d DATE; BEGIN d := '2023/12/31'; :R := TO_CHAR(ADD_MONTHS(d, 2), 'YYYY-MM-DD'); END;",
+         "2024-02-29"},
+        {"BEGIN :R := NEXT_DAY_OF('2024/12/31'); END;", "2025-01-01"},
+        {"BEGIN SELECT NEXT_DAY_OF('2024/03/31') INTO :R FROM DUAL; END;", "2024-04-01"},
+        // a date stays the same date, a timestamp loses its fraction of a second
+        {"DECLARE d DATE := TO_DATE('2024-05-06 07:08:09', 'YYYY-MM-DD HH24:MI:SS'); BEGIN :R := TO_CHAR(d, "
+         "'YYYY-MM-DD HH24:MI:SS'); END;",
+         "2024-05-06 07:08:09"},
+        {"DECLARE d DATE := TO_TIMESTAMP('2024-05-06 07:08:09.5', 'YYYY-MM-DD HH24:MI:SS.FF'); BEGIN :R := "
+         "TO_CHAR(CAST(d AS TIMESTAMP), 'FF3'); END;",
+         "000"},
+    };
+    for (const auto& c : cases) {
+        auto st = block(c.block, {{"R", Value::null()}});
+        EXPECT_EQ(zelvar::test::cellText(st->outValue("R")), c.result) << c.block;
+    }
+    // a text the format does not read is refused, as an SQL conversion is
+    const OraError bad = errorOf("DECLARE d DATE := '31.12.2024'; BEGIN NULL; END;");
+    EXPECT_EQ(bad.code, errorOf("SELECT TO_DATE('31.12.2024') FROM DUAL").code);
+    EXPECT_NE(bad.code, 0);
+}
