@@ -303,14 +303,14 @@ void TfrmTableView::buildForm()
     connect(send, &QAction::triggered, this, [this] {
         if (frmMain) frmMain->NewSQLEditor(SqlPickupText());
     });
-    // The windows these commands open come with their own issues; until they register,
-    // the commands stay disabled.
+    // Until the windows these commands open are registered, the commands stay disabled.
     zelvar::shell::bindCommandTargets(btnPropertie, zelvar::shell::propertyDialogClasses());
     zelvar::shell::bindCommandTargets(btnGrant, {QStringLiteral("TfrmGrantObject")});
     zelvar::shell::bindCommandTargets(btnCommentsEditor, {QStringLiteral("TfrmCommentsEditor")});
     zelvar::shell::bindCommandTargets(btnExportData, {QStringLiteral("TfrmExportData")});
-    for (QToolButton* b : {btnCommentsEditor, btnExportData})
-        zelvar::shell::markCommandUnbuilt(b);
+    connect(btnCommentsEditor, &QToolButton::clicked, this, [this] {
+        if (frmMain) frmMain->OpenCommentsEditor(FOwnerName, FObjectName);
+    });
     connect(btnPropertie, &QToolButton::clicked, this, [this] { btnPropertieClick(); });
     connect(btnExportData, &QToolButton::clicked, this, [this] { btnExportDataClick(); });
     connect(btnRecFind, &QToolButton::clicked, this, [this] { btnRecFindClick(); });

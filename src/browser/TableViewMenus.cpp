@@ -108,7 +108,6 @@ void TfrmTableView::buildPopups()
     mnuHelp1 = menuItem(SelectItemPopup, "mnuHelp1", QStringLiteral("ヘルプ(&H)"));
 
     zelvar::shell::bindCommandTargets(ExportData1, {QStringLiteral("TfrmExportData")});
-    zelvar::shell::markCommandUnbuilt(ExportData1);
     for (QAction* a : {Option1, mnuOption1})
         zelvar::shell::bindCommandTargets(a, {QStringLiteral("TfrmSetup")});
 

@@ -730,3 +730,32 @@ TEST_F(TableViewTest, OperatorPickListKeepsOrEmptiesTheValues)
     view->FilterGridPicklistCloseUp(11, sal, "DESC");
     EXPECT_EQ(grid->Cells(11, sal), "DESC");
 }
+
+TEST_F(TableViewTest, CommentAndExportCommandsOpenTheirWindows)
+{
+    QStringList opened;
+    zelvar::shell::WindowClass comments;
+    comments.create = [&](const zelvar::shell::WindowArgs& a) -> QWidget* {
+        opened << QStringLiteral("comments ") + a.objectOwner + u'.' + a.objectName;
+        return nullptr;
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmCommentsEditor"), comments);
+    zelvar::shell::WindowClass exporter;
+    exporter.showModal = [&](const zelvar::shell::WindowArgs& a) {
+        opened << QStringLiteral("export ") + a.objectOwner + u'.' + a.objectName;
+        return 1;
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmExportData"), exporter);
+    TfrmTableView* view = open(QStringLiteral("DEPT"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->btnCommentsEditor->isEnabled());
+    ASSERT_TRUE(view->btnExportData->isEnabled());
+    view->btnCommentsEditor->click();
+    view->btnExportData->click();
+    view->GridPopupPopup();
+    ASSERT_TRUE(view->ExportData1->isEnabled());
+    view->ExportData1->trigger();
+    EXPECT_EQ(opened, (QStringList{"comments ZELVAR.DEPT", "export ZELVAR.DEPT", "export ZELVAR.DEPT"}));
+    zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmCommentsEditor"));
+    zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmExportData"));
+}
