@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 
 using namespace zelvar::browser;
@@ -43,24 +42,6 @@ QAction* menuItem(QMenu* menu, const char* name, const QString& caption)
     a->setObjectName(QLatin1String(name));
     return a;
 }
-
-// The filter grid's cells: the grid's own drawing, then the window's rules over it.
-class FilterGridDelegate : public QStyledItemDelegate {
-public:
-    FilterGridDelegate(TWextable* grid, std::function<void(QPainter*, int, int, const QRect&)> draw)
-        : QStyledItemDelegate(grid), grid_(grid), draw_(std::move(draw))
-    {
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (grid_->DefaultDrawing()) grid_->DrawCell(painter, option.rect, index.column(), index.row());
-        draw_(painter, index.column(), index.row(), option.rect);
-    }
-
-private:
-    TWextable* grid_;
-    std::function<void(QPainter*, int, int, const QRect&)> draw_;
-};
 
 bool clipboardHasText()
 {
@@ -147,10 +128,9 @@ void TfrmTableView::buildPopups()
         grid->MouseCoord(pos.x(), pos.y(), col, row);
         if (col != 0) GridPopup->popup(grid->mapToGlobal(pos));
     });
-    FilterGrid->setItemDelegate(
-        new FilterGridDelegate(FilterGrid, [this](QPainter* painter, int col, int row, const QRect& rect) {
-            FilterGridDrawCell(painter, col, row, rect);
-        }));
+    FilterGrid->OnDrawCell = [this](QObject*, QPainter* painter, int col, int row, const QRect& rect) {
+        FilterGridDrawCell(painter, col, row, rect);
+    };
     FilterGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FilterGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { SelectItemPopup->popup(FilterGrid->viewport()->mapToGlobal(pos)); });

@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -152,24 +151,6 @@ void splitInto(qint64 bytes, QString& value, QString& unit)
     unit = u == 0 ? QStringLiteral("MB") : u == 1 ? QStringLiteral("KB") : QString();
 }
 
-// The data file grid's cells: the grid's own drawing, then the dialog's over it.
-class DataFileGridDelegate : public QStyledItemDelegate {
-public:
-    DataFileGridDelegate(TWextable* grid, TfrmCreateTabSpace* dialog)
-        : QStyledItemDelegate(grid), grid_(grid), dialog_(dialog)
-    {
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (grid_->DefaultDrawing()) grid_->DrawCell(painter, option.rect, index.column(), index.row());
-        dialog_->DataFileGridDrawCell(painter, index.column(), index.row(), option.rect);
-    }
-
-private:
-    TWextable* grid_;
-    TfrmCreateTabSpace* dialog_;
-};
-
 // Compares list texts as numbers (the size columns).
 int compareNumbers(const QString& a, const QString& b)
 {
@@ -242,7 +223,9 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
         DataFileGrid->Columns()[c]->SetFormat(cfNumber);
         DataFileGrid->Columns()[c]->SetAlignment(taRightJustify);
     }
-    DataFileGrid->setItemDelegate(new DataFileGridDelegate(DataFileGrid, this));
+    DataFileGrid->OnDrawCell = [this](QObject*, QPainter* painter, int col, int row, const QRect& rect) {
+        DataFileGridDrawCell(painter, col, row, rect);
+    };
     DataFileGrid->setMinimumHeight(120);
     whole->addWidget(DataFileGrid, 1);
 
