@@ -12,6 +12,7 @@
 #include "core/SettingsOutput.h"
 #include "core/StatementExec.h"
 #include "core/StorageAdmin.h"
+#include "dba/TabSpaceInfo.h"
 #include "grid/Wextable.h"
 #include "grid/WextableEdit.h"
 #include "core/SettingsValues.h"
@@ -780,15 +781,12 @@ void TfrmCreateTabSpace::DataFileGridDrawCell(QPainter* painter, int col, int ro
     if (col == colUsed && loaded && !DataFileGrid->Cells(colName, row).isEmpty()) {
         const double used = row - 1 < FUsedMb.size() ? FUsedMb[row - 1] : 0;
         const double size = FLoaded.rows[row - 1].size.toDouble();
-        painter->save();
-        painter->fillRect(rect, QColor(0, 128, 128)); // teal
         const int bar = size == 0 ? 0 : int(std::lround(rect.width() * used / size));
-        painter->fillRect(QRect(rect.left(), rect.top() + 2, std::min(bar, rect.width()), rect.height() - 4),
-                          QColor(255, 0, 255)); // fuchsia
-        painter->setPen(Qt::white);
+        painter->save();
         painter->setFont(DataFileGrid->Columns()[col]->Font());
-        painter->drawText(rect.adjusted(2, 2, -2, -2), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine),
-                          FormatFloat(QStringLiteral("#,##0.000"), used));
+        zelvar::dba::paintUsageGauge(painter, rect, QRect(rect.left(), rect.top() + 2, bar, rect.height() - 4),
+                                     FormatFloat(QStringLiteral("#,##0.000"), used),
+                                     int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine));
         painter->restore();
     }
 }
