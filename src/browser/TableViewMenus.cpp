@@ -174,19 +174,10 @@ bool TfrmTableView::filterEditorInValueColumn() const
     return FilterGrid->EditorMode() && (col == colLower || col == colUpper);
 }
 
-void TfrmTableView::restoreFilterEditorSelection()
-{
-    TWextableInplaceEdit* editor = FilterGrid->InplaceEditor();
-    if (!editor || FEditorSelStart < 0) return;
-    editor->setSelection(FEditorSelStart, FEditorSelLength);
-    FEditorSelStart = -1;
-}
-
 void TfrmTableView::Cut1Click()
 {
     QApplication::clipboard()->clear();
     if (filterEditorInValueColumn()) {
-        restoreFilterEditorSelection();
         FilterGrid->CutToClipboard();
         return;
     }
@@ -207,7 +198,6 @@ void TfrmTableView::Copy1Click()
 {
     QApplication::clipboard()->clear();
     if (filterEditorInValueColumn()) {
-        restoreFilterEditorSelection();
         FilterGrid->CopyToClipboard();
         return;
     }
@@ -218,7 +208,6 @@ void TfrmTableView::Copy1Click()
 void TfrmTableView::Paste1Click()
 {
     if (filterEditorInValueColumn()) {
-        restoreFilterEditorSelection();
         FilterGrid->PasteFromClipboard();
         return;
     }
@@ -246,8 +235,6 @@ void TfrmTableView::SelectItemPopupPopup()
     TWextableInplaceEdit* editor = FilterGrid->InplaceEditor();
     const bool open = FilterGrid->EditorMode();
     const bool selected = open && editor->hasSelectedText();
-    FEditorSelStart = selected ? int(editor->selectionStart()) : -1;
-    FEditorSelLength = selected ? int(editor->selectedText().size()) : 0;
     mnuCut1->setVisible(selected);
     mnuCopy1->setVisible(selected);
     mnuPaste1->setVisible(open && !editor->isReadOnly() && clipboardHasText());

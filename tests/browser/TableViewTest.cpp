@@ -592,7 +592,7 @@ TEST_F(TableViewTest, FilterGridPopupItems)
         EXPECT_EQ(grid->Cells(6, r), "1");
 
     // The value editor: cut, copy and paste act on its selection, also after the menu
-    // took the focus and the editor selected its whole text on getting it back.
+    // took the focus and gave it back.
     grid->MoveCurrent(8, job);
     view->FilterGridSelectCell(8, job);
     grid->ShowEditor();
@@ -605,7 +605,11 @@ TEST_F(TableViewTest, FilterGridPopupItems)
     EXPECT_TRUE(view->mnuCut1->isVisible());
     EXPECT_TRUE(view->mnuCopy1->isVisible());
     EXPECT_TRUE(view->mnuPaste1->isVisible());
-    editor->selectAll();
+    // The menu takes the focus and gives it back.
+    for (QEvent::Type type : {QEvent::FocusOut, QEvent::FocusIn}) {
+        QFocusEvent focus(type, Qt::PopupFocusReason);
+        QApplication::sendEvent(editor, &focus);
+    }
     view->mnuCopy1->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "CLE");
     view->SelectItemPopupPopup();
