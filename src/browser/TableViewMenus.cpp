@@ -55,9 +55,9 @@ void TfrmTableView::buildPopups()
 {
     GridPopup = new QMenu(this);
     GridPopup->setObjectName(QStringLiteral("GridPopup"));
-    Print1 = menuItem(GridPopup, "Print1", QStringLiteral("印刷(&P)..."));
-    Preview1 = menuItem(GridPopup, "Preview1", QStringLiteral("印刷プレビュー(&V)"));
-    ExportData1 = menuItem(GridPopup, "ExportData1", QStringLiteral("データ出力(&X)..."));
+    Print1 = menuItem(GridPopup, "Print1", QStringLiteral("印刷"));
+    Preview1 = menuItem(GridPopup, "Preview1", QStringLiteral("印刷プレビュー"));
+    ExportData1 = menuItem(GridPopup, "ExportData1", QStringLiteral("データ出力"));
     GridPopup->addSeparator();
     Cut1 = menuItem(GridPopup, "Cut1", QStringLiteral("切り取り(&T)"));
     Copy1 = menuItem(GridPopup, "Copy1", QStringLiteral("コピー(&C)"));
@@ -65,8 +65,8 @@ void TfrmTableView::buildPopups()
     GridPopup->addSeparator();
     DoNull1 = menuItem(GridPopup, "DoNull1", QStringLiteral("項目の値を「NULL」に設定"));
     GridPopup->addSeparator();
-    RecFind1 = menuItem(GridPopup, "RecFind1", QStringLiteral("検索(&S)..."));
-    RecFindNext1 = menuItem(GridPopup, "RecFindNext1", QStringLiteral("次を検索(&N)"));
+    RecFind1 = menuItem(GridPopup, "RecFind1", QStringLiteral("検索"));
+    RecFindNext1 = menuItem(GridPopup, "RecFindNext1", QStringLiteral("次を検索"));
     GridPopup->addSeparator();
     Option1 = menuItem(GridPopup, "Option1", QStringLiteral("オプション(&O)..."));
     Help1 = menuItem(GridPopup, "Help1", QStringLiteral("ヘルプ(&H)"));

@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -762,4 +763,22 @@ TEST_F(TableViewTest, CommentAndExportCommandsOpenTheirWindows)
     EXPECT_EQ(opened, (QStringList{"comments ZELVAR.DEPT", "export ZELVAR.DEPT", "export ZELVAR.DEPT"}));
     zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmCommentsEditor"));
     zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmExportData"));
+}
+
+TEST_F(TableViewTest, PopupMenuCaptions)
+{
+    TfrmTableView* view = open(QStringLiteral("DEPT"));
+    ASSERT_NE(view, nullptr);
+    auto captions = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) out << a->text();
+        return out;
+    };
+    EXPECT_EQ(captions(view->GridPopup),
+              (QStringList{"印刷", "印刷プレビュー", "データ出力", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)",
+                           "項目の値を「NULL」に設定", "検索", "次を検索", "オプション(&O)...", "ヘルプ(&H)"}));
+    EXPECT_EQ(captions(view->SelectItemPopup),
+              (QStringList{"切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "カラム名のコピー", "値を全てクリア",
+                           "すべてを選択", "選択解除", "オプション(&O)...", "ヘルプ(&H)"}));
 }
