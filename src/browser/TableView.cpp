@@ -227,7 +227,6 @@ void TfrmTableView::buildForm()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     v->addWidget(StatusBar);
-    setWidget(body);
 
     // The filter grid: one row per column of the object.
     FilterGrid->SetColCount(12);
@@ -303,14 +302,14 @@ void TfrmTableView::buildForm()
     connect(send, &QAction::triggered, this, [this] {
         if (frmMain) frmMain->NewSQLEditor(SqlPickupText());
     });
-    // The windows these commands open come with their own issues; until they register,
-    // the commands stay disabled.
+    // Until the windows these commands open are registered, the commands stay disabled.
     zelvar::shell::bindCommandTargets(btnPropertie, zelvar::shell::propertyDialogClasses());
     zelvar::shell::bindCommandTargets(btnGrant, {QStringLiteral("TfrmGrantObject")});
     zelvar::shell::bindCommandTargets(btnCommentsEditor, {QStringLiteral("TfrmCommentsEditor")});
     zelvar::shell::bindCommandTargets(btnExportData, {QStringLiteral("TfrmExportData")});
-    for (QToolButton* b : {btnCommentsEditor, btnExportData})
-        zelvar::shell::markCommandUnbuilt(b);
+    connect(btnCommentsEditor, &QToolButton::clicked, this, [this] {
+        if (frmMain) frmMain->OpenCommentsEditor(FOwnerName, FObjectName);
+    });
     connect(btnPropertie, &QToolButton::clicked, this, [this] { btnPropertieClick(); });
     connect(btnExportData, &QToolButton::clicked, this, [this] { btnExportDataClick(); });
     connect(btnRecFind, &QToolButton::clicked, this, [this] { btnRecFindClick(); });
@@ -338,6 +337,9 @@ void TfrmTableView::buildForm()
     connect(cmbFilter->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         if (OptAutoComplete) completeCondition(text);
     });
+    // Last: from here on the sub-window passes its widget's events to eventFilter, which
+    // takes every part of the window as made.
+    setWidget(body);
 }
 
 void TfrmTableView::FormCreate()
@@ -1010,8 +1012,6 @@ void TfrmTableView::closeEvent(QCloseEvent* event)
 
 bool TfrmTableView::eventFilter(QObject* watched, QEvent* event)
 {
-    // Nothing of the window is asked while it is being built or taken down.
-    if (FDestroyed || !FGridFrame) return TfrmBaseClassMDIForm::eventFilter(watched, event);
     try {
         if (watched == cmbFilter->lineEdit() || watched == cmbFilter) {
             if (event->type() == QEvent::KeyPress) {
@@ -1071,7 +1071,7 @@ bool TfrmTableView::eventFilter(QObject* watched, QEvent* event)
                     SelectItemPopup->popup(editor->mapToGlobal(pos));
                 });
             }
-        } else if (FGridFrame && watched == FGridFrame->DBGrid &&
+        } else if (watched == FGridFrame->DBGrid &&
                    (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)) {
             UpdateToolButtons();
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {

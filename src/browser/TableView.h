@@ -202,12 +202,7 @@ private:
     void buildForm();
     void buildDefinitionFace(QWidget* body);
     void buildPopups();
-    // The filter grid editor's selection when its pop-up opened (the menu takes the
-    // focus, and the editor selects all when it gets it back).
-    int FEditorSelStart = -1;
-    int FEditorSelLength = 0;
     bool filterEditorInValueColumn() const;
-    void restoreFilterEditorSelection();
     void FormCreate();
     void FormDestroy();
     void loadSideFiles();

@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 
 using namespace zelvar::browser;
@@ -44,24 +43,6 @@ QAction* menuItem(QMenu* menu, const char* name, const QString& caption)
     return a;
 }
 
-// The filter grid's cells: the grid's own drawing, then the window's rules over it.
-class FilterGridDelegate : public QStyledItemDelegate {
-public:
-    FilterGridDelegate(TWextable* grid, std::function<void(QPainter*, int, int, const QRect&)> draw)
-        : QStyledItemDelegate(grid), grid_(grid), draw_(std::move(draw))
-    {
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (grid_->DefaultDrawing()) grid_->DrawCell(painter, option.rect, index.column(), index.row());
-        draw_(painter, index.column(), index.row(), option.rect);
-    }
-
-private:
-    TWextable* grid_;
-    std::function<void(QPainter*, int, int, const QRect&)> draw_;
-};
-
 bool clipboardHasText()
 {
     const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -74,9 +55,9 @@ void TfrmTableView::buildPopups()
 {
     GridPopup = new QMenu(this);
     GridPopup->setObjectName(QStringLiteral("GridPopup"));
-    Print1 = menuItem(GridPopup, "Print1", QStringLiteral("印刷(&P)..."));
-    Preview1 = menuItem(GridPopup, "Preview1", QStringLiteral("印刷プレビュー(&V)"));
-    ExportData1 = menuItem(GridPopup, "ExportData1", QStringLiteral("データ出力(&X)..."));
+    Print1 = menuItem(GridPopup, "Print1", QStringLiteral("印刷"));
+    Preview1 = menuItem(GridPopup, "Preview1", QStringLiteral("印刷プレビュー"));
+    ExportData1 = menuItem(GridPopup, "ExportData1", QStringLiteral("データ出力"));
     GridPopup->addSeparator();
     Cut1 = menuItem(GridPopup, "Cut1", QStringLiteral("切り取り(&T)"));
     Copy1 = menuItem(GridPopup, "Copy1", QStringLiteral("コピー(&C)"));
@@ -84,8 +65,8 @@ void TfrmTableView::buildPopups()
     GridPopup->addSeparator();
     DoNull1 = menuItem(GridPopup, "DoNull1", QStringLiteral("項目の値を「NULL」に設定"));
     GridPopup->addSeparator();
-    RecFind1 = menuItem(GridPopup, "RecFind1", QStringLiteral("検索(&S)..."));
-    RecFindNext1 = menuItem(GridPopup, "RecFindNext1", QStringLiteral("次を検索(&N)"));
+    RecFind1 = menuItem(GridPopup, "RecFind1", QStringLiteral("検索"));
+    RecFindNext1 = menuItem(GridPopup, "RecFindNext1", QStringLiteral("次を検索"));
     GridPopup->addSeparator();
     Option1 = menuItem(GridPopup, "Option1", QStringLiteral("オプション(&O)..."));
     Help1 = menuItem(GridPopup, "Help1", QStringLiteral("ヘルプ(&H)"));
@@ -108,7 +89,6 @@ void TfrmTableView::buildPopups()
     mnuHelp1 = menuItem(SelectItemPopup, "mnuHelp1", QStringLiteral("ヘルプ(&H)"));
 
     zelvar::shell::bindCommandTargets(ExportData1, {QStringLiteral("TfrmExportData")});
-    zelvar::shell::markCommandUnbuilt(ExportData1);
     for (QAction* a : {Option1, mnuOption1})
         zelvar::shell::bindCommandTargets(a, {QStringLiteral("TfrmSetup")});
 
@@ -148,10 +128,9 @@ void TfrmTableView::buildPopups()
         grid->MouseCoord(pos.x(), pos.y(), col, row);
         if (col != 0) GridPopup->popup(grid->mapToGlobal(pos));
     });
-    FilterGrid->setItemDelegate(
-        new FilterGridDelegate(FilterGrid, [this](QPainter* painter, int col, int row, const QRect& rect) {
-            FilterGridDrawCell(painter, col, row, rect);
-        }));
+    FilterGrid->OnDrawCell = [this](QObject*, QPainter* painter, int col, int row, const QRect& rect) {
+        FilterGridDrawCell(painter, col, row, rect);
+    };
     FilterGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FilterGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { SelectItemPopup->popup(FilterGrid->viewport()->mapToGlobal(pos)); });
@@ -195,19 +174,10 @@ bool TfrmTableView::filterEditorInValueColumn() const
     return FilterGrid->EditorMode() && (col == colLower || col == colUpper);
 }
 
-void TfrmTableView::restoreFilterEditorSelection()
-{
-    TWextableInplaceEdit* editor = FilterGrid->InplaceEditor();
-    if (!editor || FEditorSelStart < 0) return;
-    editor->setSelection(FEditorSelStart, FEditorSelLength);
-    FEditorSelStart = -1;
-}
-
 void TfrmTableView::Cut1Click()
 {
     QApplication::clipboard()->clear();
     if (filterEditorInValueColumn()) {
-        restoreFilterEditorSelection();
         FilterGrid->CutToClipboard();
         return;
     }
@@ -228,7 +198,6 @@ void TfrmTableView::Copy1Click()
 {
     QApplication::clipboard()->clear();
     if (filterEditorInValueColumn()) {
-        restoreFilterEditorSelection();
         FilterGrid->CopyToClipboard();
         return;
     }
@@ -239,7 +208,6 @@ void TfrmTableView::Copy1Click()
 void TfrmTableView::Paste1Click()
 {
     if (filterEditorInValueColumn()) {
-        restoreFilterEditorSelection();
         FilterGrid->PasteFromClipboard();
         return;
     }
@@ -267,8 +235,6 @@ void TfrmTableView::SelectItemPopupPopup()
     TWextableInplaceEdit* editor = FilterGrid->InplaceEditor();
     const bool open = FilterGrid->EditorMode();
     const bool selected = open && editor->hasSelectedText();
-    FEditorSelStart = selected ? int(editor->selectionStart()) : -1;
-    FEditorSelLength = selected ? int(editor->selectedText().size()) : 0;
     mnuCut1->setVisible(selected);
     mnuCopy1->setVisible(selected);
     mnuPaste1->setVisible(open && !editor->isReadOnly() && clipboardHasText());

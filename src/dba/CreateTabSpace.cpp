@@ -12,6 +12,7 @@
 #include "core/SettingsOutput.h"
 #include "core/StatementExec.h"
 #include "core/StorageAdmin.h"
+#include "dba/TabSpaceInfo.h"
 #include "grid/Wextable.h"
 #include "grid/WextableEdit.h"
 #include "core/SettingsValues.h"
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -152,24 +152,6 @@ void splitInto(qint64 bytes, QString& value, QString& unit)
     unit = u == 0 ? QStringLiteral("MB") : u == 1 ? QStringLiteral("KB") : QString();
 }
 
-// The data file grid's cells: the grid's own drawing, then the dialog's over it.
-class DataFileGridDelegate : public QStyledItemDelegate {
-public:
-    DataFileGridDelegate(TWextable* grid, TfrmCreateTabSpace* dialog)
-        : QStyledItemDelegate(grid), grid_(grid), dialog_(dialog)
-    {
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (grid_->DefaultDrawing()) grid_->DrawCell(painter, option.rect, index.column(), index.row());
-        dialog_->DataFileGridDrawCell(painter, index.column(), index.row(), option.rect);
-    }
-
-private:
-    TWextable* grid_;
-    TfrmCreateTabSpace* dialog_;
-};
-
 // Compares list texts as numbers (the size columns).
 int compareNumbers(const QString& a, const QString& b)
 {
@@ -242,7 +224,9 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
         DataFileGrid->Columns()[c]->SetFormat(cfNumber);
         DataFileGrid->Columns()[c]->SetAlignment(taRightJustify);
     }
-    DataFileGrid->setItemDelegate(new DataFileGridDelegate(DataFileGrid, this));
+    DataFileGrid->OnDrawCell = [this](QObject*, QPainter* painter, int col, int row, const QRect& rect) {
+        DataFileGridDrawCell(painter, col, row, rect);
+    };
     DataFileGrid->setMinimumHeight(120);
     whole->addWidget(DataFileGrid, 1);
 
@@ -797,15 +781,12 @@ void TfrmCreateTabSpace::DataFileGridDrawCell(QPainter* painter, int col, int ro
     if (col == colUsed && loaded && !DataFileGrid->Cells(colName, row).isEmpty()) {
         const double used = row - 1 < FUsedMb.size() ? FUsedMb[row - 1] : 0;
         const double size = FLoaded.rows[row - 1].size.toDouble();
-        painter->save();
-        painter->fillRect(rect, QColor(0, 128, 128)); // teal
         const int bar = size == 0 ? 0 : int(std::lround(rect.width() * used / size));
-        painter->fillRect(QRect(rect.left(), rect.top() + 2, std::min(bar, rect.width()), rect.height() - 4),
-                          QColor(255, 0, 255)); // fuchsia
-        painter->setPen(Qt::white);
+        painter->save();
         painter->setFont(DataFileGrid->Columns()[col]->Font());
-        painter->drawText(rect.adjusted(2, 2, -2, -2), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine),
-                          FormatFloat(QStringLiteral("#,##0.000"), used));
+        zelvar::dba::paintUsageGauge(painter, rect, QRect(rect.left(), rect.top() + 2, bar, rect.height() - 4),
+                                     FormatFloat(QStringLiteral("#,##0.000"), used),
+                                     int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine));
         painter->restore();
     }
 }

@@ -161,6 +161,9 @@ TfrmExtentsView::TfrmExtentsView(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     mCopyList = ExtentsViewPopup->addAction(QStringLiteral("リストのコピー"));
     ExtentsViewPopup->addSeparator();
     mHelp = ExtentsViewPopup->addAction(QStringLiteral("ヘルプ(&H)"));
+    // The viewer has no help page: its help button and item stay, greyed.
+    btnHelp->setEnabled(false);
+    mHelp->setEnabled(false);
 
     connect(btnEnd, &QToolButton::clicked, this, [this] { close(); });
     connect(btnReference, &QPushButton::clicked, this, [this] { btnReferenceClick(); });

@@ -50,14 +50,20 @@ void UsageGaugeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     bar.textVisible = true;
     bar.textAlignment = Qt::AlignCenter;
     bar.state = QStyle::State_Enabled | QStyle::State_Horizontal;
-    // teal background, fuchsia fill; drawn by hand so that every style shows these colours
-    painter->save();
-    painter->fillRect(bar.rect, QColor(0, 128, 128));
     QRect fill = bar.rect;
     fill.setWidth(bar.rect.width() * bar.progress / 100);
-    painter->fillRect(fill, QColor(255, 0, 255));
+    paintUsageGauge(painter, bar.rect, fill, bar.text, Qt::AlignCenter);
+}
+
+void paintUsageGauge(QPainter* painter, const QRect& rect, const QRect& used, const QString& text,
+                     int textFlags)
+{
+    // drawn by hand so that every style shows these colours
+    painter->save();
+    painter->fillRect(rect, QColor(0, 128, 128));
+    painter->fillRect(used.intersected(rect), QColor(255, 0, 255));
     painter->setPen(Qt::white);
-    painter->drawText(bar.rect, Qt::AlignCenter, bar.text);
+    painter->drawText(rect.adjusted(2, 0, -2, 0), textFlags, text);
     painter->restore();
 }
 

@@ -20,6 +20,11 @@ class QTreeWidgetItem;
 
 namespace zelvar::dba {
 
+// Paints a usage gauge: the rectangle teal, its used part fuchsia, the text in white
+// (placed by the text flags, 2 pixels in from the sides) over both.
+void paintUsageGauge(QPainter* painter, const QRect& rect, const QRect& used, const QString& text,
+                     int textFlags);
+
 // Draws the used percent kept in a cell (GaugeRole) as a teal bar with a fuchsia fill.
 class UsageGaugeDelegate : public QStyledItemDelegate {
 public:

@@ -237,7 +237,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (grid_->DefaultDrawing()) grid_->DrawCell(painter, option.rect, index.column(), index.row());
-        if (grid_->OnDrawCell) grid_->OnDrawCell(grid_, index.column(), index.row(), option.rect);
+        if (grid_->OnDrawCell) grid_->OnDrawCell(grid_, painter, index.column(), index.row(), option.rect);
     }
 
 private:

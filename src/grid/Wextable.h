@@ -468,7 +468,8 @@ public:
     TNotifyEvent OnNewRow;
     TPicklistCloseUpEvent OnPicklistCloseUp;
     TPicklistDropdownEvent OnPicklistDropdown;
-    std::function<void(QObject* sender, int col, int row, const QRect& rect)> OnDrawCell;
+    // Runs after the default drawing (when on) of every cell, painting over it.
+    std::function<void(QObject* sender, QPainter* painter, int col, int row, const QRect& rect)> OnDrawCell;
 
     const QPixmap& CheckedImage() const { return checkedBmap_; }
     const QPixmap& UncheckedImage() const { return uncheckedBmap_; }

@@ -393,6 +393,8 @@ void TWextableInplaceEdit::keyPressEvent(QKeyEvent* e)
 void TWextableInplaceEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
+    // Back from a pop-up menu over the cell: the same edit goes on, selection kept.
+    if (e->reason() == Qt::PopupFocusReason) return;
     col_ = grid_->Col();
     row_ = grid_->Row();
     orgText_ = grid_->Cells(col_, row_);
@@ -406,6 +408,9 @@ void TWextableInplaceEdit::focusInEvent(QFocusEvent* e)
 void TWextableInplaceEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
+    // A pop-up menu (the grid's own, or one for the editor's text) does not leave the cell:
+    // its commands act on the text and selection as they stand.
+    if (e->reason() == Qt::PopupFocusReason) return;
     // The list window taking the activation is no leave of the cell: the editor
     // takes the focus back.
     if (listVisible_ && e->reason() == Qt::ActiveWindowFocusReason) {

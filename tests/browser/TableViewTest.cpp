@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -592,7 +593,7 @@ TEST_F(TableViewTest, FilterGridPopupItems)
         EXPECT_EQ(grid->Cells(6, r), "1");
 
     // The value editor: cut, copy and paste act on its selection, also after the menu
-    // took the focus and the editor selected its whole text on getting it back.
+    // took the focus and gave it back.
     grid->MoveCurrent(8, job);
     view->FilterGridSelectCell(8, job);
     grid->ShowEditor();
@@ -605,7 +606,11 @@ TEST_F(TableViewTest, FilterGridPopupItems)
     EXPECT_TRUE(view->mnuCut1->isVisible());
     EXPECT_TRUE(view->mnuCopy1->isVisible());
     EXPECT_TRUE(view->mnuPaste1->isVisible());
-    editor->selectAll();
+    // The menu takes the focus and gives it back.
+    for (QEvent::Type type : {QEvent::FocusOut, QEvent::FocusIn}) {
+        QFocusEvent focus(type, Qt::PopupFocusReason);
+        QApplication::sendEvent(editor, &focus);
+    }
     view->mnuCopy1->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "CLE");
     view->SelectItemPopupPopup();
@@ -729,4 +734,51 @@ TEST_F(TableViewTest, OperatorPickListKeepsOrEmptiesTheValues)
     view->FilterGridClick(10, sal);
     view->FilterGridPicklistCloseUp(11, sal, "DESC");
     EXPECT_EQ(grid->Cells(11, sal), "DESC");
+}
+
+TEST_F(TableViewTest, CommentAndExportCommandsOpenTheirWindows)
+{
+    QStringList opened;
+    zelvar::shell::WindowClass comments;
+    comments.create = [&](const zelvar::shell::WindowArgs& a) -> QWidget* {
+        opened << QStringLiteral("comments ") + a.objectOwner + u'.' + a.objectName;
+        return nullptr;
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmCommentsEditor"), comments);
+    zelvar::shell::WindowClass exporter;
+    exporter.showModal = [&](const zelvar::shell::WindowArgs& a) {
+        opened << QStringLiteral("export ") + a.objectOwner + u'.' + a.objectName;
+        return 1;
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmExportData"), exporter);
+    TfrmTableView* view = open(QStringLiteral("DEPT"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->btnCommentsEditor->isEnabled());
+    ASSERT_TRUE(view->btnExportData->isEnabled());
+    view->btnCommentsEditor->click();
+    view->btnExportData->click();
+    view->GridPopupPopup();
+    ASSERT_TRUE(view->ExportData1->isEnabled());
+    view->ExportData1->trigger();
+    EXPECT_EQ(opened, (QStringList{"comments ZELVAR.DEPT", "export ZELVAR.DEPT", "export ZELVAR.DEPT"}));
+    zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmCommentsEditor"));
+    zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmExportData"));
+}
+
+TEST_F(TableViewTest, PopupMenuCaptions)
+{
+    TfrmTableView* view = open(QStringLiteral("DEPT"));
+    ASSERT_NE(view, nullptr);
+    auto captions = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) out << a->text();
+        return out;
+    };
+    EXPECT_EQ(captions(view->GridPopup),
+              (QStringList{"印刷", "印刷プレビュー", "データ出力", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)",
+                           "項目の値を「NULL」に設定", "検索", "次を検索", "オプション(&O)...", "ヘルプ(&H)"}));
+    EXPECT_EQ(captions(view->SelectItemPopup),
+              (QStringList{"切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "カラム名のコピー", "値を全てクリア",
+                           "すべてを選択", "選択解除", "オプション(&O)...", "ヘルプ(&H)"}));
 }

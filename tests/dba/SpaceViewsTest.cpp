@@ -17,6 +17,7 @@
 #include "dba/TabSpaceInfo.h"
 #include "dba/UnusedSpace.h"
 #include "oci/OCIDataSet.h"
+#include "shell/Main.h"
 #include "shell/MainHooks.h"
 #include "shell/WindowOpeners.h"
 
@@ -525,15 +526,42 @@ TEST_F(SpaceViewsTest, PartitionRowsListedAndTheirFragmentationOpensNothing)
     partitionRow->setSelected(true);
     view->PreparePopup();
     EXPECT_TRUE(view->mFragment->isVisible());
+    EXPECT_FALSE(view->mHelp->isEnabled()) << "there is no help page to open";
+    EXPECT_FALSE(view->btnHelp->isEnabled());
     const int partitionType = ObjectTypeCodeOf(partitionRow->text(2));
     EXPECT_NE(partitionType, 0);
     EXPECT_NE(partitionType, 1);
     EXPECT_NE(partitionType, 14);
+    // The command itself, through the main window's opener, with the fragmentation view
+    // registered: nothing opens for the partition row. Each view that does open is closed
+    // as soon as it runs.
+    const shell::WindowClass* fragmentClass = shell::findWindowClass(QStringLiteral("TfrmFragment"));
+    ASSERT_NE(fragmentClass, nullptr);
+    const auto realShow = fragmentClass->showModal;
+    ASSERT_TRUE(realShow);
+    QStringList opened;
+    shell::WindowClass watched = *fragmentClass;
+    watched.showModal = [&opened, realShow](const shell::WindowArgs& a) {
+        opened << a.objectOwner + u'.' + a.objectName;
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        return realShow(a);
+    };
+    shell::registerWindowClass(QStringLiteral("TfrmFragment"), watched);
+    TfrmMain main;
+    view->mFragment->trigger();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u',').toStdString();
     view->cmbObjectType->setCurrentText(QStringLiteral("TABLE"));
     view->btnReferenceClick();
     auto* tableRow = findRow(view->lvExtentsView, 0, QStringLiteral("SV_PLAIN"));
     ASSERT_NE(tableRow, nullptr);
     EXPECT_EQ(ObjectTypeCodeOf(tableRow->text(2)), 0);
+    // the same command on a table row opens the view
+    view->lvExtentsView->clearSelection();
+    tableRow->setSelected(true);
+    view->mFragment->trigger();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("ZELVAR.SV_PLAIN")});
     // the partitioned table itself has no segment
     EXPECT_EQ(findRow(view->lvExtentsView, 0, QStringLiteral("SV_ORDERS_PT")), nullptr);
     delete view;
