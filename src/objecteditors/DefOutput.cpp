@@ -1,5 +1,6 @@
 #include "objecteditors/DefOutput.h"
 
+#include "objecteditors/EditorCommon.h"
 #include "core/Constraints.h"
 #include "core/DictionaryReaders.h"
 #include "core/EventLog.h"
@@ -190,21 +191,10 @@ TfrmDefOutput::TfrmDefOutput(QWidget* owner, const QList<TExcelObjectInfo>* obje
     root->addWidget(pnlStatus);
     root->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    root->addLayout(buttons);
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("開始(&G)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    btnHelp = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const auto buttons = zelvar::objecteditors::addDialogButtons(this, root, QStringLiteral("開始(&G)"), QStringLiteral("取消(&C)"));
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
+    btnHelp = buttons.help;
 
     connect(btnFolderDialog, &QToolButton::clicked, this, [this] { btnFolderDialogClick(); });
     connect(btnDefDialog, &QPushButton::clicked, this, [this] { btnDefDialogClick(); });

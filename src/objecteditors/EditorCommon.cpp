@@ -87,4 +87,26 @@ QString sqlLiteral(const QString& text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+DialogButtons addDialogButtons(QWidget* dialog, QBoxLayout* root, const QString& okText,
+                               const QString& cancelText)
+{
+    auto* row = new QHBoxLayout;
+    root->addLayout(row);
+    row->addStretch();
+    DialogButtons b;
+    b.ok = new QPushButton(okText, dialog);
+    b.ok->setObjectName(QStringLiteral("btnOK"));
+    b.ok->setDefault(true);
+    b.cancel = new QPushButton(cancelText, dialog);
+    b.cancel->setObjectName(QStringLiteral("btnCancel"));
+    b.cancel->setAutoDefault(false);
+    b.help = new QPushButton(QStringLiteral("ヘルプ(&H)"), dialog);
+    b.help->setObjectName(QStringLiteral("btnHelp"));
+    b.help->setAutoDefault(false);
+    row->addWidget(b.ok);
+    row->addWidget(b.cancel);
+    row->addWidget(b.help);
+    return b;
+}
+
 } // namespace zelvar::objecteditors

@@ -41,4 +41,13 @@ void runObjectDialog(const QString& className, QWidget* owner, const QString& ob
 // A text as an SQL string literal: single quotes around it, inner quotes doubled.
 QString sqlLiteral(const QString& text);
 
+// A dialog's last row: start (the default button), close and help at its right end.
+struct DialogButtons {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* help = nullptr;
+};
+DialogButtons addDialogButtons(QWidget* dialog, QBoxLayout* root, const QString& okText,
+                               const QString& cancelText);
+
 } // namespace zelvar::objecteditors

@@ -3,6 +3,7 @@
 #include "components/DBVGrid.h"
 #include "components/DBVGridOutput.h"
 #include "components/DataSourceEx.h"
+#include "objecteditors/EditorCommon.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
 #include "core/Settings.h"
@@ -151,21 +152,10 @@ TfrmExportData::TfrmExportData(QWidget* owner) : QDialog(owner)
     root->addWidget(pgOptions);
     root->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    root->addLayout(buttons);
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("開始"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("閉じる(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    btnHelp = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const auto buttons = zelvar::objecteditors::addDialogButtons(this, root, QStringLiteral("開始"), QStringLiteral("閉じる(&C)"));
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
+    btnHelp = buttons.help;
 
     connect(cmbDefType, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbDefTypeCloseUp(); });
     connect(btnFolderDialog, &QToolButton::clicked, this, [this] { btnFolderDialogClick(); });

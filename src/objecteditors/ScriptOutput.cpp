@@ -1,5 +1,6 @@
 #include "objecteditors/ScriptOutput.h"
 
+#include "objecteditors/EditorCommon.h"
 #include "core/DictionaryReaders.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
@@ -138,21 +139,10 @@ TfrmScriptOutput::TfrmScriptOutput(QWidget* owner) : QDialog(owner)
     rbAddScript->setEnabled(false);
     InpDataFileName->setEnabled(false);
 
-    auto* buttons = new QHBoxLayout;
-    root->addLayout(buttons);
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("開始"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("閉じる(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    btnHelp = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const auto buttons = zelvar::objecteditors::addDialogButtons(this, root, QStringLiteral("開始"), QStringLiteral("閉じる(&C)"));
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
+    btnHelp = buttons.help;
 
     connect(cbOutputData, &QCheckBox::clicked, this, [this] { cbOutputDataClick(); });
     connect(rbAddScript, &QRadioButton::clicked, this, [this] { rbAddScriptClick(); });
