@@ -70,6 +70,9 @@ QString hostOracleHome();         // id 92
 // Id 198: false when the slot is empty (nothing was asked of the host).
 bool hostRunExport(const QString& commandLine, const QString& parameterFile, const QString& logFile,
                    bool keepParameterFile, bool keepLogFile);
+// The same through id 197 for the classic import tool.
+bool hostRunImport(const QString& commandLine, const QString& parameterFile, const QString& logFile,
+                   bool keepParameterFile, bool keepLogFile);
 // Ids 199 and 200: false when the slot is empty.
 bool hostRunExportDp(const QString& commandLine, const QString& parameterFile, bool keepParameterFile);
 bool hostRunImportDp(const QString& commandLine, const QString& parameterFile, bool keepParameterFile);
