@@ -236,7 +236,7 @@ void DataPumpWizard::addRunRows(QVBoxLayout* layout, QWidget* page)
     InpNlsLang = new QLineEdit(page);
     InpNlsLang->setObjectName(QStringLiteral("InpNlsLang"));
     InpNlsLang->setVisible(false);
-    addProgramRows(layout, page);
+    addProgramRows(layout, page, QStringLiteral("Ｅｘｐｏｒｔユーティリティの設定"));
     layout->addStretch(1);
 }
 

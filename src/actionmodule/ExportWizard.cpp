@@ -232,7 +232,7 @@ QWidget* TfrmMainExp::buildOptionPage()
     runRow->addStretch(1);
     layout->addLayout(runRow);
 
-    addProgramRows(layout, page);
+    addProgramRows(layout, page, QStringLiteral("Ｅｘｐｏｒｔユーティリティの設定"));
     layout->addStretch(1);
 
     connect(InpDmpFile, &QLineEdit::textChanged, this,

@@ -138,6 +138,7 @@ WizardFrame::WizardFrame(const QString& objectName, const QString& caption, cons
 
     buildWizardButtons(this, btnBack, btnNext, btnCancel, btnHelp);
     auto* buttons = new QHBoxLayout;
+    buttonRow_ = buttons;
     buttons->addStretch(1);
     for (QPushButton* b : {btnBack, btnNext, btnCancel, btnHelp})
         buttons->addWidget(b);
@@ -194,6 +195,11 @@ void WizardFrame::addPages(QWidget* modePage, QWidget* objectPage, QWidget* opti
     layout->addWidget(LogText);
     PageControl->addWidget(page);
     PageControl->setCurrentIndex(0);
+}
+
+void WizardFrame::addLeadingButton(QPushButton* button)
+{
+    buttonRow_->insertWidget(0, button);
 }
 
 QWidget* WizardFrame::buildObjectListPage(const QString& selectedCaption)
@@ -298,9 +304,9 @@ QGroupBox* WizardFrame::buildUserGroup(QWidget* parent)
     return gbxUser;
 }
 
-void WizardFrame::addProgramRows(QVBoxLayout* layout, QWidget* parent)
+void WizardFrame::addProgramRows(QVBoxLayout* layout, QWidget* parent, const QString& heading)
 {
-    layout->addWidget(new QLabel(QStringLiteral("Ｅｘｐｏｒｔユーティリティの設定"), parent));
+    layout->addWidget(new QLabel(heading, parent));
     auto* programRow = new QHBoxLayout;
     InpProgram = new QLineEdit(parent);
     InpProgram->setObjectName(QStringLiteral("InpProgram"));
@@ -419,6 +425,7 @@ bool WizardFrame::validateFields(const QList<Field>& fields)
     for (const Field& f : fields) {
         if (!f.checked || !f.edit->text().isEmpty()) continue;
         hostShowMessage(QStringLiteral("「%1」 が、設定されていません！").arg(f.name), 2);
+        if (f.page > 0 && f.page != currentPage()) showPage(f.page);
         f.edit->setFocus();
         return false;
     }

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -87,11 +88,13 @@ public:
 protected:
     // Puts the wizard's three pages and the log page behind the buttons (page 1 shown).
     void addPages(QWidget* modePage, QWidget* objectPage, QWidget* optionPage);
+    // Puts a button of the wizard's own left of the standard ones.
+    void addLeadingButton(QPushButton* button);
     // The page of the two sorted object lists with the move buttons and cbxAllUser.
     QWidget* buildObjectListPage(const QString& selectedCaption);
     QGroupBox* buildUserGroup(QWidget* parent);
-    // "Ｅｘｐｏｒｔユーティリティの設定" and the program row.
-    void addProgramRows(QVBoxLayout* layout, QWidget* parent);
+    // The heading and the program row.
+    void addProgramRows(QVBoxLayout* layout, QWidget* parent, const QString& heading);
 
     virtual PageText pageText(int page) const = 0;
     // Pages 1 to 3: what the wizard sets on the page before the button states.
@@ -120,6 +123,8 @@ protected:
         QLineEdit* edit;
         QString name;
         bool checked;
+        // The page shown before the field is focused (0: the field is on the current page).
+        int page = 0;
     };
     // The first empty checked field is named in the not-set message and focused.
     bool validateFields(const QList<Field>& fields);
@@ -139,6 +144,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QHBoxLayout* buttonRow_ = nullptr;
     QString caption_, toolWord_, tag_;
     int helpContext_ = 0;
     bool dataPump_ = false;
