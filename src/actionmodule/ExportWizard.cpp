@@ -42,18 +42,8 @@ const RawPageText kPages[4] = {
     {u"データの出力を開始します。",
      u"データベースの内容を、ファイルに出力します。\r\n"
      u"出力ファイル、接続ユーザー、出力オプション等を指定し「完了」ボタンを押して下さい。"},
-    {u"エクスポートを実行しています。",
-     u"実行結果が、逐次下に表示されています。尚、実行中は画面を閉じないで下さい。\r\n"
-     u"処理を中断する場合は「Esc」ボタンを押して下さい。"},
+    {u"エクスポートを実行しています。", u""},
 };
-
-QLabel* hintLabel(const QString& s, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setWordWrap(true);
-    l->setIndent(24);
-    return l;
-}
 
 } // namespace
 
@@ -123,7 +113,7 @@ QWidget* TfrmMainExp::buildModePage()
         (*m.button)->setObjectName(QLatin1String(m.name));
         group->addButton(*m.button, m.tag);
         v->addWidget(*m.button);
-        v->addWidget(hintLabel(m.hint, gbxMode));
+        v->addWidget(buildHintLabel(m.hint, gbxMode));
         v->addSpacing(8);
     }
     v->addStretch(1);

@@ -56,22 +56,12 @@ const PageTexts kPages[4] = {
                             u"して下さい。"},
     {u"インポートを開始します｡", u"ダンプ・ファイルの内容を、データベースにインポートします。\r\n"
                                  u"接続ユーザー、出力オプション等を指定し「完了」ボタンを押して下さい。"},
-    {u"インポートを実行しています。",
-     u"実行結果が、逐次下に表示されています。尚、実行中は画面を閉じないで下さい。\r\n"
-     u"処理を中断する場合は「Esc」ボタンを押して下さい。"},
+    {u"インポートを実行しています。", u""},
 };
 
 QString text(const char16_t* s)
 {
     return QString::fromUtf16(s);
-}
-
-QLabel* hintLabel(const QString& s, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setWordWrap(true);
-    l->setIndent(24);
-    return l;
 }
 
 QString notSet(const QString& field)
@@ -209,7 +199,7 @@ QWidget* TfrmMainImp::buildModePage()
         (*m.button)->setObjectName(QLatin1String(m.name));
         group->addButton(*m.button, m.tag);
         v->addWidget(*m.button);
-        v->addWidget(hintLabel(m.hint, gbxMode));
+        v->addWidget(buildHintLabel(m.hint, gbxMode));
         v->addSpacing(8);
     }
     v->addStretch(1);

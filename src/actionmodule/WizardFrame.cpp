@@ -68,6 +68,14 @@ QWidget* buildWizardHeader(QWidget* owner, QLabel*& title, QLabel*& explanation,
     return header;
 }
 
+QLabel* buildHintLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setIndent(24);
+    return l;
+}
+
 void buildWizardButtons(QWidget* owner, QPushButton*& back, QPushButton*& next, QPushButton*& cancel,
                         QPushButton*& help)
 {
@@ -336,7 +344,10 @@ void WizardFrame::pageChanged()
     const int page = currentPage();
     const PageText t = pageText(page);
     lblTitle->setText(t.title);
-    lblExplanation->setText(shownText(t.explanation));
+    lblExplanation->setText(shownText(
+        page == 4 ? QStringLiteral("実行結果が、逐次下に表示されています。尚、実行中は画面を閉じないで下さい。\r\n"
+                                   "処理を中断する場合は「Esc」ボタンを押して下さい。")
+                  : t.explanation));
     btnBack->setVisible(page == 2 || page == 3);
     btnNext->setText(page <= 2   ? QStringLiteral("次へ(&N) >")
                      : page == 3 ? QStringLiteral("完了")

@@ -27,6 +27,8 @@ struct ClassicToolOptions;
 // The white header of a wizard: lblTitle, lblExplanation (at least explanationHeight
 // high) and the picture.
 QWidget* buildWizardHeader(QWidget* owner, QLabel*& title, QLabel*& explanation, int explanationHeight);
+// The indented, wrapped explanation under a mode button.
+QLabel* buildHintLabel(const QString& text, QWidget* parent);
 // btnBack, btnNext (the default button), btnCancel and btnHelp, in that order.
 void buildWizardButtons(QWidget* owner, QPushButton*& back, QPushButton*& next, QPushButton*& cancel,
                         QPushButton*& help);
@@ -96,6 +98,7 @@ protected:
     // The heading and the program row.
     void addProgramRows(QVBoxLayout* layout, QWidget* parent, const QString& heading);
 
+    // Pages 1 to 4; the explanation of page 4 is the frame's own.
     virtual PageText pageText(int page) const = 0;
     // Pages 1 to 3: what the wizard sets on the page before the button states.
     virtual void pageShown(int page) {}
