@@ -411,31 +411,8 @@ void TfrmMainExp::runExport()
     for (int i = 0; i < lbxSelObject->count(); ++i)
         selected << lbxSelObject->item(i)->text();
     const QStringList lines = exportParameterLines(FMode, dumpFile, options, selected);
-    LogFile = exportLogFile(dumpFile);
-    ParFile = exportParameterFile(dumpFile);
-
     RenameToBackup(dumpFile);
-    if (options.parDelete) RenameToBackup(ParFile);
-    if (options.logDelete) RenameToBackup(LogFile);
-    // The kept parameter file holds no logon; the tool reads its own owner-only copy
-    // that starts with the logon and goes when the run ends.
-    if (options.parDelete && !writeWholeFile(ParFile, parameterFileBytes(lines)))
-        throw std::runtime_error(
-            QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(ParFile).toStdString());
-    const QString runFile = writeRunFile(lines);
-    const QString commandLine = toolCommandLine(options.program, runFile);
-
-    if (options.background) {
-        // The host deletes the run's file when the tool ends (keep flag 0).
-        handToHost([&] { hostRunExport(commandLine, runFile, LogFile, false, options.logDelete); }, runFile);
-        return;
-    }
-    runForeground(commandLine, runFile);
-}
-
-void TfrmMainExp::afterForegroundRun()
-{
-    if (!cbxLogDelete->isChecked()) QFile::remove(LogFile);
+    runClassicTool(dumpFile, lines, options, &hostRunExport);
 }
 
 void showExportWizard()

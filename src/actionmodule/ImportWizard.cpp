@@ -767,30 +767,7 @@ void TfrmMainImp::runImport()
     for (int r = 1; r < TablesGrid->RowCount(); ++r)
         tables << TablesGrid->Cells(0, r);
     const QStringList lines = importParameterLines(FMode, dumpFile, options, users, tables);
-    LogFile = exportLogFile(dumpFile);
-    ParFile = exportParameterFile(dumpFile);
-
-    if (options.parDelete) RenameToBackup(ParFile);
-    if (options.logDelete) RenameToBackup(LogFile);
-    // The kept parameter file holds no logon; the tool reads its own owner-only copy
-    // that starts with the logon and goes when the run ends.
-    if (options.parDelete && !writeWholeFile(ParFile, parameterFileBytes(lines)))
-        throw std::runtime_error(
-            QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(ParFile).toStdString());
-    const QString runFile = writeRunFile(lines);
-    const QString commandLine = toolCommandLine(options.program, runFile);
-
-    if (options.background) {
-        // The host deletes the run's file when the tool ends (keep flag 0).
-        handToHost([&] { hostRunImport(commandLine, runFile, LogFile, false, options.logDelete); }, runFile);
-        return;
-    }
-    runForeground(commandLine, runFile);
-}
-
-void TfrmMainImp::afterForegroundRun()
-{
-    if (!cbxLogDelete->isChecked()) QFile::remove(LogFile);
+    runClassicTool(dumpFile, lines, options, &hostRunImport);
 }
 
 bool TfrmMainImp::eventFilter(QObject* watched, QEvent* event)

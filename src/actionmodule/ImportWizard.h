@@ -40,7 +40,6 @@ public:
 
     void OutputStartEvent() override;
 
-    QString LogFile;
     int uCol = -1, uRow = -1, tCol = -1, tRow = -1;
     TDumpInfo DumpInfo;
 
@@ -87,7 +86,6 @@ protected:
     void updateButtons() override;
     void nextOnPage(int page) override;
     void backClicked() override;
-    void afterForegroundRun() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "actionmodule/ExportParameters.h"
 
 #include "components/ConsoleRunner.h"
+#include "core/FileUtils.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -489,7 +490,6 @@ void WizardFrame::runForeground(const QString& commandLine, const QString& runFi
     running_ = false;
     QFile::remove(runFile);
     hostWriteEventLog(0, tag_, toolWord_ + QStringLiteral("が完了しました。"));
-    afterForegroundRun();
     lblTitle->setText(toolWord_ + QStringLiteral("が、終了しました。"));
     lblExplanation->setText(shownText(
         QStringLiteral("ログ・ファイルの内容を確認し、「閉じる」ボタンを押して下さい。\r\n"
@@ -497,6 +497,30 @@ void WizardFrame::runForeground(const QString& commandLine, const QString& runFi
     btnNext->setEnabled(true);
     btnCancel->setEnabled(true);
     if (closeAfterRun_) reject();
+}
+
+void WizardFrame::runClassicTool(const QString& dumpFile, const QStringList& lines,
+                                 const ClassicToolOptions& options,
+                                 bool (*hostRun)(const QString&, const QString&, const QString&, bool, bool))
+{
+    LogFile = exportLogFile(dumpFile);
+    ParFile = exportParameterFile(dumpFile);
+    if (options.parDelete) RenameToBackup(ParFile);
+    if (options.logDelete) RenameToBackup(LogFile);
+    // The kept parameter file holds no logon; the tool reads its own owner-only copy
+    // that starts with the logon and goes when the run ends.
+    if (options.parDelete && !writeWholeFile(ParFile, parameterFileBytes(lines)))
+        throw std::runtime_error(
+            QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(ParFile).toStdString());
+    const QString runFile = writeRunFile(lines);
+    const QString commandLine = toolCommandLine(options.program, runFile);
+    if (options.background) {
+        // The host deletes the run's file when the tool ends (keep flag 0).
+        handToHost([&] { hostRun(commandLine, runFile, LogFile, false, options.logDelete); }, runFile);
+        return;
+    }
+    runForeground(commandLine, runFile);
+    if (!options.logDelete) QFile::remove(LogFile);
 }
 
 void WizardFrame::AnnounceBackgroundRun()

@@ -69,7 +69,7 @@ public:
 
     int FMode = 2;
     QStringList AllObjectList;
-    QString ParFile;
+    QString ParFile, LogFile;
 
     // The controls, named as in the form.
     QStackedWidget* PageControl = nullptr;
@@ -105,8 +105,6 @@ protected:
     virtual void updateButtons() = 0;
     virtual void nextOnPage(int page) = 0;
     virtual void backClicked() = 0;
-    // Extra work of the foreground run's end (files not kept).
-    virtual void afterForegroundRun() {}
     // The first showing: settings and lists read when the wizard is shown.
     virtual void formShow() {}
 
@@ -141,6 +139,13 @@ protected:
     void handToHost(const std::function<void()>& call, const QString& runFile);
     // The foreground run on page 4; the run's file goes when it ends.
     void runForeground(const QString& commandLine, const QString& runFile);
+    // A classic tool's run for the dump file: the backups of the parameter and log files
+    // that are kept, the kept parameter file (without the logon), then the run through
+    // the host (hostRun, when the background box is checked) or on page 4, after which a
+    // log file not kept goes.
+    void runClassicTool(const QString& dumpFile, const QStringList& lines, const ClassicToolOptions& options,
+                        bool (*hostRun)(const QString& commandLine, const QString& parameterFile,
+                                        const QString& logFile, bool keepParameterFile, bool keepLogFile));
 
     void showEvent(QShowEvent* event) override;
     void reject() override;
