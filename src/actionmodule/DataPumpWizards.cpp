@@ -239,11 +239,8 @@ void DataPumpWizard::readDirectories(bool withPaths)
     else
         lines << QStringLiteral("  DIRECTORY_NAME") << QStringLiteral("FROM") << QStringLiteral("  DBA_DIRECTORIES");
     lines << QStringLiteral("ORDER BY") << QStringLiteral("  1");
-    QString sql;
-    for (const QString& line : lines)
-        sql += line + QStringLiteral("\r\n");
     QString error;
-    if (hostExecuteSql(sql, error) != 0) {
+    if (hostExecuteSql(joinLines(lines), error) != 0) {
         hostShowMessage(error, 1);
         return;
     }
