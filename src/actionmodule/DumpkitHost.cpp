@@ -87,6 +87,12 @@ QString& exportSettingsPath()
     return path;
 }
 
+QString& importSettingsPath()
+{
+    static QString path;
+    return path;
+}
+
 QString& exportDpSettingsPath()
 {
     static QString path;
@@ -103,6 +109,7 @@ void resetModuleState()
 {
     logon() = LogonCopy();
     exportSettingsPath().clear();
+    importSettingsPath().clear();
     exportDpSettingsPath().clear();
     importDpSettingsPath().clear();
     hostErrorText().clear();

@@ -40,8 +40,10 @@ QString& hostErrorText();
 // Set by the Escape key in any wizard; read and cleared by the foreground run.
 std::atomic<bool>& escapeRequested();
 
-// The settings path (TELO.CFG) of the export wizard, taken from id 4 when it is created.
+// The settings paths (TELO.CFG) of the classic export and import wizards, taken from
+// id 4 when they are created.
 QString& exportSettingsPath();
+QString& importSettingsPath();
 
 // The settings paths of the data-pump export and import wizards.
 QString& exportDpSettingsPath();

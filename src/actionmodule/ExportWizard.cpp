@@ -74,10 +74,7 @@ TfrmMainExp::TfrmMainExp(QWidget* parent)
     }
     if (options.program.isEmpty()) options.program = hostOracleHome() + QStringLiteral("/bin/exp");
     applyOptions(options);
-    cbxBackground->setChecked(options.background);
-    cbxParDelete->setChecked(options.parDelete);
-    cbxLogDelete->setChecked(options.logDelete);
-    InpProgram->setText(options.program);
+    classicFields().applyTrailing(options);
     if (options.allUser) {
         cbxAllUser->setChecked(true);
         allUserClicked();

@@ -109,12 +109,6 @@ private:
 
 } // namespace
 
-QString& importSettingsPath()
-{
-    static QString path;
-    return path;
-}
-
 qint64 GetFileSize64(const QString& path)
 {
     const QFileInfo info(path);
@@ -162,10 +156,7 @@ TfrmMainImp::TfrmMainImp(QWidget* parent)
     }
     if (options.program.isEmpty()) options.program = hostOracleHome() + QStringLiteral("/bin/imp");
     applyOptions(options);
-    cbxBackground->setChecked(options.background);
-    cbxParDelete->setChecked(options.parDelete);
-    cbxLogDelete->setChecked(options.logDelete);
-    InpProgram->setText(options.program);
+    classicFields().applyTrailing(options);
     QStringList users;
     GetUserList(users);
     TargetUsers() = users;

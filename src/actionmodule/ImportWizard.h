@@ -23,8 +23,6 @@ namespace zelvar::dumpkit {
 
 struct ImportOptions;
 
-// The settings path (TELO.CFG) of the import wizard, taken from id 4 when it is created.
-QString& importSettingsPath();
 
 // The file's size in bytes from its directory entry; -1 when there is no such file.
 qint64 GetFileSize64(const QString& path);

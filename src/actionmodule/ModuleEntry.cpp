@@ -84,7 +84,6 @@ void displayMessageImportDp()
 void moduleUnload()
 {
     resetModuleState();
-    importSettingsPath().clear();
     clearCallbackSlots();
 }
 

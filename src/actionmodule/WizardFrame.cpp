@@ -101,6 +101,14 @@ void ClassicOptionFields::apply(const ClassicToolOptions& o) const
     constraints->setChecked(o.constraints);
 }
 
+void ClassicOptionFields::applyTrailing(const ClassicToolOptions& o) const
+{
+    background->setChecked(o.background);
+    parDelete->setChecked(o.parDelete);
+    logDelete->setChecked(o.logDelete);
+    program->setText(o.program);
+}
+
 void ClassicOptionFields::readLeading(ClassicToolOptions& o) const
 {
     o.buffer = buffer->text();

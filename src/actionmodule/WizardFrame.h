@@ -39,8 +39,10 @@ struct ClassicOptionFields {
     QCheckBox *grants, *indexes, *rows, *constraints;
     QCheckBox *background, *parDelete, *logDelete;
     QLineEdit* program;
-    // Buffer to Constraints into the fields.
+    // Buffer to Constraints into the fields (what "既定値に戻す" restores).
     void apply(const ClassicToolOptions& options) const;
+    // Background to Program into the fields.
+    void applyTrailing(const ClassicToolOptions& options) const;
     // The fields' values: Buffer to Constraints, then Background to Program.
     void readLeading(ClassicToolOptions& options) const;
     void readTrailing(ClassicToolOptions& options) const;
