@@ -26,7 +26,8 @@ int makeDump(const QString& path, qint64 bytes)
     out.write(QByteArray("\x03\x03iEXPORT:V10.02.01\nDSYSTEM\nRENTIRE\n", 35));
     std::mt19937 rng(7);
     QByteArray rows(1 << 20, '\0');
-    // Binary row data: a line feed now and then, as in real row data.
+    // Binary row data: the random bytes hold a line feed about every 250 bytes, and one
+    // more is set every 200 to 2,000 bytes, as in real row data.
     for (char& c : rows)
         c = char(rng() % 251 + 1);
     for (qsizetype i = 0; i < rows.size(); i += 200 + qsizetype(rng() % 1800))

@@ -7,9 +7,6 @@
 
 namespace zelvar::dumpkit {
 
-namespace {
-
-// The statement as sent: every line followed by CR LF.
 QString joinLines(const QStringList& lines)
 {
     QString text;
@@ -17,6 +14,8 @@ QString joinLines(const QStringList& lines)
         text += line + QStringLiteral("\r\n");
     return text;
 }
+
+namespace {
 
 // Runs the query and hands every row to the reader. A failure of the statement or of
 // a row step is written to the event log under the tag; false then.

@@ -17,6 +17,8 @@ QString FileDirOrHostDir(const QString& path);
 // and " AS SYSOPER" for a SYSOPER connect mode.
 QString BuildLogonString(const QString& user, const QString& password, const QString& server,
                          const QString& connectMode = QString());
+// The statement as sent to the host: every line followed by CR LF.
+QString joinLines(const QStringList& lines);
 // A value for a quoted SQL literal: its single quotes doubled.
 QString quoteSqlValue(const QString& value);
 

@@ -28,18 +28,8 @@ namespace zelvar::dumpkit {
 
 namespace {
 
-const QString kPage4Text = QStringLiteral("実行結果が、逐次下に表示されています。尚、実行中は画面を閉じないで下さい。\r\n"
-                                          "処理を中断する場合は「Esc」ボタンを押して下さい。");
 const QString kDataPumpDir = QStringLiteral("DATA_PUMP_DIR");
 const QString kRestriction = QStringLiteral("・ ユーザー指定の場合、ログオンしているスキーマーのみとなります。");
-
-QLabel* hintLabel(const QString& s, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setWordWrap(true);
-    l->setIndent(24);
-    return l;
-}
 
 QLabel* label(const QString& s, QWidget* parent, const char* name = nullptr)
 {
@@ -121,7 +111,7 @@ QWidget* DataPumpWizard::buildModePage()
         (*buttons[i])->setObjectName(QLatin1String(names[i]));
         group->addButton(*buttons[i], i + 1);
         v->addWidget(*buttons[i]);
-        QLabel* hint = hintLabel(texts_.modeHints[i], gbxMode);
+        QLabel* hint = buildHintLabel(texts_.modeHints[i], gbxMode);
         if (i == 0) lblFullHint = hint;
         v->addWidget(hint);
         v->addSpacing(6);
@@ -236,7 +226,7 @@ void DataPumpWizard::addRunRows(QVBoxLayout* layout, QWidget* page)
     InpNlsLang = new QLineEdit(page);
     InpNlsLang->setObjectName(QStringLiteral("InpNlsLang"));
     InpNlsLang->setVisible(false);
-    addProgramRows(layout, page);
+    addProgramRows(layout, page, QStringLiteral("Ｅｘｐｏｒｔユーティリティの設定"));
     layout->addStretch(1);
 }
 
@@ -249,11 +239,8 @@ void DataPumpWizard::readDirectories(bool withPaths)
     else
         lines << QStringLiteral("  DIRECTORY_NAME") << QStringLiteral("FROM") << QStringLiteral("  DBA_DIRECTORIES");
     lines << QStringLiteral("ORDER BY") << QStringLiteral("  1");
-    QString sql;
-    for (const QString& line : lines)
-        sql += line + QStringLiteral("\r\n");
     QString error;
-    if (hostExecuteSql(sql, error) != 0) {
+    if (hostExecuteSql(joinLines(lines), error) != 0) {
         hostShowMessage(error, 1);
         return;
     }
@@ -282,8 +269,7 @@ void DataPumpWizard::selectStoredDirectory(QComboBox* combo, const QString& stor
 
 WizardFrame::PageText DataPumpWizard::pageText(int page) const
 {
-    if (page == 4) return {texts_.pages[3][0], kPage4Text};
-    const int i = qBound(1, page, 3) - 1;
+    const int i = qBound(1, page, 4) - 1;
     return {texts_.pages[i][0], texts_.pages[i][1]};
 }
 

@@ -34,6 +34,57 @@ bool holdsWords(const char* line, size_t kept)
     return false;
 }
 
+using Bytes16 = char __attribute__((vector_size(16)));
+using Bytes32 = char __attribute__((vector_size(32)));
+
+// Whether the 64 bytes from p hold "CO" or "CR" (reads up to p + 64), compared a vector
+// of Bytes at a time.
+template <class Bytes> [[gnu::always_inline]] inline bool holdsPairs(const char* p)
+{
+    constexpr int Width = int(sizeof(Bytes));
+    decltype(Bytes{} == Bytes{}) pairs{};
+#pragma GCC unroll 4
+    for (int k = 0; k < 64; k += Width) {
+        Bytes a, b;
+        std::memcpy(&a, p + k, Width);
+        std::memcpy(&b, p + k + 1, Width);
+        pairs |= (a == 'C') & ((b == 'O') | (b == 'R'));
+    }
+    uint64_t words[Width / 8];
+    std::memcpy(words, &pairs, Width);
+    uint64_t any = 0;
+    for (uint64_t w : words)
+        any |= w;
+    return any != 0;
+}
+
+// The first of the 64-byte steps from p (reading up to lastFeed at most) whose bytes
+// hold "CO" or "CR" somewhere, else the step where fewer than 64 bytes are left.
+const char* skipPlainBytes16(const char* p, const char* lastFeed)
+{
+    while (lastFeed - p >= 64 && !holdsPairs<Bytes16>(p))
+        p += 64;
+    return p;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) const char* skipPlainBytes32(const char* p, const char* lastFeed)
+{
+    while (lastFeed - p >= 64 && !holdsPairs<Bytes32>(p))
+        p += 64;
+    return p;
+}
+#endif
+
+const char* skipPlainBytes(const char* p, const char* lastFeed)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return skipPlainBytes32(p, lastFeed);
+#endif
+    return skipPlainBytes16(p, lastFeed);
+}
+
 QString openErrorText(const QString& fileName)
 {
     return QStringLiteral("ファイル %1 を開けません。").arg(fileName);
@@ -86,29 +137,69 @@ bool DumpLineScanner::feed(const char* data, size_t size, int progress)
 {
     const char* p = data;
     const char* const end = data + size;
-    while (p < end && !aborted_) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    if (aborted_ || p == end) return !aborted_;
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size));
+    if (held_ > 0 || !lf) {
+        // The line that earlier pieces began, or one that goes on beyond this piece:
+        // keep what its first characters need, and examine it once it is complete.
         const size_t length = size_t((lf ? lf : end) - p);
-        if (!lf) {
-            // The line goes on in the next piece: keep what its first characters need.
-            const size_t take = std::min(length, kKeptLineBytes - held_);
-            std::memcpy(line_ + held_, p, take);
-            held_ += take;
-            break;
-        }
-        if (held_ == 0) {
-            examine(p, length, progress);
-        } else {
-            const size_t take = std::min(length, kKeptLineBytes - held_);
-            std::memcpy(line_ + held_, p, take);
-            const size_t whole = held_ + length;
-            held_ += take;
-            examine(line_, whole, progress);
-            held_ = 0;
-        }
+        const size_t take = std::min(length, kKeptLineBytes - held_);
+        std::memcpy(line_ + held_, p, take);
+        const size_t whole = held_ + length;
+        held_ += take;
+        if (!lf) return true;
+        examine(line_, whole, progress);
+        held_ = 0;
         p = lf + 1;
+        if (aborted_) return false;
     }
-    return !aborted_;
+    // The complete lines of the piece, then the start of a line that goes on.
+    const auto* last = static_cast<const char*>(memrchr(p, '\n', size_t(end - p)));
+    if (last) {
+        examineLines(p, last, progress);
+        if (aborted_) return false;
+        p = last + 1;
+    }
+    held_ = std::min(size_t(end - p), kKeptLineBytes);
+    std::memcpy(line_, p, held_);
+    return true;
+}
+
+// The lines from `from` (a line start) to the line feed at `lastFeed`. Only a line whose
+// kept bytes hold one of the words needs examining: the places where "CO" or "CR"
+// stands are looked for 64 bytes at a time, and only there are the words compared and
+// the line's bounds found.
+void DumpLineScanner::examineLines(const char* from, const char* lastFeed, int progress)
+{
+    const char* p = from;
+    while (p < lastFeed) {
+        p = skipPlainBytes(p, lastFeed);
+        const char* word = nullptr;
+        for (const char* const stop = p + std::min<std::ptrdiff_t>(64, lastFeed - 1 - p); p < stop; ++p) {
+            if (p[0] == 'C' && (p[1] == 'O' || p[1] == 'R')) {
+                word = p;
+                break;
+            }
+        }
+        if (!word) {
+            if (p >= lastFeed - 1) return;
+            continue;
+        }
+        p = word + 1;
+        const size_t room = size_t(lastFeed - word);
+        const bool connect = room >= 8 && std::memcmp(word, "CONNECT ", 8) == 0;
+        if (!connect && !(room >= 12 && std::memcmp(word, "CREATE TABLE", 12) == 0)) continue;
+        // The start of the word's line, looked for only as far back as the kept bytes
+        // can hold the word.
+        const char* limit = word - std::min(size_t(word - from), kKeptLineBytes - 12);
+        const auto* feed = static_cast<const char*>(memrchr(limit, '\n', size_t(word - limit)));
+        const char* start = feed ? feed + 1 : limit == from ? from : nullptr;
+        if (!start || (connect && start != word)) continue;
+        const auto* lineEnd = static_cast<const char*>(std::memchr(word, '\n', room + 1));
+        examine(start, size_t(lineEnd - start), progress);
+        if (aborted_) return;
+        p = lineEnd + 1;
+    }
 }
 
 // `size` is the line's whole length; the bytes beyond kKeptLineBytes are not there.

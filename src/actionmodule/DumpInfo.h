@@ -7,7 +7,8 @@
 // The scan reads the file once in large blocks. Of every line it keeps only the bytes
 // that its first 80 characters can take, so a line without a line feed costs no more
 // memory than a short one, and it decodes a line only when those bytes hold one of the
-// words it looks for.
+// words it looks for. Within a block it looks at a line only where "CO" or "CR" stands,
+// found many bytes at a time.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,7 @@ public:
     TTableFoundEvent OnTableFound;
 
 private:
+    void examineLines(const char* from, const char* lastFeed, int progress);
     void examine(const char* line, size_t size, int progress);
 
     QString schema_;

@@ -87,6 +87,12 @@ QString& exportSettingsPath()
     return path;
 }
 
+QString& importSettingsPath()
+{
+    static QString path;
+    return path;
+}
+
 QString& exportDpSettingsPath()
 {
     static QString path;
@@ -103,6 +109,7 @@ void resetModuleState()
 {
     logon() = LogonCopy();
     exportSettingsPath().clear();
+    importSettingsPath().clear();
     exportDpSettingsPath().clear();
     importDpSettingsPath().clear();
     hostErrorText().clear();
@@ -189,14 +196,30 @@ QString hostOracleHome()
     return f ? fromHost(f()) : QString();
 }
 
-bool hostRunExport(const QString& commandLine, const QString& parameterFile, const QString& logFile,
-                   bool keepParameterFile, bool keepLogFile)
+namespace {
+
+bool runClassic(int32_t id, const QString& commandLine, const QString& parameterFile, const QString& logFile,
+                bool keepParameterFile, bool keepLogFile)
 {
-    auto f = slotAs<TCbRunClassic>(cbRunExport);
+    auto f = slotAs<TCbRunClassic>(id);
     if (!f) return false;
     f(DumpkitActionId, toHost(commandLine), toHost(parameterFile), toHost(logFile),
       keepParameterFile ? -1 : 0, keepLogFile ? -1 : 0);
     return true;
+}
+
+} // namespace
+
+bool hostRunExport(const QString& commandLine, const QString& parameterFile, const QString& logFile,
+                   bool keepParameterFile, bool keepLogFile)
+{
+    return runClassic(cbRunExport, commandLine, parameterFile, logFile, keepParameterFile, keepLogFile);
+}
+
+bool hostRunImport(const QString& commandLine, const QString& parameterFile, const QString& logFile,
+                   bool keepParameterFile, bool keepLogFile)
+{
+    return runClassic(cbRunImport, commandLine, parameterFile, logFile, keepParameterFile, keepLogFile);
 }
 
 namespace {

@@ -40,8 +40,10 @@ QString& hostErrorText();
 // Set by the Escape key in any wizard; read and cleared by the foreground run.
 std::atomic<bool>& escapeRequested();
 
-// The settings path (TELO.CFG) of the export wizard, taken from id 4 when it is created.
+// The settings paths (TELO.CFG) of the classic export and import wizards, taken from
+// id 4 when they are created.
 QString& exportSettingsPath();
+QString& importSettingsPath();
 
 // The settings paths of the data-pump export and import wizards.
 QString& exportDpSettingsPath();
@@ -69,6 +71,9 @@ QString hostFieldText(int index); // id 68
 QString hostOracleHome();         // id 92
 // Id 198: false when the slot is empty (nothing was asked of the host).
 bool hostRunExport(const QString& commandLine, const QString& parameterFile, const QString& logFile,
+                   bool keepParameterFile, bool keepLogFile);
+// The same through id 197 for the classic import tool.
+bool hostRunImport(const QString& commandLine, const QString& parameterFile, const QString& logFile,
                    bool keepParameterFile, bool keepLogFile);
 // Ids 199 and 200: false when the slot is empty.
 bool hostRunExportDp(const QString& commandLine, const QString& parameterFile, bool keepParameterFile);

@@ -42,18 +42,8 @@ const RawPageText kPages[4] = {
     {u"データの出力を開始します。",
      u"データベースの内容を、ファイルに出力します。\r\n"
      u"出力ファイル、接続ユーザー、出力オプション等を指定し「完了」ボタンを押して下さい。"},
-    {u"エクスポートを実行しています。",
-     u"実行結果が、逐次下に表示されています。尚、実行中は画面を閉じないで下さい。\r\n"
-     u"処理を中断する場合は「Esc」ボタンを押して下さい。"},
+    {u"エクスポートを実行しています。", u""},
 };
-
-QLabel* hintLabel(const QString& s, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setWordWrap(true);
-    l->setIndent(24);
-    return l;
-}
 
 } // namespace
 
@@ -84,10 +74,7 @@ TfrmMainExp::TfrmMainExp(QWidget* parent)
     }
     if (options.program.isEmpty()) options.program = hostOracleHome() + QStringLiteral("/bin/exp");
     applyOptions(options);
-    cbxBackground->setChecked(options.background);
-    cbxParDelete->setChecked(options.parDelete);
-    cbxLogDelete->setChecked(options.logDelete);
-    InpProgram->setText(options.program);
+    classicFields().applyTrailing(options);
     if (options.allUser) {
         cbxAllUser->setChecked(true);
         allUserClicked();
@@ -123,7 +110,7 @@ QWidget* TfrmMainExp::buildModePage()
         (*m.button)->setObjectName(QLatin1String(m.name));
         group->addButton(*m.button, m.tag);
         v->addWidget(*m.button);
-        v->addWidget(hintLabel(m.hint, gbxMode));
+        v->addWidget(buildHintLabel(m.hint, gbxMode));
         v->addSpacing(8);
     }
     v->addStretch(1);
@@ -232,7 +219,7 @@ QWidget* TfrmMainExp::buildOptionPage()
     runRow->addStretch(1);
     layout->addLayout(runRow);
 
-    addProgramRows(layout, page);
+    addProgramRows(layout, page, QStringLiteral("Ｅｘｐｏｒｔユーティリティの設定"));
     layout->addStretch(1);
 
     connect(InpDmpFile, &QLineEdit::textChanged, this,
@@ -421,31 +408,8 @@ void TfrmMainExp::runExport()
     for (int i = 0; i < lbxSelObject->count(); ++i)
         selected << lbxSelObject->item(i)->text();
     const QStringList lines = exportParameterLines(FMode, dumpFile, options, selected);
-    LogFile = exportLogFile(dumpFile);
-    ParFile = exportParameterFile(dumpFile);
-
     RenameToBackup(dumpFile);
-    if (options.parDelete) RenameToBackup(ParFile);
-    if (options.logDelete) RenameToBackup(LogFile);
-    // The kept parameter file holds no logon; the tool reads its own owner-only copy
-    // that starts with the logon and goes when the run ends.
-    if (options.parDelete && !writeWholeFile(ParFile, parameterFileBytes(lines)))
-        throw std::runtime_error(
-            QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(ParFile).toStdString());
-    const QString runFile = writeRunFile(lines);
-    const QString commandLine = toolCommandLine(options.program, runFile);
-
-    if (options.background) {
-        // The host deletes the run's file when the tool ends (keep flag 0).
-        handToHost([&] { hostRunExport(commandLine, runFile, LogFile, false, options.logDelete); }, runFile);
-        return;
-    }
-    runForeground(commandLine, runFile);
-}
-
-void TfrmMainExp::afterForegroundRun()
-{
-    if (!cbxLogDelete->isChecked()) QFile::remove(LogFile);
+    runClassicTool(dumpFile, lines, options, &hostRunExport);
 }
 
 void showExportWizard()

@@ -30,7 +30,6 @@ public:
 
     void OutputStartEvent() override;
 
-    QString LogFile;
 
     // The controls, named as in the form (the frame's are in WizardFrame).
     QRadioButton *rbFull = nullptr, *rbOwner = nullptr, *rbTable = nullptr;
@@ -54,7 +53,6 @@ protected:
     void updateButtons() override;
     void nextOnPage(int page) override;
     void backClicked() override;
-    void afterForegroundRun() override;
 
 private:
     QWidget* buildModePage();

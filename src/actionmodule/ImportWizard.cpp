@@ -7,7 +7,6 @@
 #include "actionmodule/ImportParameters.h"
 #include "actionmodule/WizardFrame.h"
 
-#include "components/ConsoleRunner.h"
 #include "core/FileUtils.h"
 #include "grid/Wextable.h"
 #include "platform/DateTime.h"
@@ -15,10 +14,8 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,14 +28,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStackedWidget>
-#include <QStyle>
 #include <QStyledItemDelegate>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace zelvar::dumpkit {
@@ -47,12 +40,12 @@ namespace {
 
 const QString kTag = QStringLiteral("IMPORT");
 
-struct PageText {
+struct PageTexts {
     const char16_t* title;
     const char16_t* explanation;
 };
 
-const PageText kPages[4] = {
+const PageTexts kPages[4] = {
     {u"処理の選択",
      u"インポート(Import)は、Oracleデータベースのユーティリティです。\r\n"
      u"エクスポート・ユーティリティで作成されたダンプファイルから、データ・オブジェクトをデータベースに"
@@ -63,34 +56,12 @@ const PageText kPages[4] = {
                             u"して下さい。"},
     {u"インポートを開始します｡", u"ダンプ・ファイルの内容を、データベースにインポートします。\r\n"
                                  u"接続ユーザー、出力オプション等を指定し「完了」ボタンを押して下さい。"},
-    {u"インポートを実行しています。",
-     u"実行結果が、逐次下に表示されています。尚、実行中は画面を閉じないで下さい。\r\n"
-     u"処理を中断する場合は「Esc」ボタンを押して下さい。"},
+    {u"インポートを実行しています。", u""},
 };
 
 QString text(const char16_t* s)
 {
     return QString::fromUtf16(s);
-}
-
-QString shown(const QString& s)
-{
-    QString t = s;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return t;
-}
-
-void outputProc(void* obj, const QString& chunk)
-{
-    static_cast<TfrmMainImp*>(obj)->AppendLog(chunk);
-}
-
-QLabel* hintLabel(const QString& s, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setWordWrap(true);
-    l->setIndent(24);
-    return l;
 }
 
 QString notSet(const QString& field)
@@ -138,12 +109,6 @@ private:
 
 } // namespace
 
-QString& importSettingsPath()
-{
-    static QString path;
-    return path;
-}
-
 qint64 GetFileSize64(const QString& path)
 {
     const QFileInfo info(path);
@@ -164,44 +129,18 @@ QPointer<TfrmMainImp>& TfrmMainImp::instance()
     return open;
 }
 
-TfrmMainImp::TfrmMainImp(QWidget* parent) : QDialog(parent)
+TfrmMainImp::TfrmMainImp(QWidget* parent)
+    : WizardFrame(QStringLiteral("frmMainImp"), QStringLiteral("インポート"), QStringLiteral("インポート"), kTag,
+                  114, false, parent)
 {
-    setObjectName(QStringLiteral("frmMainImp"));
-    setWindowTitle(QStringLiteral("インポート"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-
-    QWidget* header = buildWizardHeader(this, lblTitle, lblExplanation, 64);
-
-    PageControl = new QStackedWidget(this);
-    PageControl->addWidget(buildModePage());
-    PageControl->addWidget(buildObjectPage());
-    PageControl->addWidget(buildOptionPage());
-    PageControl->addWidget(buildLogPage());
-
+    lblExplanation->setMinimumHeight(64);
+    addPages(buildModePage(), buildObjectPage(), buildOptionPage());
     btnDumpView = new QPushButton(QStringLiteral("ダンプ・ファイルから参照 ... "), this);
     btnDumpView->setObjectName(QStringLiteral("btnDumpView"));
-    buildWizardButtons(this, btnBack, btnNext, btnCancel, btnHelp);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnDumpView);
-    buttons->addStretch(1);
-    for (QPushButton* b : {btnBack, btnNext, btnCancel, btnHelp})
-        buttons->addWidget(b);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(header);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 0, 8, 0);
-    body->addWidget(PageControl, 1);
-    body->addLayout(buttons);
-    layout->addLayout(body, 1);
-    resize(720, 600);
-
-    connect(btnBack, &QPushButton::clicked, this, [this] { backClicked(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { nextClicked(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnHelp, &QPushButton::clicked, this, [] { hostShowHelp(114); });
+    btnDumpView->setVisible(false);
+    addLeadingButton(btnDumpView);
     connect(btnDumpView, &QPushButton::clicked, this, [this] { dumpViewClicked(); });
+    resize(720, 600);
 
     // FormCreate: page 1, the user mode, the logon, the settings and the target users.
     FMode = ImportUsers;
@@ -217,21 +156,11 @@ TfrmMainImp::TfrmMainImp(QWidget* parent) : QDialog(parent)
     }
     if (options.program.isEmpty()) options.program = hostOracleHome() + QStringLiteral("/bin/imp");
     applyOptions(options);
-    cbxBackground->setChecked(options.background);
-    cbxParDelete->setChecked(options.parDelete);
-    cbxLogDelete->setChecked(options.logDelete);
-    InpProgram->setText(options.program);
+    classicFields().applyTrailing(options);
     QStringList users;
     GetUserList(users);
     TargetUsers() = users;
-    PageControl->setCurrentIndex(0);
-    pageChanged();
-    qApp->installEventFilter(this);
-}
-
-TfrmMainImp::~TfrmMainImp()
-{
-    if (qApp) qApp->removeEventFilter(this);
+    showPage(1);
 }
 
 QWidget* TfrmMainImp::buildModePage()
@@ -261,7 +190,7 @@ QWidget* TfrmMainImp::buildModePage()
         (*m.button)->setObjectName(QLatin1String(m.name));
         group->addButton(*m.button, m.tag);
         v->addWidget(*m.button);
-        v->addWidget(hintLabel(m.hint, gbxMode));
+        v->addWidget(buildHintLabel(m.hint, gbxMode));
         v->addSpacing(8);
     }
     v->addStretch(1);
@@ -387,9 +316,7 @@ QWidget* TfrmMainImp::buildObjectPage()
     UserMenu = makeMenu(UserGrid, &AddUser1, &DelUser1, &ClearUser1, "User1");
     TablesMenu = makeMenu(TablesGrid, &AddTables1, &DelTables1, &ClearTables1, "Tables1");
 
-    connect(InpDmpFile, &QLineEdit::textChanged, this, [this](const QString& s) {
-        if (currentPage() == 2) btnNext->setEnabled(!s.isEmpty());
-    });
+    connect(InpDmpFile, &QLineEdit::textChanged, this, [this] { updateButtons(); });
     // Enter moves on like Tab (see eventFilter); leaving the field shows the header.
     InpDmpFile->installEventFilter(this);
     connect(btnDumpFile, &QPushButton::clicked, this, [this] { dumpFileClicked(); });
@@ -403,30 +330,7 @@ QWidget* TfrmMainImp::buildOptionPage()
     auto* layout = new QVBoxLayout(page);
     layout->setSpacing(4);
 
-    auto* gbxUser = new QGroupBox(QStringLiteral(" 接続ユーザの指定(&U) "), page);
-    gbxUser->setObjectName(QStringLiteral("gbxUser"));
-    rbLogonUser = new QRadioButton(QStringLiteral("ログオン・ユーザ"), gbxUser);
-    rbLogonUser->setObjectName(QStringLiteral("rbLogonUser"));
-    rbLogonUser->setChecked(true);
-    rbUserSpecify = new QRadioButton(QStringLiteral("ユーザを指定"), gbxUser);
-    rbUserSpecify->setObjectName(QStringLiteral("rbUserSpecify"));
-    InpUser = new QLineEdit(gbxUser);
-    InpUser->setObjectName(QStringLiteral("InpUser"));
-    InpPass = new QLineEdit(gbxUser);
-    InpPass->setObjectName(QStringLiteral("InpPass"));
-    InpPass->setEchoMode(QLineEdit::Password);
-    InpUser->setEnabled(false);
-    InpPass->setEnabled(false);
-    auto* userGrid = new QGridLayout(gbxUser);
-    userGrid->addWidget(rbLogonUser, 0, 0);
-    userGrid->addWidget(rbUserSpecify, 0, 1);
-    userGrid->addWidget(new QLabel(QStringLiteral("ユーザＩＤ："), gbxUser), 1, 0);
-    userGrid->addWidget(InpUser, 1, 1);
-    userGrid->addWidget(new QLabel(QStringLiteral("パスワード："), gbxUser), 1, 2);
-    userGrid->addWidget(InpPass, 1, 3);
-    layout->addWidget(gbxUser);
-    connect(rbLogonUser, &QRadioButton::clicked, this, [this] { userChoiceClicked(); });
-    connect(rbUserSpecify, &QRadioButton::clicked, this, [this] { userChoiceClicked(); });
+    layout->addWidget(buildUserGroup(page));
 
     auto* gbxOption = new QGroupBox(QStringLiteral(" オプションの指定(&P) "), page);
     gbxOption->setObjectName(QStringLiteral("gbxOption"));
@@ -520,37 +424,11 @@ QWidget* TfrmMainImp::buildOptionPage()
     runRow->addStretch(1);
     layout->addLayout(runRow);
 
-    layout->addWidget(new QLabel(QStringLiteral("Ｉｍｐｏｒｔユーティリティの設定"), page));
-    auto* programRow = new QHBoxLayout;
-    InpProgram = new QLineEdit(page);
-    InpProgram->setObjectName(QStringLiteral("InpProgram"));
-    btnProgram = new QPushButton(QStringLiteral("参照... "), page);
-    btnProgram->setObjectName(QStringLiteral("btnProgram"));
-    btnProgram->setToolTip(QStringLiteral("参照"));
-    programRow->addWidget(new QLabel(QStringLiteral("プログラム名："), page));
-    programRow->addWidget(InpProgram, 1);
-    programRow->addWidget(btnProgram);
-    layout->addLayout(programRow);
+    addProgramRows(layout, page, QStringLiteral("Ｉｍｐｏｒｔユーティリティの設定"));
     layout->addStretch(1);
 
     connect(btnInit, &QPushButton::clicked, this, [this] { applyOptions(ImportOptions()); });
     connect(btnIndexFile, &QPushButton::clicked, this, [this] { indexFileClicked(); });
-    connect(btnProgram, &QPushButton::clicked, this, [this] { programClicked(); });
-    return page;
-}
-
-QWidget* TfrmMainImp::buildLogPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tabLog"));
-    LogText = new QPlainTextEdit(page);
-    LogText->setObjectName(QStringLiteral("LogText"));
-    LogText->setReadOnly(true);
-    LogText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    LogText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    LogText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(LogText);
     return page;
 }
 
@@ -594,51 +472,28 @@ bool TfrmMainImp::IsUnknownTarget(const QString& cell)
     return !value.isEmpty() && !TargetUsers().contains(value, Qt::CaseSensitive);
 }
 
-void TfrmMainImp::showEvent(QShowEvent* event)
+WizardFrame::PageText TfrmMainImp::pageText(int page) const
 {
-    QDialog::showEvent(event);
-    setWindowTitle(QStringLiteral("インポート - ") + logon().user);
+    return {text(kPages[page - 1].title), text(kPages[page - 1].explanation)};
 }
 
-int TfrmMainImp::currentPage() const
+void TfrmMainImp::pageShown(int page)
 {
-    return PageControl->currentIndex() + 1;
+    // The whole-file mode chooses and checks its dump file on page 2 too, without grids
+    // and without the choice from the dump.
+    const bool objects = FMode != ImportFull;
+    btnDumpView->setVisible(page == 2 && objects);
+    if (page != 2) return;
+    lblUserGrid->setVisible(objects);
+    UserGrid->setVisible(objects);
+    lblTablesGrid->setVisible(FMode == ImportTables);
+    TablesGrid->setVisible(FMode == ImportTables);
+    SetColumnWidths();
 }
 
-void TfrmMainImp::showPage(int tag)
+void TfrmMainImp::updateButtons()
 {
-    PageControl->setCurrentIndex(tag - 1);
-    pageChanged();
-}
-
-void TfrmMainImp::pageChanged()
-{
-    const int page = currentPage();
-    btnDumpView->setVisible(false);
-    lblTitle->setText(text(kPages[page - 1].title));
-    lblExplanation->setText(shown(text(kPages[page - 1].explanation)));
-    btnBack->setVisible(page == 2 || page == 3);
-    btnNext->setText(page <= 2   ? QStringLiteral("次へ(&N) >")
-                     : page == 3 ? QStringLiteral("完了")
-                                 : QStringLiteral("ログの印刷(&P)"));
-    if (page == 4) {
-        btnCancel->setText(QStringLiteral("閉じる(&C)"));
-        LogText->setFocus();
-        return;
-    }
-    if (page == 2) {
-        // The whole-file mode chooses and checks its dump file here too, without grids.
-        const bool objects = FMode != ImportFull;
-        lblUserGrid->setVisible(objects);
-        UserGrid->setVisible(objects);
-        lblTablesGrid->setVisible(FMode == ImportTables);
-        TablesGrid->setVisible(FMode == ImportTables);
-        btnDumpView->setVisible(objects);
-        SetColumnWidths();
-        btnNext->setEnabled(!InpDmpFile->text().isEmpty());
-    } else {
-        btnNext->setEnabled(true);
-    }
+    btnNext->setEnabled(currentPage() != 2 || !InpDmpFile->text().isEmpty());
 }
 
 void TfrmMainImp::modeClicked(int tag)
@@ -659,29 +514,19 @@ void TfrmMainImp::backClicked()
         showPage(2);
 }
 
-void TfrmMainImp::nextClicked()
+void TfrmMainImp::nextOnPage(int page)
 {
-    try {
-        switch (currentPage()) {
-        case 1:
-            showPage(2);
-            InpDmpFile->setFocus();
-            break;
-        case 2:
-            if (checkObjectPage()) showPage(3);
-            break;
-        case 3:
-            runImport();
-            break;
-        case 4:
-            hostPrintPreview(QStringLiteral("インポート・ログの内容"), LogText->toPlainText());
-            break;
-        }
-    } catch (const std::exception& e) {
-        platform::messageBox(QString::fromStdString(e.what()), windowTitle(), platform::MB_ICONERROR, this);
-    } catch (...) {
-        platform::messageBox(QStringLiteral("予期しないエラーが発生しました。"), windowTitle(),
-                             platform::MB_ICONERROR, this);
+    switch (page) {
+    case 1:
+        showPage(2);
+        InpDmpFile->setFocus();
+        break;
+    case 2:
+        if (checkObjectPage()) showPage(3);
+        break;
+    case 3:
+        runImport();
+        break;
     }
 }
 
@@ -787,24 +632,6 @@ void TfrmMainImp::indexFileClicked()
     InpIndexFile->setFocus();
 }
 
-void TfrmMainImp::programClicked()
-{
-    const QString current = InpProgram->text();
-    QFileDialog dialog(this, QStringLiteral("ファイルの参照"), FileDirOrHostDir(current),
-                       QStringLiteral("プログラム (*)"));
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(FileNameOrEmpty(current));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString chosen = dialog.selectedFiles().first();
-    if (QFileInfo::exists(chosen)) {
-        InpProgram->setText(chosen);
-        InpProgram->selectAll();
-    } else {
-        hostShowMessage(notFound(chosen), 2);
-    }
-    InpProgram->setFocus();
-}
-
 void TfrmMainImp::dumpViewClicked()
 {
     const QString path = InpDmpFile->text();
@@ -887,37 +714,17 @@ void TfrmMainImp::gridMenuAboutToShow(TWextable* grid)
     (users ? DelUser1 : DelTables1)->setVisible(onData);
 }
 
-void TfrmMainImp::userChoiceClicked()
-{
-    const bool specify = rbUserSpecify->isChecked();
-    InpUser->setEnabled(specify);
-    InpPass->setEnabled(specify);
-    InpUser->setFocus();
-}
-
 bool TfrmMainImp::validate()
 {
-    struct Field {
-        QLineEdit* edit;
-        QString name;
-        bool checked;
-    };
-    const Field fields[] = {
-        {InpDmpFile, QStringLiteral("出力ファイル"), true},
-        {InpUser, QStringLiteral("ユーザＩＤ"), rbUserSpecify->isChecked()},
-        {InpPass, QStringLiteral("パスワード"), rbUserSpecify->isChecked()},
+    const bool specify = rbUserSpecify->isChecked();
+    return validateFields({
+        {InpDmpFile, QStringLiteral("出力ファイル"), true, 2},
+        {InpUser, QStringLiteral("ユーザＩＤ"), specify},
+        {InpPass, QStringLiteral("パスワード"), specify},
         {InpBuffer, QStringLiteral("バッファ長"), true},
         {InpRecordLength, QStringLiteral("レコード長"), true},
         {InpProgram, QStringLiteral("プログラム名"), true},
-    };
-    for (const Field& f : fields) {
-        if (!f.checked || !f.edit->text().isEmpty()) continue;
-        hostShowMessage(notSet(f.name), 2);
-        if (f.edit == InpDmpFile) showPage(2);
-        f.edit->setFocus();
-        return false;
-    }
-    return true;
+    });
 }
 
 void TfrmMainImp::OutputStartEvent()
@@ -925,19 +732,6 @@ void TfrmMainImp::OutputStartEvent()
     static const char16_t* const modes[] = {u"(全ファイル)", u"(ユーザー・モード)", u"(表モード)"};
     hostWriteEventLog(0, kTag,
                       QStringLiteral("インポート開始しました。 ") + text(modes[qBound(1, FMode, 3) - 1]));
-}
-
-void TfrmMainImp::AnnounceBackgroundRun()
-{
-    OutputStartEvent();
-    if (!cbxBackground->isChecked()) return;
-    announced_ = true;
-    const QString word = QStringLiteral("インポート");
-    hostShowMessage(
-        QStringLiteral("%1を開始しました。\r\n%2の終了は、［セッション情報］画面で確認することができます。")
-            .arg(word, word),
-        0);
-    done(QDialog::Rejected);
 }
 
 void TfrmMainImp::runImport()
@@ -964,104 +758,11 @@ void TfrmMainImp::runImport()
     for (int r = 1; r < TablesGrid->RowCount(); ++r)
         tables << TablesGrid->Cells(0, r);
     const QStringList lines = importParameterLines(FMode, dumpFile, options, users, tables);
-    LogFile = exportLogFile(dumpFile);
-    ParFile = exportParameterFile(dumpFile);
-
-    if (options.parDelete) RenameToBackup(ParFile);
-    if (options.logDelete) RenameToBackup(LogFile);
-    // The kept parameter file holds no logon; the tool reads its own owner-only copy
-    // that starts with the logon and goes when the run ends.
-    if (options.parDelete && !writeWholeFile(ParFile, parameterFileBytes(lines)))
-        throw std::runtime_error(
-            QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(ParFile).toStdString());
-    const LogonCopy& l = logon();
-    const QString logonString = rbUserSpecify->isChecked()
-                                    ? BuildLogonString(InpUser->text(), InpPass->text(), l.server)
-                                    : BuildLogonString(l.user, l.password, l.server, l.mode);
-    const QString runFile =
-        writePrivateFile(QDir::tempPath(), parameterFileBytes(toolParameterLines(logonString, lines)));
-    if (runFile.isEmpty())
-        throw std::runtime_error(QStringLiteral("パラメータ・ファイルを作成できません。").toStdString());
-    const QString commandLine = toolCommandLine(options.program, runFile);
-
-    if (options.background) {
-        announced_ = false;
-        // Id 197; the host deletes the run's file when the tool ends (keep flag 0).
-        if (auto run = reinterpret_cast<TCbRunClassic>(callbackSlot(cbRunImport))) {
-            const QString log = LogFile;
-            run(DumpkitActionId, reinterpret_cast<const char16_t*>(commandLine.utf16()),
-                reinterpret_cast<const char16_t*>(runFile.utf16()),
-                reinterpret_cast<const char16_t*>(log.utf16()), 0, options.logDelete ? -1 : 0);
-        }
-        // Without an announcement no run was started: its file goes now.
-        if (!announced_) QFile::remove(runFile);
-        showPage(4);
-        return;
-    }
-    runForeground(commandLine, runFile);
-}
-
-void TfrmMainImp::runForeground(const QString& commandLine, const QString& runFile)
-{
-    OutputStartEvent();
-    btnNext->setEnabled(false);
-    btnCancel->setEnabled(false);
-    showPage(4);
-    running_ = true;
-    QStringList words = components::splitToolCommandLine(commandLine);
-    const QString program = words.isEmpty() ? QString() : words.takeFirst();
-    ConsoleAbortOption abort;
-    abort.abortRequested = &escapeRequested();
-    abort.askAbort = [] { return hostConfirm(QStringLiteral("処理を中止しますか?")); };
-    try {
-        RunConsoleProgram(program, words, QByteArray(), &outputProc, this, &abort);
-    } catch (...) {
-        running_ = false;
-        QFile::remove(runFile);
-        throw;
-    }
-    running_ = false;
-    QFile::remove(runFile);
-    hostWriteEventLog(0, kTag, QStringLiteral("インポートが完了しました。"));
-    if (!cbxLogDelete->isChecked()) QFile::remove(LogFile);
-    lblTitle->setText(QStringLiteral("インポートが、終了しました。"));
-    lblExplanation->setText(
-        shown(QStringLiteral("ログ・ファイルの内容を確認し、「閉じる」ボタンを押して下さい。\r\n"
-                             "ログ・ファイルの内容を印刷する場合は、「ログの印刷」ボタンを押して下さい。")));
-    btnNext->setEnabled(true);
-    btnCancel->setEnabled(true);
-    if (closeAfterRun_) reject();
-}
-
-void TfrmMainImp::AppendLog(const QString& chunk)
-{
-    QThread::msleep(5);
-    QCoreApplication::processEvents();
-    if (chunk.isEmpty()) return;
-    QTextCursor cursor = LogText->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    LogText->setTextCursor(cursor);
-    LogText->insertPlainText(chunk);
-}
-
-void TfrmMainImp::reject()
-{
-    if (running_) {
-        closeAfterRun_ = true;
-        return;
-    }
-    QDialog::reject();
+    runClassicTool(dumpFile, lines, options, &hostRunImport);
 }
 
 bool TfrmMainImp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && (w == this || isAncestorOf(w))) {
-            escapeRequested().store(true);
-            return true;
-        }
-    }
     if (watched == InpDmpFile && event->type() == QEvent::KeyPress) {
         // Enter moves to the next control and presses no button of the wizard.
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -1090,17 +791,12 @@ bool TfrmMainImp::eventFilter(QObject* watched, QEvent* event)
             (grid == UserGrid ? uRow : tRow) = row;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return WizardFrame::eventFilter(watched, event);
 }
 
 void showImportWizard()
 {
-    auto* wizard = new TfrmMainImp(nullptr);
-    if (QWidget* over = QApplication::activeWindow())
-        wizard->move(over->frameGeometry().center() - wizard->rect().center());
-    TfrmMainImp::instance() = wizard;
-    wizard->exec();
-    delete wizard;
+    showWizardModal<TfrmMainImp>();
 }
 
 } // namespace zelvar::dumpkit

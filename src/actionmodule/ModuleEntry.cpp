@@ -23,6 +23,15 @@ void showUnhandled(const char* what)
     }
 }
 
+// The background run's announcement on the open wizard of its kind (none: nothing).
+template <class Wizard> void announceBackgroundRun()
+{
+    try {
+        if (Wizard* wizard = Wizard::instance()) wizard->AnnounceBackgroundRun();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 const char16_t* queryStatus(int32_t* actionId)
@@ -54,42 +63,27 @@ int32_t onMenuClick(int32_t command)
 
 void displayMessageExport()
 {
-    try {
-        if (TfrmMainExp* wizard = TfrmMainExp::instance()) wizard->AnnounceBackgroundRun();
-    } catch (...) {
-    }
+    announceBackgroundRun<TfrmMainExp>();
 }
-
-void displayMessageOther() {}
 
 void displayMessageImport()
 {
-    try {
-        if (TfrmMainImp* wizard = TfrmMainImp::instance()) wizard->AnnounceBackgroundRun();
-    } catch (...) {
-    }
+    announceBackgroundRun<TfrmMainImp>();
 }
 
 void displayMessageExportDp()
 {
-    try {
-        if (TfrmMainExpdp* wizard = TfrmMainExpdp::instance()) wizard->AnnounceBackgroundRun();
-    } catch (...) {
-    }
+    announceBackgroundRun<TfrmMainExpdp>();
 }
 
 void displayMessageImportDp()
 {
-    try {
-        if (TfrmMainImpdp* wizard = TfrmMainImpdp::instance()) wizard->AnnounceBackgroundRun();
-    } catch (...) {
-    }
+    announceBackgroundRun<TfrmMainImpdp>();
 }
 
 void moduleUnload()
 {
     resetModuleState();
-    importSettingsPath().clear();
     clearCallbackSlots();
 }
 

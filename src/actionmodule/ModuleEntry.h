@@ -15,8 +15,6 @@ int32_t onMenuClick(int32_t command);
 void displayMessageExport();
 // The background import's announcement on the open import wizard (none: nothing).
 void displayMessageImport();
-// The announcements of the wizards not built yet: no such wizard is ever open.
-void displayMessageOther();
 // The background data-pump runs' announcements on the open wizard of their kind.
 void displayMessageExportDp();
 void displayMessageImportDp();

@@ -5,6 +5,7 @@
 #include "actionmodule/ExportParameters.h"
 
 #include "components/ConsoleRunner.h"
+#include "core/FileUtils.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -68,6 +69,14 @@ QWidget* buildWizardHeader(QWidget* owner, QLabel*& title, QLabel*& explanation,
     return header;
 }
 
+QLabel* buildHintLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setIndent(24);
+    return l;
+}
+
 void buildWizardButtons(QWidget* owner, QPushButton*& back, QPushButton*& next, QPushButton*& cancel,
                         QPushButton*& help)
 {
@@ -90,6 +99,14 @@ void ClassicOptionFields::apply(const ClassicToolOptions& o) const
     indexes->setChecked(o.indexes);
     rows->setChecked(o.rows);
     constraints->setChecked(o.constraints);
+}
+
+void ClassicOptionFields::applyTrailing(const ClassicToolOptions& o) const
+{
+    background->setChecked(o.background);
+    parDelete->setChecked(o.parDelete);
+    logDelete->setChecked(o.logDelete);
+    program->setText(o.program);
 }
 
 void ClassicOptionFields::readLeading(ClassicToolOptions& o) const
@@ -138,6 +155,7 @@ WizardFrame::WizardFrame(const QString& objectName, const QString& caption, cons
 
     buildWizardButtons(this, btnBack, btnNext, btnCancel, btnHelp);
     auto* buttons = new QHBoxLayout;
+    buttonRow_ = buttons;
     buttons->addStretch(1);
     for (QPushButton* b : {btnBack, btnNext, btnCancel, btnHelp})
         buttons->addWidget(b);
@@ -194,6 +212,11 @@ void WizardFrame::addPages(QWidget* modePage, QWidget* objectPage, QWidget* opti
     layout->addWidget(LogText);
     PageControl->addWidget(page);
     PageControl->setCurrentIndex(0);
+}
+
+void WizardFrame::addLeadingButton(QPushButton* button)
+{
+    buttonRow_->insertWidget(0, button);
 }
 
 QWidget* WizardFrame::buildObjectListPage(const QString& selectedCaption)
@@ -298,9 +321,9 @@ QGroupBox* WizardFrame::buildUserGroup(QWidget* parent)
     return gbxUser;
 }
 
-void WizardFrame::addProgramRows(QVBoxLayout* layout, QWidget* parent)
+void WizardFrame::addProgramRows(QVBoxLayout* layout, QWidget* parent, const QString& heading)
 {
-    layout->addWidget(new QLabel(QStringLiteral("Ｅｘｐｏｒｔユーティリティの設定"), parent));
+    layout->addWidget(new QLabel(heading, parent));
     auto* programRow = new QHBoxLayout;
     InpProgram = new QLineEdit(parent);
     InpProgram->setObjectName(QStringLiteral("InpProgram"));
@@ -330,7 +353,10 @@ void WizardFrame::pageChanged()
     const int page = currentPage();
     const PageText t = pageText(page);
     lblTitle->setText(t.title);
-    lblExplanation->setText(shownText(t.explanation));
+    lblExplanation->setText(shownText(
+        page == 4 ? QStringLiteral("実行結果が、逐次下に表示されています。尚、実行中は画面を閉じないで下さい。\r\n"
+                                   "処理を中断する場合は「Esc」ボタンを押して下さい。")
+                  : t.explanation));
     btnBack->setVisible(page == 2 || page == 3);
     btnNext->setText(page <= 2   ? QStringLiteral("次へ(&N) >")
                      : page == 3 ? QStringLiteral("完了")
@@ -419,6 +445,7 @@ bool WizardFrame::validateFields(const QList<Field>& fields)
     for (const Field& f : fields) {
         if (!f.checked || !f.edit->text().isEmpty()) continue;
         hostShowMessage(QStringLiteral("「%1」 が、設定されていません！").arg(f.name), 2);
+        if (f.page > 0 && f.page != currentPage()) showPage(f.page);
         f.edit->setFocus();
         return false;
     }
@@ -471,7 +498,6 @@ void WizardFrame::runForeground(const QString& commandLine, const QString& runFi
     running_ = false;
     QFile::remove(runFile);
     hostWriteEventLog(0, tag_, toolWord_ + QStringLiteral("が完了しました。"));
-    afterForegroundRun();
     lblTitle->setText(toolWord_ + QStringLiteral("が、終了しました。"));
     lblExplanation->setText(shownText(
         QStringLiteral("ログ・ファイルの内容を確認し、「閉じる」ボタンを押して下さい。\r\n"
@@ -479,6 +505,30 @@ void WizardFrame::runForeground(const QString& commandLine, const QString& runFi
     btnNext->setEnabled(true);
     btnCancel->setEnabled(true);
     if (closeAfterRun_) reject();
+}
+
+void WizardFrame::runClassicTool(const QString& dumpFile, const QStringList& lines,
+                                 const ClassicToolOptions& options,
+                                 bool (*hostRun)(const QString&, const QString&, const QString&, bool, bool))
+{
+    LogFile = exportLogFile(dumpFile);
+    ParFile = exportParameterFile(dumpFile);
+    if (options.parDelete) RenameToBackup(ParFile);
+    if (options.logDelete) RenameToBackup(LogFile);
+    // The kept parameter file holds no logon; the tool reads its own owner-only copy
+    // that starts with the logon and goes when the run ends.
+    if (options.parDelete && !writeWholeFile(ParFile, parameterFileBytes(lines)))
+        throw std::runtime_error(
+            QStringLiteral("ファイル ｢%1｣ に書き込めません。").arg(ParFile).toStdString());
+    const QString runFile = writeRunFile(lines);
+    const QString commandLine = toolCommandLine(options.program, runFile);
+    if (options.background) {
+        // The host deletes the run's file when the tool ends (keep flag 0).
+        handToHost([&] { hostRun(commandLine, runFile, LogFile, false, options.logDelete); }, runFile);
+        return;
+    }
+    runForeground(commandLine, runFile);
+    if (!options.logDelete) QFile::remove(LogFile);
 }
 
 void WizardFrame::AnnounceBackgroundRun()

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,6 +27,8 @@ struct ClassicToolOptions;
 // The white header of a wizard: lblTitle, lblExplanation (at least explanationHeight
 // high) and the picture.
 QWidget* buildWizardHeader(QWidget* owner, QLabel*& title, QLabel*& explanation, int explanationHeight);
+// The indented, wrapped explanation under a mode button.
+QLabel* buildHintLabel(const QString& text, QWidget* parent);
 // btnBack, btnNext (the default button), btnCancel and btnHelp, in that order.
 void buildWizardButtons(QWidget* owner, QPushButton*& back, QPushButton*& next, QPushButton*& cancel,
                         QPushButton*& help);
@@ -36,8 +39,10 @@ struct ClassicOptionFields {
     QCheckBox *grants, *indexes, *rows, *constraints;
     QCheckBox *background, *parDelete, *logDelete;
     QLineEdit* program;
-    // Buffer to Constraints into the fields.
+    // Buffer to Constraints into the fields (what "既定値に戻す" restores).
     void apply(const ClassicToolOptions& options) const;
+    // Background to Program into the fields.
+    void applyTrailing(const ClassicToolOptions& options) const;
     // The fields' values: Buffer to Constraints, then Background to Program.
     void readLeading(ClassicToolOptions& options) const;
     void readTrailing(ClassicToolOptions& options) const;
@@ -66,7 +71,7 @@ public:
 
     int FMode = 2;
     QStringList AllObjectList;
-    QString ParFile;
+    QString ParFile, LogFile;
 
     // The controls, named as in the form.
     QStackedWidget* PageControl = nullptr;
@@ -87,20 +92,21 @@ public:
 protected:
     // Puts the wizard's three pages and the log page behind the buttons (page 1 shown).
     void addPages(QWidget* modePage, QWidget* objectPage, QWidget* optionPage);
+    // Puts a button of the wizard's own left of the standard ones.
+    void addLeadingButton(QPushButton* button);
     // The page of the two sorted object lists with the move buttons and cbxAllUser.
     QWidget* buildObjectListPage(const QString& selectedCaption);
     QGroupBox* buildUserGroup(QWidget* parent);
-    // "Ｅｘｐｏｒｔユーティリティの設定" and the program row.
-    void addProgramRows(QVBoxLayout* layout, QWidget* parent);
+    // The heading and the program row.
+    void addProgramRows(QVBoxLayout* layout, QWidget* parent, const QString& heading);
 
+    // Pages 1 to 4; the explanation of page 4 is the frame's own.
     virtual PageText pageText(int page) const = 0;
     // Pages 1 to 3: what the wizard sets on the page before the button states.
     virtual void pageShown(int page) {}
     virtual void updateButtons() = 0;
     virtual void nextOnPage(int page) = 0;
     virtual void backClicked() = 0;
-    // Extra work of the foreground run's end (files not kept).
-    virtual void afterForegroundRun() {}
     // The first showing: settings and lists read when the wizard is shown.
     virtual void formShow() {}
 
@@ -120,6 +126,8 @@ protected:
         QLineEdit* edit;
         QString name;
         bool checked;
+        // The page shown before the field is focused (0: the field is on the current page).
+        int page = 0;
     };
     // The first empty checked field is named in the not-set message and focused.
     bool validateFields(const QList<Field>& fields);
@@ -133,12 +141,20 @@ protected:
     void handToHost(const std::function<void()>& call, const QString& runFile);
     // The foreground run on page 4; the run's file goes when it ends.
     void runForeground(const QString& commandLine, const QString& runFile);
+    // A classic tool's run for the dump file: the backups of the parameter and log files
+    // that are kept, the kept parameter file (without the logon), then the run through
+    // the host (hostRun, when the background box is checked) or on page 4, after which a
+    // log file not kept goes.
+    void runClassicTool(const QString& dumpFile, const QStringList& lines, const ClassicToolOptions& options,
+                        bool (*hostRun)(const QString& commandLine, const QString& parameterFile,
+                                        const QString& logFile, bool keepParameterFile, bool keepLogFile));
 
     void showEvent(QShowEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QHBoxLayout* buttonRow_ = nullptr;
     QString caption_, toolWord_, tag_;
     int helpContext_ = 0;
     bool dataPump_ = false;

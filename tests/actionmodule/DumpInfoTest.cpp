@@ -129,6 +129,16 @@ QList<Case> cases()
          "USER",
          {"SCOTT", "営業"},
          {"営業.社員"}},
+        {"words among long lines, and pairs of letters that start no word",
+         kHeaderA + QByteArray(100, 'x') + "\nCONNECT HR\n" + QByteArray(200, 'y') + "CREATE TABLE \"FAR\"\n" +
+             QByteArray(90, 'C') + "\nCRCOCONNECTCREATE TABLE \"S\"\nxCONNECT BOB\n" + QByteArray(30, 'z') +
+             "CREATE TABLE \"NEAR\"\n" + rows + "CREATE TABLE \"END\"\n",
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT", "HR"},
+         {"HR.S", "HR.NEAR", "HR.END"}},
         {"nothing after EXPORT", QByteArray("\x03\x03iEXPORT") + "\n", true, "", "", "", {}, {}},
     };
 }

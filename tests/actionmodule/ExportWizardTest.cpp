@@ -191,6 +191,9 @@ TEST_F(ExportWizardTest, ForegroundRunFillsTheLogAndLeavesNoSecret)
         seenWhileRunning = w->LogText->toPlainText();
         EXPECT_FALSE(w->btnNext->isEnabled());
         EXPECT_FALSE(w->btnCancel->isEnabled());
+        EXPECT_EQ(w->lblTitle->text(), "エクスポートを実行しています。");
+        EXPECT_EQ(w->lblExplanation->text(), "実行結果が、逐次下に表示されています。尚、実行中は画面を閉じないで下さい。\n"
+                                             "処理を中断する場合は「Esc」ボタンを押して下さい。");
         writeFile(tmp.file("go"), "");
     });
     poll.start(10);

@@ -122,9 +122,9 @@ int standInSqlTool(int argc, char** argv)
     return 0;
 }
 
-// word: the tool's word in its console lines ("エクスポート" or "インポート"); writeLog:
-// whether the LOG= line names a log file to write (the classic export).
-int standInExportTool(int argc, char** argv, const char* word = "エクスポート", bool writeLog = true)
+// Records the arguments, the mode and the content of the file that the PARFILE=
+// argument names to the file ZELVAR_STANDIN_RECORD names; the content.
+std::string recordParameterFile(int argc, char** argv)
 {
     std::string parfile, content;
     for (int k = 1; k < argc; ++k)
@@ -147,6 +147,27 @@ int standInExportTool(int argc, char** argv, const char* word = "エクスポー
             std::fclose(f);
         }
     }
+    return content;
+}
+
+// Writes the text to the log file that the parameter line LOG="path" names, if any.
+void writeNamedLog(const std::string& content, const char* text)
+{
+    const size_t log = content.find("LOG=\"");
+    if (log == std::string::npos) return;
+    const size_t end = content.find('"', log + 5);
+    const std::string path = content.substr(log + 5, end - log - 5);
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+}
+
+// word: the tool's word in its console lines ("エクスポート" or "インポート"); writeLog:
+// whether the LOG= line names a log file to write (the classic export).
+int standInExportTool(int argc, char** argv, const char* word = "エクスポート", bool writeLog = true)
+{
+    const std::string content = recordParameterFile(argc, argv);
     std::printf("%s: 開始します。\n", word);
     std::fflush(stdout);
     if (const char* go = std::getenv("ZELVAR_STANDIN_WAIT")) waitForFile(go);
@@ -158,15 +179,7 @@ int standInExportTool(int argc, char** argv, const char* word = "エクスポー
         std::printf("%s: 表 %ld を出力しました。\n", word, i + 1);
         std::fflush(stdout);
     }
-    const size_t log = writeLog ? content.find("LOG=\"") : std::string::npos;
-    if (log != std::string::npos) {
-        const size_t end = content.find('"', log + 5);
-        const std::string path = content.substr(log + 5, end - log - 5);
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputs("Export terminated successfully.\n", f);
-            std::fclose(f);
-        }
-    }
+    if (writeLog) writeNamedLog(content, "Export terminated successfully.\n");
     std::printf("%sは正常に終了しました。\n", word);
     const char* status = std::getenv("ZELVAR_STANDIN_EXIT");
     return status ? std::atoi(status) : 0;
@@ -214,27 +227,7 @@ long countRecords(const std::string& path, bool afterMarker)
 
 int standInLoader(int argc, char** argv)
 {
-    std::string parfile, content;
-    for (int k = 1; k < argc; ++k)
-        if (std::strncmp(argv[k], "PARFILE=", 8) == 0) parfile = argv[k] + 8;
-    struct stat st {};
-    const bool exists = !parfile.empty() && ::stat(parfile.c_str(), &st) == 0;
-    if (FILE* f = exists ? std::fopen(parfile.c_str(), "rb") : nullptr) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            content += char(c);
-        std::fclose(f);
-    }
-    if (const char* record = std::getenv("ZELVAR_STANDIN_RECORD")) {
-        if (FILE* f = std::fopen(record, "ab")) {
-            std::fprintf(f, "argc=%d\n", argc - 1);
-            for (int k = 1; k < argc; ++k)
-                std::fprintf(f, "argv=%s\n", argv[k]);
-            std::fprintf(f, "mode=%03o\n", exists ? unsigned(st.st_mode & 0777) : 0u);
-            std::fprintf(f, "parfile=\n%s", content.c_str());
-            std::fclose(f);
-        }
-    }
+    const std::string content = recordParameterFile(argc, argv);
     const std::string control = parameterValue(content, "CONTROL");
     const std::string data = parameterValue(content, "DATA");
     const std::string log = parameterValue(content, "LOG");
@@ -281,38 +274,10 @@ int standInTraceFormatter(int argc, char** argv)
 // Under the name "imp": records like the export tool and writes its log file.
 int standInImportTool(int argc, char** argv)
 {
-    std::string parfile, content;
-    for (int k = 1; k < argc; ++k)
-        if (std::strncmp(argv[k], "PARFILE=", 8) == 0) parfile = argv[k] + 8;
-    struct stat st {};
-    const bool exists = !parfile.empty() && ::stat(parfile.c_str(), &st) == 0;
-    if (FILE* f = exists ? std::fopen(parfile.c_str(), "rb") : nullptr) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            content += char(c);
-        std::fclose(f);
-    }
-    if (const char* record = std::getenv("ZELVAR_STANDIN_RECORD")) {
-        if (FILE* f = std::fopen(record, "ab")) {
-            std::fprintf(f, "argc=%d\n", argc - 1);
-            for (int k = 1; k < argc; ++k)
-                std::fprintf(f, "argv=%s\n", argv[k]);
-            std::fprintf(f, "mode=%03o\n", exists ? unsigned(st.st_mode & 0777) : 0u);
-            std::fprintf(f, "parfile=\n%s", content.c_str());
-            std::fclose(f);
-        }
-    }
+    const std::string content = recordParameterFile(argc, argv);
     std::puts("インポート: ダンプ・ファイルを読み込んでいます。");
     std::puts("インポート: 表をインポートしました。");
-    const size_t log = content.find("LOG=\"");
-    if (log != std::string::npos) {
-        const size_t end = content.find('"', log + 5);
-        const std::string path = content.substr(log + 5, end - log - 5);
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputs("Import terminated successfully.\n", f);
-            std::fclose(f);
-        }
-    }
+    writeNamedLog(content, "Import terminated successfully.\n");
     std::puts("インポートは正常に終了しました。");
     const char* status = std::getenv("ZELVAR_STANDIN_EXIT");
     return status ? std::atoi(status) : 0;
