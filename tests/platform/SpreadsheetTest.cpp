@@ -93,6 +93,37 @@ TEST(SpreadsheetTest, FilesThatAreNoWorkbooksRaise)
     EXPECT_THROW(book->SaveAs(dir.file(QStringLiteral("no/such/folder/x.xlsx"))), ESpreadsheetError);
 }
 
+TEST(SpreadsheetTest, APartBeyondTheReadLimitIsRefusedBeforeItIsHeld)
+{
+    // A sheet part that inflates to more than the reader takes (a few hundred KB in
+    // the archive) is refused with a message, and the application holds no workbook.
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("bomb.xlsx"));
+    {
+        SpreadsheetApplication app;
+        Workbook* book = app.Add();
+        book->ActiveSheet()->SetCell(1, 1, QStringLiteral("x"));
+        book->SaveAs(path);
+    }
+    QByteArray huge(qsizetype(129) << 20, ' ');
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_source_t* source = zip_source_buffer(zip, huge.constData(), zip_uint64_t(huge.size()), 0);
+    ASSERT_GE(zip_file_add(zip, "xl/worksheets/sheet1.xml", source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    huge.clear();
+
+    SpreadsheetApplication app;
+    try {
+        app.Open(path);
+        ADD_FAILURE() << "an oversized part was read";
+    } catch (const ESpreadsheetError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("大きすぎて読めません")));
+    }
+    EXPECT_EQ(app.WorkbookCount(), 0);
+}
+
 TEST(SpreadsheetTest, LibreOfficeReadsTheWorkbook)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
