@@ -1,5 +1,7 @@
 #include "platform/Spreadsheet.h"
 
+#include "platform/TextFiles.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -447,15 +449,13 @@ QString tempNameFor(const QString& fileName)
     return fileName + QStringLiteral(".~%1.tmp").arg(getpid());
 }
 
-// Puts the written temporary file in the place of the target.
+// Puts the written temporary file in the place of the target in one step: the old
+// file stays whole until the new one replaces it.
 void replaceWith(const QString& temp, const QString& fileName)
 {
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        QFile::remove(temp);
-        fail(QStringLiteral("ブック ｢%1｣ を置き換えられません。").arg(fileName));
-    }
-    if (!QFile::rename(temp, fileName)) {
-        QFile::remove(temp);
+    try {
+        moveFileIntoPlace(temp, fileName);
+    } catch (const EInOutError&) {
         fail(QStringLiteral("ブック ｢%1｣ を保存できません。").arg(fileName));
     }
 }
