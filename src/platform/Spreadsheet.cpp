@@ -45,8 +45,9 @@ void checkCell(int row, int column)
 constexpr qint64 kMaxPartBytes = qint64(128) << 20;
 constexpr qint64 kMaxWorkbookBytes = qint64(512) << 20;
 
-// Reads an entry of at most `limit` bytes. False when the archive has no such entry
-// or it cannot be read whole; raises when it holds more than the limit.
+// Reads an entry of at most `limit` bytes. False when the archive has no such entry;
+// raises when it holds more than the limit or cannot be read whole (a damaged part is
+// not taken for an empty one).
 bool readEntry(zip_t* zip, const QString& name, QByteArray& out, qint64 limit = kMaxPartBytes)
 {
     const QByteArray path = name.toUtf8();
@@ -56,8 +57,9 @@ bool readEntry(zip_t* zip, const QString& name, QByteArray& out, qint64 limit = 
     limit = std::min(limit, kMaxPartBytes);
     auto tooLarge = [&] { fail(QStringLiteral("ブックの部品 ｢%1｣ が大きすぎて読めません。").arg(name)); };
     if (st.size > static_cast<zip_uint64_t>(limit)) tooLarge();
+    auto unreadable = [&] { fail(QStringLiteral("ブックの部品 ｢%1｣ を読めません。").arg(name)); };
     zip_file_t* file = zip_fopen(zip, path.constData(), 0);
-    if (!file) return false;
+    if (!file) unreadable();
     // Read in pieces up to one byte past the limit: the size the directory gives is
     // not trusted for the allocation.
     out.clear();
@@ -77,7 +79,8 @@ bool readEntry(zip_t* zip, const QString& name, QByteArray& out, qint64 limit = 
         out.append(buffer, static_cast<qsizetype>(got));
     }
     zip_fclose(file);
-    return ok && static_cast<zip_uint64_t>(out.size()) == st.size;
+    if (!ok || static_cast<zip_uint64_t>(out.size()) != st.size) unreadable();
+    return true;
 }
 
 class ZipArchive {
@@ -1096,8 +1099,11 @@ void Workbook::load(const QString& fileName)
     int position = 0;
     for (const SheetEntry& entry : entries) {
         auto sheet = std::make_unique<Worksheet>(this, entry.name);
-        QByteArray xml;
-        if (!entry.part.isEmpty() && zip.read(entry.part, xml)) {
+        // The part the workbook names for a sheet must be there: taken for an empty
+        // sheet, its name would be free for a new sheet's part when the workbook is
+        // saved, and the two sheets would share one part.
+        if (!entry.part.isEmpty()) {
+            const QByteArray xml = zip.require(entry.part);
             readSheet(xml, shared, *sheet, sheet->styles_, sheet->formulas_, sheet->rowAttributes_);
             sheet->xml_ = xml;
             const auto protection =
