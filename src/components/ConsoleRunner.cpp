@@ -19,6 +19,13 @@ QStringList splitCommandLine(const QString& commandLine)
     return QProcess::splitCommand(commandLine);
 }
 
+QString quoteCommandArgument(const QString& argument)
+{
+    QString a = argument;
+    a.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    return QLatin1Char('"') + a + QLatin1Char('"');
+}
+
 QStringList splitToolCommandLine(const QString& commandLine)
 {
     QStringList words;

@@ -68,6 +68,9 @@ QByteArray ReadPipeText(QProcess& pipe);
 namespace zelvar::components {
 // Splits a command line with the usual quoting into program and arguments.
 QStringList splitCommandLine(const QString& commandLine);
+// One argument of a command line that splitCommandLine reads back as it stands: in
+// double quotes, a double quote inside written as three.
+QString quoteCommandArgument(const QString& argument);
 // Splits the command line of a module's tool run: blanks separate the words, and a part
 // between double or between single quotes is taken as it stands, without its quotes
 // ("prog" PARFILE='/a b/x.par' gives prog and PARFILE=/a b/x.par).

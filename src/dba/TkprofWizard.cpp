@@ -47,14 +47,6 @@ QString notFound(const QString& path)
     return QStringLiteral("ファイル ｢%1｣ は、見つかりません。").arg(path);
 }
 
-// An argument in double quotes for the runner's command-line splitting.
-QString quoted(const QString& argument)
-{
-    QString a = argument;
-    a.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + a + QLatin1Char('"');
-}
-
 } // namespace
 
 const QStringList& TfrmTrcOutput::DefaultSortList()
@@ -514,9 +506,10 @@ void TfrmTrcOutput::StartRun()
     o.user = rbUserSpecify->isChecked() ? InpUser->text() : CurrentUser;
     o.password = rbUserSpecify->isChecked() ? InpPass->text() : CurrentPassword;
     o.server = CurrentServer;
-    QStringList line{quoted(InpProgram->text())};
+    using zelvar::components::quoteCommandArgument;
+    QStringList line{quoteCommandArgument(InpProgram->text())};
     for (const QString& a : SplitArguments(BuildArguments(o)))
-        line << quoted(a);
+        line << quoteCommandArgument(a);
     setCursor(Qt::WaitCursor);
     btnBack->setEnabled(false);
     btnNext->setEnabled(false);

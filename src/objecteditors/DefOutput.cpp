@@ -15,7 +15,6 @@
 #include "core/StorageReaders.h"
 #include "objecteditors/Excel.h"
 #include "objecteditors/ScriptFiles.h"
-#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
@@ -52,47 +51,6 @@ const QString kListSheet2 = QStringLiteral("OBJECTLIST2");
 const QString kTableSheet = QStringLiteral("TABLEDEF");
 constexpr int kMaxSheetName = 31;
 
-// The keys of each layout section, all -1 unless the file says otherwise; the row keys
-// have their own defaults.
-struct SectionKeys {
-    const char* name;
-    const char* keys;
-    std::initializer_list<std::pair<const char*, int>> rows;
-};
-
-const SectionKeys kSections[] = {
-    {"ObjectList1", "RowNo ObjectName Comments OwnerName ObjectType CreatedTime LastDllTime Remarks",
-     {{"StartRow", 2}, {"RowCount", 40}}},
-    {"ObjectList2",
-     "ObjectName Comments OwnerName ObjectType Tablespace PctFree PctUsed Initial Next Remarks",
-     {{"StartRow", 2}, {"RowCount", 40}}},
-    {"TableHeader", "TableName TableComments Pctfree Pctused Initial Next Tablespace", {{"StartRow", 2}}},
-    {"PrimaryKey", "KeyTitle KeyName ColName Pctfree Pctused Initial Next Tablespace", {{"StartRow", 3}}},
-    {"Index", "IndexKeyNo KeyName ColName Pctfree Pctused Initial Next Tablespace",
-     {{"StartRow", 4}, {"RowCount", 3}}},
-    {"Column",
-     "RowNo ColumnName ColumnComments DataType Length Scale Nullable PrimaryKey Unique ForeignKey Default "
-     "Check Remarks",
-     {{"StartRow", 9}, {"RowCount", 35}}},
-    {"ForeignKey", "ForeignKeyNo KeyName ColName ReferencesTable ReferencesColName",
-     {{"StartRow", 41}, {"RowCount", 3}}},
-    {"Trigger", "TriggerName", {{"StartRow", 41}, {"RowCount", 3}}},
-};
-
-TfrmDefOutput::Section readSection(const TIniFile& ini, const char* name)
-{
-    TfrmDefOutput::Section section;
-    section.name = QLatin1String(name);
-    for (const SectionKeys& s : kSections) {
-        if (qstrcmp(s.name, name) != 0) continue;
-        for (const QString& key : QString::fromLatin1(s.keys).split(u' '))
-            section.values[key] = ini.ReadInteger(section.name, key, -1);
-        for (const auto& [key, def] : s.rows)
-            section.values[QLatin1String(key)] = ini.ReadInteger(section.name, QLatin1String(key), def);
-    }
-    return section;
-}
-
 // Values the automation would turn into numbers when set as text do so here as well.
 QVariant cellValue(const QString& text)
 {
@@ -118,12 +76,6 @@ struct WaitCursor {
 };
 
 } // namespace
-
-int TfrmDefOutput::Section::operator[](const char* key) const
-{
-    auto it = values.find(QLatin1String(key));
-    return it == values.end() ? -1 : it->second;
-}
 
 TfrmDefOutput::TfrmDefOutput(QWidget* owner, const QList<TExcelObjectInfo>* objects)
     : QDialog(owner), FObjects(objects), FForeignKeys(new QList<TForeignKeyInfo>),
@@ -257,17 +209,15 @@ void TfrmDefOutput::FormShow()
 
 void TfrmDefOutput::LoadLayout(const QString& definitionFile)
 {
-    // A missing file gives every default (the reader finds no keys).
-    TIniFile ini(QFileInfo(definitionFile).isFile() ? definitionFile : QString());
-    FList = readSection(ini, FWithDetails ? "ObjectList1" : "ObjectList2");
-    // The row number of both list layouts is the first one's.
-    FList.values[QStringLiteral("RowNo")] = ini.ReadInteger(QStringLiteral("ObjectList1"), QStringLiteral("RowNo"), -1);
-    FHeader = readSection(ini, "TableHeader");
-    FPrimaryKey = readSection(ini, "PrimaryKey");
-    FIndex = readSection(ini, "Index");
-    FColumn = readSection(ini, "Column");
-    FForeignKey = readSection(ini, "ForeignKey");
-    FTrigger = readSection(ini, "Trigger");
+    const zelvar::objecteditors::DefOutputLayout layout =
+        zelvar::objecteditors::readDefOutputLayout(definitionFile, FWithDetails);
+    FList = layout.list;
+    FHeader = layout.header;
+    FPrimaryKey = layout.primaryKey;
+    FIndex = layout.index;
+    FColumn = layout.column;
+    FForeignKey = layout.foreignKey;
+    FTrigger = layout.trigger;
 }
 
 void TfrmDefOutput::btnFolderDialogClick()
@@ -346,9 +296,7 @@ void TfrmDefOutput::closeEvent(QCloseEvent* event)
 
 QString TfrmDefOutput::TemplatePath(const QString& definitionFile)
 {
-    TIniFile ini(definitionFile);
-    const QString name =
-        ini.ReadString(QStringLiteral("Initialization"), QStringLiteral("FileName"), QStringLiteral("DEF_TABLE.XLS"));
+    const QString name = zelvar::objecteditors::definitionTemplateName(definitionFile);
     QString path = IncludeBackslash(QFileInfo(definitionFile).absolutePath()) + name;
     // Definition files of the older workbook format name an .XLS template; its .xlsx
     // form is taken when that name is absent.
@@ -398,6 +346,10 @@ void TfrmDefOutput::btnOKClick()
     }
     if (!QFileInfo(defFile).isFile()) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、見つかりません。").arg(defFile), 2);
+        return stop(InpDefFile);
+    }
+    if (!zelvar::objecteditors::isDefinitionFileSize(defFile)) {
+        ShowMsg(QStringLiteral("ファイル ｢%1｣ は大きすぎるため、定義ファイルとして読めません。").arg(defFile), 2);
         return stop(InpDefFile);
     }
     const QString folder = QFileInfo(fileName).absolutePath();

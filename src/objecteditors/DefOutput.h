@@ -4,11 +4,12 @@
 // per object, definition sheets with the header, storage, primary key, indexes,
 // columns, foreign keys and triggers. Where each value goes comes from a definition
 // file (.DEF, an INI text) that also names the template workbook.
+#include "objecteditors/DefOutputLayout.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <map>
 
 class QCheckBox;
 class QGroupBox;
@@ -81,11 +82,7 @@ public:
     static QString FileNameOf(const QString& objectName);
 
     // Cell layout of a definition file section: its keys' integers (-1 when absent).
-    struct Section {
-        QString name;
-        std::map<QString, int> values;
-        int operator[](const char* key) const;
-    };
+    using Section = zelvar::objecteditors::DefOutputSection;
 
     bool Running() const { return FRunning; }
 

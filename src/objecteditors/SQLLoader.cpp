@@ -69,15 +69,6 @@ void confirmBox(QWidget* owner, const QString& text)
                                  zelvar::platform::MB_OK | zelvar::platform::MB_ICONINFORMATION, owner);
 }
 
-// One argument of the runner's command line: in double quotes, a double quote inside
-// written as three (the runner's splitting reads them back as one).
-QString quotedArgument(const QString& argument)
-{
-    QString a = argument;
-    a.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
-    return QLatin1Char('"') + a + QLatin1Char('"');
-}
-
 // Whether the program can be started: an existing file, or a bare name found on the
 // search path.
 bool programExists(const QString& program)
@@ -598,8 +589,9 @@ QStringList TfrmSQLLoader::ParameterLines() const
 
 QString TfrmSQLLoader::CommandLine() const
 {
-    return quotedArgument(InpProgram->text()) + QLatin1Char(' ') +
-           quotedArgument(QStringLiteral("PARFILE=") + ParameterFileName());
+    using zelvar::components::quoteCommandArgument;
+    return quoteCommandArgument(InpProgram->text()) + QLatin1Char(' ') +
+           quoteCommandArgument(QStringLiteral("PARFILE=") + ParameterFileName());
 }
 
 bool TfrmSQLLoader::WriteParameterFile()

@@ -1,5 +1,7 @@
 #include "platform/Spreadsheet.h"
 
+#include "platform/TextFiles.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -36,23 +38,54 @@ void checkCell(int row, int column)
 
 // --- reading .xlsx -----------------------------------------------------------------------
 
-bool readEntry(zip_t* zip, const QString& name, QByteArray& out)
+// A workbook is read part by part into memory, so what one part and all parts of one
+// file may hold is bounded: a damaged or crafted archive (a part that claims or
+// inflates to gigabytes, a sheet list naming one large part again and again) is
+// refused before it is held, whatever sizes its directory gives.
+constexpr qint64 kMaxPartBytes = qint64(128) << 20;
+constexpr qint64 kMaxWorkbookBytes = qint64(512) << 20;
+
+// Reads an entry of at most `limit` bytes. False when the archive has no such entry;
+// raises when it holds more than the limit or cannot be read whole (a damaged part is
+// not taken for an empty one).
+bool readEntry(zip_t* zip, const QString& name, QByteArray& out, qint64 limit = kMaxPartBytes)
 {
     const QByteArray path = name.toUtf8();
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(zip, path.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    limit = std::min(limit, kMaxPartBytes);
+    auto tooLarge = [&] { fail(QStringLiteral("ブックの部品 ｢%1｣ が大きすぎて読めません。").arg(name)); };
+    if (st.size > static_cast<zip_uint64_t>(limit)) tooLarge();
+    auto unreadable = [&] { fail(QStringLiteral("ブックの部品 ｢%1｣ を読めません。").arg(name)); };
     zip_file_t* file = zip_fopen(zip, path.constData(), 0);
-    if (!file) return false;
-    out.resize(static_cast<qsizetype>(st.size));
-    const zip_int64_t got = zip_fread(file, out.data(), st.size);
+    if (!file) unreadable();
+    // Read in pieces up to one byte past the limit: the size the directory gives is
+    // not trusted for the allocation.
+    out.clear();
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (out.size() + got > limit) {
+            zip_fclose(file);
+            tooLarge();
+        }
+        out.append(buffer, static_cast<qsizetype>(got));
+    }
     zip_fclose(file);
-    return got == static_cast<zip_int64_t>(st.size);
+    if (!ok || static_cast<zip_uint64_t>(out.size()) != st.size) unreadable();
+    return true;
 }
 
 class ZipArchive {
 public:
-    explicit ZipArchive(const QString& fileName)
+    explicit ZipArchive(const QString& fileName) : fileName_(fileName)
     {
         int error = 0;
         zip_ = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
@@ -65,10 +98,17 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // The bytes of an entry; false when the archive has no such entry.
-    bool read(const QString& name, QByteArray& out) const { return readEntry(zip_, name, out); }
+    // The bytes of an entry; false when the archive has no such entry. The parts read
+    // from one archive share the workbook's budget.
+    bool read(const QString& name, QByteArray& out)
+    {
+        if (left_ <= 0) fail(QStringLiteral("ブック ｢%1｣ は大きすぎて読めません。").arg(fileName_));
+        if (!readEntry(zip_, name, out, left_)) return false;
+        left_ -= out.size();
+        return true;
+    }
 
-    QByteArray require(const QString& name) const
+    QByteArray require(const QString& name)
     {
         QByteArray out;
         if (!read(name, out)) fail(QStringLiteral("ブックの部品 ｢%1｣ を読めません。").arg(name));
@@ -77,6 +117,8 @@ public:
 
 private:
     zip_t* zip_ = nullptr;
+    QString fileName_;
+    qint64 left_ = kMaxWorkbookBytes;
 };
 
 // A part's target resolved against the folder of the part that names it.
@@ -242,7 +284,7 @@ struct SheetEntry {
     int sheetId = 0;
 };
 
-std::vector<SheetEntry> readSheetEntries(const ZipArchive& zip, QString* workbookPart)
+std::vector<SheetEntry> readSheetEntries(ZipArchive& zip, QString* workbookPart)
 {
     QByteArray rootRels;
     QString officeDocument;
@@ -410,15 +452,13 @@ QString tempNameFor(const QString& fileName)
     return fileName + QStringLiteral(".~%1.tmp").arg(getpid());
 }
 
-// Puts the written temporary file in the place of the target.
+// Puts the written temporary file in the place of the target in one step: the old
+// file stays whole until the new one replaces it.
 void replaceWith(const QString& temp, const QString& fileName)
 {
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        QFile::remove(temp);
-        fail(QStringLiteral("ブック ｢%1｣ を置き換えられません。").arg(fileName));
-    }
-    if (!QFile::rename(temp, fileName)) {
-        QFile::remove(temp);
+    try {
+        moveFileIntoPlace(temp, fileName);
+    } catch (const EInOutError&) {
         fail(QStringLiteral("ブック ｢%1｣ を保存できません。").arg(fileName));
     }
 }
@@ -1059,8 +1099,11 @@ void Workbook::load(const QString& fileName)
     int position = 0;
     for (const SheetEntry& entry : entries) {
         auto sheet = std::make_unique<Worksheet>(this, entry.name);
-        QByteArray xml;
-        if (!entry.part.isEmpty() && zip.read(entry.part, xml)) {
+        // The part the workbook names for a sheet must be there: taken for an empty
+        // sheet, its name would be free for a new sheet's part when the workbook is
+        // saved, and the two sheets would share one part.
+        if (!entry.part.isEmpty()) {
+            const QByteArray xml = zip.require(entry.part);
             readSheet(xml, shared, *sheet, sheet->styles_, sheet->formulas_, sheet->rowAttributes_);
             sheet->xml_ = xml;
             const auto protection =

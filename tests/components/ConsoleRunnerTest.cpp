@@ -154,6 +154,19 @@ TEST(ConsoleRunner, CommandLineIsSplitWithQuotingAndNeverGivenToAShell)
     EXPECT_EQ(lines.value(8), "env=seen");
 }
 
+TEST(ConsoleRunner, QuotedArgumentsAreSplitBackAsTheyStand)
+{
+    using zelvar::components::quoteCommandArgument;
+    using zelvar::components::splitCommandLine;
+    const QStringList arguments = {QStringLiteral("/tools/my tool"), QStringLiteral("sort=(prsela,exeela)"),
+                                   QStringLiteral("a \"quoted\" word"), QStringLiteral("back\\slash\\"),
+                                   QStringLiteral("\""), QStringLiteral("PARFILE=/work/表 1/LOAD.PAR")};
+    QStringList line;
+    for (const QString& a : arguments)
+        line << quoteCommandArgument(a);
+    EXPECT_EQ(splitCommandLine(line.join(QLatin1Char(' '))), arguments);
+}
+
 TEST(ConsoleRunner, StartFailureNamesTheProgramOnly)
 {
     struct Case {

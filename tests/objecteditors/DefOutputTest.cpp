@@ -249,6 +249,22 @@ TEST_F(DefOutputTest, ALayoutWithoutKeysMakesNamedSheetsWithoutCells)
     EXPECT_EQ(book->Worksheets(1)->Cells(), tpl->Cells()); // the template's captions only
 }
 
+TEST_F(DefOutputTest, ALayoutPastTheSheetsEndEndsTheRunUnsavedWithAMessage)
+{
+    // Rows counted on from the largest integer stay past the sheet's end instead of
+    // wrapping round.
+    table(QStringLiteral("DO_IX"), QStringLiteral("A NUMBER(4), B NUMBER(4), C NUMBER(4)"));
+    sql(QStringLiteral("CREATE INDEX IX_DO_IX_A ON DO_IX (A)"));
+    sql(QStringLiteral("CREATE INDEX IX_DO_IX_B ON DO_IX (B)"));
+    auto d = dialog({info(QStringLiteral("DO_IX"))});
+    const QString out = folder.file(QStringLiteral("past.xlsx"));
+    run(*d, out,
+        definition(QStringLiteral("PAST.DEF"), QStringLiteral("[Index]\r\nStartRow=2147483647\r\nRowCount=3\r\nKeyName=2\r\n")));
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("セル (16777216, 2) はシートの範囲外です。")});
+    EXPECT_FALSE(d->isVisible());
+}
+
 TEST_F(DefOutputTest, EscDuringTheDefinitionsWritesNothingAndTheOldFileStaysAsItsBackup)
 {
     table(QStringLiteral("DO_A"), QStringLiteral("ID NUMBER(4)"));
@@ -278,6 +294,10 @@ TEST_F(DefOutputTest, ChecksBeforeARunLeaveTheDialogOpenAndUnchanged)
 {
     table(QStringLiteral("DO_A"), QStringLiteral("ID NUMBER(4)"));
     const QString out = folder.file(QStringLiteral("checks.xlsx"));
+    // A file far larger than any layout is refused unread.
+    const QString huge = folder.file(QStringLiteral("HUGE.DEF"));
+    writeFile(huge, QByteArray("[Initialization]\r\nFileName=DEF_TABLE.XLSX\r\n") +
+                        QByteArray(2 * 1024 * 1024, ';'));
     const struct {
         QString file;
         QString def;
@@ -292,6 +312,7 @@ TEST_F(DefOutputTest, ChecksBeforeARunLeaveTheDialogOpenAndUnchanged)
          QStringLiteral("ファイル ｢%1｣ は、見つかりません。").arg(BaseFolder + QStringLiteral("NONE.DEF"))},
         {out, BaseFolder + QStringLiteral("Default.def"), false, false,
          QStringLiteral("「出力オプション」 が、設定されていません！")},
+        {out, huge, false, true, QStringLiteral("ファイル ｢%1｣ は大きすぎるため、定義ファイルとして読めません。").arg(huge)},
     };
     for (const auto& c : cases) {
         auto d = dialog({info(QStringLiteral("DO_A")), info(QStringLiteral("DO_A"))});

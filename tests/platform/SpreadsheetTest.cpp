@@ -93,6 +93,80 @@ TEST(SpreadsheetTest, FilesThatAreNoWorkbooksRaise)
     EXPECT_THROW(book->SaveAs(dir.file(QStringLiteral("no/such/folder/x.xlsx"))), ESpreadsheetError);
 }
 
+TEST(SpreadsheetTest, APartBeyondTheReadLimitIsRefusedBeforeItIsHeld)
+{
+    // A sheet part that inflates to more than the reader takes (a few hundred KB in
+    // the archive) is refused with a message, and the application holds no workbook.
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("bomb.xlsx"));
+    {
+        SpreadsheetApplication app;
+        Workbook* book = app.Add();
+        book->ActiveSheet()->SetCell(1, 1, QStringLiteral("x"));
+        book->SaveAs(path);
+    }
+    QByteArray huge(qsizetype(129) << 20, ' ');
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_source_t* source = zip_source_buffer(zip, huge.constData(), zip_uint64_t(huge.size()), 0);
+    ASSERT_GE(zip_file_add(zip, "xl/worksheets/sheet1.xml", source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    huge.clear();
+
+    SpreadsheetApplication app;
+    try {
+        app.Open(path);
+        ADD_FAILURE() << "an oversized part was read";
+    } catch (const ESpreadsheetError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("大きすぎて読めません")));
+    }
+    EXPECT_EQ(app.WorkbookCount(), 0);
+}
+
+TEST(SpreadsheetTest, AMissingOrDamagedSheetPartIsRefusedNotReadAsAnEmptySheet)
+{
+    // The sheet part is renamed away, or stored uncompressed and one of its bytes
+    // changed so that its checksum no longer matches.
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "missing");
+        TempFolder dir;
+        const QString path = dir.file(QStringLiteral("broken.xlsx"));
+        {
+            SpreadsheetApplication app;
+            Workbook* book = app.Add();
+            book->ActiveSheet()->SetCell(1, 1, QStringLiteral("keep me"));
+            book->SaveAs(path);
+        }
+        int error = 0;
+        zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, &error);
+        ASSERT_NE(zip, nullptr);
+        const zip_int64_t index = zip_name_locate(zip, "xl/worksheets/sheet1.xml", 0);
+        ASSERT_GE(index, 0);
+        if (damaged)
+            ASSERT_EQ(zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
+        else
+            ASSERT_EQ(zip_file_rename(zip, zip_uint64_t(index), "xl/worksheets/sheet9.xml", 0), 0);
+        ASSERT_EQ(zip_close(zip), 0);
+        if (damaged) {
+            QByteArray bytes = readFile(path);
+            const qsizetype at = bytes.indexOf("<sheetData");
+            ASSERT_GE(at, 0);
+            bytes[at + 1] = 'S';
+            writeFile(path, bytes);
+        }
+
+        SpreadsheetApplication app;
+        try {
+            app.Open(path);
+            ADD_FAILURE() << "the workbook was read";
+        } catch (const ESpreadsheetError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("ブックの部品 ｢xl/worksheets/sheet1.xml｣ を読めません。"));
+        }
+        EXPECT_EQ(app.WorkbookCount(), 0);
+    }
+}
+
 TEST(SpreadsheetTest, LibreOfficeReadsTheWorkbook)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
