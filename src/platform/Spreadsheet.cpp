@@ -1137,7 +1137,16 @@ void Workbook::load(const QString& fileName)
             styles_ = QString::fromUtf8(stylesXml);
         }
     }
+    // The sheet the workbook was saved on is active again, as a window opens it.
     active_ = sheets_.front().get();
+    QByteArray bookXml;
+    if (zip.read(workbookPart, bookXml)) {
+        const auto view =
+            QRegularExpression(QStringLiteral("<(\\w+:|)workbookView\\b[^>]*>")).match(QString::fromUtf8(bookXml));
+        bool ok = false;
+        const int tab = xmlAttribute(view.captured(0), QStringLiteral("activeTab")).toInt(&ok);
+        if (ok && tab > 0 && static_cast<size_t>(tab) < sheets_.size()) active_ = sheets_[static_cast<size_t>(tab)].get();
+    }
     fullName_ = QFileInfo(fileName).absoluteFilePath();
     origin_ = fullName_;
     workbookPart_ = workbookPart;

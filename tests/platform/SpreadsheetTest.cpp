@@ -64,11 +64,13 @@ TEST(SpreadsheetTest, SheetsOfAnOpenedWorkbookAreAddedRenamedAndKept)
     EXPECT_THROW(added->SetName(QStringLiteral("a:b")), ESpreadsheetError);
     added->SetName(QStringLiteral("追加"));
     book->Worksheets(QStringLiteral("sheet1"))->PasteText(1, 1, QStringLiteral("X\t\r\n"));
+    book->Worksheets(QStringLiteral("sheet1"))->Activate();
     book->Save();
     app.CloseWorkbooks();
 
     Workbook* again = app.Open(path);
     EXPECT_EQ(again->WorksheetNames(), (QStringList{QStringLiteral("追加"), QStringLiteral("sheet1")}));
+    EXPECT_EQ(again->ActiveSheet()->Name(), QStringLiteral("sheet1")); // opened on the sheet it was saved on
     Worksheet* first = again->Worksheets(QStringLiteral("sheet1"));
     EXPECT_EQ(first->Cell(1, 1), QVariant(QStringLiteral("X")));
     EXPECT_FALSE(first->Cell(1, 2).isValid()); // the empty pasted item cleared it
