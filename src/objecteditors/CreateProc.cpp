@@ -145,6 +145,8 @@ TfrmCreateProc::TfrmCreateProc(QWidget* owner, const QString& objectOwner, const
     buildEditorButtons();
     attachPane(SQLText);
 
+    zelvar::shell::bindCommandTargets(btnGo, {QStringLiteral("TfrmExec")});
+    zelvar::shell::bindCommandTargets(btnGrant, {QStringLiteral("TfrmGrantObject")});
     connect(btnCompile, &QPushButton::clicked, this, [this] { btnCompileClick(); });
     connect(btnGo, &QPushButton::clicked, this, &TfrmCreateProc::btnGoClick);
     connect(btnGrant, &QPushButton::clicked, this, &TfrmCreateProc::btnGrantClick);
@@ -240,7 +242,7 @@ void TfrmCreateProc::InitForMode()
 void TfrmCreateProc::LoadSource()
 {
     btnCompile->setEnabled(true);
-    btnGo->setEnabled(true);
+    zelvar::shell::setCommandEnabled(btnGo, true);
     FStatementList.clear();
     if (FObjectType == 12)
         GetTriggerDdl(FOwnerName, FObjectName, false, FStatementList);

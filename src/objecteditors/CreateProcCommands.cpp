@@ -825,8 +825,10 @@ void TfrmCreateProc::UpdateCommandStates()
 {
     const bool hasText = SQLText->length() > 0;
     btnCompile->setEnabled(hasText && !FCompiled && !InpObjectName->text().isEmpty());
-    btnGo->setEnabled(!ReadOnlyLogon && hasText && FCompiled && FObjectType != 10 && FObjectType != 11);
-    btnGrant->setEnabled(btnGo->isEnabled());
+    // Run and grant open their windows: enabled only while those are registered.
+    const bool runnable = !ReadOnlyLogon && hasText && FCompiled && FObjectType != 10 && FObjectType != 11;
+    zelvar::shell::setCommandEnabled(btnGo, runnable);
+    zelvar::shell::setCommandEnabled(btnGrant, runnable);
 
     TEditorEx* e = ActiveEditor();
     const bool text = e->length() > 0;
