@@ -166,7 +166,17 @@ TfrmCreateProc::TfrmCreateProc(QWidget* owner, const QString& objectOwner, const
     TfrmSubClassMDIForm::FormCreate();
 }
 
-TfrmCreateProc::~TfrmCreateProc() = default;
+TfrmCreateProc::~TfrmCreateProc()
+{
+    // The base part deletes the panes later, and they leave focus then: their handlers
+    // must not reach this window's own part once it is gone.
+    for (TEditorEx* pane : {SQLText, FSecondPane.data()}) {
+        if (!pane) continue;
+        pane->disconnect(this);
+        pane->removeEventFilter(this);
+        pane->viewport()->removeEventFilter(this);
+    }
+}
 
 void TfrmCreateProc::ApplyEditorSettings()
 {
