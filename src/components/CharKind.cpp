@@ -82,17 +82,22 @@ int TfrmConvCharKind::GetSelectedKind() const
 
 namespace zelvar::components {
 
-bool ConvertSelectionKind(TEditorEx* view, int kind)
+bool ConvertSelection(TEditorEx* view, const std::function<QString(const QString&)>& convert)
 {
     if (view->isReadOnly()) return false;
     const QString selected = view->selectedText();
     if (selected.isEmpty()) return false;
-    const QString result = convertCharKind(selected, kind);
+    const QString result = convert(selected);
     if (result == selected) return false;
     view->beginUndoAction();
     view->ReplaceSelectionAndSelect(result);
     view->endUndoAction();
     return true;
+}
+
+bool ConvertSelectionKind(TEditorEx* view, int kind)
+{
+    return ConvertSelection(view, [kind](const QString& text) { return convertCharKind(text, kind); });
 }
 
 bool ConvCharKindOfSelection(QWidget* owner, TEditorEx* view)

@@ -2,6 +2,7 @@
 // TfrmConvCharKind, the choice of one of seven character-kind conversions, and their
 // application to an editor pane's selection.
 #include <QDialog>
+#include <functional>
 
 class QPushButton;
 class QRadioButton;
@@ -27,6 +28,10 @@ private:
 
 namespace zelvar::components {
 
+// Replaces the pane's selection by its conversion, in one undo step, when that differs,
+// and selects the result; false when the pane is read-only, nothing is selected or
+// nothing changed.
+bool ConvertSelection(TEditorEx* view, const std::function<QString(const QString&)>& convert);
 // Applies the kind (1 to 7 as GetSelectedKind) to the pane's selection, in one undo
 // step, and selects the result; false when nothing changed.
 bool ConvertSelectionKind(TEditorEx* view, int kind);

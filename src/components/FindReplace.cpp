@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -509,6 +510,38 @@ void zelvar::components::FindInEditor(TEditorEx* Editor, const QString& Text, un
                Editor);
     const long pos = Editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, pos);
+}
+
+bool zelvar::components::FindOrReplaceAsked(TEditorEx* Editor, TEditorEx* Other, int& Tab, QString& FindText,
+                                            QString& ReplaceText, unsigned& Options, int& Replaced,
+                                            QWidget* Owner)
+{
+    Replaced = 0;
+    QString text = Editor->hasSelectedText() ? Editor->selectedText() : QString();
+    int tab = Tab == 1 ? 1 : 0;
+    if (!ShowSearchReplaceDialog(tab, text, Options, ReplaceText, Owner)) return false;
+    Tab = tab;
+    FindText = text;
+    Editor->setFindString(FindText);
+    if (Other && Other != Editor) Other->setFindString(FindText);
+    if (tab == 0)
+        FindInEditor(Editor, FindText, Options);
+    else
+        Replaced = ReplaceInEditor(Editor, FindText, ReplaceText, Options);
+    return true;
+}
+
+bool zelvar::components::JumpToRowAsked(TEditorEx* Editor, QWidget* Owner)
+{
+    int row = 0, col = 0;
+    Editor->getCursorPosition(&row, &col);
+    TfrmJumpRow dialog(Owner, row + 1);
+    if (runModal(dialog) != mrOk) return false;
+    const int number = int(dialog.InpRowNo->Value());
+    Editor->setCursorPosition(std::clamp(number - 1, 0, std::max(0, Editor->lines() - 1)), 0);
+    const int visible = int(Editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    Editor->setFirstVisibleLine(std::max(0, number - (visible + 1) / 2));
+    return true;
 }
 
 namespace {

@@ -129,6 +129,17 @@ void FindInEditor(TEditorEx* Editor, const QString& Text, unsigned Options);
 // Replaces hits one by one (asking in TfrmReplace while bit 64 is set) or all at once;
 // returns the number of replacements, also reported in a message box.
 int ReplaceInEditor(TEditorEx* Editor, const QString& Text, const QString& Replacement, unsigned Options);
+// Asks a search (tab 0) or a replacement (tab 1) with TfrmSchRep, the pane's selection
+// proposed, and runs it on the pane; the find text becomes the search highlight of the
+// pane and of Other (when given). FindText, ReplaceText and Options are the window's
+// remembered ones and take what was asked. False when cancelled; else Tab is the tab the
+// dialog ended on and Replaced the number of replacements made.
+bool FindOrReplaceAsked(TEditorEx* Editor, TEditorEx* Other, int& Tab, QString& FindText, QString& ReplaceText,
+                        unsigned& Options, int& Replaced, QWidget* Owner);
+// Asks a row number with TfrmJumpRow (the caret's row proposed) and puts the caret at the
+// start of that row, kept inside the text, with the row about the middle of the view;
+// false when cancelled.
+bool JumpToRowAsked(TEditorEx* Editor, QWidget* Owner);
 // Where TfrmReplace of the given size goes for a caret at the screen point with the row
 // height, on a screen of the given width.
 QPoint replaceDialogPosition(const QPoint& caret, int rowHeight, const QSize& form, int screenWidth);

@@ -47,6 +47,13 @@ TFloatingWindow::TFloatingWindow(QWidget* parent) : QWidget(parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 }
 
+TFloatingWindow::~TFloatingWindow()
+{
+    // A child with the focus gives it up while the base part deletes the children: that
+    // change must not reach this window's own part once it is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 QColor TFloatingWindow::Color() const
 {
     return palette().color(QPalette::Window);

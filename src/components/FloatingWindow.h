@@ -39,6 +39,7 @@ public:
     static constexpr int TitleSize = 16;
 
     explicit TFloatingWindow(QWidget* parent = nullptr);
+    ~TFloatingWindow() override;
 
     bool Expanded() const { return expanded_; }
     void SetExpanded(bool value);

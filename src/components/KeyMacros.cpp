@@ -140,8 +140,13 @@ bool loadEditorMacro(QWidget* owner, TEditorEx* view)
     TfrmMacro dialog(owner, 1);
     if (runModal(dialog) != mrOk) return false;
     const QString path = macroFolderPath() + dialog.InpMacroName->text();
+    // Far more than any recording gives: a larger file (or one that never ends) is no macro
+    // and is not read whole.
+    constexpr qint64 kMaxMacroFileBytes = 4 << 20;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !view->SetMacroText(QString::fromUtf8(file.readAll()))) {
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.read(kMaxMacroFileBytes + 1);
+    if (!file.isOpen() || bytes.size() > kMaxMacroFileBytes || !view->SetMacroText(QString::fromUtf8(bytes))) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、読み込めません。").arg(path), 1);
         return false;
     }

@@ -49,7 +49,8 @@ void playEditorMacro(TEditorEx* view);
 // cancelled or when the file cannot be written (said in a message).
 bool saveEditorMacro(QWidget* owner, TEditorEx* view);
 // Asks a name with TfrmMacro (load) and reads the macro into the pane; false when
-// cancelled or when the file cannot be read or holds no macro (said in a message).
+// cancelled or when the file cannot be read, is larger than 4 MB or holds no macro (said
+// in a message; the macro held so far stays).
 bool loadEditorMacro(QWidget* owner, TEditorEx* view);
 
 struct MacroMenuHandlers {

@@ -145,6 +145,8 @@ TfrmCreateProc::TfrmCreateProc(QWidget* owner, const QString& objectOwner, const
     buildEditorButtons();
     attachPane(SQLText);
 
+    zelvar::shell::bindCommandTargets(btnGo, {QStringLiteral("TfrmExec")});
+    zelvar::shell::bindCommandTargets(btnGrant, {QStringLiteral("TfrmGrantObject")});
     connect(btnCompile, &QPushButton::clicked, this, [this] { btnCompileClick(); });
     connect(btnGo, &QPushButton::clicked, this, &TfrmCreateProc::btnGoClick);
     connect(btnGrant, &QPushButton::clicked, this, &TfrmCreateProc::btnGrantClick);
@@ -164,7 +166,17 @@ TfrmCreateProc::TfrmCreateProc(QWidget* owner, const QString& objectOwner, const
     TfrmSubClassMDIForm::FormCreate();
 }
 
-TfrmCreateProc::~TfrmCreateProc() = default;
+TfrmCreateProc::~TfrmCreateProc()
+{
+    // The base part deletes the panes later, and they leave focus then: their handlers
+    // must not reach this window's own part once it is gone.
+    for (TEditorEx* pane : {SQLText, FSecondPane.data()}) {
+        if (!pane) continue;
+        pane->disconnect(this);
+        pane->removeEventFilter(this);
+        pane->viewport()->removeEventFilter(this);
+    }
+}
 
 void TfrmCreateProc::ApplyEditorSettings()
 {
@@ -240,7 +252,7 @@ void TfrmCreateProc::InitForMode()
 void TfrmCreateProc::LoadSource()
 {
     btnCompile->setEnabled(true);
-    btnGo->setEnabled(true);
+    zelvar::shell::setCommandEnabled(btnGo, true);
     FStatementList.clear();
     if (FObjectType == 12)
         GetTriggerDdl(FOwnerName, FObjectName, false, FStatementList);

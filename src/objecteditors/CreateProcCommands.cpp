@@ -430,18 +430,11 @@ void TfrmCreateProc::Find1Click(int tag)
     if (tag == 1 && (e->isReadOnly() || ReadOnlyLogon)) return;
     FHasFindStart = true;
     e->getCursorPosition(&FFindStartRow, &FFindStartCol);
-    QString text = e->hasSelectedText() ? e->selectedText() : QString();
-    int tab = tag == 1 ? 1 : 0;
-    if (!ShowSearchReplaceDialog(tab, text, FFindOptions, FReplaceText, this)) return;
-    if (text.isEmpty()) return;
-    FFindText = text;
-    e->setFindString(FFindText);
-    if (IsSplit()) SecondEditor()->setFindString(FFindText);
-    if (tab == 0) {
-        FindInEditor(e, FFindText, FFindOptions);
-    } else if (ReplaceInEditor(e, FFindText, FReplaceText, FFindOptions) > 0) {
-        FCompiled = false;
-    }
+    int replaced = 0;
+    if (!FindOrReplaceAsked(e, IsSplit() ? SecondEditor() : nullptr, tag, FFindText, FReplaceText, FFindOptions,
+                            replaced, this))
+        return;
+    if (replaced > 0) FCompiled = false;
     UpdateCommandStates();
 }
 
@@ -485,15 +478,7 @@ void TfrmCreateProc::JumpRow1Click()
 {
     TEditorEx* e = ActiveEditor();
     if (e->length() == 0 || e->hasSelectedText()) return;
-    int row = 0, col = 0;
-    e->getCursorPosition(&row, &col);
-    TfrmJumpRow dialog(this, row + 1);
-    if (runModal(dialog) != mrOk) return;
-    const int number = int(dialog.InpRowNo->Value());
-    e->setCursorPosition(std::clamp(number - 1, 0, std::max(0, e->lines() - 1)), 0);
-    const int visible = int(e->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
-    e->setFirstVisibleLine(std::max(0, number - (visible + 1) / 2));
-    UpdateCommandStates();
+    if (JumpToRowAsked(e, this)) UpdateCommandStates();
 }
 
 // --- bookmarks --------------------------------------------------------------------------------
@@ -568,16 +553,7 @@ void TfrmCreateProc::SetRowMarks1Click()
 
 void TfrmCreateProc::convertSelection(const std::function<QString(const QString&)>& convert)
 {
-    TEditorEx* e = ActiveEditor();
-    if (e->isReadOnly() || !e->hasSelectedText()) return;
-    const QString text = e->selectedText();
-    const QString converted = convert(text);
-    if (converted != text) {
-        FCompiled = false;
-        e->beginUndoAction();
-        e->ReplaceSelectionAndSelect(converted);
-        e->endUndoAction();
-    }
+    if (ConvertSelection(ActiveEditor(), convert)) FCompiled = false;
     UpdateCommandStates();
 }
 
@@ -830,8 +806,10 @@ void TfrmCreateProc::UpdateCommandStates()
 {
     const bool hasText = SQLText->length() > 0;
     btnCompile->setEnabled(hasText && !FCompiled && !InpObjectName->text().isEmpty());
-    btnGo->setEnabled(!ReadOnlyLogon && hasText && FCompiled && FObjectType != 10 && FObjectType != 11);
-    btnGrant->setEnabled(btnGo->isEnabled());
+    // Run and grant open their windows: enabled only while those are registered.
+    const bool runnable = !ReadOnlyLogon && hasText && FCompiled && FObjectType != 10 && FObjectType != 11;
+    zelvar::shell::setCommandEnabled(btnGo, runnable);
+    zelvar::shell::setCommandEnabled(btnGrant, runnable);
 
     TEditorEx* e = ActiveEditor();
     const bool text = e->length() > 0;

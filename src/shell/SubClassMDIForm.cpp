@@ -62,6 +62,11 @@ TfrmSubClassMDIForm::TfrmSubClassMDIForm(QWidget* owner, const QString& objectOw
 
 TfrmSubClassMDIForm::~TfrmSubClassMDIForm()
 {
+    // The descendants' handlers of the owner and name edits (run when an edit loses the
+    // focus) must not run once the descendant's part is gone: the edits leave focus while
+    // the window goes and its children are deleted.
+    InpOwnerName->disconnect(this);
+    InpObjectName->disconnect(this);
     FormDestroy();
 }
 

@@ -5,6 +5,7 @@
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/TextConversions.h"
 
+#include "components/CharKind.h"
 #include "components/EditorEx.h"
 #include "components/EditorMarks.h"
 #include "components/Formater.h"
@@ -358,11 +359,9 @@ void TfrmSQLEditor::Prior1Click()
 
 void TfrmSQLEditor::ClearBookmarks()
 {
-    for (int n = 0; n < 10; ++n) {
-        RowMarkSet[n] = false;
-        SQLText->markerDeleteAll(n);
-    }
-    SQLText->update();
+    for (bool& set : RowMarkSet)
+        set = false;
+    zelvar::components::ClearBookmarks(SQLText);
     OtherEditor()->update();
 }
 
@@ -433,9 +432,7 @@ static void convertSelection(TfrmSQLEditor* form, QString (*convert)(const QStri
     TEditorEx* view = form->ActiveEditor();
     if (view->isReadOnly() || !view->hasSelectedText()) return;
     form->ResultCurrent = false;
-    const QString text = view->selectedText();
-    const QString result = convert(text);
-    if (result != text) view->ReplaceSelectionAndSelect(result);
+    ConvertSelection(view, convert);
     form->UpdateCommandStates();
 }
 
@@ -501,18 +498,11 @@ void TfrmSQLEditor::Find1Click(int tag)
     if (view->length() == 0) return;
     SearchStarted = true;
     view->getCursorPosition(&SearchStartRow, &SearchStartColumn);
-    QString text = view->hasSelectedText() ? view->selectedText() : QString();
-    int tab = tag == 1 ? 1 : 0;
-    if (!ShowSearchReplaceDialog(tab, text, SearchOptions, ReplaceText, this)) return;
-    FindText = text;
-    view->setFindString(FindText);
-    if (IsSplit()) OtherEditor()->setFindString(FindText);
-    if (tab == 0) {
-        FindInEditor(view, FindText, SearchOptions);
-    } else {
-        ResultCurrent = false;
-        ReplaceInEditor(view, FindText, ReplaceText, SearchOptions);
-    }
+    int replaced = 0;
+    if (!FindOrReplaceAsked(view, IsSplit() ? OtherEditor() : nullptr, tag, FindText, ReplaceText, SearchOptions,
+                            replaced, this))
+        return;
+    if (tag == 1) ResultCurrent = false;
     UpdateCommandStates();
 }
 
@@ -555,17 +545,7 @@ void TfrmSQLEditor::JumpEnd1Click()
 
 void TfrmSQLEditor::JumpRow1Click()
 {
-    TEditorEx* view = ActiveEditor();
-    int row = 0, col = 0;
-    view->getCursorPosition(&row, &col);
-    TfrmJumpRow dialog(this, row + 1);
-    if (runModal(dialog) != mrOk) return;
-    const int number = int(dialog.InpRowNo->Value());
-    const int line = std::clamp(number - 1, 0, std::max(0, view->lines() - 1));
-    view->setCursorPosition(line, 0);
-    const int visible = int(view->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
-    view->setFirstVisibleLine(std::max(0, number - (visible + 1) / 2));
-    UpdateCommandStates();
+    if (JumpToRowAsked(ActiveEditor(), this)) UpdateCommandStates();
 }
 
 void TfrmSQLEditor::EditProhibit1Click()

@@ -639,7 +639,14 @@ void TfrmSQLEditor::UnsplitEditor()
     const bool modified = active->isModified();
     SQLText->setParent(pnlEditor);
     FEditorLayout->addWidget(SQLText);
-    delete FSecondView.data();
+    // The lower pane loses focus while it goes: its events and signals must not reach
+    // this window then.
+    TEditorEx* second = FSecondView.data();
+    FSecondView = nullptr;
+    second->disconnect(this);
+    second->removeEventFilter(this);
+    second->viewport()->removeEventFilter(this);
+    delete second;
     delete FEditorSplitter.data();
     SQLText->show();
     SQLText->setFocus();

@@ -367,6 +367,16 @@ TEST_F(ProgramEditing, SourceCopyMenuFollowsTeloCpy)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\"SELECT 1 \"\r\n\"FROM DUAL\"\r\n"));
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last().text, QStringLiteral("クリップボードにコピーしました。"));
+
+    // the file gone after the menu was built: the item says it cannot read it and copies nothing
+    ASSERT_TRUE(QFile::remove(BaseFolder + QStringLiteral("TELO.CPY")));
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    messages.shown.clear();
+    w->SourceConv1->actions().last()->trigger();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown.last().text.contains(QStringLiteral("TELO.CPY")))
+        << messages.shown.last().text.toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 TEST_F(ProgramEditing, ExtendedToolBarAndItsCommandStates)

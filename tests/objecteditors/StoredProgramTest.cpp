@@ -6,7 +6,9 @@
 #include "components/NumberEdit.h"
 #include "objecteditors/CreateProc.h"
 #include "objecteditors/ExecProc.h"
+#include "objecteditors/GrantObject.h"
 #include "objecteditors/ProcSource.h"
+#include "shell/WindowOpeners.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,6 +79,9 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ReadOnlyLogon = false;
         OptAlwaysNewest = false;
+        // The windows that run and grant open, as the program registers them.
+        registerExecWindow();
+        registerGrantObjectDialog();
         for (const char* name : {"PE_P1", "PE_P2", "PE_F", "PE_NOARGS", "PE_FAIL"})
             execQuietly(dm->DB, QStringLiteral("DROP PROCEDURE %1").arg(QString::fromLatin1(name)));
         execQuietly(dm->DB, QStringLiteral("DROP FUNCTION PE_F"));
@@ -90,6 +95,8 @@ protected:
                 if (auto* cp = dynamic_cast<TfrmCreateProc*>(w.data())) cp->FCompiled = true;
                 delete w.data();
             }
+        shell::unregisterWindowClass(QStringLiteral("TfrmExec"));
+        shell::unregisterWindowClass(QStringLiteral("TfrmGrantObject"));
         SessionFixture::TearDown();
     }
     TfrmCreateProc* editor(const QString& name, int type, const QString& mode)
@@ -180,6 +187,16 @@ TEST_F(StoredProgramFixture, NewProcedureFromTemplateCompilesWithErrorsThenValid
     EXPECT_TRUE(w->btnGrant->isEnabled());
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last().text, QStringLiteral("コンパイルは、正常に終了しました。"));
+
+    // without the runner and the grant dialog the two buttons would open nothing: off
+    shell::unregisterWindowClass(QStringLiteral("TfrmExec"));
+    shell::unregisterWindowClass(QStringLiteral("TfrmGrantObject"));
+    w->UpdateCommandStates();
+    EXPECT_FALSE(w->btnGo->isEnabled());
+    EXPECT_FALSE(w->btnGrant->isEnabled());
+    registerExecWindow();
+    EXPECT_TRUE(w->btnGo->isEnabled());
+    EXPECT_FALSE(w->btnGrant->isEnabled());
 }
 
 TEST_F(StoredProgramFixture, MissingSemicolonIsListedAndMissingNameRefused)

@@ -317,3 +317,42 @@ TEST_F(ConversionFixture, AMacroFileOfOtherMessagesIsRefusedWithAMessage)
     EXPECT_TRUE(editor->SQLText->MacroText().isEmpty());
     Execute1Click(editor); // nothing is played
 }
+
+TEST_F(ConversionFixture, AMacroFileLargerThanAnyRecordingIsRefusedAndTheHeldMacroStays)
+{
+    OptMacroFolder = folder.file(QStringLiteral("MACRO"));
+    QDir().mkpath(OptMacroFolder);
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    // Well-formed caret moves ("2306 0 0" each), one file under 4 MB and one over it.
+    const QByteArray move = QByteArrayLiteral("2306 0 0");
+    const auto moves = [&](qsizetype bytes) {
+        QByteArray text = move;
+        while (text.size() + 1 + move.size() <= bytes)
+            text += ' ' + move;
+        return text;
+    };
+    write(OptMacroFolder + QStringLiteral("/SMALL.MAC"), moves(1000));
+    write(OptMacroFolder + QStringLiteral("/HUGE.MAC"), moves((4 << 20) + 100));
+    QString name;
+    answer = [&name](QDialog* d) {
+        auto* f = static_cast<TfrmMacro*>(d);
+        f->InpMacroName->setText(name);
+        f->btnOK->click();
+        return f->property("ModalResult").toInt();
+    };
+    name = QStringLiteral("SMALL.MAC");
+    LoadFromFile1Click(editor);
+    const QString held = editor->SQLText->MacroText();
+    ASSERT_FALSE(held.isEmpty());
+    messages.shown.clear();
+    name = QStringLiteral("HUGE.MAC");
+    LoadFromFile1Click(editor);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("ファイル ｢%1｣ は、読み込めません。").arg(OptMacroFolder + QStringLiteral("/HUGE.MAC")));
+    EXPECT_EQ(editor->SQLText->MacroText(), held);
+}
