@@ -37,8 +37,9 @@ struct Header {
     uint32_t format;
     uint32_t slots;
     uint32_t slotSize;
-    std::atomic<uint32_t> bell; // rung (incremented, then woken) for each kill request
-    char reserved[44];
+    std::atomic<uint32_t> bell;     // rung (incremented, then woken) for each kill request
+    std::atomic<uint32_t> nextSlot; // where the search for a free slot begins
+    char reserved[40];
 };
 
 template <size_t N> void put(char (&to)[N], const std::string& from)
@@ -246,8 +247,13 @@ bool SessionRegistry::enter(SessionCore& core, const SessionInfo& info)
 {
     Shared& sh = *shared_;
     std::lock_guard<std::mutex> lock(sh.mutex);
-    for (int i = 0; i < slotCount; ++i) {
+    // round the table, as SIDs go up with each logon and a SID just freed is not taken again
+    // at once
+    const int start = int(sh.header->nextSlot.load() % uint32_t(slotCount));
+    for (int k = 0; k < slotCount; ++k) {
+        const int i = (start + k) % slotCount;
         if (sh.owned[size_t(i)] || !sh.lockSlot(i, F_WRLCK)) continue;
+        sh.header->nextSlot.store(uint32_t(i + 1) % uint32_t(slotCount));
         Slot& slot = sh.slots[i];
         sh.owned[size_t(i)] = true;
         slot.serialCounter = slot.serialCounter % 65535 + 1;

@@ -619,7 +619,8 @@ void sessionCallEnds(SessionCore& s, uint64_t rows)
         std::lock_guard<std::mutex> lock(s.changedMutex);
         s.changedTables.clear();
     }
-    if (s.database->registry) s.database->registry->publishCall(s, false, nullptr, 0);
+    // a statement of a block ends while the block's call goes on
+    if (s.database->registry) s.database->registry->publishCall(s, s.running > 1, nullptr, 0);
 }
 
 void sessionTransactionEnds(SessionCore& s)

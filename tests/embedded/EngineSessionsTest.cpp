@@ -269,15 +269,23 @@ TEST_F(EngineSessions, TheSessionsOfAProcessThatIsGoneVanishAndTheirSidIsTakenAg
     Probe other;
     EXPECT_EQ(other.ask("UPDATE DEPT SET LOC = LOC"), "done");
     const std::string serial = serialOf(other.sid);
+    const int own = sidOf(*app);
     other.crash();
     EXPECT_EQ(value("SELECT COUNT(*) FROM V$SESSION WHERE SID = :1", other.sid), "0");
     EXPECT_EQ(value("SELECT COUNT(*) FROM V$LOCK WHERE SID = :1", other.sid), "0");
     EXPECT_EQ(
         errorOf(*dba, "ALTER SYSTEM KILL SESSION '" + std::to_string(other.sid) + "," + serial + "'").code,
         30);
-    // the lowest free SID goes to the next logon, with a new serial number
-    auto next = logon("zelvar", "zelvar");
-    EXPECT_EQ(sidOf(*next), other.sid);
+    // logons take the SIDs in turn: once round, the dead session's SID is taken again, with a
+    // new serial number
+    std::unique_ptr<Session> next;
+    int sid = 0;
+    for (int n = 0; n < 300 && sid != other.sid; ++n) {
+        next = logon("zelvar", "zelvar");
+        sid = sidOf(*next);
+        EXPECT_NE(sid, own);
+    }
+    EXPECT_EQ(sid, other.sid);
     EXPECT_NE(serialOf(other.sid), serial);
     // the dead transaction left nothing behind: this process writes at once
     EXPECT_EQ(errorOf("LOCK TABLE DEPT IN EXCLUSIVE MODE NOWAIT").code, 0);
