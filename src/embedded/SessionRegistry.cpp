@@ -225,6 +225,11 @@ std::unique_ptr<SessionRegistry> SessionRegistry::open(const std::string& databa
     if (sh->header->magic != registryMagic || sh->header->format != registryFormat ||
         sh->header->slots != uint32_t(slotCount) || sh->header->slotSize != sizeof(Slot))
         return nullptr; // another layout: this process keeps its sessions to itself
+    // with no session left on the database, SIDs begin again at the first, as after a start
+    bool live = false;
+    for (int i = 0; i < slotCount && !live; ++i)
+        live = sh->slots[i].used.load() != 0 && sh->heldElsewhere(i);
+    if (!live) sh->header->nextSlot.store(0);
     std::unique_ptr<SessionRegistry> registry(new SessionRegistry());
     registry->shared_ = sh;
     registry->watcher_ = std::thread(watch, sh);

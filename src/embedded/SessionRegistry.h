@@ -3,7 +3,8 @@
 // (<database>.zses): a fixed table of slots mapped into each process. A slot belongs to
 // the process that holds the file lock on its lock byte; a process that is gone has
 // released its locks, so its slots are ignored and taken again. The slot number gives
-// the SID, so SIDs are unique across processes; logons take the slots in turn. The owner publishes what the
+// the SID, so SIDs are unique across processes; logons take the slots in turn (from the
+// first again once no process has a session on the database). The owner publishes what the
 // session views show at a call's start and end and at a transaction's start and end; another process asks for
 // a kill by writing into the slot and ringing the file's bell, which the owner's watcher thread waits on.
 
