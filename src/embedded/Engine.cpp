@@ -256,8 +256,10 @@ void SessionCore::beginWrite(bool nowait)
     }
     sqlite3_busy_timeout(db, nowait ? 0 : 10000);
     if (!nowait) lockWaitSince = std::time(nullptr); // V$LOCK shows the wait while it lasts
+    if (!nowait) sessionLockWait(*this);
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     lockWaitSince = 0;
+    if (!nowait) sessionLockWait(*this);
     sqlite3_busy_timeout(db, 10000);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         throw OraError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
@@ -861,8 +863,8 @@ public:
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
-        sessionCallStarts(*core_, int64_t(std::hash<std::string>{}(hidePasswords(sql_)) & 0xffffffffu),
-                          commandType());
+        const std::string shown = hidePasswords(sql_);
+        sessionCallStarts(*core_, int64_t(std::hash<std::string>{}(shown) & 0xffffffffu), commandType(), shown);
         std::unique_ptr<Cursor> cursor;
         try {
             holdUntilBroken();
@@ -1282,6 +1284,7 @@ private:
         if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
         auto p = prepared_;
         core_->beginWrite();
+        sessionChangesTable(*core_, p->target.phys);
         if (p->triggered && !triggersSuppressed()) {
             returned_.clear();
             const DmlEvent event = kind_ == Kind::Insert   ? DmlEvent::Insert
@@ -1382,6 +1385,7 @@ public:
             if (core_->inTransaction()) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
             std::lock_guard<std::mutex> guard(core_->database->sessionsMutex);
             core_->database->sessions.erase(core_->sid);
+            sessionGone(*core_);
         } catch (...) {
         }
     }
@@ -1434,7 +1438,9 @@ public:
         runOn(*core_, "ALTER SESSION SET CURRENT_SCHEMA = " + quoted);
         std::lock_guard<std::mutex> guard(core_->database->sessionsMutex);
         auto it = core_->database->sessions.find(core_->sid);
-        if (it != core_->database->sessions.end()) it->second.schema = core_->schema;
+        if (it == core_->database->sessions.end()) return;
+        it->second.schema = core_->schema;
+        if (core_->database->registry) core_->database->registry->publishInfo(core_->sid, it->second);
     }
     void setAppInfo(const std::string& module, const std::string& action, const std::string& clientInfo,
                     const std::string& clientIdentifier) override
@@ -1451,6 +1457,7 @@ public:
         it->second.action = action;
         it->second.clientInfo = clientInfo;
         it->second.clientIdentifier = clientIdentifier;
+        if (core_->database->registry) core_->database->registry->publishInfo(core_->sid, it->second);
     }
     void end() override
     {
@@ -1460,6 +1467,7 @@ public:
         if (core_->inTransaction()) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
         std::lock_guard<std::mutex> guard(core_->database->sessionsMutex);
         core_->database->sessions.erase(core_->sid);
+        sessionGone(*core_);
     }
 
     std::string toText(const Value& v, uint16_t describeType) const override
@@ -1763,10 +1771,16 @@ void DatabaseImpl::recordSql(const std::string& textIn, int commandType, uint64_
 
 std::vector<SqlAreaEntry> DatabaseImpl::sqlAreaList()
 {
+    std::vector<SessionInfo> others;
+    {
+        std::lock_guard<std::mutex> lock(sessionsMutex);
+        if (registry) registry->appendOthers(others);
+    }
     std::lock_guard<std::mutex> lock(sqlAreaMutex);
     std::vector<SqlAreaEntry> out;
     for (auto& [h, e] : sqlArea)
         out.push_back(e);
+    mergeRemoteStatements(out, others);
     return out;
 }
 
@@ -1780,6 +1794,7 @@ std::vector<SessionInfo> DatabaseImpl::sessionList()
         if (auto core = info.core.lock(); core && core->running > 0 && info.status == "INACTIVE")
             out.back().status = "ACTIVE";
     }
+    if (registry) registry->appendOthers(out);
     return out;
 }
 
@@ -1849,16 +1864,22 @@ std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const st
     const char* os = std::getenv("USER");
     {
         std::lock_guard<std::mutex> lock(sessionsMutex);
-        core->sid = nextSid++;
-        core->serial = (core->sid * 37) % 9973 + 1;
         SessionInfo info;
-        info.sid = core->sid;
-        info.serial = core->serial;
         info.user = core->user;
         info.schema = core->schema;
         info.osUser = os ? os : "user";
         info.logonTime = nowText();
         info.core = core;
+        // SIDs come from the registry all processes on the file share, when there is one
+        if (!registryTried && !immutable) registry = SessionRegistry::open(file, weak_from_this());
+        registryTried = true;
+        if (!registry) {
+            core->sid = nextSid++;
+            core->serial = (core->sid * 37) % 9973 + 1;
+        } else if (!registry->enter(*core, info))
+            throw OraError(18, "ORA-00018: maximum number of sessions exceeded");
+        info.sid = core->sid;
+        info.serial = core->serial;
         sessions[core->sid] = info;
     }
     countCall(CallStat::Logons);

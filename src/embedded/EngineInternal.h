@@ -3,6 +3,7 @@
 // OCI front sees).
 
 #include "Engine.h"
+#include "SessionRegistry.h"
 
 #include <array>
 #include <atomic>
@@ -70,6 +71,8 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::string transactionStart;
     std::mutex traceMutex;
     std::string traceFile; // empty: SQL trace off
+    std::mutex changedMutex;
+    std::set<std::string> changedTables; // SQLite names of the tables the transaction changed
     bool batch = false;    // seeding: DDL joins the running transaction
 
     // Dictionary lookups run with every statement: their prepared statements are kept per
@@ -177,6 +180,7 @@ struct SessionInfo {
     std::string user, schema, status = "INACTIVE", osUser, program = "Telo32", logonTime, module, action,
                               clientInfo, clientIdentifier;
     std::weak_ptr<SessionCore> core;
+    std::shared_ptr<const RemoteSession> remote; // a session of another process
 };
 
 // A statement the server has run, as V$SQLAREA shows it.
@@ -246,6 +250,10 @@ public:
     // The first value no process has reserved yet (start when none has), for the dictionary.
     std::string sequenceLastNumber(const std::string& owner, const std::string& name,
                                    const std::string& start);
+    // The sessions of all processes on the file (none when it cannot be shared); guarded by
+    // sessionsMutex.
+    std::unique_ptr<SessionRegistry> registry;
+    bool registryTried = false;
     bool readOnly = false;  // the file or its folder cannot be written: writes give ORA-16000
     bool immutable = false; // the folder cannot be written: no log, no locks
 
@@ -315,9 +323,14 @@ void traceStatement(SessionCore& s, const std::string& sql, uint64_t rows);
 // The statement as the SQL area keeps it: passwords after IDENTIFIED BY replaced.
 std::string hidePasswords(const std::string& sql);
 // The bookkeeping at a call's start and end, and at a transaction's end.
-void sessionCallStarts(SessionCore& s, int64_t hash, int command);
+void sessionCallStarts(SessionCore& s, int64_t hash, int command, const std::string& sql);
 void sessionCallEnds(SessionCore& s, uint64_t rows);
 void sessionTransactionEnds(SessionCore& s);
+// A write lock wait begins or ends; the transaction changes a table (its SQLite name).
+void sessionLockWait(SessionCore& s);
+void sessionChangesTable(SessionCore& s, const std::string& table);
+// The session has ended (called with sessionsMutex held): its slot and open statements go.
+void sessionGone(SessionCore& s);
 // The administration views (name, SQL), which take the place of same-named ones.
 std::vector<std::pair<std::string, std::string>> adminViews();
 void mergeAdminViews(std::vector<std::pair<std::string, std::string>>& views);

@@ -161,13 +161,13 @@ std::vector<std::vector<Value>> sessionRows(DatabaseImpl* database)
     std::vector<Live> live;
     for (SessionInfo& info : database->sessionList()) {
         Live l{info, info.core.lock()};
-        l.inTx = l.core && l.core->inTransaction();
+        l.inTx = l.core ? l.core->inTransaction() : info.remote && info.remote->inTx;
         live.push_back(std::move(l));
     }
     // the writer: the session holding the write lock that a waiting session waits for
     int writer = 0;
     for (const Live& l : live)
-        if (l.inTx && l.core && l.core->lockWaitSince == 0) {
+        if (l.inTx && (l.core ? l.core->lockWaitSince == 0 : l.info.remote->lockWaitSince == 0)) {
             writer = l.info.sid;
             break;
         }
@@ -208,11 +208,16 @@ std::vector<std::vector<Value>> sessionRows(DatabaseImpl* database)
     for (const Live& l : live) {
         const SessionInfo& s = l.info;
         SessionCore* c = l.core.get();
-        const int64_t hash = c ? c->currentHash.load() : 0;
-        const int64_t waitSince = c ? c->lockWaitSince.load() : 0;
-        const int64_t lastCall = c ? c->lastCallAt.load() : 0;
+        const RemoteSession* r = s.remote.get(); // a session of another process
+        const int64_t hash = c ? c->currentHash.load() : r ? r->hash : 0;
+        const int64_t waitSince = c ? c->lockWaitSince.load() : r ? r->lockWaitSince : 0;
+        const int64_t lastCall = c ? c->lastCallAt.load() : r ? r->lastCallAt : 0;
+        const int command = c ? c->currentCommand.load() : r ? r->command : 0;
+        const int64_t calls = c ? c->calls.load() : r ? r->calls : 0;
+        const int64_t rowsDone = c ? c->rowsDone.load() : r ? r->rowsDone : 0;
         std::string txStart;
         if (l.inTx && c) txStart = c->transactionStart;
+        if (l.inTx && r) txStart = r->txStart;
         out.push_back({Value::integer(s.sid),
                        Value::integer(s.serial),
                        textOrNull(s.user),
@@ -227,7 +232,7 @@ std::vector<std::vector<Value>> sessionRows(DatabaseImpl* database)
                        textOrNull(s.clientInfo),
                        textOrNull(s.clientIdentifier),
                        Value::text("USER"),
-                       Value::integer(c && s.status == "ACTIVE" ? c->currentCommand.load() : 0),
+                       Value::integer(s.status == "ACTIVE" ? command : 0),
                        hash ? statementAddress(hash) : Value(),
                        Value::integer(hash),
                        Value::integer(lastCall ? std::max<int64_t>(0, now - lastCall) : 0),
@@ -236,9 +241,44 @@ std::vector<std::vector<Value>> sessionRows(DatabaseImpl* database)
                        Value::integer(waitSince ? 1 : 0),
                        Value::integer(waitSince ? std::max<int64_t>(0, now - waitSince) : 0),
                        waitSince && writer && writer != s.sid ? Value::integer(writer) : Value(),
-                       Value::integer(c ? c->calls.load() : 0),
-                       Value::integer(c ? c->rowsDone.load() : 0)});
+                       Value::integer(calls),
+                       Value::integer(rowsDone)});
     }
+    return out;
+}
+
+// The tables each open transaction has changed (their TM locks), by object number.
+std::vector<std::vector<Value>> changedTableRows(sqlite3* db, DatabaseImpl* database)
+{
+    std::vector<std::pair<int, std::vector<std::string>>> changed;
+    for (const SessionInfo& info : database->sessionList()) {
+        std::vector<std::string> tables;
+        if (auto core = info.core.lock()) {
+            if (!core->inTransaction()) continue;
+            std::lock_guard<std::mutex> lock(core->changedMutex);
+            tables.assign(core->changedTables.begin(), core->changedTables.end());
+        } else if (info.remote && info.remote->inTx)
+            tables = info.remote->tables;
+        if (!tables.empty()) changed.push_back({info.sid, std::move(tables)});
+    }
+    std::vector<std::vector<Value>> out;
+    if (changed.empty()) return out;
+    std::map<std::string, int64_t> objects; // SQLite name -> object number
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT \"OBJ#\", OWNER, NAME FROM \"SYS.OBJ$\" WHERE TYPE = 'TABLE'", -1, &st,
+                           nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            auto text = [st](int i) {
+                const unsigned char* t = sqlite3_column_text(st, i);
+                return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+            };
+            objects[physName(text(1), text(2))] = sqlite3_column_int64(st, 0);
+        }
+    sqlite3_finalize(st);
+    for (const auto& [sid, tables] : changed)
+        for (const std::string& table : tables)
+            if (auto it = objects.find(table); it != objects.end())
+                out.push_back({Value::integer(sid), Value::integer(it->second)});
     return out;
 }
 
@@ -253,14 +293,31 @@ std::string transactionTime()
     return buf;
 }
 
-// The session of the SID and serial number ("sid,serial#") or ORA-00030.
+[[noreturn]] void noSuchSession()
+{
+    throw OraError(30, "ORA-00030: User session ID does not exist.");
+}
+
+// The session of this process with the SID and serial number ("sid,serial#"); found tells
+// whether the SID is one of this process's.
+std::shared_ptr<SessionCore> localSession(DatabaseImpl& database, int sid, int serial, bool checkSerial,
+                                          bool& found)
+{
+    std::lock_guard<std::mutex> lock(database.sessionsMutex);
+    auto it = database.sessions.find(sid);
+    found = it != database.sessions.end();
+    if (!found) return nullptr;
+    if (checkSerial && it->second.serial != serial) noSuchSession();
+    return it->second.core.lock();
+}
+
+// The session of the SID and serial number, or ORA-00030.
 std::shared_ptr<SessionCore> targetSession(SessionCore& s, int sid, int serial, bool checkSerial)
 {
-    std::lock_guard<std::mutex> lock(s.database->sessionsMutex);
-    auto it = s.database->sessions.find(sid);
-    if (it == s.database->sessions.end() || (checkSerial && it->second.serial != serial))
-        throw OraError(30, "ORA-00030: User session ID does not exist.");
-    return it->second.core.lock();
+    bool found = false;
+    auto core = localSession(*s.database, sid, serial, checkSerial, found);
+    if (!found) noSuchSession();
+    return core;
 }
 
 void markKilled(DatabaseImpl& database, int sid)
@@ -268,6 +325,7 @@ void markKilled(DatabaseImpl& database, int sid)
     std::lock_guard<std::mutex> lock(database.sessionsMutex);
     auto it = database.sessions.find(sid);
     if (it != database.sessions.end()) it->second.status = "KILLED";
+    if (database.registry) database.registry->publishStatus(sid, "KILLED");
 }
 
 // Ends the session: its running call stops, its transaction is rolled back (at once when
@@ -291,6 +349,8 @@ void endSession(DatabaseImpl& database, const std::shared_ptr<SessionCore>& vict
 void registerSessionTables(sqlite3* db, DatabaseImpl* database)
 {
     registerRows(db, "zv_session_state", sessionSchema, [database] { return sessionRows(database); });
+    registerRows(db, "zv_tx_tables", "CREATE TABLE x(SID INTEGER, \"OBJ#\" INTEGER)",
+                 [db, database] { return changedTableRows(db, database); });
 }
 
 std::vector<std::pair<std::string, std::string>> sessionViews()
@@ -347,7 +407,9 @@ std::vector<std::pair<std::string, std::string>> sessionViews()
              "AS BLOCK FROM zv_session_state S WHERE IN_TX = 1 AND LOCK_WAIT = 0 UNION ALL SELECT "
              "printf('%016X', 24576 + W.SID), printf('%016X', 24584 + W.SID), W.SID, 'TX', 65536 * "
              "(1 + H.SID % 10) + H.SID, H.\"SERIAL#\", 0, 6, W.WAIT_SECONDS, 0 FROM zv_session_state "
-             "W JOIN zv_session_state H ON H.SID = W.BLOCKER UNION ALL SELECT printf('%016X', "
+             "W JOIN zv_session_state H ON H.SID = W.BLOCKER UNION ALL SELECT printf('%016X', 1048576 + "
+             "65536 * T.SID + T.\"OBJ#\"), printf('%016X', 1048584 + 65536 * T.SID + T.\"OBJ#\"), T.SID, 'TM', "
+             "T.\"OBJ#\", 0, 3, 0, 0, 0 FROM zv_tx_tables T UNION ALL SELECT printf('%016X', "
              "28672 + SID), printf('%016X', 28680 + SID), SID, CASE SID WHEN 1 THEN 'MR' ELSE 'RT' "
              "END, SID, 0, CASE SID WHEN 1 THEN 4 ELSE 6 END, 0, 0, 0 FROM zv_session_state WHERE "
              "SID IN (1, 3)"});
@@ -469,7 +531,16 @@ void killSession(ddl::Cmd& c)
         c.accept("IMMEDIATE");
     if (c.i < c.end) c.error(933, "ORA-00933: SQL command not properly ended", c.i);
     if (sid == c.s.sid) c.error(27, "ORA-00027: cannot kill current session", at);
-    std::shared_ptr<SessionCore> victim = targetSession(c.s, sid, serial, true);
+    bool local = false;
+    std::shared_ptr<SessionCore> victim = localSession(*c.s.database, sid, serial, true, local);
+    if (!local) {
+        // a session of another process: its process ends it when it hears the request
+        DatabaseImpl& database = *c.s.database;
+        std::lock_guard<std::mutex> lock(database.sessionsMutex);
+        if (!database.registry || !database.registry->requestKill(sid, serial, postTransaction))
+            noSuchSession();
+        return;
+    }
     if (!victim) {
         markKilled(*c.s.database, sid);
         return;
@@ -479,6 +550,18 @@ void killSession(ddl::Cmd& c)
         return;
     }
     endSession(*c.s.database, victim);
+}
+
+void endLocalSession(DatabaseImpl& database, int sid, bool postTransaction)
+{
+    bool found = false;
+    std::shared_ptr<SessionCore> victim = localSession(database, sid, 0, false, found);
+    if (!victim) return;
+    if (postTransaction && victim->inTransaction()) {
+        victim->killAtTransactionEnd = true;
+        return;
+    }
+    endSession(database, victim);
 }
 
 void setSqlTrace(SessionCore& s, int sid, int serial, bool on)
@@ -515,12 +598,13 @@ void traceStatement(SessionCore& s, const std::string& sql, uint64_t rows)
         << sql << "\nEND OF STMT\nEXEC #1:c=0,e=0,p=0,cr=0,cu=0,mis=0,r=" << rows << ",dep=0,og=1\n";
 }
 
-void sessionCallStarts(SessionCore& s, int64_t hash, int command)
+void sessionCallStarts(SessionCore& s, int64_t hash, int command, const std::string& sql)
 {
     s.currentHash = hash;
     s.currentCommand = command;
     s.lastCallAt = nowSeconds();
     ++s.calls;
+    if (s.database->registry) s.database->registry->publishCall(s, true, &sql, command);
 }
 
 void sessionCallEnds(SessionCore& s, uint64_t rows)
@@ -529,16 +613,50 @@ void sessionCallEnds(SessionCore& s, uint64_t rows)
     s.lastCallAt = nowSeconds();
     s.currentCommand = 0;
     if (s.inTransaction() && s.transactionStart.empty()) s.transactionStart = transactionTime();
-    if (!s.inTransaction()) s.transactionStart.clear();
+    if (!s.inTransaction()) {
+        s.transactionStart.clear();
+        // a statement that began the transaction and failed has ended it again
+        std::lock_guard<std::mutex> lock(s.changedMutex);
+        s.changedTables.clear();
+    }
+    // a statement of a block ends while the block's call goes on
+    if (s.database->registry) s.database->registry->publishCall(s, s.running > 1, nullptr, 0);
 }
 
 void sessionTransactionEnds(SessionCore& s)
 {
     s.transactionStart.clear();
+    {
+        std::lock_guard<std::mutex> lock(s.changedMutex);
+        s.changedTables.clear();
+    }
     if (s.killAtTransactionEnd.exchange(false)) {
         markKilled(*s.database, s.sid);
         s.killed = true;
     }
+    if (s.database->registry) s.database->registry->publishTransaction(s);
+}
+
+void sessionLockWait(SessionCore& s)
+{
+    if (s.database->registry) s.database->registry->publishLockWait(s);
+}
+
+void sessionGone(SessionCore& s)
+{
+    DatabaseImpl& database = *s.database;
+    if (database.registry) database.registry->leave(s.sid);
+    // its statements are no longer open in it (a later session may get the same SID)
+    std::lock_guard<std::mutex> lock(database.sqlAreaMutex);
+    for (auto& [hash, entry] : database.sqlArea)
+        entry.sids.erase(s.sid);
+}
+
+void sessionChangesTable(SessionCore& s, const std::string& table)
+{
+    if (table.empty()) return;
+    std::lock_guard<std::mutex> lock(s.changedMutex);
+    s.changedTables.insert(table);
 }
 
 } // namespace zelvar::embedded

@@ -1,6 +1,8 @@
 // The session monitor on the embedded server: the own session first selected and blue,
 // the lock pages with a holder and a waiter, the detail pages, killing from the list,
-// the filter and its history, read-only logons and the trace grant.
+// the filter and its history, read-only logons and the trace grant, a session of another
+// program on the same database.
+#include "LayoutCheck.h"
 #include "SessionFixture.h"
 
 #include "components/EditorEx.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QProcess>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -153,11 +156,15 @@ TEST_F(SessionMonitorTest, LockPagesShowThePairAndKillingTheHolderFreesTheWaiter
                   .arg(waiter.sid));
     open();
     window->pcSessionList->setCurrentIndex(1);
-    QTreeWidgetItem* lock = rowOf(window->lvLockInfo, holderSid);
-    ASSERT_NE(lock, nullptr);
-    EXPECT_EQ(lock->text(7), QStringLiteral("Transaction"));
-    EXPECT_EQ(lock->text(8), QStringLiteral("Exclusive"));
-    EXPECT_EQ(lock->text(9), QStringLiteral("None"));
+    // the holder's transaction lock, and the table lock on what it changed
+    QStringList holderLocks;
+    for (int k = 0; k < window->lvLockInfo->topLevelItemCount(); ++k)
+        if (QTreeWidgetItem* row = window->lvLockInfo->topLevelItem(k);
+            row->text(0).trimmed().toInt() == holderSid)
+            holderLocks << row->text(7) + QLatin1Char('/') + row->text(8) + QLatin1Char('/') + row->text(9);
+    holderLocks.sort();
+    EXPECT_EQ(holderLocks, (QStringList{QStringLiteral("DML/Row-X (SX)/None"),
+                                        QStringLiteral("Transaction/Exclusive/None")}));
     window->pcSessionList->setCurrentIndex(3);
     ASSERT_EQ(window->lvBlocklock->topLevelItemCount(), 1)
         << EventLogLines.join(QLatin1Char('\n')).toStdString();
@@ -184,6 +191,64 @@ TEST_F(SessionMonitorTest, LockPagesShowThePairAndKillingTheHolderFreesTheWaiter
     ASSERT_NE(killed, nullptr);
     EXPECT_EQ(killed->text(2), QStringLiteral("KILLED"));
     EXPECT_EQ(killed->data(0, Qt::UserRole).toInt(), 1);
+}
+
+TEST_F(SessionMonitorTest, ASessionOfAnotherProgramIsListedAndDisconnected)
+{
+    REQUIRE_SERVER();
+    // the demo user in a second program on the same database, holding a transaction; it
+    // answers each statement line with one line
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(QStringLiteral(ZELVAR_EMBEDDED_PROBE), {QStringLiteral("serve")});
+    ASSERT_TRUE(other.waitForStarted());
+    auto answer = [&other] {
+        while (!other.canReadLine())
+            if (!other.waitForReadyRead(60000)) return QStringLiteral("<no answer>");
+        return QString::fromUtf8(other.readLine()).trimmed();
+    };
+    const QString ready = answer();
+    ASSERT_TRUE(ready.startsWith(QStringLiteral("ready "))) << ready.toStdString();
+    const int otherSid = ready.mid(6).toInt();
+    other.write("UPDATE DEPT SET LOC = LOC WHERE DEPTNO = 10\n");
+    ASSERT_EQ(answer(), QStringLiteral("done"));
+
+    open();
+    TListViewEx* list = window->lvSession;
+    QTreeWidgetItem* row = rowOf(list, otherSid);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(2), QStringLiteral("INACTIVE"));
+    EXPECT_EQ(row->text(3), owner());
+    EXPECT_EQ(row->foreground(0).color(), QColor(Qt::black));
+    select(list, otherSid);
+    window->pcValue->setCurrentIndex(4);
+    QApplication::processEvents();
+    EXPECT_TRUE(column(window->lvSessionInfo, 1).contains(QStringLiteral("Telo32")));
+    window->pcValue->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(column(window->lvCursor, 4).join(QString()).contains(QStringLiteral("UPDATE DEPT")));
+    window->pcSessionList->setCurrentIndex(1);
+    ASSERT_NE(rowOf(window->lvLockInfo, otherSid), nullptr);
+    window->pcSessionList->setCurrentIndex(0);
+    QApplication::processEvents();
+    zelvar::test::saveScreenshot(window, QStringLiteral("session-monitor-other-program"));
+
+    // disconnect it: the other program's next statement is refused
+    select(list, otherSid);
+    window->btnKillNow->trigger();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("選択されたセッションを、切断してよいですか？"));
+    QTreeWidgetItem* killed = rowOf(list, otherSid);
+    ASSERT_NE(killed, nullptr);
+    EXPECT_EQ(killed->text(2), QStringLiteral("KILLED"));
+    zelvar::test::saveScreenshot(window, QStringLiteral("session-monitor-other-program-killed"));
+    other.write("SELECT 1 FROM DUAL\n");
+    EXPECT_TRUE(answer().startsWith(QStringLiteral("ORA-00028"))) << "the other program was not disconnected";
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(EventLogLines.size(), 1);
+    EXPECT_TRUE(EventLogLines[0].contains(QStringLiteral("セッションを切断しました。(%1, ").arg(otherSid)))
+        << EventLogLines[0].toStdString();
 }
 
 TEST_F(SessionMonitorTest, FilterWithAQuoteAndTheHistoryKeeps32)

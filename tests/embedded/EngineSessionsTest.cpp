@@ -1,0 +1,292 @@
+// The sessions of two processes on one database: each sees the other's sessions with their
+// state, transaction, locks and statement; a kill from one process ends a session of the
+// other at once; the sessions of a process that is gone vanish.
+
+#include "EngineTestSupport.h"
+
+#include <QProcess>
+#include <QThread>
+
+#include <chrono>
+#include <thread>
+
+using namespace zelvar::embedded;
+using zelvar::test::Rows;
+
+namespace {
+
+// The probe program serving statements from another process, one line each way.
+class Probe {
+public:
+    explicit Probe(const QStringList& logon = {})
+    {
+        p_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p_.start(ZELVAR_EMBEDDED_PROBE, QStringList{"serve"} + logon);
+        EXPECT_TRUE(p_.waitForStarted());
+        const QString ready = line();
+        EXPECT_TRUE(ready.startsWith("ready ")) << ready.toStdString();
+        sid = ready.mid(6).toInt();
+    }
+    ~Probe() { quit(); }
+    // Runs a statement in the other process and returns its answer.
+    QString ask(const QString& sql)
+    {
+        send(sql);
+        return line();
+    }
+    // Starts a statement whose answer is read later.
+    void send(const QString& sql)
+    {
+        p_.write((sql + "\n").toUtf8());
+        EXPECT_TRUE(p_.waitForBytesWritten(60000));
+    }
+    QString line()
+    {
+        while (!p_.canReadLine())
+            if (!p_.waitForReadyRead(60000)) return "<no answer>";
+        return QString::fromUtf8(p_.readLine()).trimmed();
+    }
+    void quit()
+    {
+        if (p_.state() == QProcess::NotRunning) return;
+        p_.closeWriteChannel();
+        EXPECT_TRUE(p_.waitForFinished(60000));
+    }
+    // Ends the process at once, as a crash would.
+    void crash()
+    {
+        p_.kill();
+        EXPECT_TRUE(p_.waitForFinished(60000));
+    }
+    int sid = 0;
+
+private:
+    QProcess p_;
+};
+
+// A statement run in a thread of its own, for a session that waits for a lock.
+struct Waiter {
+    Waiter(Session& s, const std::string& sql)
+        : thread([this, &s, sql] {
+              try {
+                  s.prepare(sql)->execute();
+              } catch (const OraError& e) {
+                  error = e.message;
+              }
+          })
+    {
+    }
+    ~Waiter()
+    {
+        if (thread.joinable()) thread.join();
+    }
+    std::string error;
+    std::thread thread;
+};
+
+} // namespace
+
+class EngineSessions : public zelvar::test::EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        dba = logon("SYSTEM", "manager");
+    }
+    std::string value(const std::string& sql)
+    {
+        Rows rows = query(*dba, sql);
+        return rows.empty() || rows[0].empty() ? std::string("<none>") : rows[0][0];
+    }
+    std::string value(const std::string& sql, int sid)
+    {
+        Rows rows = query(*dba, sql, {Value::integer(sid)});
+        return rows.empty() || rows[0].empty() ? std::string("<none>") : rows[0][0];
+    }
+    int sidOf(Session& s)
+    {
+        return std::stoi(query(s, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL")[0][0]);
+    }
+    std::string serialOf(int sid) { return value("SELECT SERIAL# FROM V$SESSION WHERE SID = :1", sid); }
+    // Waits until the query's count is not 0 (the state comes from another thread or process).
+    void waitUntil(const std::string& sql, int sid)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (value(sql, sid) == "0") {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << sql;
+            QThread::msleep(5);
+        }
+    }
+    std::unique_ptr<Session> dba;
+};
+
+TEST_F(EngineSessions, AnotherProcessesSessionShowsWithItsTransactionLocksAndStatement)
+{
+    Probe other;
+    ASSERT_GT(other.sid, 0);
+    EXPECT_EQ(other.ask("UPDATE DEPT SET LOC = LOC WHERE DEPTNO = 10"), "done");
+    const int own = sidOf(*app);
+
+    EXPECT_EQ(query(*dba,
+                    "SELECT USERNAME, SCHEMANAME, PROGRAM, STATUS, TYPE, COMMAND, NVL2(TADDR, 'tx', 'none'), "
+                    "NVL2(LOCKWAIT, 'waits', 'none') FROM V$SESSION WHERE SID = :1",
+                    {Value::integer(other.sid)}),
+              (Rows{{"ZELVAR", "ZELVAR", "Telo32", "INACTIVE", "USER", "0", "tx", "none"}}));
+    // SIDs are unique across the processes
+    EXPECT_EQ(value("SELECT COUNT(*) - COUNT(DISTINCT SID) FROM V$SESSION"), "0");
+    // each open transaction holds its TX lock and a TM lock of mode 3 on each table it changed
+    const Rows locks = {{"TM", "DEPT", "3", "0"}, {"TX", "<null>", "6", "0"}};
+    const std::string lockQuery =
+        "SELECT L.TYPE, O.OBJECT_NAME, L.LMODE, L.REQUEST FROM V$LOCK L LEFT JOIN DBA_OBJECTS O ON "
+        "L.TYPE = 'TM' AND O.OBJECT_ID = L.ID1 WHERE L.SID = :1 ORDER BY L.TYPE";
+    EXPECT_EQ(query(*dba, lockQuery, {Value::integer(other.sid)}), locks);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM V$SESSION S, V$TRANSACTION T WHERE S.TADDR = T.ADDR AND S.SID = :1",
+                    other.sid),
+              "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM V$SESSION S, V$PROCESS P WHERE S.PADDR = P.ADDR AND S.SID = :1",
+                    other.sid),
+              "1");
+    EXPECT_EQ(value("SELECT BLOCK_CHANGES FROM V$SESS_IO WHERE SID = :1", other.sid), "1");
+    // its statement: in the SQL area under the session's hash value, and open in the session
+    EXPECT_EQ(value("SELECT A.SQL_TEXT FROM V$SESSION S, V$SQLAREA A WHERE S.SQL_HASH_VALUE = A.HASH_VALUE "
+                    "AND S.SID = :1",
+                    other.sid),
+              "UPDATE DEPT SET LOC = LOC WHERE DEPTNO = 10");
+    EXPECT_EQ(value("SELECT SQL_TEXT FROM V$OPEN_CURSOR WHERE SID = :1", other.sid),
+              "UPDATE DEPT SET LOC = LOC WHERE DEPTNO = 10");
+
+    // the end of its transaction shows too
+    EXPECT_EQ(other.ask("ROLLBACK"), "done");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM V$LOCK WHERE SID = :1", other.sid), "0");
+    EXPECT_EQ(value("SELECT NVL2(TADDR, 'tx', 'none') FROM V$SESSION WHERE SID = :1", other.sid), "none");
+
+    // a transaction of this process, seen from here
+    exec("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7369");
+    EXPECT_EQ(query(*dba, lockQuery, {Value::integer(own)}),
+              (Rows{{"TM", "EMP", "3", "0"}, {"TX", "<null>", "6", "0"}}));
+
+    // during a call that waits for this process's write lock: ACTIVE, its command, the lock requested
+    other.send("UPDATE DEPT SET LOC = LOC WHERE DEPTNO = 20");
+    waitUntil("SELECT COUNT(*) FROM V$SESSION WHERE SID = :1 AND LOCKWAIT IS NOT NULL", other.sid);
+    EXPECT_EQ(query(*dba, "SELECT STATUS, COMMAND, BLOCKING_SESSION FROM V$SESSION WHERE SID = :1",
+                    {Value::integer(other.sid)}),
+              (Rows{{"ACTIVE", "6", std::to_string(own)}}));
+    const std::string txLock =
+        "SELECT BLOCK || '/' || LMODE || '/' || REQUEST FROM V$LOCK WHERE TYPE = 'TX' AND SID = :1";
+    EXPECT_EQ(value(txLock, other.sid), "0/0/6");
+    EXPECT_EQ(value(txLock, own), "1/6/0");
+    app->rollback();
+    EXPECT_EQ(other.line(), "done");
+    EXPECT_EQ(other.ask("ROLLBACK"), "done");
+
+    // the other process sees this one's sessions
+    Probe admin({"SYSTEM", "manager"});
+    EXPECT_EQ(admin.ask(QString("SELECT USERNAME, STATUS FROM V$SESSION WHERE SID = %1").arg(own)),
+              "ZELVAR|INACTIVE");
+    EXPECT_EQ(admin.ask(QString("SELECT COUNT(*) FROM V$SESSION WHERE SID IN (%1, %2, %3)")
+                            .arg(own)
+                            .arg(other.sid)
+                            .arg(admin.sid)),
+              "3");
+}
+
+TEST_F(EngineSessions, KillingAnotherProcessesHolderFreesTheWaiterAtOnce)
+{
+    Probe holder;
+    EXPECT_EQ(holder.ask("UPDATE DEPT SET LOC = 'HOLDER' WHERE DEPTNO = 10"), "done");
+    const std::string serial = serialOf(holder.sid);
+    const int waiterSid = sidOf(*app);
+    {
+        // without the kill, the waiter would give up after its lock wait with ORA-00054
+        Waiter waiter(*app, "UPDATE DEPT SET LOC = 'WAITER' WHERE DEPTNO = 10");
+        waitUntil("SELECT COUNT(*) FROM V$SESSION WHERE SID = :1 AND LOCKWAIT IS NOT NULL", waiterSid);
+        EXPECT_EQ(value("SELECT BLOCK || '/' || LMODE || '/' || REQUEST FROM V$LOCK WHERE TYPE = 'TX' AND "
+                        "SID = :1",
+                        holder.sid),
+                  "1/6/0");
+        EXPECT_EQ(value("SELECT BLOCK || '/' || LMODE || '/' || REQUEST FROM V$LOCK WHERE TYPE = 'TX' AND "
+                        "SID = :1",
+                        waiterSid),
+                  "0/0/6");
+        EXPECT_EQ(value("SELECT BLOCKING_SESSION FROM V$SESSION WHERE SID = :1", waiterSid),
+                  std::to_string(holder.sid));
+        // a wrong serial number or SID ends nothing
+        EXPECT_EQ(errorOf(*dba, "ALTER SYSTEM KILL SESSION '" + std::to_string(holder.sid) + "," +
+                                    std::to_string(std::stoi(serial) + 1) + "'")
+                      .code,
+                  30);
+        EXPECT_EQ(errorOf(*dba, "ALTER SYSTEM KILL SESSION '200,1'").code, 30);
+        exec(*dba, "ALTER SYSTEM KILL SESSION '" + std::to_string(holder.sid) + "," + serial + "'");
+        EXPECT_EQ(value("SELECT STATUS FROM V$SESSION WHERE SID = :1", holder.sid), "KILLED");
+    }
+    EXPECT_EQ(query("SELECT LOC FROM DEPT WHERE DEPTNO = 10"), (Rows{{"WAITER"}}));
+    app->rollback();
+    // the killed session's next call fails; it stays KILLED until it is gone
+    EXPECT_TRUE(holder.ask("SELECT 1 FROM DUAL").startsWith("ORA-00028")) << "killed session answered";
+    EXPECT_EQ(value("SELECT STATUS FROM V$SESSION WHERE SID = :1", holder.sid), "KILLED");
+    holder.quit();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM V$SESSION WHERE SID = :1", holder.sid), "0");
+}
+
+TEST_F(EngineSessions, AnotherProcessKillsAHolderOfThisOneWithoutWaitingForItsLock)
+{
+    auto holder = logon("zelvar", "zelvar");
+    exec(*holder, "UPDATE DEPT SET LOC = 'HOLDER' WHERE DEPTNO = 20");
+    const int holderSid = sidOf(*holder);
+    const std::string serial = serialOf(holderSid);
+    const int sidOfApp = sidOf(*app);
+    Probe admin({"SYSTEM", "manager"});
+    {
+        Waiter waiter(*app, "UPDATE DEPT SET LOC = 'WAITER' WHERE DEPTNO = 20");
+        waitUntil("SELECT COUNT(*) FROM V$SESSION WHERE SID = :1 AND LOCKWAIT IS NOT NULL", sidOfApp);
+        // the other process sees the pair, and its kill does not wait for the holder's lock
+        EXPECT_EQ(admin.ask(QString("SELECT BLOCKING_SESSION FROM V$SESSION WHERE SID = %1").arg(sidOfApp)),
+                  QString::number(holderSid));
+        EXPECT_EQ(admin.ask(QString("ALTER SYSTEM KILL SESSION '%1,%2'").arg(holderSid).arg(serial.c_str())),
+                  "done");
+    }
+    EXPECT_EQ(query("SELECT LOC FROM DEPT WHERE DEPTNO = 20"), (Rows{{"WAITER"}}));
+    EXPECT_EQ(errorOf(*holder, "SELECT 1 FROM DUAL").code, 28);
+    EXPECT_EQ(value("SELECT STATUS FROM V$SESSION WHERE SID = :1", holderSid), "KILLED");
+}
+
+TEST_F(EngineSessions, DisconnectAfterTheTransactionEndsAnotherProcessesSessionAtItsCommit)
+{
+    Probe other;
+    EXPECT_EQ(other.ask("UPDATE DEPT SET LOC = 'P' WHERE DEPTNO = 30"), "done");
+    exec(*dba, "ALTER SYSTEM DISCONNECT SESSION '" + std::to_string(other.sid) + "," + serialOf(other.sid) +
+                   "' POST_TRANSACTION");
+    EXPECT_EQ(value("SELECT STATUS FROM V$SESSION WHERE SID = :1", other.sid), "INACTIVE");
+    EXPECT_EQ(other.ask("UPDATE DEPT SET LOC = 'Q' WHERE DEPTNO = 30"), "done");
+    EXPECT_EQ(other.ask("COMMIT"), "done");
+    EXPECT_EQ(query("SELECT LOC FROM DEPT WHERE DEPTNO = 30"), (Rows{{"Q"}}));
+    EXPECT_TRUE(other.ask("SELECT 1 FROM DUAL").startsWith("ORA-00028"));
+    EXPECT_EQ(value("SELECT STATUS FROM V$SESSION WHERE SID = :1", other.sid), "KILLED");
+}
+
+TEST_F(EngineSessions, TheSessionsOfAProcessThatIsGoneVanishAndTheirSidIsTakenAgain)
+{
+    Probe other;
+    EXPECT_EQ(other.ask("UPDATE DEPT SET LOC = LOC"), "done");
+    const std::string serial = serialOf(other.sid);
+    const int own = sidOf(*app);
+    other.crash();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM V$SESSION WHERE SID = :1", other.sid), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM V$LOCK WHERE SID = :1", other.sid), "0");
+    EXPECT_EQ(
+        errorOf(*dba, "ALTER SYSTEM KILL SESSION '" + std::to_string(other.sid) + "," + serial + "'").code,
+        30);
+    // logons take the SIDs in turn: once round, the dead session's SID is taken again, with a
+    // new serial number
+    std::unique_ptr<Session> next;
+    int sid = 0;
+    for (int n = 0; n < 300 && sid != other.sid; ++n) {
+        next = logon("zelvar", "zelvar");
+        sid = sidOf(*next);
+        EXPECT_NE(sid, own);
+    }
+    EXPECT_EQ(sid, other.sid);
+    EXPECT_NE(serialOf(other.sid), serial);
+    // the dead transaction left nothing behind: this process writes at once
+    EXPECT_EQ(errorOf("LOCK TABLE DEPT IN EXCLUSIVE MODE NOWAIT").code, 0);
+}
