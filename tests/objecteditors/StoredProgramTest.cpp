@@ -7,6 +7,7 @@
 #include "objecteditors/CreateProc.h"
 #include "objecteditors/ExecProc.h"
 #include "objecteditors/ProcSource.h"
+#include "shell/MainHooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -247,6 +248,24 @@ TEST_F(StoredProgramFixture, EveryKindCompilesAndOpensInEditMode)
     EXPECT_TRUE(e->SQLText->text().contains(QStringLiteral("PE_P1")));
     execQuietly(dm->DB, QStringLiteral("DROP TRIGGER PE_TRG"));
     execQuietly(dm->DB, QStringLiteral("DROP TYPE PE_TYP"));
+}
+
+TEST_F(StoredProgramFixture, CompileRefreshesTheBrowserListOnlyWhenAlwaysNewest)
+{
+    int refreshed = 0;
+    shell::mainWindowHooks().refreshObjectList = [&] { ++refreshed; };
+    for (bool newest : {false, true}) {
+        OptAlwaysNewest = newest;
+        refreshed = 0;
+        TfrmCreateProc* w = editor(QString(), 6, QStringLiteral("N"));
+        w->InpOwnerName->setText(owner());
+        w->InpObjectName->setText(QStringLiteral("PE_P1"));
+        w->SQLText->setText(QStringLiteral("CREATE OR REPLACE PROCEDURE %1.PE_P1 IS BEGIN NULL; END;").arg(owner()));
+        ASSERT_TRUE(w->btnCompileClick());
+        EXPECT_EQ(refreshed, newest ? 1 : 0) << newest;
+    }
+    shell::mainWindowHooks().refreshObjectList = nullptr;
+    OptAlwaysNewest = false;
 }
 
 TEST_F(StoredProgramFixture, CloseAfterChangeAsksOnce)
