@@ -218,7 +218,15 @@ public:
           std::vector<Value>& binds)
         : s_(s), sql_(sql), t_(t), bindNames_(bindNames), binds_(binds), tr_(s, sql, t, bindNames)
     {
+        ++blocksRunning();
     }
+    ~Block()
+    {
+        // the cursor variables live as long as the outermost run that may hold them
+        if (--blocksRunning() == 0) refCursors().clear();
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
 
     void run()
     {
@@ -791,9 +799,10 @@ private:
                 k += 2;
                 last = t_[k].pos + t_[k].raw.size();
                 continue;
-            } else if (tk.kind == Token::Ident && t_[k + 1].is("%") && k + 2 < e && cursorDefs_.count(tk.text)) {
-                // explicit cursor attributes
-                Value v = cursorAttribute(tk.text, t_[k + 2].text);
+            } else if (tk.kind == Token::Ident && t_[k + 1].is("%") && k + 2 < e &&
+                       (cursorDefs_.count(tk.text) || (cursorVariable(tk.text) && isCursorAttribute(t_[k + 2])))) {
+                // attributes of explicit cursors and cursor variables
+                Value v = cursorAttribute(k, tk.text, t_[k + 2].text);
                 std::string name = "ZVF_" + std::to_string(args.size());
                 out += sql_.substr(last, tk.pos - last) + ":" + name;
                 args.emplace_back(name, v);
@@ -1323,6 +1332,41 @@ private:
     };
     std::map<std::string, CursorDef> cursorDefs_;
     std::map<std::string, CursorRows> openCursors_;
+
+    // The open queries of cursor variables (SYS_REFCURSOR, REF CURSOR types) by the handle the
+    // variable holds, shared by the blocks of one run: a procedure opens its OUT cursor for
+    // its caller to fetch.
+    static std::map<int64_t, CursorRows>& refCursors()
+    {
+        static thread_local std::map<int64_t, CursorRows> open;
+        return open;
+    }
+    static int& blocksRunning()
+    {
+        static thread_local int n = 0;
+        return n;
+    }
+    // A variable used as a cursor variable; 0 when the name is none.
+    Var* cursorVariable(const std::string& name)
+    {
+        if (cursorDefs_.count(name)) return nullptr;
+        Var* v = find(name);
+        if (!v || v->record) return nullptr;
+        return v;
+    }
+    // The rows of an open explicit cursor or cursor variable; null when it is not open.
+    CursorRows* openRows(size_t at, const std::string& name)
+    {
+        if (cursorDefs_.count(name)) {
+            auto o = openCursors_.find(name);
+            return o == openCursors_.end() ? nullptr : &o->second;
+        }
+        Var* v = cursorVariable(name);
+        if (!v) undeclared(at, name);
+        if (v->v.kind != Value::Integer) return nullptr;
+        auto o = refCursors().find(v->v.i);
+        return o == refCursors().end() ? nullptr : &o->second;
+    }
     std::map<std::string, std::vector<LocalSub>> locals_;
 
     static std::vector<std::string> columnNames(Statement& st)
@@ -1523,6 +1567,11 @@ private:
         return out;
     }
 
+    static bool isCursorAttribute(const Token& tk)
+    {
+        return tk.is("FOUND") || tk.is("NOTFOUND") || tk.is("ROWCOUNT") || tk.is("ISOPEN");
+    }
+
     // Runs a declared cursor's query with its arguments (tokens from argsOpen, when a "(").
     CursorRows openCursor(size_t at, const std::string& name, size_t argsOpen)
     {
@@ -1551,28 +1600,69 @@ private:
         return runQuery(def.queryB, def.queryE);
     }
 
-    Value cursorAttribute(const std::string& cursor, const std::string& attr)
+    Value cursorAttribute(size_t at, const std::string& cursor, const std::string& attr)
     {
-        auto o = openCursors_.find(cursor);
-        if (attr == "ISOPEN") return Value::integer(o != openCursors_.end());
-        if (o == openCursors_.end()) throw OraError(1001, "ORA-01001: invalid cursor");
-        if (attr == "ROWCOUNT") return Value::integer(int64_t(o->second.next));
-        if (!o->second.fetched) return Value();
-        if (attr == "FOUND") return Value::integer(o->second.found);
-        if (attr == "NOTFOUND") return Value::integer(!o->second.found);
+        const CursorRows* o = openRows(at, cursor);
+        if (attr == "ISOPEN") return Value::integer(o != nullptr);
+        if (!o) throw OraError(1001, "ORA-01001: invalid cursor");
+        if (attr == "ROWCOUNT") return Value::integer(int64_t(o->next));
+        if (!o->fetched) return Value();
+        if (attr == "FOUND") return Value::integer(o->found);
+        if (attr == "NOTFOUND") return Value::integer(!o->found);
         throw OraError(6550, "ORA-06550: PLS-00302: component '" + attr + "' must be declared");
     }
 
-    // OPEN cursor [(arguments)];
+    // OPEN cursor [(arguments)]; OPEN variable FOR query | text [USING arguments];
     void openStatement(size_t& i)
     {
         const size_t e = semicolon(i);
         const std::string name = t_[i + 1].text;
-        if (t_[i + 2].is("FOR"))
-            throw OraError(3001, "ORA-03001: unimplemented feature: cursor variables",
-                           charOffset(sql_, t_[i].pos));
+        if (t_[i + 2].is("FOR")) return openFor(i, e);
         if (openCursors_.count(name)) throw OraError(6511, "ORA-06511: PL/SQL: cursor already open");
         openCursors_[name] = openCursor(i + 1, name, i + 2);
+        i = e + 1;
+    }
+
+    // OPEN variable FOR query | text [USING [IN] argument, ...]; the rows are read now, as
+    // for an explicit cursor. Opening an open cursor variable reopens it.
+    void openFor(size_t& i, size_t e)
+    {
+        Var* var = cursorVariable(t_[i + 1].text);
+        if (!var) undeclared(i + 1, t_[i + 1].text);
+        if (kindOfType(var->type) != '?')
+            throw OraError(6550,
+                           "ORA-06550: line " + std::to_string(lineOf(i + 1)) + ", column " +
+                               std::to_string(columnOf(i + 1)) + ":\nPLS-00382: expression is of wrong type",
+                           charOffset(sql_, t_[i + 1].pos));
+        const size_t usingAt = tr_.findTop(i + 3, e, "USING");
+        CursorRows rows;
+        if ((t_[i + 3].is("SELECT") || t_[i + 3].is("WITH")) && usingAt == e) {
+            rows = runQuery(i + 3, e);
+        } else {
+            std::string text = valueText(eval(i + 3, usingAt));
+            while (!text.empty() && (text.back() == ';' || text.back() == ' ' || text.back() == '\n'))
+                text.pop_back();
+            auto st = prepareOn(s_, text);
+            size_t bound = 0;
+            if (usingAt < e) {
+                for (auto [b, x] : tr_.splitTop(usingAt + 1, e, ",")) {
+                    if (t_[b].is("IN")) ++b;
+                    if (bound >= st->bindNames().size())
+                        throw OraError(1006, "ORA-01006: bind variable does not exist");
+                    st->bind(int(++bound), eval(b, x));
+                }
+            }
+            if (bound < st->bindNames().size()) throw OraError(1008, "ORA-01008: not all variables bound");
+            auto c = st->execute();
+            rows.columns = columnNames(*st);
+            std::vector<Value> row;
+            while (c && c->next(row))
+                rows.rows.push_back(row);
+        }
+        static thread_local int64_t handles = 0;
+        int64_t id = var->v.kind == Value::Integer && refCursors().count(var->v.i) ? var->v.i : ++handles;
+        refCursors()[id] = std::move(rows);
+        var->v = Value::integer(id);
         i = e + 1;
     }
 
@@ -1587,10 +1677,9 @@ private:
                                charOffset(sql_, t_[i + 2].pos));
             syntax(i + 2);
         }
-        if (!cursorDefs_.count(name)) undeclared(i + 1, name);
-        auto o = openCursors_.find(name);
-        if (o == openCursors_.end()) throw OraError(1001, "ORA-01001: invalid cursor");
-        CursorRows& cur = o->second;
+        CursorRows* o = openRows(i + 1, name);
+        if (!o) throw OraError(1001, "ORA-01001: invalid cursor");
+        CursorRows& cur = *o;
         cur.fetched = true;
         cur.found = cur.next < cur.rows.size();
         if (cur.found) {
@@ -1626,7 +1715,12 @@ private:
     void closeStatement(size_t& i)
     {
         const size_t e = semicolon(i);
-        if (!openCursors_.erase(t_[i + 1].text)) throw OraError(1001, "ORA-01001: invalid cursor");
+        const std::string& name = t_[i + 1].text;
+        Var* var = cursorVariable(name);
+        if (!var && !cursorDefs_.count(name)) undeclared(i + 1, name);
+        const bool closed = var ? var->v.kind == Value::Integer && refCursors().erase(var->v.i)
+                                : openCursors_.erase(name) > 0;
+        if (!closed) throw OraError(1001, "ORA-01001: invalid cursor");
         i = e + 1;
     }
 
