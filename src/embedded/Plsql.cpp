@@ -34,6 +34,10 @@ struct Var {
     std::string type; // upper-case base type
     bool record = false;                 // a %ROWTYPE record or a cursor FOR loop's row
     std::map<std::string, Value> fields; // a record's fields by name
+    // A collection (nested table, VARRAY, associative array indexed 1, 2, ...): its elements
+    // from index 1, of the type above, records when recordItems.
+    bool collection = false, indexBy = false, recordItems = false;
+    std::vector<Var> items;
 };
 
 // A stored procedure or function found in its unit's source.
@@ -523,6 +527,7 @@ private:
                     cursorDeclaration(i);
                     continue;
                 }
+                if (t_[i].is("TYPE")) collectionTypeDeclaration(i);
                 i = semicolon(i) + 1;
                 continue;
             }
@@ -546,6 +551,31 @@ private:
             if (t_[i + 1].is("%") || (t_[i + 1].is(".") && k > i + 2)) var.type = "ANY";
             if (t_[i + 1].is("%") && t_[i + 2].is("ROWTYPE")) var.record = true;
             if (var.type == "BOOLEAN") var.type = "NUMBER";
+            auto collectionType = collectionTypes_.find(var.type);
+            if (collectionType != collectionTypes_.end() && k == i + 1) {
+                const CollectionType& ct = collectionType->second;
+                var.collection = true;
+                var.indexBy = ct.indexBy;
+                var.recordItems = ct.recordItems;
+                var.type = ct.itemType;
+                i = k;
+                if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
+                    // the type's constructor: NAME(element, ...)
+                    const size_t e = semicolon(i);
+                    if (!(t_[i + 1].text == collectionType->first && t_[i + 2].is("(") && tr_.matching(i + 2) + 1 == e))
+                        syntax(i + 1);
+                    for (auto [b, x] : arguments(i + 2)) {
+                        Var item;
+                        item.type = var.type;
+                        item.v = coerce(eval(b, x), var.type);
+                        var.items.push_back(item);
+                    }
+                    i = e;
+                }
+                scopes_.back()[name] = var;
+                expect(i, ";");
+                continue;
+            }
             i = k;
             if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
                 size_t e = semicolon(i);
@@ -629,6 +659,25 @@ private:
             if (tk.is("OPEN") && t_[i + 1].isName()) return openStatement(i);
             if (tk.is("FETCH") && t_[i + 1].isName()) return fetchStatement(i);
             if (tk.is("CLOSE") && t_[i + 1].isName()) return closeStatement(i);
+            // a collection's element: within its elements, or the next one of an associative array
+            if (tk.isName() && t_[i + 1].is("(") && find(tk.text) && find(tk.text)->collection &&
+                t_[tr_.matching(i + 1) + 1].is(":=")) {
+                Var& coll = *find(tk.text);
+                const size_t close = tr_.matching(i + 1), e = semicolon(i);
+                const Value index = eval(i + 2, close);
+                const Value v = coerce(eval(close + 2, e), coll.type);
+                if (coll.indexBy && !index.isNull() && toInt(index) == int64_t(coll.items.size()) + 1) {
+                    Var item;
+                    item.type = coll.type;
+                    coll.items.push_back(item);
+                } else if (coll.indexBy && !index.isNull() &&
+                           (toInt(index) < 1 || toInt(index) > int64_t(coll.items.size())))
+                    throw OraError(3001, "ORA-03001: unimplemented feature: an associative array with gaps",
+                                   charOffset(sql_, t_[i].pos));
+                collectionItem(coll, index).v = v;
+                i = e + 1;
+                return;
+            }
             // a record's field
             if (tk.isName() && t_[i + 1].is(".") && t_[i + 2].isName() && t_[i + 3].is(":=")) {
                 Var* rec = find(tk.text);
@@ -809,6 +858,55 @@ private:
                 k += 2;
                 last = t_[k].pos + t_[k].raw.size();
                 continue;
+            } else if (tk.kind == Token::Ident && !(k > b && t_[k - 1].is(".")) &&
+                       (t_[k + 1].is("(") || (t_[k + 1].is(".") && k + 2 < e)) && find(tk.text) &&
+                       find(tk.text)->collection) {
+                // a collection's element (and its field), or COUNT, FIRST, LAST, EXISTS(n)
+                Var& coll = *find(tk.text);
+                Value v;
+                size_t lastTok = k + 2;
+                if (t_[k + 1].is("(")) {
+                    const size_t close = tr_.matching(k + 1);
+                    const Var& item = collectionItem(coll, eval(k + 2, close));
+                    lastTok = close;
+                    v = item.v;
+                    if (t_[close + 1].is(".") && close + 2 < e && item.record) {
+                        auto f = item.fields.find(t_[close + 2].text);
+                        if (f == item.fields.end())
+                            throw OraError(6550,
+                                           "ORA-06550: line " + std::to_string(lineOf(close + 2)) + ", column " +
+                                               std::to_string(columnOf(close + 2)) + ":\nPLS-00302: component '" +
+                                               t_[close + 2].text + "' must be declared",
+                                           charOffset(sql_, t_[close + 2].pos));
+                        v = f->second;
+                        lastTok = close + 2;
+                    }
+                } else {
+                    const std::string& method = t_[k + 2].text;
+                    const int64_t count = int64_t(coll.items.size());
+                    if (method == "COUNT")
+                        v = Value::integer(count);
+                    else if (method == "FIRST")
+                        v = count ? Value::integer(1) : Value();
+                    else if (method == "LAST")
+                        v = count ? Value::integer(count) : Value();
+                    else if (method == "EXISTS" && t_[k + 3].is("(")) {
+                        lastTok = tr_.matching(k + 3);
+                        const Value n = eval(k + 4, lastTok);
+                        v = Value::integer(!n.isNull() && toInt(n) >= 1 && toInt(n) <= count);
+                    } else
+                        throw OraError(6550,
+                                       "ORA-06550: line " + std::to_string(lineOf(k + 2)) + ", column " +
+                                           std::to_string(columnOf(k + 2)) + ":\nPLS-00302: component '" +
+                                           method + "' must be declared",
+                                       charOffset(sql_, t_[k + 2].pos));
+                }
+                std::string name = "ZVF_" + std::to_string(args.size());
+                out += sql_.substr(last, tk.pos - last) + ":" + name + " ";
+                args.emplace_back(name, v);
+                k = lastTok;
+                last = t_[k].pos + t_[k].raw.size();
+                continue;
             } else if (tk.kind == Token::Ident && !(k > b && t_[k - 1].is(".")) && !t_[k + 1].is(".") &&
                        localFunction(tk.text)) {
                 // a local function, with or without arguments
@@ -972,14 +1070,26 @@ private:
             for (size_t k = intoAt + 1; k < fromAt; ++k)
                 if (t_[k].isName() || t_[k].kind == Token::Bind) targets.push_back(t_[k]);
         }
+        const bool bulk = intoAt > i + 2 && t_[intoAt - 1].is("COLLECT") && t_[intoAt - 2].is("BULK");
         std::vector<std::pair<std::string, Value>> args;
         std::string text;
         if (intoAt)
-            text = sqlText(i, intoAt, args) + " " + sqlText(fromAt, e, args);
+            text = sqlText(i, bulk ? intoAt - 2 : intoAt, args) + " " + sqlText(fromAt, e, args);
         else
             text = sqlText(i, e, args);
         auto st = prepared(text, args);
         auto c = st->execute();
+        if (bulk) {
+            // every row into the collections; none is no error
+            std::vector<std::vector<Value>> rows;
+            std::vector<Value> row;
+            while (c && c->next(row))
+                rows.push_back(row);
+            fillCollections(intoAt + 1, targets, columnNames(*st), rows);
+            rowCount_ = rows.size();
+            i = e + 1;
+            return;
+        }
         if (intoAt) {
             std::vector<Value> row, extra;
             if (!c || !c->next(row)) throw OraError(1403, "ORA-01403: no data found");
@@ -1567,6 +1677,88 @@ private:
         return out;
     }
 
+    // ------------------------------------------------------------ collections
+
+    struct CollectionType {
+        std::string itemType;
+        bool recordItems = false, indexBy = false;
+    };
+    std::map<std::string, CollectionType> collectionTypes_;
+
+    // TYPE name IS TABLE OF type [INDEX BY ...] | VARRAY (n) OF type | VARYING ARRAY (n) OF type;
+    // other types (REF CURSOR, RECORD) are not collections.
+    void collectionTypeDeclaration(size_t i)
+    {
+        const size_t e = semicolon(i);
+        if (!(t_[i + 2].is("IS") || t_[i + 2].is("AS"))) return;
+        size_t k = i + 3;
+        if (t_[k].is("TABLE") && t_[k + 1].is("OF"))
+            k += 2;
+        else if (t_[k].is("VARRAY") || (t_[k].is("VARYING") && t_[k + 1].is("ARRAY"))) {
+            while (k < e && !t_[k].is("OF"))
+                ++k;
+            ++k;
+        } else
+            return;
+        if (k >= e) syntax(e);
+        CollectionType ct;
+        ct.itemType = t_[k].text;
+        if (t_[k + 1].is("%") && t_[k + 2].is("ROWTYPE")) ct.recordItems = true;
+        if (t_[k + 1].is("%") || t_[k + 1].is(".")) ct.itemType = "ANY";
+        if (ct.itemType == "BOOLEAN") ct.itemType = "NUMBER";
+        ct.indexBy = tr_.findTop(k, e, "INDEX") < e;
+        collectionTypes_[t_[i + 1].text] = ct;
+    }
+
+    // The element at an index of a collection: beyond its elements, NO_DATA_FOUND for an
+    // associative array and ORA-06533 for the others.
+    Var& collectionItem(Var& coll, const Value& index)
+    {
+        if (index.isNull()) throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error: NULL index table key value");
+        const int64_t n = toInt(index);
+        if (n >= 1 && n <= int64_t(coll.items.size())) return coll.items[size_t(n - 1)];
+        if (coll.indexBy) throw OraError(1403, "ORA-01403: no data found");
+        throw OraError(6533, "ORA-06533: Subscript beyond count");
+    }
+
+    // Puts rows into the BULK COLLECT targets: one collection per column, or one collection of
+    // records; their former elements are gone.
+    void fillCollections(size_t at, const std::vector<Token>& targets, const std::vector<std::string>& columns,
+                         const std::vector<std::vector<Value>>& rows)
+    {
+        std::vector<Var*> vars;
+        for (const Token& t : targets) {
+            Var* v = t.kind == Token::Bind ? nullptr : find(t.text);
+            if (!v) undeclared(at, t.raw);
+            if (v->record)
+                throw OraError(6550,
+                               "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
+                                   std::to_string(columnOf(at)) + ":\nPLS-00497: cannot mix between single row "
+                                   "and multi-row (BULK) in INTO list",
+                               charOffset(sql_, t_[at].pos));
+            v->collection = true; // a collection type of a package shows by its use
+            vars.push_back(v);
+        }
+        const bool records = vars.size() == 1 && (vars[0]->recordItems || columns.size() > 1);
+        if (!records && vars.size() < columns.size()) throw OraError(913, "ORA-00913: too many values");
+        if (!records && vars.size() > columns.size()) throw OraError(947, "ORA-00947: not enough values");
+        for (Var* v : vars)
+            v->items.clear();
+        for (const auto& row : rows) {
+            if (records) {
+                vars[0]->recordItems = true;
+                vars[0]->items.push_back(rowRecord(columns, row));
+                continue;
+            }
+            for (size_t c = 0; c < vars.size(); ++c) {
+                Var item;
+                item.type = vars[c]->type;
+                item.v = coerce(row[c], item.type);
+                vars[c]->items.push_back(item);
+            }
+        }
+    }
+
     static bool isCursorAttribute(const Token& tk)
     {
         return tk.is("FOUND") || tk.is("NOTFOUND") || tk.is("ROWCOUNT") || tk.is("ISOPEN");
@@ -1671,15 +1863,38 @@ private:
     {
         const size_t e = semicolon(i);
         const std::string name = t_[i + 1].text;
-        if (!t_[i + 2].is("INTO")) {
-            if (t_[i + 2].is("BULK"))
-                throw OraError(3001, "ORA-03001: unimplemented feature: BULK COLLECT",
-                               charOffset(sql_, t_[i + 2].pos));
-            syntax(i + 2);
-        }
+        const bool bulk = t_[i + 2].is("BULK");
+        if (bulk && !(t_[i + 3].is("COLLECT") && t_[i + 4].is("INTO"))) syntax(i + 3);
+        if (!bulk && !t_[i + 2].is("INTO")) syntax(i + 2);
         CursorRows* o = openRows(i + 1, name);
         if (!o) throw OraError(1001, "ORA-01001: invalid cursor");
         CursorRows& cur = *o;
+        if (bulk) {
+            // FETCH cursor BULK COLLECT INTO collection, ... [LIMIT n]: %NOTFOUND once fewer rows
+            // than asked for came
+            const size_t limitAt = tr_.findTop(i + 5, e, "LIMIT");
+            size_t wanted = cur.rows.size() - cur.next;
+            if (limitAt < e) {
+                const Value limit = eval(limitAt + 1, e);
+                if (limit.isNull() || toInt(limit) < 1)
+                    throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error");
+                wanted = size_t(toInt(limit));
+            }
+            std::vector<Token> targets;
+            for (auto [b, x] : tr_.splitTop(i + 5, limitAt, ",")) {
+                if (x != b + 1) syntax(b);
+                targets.push_back(t_[b]);
+            }
+            const size_t n = std::min(wanted, cur.rows.size() - cur.next);
+            std::vector<std::vector<Value>> rows(cur.rows.begin() + long(cur.next),
+                                                 cur.rows.begin() + long(cur.next + n));
+            fillCollections(i + 5, targets, cur.columns, rows);
+            cur.next += n;
+            cur.fetched = true;
+            cur.found = limitAt < e ? n == wanted : n > 0;
+            i = e + 1;
+            return;
+        }
         cur.fetched = true;
         cur.found = cur.next < cur.rows.size();
         if (cur.found) {
