@@ -2151,6 +2151,16 @@ private:
             auto [b, e] = args[size_t(argFor[p])];
             if (t_[b + 1].is("=>")) b += 2;
             if (e != b + 1) syntax(b);
+            // a cursor variable stays inside PL/SQL: a client's bind cannot take it, nor can a
+            // variable of a scalar type
+            const Value& out = after[params[p].name].v;
+            if (kindOfType(params[p].type) == '?' &&
+                (params[p].type == "SYS_REFCURSOR" || (out.kind == Value::Integer && refCursors().count(out.i)))) {
+                if (t_[b].kind == Token::Bind)
+                    throw OraError(3115, "ORA-03115: unsupported network datatype or representation");
+                const Var* target = find(t_[b].text);
+                if (target && kindOfType(target->type) != '?') wrongArguments(at, proc);
+            }
             assign(b, t_[b], after[params[p].name].v);
         }
         return true;

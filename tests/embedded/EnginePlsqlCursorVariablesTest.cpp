@@ -124,6 +124,20 @@ TEST_F(EnginePlsqlCursorVariables, AStoredProcedureHandsItsCursorOut)
                      "  CV_OPEN('SELECT COUNT(*) FROM DEPT', C);\n  FETCH C INTO N;\n  :R := N || '/' || C%ROWCOUNT;\n"
                      "  CLOSE C;\nEND;"),
               "4/1");
+    // a client's bind cannot take a cursor variable (no statement handle is bound)
+    for (const char* call : {"BEGIN CV_OPEN('SELECT 1 FROM DUAL', :C); END;", "BEGIN CV_PKG.BY_DEPT(10, :C); END;"}) {
+        auto st = app->prepare(call);
+        st->bind("C", Value::null());
+        try {
+            st->execute();
+            ADD_FAILURE() << call << " ran";
+        } catch (const OraError& e) {
+            EXPECT_EQ(e.code, 3115) << call << "\n" << e.message;
+        }
+    }
+    EXPECT_NE(errorOf("DECLARE V VARCHAR2(100); BEGIN CV_OPEN('SELECT 1 FROM DUAL', V); END;").message.find(
+                  "PLS-00306"),
+              std::string::npos);
     // the cursor a procedure opened is gone once the run that held it ended
     const OraError e = errorOf("DECLARE C SYS_REFCURSOR; N NUMBER; BEGIN FETCH C INTO N; END;");
     EXPECT_EQ(e.code, 1001) << e.message;

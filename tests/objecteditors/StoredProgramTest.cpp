@@ -395,6 +395,21 @@ TEST_F(StoredProgramFixture, RunnerFunctionResultNoArgumentsAndPackageOverloads)
     EXPECT_EQ(rowCounts, QList<int>({1, 2}));
 }
 
+TEST_F(StoredProgramFixture, RunnerShowsTheServersRefusalOfACursorOutParameter)
+{
+    sql(QStringLiteral("CREATE OR REPLACE PROCEDURE PE_P2(C OUT SYS_REFCURSOR) IS\nBEGIN\n"
+                       "  OPEN C FOR SELECT * FROM DUAL;\nEND;"));
+    TfrmExec* w = runner(QStringLiteral("PE_P2"), 6);
+    ASSERT_EQ(w->ParamGrid->rowCount(), 1);
+    const QString before = w->txtOutput->toPlainText();
+    messages.shown.clear();
+    EXPECT_FALSE(w->btnGoClick()) << w->txtOutput->toPlainText().toStdString();
+    EXPECT_EQ(w->txtOutput->toPlainText(), before);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_TRUE(messages.shown.last().text.contains(QStringLiteral("PLS-00306")))
+        << messages.shown.last().text.toStdString();
+}
+
 TEST_F(StoredProgramFixture, RunnerRunsTheOverloadChosenByArgumentType)
 {
     sql(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT='YYYY-MM-DD'"));
