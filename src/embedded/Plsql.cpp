@@ -1714,7 +1714,8 @@ private:
     // associative array and ORA-06533 for the others.
     Var& collectionItem(Var& coll, const Value& index)
     {
-        if (index.isNull()) throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error: NULL index table key value");
+        if (index.isNull())
+            throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error: NULL index table key value");
         const int64_t n = toInt(index);
         if (n >= 1 && n <= int64_t(coll.items.size())) return coll.items[size_t(n - 1)];
         if (coll.indexBy) throw OraError(1403, "ORA-01403: no data found");
