@@ -34,6 +34,10 @@ struct Var {
     std::string type; // upper-case base type
     bool record = false;                 // a %ROWTYPE record or a cursor FOR loop's row
     std::map<std::string, Value> fields; // a record's fields by name
+    // A collection (nested table, VARRAY, associative array indexed 1, 2, ...): its elements
+    // from index 1, of the type above, records when recordItems.
+    bool collection = false, indexBy = false, recordItems = false;
+    std::vector<Var> items;
 };
 
 // A stored procedure or function found in its unit's source.
@@ -218,7 +222,15 @@ public:
           std::vector<Value>& binds)
         : s_(s), sql_(sql), t_(t), bindNames_(bindNames), binds_(binds), tr_(s, sql, t, bindNames)
     {
+        ++blocksRunning();
     }
+    ~Block()
+    {
+        // the cursor variables live as long as the outermost run that may hold them
+        if (--blocksRunning() == 0) refCursors().clear();
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
 
     void run()
     {
@@ -515,6 +527,7 @@ private:
                     cursorDeclaration(i);
                     continue;
                 }
+                if (t_[i].is("TYPE")) collectionTypeDeclaration(i);
                 i = semicolon(i) + 1;
                 continue;
             }
@@ -538,6 +551,31 @@ private:
             if (t_[i + 1].is("%") || (t_[i + 1].is(".") && k > i + 2)) var.type = "ANY";
             if (t_[i + 1].is("%") && t_[i + 2].is("ROWTYPE")) var.record = true;
             if (var.type == "BOOLEAN") var.type = "NUMBER";
+            auto collectionType = collectionTypes_.find(var.type);
+            if (collectionType != collectionTypes_.end() && k == i + 1) {
+                const CollectionType& ct = collectionType->second;
+                var.collection = true;
+                var.indexBy = ct.indexBy;
+                var.recordItems = ct.recordItems;
+                var.type = ct.itemType;
+                i = k;
+                if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
+                    // the type's constructor: NAME(element, ...)
+                    const size_t e = semicolon(i);
+                    if (!(t_[i + 1].text == collectionType->first && t_[i + 2].is("(") && tr_.matching(i + 2) + 1 == e))
+                        syntax(i + 1);
+                    for (auto [b, x] : arguments(i + 2)) {
+                        Var item;
+                        item.type = var.type;
+                        item.v = coerce(eval(b, x), var.type);
+                        var.items.push_back(item);
+                    }
+                    i = e;
+                }
+                scopes_.back()[name] = var;
+                expect(i, ";");
+                continue;
+            }
             i = k;
             if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
                 size_t e = semicolon(i);
@@ -621,6 +659,25 @@ private:
             if (tk.is("OPEN") && t_[i + 1].isName()) return openStatement(i);
             if (tk.is("FETCH") && t_[i + 1].isName()) return fetchStatement(i);
             if (tk.is("CLOSE") && t_[i + 1].isName()) return closeStatement(i);
+            // a collection's element: within its elements, or the next one of an associative array
+            if (tk.isName() && t_[i + 1].is("(") && find(tk.text) && find(tk.text)->collection &&
+                t_[tr_.matching(i + 1) + 1].is(":=")) {
+                Var& coll = *find(tk.text);
+                const size_t close = tr_.matching(i + 1), e = semicolon(i);
+                const Value index = eval(i + 2, close);
+                const Value v = coerce(eval(close + 2, e), coll.type);
+                if (coll.indexBy && !index.isNull() && toInt(index) == int64_t(coll.items.size()) + 1) {
+                    Var item;
+                    item.type = coll.type;
+                    coll.items.push_back(item);
+                } else if (coll.indexBy && !index.isNull() &&
+                           (toInt(index) < 1 || toInt(index) > int64_t(coll.items.size())))
+                    throw OraError(3001, "ORA-03001: unimplemented feature: an associative array with gaps",
+                                   charOffset(sql_, t_[i].pos));
+                collectionItem(coll, index).v = v;
+                i = e + 1;
+                return;
+            }
             // a record's field
             if (tk.isName() && t_[i + 1].is(".") && t_[i + 2].isName() && t_[i + 3].is(":=")) {
                 Var* rec = find(tk.text);
@@ -791,13 +848,63 @@ private:
                 k += 2;
                 last = t_[k].pos + t_[k].raw.size();
                 continue;
-            } else if (tk.kind == Token::Ident && t_[k + 1].is("%") && k + 2 < e && cursorDefs_.count(tk.text)) {
-                // explicit cursor attributes
-                Value v = cursorAttribute(tk.text, t_[k + 2].text);
+            } else if (tk.kind == Token::Ident && t_[k + 1].is("%") && k + 2 < e &&
+                       (cursorDefs_.count(tk.text) || (cursorVariable(tk.text) && isCursorAttribute(t_[k + 2])))) {
+                // attributes of explicit cursors and cursor variables
+                Value v = cursorAttribute(k, tk.text, t_[k + 2].text);
                 std::string name = "ZVF_" + std::to_string(args.size());
                 out += sql_.substr(last, tk.pos - last) + ":" + name;
                 args.emplace_back(name, v);
                 k += 2;
+                last = t_[k].pos + t_[k].raw.size();
+                continue;
+            } else if (tk.kind == Token::Ident && !(k > b && t_[k - 1].is(".")) &&
+                       (t_[k + 1].is("(") || (t_[k + 1].is(".") && k + 2 < e)) && find(tk.text) &&
+                       find(tk.text)->collection) {
+                // a collection's element (and its field), or COUNT, FIRST, LAST, EXISTS(n)
+                Var& coll = *find(tk.text);
+                Value v;
+                size_t lastTok = k + 2;
+                if (t_[k + 1].is("(")) {
+                    const size_t close = tr_.matching(k + 1);
+                    const Var& item = collectionItem(coll, eval(k + 2, close));
+                    lastTok = close;
+                    v = item.v;
+                    if (t_[close + 1].is(".") && close + 2 < e && item.record) {
+                        auto f = item.fields.find(t_[close + 2].text);
+                        if (f == item.fields.end())
+                            throw OraError(6550,
+                                           "ORA-06550: line " + std::to_string(lineOf(close + 2)) + ", column " +
+                                               std::to_string(columnOf(close + 2)) + ":\nPLS-00302: component '" +
+                                               t_[close + 2].text + "' must be declared",
+                                           charOffset(sql_, t_[close + 2].pos));
+                        v = f->second;
+                        lastTok = close + 2;
+                    }
+                } else {
+                    const std::string& method = t_[k + 2].text;
+                    const int64_t count = int64_t(coll.items.size());
+                    if (method == "COUNT")
+                        v = Value::integer(count);
+                    else if (method == "FIRST")
+                        v = count ? Value::integer(1) : Value();
+                    else if (method == "LAST")
+                        v = count ? Value::integer(count) : Value();
+                    else if (method == "EXISTS" && t_[k + 3].is("(")) {
+                        lastTok = tr_.matching(k + 3);
+                        const Value n = eval(k + 4, lastTok);
+                        v = Value::integer(!n.isNull() && toInt(n) >= 1 && toInt(n) <= count);
+                    } else
+                        throw OraError(6550,
+                                       "ORA-06550: line " + std::to_string(lineOf(k + 2)) + ", column " +
+                                           std::to_string(columnOf(k + 2)) + ":\nPLS-00302: component '" +
+                                           method + "' must be declared",
+                                       charOffset(sql_, t_[k + 2].pos));
+                }
+                std::string name = "ZVF_" + std::to_string(args.size());
+                out += sql_.substr(last, tk.pos - last) + ":" + name + " ";
+                args.emplace_back(name, v);
+                k = lastTok;
                 last = t_[k].pos + t_[k].raw.size();
                 continue;
             } else if (tk.kind == Token::Ident && !(k > b && t_[k - 1].is(".")) && !t_[k + 1].is(".") &&
@@ -963,14 +1070,26 @@ private:
             for (size_t k = intoAt + 1; k < fromAt; ++k)
                 if (t_[k].isName() || t_[k].kind == Token::Bind) targets.push_back(t_[k]);
         }
+        const bool bulk = intoAt > i + 2 && t_[intoAt - 1].is("COLLECT") && t_[intoAt - 2].is("BULK");
         std::vector<std::pair<std::string, Value>> args;
         std::string text;
         if (intoAt)
-            text = sqlText(i, intoAt, args) + " " + sqlText(fromAt, e, args);
+            text = sqlText(i, bulk ? intoAt - 2 : intoAt, args) + " " + sqlText(fromAt, e, args);
         else
             text = sqlText(i, e, args);
         auto st = prepared(text, args);
         auto c = st->execute();
+        if (bulk) {
+            // every row into the collections; none is no error
+            std::vector<std::vector<Value>> rows;
+            std::vector<Value> row;
+            while (c && c->next(row))
+                rows.push_back(row);
+            fillCollections(intoAt + 1, targets, columnNames(*st), rows);
+            rowCount_ = rows.size();
+            i = e + 1;
+            return;
+        }
         if (intoAt) {
             std::vector<Value> row, extra;
             if (!c || !c->next(row)) throw OraError(1403, "ORA-01403: no data found");
@@ -1323,6 +1442,41 @@ private:
     };
     std::map<std::string, CursorDef> cursorDefs_;
     std::map<std::string, CursorRows> openCursors_;
+
+    // The open queries of cursor variables (SYS_REFCURSOR, REF CURSOR types) by the handle the
+    // variable holds, shared by the blocks of one run: a procedure opens its OUT cursor for
+    // its caller to fetch.
+    static std::map<int64_t, CursorRows>& refCursors()
+    {
+        static thread_local std::map<int64_t, CursorRows> open;
+        return open;
+    }
+    static int& blocksRunning()
+    {
+        static thread_local int n = 0;
+        return n;
+    }
+    // A variable used as a cursor variable; 0 when the name is none.
+    Var* cursorVariable(const std::string& name)
+    {
+        if (cursorDefs_.count(name)) return nullptr;
+        Var* v = find(name);
+        if (!v || v->record) return nullptr;
+        return v;
+    }
+    // The rows of an open explicit cursor or cursor variable; null when it is not open.
+    CursorRows* openRows(size_t at, const std::string& name)
+    {
+        if (cursorDefs_.count(name)) {
+            auto o = openCursors_.find(name);
+            return o == openCursors_.end() ? nullptr : &o->second;
+        }
+        Var* v = cursorVariable(name);
+        if (!v) undeclared(at, name);
+        if (v->v.kind != Value::Integer) return nullptr;
+        auto o = refCursors().find(v->v.i);
+        return o == refCursors().end() ? nullptr : &o->second;
+    }
     std::map<std::string, std::vector<LocalSub>> locals_;
 
     static std::vector<std::string> columnNames(Statement& st)
@@ -1523,6 +1677,94 @@ private:
         return out;
     }
 
+    // ------------------------------------------------------------ collections
+
+    struct CollectionType {
+        std::string itemType;
+        bool recordItems = false, indexBy = false;
+    };
+    std::map<std::string, CollectionType> collectionTypes_;
+
+    // TYPE name IS TABLE OF type [INDEX BY ...] | VARRAY (n) OF type | VARYING ARRAY (n) OF type;
+    // other types (REF CURSOR, RECORD) are not collections.
+    void collectionTypeDeclaration(size_t i)
+    {
+        const size_t e = semicolon(i);
+        if (!(t_[i + 2].is("IS") || t_[i + 2].is("AS"))) return;
+        size_t k = i + 3;
+        if (t_[k].is("TABLE") && t_[k + 1].is("OF"))
+            k += 2;
+        else if (t_[k].is("VARRAY") || (t_[k].is("VARYING") && t_[k + 1].is("ARRAY"))) {
+            while (k < e && !t_[k].is("OF"))
+                ++k;
+            ++k;
+        } else
+            return;
+        if (k >= e) syntax(e);
+        CollectionType ct;
+        ct.itemType = t_[k].text;
+        if (t_[k + 1].is("%") && t_[k + 2].is("ROWTYPE")) ct.recordItems = true;
+        if (t_[k + 1].is("%") || t_[k + 1].is(".")) ct.itemType = "ANY";
+        if (ct.itemType == "BOOLEAN") ct.itemType = "NUMBER";
+        ct.indexBy = tr_.findTop(k, e, "INDEX") < e;
+        collectionTypes_[t_[i + 1].text] = ct;
+    }
+
+    // The element at an index of a collection: beyond its elements, NO_DATA_FOUND for an
+    // associative array and ORA-06533 for the others.
+    Var& collectionItem(Var& coll, const Value& index)
+    {
+        if (index.isNull())
+            throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error: NULL index table key value");
+        const int64_t n = toInt(index);
+        if (n >= 1 && n <= int64_t(coll.items.size())) return coll.items[size_t(n - 1)];
+        if (coll.indexBy) throw OraError(1403, "ORA-01403: no data found");
+        throw OraError(6533, "ORA-06533: Subscript beyond count");
+    }
+
+    // Puts rows into the BULK COLLECT targets: one collection per column, or one collection of
+    // records; their former elements are gone.
+    void fillCollections(size_t at, const std::vector<Token>& targets, const std::vector<std::string>& columns,
+                         const std::vector<std::vector<Value>>& rows)
+    {
+        std::vector<Var*> vars;
+        for (const Token& t : targets) {
+            Var* v = t.kind == Token::Bind ? nullptr : find(t.text);
+            if (!v) undeclared(at, t.raw);
+            if (v->record)
+                throw OraError(6550,
+                               "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
+                                   std::to_string(columnOf(at)) + ":\nPLS-00497: cannot mix between single row "
+                                   "and multi-row (BULK) in INTO list",
+                               charOffset(sql_, t_[at].pos));
+            v->collection = true; // a collection type of a package shows by its use
+            vars.push_back(v);
+        }
+        const bool records = vars.size() == 1 && (vars[0]->recordItems || columns.size() > 1);
+        if (!records && vars.size() < columns.size()) throw OraError(913, "ORA-00913: too many values");
+        if (!records && vars.size() > columns.size()) throw OraError(947, "ORA-00947: not enough values");
+        for (Var* v : vars)
+            v->items.clear();
+        for (const auto& row : rows) {
+            if (records) {
+                vars[0]->recordItems = true;
+                vars[0]->items.push_back(rowRecord(columns, row));
+                continue;
+            }
+            for (size_t c = 0; c < vars.size(); ++c) {
+                Var item;
+                item.type = vars[c]->type;
+                item.v = coerce(row[c], item.type);
+                vars[c]->items.push_back(item);
+            }
+        }
+    }
+
+    static bool isCursorAttribute(const Token& tk)
+    {
+        return tk.is("FOUND") || tk.is("NOTFOUND") || tk.is("ROWCOUNT") || tk.is("ISOPEN");
+    }
+
     // Runs a declared cursor's query with its arguments (tokens from argsOpen, when a "(").
     CursorRows openCursor(size_t at, const std::string& name, size_t argsOpen)
     {
@@ -1551,28 +1793,69 @@ private:
         return runQuery(def.queryB, def.queryE);
     }
 
-    Value cursorAttribute(const std::string& cursor, const std::string& attr)
+    Value cursorAttribute(size_t at, const std::string& cursor, const std::string& attr)
     {
-        auto o = openCursors_.find(cursor);
-        if (attr == "ISOPEN") return Value::integer(o != openCursors_.end());
-        if (o == openCursors_.end()) throw OraError(1001, "ORA-01001: invalid cursor");
-        if (attr == "ROWCOUNT") return Value::integer(int64_t(o->second.next));
-        if (!o->second.fetched) return Value();
-        if (attr == "FOUND") return Value::integer(o->second.found);
-        if (attr == "NOTFOUND") return Value::integer(!o->second.found);
+        const CursorRows* o = openRows(at, cursor);
+        if (attr == "ISOPEN") return Value::integer(o != nullptr);
+        if (!o) throw OraError(1001, "ORA-01001: invalid cursor");
+        if (attr == "ROWCOUNT") return Value::integer(int64_t(o->next));
+        if (!o->fetched) return Value();
+        if (attr == "FOUND") return Value::integer(o->found);
+        if (attr == "NOTFOUND") return Value::integer(!o->found);
         throw OraError(6550, "ORA-06550: PLS-00302: component '" + attr + "' must be declared");
     }
 
-    // OPEN cursor [(arguments)];
+    // OPEN cursor [(arguments)]; OPEN variable FOR query | text [USING arguments];
     void openStatement(size_t& i)
     {
         const size_t e = semicolon(i);
         const std::string name = t_[i + 1].text;
-        if (t_[i + 2].is("FOR"))
-            throw OraError(3001, "ORA-03001: unimplemented feature: cursor variables",
-                           charOffset(sql_, t_[i].pos));
+        if (t_[i + 2].is("FOR")) return openFor(i, e);
         if (openCursors_.count(name)) throw OraError(6511, "ORA-06511: PL/SQL: cursor already open");
         openCursors_[name] = openCursor(i + 1, name, i + 2);
+        i = e + 1;
+    }
+
+    // OPEN variable FOR query | text [USING [IN] argument, ...]; the rows are read now, as
+    // for an explicit cursor. Opening an open cursor variable reopens it.
+    void openFor(size_t& i, size_t e)
+    {
+        Var* var = cursorVariable(t_[i + 1].text);
+        if (!var) undeclared(i + 1, t_[i + 1].text);
+        if (kindOfType(var->type) != '?')
+            throw OraError(6550,
+                           "ORA-06550: line " + std::to_string(lineOf(i + 1)) + ", column " +
+                               std::to_string(columnOf(i + 1)) + ":\nPLS-00382: expression is of wrong type",
+                           charOffset(sql_, t_[i + 1].pos));
+        const size_t usingAt = tr_.findTop(i + 3, e, "USING");
+        CursorRows rows;
+        if ((t_[i + 3].is("SELECT") || t_[i + 3].is("WITH")) && usingAt == e) {
+            rows = runQuery(i + 3, e);
+        } else {
+            std::string text = valueText(eval(i + 3, usingAt));
+            while (!text.empty() && (text.back() == ';' || text.back() == ' ' || text.back() == '\n'))
+                text.pop_back();
+            auto st = prepareOn(s_, text);
+            size_t bound = 0;
+            if (usingAt < e) {
+                for (auto [b, x] : tr_.splitTop(usingAt + 1, e, ",")) {
+                    if (t_[b].is("IN")) ++b;
+                    if (bound >= st->bindNames().size())
+                        throw OraError(1006, "ORA-01006: bind variable does not exist");
+                    st->bind(int(++bound), eval(b, x));
+                }
+            }
+            if (bound < st->bindNames().size()) throw OraError(1008, "ORA-01008: not all variables bound");
+            auto c = st->execute();
+            rows.columns = columnNames(*st);
+            std::vector<Value> row;
+            while (c && c->next(row))
+                rows.rows.push_back(row);
+        }
+        static thread_local int64_t handles = 0;
+        int64_t id = var->v.kind == Value::Integer && refCursors().count(var->v.i) ? var->v.i : ++handles;
+        refCursors()[id] = std::move(rows);
+        var->v = Value::integer(id);
         i = e + 1;
     }
 
@@ -1581,16 +1864,38 @@ private:
     {
         const size_t e = semicolon(i);
         const std::string name = t_[i + 1].text;
-        if (!t_[i + 2].is("INTO")) {
-            if (t_[i + 2].is("BULK"))
-                throw OraError(3001, "ORA-03001: unimplemented feature: BULK COLLECT",
-                               charOffset(sql_, t_[i + 2].pos));
-            syntax(i + 2);
+        const bool bulk = t_[i + 2].is("BULK");
+        if (bulk && !(t_[i + 3].is("COLLECT") && t_[i + 4].is("INTO"))) syntax(i + 3);
+        if (!bulk && !t_[i + 2].is("INTO")) syntax(i + 2);
+        CursorRows* o = openRows(i + 1, name);
+        if (!o) throw OraError(1001, "ORA-01001: invalid cursor");
+        CursorRows& cur = *o;
+        if (bulk) {
+            // FETCH cursor BULK COLLECT INTO collection, ... [LIMIT n]: %NOTFOUND once fewer rows
+            // than asked for came
+            const size_t limitAt = tr_.findTop(i + 5, e, "LIMIT");
+            size_t wanted = cur.rows.size() - cur.next;
+            if (limitAt < e) {
+                const Value limit = eval(limitAt + 1, e);
+                if (limit.isNull() || toInt(limit) < 1)
+                    throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error");
+                wanted = size_t(toInt(limit));
+            }
+            std::vector<Token> targets;
+            for (auto [b, x] : tr_.splitTop(i + 5, limitAt, ",")) {
+                if (x != b + 1) syntax(b);
+                targets.push_back(t_[b]);
+            }
+            const size_t n = std::min(wanted, cur.rows.size() - cur.next);
+            std::vector<std::vector<Value>> rows(cur.rows.begin() + long(cur.next),
+                                                 cur.rows.begin() + long(cur.next + n));
+            fillCollections(i + 5, targets, cur.columns, rows);
+            cur.next += n;
+            cur.fetched = true;
+            cur.found = limitAt < e ? n == wanted : n > 0;
+            i = e + 1;
+            return;
         }
-        if (!cursorDefs_.count(name)) undeclared(i + 1, name);
-        auto o = openCursors_.find(name);
-        if (o == openCursors_.end()) throw OraError(1001, "ORA-01001: invalid cursor");
-        CursorRows& cur = o->second;
         cur.fetched = true;
         cur.found = cur.next < cur.rows.size();
         if (cur.found) {
@@ -1626,7 +1931,12 @@ private:
     void closeStatement(size_t& i)
     {
         const size_t e = semicolon(i);
-        if (!openCursors_.erase(t_[i + 1].text)) throw OraError(1001, "ORA-01001: invalid cursor");
+        const std::string& name = t_[i + 1].text;
+        Var* var = cursorVariable(name);
+        if (!var && !cursorDefs_.count(name)) undeclared(i + 1, name);
+        const bool closed = var ? var->v.kind == Value::Integer && refCursors().erase(var->v.i)
+                                : openCursors_.erase(name) > 0;
+        if (!closed) throw OraError(1001, "ORA-01001: invalid cursor");
         i = e + 1;
     }
 
@@ -1842,6 +2152,16 @@ private:
             auto [b, e] = args[size_t(argFor[p])];
             if (t_[b + 1].is("=>")) b += 2;
             if (e != b + 1) syntax(b);
+            // a cursor variable stays inside PL/SQL: a client's bind cannot take it, nor can a
+            // variable of a scalar type
+            const Value& out = after[params[p].name].v;
+            if (kindOfType(params[p].type) == '?' &&
+                (params[p].type == "SYS_REFCURSOR" || (out.kind == Value::Integer && refCursors().count(out.i)))) {
+                if (t_[b].kind == Token::Bind)
+                    throw OraError(3115, "ORA-03115: unsupported network datatype or representation");
+                const Var* target = find(t_[b].text);
+                if (target && kindOfType(target->type) != '?') wrongArguments(at, proc);
+            }
             assign(b, t_[b], after[params[p].name].v);
         }
         return true;

@@ -17,7 +17,9 @@
 #include "oci/OCIDataSet.h"
 #include "oci/OCIErrors.h"
 #include "platform/MessageBox.h"
+#include "shell/BookmarkBar.h"
 #include "shell/Main.h"
+#include "shell/MainHooks.h"
 #include "shell/WindowOpeners.h"
 
 #include <QAction>
@@ -158,7 +160,11 @@ TfrmCreateProc::TfrmCreateProc(QWidget* owner, const QString& objectOwner, const
     connect(lvErrors, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { lvErrorsDblClick(item); });
     // FormCreate
-    setWindowIcon(QIcon());
+    // The object image of the type, as the browser draws it; Qt's default icon otherwise.
+    if (const auto& images = zelvar::shell::bookmarkImages())
+        setWindowIcon(images(FObjectType));
+    else
+        setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
     LoadButtonSettings();
     ApplyEditorSettings();
     BuildSourceConvMenu();
@@ -383,11 +389,7 @@ bool TfrmCreateProc::btnCompileClick()
     WriteEventLog(kind, tag, text + QStringLiteral(" (") + target + QLatin1Char(')'));
     if (!isMode(FMode, "E") && frmMain) frmMain->UnregisterTaskBarItem(this);
     FMode = QStringLiteral("E");
-    if (OptAlwaysNewest) {
-        if (QMdiSubWindow* browser = zelvar::shell::findChildWindow(QStringLiteral("TfrmObjectList")))
-            zelvar::shell::callWindowOperation(QStringLiteral("TfrmObjectList"),
-                                               QStringLiteral("RefreshList"), browser);
-    }
+    zelvar::shell::refreshObjectListWhenNewest();
     const QString statusText = lblStatusText->text();
     const QPixmap statusImage = Status->pixmap();
     InitForMode();

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -138,6 +139,7 @@ TfrmExec::TfrmExec(QWidget* owner, const QString& objectOwner, const QString& ob
     connect(cmbProcFunc, QOverload<int>::of(&QComboBox::activated), this,
             [this](int) { cmbProcFuncCloseUp(); });
 
+    setWindowIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     setWindowTitle(QStringLiteral("ストアドプログラムの実行 - ") + FOwnerName + QLatin1Char('.') +
                    FObjectName);
     resize(680, 450);

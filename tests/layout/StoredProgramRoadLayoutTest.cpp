@@ -1,8 +1,8 @@
-// A new procedure made as a new user would: the browser's new-object button on the
-// procedures node opens the stored program editor, a missing semicolon is compiled and
-// listed, the error row leads to the place where it is mended, the procedure compiles and
-// runs with a value typed into the runner. Each step is saved as a screenshot and the
-// windows are read for clipped texts.
+// The stored program editor and runner tried as a new user would, on the demo schema: a
+// new procedure from the object browser, a body typed with a syntax error, the compile
+// error listed and jumped to from the error list, the fix compiled VALID, and the
+// procedure run with a value in the runner. Each step is saved as a screenshot (the
+// main window as the user sees it, and each message box) and read for clipped texts.
 #include "shell/MainFormFixture.h"
 
 #include "LayoutCheck.h"
@@ -11,182 +11,314 @@
 #include "components/EditorEx.h"
 #include "core/ObjectTypes.h"
 #include "core/Settings.h"
-#include "core/SettingsEditor.h"
 #include "objecteditors/CreateProc.h"
+#include "objecteditors/DatabaseLinkEditor.h"
 #include "objecteditors/ExecProc.h"
+#include "objecteditors/GrantObject.h"
+#include "objecteditors/LibraryEditor.h"
+#include "objecteditors/SequenceEditor.h"
+#include "objecteditors/SynonymEditor.h"
+#include "platform/MessageBox.h"
+#include "shell/BookmarkBar.h"
+#include "shell/DBConnect.h"
 #include "shell/Main.h"
 #include "shell/MainConnection.h"
-#include "shell/WindowOpeners.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-
 
 using namespace zelvar::test;
 
 namespace {
 
-void settle()
+// Saves the picture of shown and reads checked (shown itself when none) for clipped texts.
+void expectFits(QWidget* shown, const QString& name, QWidget* checked = nullptr)
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-}
-
-// The main window with the MDI child in front, and the child itself read for clipped texts.
-void shootFits(QWidget* mainWindow, QWidget* child, const QString& name)
-{
-    settle();
-    EXPECT_FALSE(saveScreenshot(mainWindow, name).isEmpty());
-    const QList<ClippedText> clipped = findClippedTexts(child);
+    EXPECT_FALSE(saveScreenshot(shown, name).isEmpty()) << name.toStdString();
+    const QList<ClippedText> clipped = findClippedTexts(checked ? checked : shown);
     EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << "\n" << describe(clipped).toStdString();
 }
 
-template <typename T> T* openChild(const char* className)
+// Types the text as a user does: ASCII through the keys, the rest committed by the input
+// method as a Japanese input method gives it.
+void typeText(QWidget* w, const QString& text)
 {
-    QMdiSubWindow* sub = zelvar::shell::findChildWindow(QLatin1String(className));
-    return zelvar::shell::windowAs<T>(sub);
+    QString composed;
+    auto commit = [&] {
+        if (composed.isEmpty()) return;
+        QInputMethodEvent event;
+        event.setCommitString(composed);
+        QApplication::sendEvent(w, &event);
+        composed.clear();
+    };
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            commit();
+            QTest::keyClick(w, c.toLatin1());
+        } else {
+            composed += c;
+        }
+    }
+    commit();
 }
 
-class StoredProgramRoadLayout : public MainFormFixture {
+class StoredProgramRoad : public MainFormFixture {
 protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        zelvar::browser::installObjectBrowser();
+        zelvar::browser::browserHooks().dictionaryLoaderRunning = [] { return false; };
+        zelvar::shell::bookmarkImages() = [](int image) { return zelvar::browser::objectIcon(image); };
+        // The windows the browser's new-object command may open, and the runner and grant
+        // dialog of the stored program editor, as the program registers them.
+        zelvar::objecteditors::registerStoredProgramEditor();
+        zelvar::objecteditors::registerExecWindow();
+        zelvar::objecteditors::registerSequenceEditor();
+        zelvar::objecteditors::registerSynonymEditor();
+        zelvar::objecteditors::registerDatabaseLinkEditor();
+        zelvar::objecteditors::registerLibraryEditor();
+        zelvar::objecteditors::registerGrantObjectDialog();
+        registered << QStringLiteral("TfrmCreateProc") << QStringLiteral("TfrmExec")
+                   << QStringLiteral("TfrmCreateSequence") << QStringLiteral("TfrmCreateSynonym")
+                   << QStringLiteral("TfrmCreateDatabaseLink") << QStringLiteral("TfrmCreateLibrary")
+                   << QStringLiteral("TfrmGrantObject") << QStringLiteral("TfrmRevokeObject");
+        // The message boxes are shown for real: each is saved as a picture, read for
+        // clipped texts and answered with its default button.
+        previous = zelvar::platform::setMessageHandler([this](const zelvar::platform::MessageRequest& r) {
+            shown << r;
+            const QString name = QStringLiteral("procroad-message-%1").arg(shown.size());
+            QTimer::singleShot(0, [name] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (!box) return;
+                expectFits(box, name);
+                if (auto* d = qobject_cast<QDialog*>(box)) d->done(QDialog::Accepted);
+            });
+            const int answer = zelvar::platform::showQMessageBox(r);
+            // Without a window manager nobody gives the main window the focus back.
+            if (frmMain) {
+                frmMain->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(frmMain));
+            }
+            return answer;
+        });
+    }
     void TearDown() override
     {
-        if (auto* editor = openChild<TfrmCreateProc>("TfrmCreateProc")) editor->FCompiled = true;
-        if (dmMain && dmMain->DB->Connected()) dropProcedure();
+        zelvar::platform::setMessageHandler(previous);
+        for (QMdiSubWindow* w : frmMain ? frmMain->ClientArea->subWindowList() : QList<QMdiSubWindow*>()) {
+            if (auto* editor = dynamic_cast<TfrmCreateProc*>(w)) editor->FCompiled = true;
+            delete w;
+        }
         if (frmObjectList) {
             frmObjectList->close();
             delete frmObjectList.data();
         }
         zelvar::browser::browserHooks() = {};
+        zelvar::shell::bookmarkImages() = nullptr;
         MainFormFixture::TearDown();
     }
-    void dropProcedure()
+    template <class T> T* child() const
     {
-        try {
-            dmMain->DB->ExecSQL(QStringLiteral("DROP PROCEDURE ROAD_DOUBLE"));
-        } catch (const EDatabaseError&) {
-        }
+        for (QMdiSubWindow* w : frmMain->ClientArea->subWindowList())
+            if (auto* t = dynamic_cast<T*>(w)) return t;
+        return nullptr;
     }
+    zelvar::platform::MessageHandler previous;
+    QList<zelvar::platform::MessageRequest> shown;
 };
 
-TEST_F(StoredProgramRoadLayout, NewProcedureMendedFromTheErrorListAndRun)
+TEST_F(StoredProgramRoad, NewProcedureCorrectedCompiledAndRun)
 {
     REQUIRE_SERVER();
-    zelvar::browser::installObjectBrowser();
-    zelvar::browser::browserHooks().dictionaryLoaderRunning = [] { return false; };
-    zelvar::objecteditors::registerStoredProgramEditor();
-    zelvar::objecteditors::registerExecWindow();
-    registered << QStringLiteral("TfrmCreateProc") << QStringLiteral("TfrmExec");
-    // The new-object button opens whichever editor the type asks for: it is enabled once
-    // every one is there, the others as stand-ins.
-    for (int code = 0; code <= 21; ++code) {
-        const QString editor = zelvar::shell::editorClassOf(code);
-        if (!editor.isEmpty() && !registered.contains(editor)) registerFake(editor);
-    }
     OptTreeShow = true;
     OptDetails = false;
     OptAlwaysNewest = true;
-    OptShowEditorButton = false;
+    OptLogOffType = 0;
     ReadOnlyLogon = false;
-    form().resize(1100, 720);
+    form().resize(1100, 760);
     form().show();
-    ASSERT_TRUE(logon(appLogon(), QStringLiteral("<LOCAL>")));
-    dropProcedure();
-    zelvar::shell::objectBrowserCreator()();
-    settle();
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    // Logged on through the logon dialog of the File menu: the browser opens.
+    createDatabaseOnFirstUse(QStringLiteral("<LOCAL>"));
+    QAction* connect = form().findChild<QAction*>(QStringLiteral("fConnect"));
+    ASSERT_NE(connect, nullptr);
+    bool filled = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TfrmDBConnect*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        filled = true;
+        dialog->cmbUserName->setFocus();
+        typeText(dialog->cmbUserName, appLogon().user);
+        dialog->InpPassWord->setFocus();
+        typeText(dialog->InpPassWord, appLogon().password);
+        dialog->cmbServerName->setFocus();
+        typeText(dialog->cmbServerName, QStringLiteral("<LOCAL>"));
+        expectFits(dialog, QStringLiteral("procroad-0-logon"));
+        dialog->btnOK->click();
+    });
+    connect->trigger();
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(dmMain->DB->Connected());
+    // Without a window manager nobody gives the main window the focus back.
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    try {
+        dmMain->DB->ExecSQL(QStringLiteral("DROP PROCEDURE HELLO_USER"));
+    } catch (const EDatabaseError&) {
+    }
+    QApplication::processEvents();
     TfrmObjectList* b = frmObjectList.data();
     ASSERT_NE(b, nullptr);
     const QString app = appLogon().user.toUpper();
-
-    // The procedures node of the user's own schema, and the browser's new-object button.
-    QTreeWidgetItem* schema = b->DBTree->topLevelItem(0)->child(0)->child(0);
+    QTreeWidgetItem* schemas = b->DBTree->topLevelItem(0)->child(0)->child(0);
     QTreeWidgetItem* own = nullptr;
-    for (int i = 0; i < schema->childCount(); ++i)
-        if (schema->child(i)->text(0) == app) own = schema->child(i);
+    for (int i = 0; i < schemas->childCount(); ++i)
+        if (schemas->child(i)->text(0) == app) own = schemas->child(i);
     ASSERT_NE(own, nullptr);
     QTreeWidgetItem* procedures = nullptr;
     for (int i = 0; i < own->childCount(); ++i)
-        if (own->child(i)->text(0) == ObjectTypeCaption(otProcedure)) procedures = own->child(i);
+        if (own->child(i)->text(0) == ObjectTypeCaption(6)) procedures = own->child(i);
     ASSERT_NE(procedures, nullptr);
     b->DBTree->setCurrentItem(procedures);
     b->DBTreeClick();
+    b->RefreshList();
     ASSERT_TRUE(b->btnNew->isEnabled());
+    // The browser keeps its lists' designed column widths: only its picture is kept.
+    QApplication::processEvents();
+    EXPECT_FALSE(saveScreenshot(&form(), QStringLiteral("procroad-0-browser")).isEmpty());
     b->btnNew->click();
-    settle();
-    auto* w = openChild<TfrmCreateProc>("TfrmCreateProc");
-    ASSERT_NE(w, nullptr);
-    w->showMaximized();
+    QApplication::processEvents();
+    TfrmCreateProc* editor = child<TfrmCreateProc>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->FMode, QStringLiteral("N"));
+    EXPECT_EQ(editor->InpOwnerName->text(), app);
+    EXPECT_TRUE(editor->testAttribute(Qt::WA_SetWindowIcon)) << "not Qt's default window icon";
+    frmMain->ClientArea->setActiveSubWindow(editor);
+    editor->showMaximized();
 
     // The name typed and left: the template of a procedure.
-    EXPECT_EQ(w->InpOwnerName->text(), app);
-    w->InpObjectName->setText(QStringLiteral("ROAD_DOUBLE"));
-    w->InpOwnerNameExit();
-    EXPECT_EQ(w->SQLText->text(0).trimmed(), QStringLiteral("CREATE PROCEDURE %1.ROAD_DOUBLE").arg(app));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("新規プロシージャ - %1.ROAD_DOUBLE").arg(app));
-    shootFits(&form(), w, QStringLiteral("stored-program-road-1-template"));
+    editor->InpObjectName->setFocus();
+    QTest::keyClicks(editor->InpObjectName, QStringLiteral("hello_user"));
+    EXPECT_EQ(editor->InpObjectName->text(), QStringLiteral("HELLO_USER"));
+    QTest::keyClick(editor->InpObjectName, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->SQLText->text(),
+              QStringLiteral("CREATE PROCEDURE %1.HELLO_USER\r\nIS\r\nBEGIN\r\n  NULL;\r\nEND;").arg(app));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("新規プロシージャ - %1.HELLO_USER").arg(app));
+    EXPECT_FALSE(editor->btnGo->isEnabled());
+    expectFits(&form(), QStringLiteral("procroad-1-template"), editor);
 
-    // Written with the semicolon after the call forgotten, and compiled: the error is listed.
-    w->SQLText->setText(QStringLiteral("CREATE PROCEDURE %1.ROAD_DOUBLE(N IN NUMBER)\r\nIS\r\nBEGIN\r\n"
-                                       "  DBMS_OUTPUT.PUT_LINE('double: ' || (N * 2))\r\nEND;")
-                            .arg(app));
-    ASSERT_TRUE(w->btnCompile->isEnabled());
-    w->btnCompile->click();
-    settle();
-    ASSERT_TRUE(w->pnlErrors->isVisibleTo(w));
-    ASSERT_GE(w->lvErrors->topLevelItemCount(), 1);
-    QTreeWidgetItem* error = w->lvErrors->topLevelItem(0);
+    // A parameter and a body typed in, the statement's ";" forgotten.
+    TEditorEx* text = editor->SQLText;
+    text->setFocus();
+    text->setCursorPosition(0, text->text(0).trimmed().size());
+    QTest::keyClicks(text, QStringLiteral("(P_NAME IN VARCHAR2)"));
+    text->setSelection(3, 2, 3, 7);
+    typeText(text, QStringLiteral("DBMS_OUTPUT.PUT_LINE('こんにちは、' || P_NAME || ' さん')"));
+    EXPECT_EQ(text->text(3), QStringLiteral("  DBMS_OUTPUT.PUT_LINE('こんにちは、' || P_NAME || ' さん')\r\n"));
+    EXPECT_TRUE(editor->btnCompile->isEnabled());
+    expectFits(&form(), QStringLiteral("procroad-2-typed"), editor);
+
+    // Compiled: the error from the dictionary with its line and position.
+    editor->btnCompile->click();
+    QApplication::processEvents();
+    EXPECT_EQ(editor->FMode, QStringLiteral("E"));
+    ASSERT_EQ(editor->lvErrors->topLevelItemCount(), 1);
+    QTreeWidgetItem* error = editor->lvErrors->topLevelItem(0);
     EXPECT_EQ(error->text(1), QStringLiteral("5"));
+    EXPECT_EQ(error->text(2), QStringLiteral("1"));
     EXPECT_TRUE(error->text(3).startsWith(QStringLiteral("PLS-00103"))) << error->text(3).toStdString();
-    EXPECT_EQ(w->lblStatusText->text(), QStringLiteral("コンパイルエラーが発生しました。"));
-    EXPECT_FALSE(w->btnGo->isEnabled());
-    w->lvErrors->setCurrentItem(error);
-    shootFits(&form(), w, QStringLiteral("stored-program-road-2-error"));
+    EXPECT_TRUE(editor->pnlErrors->isVisible());
+    EXPECT_EQ(editor->lblStatusText->text(), QStringLiteral("コンパイルエラーが発生しました。"));
+    EXPECT_FALSE(editor->btnGo->isEnabled());
+    expectFits(&form(), QStringLiteral("procroad-3-error"), editor);
 
-    // The error row double-clicked: the caret stands where the statement should have ended,
-    // and the semicolon typed there mends it.
-    w->lvErrorsDblClick(error);
+    // A double click on the error: the caret on its line and position.
+    text->setCursorPosition(0, 0);
+    editor->lvErrors->scrollToItem(error);
+    const QRect cell = editor->lvErrors->visualItemRect(error);
+    // The window system's sequence of a double click: a click, then the double click.
+    QTest::mouseClick(editor->lvErrors->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(editor->lvErrors->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
     int row = -1, column = -1;
-    w->SQLText->getCursorPosition(&row, &column);
+    text->getCursorPosition(&row, &column);
     EXPECT_EQ(row, 4);
     EXPECT_EQ(column, 0);
-    EXPECT_TRUE(w->SQLText->hasFocus());
-    w->SQLText->insert(QStringLiteral(";"));
-    messages.shown.clear();
-    ASSERT_TRUE(w->btnCompile->isEnabled());
-    w->btnCompile->click();
-    settle();
-    EXPECT_FALSE(w->pnlErrors->isVisibleTo(w));
-    ASSERT_FALSE(messages.shown.isEmpty());
-    EXPECT_EQ(messages.shown.last().text, QStringLiteral("コンパイルは、正常に終了しました。"));
-    EXPECT_EQ(w->lblStatusText->text(), QStringLiteral("コンパイルは、正常に終了しました。"));
-    ASSERT_TRUE(w->btnGo->isEnabled());
-    shootFits(&form(), w, QStringLiteral("stored-program-road-3-compiled"));
+    EXPECT_TRUE(text->hasFocus());
+    expectFits(&form(), QStringLiteral("procroad-4-jumped"), editor);
 
-    // Run with 21: the runner shows the argument, the output and the value.
-    w->btnGo->click();
-    settle();
-    auto* run = openChild<TfrmExec>("TfrmExec");
-    ASSERT_NE(run, nullptr);
-    run->showMaximized();
-    ASSERT_EQ(run->ParamGrid->rowCount(), 1);
-    EXPECT_EQ(run->ParamGrid->item(0, 0)->text(), QStringLiteral("N (NUMBER) / IN"));
-    run->ParamGrid->item(0, 1)->setText(QStringLiteral("21"));
-    ASSERT_TRUE(run->btnGoClick());
-    EXPECT_EQ(run->txtOutput->toPlainText(),
-              QStringLiteral("<< DBMS_OUTPUT VALUES >>\ndouble: 42\n\n<< PARAMETER VALUES >>\nN : 21"));
-    shootFits(&form(), run, QStringLiteral("stored-program-road-4-run"));
+    // The ";" added at the end of the line above, compiled again: VALID, edit mode.
+    QTest::keyClick(text, Qt::Key_Up);
+    QTest::keyClick(text, Qt::Key_End);
+    QTest::keyClicks(text, QStringLiteral(";"));
+    EXPECT_TRUE(editor->btnCompile->isEnabled());
+    const int messagesBefore = int(shown.size());
+    editor->btnCompile->click();
+    QApplication::processEvents();
+    EXPECT_EQ(editor->lvErrors->topLevelItemCount(), 0);
+    EXPECT_FALSE(editor->pnlErrors->isVisible());
+    EXPECT_TRUE(editor->FCompiled);
+    EXPECT_EQ(editor->FMode, QStringLiteral("E"));
+    EXPECT_FALSE(editor->InpObjectName->isEnabled());
+    EXPECT_FALSE(editor->btnCompile->isEnabled());
+    EXPECT_TRUE(editor->btnGo->isEnabled());
+    ASSERT_GT(shown.size(), messagesBefore);
+    EXPECT_EQ(shown.last().text, QStringLiteral("コンパイルは、正常に終了しました。"));
+    EXPECT_EQ(editor->lblStatusText->text(), QStringLiteral("コンパイルは、正常に終了しました。"));
+    EXPECT_TRUE(text->text().contains(QStringLiteral("' さん');")));
+    // The browser's list shows the new procedure.
+    bool listed = false;
+    for (int i = 0; i < b->ItemCount(); ++i)
+        listed = listed || b->Item(i).Fields[0] == QLatin1String("HELLO_USER");
+    EXPECT_TRUE(listed);
+    expectFits(&form(), QStringLiteral("procroad-5-valid"), editor);
 
-    // Closing the editor closes its runner too.
-    w->close();
-    settle();
-    EXPECT_EQ(zelvar::shell::findChildWindow(QStringLiteral("TfrmExec")), nullptr);
+    // Run with a value: the parameter row, the output and the value after the call.
+    editor->btnGo->click();
+    QApplication::processEvents();
+    TfrmExec* runner = child<TfrmExec>();
+    ASSERT_NE(runner, nullptr);
+    EXPECT_TRUE(runner->testAttribute(Qt::WA_SetWindowIcon)) << "not Qt's default window icon";
+    frmMain->ClientArea->setActiveSubWindow(runner);
+    ASSERT_EQ(runner->ParamGrid->rowCount(), 1);
+    EXPECT_EQ(runner->ParamGrid->item(0, 0)->text(), QStringLiteral("P_NAME (VARCHAR2) / IN"));
+    expectFits(&form(), QStringLiteral("procroad-6-runner"), runner);
+    // The value typed into the grid's value cell.
+    runner->ParamGrid->setFocus();
+    runner->ParamGrid->setCurrentCell(0, 1);
+    runner->ParamGrid->editItem(runner->ParamGrid->item(0, 1));
+    QWidget* cellEditor = QApplication::focusWidget();
+    ASSERT_TRUE(cellEditor && runner->ParamGrid->isAncestorOf(cellEditor));
+    typeText(cellEditor, QStringLiteral("山田"));
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    QApplication::processEvents(); // the grid takes the value after the key
+    EXPECT_EQ(runner->ParamGrid->item(0, 1)->text(), QStringLiteral("山田"));
+    runner->btnGo->click();
+    QApplication::processEvents();
+    EXPECT_EQ(runner->txtOutput->toPlainText(),
+              QStringLiteral("<< DBMS_OUTPUT VALUES >>\nこんにちは、山田 さん\n\n<< PARAMETER VALUES >>\n"
+                             "P_NAME : 山田"));
+    EXPECT_EQ(shown.last().text, QStringLiteral("プログラムを実行しました｡"));
+    expectFits(&form(), QStringLiteral("procroad-7-run"), runner);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "objecteditors/GrantObject.h"
 #include "objecteditors/ProcSource.h"
 #include "shell/WindowOpeners.h"
+#include "shell/MainHooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -266,6 +267,24 @@ TEST_F(StoredProgramFixture, EveryKindCompilesAndOpensInEditMode)
     execQuietly(dm->DB, QStringLiteral("DROP TYPE PE_TYP"));
 }
 
+TEST_F(StoredProgramFixture, CompileRefreshesTheBrowserListOnlyWhenAlwaysNewest)
+{
+    int refreshed = 0;
+    shell::mainWindowHooks().refreshObjectList = [&] { ++refreshed; };
+    for (bool newest : {false, true}) {
+        OptAlwaysNewest = newest;
+        refreshed = 0;
+        TfrmCreateProc* w = editor(QString(), 6, QStringLiteral("N"));
+        w->InpOwnerName->setText(owner());
+        w->InpObjectName->setText(QStringLiteral("PE_P1"));
+        w->SQLText->setText(QStringLiteral("CREATE OR REPLACE PROCEDURE %1.PE_P1 IS BEGIN NULL; END;").arg(owner()));
+        ASSERT_TRUE(w->btnCompileClick());
+        EXPECT_EQ(refreshed, newest ? 1 : 0) << newest;
+    }
+    shell::mainWindowHooks().refreshObjectList = nullptr;
+    OptAlwaysNewest = false;
+}
+
 TEST_F(StoredProgramFixture, CloseAfterChangeAsksOnce)
 {
     TfrmCreateProc* w = editor(QString(), 6, QStringLiteral("N"));
@@ -391,6 +410,21 @@ TEST_F(StoredProgramFixture, RunnerFunctionResultNoArgumentsAndPackageOverloads)
     }
     std::sort(rowCounts.begin(), rowCounts.end());
     EXPECT_EQ(rowCounts, QList<int>({1, 2}));
+}
+
+TEST_F(StoredProgramFixture, RunnerShowsTheServersRefusalOfACursorOutParameter)
+{
+    sql(QStringLiteral("CREATE OR REPLACE PROCEDURE PE_P2(C OUT SYS_REFCURSOR) IS\nBEGIN\n"
+                       "  OPEN C FOR SELECT * FROM DUAL;\nEND;"));
+    TfrmExec* w = runner(QStringLiteral("PE_P2"), 6);
+    ASSERT_EQ(w->ParamGrid->rowCount(), 1);
+    const QString before = w->txtOutput->toPlainText();
+    messages.shown.clear();
+    EXPECT_FALSE(w->btnGoClick()) << w->txtOutput->toPlainText().toStdString();
+    EXPECT_EQ(w->txtOutput->toPlainText(), before);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_TRUE(messages.shown.last().text.contains(QStringLiteral("PLS-00306")))
+        << messages.shown.last().text.toStdString();
 }
 
 TEST_F(StoredProgramFixture, RunnerRunsTheOverloadChosenByArgumentType)
