@@ -8,8 +8,8 @@
 #include "objecteditors/ExecProc.h"
 #include "objecteditors/GrantObject.h"
 #include "objecteditors/ProcSource.h"
-#include "shell/WindowOpeners.h"
 #include "shell/MainHooks.h"
+#include "shell/WindowOpeners.h"
 
 #include <QAction>
 #include <QComboBox>
