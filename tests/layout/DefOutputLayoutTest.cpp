@@ -2,19 +2,13 @@
 // object browser, the list's "テーブル仕様書の出力" command, the dialog run with the
 // definition file put in the base folder at first start, and the workbook it wrote opened
 // by LibreOffice, whose pages are saved as pictures next to the dialog's screenshot.
-#include "shell/MainFormFixture.h"
-
+#include "BrowserLayoutFixture.h"
 #include "LayoutCheck.h"
 
-#include "browser/BrowserCommands.h"
-#include "browser/ObjectList.h"
-#include "core/Settings.h"
 #include "objecteditors/DefOutput.h"
 #include "objecteditors/ScriptFiles.h"
 #include "platform/Spreadsheet.h"
 #include "shell/DefaultDefinition.h"
-#include "shell/Main.h"
-#include "shell/MainConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,23 +16,17 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTreeWidget>
 
 using namespace zelvar::test;
 
 namespace {
 
-class DefOutputLayout : public MainFormFixture {
+class DefOutputLayout : public BrowserLayoutFixture {
 protected:
     void TearDown() override
     {
         zelvar::objecteditors::setDialogRunner(previousRunner);
-        if (frmObjectList) {
-            frmObjectList->close();
-            delete frmObjectList.data();
-        }
-        zelvar::browser::browserHooks() = {};
-        MainFormFixture::TearDown();
+        BrowserLayoutFixture::TearDown();
     }
     zelvar::objecteditors::DialogRunner previousRunner;
 };
@@ -58,27 +46,8 @@ TEST_F(DefOutputLayout, EmpAndDeptFromTheBrowserOpenedInLibreOffice)
 {
     REQUIRE_SERVER();
     ASSERT_TRUE(zelvar::shell::placeDefaultDefinitionFile(BaseFolder));
-    zelvar::browser::installObjectBrowser();
-    zelvar::browser::browserHooks().dictionaryLoaderRunning = [] { return false; };
-    OptTreeShow = true;
-    OptDetails = false;
-    form().resize(1100, 720);
-    form().show();
-    ASSERT_TRUE(logon(appLogon(), QStringLiteral("<LOCAL>")));
-    zelvar::shell::objectBrowserCreator()();
-    QApplication::processEvents();
-    TfrmObjectList* b = frmObjectList.data();
+    TfrmObjectList* b = openOwnTables();
     ASSERT_NE(b, nullptr);
-    b->showMaximized();
-    const QString app = appLogon().user.toUpper();
-    QTreeWidgetItem* schema = b->DBTree->topLevelItem(0)->child(0)->child(0);
-    QTreeWidgetItem* own = nullptr;
-    for (int i = 0; i < schema->childCount(); ++i)
-        if (schema->child(i)->text(0) == app) own = schema->child(i);
-    ASSERT_NE(own, nullptr);
-    b->DBTree->setCurrentItem(own->child(0));
-    b->DBTreeClick();
-    b->RefreshList();
     b->lvReport->selectionModel()->clearSelection();
     for (int i = 0; i < b->ItemCount(); ++i)
         if (b->Item(i).Fields[0] == QLatin1String("EMP") || b->Item(i).Fields[0] == QLatin1String("DEPT"))

@@ -2,18 +2,12 @@
 // its control and data files written through the list's "SQLローダ" command, and then
 // loaded again by the stand-in loader, with the log shown. Each page is saved as a
 // screenshot and read for clipped texts.
-#include "shell/MainFormFixture.h"
-
+#include "BrowserLayoutFixture.h"
 #include "LayoutCheck.h"
 
-#include "browser/BrowserCommands.h"
-#include "browser/ObjectList.h"
 #include "core/ObjectTypes.h"
-#include "core/Settings.h"
 #include "objecteditors/SQLLoader.h"
 #include "objecteditors/ScriptFiles.h"
-#include "shell/Main.h"
-#include "shell/MainConnection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTreeWidget>
 
 using namespace zelvar::test;
 
@@ -37,17 +30,12 @@ void shootFits(QWidget* w, const QString& name)
     EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << "\n" << describe(clipped).toStdString();
 }
 
-class LoaderLayout : public MainFormFixture {
+class LoaderLayout : public BrowserLayoutFixture {
 protected:
     void TearDown() override
     {
         zelvar::objecteditors::setDialogRunner(previousRunner);
-        if (frmObjectList) {
-            frmObjectList->close();
-            delete frmObjectList.data();
-        }
-        zelvar::browser::browserHooks() = {};
-        MainFormFixture::TearDown();
+        BrowserLayoutFixture::TearDown();
     }
     zelvar::objecteditors::DialogRunner previousRunner;
 };
@@ -55,27 +43,9 @@ protected:
 TEST_F(LoaderLayout, EmpFilesWrittenFromTheBrowserAndLoaded)
 {
     REQUIRE_SERVER();
-    zelvar::browser::installObjectBrowser();
-    zelvar::browser::browserHooks().dictionaryLoaderRunning = [] { return false; };
-    OptTreeShow = true;
-    OptDetails = false;
-    form().resize(1100, 720);
-    form().show();
-    ASSERT_TRUE(logon(appLogon(), QStringLiteral("<LOCAL>")));
-    zelvar::shell::objectBrowserCreator()();
-    QApplication::processEvents();
-    TfrmObjectList* b = frmObjectList.data();
+    TfrmObjectList* b = openOwnTables();
     ASSERT_NE(b, nullptr);
-    b->showMaximized();
     const QString app = appLogon().user.toUpper();
-    QTreeWidgetItem* schema = b->DBTree->topLevelItem(0)->child(0)->child(0);
-    QTreeWidgetItem* own = nullptr;
-    for (int i = 0; i < schema->childCount(); ++i)
-        if (schema->child(i)->text(0) == app) own = schema->child(i);
-    ASSERT_NE(own, nullptr);
-    b->DBTree->setCurrentItem(own->child(0));
-    b->DBTreeClick();
-    b->RefreshList();
     int emp = -1;
     for (int i = 0; i < b->ItemCount(); ++i)
         if (b->Item(i).Fields[0] == QLatin1String("EMP")) emp = i;
