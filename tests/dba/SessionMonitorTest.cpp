@@ -259,14 +259,17 @@ TEST_F(SessionMonitorTest, ASessionOfAnotherProgramIsListedAndDisconnected)
 TEST_F(SessionMonitorTest, TheDemoUserInASecondCopyOfTheProgramIsDisconnected)
 {
     REQUIRE_SERVER();
-    // a copy of the built program in a program folder of its own, with the server library
-    // beside it, allowed to run beside other copies; it logs on from its command line
+    // a copy of the built program in a program folder of its own, with its data files and
+    // the server library beside it, allowed to run beside other copies; it logs on from its
+    // command line (user/password@server)
     const QString built = binDir() + QStringLiteral("/Telo32");
     if (!QFileInfo::exists(built)) GTEST_SKIP() << "Telo32 is not built";
     const QString prog = folder.file(QStringLiteral("prog"));
     QDir().mkpath(prog);
     QDir().mkpath(folder.file(QStringLiteral("tmp")));
     ASSERT_TRUE(QFile::copy(built, prog + QStringLiteral("/Telo32")));
+    for (const QString& name : QDir(binDir()).entryList({QStringLiteral("TELO.*")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(binDir() + u'/' + name, prog + u'/' + name)) << name.toStdString();
     ASSERT_TRUE(QFile::link(binDir() + QStringLiteral("/libzelvar_server.so"),
                             prog + QStringLiteral("/libzelvar_server.so")));
     ASSERT_TRUE(writeFile(prog + QStringLiteral("/TELO.CFG"), "[Starting]\r\nSingleInstance=0\r\n"));
@@ -284,7 +287,8 @@ TEST_F(SessionMonitorTest, TheDemoUserInASecondCopyOfTheProgramIsDisconnected)
     env.insert(QStringLiteral("TMPDIR"), folder.file(QStringLiteral("tmp")));
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(prog + QStringLiteral("/Telo32"), {appLogon().user + u'/' + appLogon().password});
+    second.start(prog + QStringLiteral("/Telo32"),
+                 {appLogon().user + u'/' + appLogon().password + QStringLiteral("@<LOCAL>")});
     ASSERT_TRUE(second.waitForStarted(10000));
     auto stop = qScopeGuard([&second] {
         if (second.state() != QProcess::NotRunning) {
