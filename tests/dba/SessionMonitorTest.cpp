@@ -261,7 +261,7 @@ TEST_F(SessionMonitorTest, TheDemoUserInASecondCopyOfTheProgramIsDisconnected)
     REQUIRE_SERVER();
     // a copy of the built program in a program folder of its own, with its data files and
     // the server library beside it, allowed to run beside other copies; it logs on from its
-    // command line (user/password@server)
+    // command line (user/password@server[mode],0: not read-only)
     const QString built = binDir() + QStringLiteral("/Telo32");
     if (!QFileInfo::exists(built)) GTEST_SKIP() << "Telo32 is not built";
     const QString prog = folder.file(QStringLiteral("prog"));
@@ -288,7 +288,7 @@ TEST_F(SessionMonitorTest, TheDemoUserInASecondCopyOfTheProgramIsDisconnected)
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(prog + QStringLiteral("/Telo32"),
-                 {appLogon().user + u'/' + appLogon().password + QStringLiteral("@<LOCAL>")});
+                 {appLogon().user + u'/' + appLogon().password + QStringLiteral("@<LOCAL>[Normal],0")});
     ASSERT_TRUE(second.waitForStarted(10000));
     auto stop = qScopeGuard([&second] {
         if (second.state() != QProcess::NotRunning) {
