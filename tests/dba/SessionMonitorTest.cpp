@@ -22,6 +22,11 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <csignal>
 
 using namespace zelvar::test;
 
@@ -249,6 +254,89 @@ TEST_F(SessionMonitorTest, ASessionOfAnotherProgramIsListedAndDisconnected)
     ASSERT_EQ(EventLogLines.size(), 1);
     EXPECT_TRUE(EventLogLines[0].contains(QStringLiteral("セッションを切断しました。(%1, ").arg(otherSid)))
         << EventLogLines[0].toStdString();
+}
+
+TEST_F(SessionMonitorTest, TheDemoUserInASecondCopyOfTheProgramIsDisconnected)
+{
+    REQUIRE_SERVER();
+    // a copy of the built program in a program folder of its own, with its data files and
+    // the server library beside it, allowed to run beside other copies; it logs on from its
+    // command line (user/password@server[mode],0: not read-only)
+    const QString built = binDir() + QStringLiteral("/Telo32");
+    if (!QFileInfo::exists(built)) GTEST_SKIP() << "Telo32 is not built";
+    const QString prog = folder.file(QStringLiteral("prog"));
+    QDir().mkpath(prog);
+    QDir().mkpath(folder.file(QStringLiteral("tmp")));
+    ASSERT_TRUE(QFile::copy(built, prog + QStringLiteral("/Telo32")));
+    for (const QString& name : QDir(binDir()).entryList({QStringLiteral("TELO.*")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(binDir() + u'/' + name, prog + u'/' + name)) << name.toStdString();
+    ASSERT_TRUE(QFile::link(binDir() + QStringLiteral("/libzelvar_server.so"),
+                            prog + QStringLiteral("/libzelvar_server.so")));
+    ASSERT_TRUE(writeFile(prog + QStringLiteral("/TELO.CFG"), "[Starting]\r\nSingleInstance=0\r\n"));
+    auto demoSessions = [this](const char* what) {
+        return value(QStringLiteral("SELECT %1 FROM V$SESSION WHERE TYPE = 'USER' AND USERNAME = '%2'")
+                         .arg(QLatin1String(what), owner()));
+    };
+    ASSERT_EQ(demoSessions("COUNT(*)"), QStringLiteral("0"));
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the same database folder
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), folder.file(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.file(QStringLiteral("home/.config")));
+    env.insert(QStringLiteral("TMPDIR"), folder.file(QStringLiteral("tmp")));
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(prog + QStringLiteral("/Telo32"),
+                 {appLogon().user + u'/' + appLogon().password + QStringLiteral("@<LOCAL>[Normal],0")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    auto stop = qScopeGuard([&second] {
+        if (second.state() != QProcess::NotRunning) {
+            second.kill();
+            second.waitForFinished(10000);
+        }
+    });
+    // its logon shows in V$SESSION (a busy machine may take a while to start the program)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (demoSessions("COUNT(*)").toInt() == 0) {
+        ASSERT_EQ(second.state(), QProcess::Running) << "the second copy ended";
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the second copy did not log on";
+        second.waitForFinished(50);
+    }
+    ASSERT_EQ(demoSessions("COUNT(*)"), QStringLiteral("1"));
+    const int otherSid = demoSessions("SID").toInt();
+
+    // as SYSTEM: the sessions, with the second copy's row
+    open();
+    TListViewEx* list = window->lvSession;
+    QTreeWidgetItem* row = rowOf(list, otherSid);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(3), owner());
+    EXPECT_EQ(row->text(2), QStringLiteral("INACTIVE"));
+    select(list, otherSid);
+    zelvar::test::saveScreenshot(window, QStringLiteral("session-monitor-second-program"));
+
+    // 切断, answered はい: the row shows KILLED and the second copy's session has ended
+    EXPECT_TRUE(window->btnKillSession->isEnabled());
+    window->btnKillNow->trigger();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("選択されたセッションを、切断してよいですか？"));
+    QTreeWidgetItem* killed = rowOf(list, otherSid);
+    if (killed) EXPECT_EQ(killed->text(2), QStringLiteral("KILLED"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM V$SESSION WHERE SID = %1 AND STATUS <> 'KILLED'")
+                        .arg(otherSid)),
+              QStringLiteral("0"));
+    zelvar::test::saveScreenshot(window, QStringLiteral("session-monitor-second-program-killed"));
+    ASSERT_EQ(EventLogLines.size(), 1);
+    EXPECT_TRUE(EventLogLines[0].contains(QStringLiteral("セッションを切断しました。(%1, ").arg(otherSid)))
+        << EventLogLines[0].toStdString();
+
+    // the second copy closes as the system asks it to, and its session is gone
+    ::kill(pid_t(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(demoSessions("COUNT(*)"), QStringLiteral("0"));
 }
 
 TEST_F(SessionMonitorTest, FilterWithAQuoteAndTheHistoryKeeps32)
