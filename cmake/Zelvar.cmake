@@ -54,6 +54,8 @@ function(zelvar_test folder)
     add_test(NAME ${folder} COMMAND ${target})
     set(platform offscreen)
   endif()
+  # The screenshot folder is there before any test program saves into it (they run in any order).
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots)
   set(env "QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;ZELVAR_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
   if(ZELVAR_SANITIZE)
     # Leaks are reported too; the suppressions name only libraries not built here.
