@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,6 +36,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmSessionInfo* frmSessionInfo = nullptr;
 
@@ -55,6 +57,10 @@ TListViewEx* makeList(const QStringList& columns)
     list->setAllColumnsShowFocus(true);
     list->header()->setStretchLastSection(false);
     list->header()->setDefaultSectionSize(90);
+    // Every heading shows whole: a column is at least as wide as its heading.
+    const QFontMetrics metrics(list->header()->font());
+    for (int c = 0; c < columns.size(); ++c)
+        list->setColumnWidth(c, std::max(90, metrics.horizontalAdvance(columns[c]) + 20));
     return list;
 }
 
