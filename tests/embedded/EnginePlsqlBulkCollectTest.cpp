@@ -8,17 +8,7 @@
 using namespace zelvar::embedded;
 using zelvar::test::Rows;
 
-class EnginePlsqlBulkCollect : public zelvar::test::EngineFixture {
-protected:
-    // Runs a block binding :R; returns R's value as text.
-    std::string result(const std::string& block)
-    {
-        auto st = app->prepare(block);
-        st->bind("R", Value::null());
-        st->execute();
-        return zelvar::test::cellText(st->outValue("R"));
-    }
-};
+using EnginePlsqlBulkCollect = zelvar::test::EngineFixture;
 
 TEST_F(EnginePlsqlBulkCollect, IntoCollectionsOfValuesAndRecords)
 {
@@ -67,13 +57,13 @@ TEST_F(EnginePlsqlBulkCollect, IntoCollectionsOfValuesAndRecords)
          "ac2:11"},
     };
     for (const auto& p : programs)
-        EXPECT_EQ(result(p.block), p.result) << p.block;
+        EXPECT_EQ(blockResult(p.block), p.result) << p.block;
     // in a stored procedure, which compiles VALID
     exec("CREATE OR REPLACE PROCEDURE BK_TOTAL(D IN NUMBER, T OUT NUMBER) IS\n  TYPE NUMS IS TABLE OF NUMBER;\n"
          "  S NUMS;\nBEGIN\n  SELECT SAL BULK COLLECT INTO S FROM EMP WHERE DEPTNO = D;\n  T := 0;\n"
          "  FOR I IN 1 .. S.COUNT LOOP\n    T := T + S(I);\n  END LOOP;\nEND;");
     EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'BK_TOTAL'"), (Rows{{"VALID"}}));
-    EXPECT_EQ(result("DECLARE N NUMBER; BEGIN BK_TOTAL(10, N); :R := N; END;"), "8750");
+    EXPECT_EQ(blockResult("DECLARE N NUMBER; BEGIN BK_TOTAL(10, N); :R := N; END;"), "8750");
 }
 
 TEST_F(EnginePlsqlBulkCollect, ErrorsAsTheServerGivesThem)

@@ -9,14 +9,6 @@ using zelvar::test::Rows;
 
 class EnginePlsqlCursorVariables : public zelvar::test::EngineFixture {
 protected:
-    // Runs a block binding :R; returns R's value as text.
-    std::string result(const std::string& block)
-    {
-        auto st = app->prepare(block);
-        st->bind("R", Value::null());
-        st->execute();
-        return zelvar::test::cellText(st->outValue("R"));
-    }
     std::string status(const std::string& name, const std::string& type)
     {
         const Rows r = query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = :1 AND OBJECT_TYPE = :2",
@@ -71,7 +63,7 @@ TEST_F(EnginePlsqlCursorVariables, OpenFetchAttributesAndClose)
          "-1001"},
     };
     for (const auto& p : programs)
-        EXPECT_EQ(result(p.block), p.result) << p.block;
+        EXPECT_EQ(blockResult(p.block), p.result) << p.block;
 }
 
 TEST_F(EnginePlsqlCursorVariables, ErrorsAsTheServerGivesThem)
@@ -116,11 +108,11 @@ TEST_F(EnginePlsqlCursorVariables, AStoredProcedureHandsItsCursorOut)
     EXPECT_EQ(status("CV_PKG", "PACKAGE"), "VALID");
     EXPECT_EQ(status("CV_PKG", "PACKAGE BODY"), "VALID");
     EXPECT_EQ(status("CV_OPEN", "PROCEDURE"), "VALID");
-    EXPECT_EQ(result("DECLARE\n  C CV_PKG.EMP_CUR;\n  N VARCHAR2(20);\n  T VARCHAR2(200);\nBEGIN\n"
+    EXPECT_EQ(blockResult("DECLARE\n  C CV_PKG.EMP_CUR;\n  N VARCHAR2(20);\n  T VARCHAR2(200);\nBEGIN\n"
                      "  CV_PKG.BY_DEPT(10, C);\n  LOOP\n    FETCH C INTO N;\n    EXIT WHEN C%NOTFOUND;\n"
                      "    T := T || N || ',';\n  END LOOP;\n  CLOSE C;\n  :R := T;\nEND;"),
               "CLARK,KING,MILLER,");
-    EXPECT_EQ(result("DECLARE\n  C SYS_REFCURSOR;\n  N NUMBER;\nBEGIN\n"
+    EXPECT_EQ(blockResult("DECLARE\n  C SYS_REFCURSOR;\n  N NUMBER;\nBEGIN\n"
                      "  CV_OPEN('SELECT COUNT(*) FROM DEPT', C);\n  FETCH C INTO N;\n  :R := N || '/' || C%ROWCOUNT;\n"
                      "  CLOSE C;\nEND;"),
               "4/1");

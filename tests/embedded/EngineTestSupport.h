@@ -38,6 +38,14 @@ protected:
     // The error a statement fails with (code 0 when it succeeds).
     embedded::OraError errorOf(embedded::Session& s, const std::string& sql);
     embedded::OraError errorOf(const std::string& sql) { return errorOf(*app, sql); }
+    // Runs a PL/SQL block that sets the bind :R; returns R's value as text.
+    std::string blockResult(const std::string& block)
+    {
+        auto st = app->prepare(block);
+        st->bind("R", embedded::Value::null());
+        st->execute();
+        return cellText(st->outValue("R"));
+    }
 
     std::unique_ptr<TempFolder> folder;
     std::shared_ptr<embedded::Database> db;
