@@ -2,8 +2,7 @@
 // list and tree pop-up menus open over the browser, EMP copied onto the schema by drag
 // and drop, and the new-object and table-copy dialogs. Each is saved as a screenshot and
 // read for clipped texts.
-#include "shell/MainFormFixture.h"
-
+#include "BrowserLayoutFixture.h"
 #include "LayoutCheck.h"
 
 #include "browser/NewObject.h"
@@ -59,18 +58,7 @@ void shootWithMenu(QWidget* window, QMenu* menu, const QString& name)
     EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << "\n" << describe(clipped).toStdString();
 }
 
-class BrowserCommandsLayout : public MainFormFixture {
-protected:
-    void TearDown() override
-    {
-        if (frmObjectList) {
-            frmObjectList->close();
-            delete frmObjectList.data();
-        }
-        zelvar::browser::browserHooks() = {};
-        MainFormFixture::TearDown();
-    }
-};
+using BrowserCommandsLayout = BrowserLayoutFixture;
 
 TEST_F(BrowserCommandsLayout, FilterMenusDragCopyAndDialogs)
 {
