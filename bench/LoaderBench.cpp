@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -149,14 +150,19 @@ int main(int argc, char** argv)
                 dm.DB->ExecSQL(
                     QStringLiteral("CREATE TABLE LT%1 (%2)").arg(made, 5, 10, QLatin1Char('0')).arg(columns));
             std::printf("%d tables made in %.1f s\n", tables, setup.elapsed() / 1000.0);
-            // Both sides once untimed (warm), then one timed run each.
+            // Both sides once untimed (warm), then five timed rounds in which the sides take
+            // turns; the best of each side counts.
             qsizetype items = 0;
             if (!zelvar::bench::smoke) {
                 statementsAlone(dm, CurrentUser);
                 loaderRun(CurrentUser, items);
             }
-            const double alone = statementsAlone(dm, CurrentUser);
-            const double loader = loaderRun(CurrentUser, items);
+            double alone = 1e30;
+            double loader = 1e30;
+            for (int round = 0, rounds = zelvar::bench::scaled(5, 1); round < rounds; ++round) {
+                alone = std::min(alone, statementsAlone(dm, CurrentUser));
+                loader = std::min(loader, loaderRun(CurrentUser, items));
+            }
             std::printf("%d tables: %lld items; statements alone %.1f ms, loader %.1f ms, ratio %.2f (target "
                         "<= 1.50)\n",
                         tables, static_cast<long long>(items), alone, loader, loader / alone);

@@ -52,6 +52,56 @@ QString prepareLine(const QString& line)
     return words.mid(start, end - start);
 }
 
+bool isAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+char16_t asciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// Whether the words of an ASCII line (leading blanks already skipped), upper-cased and
+// joined by one blank, begin with prefix: the test IsBlockPrefix makes on the prepared line.
+bool asciiWordsStartWith(QStringView line, const QString& prefix)
+{
+    qsizetype i = 0;
+    for (QChar want : prefix) {
+        if (want == u' ') {
+            if (i >= line.size() || line[i] != u' ') return false;
+            while (i < line.size() && line[i] == u' ')
+                ++i;
+            continue;
+        }
+        if (i >= line.size() || asciiUpper(line[i].unicode()) != want.unicode()) return false;
+        ++i;
+    }
+    return true;
+}
+
+// GetBlockKeyword's decisions for a line of ASCII characters, made on the line itself: most
+// lines of a script are ASCII, and the prepared copy costs two allocations a line.
+enum class BlockKeyword { None, Create, Declare, Begin, End };
+
+BlockKeyword asciiBlockKeyword(QStringView line)
+{
+    while (!line.isEmpty() && line.front() == u' ')
+        line = line.sliced(1);
+    while (!line.isEmpty() && line.back() == u' ')
+        line.chop(1);
+    if (!line.isEmpty() && (asciiUpper(line.front().unicode()) == u'C' || line.front() == u'{'))
+        for (const QString& prefix : blockPrefixes())
+            if (asciiWordsStartWith(line, prefix)) return BlockKeyword::Create;
+    if (line.contains(QLatin1StringView("DECLARE"), Qt::CaseInsensitive)) return BlockKeyword::Declare;
+    if (line.contains(QLatin1StringView("BEGIN"), Qt::CaseInsensitive)) return BlockKeyword::Begin;
+    if (line.compare(QLatin1StringView("END"), Qt::CaseInsensitive) == 0 || line.contains(u'}'))
+        return BlockKeyword::End;
+    return BlockKeyword::None;
+}
+
 ObjectTypeCodeReader& typeCodeReader()
 {
     static ObjectTypeCodeReader reader = GetObjectTypeCode;
@@ -105,6 +155,16 @@ bool IsBlockPrefix(const QString& Text)
 
 bool GetBlockKeyword(const QString& Line, QString& Keyword)
 {
+    if (isAscii(Line)) {
+        switch (asciiBlockKeyword(Line)) {
+        case BlockKeyword::None: return false;
+        case BlockKeyword::Create: Keyword = QStringLiteral("CREATE"); break;
+        case BlockKeyword::Declare: Keyword = QStringLiteral("DECLARE"); break;
+        case BlockKeyword::Begin: Keyword = QStringLiteral("BEGIN"); break;
+        case BlockKeyword::End: Keyword = QStringLiteral("END"); break;
+        }
+        return true;
+    }
     const QString prepared = prepareLine(Line);
     if (IsBlockPrefix(prepared))
         Keyword = QStringLiteral("CREATE");
@@ -170,8 +230,8 @@ void SplitScript(const QStringList& Lines, TScriptStatementList& Statements)
             for (QChar c : l)
                 hasText = hasText || (c != QLatin1Char('\r') && c != QLatin1Char('\n'));
         if (hasText) {
-            Statements.push_back(TScriptStatement{collected, blockLine});
-            collected.clear();
+            Statements.push_back(TScriptStatement{std::move(collected), blockLine});
+            collected = QStringList();
             inBlock = false;
         }
     }

@@ -96,6 +96,17 @@ TEST(ScriptSplitterTest, Helpers)
     EXPECT_TRUE(GetBlockKeyword("{", k));
     EXPECT_EQ(k, "CREATE");
     EXPECT_FALSE(GetBlockKeyword("select 1", k));
+    // Lines of ASCII characters are judged on the line itself; a trailing full-width blank
+    // (trimmed by the rule) sends the same line through the prepared copy: both agree.
+    for (const char* line : {"create   or  replace   procedure p", "  Create Package Body x", "CREATE PACKAGEX",
+                             "create", "create ", "cre", "createprocedure", "CREATE  TYPE  BODY t", "declare",
+                             "x DeClArE y", "  end  ", "End;", "e nd", "a }", "  {", "CREATE TABLE t (", "begin",
+                             "", "   ", "select\tbegin"}) {
+        QString plain, wide;
+        const bool found = GetBlockKeyword(QString::fromLatin1(line), plain);
+        EXPECT_EQ(found, GetBlockKeyword(QString::fromLatin1(line) + QChar(0x3000), wide)) << line;
+        if (found) EXPECT_EQ(plain, wide) << line;
+    }
 
     EXPECT_TRUE(IsCommentOnly("-- a\r\n-- b"));
     EXPECT_FALSE(IsCommentOnly("  -- a"));
