@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
+#include <cstdint>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace zelvar::platform {
 
@@ -52,6 +55,24 @@ void largeResultFreed()
 void releaseFreedMemory()
 {
     malloc_trim(0);
+}
+
+void adviseLargeBuffer(const void* data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    // Smaller blocks live inside the heap, whose pages the advice must not change.
+    if (bytes < kLargeResultBytes) return;
+    // A block this large is a mapping of its own (configureHeap): the advice covers the
+    // pages the buffer touches, which are the whole mapping, so that it stays one area
+    // that a later realloc can still grow in place.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 } // namespace zelvar::platform

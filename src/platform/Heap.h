@@ -30,4 +30,11 @@ void largeResultFreed();
 // that the kept top of the heap does not cover.
 void releaseFreedMemory();
 
+// Asks the system to back a large buffer that is about to be written (at least
+// kLargeResultBytes, allocated but not yet written) with huge pages: a buffer of a
+// hundred megabytes otherwise takes one page fault per 4 KiB page, which cost far more
+// than writing it. Only advice (ignored where not supported, and for smaller buffers);
+// the buffer's contents and size are unchanged.
+void adviseLargeBuffer(const void* data, std::size_t bytes);
+
 } // namespace zelvar::platform

@@ -17,6 +17,7 @@
 #include "oci/OCIErrors.h"
 #include "platform/DateTime.h"
 #include "platform/Format.h"
+#include "platform/Heap.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <exception>
 #include <utility>
 
 using zelvar::platform::IDYES;
@@ -182,24 +184,56 @@ void TDBGridFrame::CopySelectedRows(QStringList& lines, bool comma)
 }
 
 namespace {
-// Every record's text appended to one text, each line ended by CR LF: a large result
-// is built in place rather than line by line.
+// Every record's text appended to one text, each line ended by CR LF. The records are
+// fetched first, so that the text is sized once from their count and the length of
+// lines spread over them: grown step by step, a text of a hundred megabytes cost more
+// in copies and page faults than writing it.
 void appendAllRows(TOCIQuery* q, QString& text, bool comma)
 {
     const QChar delimiter = comma ? u',' : u'\t';
     const int count = q->FieldCount();
+    const auto appendRow = [&](QString& out) {
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) out += delimiter;
+            appendCopyValue(out, q->Fields(i)->AsString(), delimiter);
+        }
+        out += QStringLiteral("\r\n");
+    };
     q->DisableControls();
     struct Enable {
         TOCIQuery* q;
         ~Enable() { q->EnableControls(); }
     } enable{q};
-    for (q->First(); !q->Eof(); q->Next()) {
-        for (int i = 0; i < count; ++i) {
-            if (i > 0) text += delimiter;
-            appendCopyValue(text, q->Fields(i)->AsString(), delimiter);
-        }
-        text += QStringLiteral("\r\n");
+    q->First();
+    // A fetch that fails ends the text after the records read before it, as it did when
+    // records were fetched during the walk; its error is raised once they are written.
+    std::exception_ptr failure;
+    try {
+        q->FetchAll();
+    } catch (const EDatabaseError&) {
+        failure = std::current_exception();
     }
+    const int records = q->RecordCount();
+    constexpr int sampleRows = 256;
+    if (records > 4 * sampleRows) {
+        QString sample;
+        for (int k = 0; k < sampleRows; ++k) {
+            q->SetActiveIndex(static_cast<int>(int64_t(records - 1) * k / (sampleRows - 1)));
+            appendRow(sample);
+        }
+        q->SetActiveIndex(q->CurrentIndex());
+        // A fiftieth more: a text that outgrows it still grows on.
+        const qsizetype perRow = sample.size() / sampleRows + 1;
+        text.reserve(text.size() + perRow * records / 50 * 51);
+        zelvar::platform::adviseLargeBuffer(text.constData(), size_t(text.capacity()) * sizeof(QChar));
+    }
+    for (int r = 0; r < records; ++r) {
+        if (r > 0) q->Next();
+        appendRow(text);
+    }
+    // An estimate far off leaves no large unused tail on the clipboard.
+    if (text.capacity() - text.size() > text.size() / 8) text.squeeze();
+    if (failure) std::rethrow_exception(failure);
 }
 } // namespace
 

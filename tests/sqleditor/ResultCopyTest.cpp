@@ -112,6 +112,27 @@ TEST_F(ResultCopyTest, AllCellsInEveryKindQuoteOnlyValuesThatNeedIt)
         EXPECT_EQ(copy(c.kind), c.text) << "kind " << c.kind;
 }
 
+TEST_F(ResultCopyTest, AllCellsOfManyRowsAreCopiedWhole)
+{
+    // Enough rows for the text to be sized from a sample of them; the line lengths vary
+    // (numbers of one to four digits, quoted values), and every line must come whole.
+    for (int have = 5; have < 3000; have *= 2)
+        sql(QStringLiteral("INSERT INTO RC_T SELECT ID + %1, NAME FROM RC_T").arg(have));
+    sql(QStringLiteral("DELETE FROM RC_T WHERE ID > 3000"));
+    dm->DB->Commit();
+    open();
+    frame->qyTableView->SetRecNo(7);
+    frame->DBGrid->SelectAllCells();
+    const QString values[] = {QStringLiteral("plain"), QStringLiteral("a,b"),
+                              QStringLiteral("\"say \"\"hi\"\"\""), QStringLiteral("\"two\r\nlines\""),
+                              QStringLiteral("other")};
+    QString expected = QStringLiteral("ID\tNAME\r\n");
+    for (int id = 1; id <= 3000; ++id)
+        expected += QString::number(id) + u'\t' + values[(id - 1) % 5] + QStringLiteral("\r\n");
+    EXPECT_EQ(copy(2), expected);
+    EXPECT_EQ(frame->qyTableView->RecNo(), 7);
+}
+
 TEST_F(ResultCopyTest, NothingSelectedCopiesOnlyTheTitleLine)
 {
     open();
