@@ -372,10 +372,11 @@ void validateNewConstraint(Cmd& c, const std::string& owner, const std::string& 
 {
     ConsInfo k;
     if (!readConstraint(c.s, owner, name, k) || k.status != "ENABLED") return;
-    // a table being created has no SQLite table yet, and no rows
-    if (queryRows(c.s, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1",
-                  {Value::text(physName(owner, k.table))})
-            .empty())
+    // a table being created has no SQLite table yet, and no rows (asked of the connection's
+    // schema, which finds a name by hash: the schema table has no index and would be read whole)
+    const std::string phys = physName(owner, k.table);
+    if (sqlite3_table_column_metadata(c.s.db, "main", phys.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
         return;
     if (k.type == "P" || k.type == "U") checkKeyRows(c, k, at);
     if (validate) checkRows(c, k, at);
@@ -389,7 +390,8 @@ std::string indexCoveringKey(SessionCore& s, const std::string& owner, const std
     std::vector<std::string> order;
     for (const Row& r :
          queryRows(s,
-                   "SELECT INDEX_NAME, COLUMN_NAME FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND "
+                   // found by the table (by the owner alone, every index of the schema is read)
+                   "SELECT INDEX_NAME, COLUMN_NAME FROM \"SYS.ICOL$\" WHERE +INDEX_OWNER=?1 AND "
                    "TABLE_OWNER=?1 AND TABLE_NAME=?2 ORDER BY INDEX_NAME, COLUMN_POSITION",
                    {Value::text(owner), Value::text(table)})) {
         auto [it, added] = indexes.try_emplace(r.str(0));

@@ -34,6 +34,9 @@ struct Cmd {
     size_t end;
     bool* withInfo;
     OraError* info;
+    // CREATE TABLE is storing the constraints of its new table: the table has no rows to check
+    // yet, and which columns are mandatory is worked out once, after the last constraint
+    bool creatingTable = false;
 
     Cmd(SessionCore& session, const std::string& text, const Toks& tokens, bool* wi, OraError* inf)
         : s(session), sql(text), t(tokens), tr(session, text, tokens, {}, !createsStoredProgram(tokens)),

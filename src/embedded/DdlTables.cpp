@@ -612,7 +612,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
         execArgs(s, "INSERT INTO \"SYS.CCOL$\" VALUES(?1,?2,?3,?4,?5)",
                  {Value::text(owner), Value::text(d.name), Value::text(table), Value::text(columns[k]),
                   d.type == 'C' ? Value() : Value::integer(int64_t(k + 1))});
-    if (d.type == 'P' || d.type == 'N' || isNotNullCondition(cond, columns))
+    if (!c.creatingTable && (d.type == 'P' || d.type == 'N' || isNotNullCondition(cond, columns)))
         refreshNullability(s, owner, table);
     if ((d.type == 'P' || d.type == 'U') && d.enabled) {
         auto taken = queryRows(s, "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
@@ -641,7 +641,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
             storeSegmentAttrs(c, owner, d.name, "INDEX", d.indexAttrs);
         }
     }
-    validateNewConstraint(c, owner, d.name, validated, d.at);
+    if (!c.creatingTable) validateNewConstraint(c, owner, d.name, validated, d.at);
 }
 
 void notNullConstraint(Cmd& c, const std::string& owner, const std::string& table, const std::string& col,
@@ -889,8 +889,11 @@ void createTable(Cmd& c, bool temporary)
         if (inCluster) storeClusterTable(c, owner, name, cluster);
         for (size_t k = 0; k < cols.size(); ++k)
             insertColumn(c.s, owner, name, int(k + 1), cols[k]);
+        c.creatingTable = true;
         for (auto& col : cols)
             if (col.notNull) notNullConstraint(c, owner, name, col.name, "");
+        c.creatingTable = false;
+        refreshNullability(c.s, owner, name);
         c.s.exec(physicalTableSql(c.s, owner, name, phys));
         if (!partitions.type.empty()) storePartitions(c, owner, name, partitions);
         // the rows keep their values: numbers exact (as the column stores them), dates as dates
@@ -917,6 +920,7 @@ void createTable(Cmd& c, bool temporary)
     if (inCluster) storeClusterTable(c, owner, name, cluster);
     for (size_t k = 0; k < cols.size(); ++k)
         insertColumn(c.s, owner, name, int(k + 1), cols[k]);
+    c.creatingTable = true;
     for (auto& d : cons) {
         if (d.type == 'N') {
             notNullConstraint(c, owner, name, d.columns[0], d.name, &d);
@@ -924,6 +928,7 @@ void createTable(Cmd& c, bool temporary)
         }
         storeConstraint(c, owner, name, d);
     }
+    c.creatingTable = false;
     refreshNullability(c.s, owner, name);
     c.s.exec(physicalTableSql(c.s, owner, name, phys));
     createNullKeyIndexes(c.s, owner, name);

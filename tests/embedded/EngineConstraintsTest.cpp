@@ -268,6 +268,31 @@ TEST_F(EngineConstraints, KeysOfSeveralColumnsCompareTheirNullParts)
     EXPECT_EQ(errorOf("INSERT INTO U VALUES (9, NULL, 'k')").code, 0);
 }
 
+// A new table's columns are mandatory for an enabled key or a validated NOT NULL, whatever order
+// the constraints come in; a copy made by a query keeps the NOT NULL of the columns it copies.
+TEST_F(EngineConstraints, NewTableColumnsAreMandatoryByTheirConstraints)
+{
+    run({"CREATE TABLE N (P NUMBER, A NUMBER NOT NULL, B NUMBER CONSTRAINT N_B NOT NULL DISABLE, "
+         "C NUMBER NOT NULL ENABLE NOVALIDATE, D NUMBER, E NUMBER, F NUMBER, "
+         "CONSTRAINT N_D CHECK (\"D\" IS NOT NULL), CONSTRAINT N_U UNIQUE (E), "
+         "CONSTRAINT N_PK PRIMARY KEY (P))",
+         "CREATE TABLE N2 AS SELECT P, A, B FROM N"});
+    EXPECT_EQ(query("SELECT TABLE_NAME, COLUMN_NAME, NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME IN "
+                    "('N', 'N2') ORDER BY TABLE_NAME, COLUMN_ID"),
+              (Rows{{"N", "P", "N"},
+                    {"N", "A", "N"},
+                    {"N", "B", "Y"},
+                    {"N", "C", "Y"},
+                    {"N", "D", "N"},
+                    {"N", "E", "Y"},
+                    {"N", "F", "Y"},
+                    {"N2", "P", "N"},
+                    {"N2", "A", "N"},
+                    {"N2", "B", "Y"}}));
+    EXPECT_EQ(errorOf("INSERT INTO N (P, A, C, D) VALUES (1, NULL, 1, 1)").code, 1400);
+    EXPECT_EQ(errorOf("INSERT INTO N (P, A, C, D) VALUES (1, 1, 1, 1)").code, 0);
+}
+
 // A bare "*" stands alone in a select list; a qualified one takes other items.
 TEST_F(EngineConstraints, BareStarTakesNoOtherSelectItems)
 {
