@@ -43,12 +43,19 @@ void GetInsertScript(const QString& Owner, const QString& TableName, QStringList
         QStringLiteral("INSERT INTO ") + QualifyObjectName(Owner, TableName) + QStringLiteral(" values(");
     const QString dateMask = QStringLiteral("', '") + OptFormatDate + QStringLiteral("'),");
     const QString timeMask = QStringLiteral("', '") + OptFormatDate + QStringLiteral(" hh24:mi:ss'),");
-    const QString dateFormat = zelvar::oci::fieldDateFormat();
+    // Each format is read once for all the rows; the texts are those of formatDateTime
+    // and of a date field's AsString.
+    const zelvar::oci::DateTimeFormat dateFormat(zelvar::oci::fieldDateFormat());
+    const zelvar::oci::DateTimeFormat dateTimeFormat(zelvar::oci::fieldDateFormat() + QLatin1Char(' ') +
+                                                     zelvar::oci::fieldTimeFormat());
     runReader(2, QStringLiteral("SELECT"), [&](TOCIQuery& q) {
         prepareReader(q,
                       QStringLiteral("/* Zelvar */ SELECT ") + items.join(QStringLiteral(", ")) +
                           QStringLiteral(" FROM ") + QuoteQualifiedName(Owner, TableName),
                       {}, {});
+        // The rows are read once, front to back: the data set keeps one rowset, not the
+        // whole table next to its script.
+        q.SetUniDirectional(true);
         q.Open();
         const int count = q.FieldCount();
         std::vector<TField*> fields;
@@ -57,47 +64,68 @@ void GetInsertScript(const QString& Owner, const QString& TableName, QStringList
             fields.push_back(q.Fields(i));
             kinds.push_back(valueKind(fields.back()->DataType()));
         }
+        // A line is built in one buffer and kept as a copy of its own length, so that a
+        // large table's script holds no spare room in every line.
+        QString line;
+        line.reserve(512);
         for (; !q.Eof(); q.Next()) {
-            QString text = head;
+            line += head;
             for (int i = 0; i < count; ++i) {
                 const TField* f = fields[i];
                 if (f->IsNull()) {
-                    text += QStringLiteral("null,");
+                    line += QLatin1StringView("null,");
                 } else {
                     switch (kinds[i]) {
                     case ValueKind::Number:
-                        text += f->AsString() + u',';
+                        f->AppendString(line);
+                        line += u',';
                         break;
                     case ValueKind::String: {
-                        QString v = f->AsString();
-                        v.replace(u'\'', QStringLiteral("''"));
-                        text += u'\'' + v + QStringLiteral("',");
+                        line += u'\'';
+                        const qsizetype from = line.size();
+                        f->AppendString(line);
+                        if (QStringView(line).sliced(from).contains(u'\'')) {
+                            QString v = line.sliced(from);
+                            v.replace(u'\'', QStringLiteral("''"));
+                            line.truncate(from);
+                            line += v;
+                        }
+                        line += QLatin1StringView("',");
                         break;
                     }
                     case ValueKind::Date: {
                         const double value = f->AsDateTime();
-                        if (value == std::floor(value))
-                            text += QStringLiteral("to_date('") +
-                                    zelvar::oci::formatDateTime(dateFormat, value) + dateMask;
-                        else
-                            text += QStringLiteral("to_date('") + f->AsString() + timeMask;
+                        line += QLatin1StringView("to_date('");
+                        if (value == std::floor(value)) {
+                            dateFormat.appendTo(line, value);
+                            line += dateMask;
+                        } else {
+                            if (f->StorageKind() == zelvar::oci::Storage::Date)
+                                dateTimeFormat.appendTo(line, value);
+                            else
+                                f->AppendString(line);
+                            line += timeMask;
+                        }
                         break;
                     }
                     case ValueKind::Other:
                         // Raw bytes and large objects have no literal here; null keeps
                         // the values in line with the columns so that the statement runs.
-                        text += QStringLiteral("null,");
+                        line += QLatin1StringView("null,");
                         break;
                     }
                 }
-                if (text.size() > 80 || i == count - 1) {
-                    Script << text;
-                    text.clear();
+                const bool last = i == count - 1;
+                if (last) {
+                    line.chop(1);
+                    line += u')';
+                }
+                if (line.size() > 80 || last) {
+                    Script.append(QString(line.constData(), line.size()));
+                    line.truncate(0);
                 }
             }
-            Script.last().chop(1);
-            Script.last() += u')';
-            Script << QStringLiteral("/");
+            Script.append(QStringLiteral("/"));
         }
     });
 }

@@ -397,58 +397,104 @@ QByteArray dateTimeToDate(double value)
     return d;
 }
 
-QString formatDateTime(const QString& format, double value)
+namespace {
+
+// A number of at least `width` digits, padded with zeros.
+void appendNumber(QString& out, int value, int width)
 {
-    DateParts p = partsOf(value);
-    QString out;
-    auto num = [](int v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); };
-    for (const Token& t : tokenize(format)) {
-        switch (t.kind) {
+    if (value < 0) {
+        // Where the sign goes among the zeros is the toolkit's business.
+        out += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+        return;
+    }
+    char16_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i)
+        out += u'0';
+    while (n > 0)
+        out += QChar(digits[--n]);
+}
+
+} // namespace
+
+DateTimeFormat::DateTimeFormat(const QString& format) : format_(format)
+{
+    const QList<Token> tokens = tokenize(format);
+    pieces_.reserve(size_t(tokens.size()));
+    for (const Token& t : tokens)
+        pieces_.push_back({int(t.kind), t.text});
+}
+
+void DateTimeFormat::appendTo(QString& out, double value) const
+{
+    const DateParts p = partsOf(value);
+    for (const Piece& piece : pieces_) {
+        switch (Token::Kind(piece.kind)) {
         case Token::Literal:
-            out += t.text;
+            out += piece.literal;
             break;
         case Token::Year4:
-            out += num(p.year, 4);
+            appendNumber(out, p.year, 4);
             break;
         case Token::Year2:
-            out += num(p.year % 100, 2);
+            appendNumber(out, p.year % 100, 2);
             break;
         case Token::Month2:
-            out += num(p.month, 2);
+            appendNumber(out, p.month, 2);
             break;
         case Token::Month1:
-            out += QString::number(p.month);
+            appendNumber(out, p.month, 1);
             break;
         case Token::Day2:
-            out += num(p.day, 2);
+            appendNumber(out, p.day, 2);
             break;
         case Token::Day1:
-            out += QString::number(p.day);
+            appendNumber(out, p.day, 1);
             break;
         case Token::Hour2:
-            out += num(p.hour, 2);
+            appendNumber(out, p.hour, 2);
             break;
         case Token::Hour1:
-            out += QString::number(p.hour);
+            appendNumber(out, p.hour, 1);
             break;
         case Token::Minute2:
-            out += num(p.minute, 2);
+            appendNumber(out, p.minute, 2);
             break;
         case Token::Minute1:
-            out += QString::number(p.minute);
+            appendNumber(out, p.minute, 1);
             break;
         case Token::Second2:
-            out += num(p.second, 2);
+            appendNumber(out, p.second, 2);
             break;
         case Token::Second1:
-            out += QString::number(p.second);
+            appendNumber(out, p.second, 1);
             break;
         case Token::Msec:
-            out += num(p.msec, 3);
+            appendNumber(out, p.msec, 3);
             break;
         }
     }
+}
+
+QString DateTimeFormat::format(double value) const
+{
+    QString out;
+    out.reserve(format_.size() + 8);
+    appendTo(out, value);
     return out;
+}
+
+QString formatDateTime(const QString& format, double value)
+{
+    // Callers mostly write many values in one format: it is read once per thread and
+    // format.
+    thread_local std::unique_ptr<DateTimeFormat> last;
+    if (!last || last->text() != format) last = std::make_unique<DateTimeFormat>(format);
+    return last->format(value);
 }
 
 // Year-first date texts as servers write them: "2026-12-14 08:30:05.123456",
@@ -737,6 +783,25 @@ QString TField::AsString() const
     }
     if (isNumberType(type_)) return numberText();
     return QString::fromUtf8(c.data, c.size);
+}
+
+void TField::AppendString(QString& out) const
+{
+    CellRef c = Raw();
+    if (c.null) return;
+    if (storage_ == Storage::Text) {
+        // A number written without its leading zero (".5") is mended by AsString.
+        bool ascii = !(isNumberType(type_) && c.size > 0 &&
+                       (c.data[0] == '.' || (c.data[0] == '-' && c.size > 1 && c.data[1] == '.')));
+        for (int i = 0; ascii && i < c.size; ++i)
+            ascii = static_cast<unsigned char>(c.data[i]) < 0x80;
+        // ASCII reads the same as Latin-1 and as UTF-8.
+        if (ascii) {
+            out += QLatin1StringView(c.data, c.size);
+            return;
+        }
+    }
+    out += AsString();
 }
 
 int64_t TField::AsLargeInt() const

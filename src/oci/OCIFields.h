@@ -161,6 +161,24 @@ QByteArray dateTimeToDate(double value);
 // Text of a date-time value in a format of the platform's date-time format language
 // ("yyyy/mm/dd hh:nn:ss").
 QString formatDateTime(const QString& format, double value);
+// A format of that language read once, for writing many values in it: the text of a
+// value is the same as formatDateTime's.
+class DateTimeFormat {
+public:
+    explicit DateTimeFormat(const QString& format);
+    const QString& text() const { return format_; }
+    // Appends the value's text to out.
+    void appendTo(QString& out, double value) const;
+    QString format(double value) const;
+
+private:
+    struct Piece {
+        int kind;
+        QString literal;
+    };
+    QString format_;
+    std::vector<Piece> pieces_;
+};
 // Reads a date-time text: the given format first, then the usual ISO and
 // Japanese forms. Returns false when the text is no date.
 bool parseDateTime(const QString& text, const QString& format, double* value);
@@ -219,6 +237,8 @@ public:
     // Value of the active record
     bool IsNull() const;
     QString AsString() const;
+    // Appends AsString() to out; texts and numbers without a copy in between.
+    void AppendString(QString& out) const;
     int AsInteger() const; // NULL 0; outside 32 bits the value is clamped
     int64_t AsLargeInt() const;
     double AsFloat() const;

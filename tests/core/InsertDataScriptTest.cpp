@@ -119,3 +119,26 @@ TEST_F(InsertDataScriptServer, FailedReadsWriteNothingMore)
     EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
     EXPECT_FALSE(EventLogLines.isEmpty());
 }
+
+TEST_F(InsertDataScriptServer, EveryRowOfManyRowsetsInOrder)
+{
+    // More rows than one rowset holds, so that the rows passed are let go while the
+    // script is written; a value that needs its leading zero and a negative one.
+    QStringList make{QStringLiteral("CREATE TABLE T_INS_MANY (ID NUMBER, F NUMBER, S VARCHAR2(10))"),
+                     QStringLiteral("INSERT INTO T_INS_MANY VALUES (1, -0.5, 'a''b')")};
+    for (int have = 1; have < 1000; have *= 2)
+        make << QStringLiteral("INSERT INTO T_INS_MANY SELECT ID + %1, F + 1, S FROM T_INS_MANY WHERE ID <= %2")
+                    .arg(have)
+                    .arg(std::min(have, 1000 - have));
+    remake({QStringLiteral("T_INS_MANY")}, make);
+    const QStringList lines = script(QStringLiteral("T_INS_MANY"));
+    ASSERT_EQ(lines.size(), 2000);
+    EXPECT_EQ(lines[0], QStringLiteral("INSERT INTO \"T_INS_MANY\" values(1,-0.5,'a''b')"));
+    EXPECT_EQ(lines[2], QStringLiteral("INSERT INTO \"T_INS_MANY\" values(2,0.5,'a''b')"));
+    EXPECT_EQ(lines[1998], QStringLiteral("INSERT INTO \"T_INS_MANY\" values(1000,7.5,'a''b')"));
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(lines[2 * i].startsWith(QStringLiteral("INSERT INTO \"T_INS_MANY\" values(%1,").arg(i + 1)))
+            << lines[2 * i].toStdString();
+        ASSERT_EQ(lines[2 * i + 1], QStringLiteral("/"));
+    }
+}

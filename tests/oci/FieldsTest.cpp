@@ -87,6 +87,39 @@ TEST(Fields, DatesRoundTripThroughOracleForm)
     EXPECT_EQ(normalizeNumberText(QStringLiteral("-.5")), QStringLiteral("-0.5"));
 }
 
+TEST(Fields, DateTimeFormatWritesWhatFormatDateTimeWrites)
+{
+    double v = 0;
+    ASSERT_TRUE(parseDateTime(QStringLiteral("2026-03-04 05:06:07.089"), QString(), &v));
+    double early = 0;
+    ASSERT_TRUE(parseDateTime(QStringLiteral("0987-11-12"), QString(), &early));
+    struct Case {
+        const char* format;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"yyyy/mm/dd hh:nn:ss.zzz", v, "2026/03/04 05:06:07.089"},
+        {"yy-m-d h:n:s", v, "26-3-4 5:6:7"},
+        {"hh:mm", v, "05:06"}, // mm after an hour is minutes
+        {"yyyy\"年\"m\"月\"d\"日\"", v, "2026年3月4日"},
+        {"'at' yyyy/mm/dd", early, "at 0987/11/12"},
+        {"yyyy/mm/dd", std::floor(v), "2026/03/04"},
+    };
+    QString appended = QStringLiteral(">");
+    for (const Case& c : cases) {
+        const QString format = QString::fromUtf8(c.format);
+        EXPECT_EQ(formatDateTime(format, c.value), QString::fromUtf8(c.text)) << c.format;
+        const DateTimeFormat once(format);
+        EXPECT_EQ(once.format(c.value), QString::fromUtf8(c.text)) << c.format;
+        once.appendTo(appended, c.value);
+    }
+    // Each value is appended after what the text held.
+    QString expected = QStringLiteral(">");
+    for (const Case& c : cases)
+        expected += QString::fromUtf8(c.text);
+    EXPECT_EQ(appended, expected);
+}
+
 TEST(Fields, UpdatingTableIsTheSingleTableOfASelect)
 {
     struct Case {
