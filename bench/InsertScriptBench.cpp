@@ -53,6 +53,8 @@ qint64 fetchAlone(const QString& table)
     q->SQL.SetText(QStringLiteral("/* Zelvar */ SELECT ID, QTY, PRICE, NAME, NOTE, CODE, DAY, STAMP FROM "
                                   "\"ZELVAR\".\"%1\"")
                        .arg(table));
+    // Read once, front to back, as the script reads its rows.
+    q->SetUniDirectional(true);
     q->Open();
     std::vector<TField*> fields;
     for (int i = 0; i < q->FieldCount(); ++i)
@@ -73,22 +75,19 @@ qint64 script(const QString& table)
     return lines.count(QStringLiteral("/"));
 }
 
-template <class F> double bestOf(F&& run, qint64 expected)
+// Milliseconds of one run of f, which must read `expected` rows.
+template <class F> double timed(F&& run, qint64 expected)
 {
-    if (!zelvar::bench::smoke) run(); // warm
-    double best = 1e18;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        const qint64 rows = run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-        if (rows != expected) {
-            std::printf("read %lld rows, expected %lld\n", static_cast<long long>(rows),
-                        static_cast<long long>(expected));
-            std::exit(1);
-        }
+    QElapsedTimer t;
+    t.start();
+    const qint64 rows = run();
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (rows != expected) {
+        std::printf("read %lld rows, expected %lld\n", static_cast<long long>(rows),
+                    static_cast<long long>(expected));
+        std::exit(1);
     }
-    return best;
+    return ms;
 }
 
 } // namespace
@@ -124,9 +123,17 @@ int main(int argc, char** argv)
         std::printf("tables of %d and %d rows x 8 columns made in %.1f s\n", rows, rows * 2,
                     setup.elapsed() / 1000.0);
 
-        const double alone = bestOf([] { return fetchAlone(QStringLiteral("BENCH_INS")); }, rows);
-        const double once = bestOf([] { return script(QStringLiteral("BENCH_INS")); }, rows);
-        const double twice = bestOf([] { return script(QStringLiteral("BENCH_INS2")); }, rows * 2LL);
+        // The three take turns round by round; the first round warms and is not counted.
+        double alone = 1e18, once = 1e18, twice = 1e18;
+        for (int round = zelvar::bench::smoke ? 1 : 0; round <= kRounds; ++round) {
+            const double a = timed([] { return fetchAlone(QStringLiteral("BENCH_INS")); }, rows);
+            const double o = timed([] { return script(QStringLiteral("BENCH_INS")); }, rows);
+            const double t = timed([] { return script(QStringLiteral("BENCH_INS2")); }, rows * 2LL);
+            if (round == 0) continue;
+            alone = std::min(alone, a);
+            once = std::min(once, o);
+            twice = std::min(twice, t);
+        }
         const double ratio = once / alone;
         std::printf("open and fetch every row alone: %.1f ms\n", alone);
         std::printf("INSERT script of %d rows:     %.1f ms\n", rows, once);
