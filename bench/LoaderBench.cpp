@@ -9,6 +9,7 @@
 #include "core/SettingsEditor.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCILoader.h"
+#include "platform/Heap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -106,6 +107,7 @@ double loaderRun(const QString& owner, qsizetype& items)
 int main(int argc, char** argv)
 {
     zelvar::bench::initSmoke(argc, argv);
+    zelvar::platform::configureHeap(); // as Telo32 does
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
     QTemporaryDir base;
