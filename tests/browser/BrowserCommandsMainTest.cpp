@@ -1,7 +1,7 @@
 // The object browser's commands that go through the main window's openers: the new
 // object of another schema's node, opening by double click and Enter, the data of an
 // index's table, and the script display of a dictionary view.
-#include "shell/MainFormFixture.h"
+#include "layout/BrowserLayoutFixture.h"
 
 #include "browser/ObjectList.h"
 #include "core/ObjectTypes.h"
@@ -19,11 +19,12 @@ using namespace zelvar::test;
 
 namespace {
 
-class BrowserCmdsMain : public MainFormFixture {
+// Closes the browser and clears its hooks after each test, as the layout tests do.
+class BrowserCmdsMain : public zelvar::test::BrowserLayoutFixture {
 protected:
     void SetUp() override
     {
-        MainFormFixture::SetUp();
+        BrowserLayoutFixture::SetUp();
         REQUIRE_SERVER();
         zelvar::browser::installObjectBrowser();
         zelvar::browser::browserHooks().dictionaryLoaderRunning = [] { return false; };
@@ -34,15 +35,6 @@ protected:
         OptFirstmost = true;
         OptFaindSchema = OptFaindUser = false;
         OptUseObjectIcon = true;
-    }
-    void TearDown() override
-    {
-        if (frmObjectList) {
-            frmObjectList->close();
-            delete frmObjectList.data();
-        }
-        zelvar::browser::browserHooks() = {};
-        MainFormFixture::TearDown();
     }
     TfrmObjectList* openBrowser(const DemoLogon& who)
     {

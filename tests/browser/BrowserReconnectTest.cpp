@@ -1,7 +1,7 @@
 // The object browser across "disconnect and connect" from the main window: the closed
 // browser and the other windows leave the task bar at once, and the new logon opens a
 // new browser (the old one is deleted only after the logon dialog has closed).
-#include "shell/MainFormFixture.h"
+#include "layout/BrowserLayoutFixture.h"
 
 #include "browser/ObjectList.h"
 #include "core/ProgramLists.h"
@@ -18,24 +18,16 @@ using namespace zelvar::test;
 
 namespace {
 
-class BrowserReconnectTest : public MainFormFixture {
+// Closes the browser and clears its hooks after each test, as the layout tests do.
+class BrowserReconnectTest : public zelvar::test::BrowserLayoutFixture {
 protected:
     void SetUp() override
     {
-        MainFormFixture::SetUp();
+        BrowserLayoutFixture::SetUp();
         REQUIRE_SERVER();
         zelvar::browser::installObjectBrowser();
         zelvar::browser::browserHooks().dictionaryLoaderRunning = [] { return false; };
         OptLogOffType = 0;
-    }
-    void TearDown() override
-    {
-        if (frmObjectList) {
-            frmObjectList->close();
-            delete frmObjectList.data();
-        }
-        zelvar::browser::browserHooks() = {};
-        MainFormFixture::TearDown();
     }
     QStringList taskBarCaptions() const
     {

@@ -63,10 +63,6 @@ using BrowserCommandsLayout = BrowserLayoutFixture;
 TEST_F(BrowserCommandsLayout, FilterMenusDragCopyAndDialogs)
 {
     REQUIRE_SERVER();
-    zelvar::browser::installObjectBrowser();
-    zelvar::browser::browserHooks().dictionaryLoaderRunning = [] { return false; };
-    OptTreeShow = true;
-    OptDetails = false;
     OptAlwaysNewest = true;
     OptLogOffType = 0;
     // The windows the commands open, as the program registers them.
@@ -92,25 +88,11 @@ TEST_F(BrowserCommandsLayout, FilterMenusDragCopyAndDialogs)
                              "TfrmGrep",
                              "TfrmReference"})
         registerModal(QLatin1String(name));
-    form().resize(1100, 720);
-    form().show();
-    ASSERT_TRUE(logon(appLogon(), QStringLiteral("<LOCAL>")));
-    zelvar::shell::objectBrowserCreator()();
-    QApplication::processEvents();
-    TfrmObjectList* b = frmObjectList.data();
+    TfrmObjectList* b = openOwnTables();
     ASSERT_NE(b, nullptr);
-    b->showMaximized();
     const QString app = appLogon().user.toUpper();
-    QTreeWidgetItem* schema = b->DBTree->topLevelItem(0)->child(0)->child(0);
-    QTreeWidgetItem* own = nullptr;
-    for (int i = 0; i < schema->childCount(); ++i)
-        if (schema->child(i)->text(0) == app) own = schema->child(i);
-    ASSERT_NE(own, nullptr);
-    QTreeWidgetItem* tables = own->child(0);
+    QTreeWidgetItem* tables = b->DBTree->currentItem();
     ASSERT_EQ(tables->text(0), ObjectTypeCaption(otTable));
-    b->DBTree->setCurrentItem(tables);
-    b->DBTreeClick();
-    b->RefreshList();
 
     // Filtered by "EMP".
     b->cmbObjectFilter->setEditText(QStringLiteral("emp"));

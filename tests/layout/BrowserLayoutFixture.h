@@ -1,5 +1,5 @@
 #pragma once
-// Layout tests that start where a new user starts with a table: the demo user logged on to
+// Tests that start where a new user starts with a table: the demo user logged on to
 // the embedded server and the object browser open, maximized, on the user's own tables.
 #include "shell/MainFormFixture.h"
 
