@@ -221,6 +221,7 @@ void appendAllRows(TOCIQuery* q, QString& text, bool comma)
             q->SetActiveIndex(static_cast<int>(int64_t(records - 1) * k / (sampleRows - 1)));
             appendRow(sample);
         }
+        // Fields read the cursor's record again (the first, after First above).
         q->SetActiveIndex(q->CurrentIndex());
         // A fiftieth more: a text that outgrows it still grows on.
         const qsizetype perRow = sample.size() / sampleRows + 1;
