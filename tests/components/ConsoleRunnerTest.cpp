@@ -194,13 +194,18 @@ TEST(ConsoleRunner, StartFailureNamesTheProgramOnly)
 TEST(ConsoleRunner, CallbackExceptionEndsTheProgramAndPassesOn)
 {
     QTemporaryDir dir;
-    const QString marker = dir.filePath("late");
+    // The tool goes on only once it is told to, which happens after the call has ended: a
+    // program left running would then write the marker at once.
+    const QString go = dir.filePath("go"), marker = dir.filePath("late");
     auto thrower = [](void*, const QString& chunk) {
         if (!chunk.isEmpty()) throw std::runtime_error("stop");
     };
-    EXPECT_THROW(RunConsoleCommand(kTool + " --out 10 --sleep 800 --touch " + marker, thrower, nullptr),
+    EXPECT_THROW(RunConsoleCommand(kTool + " --out 10 --wait " + go + " --touch " + marker, thrower, nullptr),
                  std::runtime_error);
-    QThread::msleep(1200);
+    QFile goFile(go);
+    ASSERT_TRUE(goFile.open(QIODevice::WriteOnly));
+    goFile.close();
+    QThread::msleep(500);
     EXPECT_FALSE(QFile::exists(marker));
 }
 
