@@ -21,7 +21,11 @@ void TComplementItemList::append(const QList<TComplementItem>& Items)
     FKeys.reserve(FKeys.size() + size_t(Items.size()));
     for (const TComplementItem& item : Items)
         FKeys.push_back(keyOf(item.Name));
-    FItems.append(Items);
+    // An empty list takes the items over shared (QList::append copies every one).
+    if (FItems.isEmpty())
+        FItems = Items;
+    else
+        FItems.append(Items);
 }
 
 void TComplementItemList::removeAt(qsizetype Index)
