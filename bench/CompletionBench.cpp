@@ -1,5 +1,6 @@
 // Collecting the completion candidates of a prefix (the word list that Ctrl+Space opens)
-// from 200,000 and 400,000 completion items (20,000 and 40,000 tables of 10 columns),
+// from 200,000 and 400,000 completion items (20,000 and 40,000 tables of 10 columns,
+// held as the program holds them: with a key of each name made as the list is filled),
 // against a plain prefix search over the same names prepared once: upper-cased and
 // sorted beforehand (outside the timing), then per lookup a binary search for the
 // prefix and the matching names walked and copied. The prefix matches one column of
@@ -50,7 +51,7 @@ struct Result {
 
 const QString kPrefix = QStringLiteral("col3_");
 
-qsizetype collectOurs(const QList<TComplementItem>& items)
+qsizetype collectOurs(const TComplementItemList& items)
 {
     QList<TCandidate> out;
     collectPrefixMatches(items, kPrefix, out);
@@ -107,6 +108,9 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     const QList<TComplementItem> items[2] = {makeItems(tables), makeItems(2 * tables)};
+    // Our side's list as the program holds it: the same items (shared, not copied) with
+    // the key of each name, made as the list is filled.
+    const TComplementItemList lists[2] = {TComplementItemList(items[0]), TComplementItemList(items[1])};
     const SortedNames sorted[2] = {SortedNames(items[0]), SortedNames(items[1])};
     Result result[2];
     // The sizes and sides take turns, so that a change of the machine's load between
@@ -115,7 +119,7 @@ int main(int argc, char** argv)
         for (int size = 0; size < 2; ++size) {
             Result& r = result[size];
             qsizetype ours = 0, plain = 0;
-            const double o = seconds([&] { ours = collectOurs(items[size]); });
+            const double o = seconds([&] { ours = collectOurs(lists[size]); });
             const double p = seconds([&] { plain = collectPlain(items[size], sorted[size]); });
             if (ours != plain) std::printf("MISMATCH: %lld vs %lld\n", qlonglong(ours), qlonglong(plain));
             r.matches = ours;

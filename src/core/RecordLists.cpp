@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-QList<TComplementItem> CompletionList;
+TComplementItemList CompletionList;
 QList<TFunctionItem> FunctionList;
 QList<TTableViewSynonym> TableViewSynonymList;
 QList<TFragmentInfo> FragmentList;

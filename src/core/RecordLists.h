@@ -2,11 +2,12 @@
 // The program-wide lists of dictionary records, the operations that empty them, the
 // item accessors of the administration lists, the hourly log-switch slots and the
 // reset of the SGA size record. A list owns its records; emptying it disposes of them.
+#include "core/ComplementItemList.h"
 #include "core/DictionaryRecords.h"
 
 #include <QList>
 
-extern QList<TComplementItem> CompletionList;
+extern TComplementItemList CompletionList;
 extern QList<TFunctionItem> FunctionList;
 extern QList<TTableViewSynonym> TableViewSynonymList;
 extern QList<TFragmentInfo> FragmentList;
@@ -26,7 +27,7 @@ extern QList<TAllSegmentList> RollbackSegmentList;
 extern QList<TAllDataFileList> DatafileUsageList;
 
 // The same completion lists under the names the dictionary loader uses.
-inline QList<TComplementItem>& ComplementItemList = CompletionList;
+inline TComplementItemList& ComplementItemList = CompletionList;
 inline QList<TFunctionItem>& FunctionItemList = FunctionList;
 
 void ClearComplementItems();

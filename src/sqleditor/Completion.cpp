@@ -138,36 +138,50 @@ QList<TCandidate> collectDeclaredVariables(const QString& text)
 
 namespace {
 
-// Whether the name begins with the upper-cased prefix, compared without case. The
-// names are mostly ASCII: they are compared in place, without an upper-case copy.
+// Whether the name begins with the upper-cased prefix, compared without case: every
+// character of the name upper-cased one unit for one (TComplementItemList::fold), in
+// place, without an upper-case copy.
 bool hasPrefix(const QString& name, const QString& upper)
 {
     const qsizetype n = upper.size();
     if (name.size() < n) return false;
     const QChar* have = name.constData();
     const QChar* want = upper.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = have[i].unicode();
-        const char16_t u = c < 0x80 ? (c >= 'a' && c <= 'z' ? char16_t(c - 0x20) : c) : QChar::toUpper(c);
-        if (u != want[i].unicode()) return false;
-    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (TComplementItemList::fold(have[i].unicode()) != want[i].unicode()) return false;
     return true;
 }
 
 } // namespace
 
-void collectPrefixMatches(const QList<TComplementItem>& items, const QString& prefix, QList<TCandidate>& out)
+void collectPrefixMatches(const TComplementItemList& items, const QString& prefix, QList<TCandidate>& out)
 {
     const QString upper = prefix.toUpper();
     static const QString keyword = QStringLiteral("KEYWORD");
-    // One pass over every item notes the matches, so that the list and the table of names
-    // kept are sized once and the second pass visits only the matches. The table is
-    // open-addressed: a name's hash and its place in the list (from 1), small enough to
-    // stay in the cache on large schemas.
+    // The first pass walks the items' keys only: the prefix's first characters as key
+    // bytes, compared under a mask of as many bytes. An item whose name begins with the
+    // prefix always has a fitting key. When the prefix is at most a key long and plain
+    // ASCII (no NUL), a fitting key is a match; otherwise the name itself decides.
+    const qsizetype keyed = std::min<qsizetype>(upper.size(), TComplementItemList::KeyLength);
+    uint64_t pattern = 0;
+    bool exact = upper.size() <= TComplementItemList::KeyLength;
+    for (qsizetype i = 0; i < keyed; ++i) {
+        const char16_t u = upper[i].unicode();
+        pattern |= uint64_t(TComplementItemList::keyByte(u)) << (8 * i);
+        exact = exact && u != 0 && u < 0x80;
+    }
+    static_assert(TComplementItemList::KeyLength == 8, "a key is one 64-bit word");
+    const uint64_t keyMask = keyed == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * keyed)) - 1;
+    // The matches' places, so that the list and the table of names kept are sized once
+    // and the second pass visits only the matches. The table is open-addressed: a name's
+    // hash and its place in the list (from 1), small enough to stay in the cache on large
+    // schemas.
     std::vector<uint32_t> hits;
     const qsizetype count = items.size();
+    const uint64_t* keys = items.keys();
     for (qsizetype k = 0; k < count; ++k)
-        if (hasPrefix(items[k].Name, upper)) hits.push_back(uint32_t(k));
+        if (((keys[k] ^ pattern) & keyMask) == 0 && (exact || hasPrefix(items[k].Name, upper)))
+            hits.push_back(uint32_t(k));
     const size_t matches = hits.size();
     out.reserve(out.size() + qsizetype(matches));
     size_t tableSize = 16;
@@ -456,7 +470,9 @@ void TCompletion::StartCompletion(TEditorEx* view)
 
 void TCompletion::readColumns(const QString& owner, const QString& table)
 {
-    GetCompletionColumns(owner, table, ComplementItemList);
+    QList<TComplementItem> read;
+    GetCompletionColumns(owner, table, read);
+    ComplementItemList.append(read);
 }
 
 void TCompletion::ListOwnerObjects(const QString& word)
@@ -467,7 +483,9 @@ void TCompletion::ListOwnerObjects(const QString& word)
     if (owner != current && !FOwnersRead.contains(owner)) {
         FOwnersRead.insert(owner);
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        GetCompletionObjects(owner, ComplementItemList);
+        QList<TComplementItem> read;
+        GetCompletionObjects(owner, read);
+        ComplementItemList.append(read);
         QApplication::restoreOverrideCursor();
     }
     CollectOwnerObjects(owner);

@@ -4,6 +4,7 @@
 // the function reference panel pnlFunction after a function name and "(". The candidates
 // come from the program-wide lists the dictionary loader installs; columns and objects
 // not read yet are read from the dictionary and appended to them.
+#include "core/ComplementItemList.h"
 #include "core/DictionaryRecords.h"
 
 #include <QList>
@@ -37,8 +38,9 @@ struct TCandidate {
 };
 
 // Appends every item of Items whose name begins with the prefix (compared without
-// case): keywords always, other names only once.
-void collectPrefixMatches(const QList<TComplementItem>& Items, const QString& Prefix, QList<TCandidate>& Out);
+// case, each character of the name upper-cased one unit for one, the prefix as a whole),
+// in the items' order: keywords always, other names only once.
+void collectPrefixMatches(const TComplementItemList& Items, const QString& Prefix, QList<TCandidate>& Out);
 // The variables declared between DECLARE and BEGIN in the text, with their types.
 QList<TCandidate> collectDeclaredVariables(const QString& Text);
 // Whether the word (up to its first "(") names a PL/SQL data type.

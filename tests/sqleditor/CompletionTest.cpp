@@ -193,12 +193,12 @@ TEST_F(CompletionTest, CtrlSpaceListsWordsByPrefixKeepingKeywords)
     EXPECT_EQ(view()->text(), QStringLiteral("SEL"));
 
     // A keyword is listed even when a name of the same letters came first.
-    QList<TComplementItem> items = {
+    const TComplementItemList items(QList<TComplementItem>{
         {QStringLiteral("SELECT"), QStringLiteral("TABLE"), QStringLiteral("A"), {}, -1},
         {QStringLiteral("SELECT"), QStringLiteral("KEYWORD"), {}, {}, 0},
         {QStringLiteral("SELECT"), QStringLiteral("VIEW"), QStringLiteral("B"), {}, -1},
         {QStringLiteral("SELF"), QStringLiteral("TABLE"), QStringLiteral("A"), {}, -1},
-        {QStringLiteral("SE"), QStringLiteral("TABLE"), QStringLiteral("A"), {}, -1}};
+        {QStringLiteral("SE"), QStringLiteral("TABLE"), QStringLiteral("A"), {}, -1}});
     QList<TCandidate> out;
     collectPrefixMatches(items, QStringLiteral("sel"), out);
     QStringList kinds;
