@@ -346,6 +346,31 @@ TEST_F(EngineConstraints, NewTableIsTheOneItsCatalogRowsMake)
     EXPECT_EQ(errorOf("INSERT INTO R_C (ID, K) VALUES (1, 7)").code, 2291);
 }
 
+// A generated constraint name passes over the names already taken, whoever gave them.
+TEST_F(EngineConstraints, GeneratedNameSkipsNamesTaken)
+{
+    exec("CREATE TABLE GP (ID NUMBER PRIMARY KEY)");
+    const Rows first = query("SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'GP'");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first[0][0].rfind("SYS_C", 0), 0u);
+    const long long n = std::stoll(first[0][0].substr(5));
+    auto name = [](long long k) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "SYS_C%07lld", k);
+        return std::string(buf);
+    };
+    // ten checks named as the next names would be, then a key without a name: its name is the
+    // first one after them
+    std::string sql = "CREATE TABLE GW (A NUMBER, B NUMBER";
+    for (long long k = n + 11; k <= n + 20; ++k)
+        sql += ", CONSTRAINT " + name(k) + " CHECK (A > 0)";
+    exec(sql + ", PRIMARY KEY (B))");
+    EXPECT_EQ(query("SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'GW' AND "
+                    "CONSTRAINT_TYPE = 'P'"),
+              (Rows{{name(n + 21)}}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'GW'"), (Rows{{"11"}}));
+}
+
 // A bare "*" stands alone in a select list; a qualified one takes other items.
 TEST_F(EngineConstraints, BareStarTakesNoOtherSelectItems)
 {
