@@ -50,20 +50,11 @@ void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t
 std::string generatedName(SessionCore& s)
 {
     // a start past every name made so far, read from the ends of the two tables (counting the
-    // constraints would read the whole table for every new one), and whether its name is free
-    // (one statement: each is prepared again after every change of the schema)
+    // constraints would read the whole table for every new one)
     auto rows = queryRows(
-        s, "SELECT N, EXISTS (SELECT 1 FROM \"SYS.CON$\" WHERE CONSTRAINT_NAME=printf('SYS_C%07d', N)) OR "
-           "EXISTS (SELECT 1 FROM \"SYS.IND$\" WHERE INDEX_NAME=printf('SYS_C%07d', N)) FROM (SELECT "
-           "COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") AS N FROM "
-           "\"SYS.OBJ$\")");
+        s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") FROM "
+           "\"SYS.OBJ$\"");
     int64_t n = rows.empty() ? 1 : rows[0].num(0);
-    if (!rows.empty() && rows[0].num(1) == 0) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
-        return buf;
-    }
-    if (!rows.empty()) ++n;
     for (;;) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
