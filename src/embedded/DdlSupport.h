@@ -47,6 +47,9 @@ struct Cmd {
     const std::vector<ColDef>* newColumns = nullptr;
     std::vector<StoredConstraint>* newConstraints = nullptr;
     int newKeyIndexes = 0;
+    // the default tablespace of an owner's segments as segmentTablespace found it (the table
+    // and its key indexes ask in turn, and one statement changes neither users nor tablespaces)
+    std::map<std::string, std::string> defaultTablespaces;
 
     Cmd(SessionCore& session, const std::string& text, const Toks& tokens, bool* wi, OraError* inf)
         : s(session), sql(text), t(tokens), tr(session, text, tokens, {}, !createsStoredProgram(tokens)),

@@ -230,6 +230,8 @@ std::string segmentTablespace(Cmd& c, const std::string& owner, const SegmentAtt
                     a.tablespaceAt);
     } else if (a.duration.empty()) {
         // the owner's default tablespace
+        if (auto known = c.defaultTablespaces.find(owner); known != c.defaultTablespaces.end())
+            return known->second;
         auto rows = queryRows(c.s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1",
                               {Value::text(owner)});
         tablespace = owner == "SYS" || owner == "SYSTEM" ? "SYSTEM" : rows.empty() ? "USERS" : rows[0].str(0);
@@ -244,6 +246,7 @@ std::string segmentTablespace(Cmd& c, const std::string& owner, const SegmentAtt
             c.error(1647,
                     "ORA-01647: tablespace '" + tablespace + "' is read-only, cannot allocate space in it",
                     0);
+        c.defaultTablespaces[owner] = tablespace;
     }
     return tablespace;
 }
