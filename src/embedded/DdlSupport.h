@@ -25,6 +25,9 @@ inline bool createsStoredProgram(const Toks& t)
     return false;
 }
 
+struct ColDef;
+struct StoredConstraint;
+
 struct Cmd {
     SessionCore& s;
     const std::string& sql;
@@ -37,6 +40,16 @@ struct Cmd {
     // CREATE TABLE is storing the constraints of its new table: the table has no rows to check
     // yet, and which columns are mandatory is worked out once, after the last constraint
     bool creatingTable = false;
+    // CREATE TABLE (without AS SELECT): the new table's columns, which its constraints are
+    // checked against before they go into the catalog, and the enabled constraints stored so
+    // far, from which the table's mandatory columns and its SQLite table are made without
+    // reading back the catalog rows just written; how many key indexes it has so far
+    const std::vector<ColDef>* newColumns = nullptr;
+    std::vector<StoredConstraint>* newConstraints = nullptr;
+    int newKeyIndexes = 0;
+    // the default tablespace of an owner's segments as segmentTablespace found it (the table
+    // and its key indexes ask in turn, and one statement changes neither users nor tablespaces)
+    std::map<std::string, std::string> defaultTablespaces;
 
     Cmd(SessionCore& session, const std::string& text, const Toks& tokens, bool* wi, OraError* inf)
         : s(session), sql(text), t(tokens), tr(session, text, tokens, {}, !createsStoredProgram(tokens)),
@@ -83,7 +96,10 @@ struct Cmd {
     {
         if (owner != s.user && !s.isDba) error(1031, "ORA-01031: insufficient privileges", at);
         if (owner == "PUBLIC") return;
-        auto rows = queryRows(s, "SELECT 1 FROM \"SYS.USER$\" WHERE USERNAME=?1", {Value::text(owner)});
+        // the text of the default tablespace's lookup, which CREATE runs next: one statement
+        // to prepare again after each change of the schema
+        auto rows =
+            queryRows(s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1", {Value::text(owner)});
         if (rows.empty()) error(1918, "ORA-01918: user '" + owner + "' does not exist", at);
     }
     std::string textBetween(size_t b, size_t e) const
@@ -137,6 +153,22 @@ struct ColDef {
     size_t at = 0;
 };
 
+// An enabled constraint as the catalog keeps it: its row as physicalTableSql reads it
+// (CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, DELETE_RULE,
+// VALIDATED) and its columns in their order.
+struct StoredConstraint {
+    Row row;
+    std::vector<std::string> columns;
+};
+
+// What the SQLite table of a table is made from: its columns as physicalTableSql reads them
+// (COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, DATA_DEFAULT, in
+// column order) and its enabled constraints.
+struct TableShape {
+    std::vector<Row> columns;
+    std::vector<StoredConstraint> constraints;
+};
+
 std::vector<Row> objectRows(SessionCore& s, const std::string& owner, const std::string& name);
 
 bool sharesNamespace(const std::string& type);
@@ -167,6 +199,8 @@ std::string translateFragment(SessionCore& s, const std::string& text);
 
 std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
                              const std::string& phys);
+std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
+                             const std::string& phys, const TableShape& shape);
 
 void createIndexPhysical(SessionCore& s, const std::string& owner, const std::string& index);
 

@@ -327,11 +327,34 @@ std::string translateFragment(SessionCore& s, const std::string& text)
 std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
                              const std::string& phys)
 {
-    auto cols =
+    TableShape shape;
+    shape.columns =
         queryRows(s,
                   "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
                   "DATA_DEFAULT FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY COLUMN_ID",
                   {Value::text(owner), Value::text(name)});
+    for (Row& r : queryRows(
+             s,
+             "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, "
+             "DELETE_RULE, VALIDATED FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND STATUS='ENABLED'",
+             {Value::text(owner), Value::text(name)})) {
+        StoredConstraint k;
+        for (const Row& col : queryRows(s,
+                                        "SELECT COLUMN_NAME FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND "
+                                        "CONSTRAINT_NAME=?2 ORDER BY POSITION",
+                                        {Value::text(owner), Value::text(r.str(0))}))
+            k.columns.push_back(col.str(0));
+        k.row = std::move(r);
+        shape.constraints.push_back(std::move(k));
+    }
+    return physicalTableSql(s, owner, name, phys, shape);
+}
+
+// The SQLite CREATE TABLE for a table of the given columns and enabled constraints.
+std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
+                             const std::string& phys, const TableShape& shape)
+{
+    const std::vector<Row>& cols = shape.columns;
     std::string out = "CREATE TABLE " + quoteIdent(phys) + "(";
     bool first = true;
     for (const Row& r : cols) {
@@ -380,39 +403,33 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
             if (!tdef.empty() && tdef != "NULL") out += " DEFAULT (" + tdef + ")";
         }
     }
-    auto cons = queryRows(
-        s,
-        "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, "
-        "DELETE_RULE, VALIDATED FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND STATUS='ENABLED'",
-        {Value::text(owner), Value::text(name)});
+    auto list = [](const std::vector<std::string>& names) {
+        std::string list;
+        for (const std::string& n : names)
+            list += (list.empty() ? "" : ", ") + quoteIdent(n);
+        return list;
+    };
     auto colsOf = [&](const std::string& o, const std::string& cn) {
         auto rows = queryRows(
             s,
             "SELECT COLUMN_NAME FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2 ORDER BY POSITION",
             {Value::text(o), Value::text(cn)});
-        std::string list;
+        std::vector<std::string> names;
         for (const Row& r : rows)
-            list += (list.empty() ? "" : ", ") + quoteIdent(r.str(0));
-        return list;
+            names.push_back(r.str(0));
+        return list(names);
     };
-    for (const Row& r : cons) {
+    for (const StoredConstraint& k : shape.constraints) {
+        const Row& r = k.row;
         std::string cn = r.str(0), type = r.str(1);
-        if (type == "C") {
-            // a NOT NULL constraint is the column's NOT NULL (COL$.NULLABLE) once validated; until
-            // then a check, which leaves the rows it has not looked at alone
-            auto cols =
-                queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
-                          {Value::text(owner), Value::text(cn)});
-            std::vector<std::string> names;
-            for (const Row& k : cols)
-                names.push_back(k.str(0));
-            if (isNotNullCondition(r.str(2), names) && r.str(6) != "NOT VALIDATED") continue;
-        }
+        // a NOT NULL constraint is the column's NOT NULL (COL$.NULLABLE) once validated; until
+        // then a check, which leaves the rows it has not looked at alone
+        if (type == "C" && isNotNullCondition(r.str(2), k.columns) && r.str(6) != "NOT VALIDATED") continue;
         out += ", CONSTRAINT " + quoteIdent(owner + "." + cn) + " ";
         if (type == "P")
-            out += "PRIMARY KEY (" + colsOf(owner, cn) + ")";
+            out += "PRIMARY KEY (" + list(k.columns) + ")";
         else if (type == "U")
-            out += "UNIQUE (" + colsOf(owner, cn) + ")";
+            out += "UNIQUE (" + list(k.columns) + ")";
         else if (type == "C")
             out += "CHECK (" + translateFragment(s, r.str(2)) + ")";
         else if (type == "R") {
@@ -423,7 +440,7 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
             // a table that references itself references the table being made (SQLite's rename
             // keeps the reference when a rebuilt table takes the old name)
             const bool self = r.str(3) == owner && parent[0].str(0) == name;
-            out += "FOREIGN KEY (" + colsOf(owner, cn) + ") REFERENCES " +
+            out += "FOREIGN KEY (" + list(k.columns) + ") REFERENCES " +
                    quoteIdent(self ? phys : physName(r.str(3), parent[0].str(0))) + "(" +
                    colsOf(r.str(3), r.str(4)) + ")";
             if (r.str(5) == "CASCADE")
@@ -554,13 +571,17 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
                               {Value::text(owner), Value::text(d.name)});
         if (!used.empty()) c.error(2264, "ORA-02264: name already used by an existing constraint", d.at);
     }
-    // the columns must exist
-    for (const auto& col : d.columns) {
-        auto rows =
-            queryRows(s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
-                      {Value::text(owner), Value::text(table), Value::text(col)});
-        if (rows.empty()) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", d.at);
-    }
+    // the columns must exist (a new table's are known before they go into the catalog)
+    auto isColumn = [&](const std::string& col) {
+        if (c.newColumns)
+            return std::any_of(c.newColumns->begin(), c.newColumns->end(),
+                               [&](const ColDef& x) { return x.name == col; });
+        return !queryRows(s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
+                          {Value::text(owner), Value::text(table), Value::text(col)})
+                    .empty();
+    };
+    for (const auto& col : d.columns)
+        if (!isColumn(col)) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", d.at);
     std::string rName;
     if (d.type == 'R') {
         ObjectRef r = c.tr.resolveName(&d.rOwner, d.rTable, d.rAt, "REFERENCES");
@@ -600,11 +621,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
     if (d.type == 'C' && d.columns.empty() && !cond.empty()) {
         for (const Token& t : tokenize(cond)) {
             if (!t.isName() || std::find(checked.begin(), checked.end(), t.text) != checked.end()) continue;
-            if (!queryRows(s,
-                           "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
-                           {Value::text(owner), Value::text(table), Value::text(t.text)})
-                     .empty())
-                checked.push_back(t.text);
+            if (isColumn(t.text)) checked.push_back(t.text);
         }
     }
     const std::vector<std::string>& columns = checked.empty() ? d.columns : checked;
@@ -612,24 +629,42 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
         execArgs(s, "INSERT INTO \"SYS.CCOL$\" VALUES(?1,?2,?3,?4,?5)",
                  {Value::text(owner), Value::text(d.name), Value::text(table), Value::text(columns[k]),
                   d.type == 'C' ? Value() : Value::integer(int64_t(k + 1))});
+    if (c.newConstraints && d.enabled) {
+        StoredConstraint k;
+        k.row.v = {Value::text(d.name),
+                   Value::text(std::string(1, d.type)),
+                   cond.empty() ? Value() : Value::text(cond),
+                   d.type == 'R' ? Value::text(d.rOwner) : Value(),
+                   d.type == 'R' ? Value::text(rName) : Value(),
+                   d.type == 'R' ? Value::text(d.deleteRule) : Value(),
+                   Value::text(validated ? "VALIDATED" : "NOT VALIDATED")};
+        k.columns = columns;
+        c.newConstraints->push_back(std::move(k));
+    }
     if (!c.creatingTable && (d.type == 'P' || d.type == 'N' || isNotNullCondition(cond, columns)))
         refreshNullability(s, owner, table);
     if ((d.type == 'P' || d.type == 'U') && d.enabled) {
-        auto taken = queryRows(s, "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
-                               {Value::text(owner), Value::text(d.name)});
+        // a generated name is free among the indexes too (generatedName looked), and a new
+        // table has no index but the keys it made itself
+        auto taken = d.generated ? std::vector<Row>()
+                                 : queryRows(s, "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?1 AND INDEX_NAME=?2",
+                                             {Value::text(owner), Value::text(d.name)});
         // a key on columns an index already leads with uses that index
-        const std::string existing =
-            taken.empty() ? indexCoveringKey(s, owner, table, d.columns) : std::string();
+        const std::string existing = taken.empty() && !(c.newColumns && c.newKeyIndexes == 0)
+                                         ? indexCoveringKey(s, owner, table, d.columns)
+                                         : std::string();
         if (!existing.empty())
             execArgs(s, "UPDATE \"SYS.CON$\" SET INDEX_NAME=?3 WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
                      {Value::text(owner), Value::text(d.name), Value::text(existing)});
         else if (taken.empty()) {
+            // the index row takes its tablespace at once (the checks come before it is written)
+            const std::string tablespace = segmentTablespace(c, owner, d.indexAttrs);
             execArgs(s,
                      "INSERT INTO \"SYS.IND$\"(OWNER, INDEX_NAME, INDEX_TYPE, TABLE_OWNER, TABLE_NAME, "
                      "UNIQUENESS, "
-                     "TABLESPACE_NAME, GENERATED) VALUES(?1,?2,'NORMAL',?1,?3,'UNIQUE','USERS',?4)",
+                     "TABLESPACE_NAME, GENERATED) VALUES(?1,?2,'NORMAL',?1,?3,'UNIQUE',?5,?4)",
                      {Value::text(owner), Value::text(d.name), Value::text(table),
-                      Value::text(d.generated ? "Y" : "N")});
+                      Value::text(d.generated ? "Y" : "N"), Value::text(tablespace)});
             for (size_t k = 0; k < d.columns.size(); ++k)
                 execArgs(s,
                          "INSERT INTO \"SYS.ICOL$\"(INDEX_OWNER, INDEX_NAME, TABLE_OWNER, TABLE_NAME, "
@@ -638,7 +673,8 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
                          {Value::text(owner), Value::text(d.name), Value::text(table),
                           Value::text(d.columns[k]), Value::integer(int64_t(k + 1))});
             addObject(s, owner, d.name, "INDEX");
-            storeSegmentAttrs(c, owner, d.name, "INDEX", d.indexAttrs);
+            storeSegmentAttrs(c, owner, d.name, "INDEX", d.indexAttrs, &tablespace);
+            ++c.newKeyIndexes;
         }
     }
     if (!c.creatingTable) validateNewConstraint(c, owner, d.name, validated, d.at);
@@ -918,9 +954,15 @@ void createTable(Cmd& c, bool temporary)
     addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
     storeSegmentAttrs(c, owner, name, "TABLE", attrs);
     if (inCluster) storeClusterTable(c, owner, name, cluster);
-    for (size_t k = 0; k < cols.size(); ++k)
-        insertColumn(c.s, owner, name, int(k + 1), cols[k]);
+    // The constraints are checked against the columns as written and stored first; the columns
+    // then go into the catalog as mandatory or not, and the SQLite table is made from what was
+    // stored, without reading back the rows this statement wrote (every catalog statement is
+    // prepared again after each change of the schema, so each one left out counts).
+    TableShape shape;
     c.creatingTable = true;
+    c.newColumns = &cols;
+    c.newConstraints = &shape.constraints;
+    c.newKeyIndexes = 0;
     for (auto& d : cons) {
         if (d.type == 'N') {
             notNullConstraint(c, owner, name, d.columns[0], d.name, &d);
@@ -929,9 +971,33 @@ void createTable(Cmd& c, bool temporary)
         storeConstraint(c, owner, name, d);
     }
     c.creatingTable = false;
-    refreshNullability(c.s, owner, name);
-    c.s.exec(physicalTableSql(c.s, owner, name, phys));
-    createNullKeyIndexes(c.s, owner, name);
+    c.newColumns = nullptr;
+    c.newConstraints = nullptr;
+    // a column is mandatory while an enabled primary key or a validated NOT NULL constraint
+    // holds it (as refreshNullability works it out from the catalog)
+    auto mandatory = [&](const std::string& col) {
+        for (const StoredConstraint& k : shape.constraints) {
+            if (std::find(k.columns.begin(), k.columns.end(), col) == k.columns.end()) continue;
+            const std::string type = k.row.str(1);
+            if (type == "P") return true;
+            if (type == "C" && k.row.str(2) == "\"" + col + "\" IS NOT NULL" && k.row.str(6) == "VALIDATED")
+                return true;
+        }
+        return false;
+    };
+    bool uniqueKey = false;
+    for (const StoredConstraint& k : shape.constraints)
+        if (k.row.str(1) == "U") uniqueKey = true;
+    for (size_t k = 0; k < cols.size(); ++k) {
+        ColDef col = cols[k];
+        col.notNull = mandatory(col.name);
+        insertColumn(c.s, owner, name, int(k + 1), col);
+        shape.columns.push_back(Row{{Value::text(col.name), Value::text(col.type.dataType), col.type.length,
+                                     col.type.precision, col.type.scale, Value::text(col.notNull ? "N" : "Y"),
+                                     col.defaultText.empty() ? Value() : Value::text(col.defaultText)}});
+    }
+    c.s.exec(physicalTableSql(c.s, owner, name, phys, shape));
+    if (uniqueKey) createNullKeyIndexes(c.s, owner, name);
     if (!partitions.type.empty()) storePartitions(c, owner, name, partitions);
 }
 

@@ -122,14 +122,16 @@ void dropGuards(SessionCore& s, const std::string& phys)
         s.exec("DROP TRIGGER IF EXISTS " + quoteIdent(r.str(0)));
 }
 
-// The error a write to the tablespace gives, empty while it takes writes.
-std::string writeError(SessionCore& s, const std::string& tablespace)
+// The error a write to the tablespace gives, empty while it takes writes; exists: whether the
+// tablespace has data files.
+std::string writeError(SessionCore& s, const std::string& tablespace, bool* exists = nullptr)
 {
     auto rows =
         queryRows(s,
                   "SELECT STATUS, COALESCE(ONLINE_STATUS, 'ONLINE'), FILE_ID, FILE_NAME FROM \"SYS.TS$\" "
                   "WHERE TABLESPACE_NAME=?1 ORDER BY FILE_ID",
                   {Value::text(tablespace)});
+    if (exists) *exists = !rows.empty();
     for (const Row& r : rows) {
         const std::string file = std::to_string(r.num(2));
         const std::string detail = "\nORA-01110: data file " + file + ": '" + r.str(3) + "'";
@@ -210,8 +212,7 @@ bool readSegmentAttr(Cmd& c, SegmentAttrs& a)
     return true;
 }
 
-void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name, const std::string& kind,
-                       const SegmentAttrs& a)
+std::string segmentTablespace(Cmd& c, const std::string& owner, const SegmentAttrs& a)
 {
     std::string tablespace = a.tablespace;
     if (!tablespace.empty()) {
@@ -229,16 +230,31 @@ void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name
                     a.tablespaceAt);
     } else if (a.duration.empty()) {
         // the owner's default tablespace
+        if (auto known = c.defaultTablespaces.find(owner); known != c.defaultTablespaces.end())
+            return known->second;
         auto rows = queryRows(c.s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1",
                               {Value::text(owner)});
         tablespace = owner == "SYS" || owner == "SYSTEM" ? "SYSTEM" : rows.empty() ? "USERS" : rows[0].str(0);
-        if (!hasRows(c.s, "SELECT 1 FROM \"SYS.TS$\" WHERE TABLESPACE_NAME=?1", {Value::text(tablespace)}))
+        // a default tablespace that is gone gives way to USERS (its data files tell both)
+        bool exists = false;
+        std::string error = writeError(c.s, tablespace, &exists);
+        if (!exists) {
             tablespace = "USERS";
-        if (!writeError(c.s, tablespace).empty())
+            error = writeError(c.s, tablespace);
+        }
+        if (!error.empty())
             c.error(1647,
                     "ORA-01647: tablespace '" + tablespace + "' is read-only, cannot allocate space in it",
                     0);
+        c.defaultTablespaces[owner] = tablespace;
     }
+    return tablespace;
+}
+
+void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name, const std::string& kind,
+                       const SegmentAttrs& a, const std::string* indexTablespace)
+{
+    const std::string tablespace = indexTablespace ? *indexTablespace : segmentTablespace(c, owner, a);
     auto opt = [](const std::optional<int64_t>& v) { return v ? Value::integer(*v) : Value(); };
     auto text = [](const std::string& v) { return v.empty() ? Value() : Value::text(v); };
     execArgs(
@@ -249,7 +265,7 @@ void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name
          opt(a.pctUsed), opt(a.iniTrans), opt(a.maxTrans), opt(a.initial), opt(a.next), opt(a.minExtents),
          opt(a.maxExtents), opt(a.pctIncrease), opt(a.freelists), opt(a.freelistGroups), text(a.bufferPool),
          text(a.logging), text(a.cache), text(a.duration)});
-    if (kind == "INDEX")
+    if (kind == "INDEX" && !indexTablespace)
         execArgs(c.s, "UPDATE \"SYS.IND$\" SET TABLESPACE_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2",
                  {Value::text(owner), Value::text(name), text(tablespace)});
 }

@@ -30,8 +30,13 @@ bool readSegmentAttr(ddl::Cmd& c, SegmentAttrs& a);
 
 // Keeps the attributes of a table or index (kind TABLE or INDEX). The tablespace must
 // exist (ORA-00959) and be writable (ORA-01647); without one the owner's default is kept.
+// indexTablespace: the tablespace segmentTablespace gave, already in the index's IND$ row.
 void storeSegmentAttrs(ddl::Cmd& c, const std::string& owner, const std::string& name,
-                       const std::string& kind, const SegmentAttrs& a);
+                       const std::string& kind, const SegmentAttrs& a,
+                       const std::string* indexTablespace = nullptr);
+// The tablespace storeSegmentAttrs keeps for the attributes, with its checks (empty for a
+// temporary table's segments).
+std::string segmentTablespace(ddl::Cmd& c, const std::string& owner, const SegmentAttrs& a);
 // ALTER TABLE / ALTER INDEX: changes the attributes given, with the checks of storeSegmentAttrs;
 // a table's write guards follow its tablespace.
 void changeSegmentAttrs(ddl::Cmd& c, const std::string& owner, const std::string& name,

@@ -4,6 +4,8 @@
 
 #include "EngineTestSupport.h"
 
+#include <sqlite3.h>
+
 using namespace zelvar::embedded;
 using zelvar::test::Rows;
 
@@ -291,6 +293,82 @@ TEST_F(EngineConstraints, NewTableColumnsAreMandatoryByTheirConstraints)
                     {"N2", "B", "Y"}}));
     EXPECT_EQ(errorOf("INSERT INTO N (P, A, C, D) VALUES (1, NULL, 1, 1)").code, 1400);
     EXPECT_EQ(errorOf("INSERT INTO N (P, A, C, D) VALUES (1, 1, 1, 1)").code, 0);
+}
+
+// CREATE TABLE makes its SQLite table from the definition it stores, not from the catalog rows:
+// the table is the same one that the catalog gives when a change rebuilds it from there (here
+// dropping a disabled constraint, which the SQLite table does not hold), for columns of every
+// kind, defaults, keys, checks, NOT NULL in each state and foreign keys to itself and to others.
+TEST_F(EngineConstraints, NewTableIsTheOneItsCatalogRowsMake)
+{
+    exec("CREATE TABLE R_P (K NUMBER(4) PRIMARY KEY, U VARCHAR2(10) UNIQUE)");
+    struct Case {
+        const char* table;
+        const char* columns;
+    } cases[] = {
+        {"R_A", "ID NUMBER PRIMARY KEY, NAME VARCHAR2(30)"},
+        {"R_B", "ID NUMBER(6,2) CONSTRAINT R_B_PK PRIMARY KEY, C CHAR(3) DEFAULT 'x' NOT NULL, "
+                "D DATE DEFAULT SYSDATE, T TIMESTAMP(3) WITH TIME ZONE, I INTERVAL DAY(2) TO SECOND(4), "
+                "F FLOAT(10), R RAW(8), N NVARCHAR2(5) NOT NULL DISABLE, L LONG, "
+                "M NUMBER NOT NULL ENABLE NOVALIDATE, CHECK (\"ID\" IS NOT NULL), "
+                "CONSTRAINT R_B_CK CHECK (ID > 0 AND C <> 'z'), CONSTRAINT R_B_U UNIQUE (C, D)"},
+        {"R_C", "ID NUMBER CONSTRAINT R_C_PK PRIMARY KEY, PARENT NUMBER REFERENCES R_C ON DELETE CASCADE, "
+                "K NUMBER(4) REFERENCES R_P, U VARCHAR2(10), "
+                "CONSTRAINT R_C_FK FOREIGN KEY (U) REFERENCES R_P (U) ON DELETE SET NULL, "
+                "CONSTRAINT R_C_UQ UNIQUE (PARENT, K) USING INDEX PCTFREE 5"},
+        {"\"r_d\"", "\"a\" NUMBER CONSTRAINT \"r_d_nn\" NOT NULL, \"B\" VARCHAR2(4 CHAR), "
+                     "CONSTRAINT \"r_d_pk\" PRIMARY KEY (\"a\", \"B\")"},
+    };
+    const std::string file = folder->path().toStdString() + "/LOCAL.zdb";
+    auto sqliteTable = [&](const std::string& table) {
+        sqlite3* raw = nullptr;
+        std::string sql;
+        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        return sql;
+    };
+    for (const Case& c : cases) {
+        const std::string table = c.table;
+        exec("CREATE TABLE " + table + " (" + c.columns + ", CONSTRAINT OFF_CK CHECK (1 = 1) DISABLE)");
+        const std::string phys = table[0] == '"' ? "ZELVAR.^r_^d" : "ZELVAR." + table;
+        const std::string made = sqliteTable(phys);
+        ASSERT_FALSE(made.empty()) << table;
+        exec("ALTER TABLE " + table + " DROP CONSTRAINT OFF_CK");
+        EXPECT_EQ(sqliteTable(phys), made) << table;
+    }
+    EXPECT_EQ(errorOf("INSERT INTO R_B (ID, C, M) VALUES (1, NULL, 1)").code, 1400);
+    EXPECT_EQ(errorOf("INSERT INTO R_B (ID, M) VALUES (1, 1)").code, 0);
+    EXPECT_EQ(errorOf("INSERT INTO R_C (ID, K) VALUES (1, 7)").code, 2291);
+}
+
+// A generated constraint name passes over the names already taken, whoever gave them.
+TEST_F(EngineConstraints, GeneratedNameSkipsNamesTaken)
+{
+    exec("CREATE TABLE GP (ID NUMBER PRIMARY KEY)");
+    const Rows first = query("SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'GP'");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first[0][0].rfind("SYS_C", 0), 0u);
+    const long long n = std::stoll(first[0][0].substr(5));
+    auto name = [](long long k) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "SYS_C%07lld", k);
+        return std::string(buf);
+    };
+    // ten checks named as the next names would be, then a key without a name: its name is the
+    // first one after them
+    std::string sql = "CREATE TABLE GW (A NUMBER, B NUMBER";
+    for (long long k = n + 11; k <= n + 20; ++k)
+        sql += ", CONSTRAINT " + name(k) + " CHECK (A > 0)";
+    exec(sql + ", PRIMARY KEY (B))");
+    EXPECT_EQ(query("SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'GW' AND "
+                    "CONSTRAINT_TYPE = 'P'"),
+              (Rows{{name(n + 21)}}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'GW'"), (Rows{{"11"}}));
 }
 
 // A bare "*" stands alone in a select list; a qualified one takes other items.
