@@ -192,6 +192,29 @@ std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::ve
     return rows;
 }
 
+std::vector<Row> dictionaryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
+{
+    SessionCore::DictionaryCache& cache = s.dictionaryCache;
+    if (!cache.open) return queryRows(s, sql, args);
+    std::string key = sql;
+    for (const Value& a : args) {
+        key += '\0';
+        key += char('0' + a.kind);
+        if (a.kind == Value::Integer)
+            key += std::to_string(a.i);
+        else if (a.kind == Value::Real)
+            key += std::to_string(a.d);
+        else
+            key += a.s;
+        key += '\0';
+    }
+    if (auto it = cache.rows.find(key); it != cache.rows.end()) return it->second;
+    std::vector<Row> rows = queryRows(s, sql, args);
+    if (cache.rows.size() >= 4096) cache.rows.clear();
+    cache.rows.emplace(std::move(key), rows);
+    return rows;
+}
+
 void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
 {
     CachedStatement st(s, sql);
@@ -1096,7 +1119,9 @@ private:
         }
     }
 
-    void translate()
+    // keep: where a query keeps the read transaction of its translation until its own first
+    // step, so that it runs in the same one instead of beginning another.
+    void translate(std::optional<CachedStatement>* keep = nullptr)
     {
         syncTemporaryTables(*core_);
         // The dictionary lookups of the translation share one read transaction: each on its
@@ -1104,10 +1129,33 @@ private:
         // session of the process contends for. A statement that has stepped to its first row
         // and is not reset keeps the transaction open (after the copies of the temporary
         // tables are made, which may need to drop a table).
-        std::optional<CachedStatement> snapshot;
+        std::optional<CachedStatement> own;
+        std::optional<CachedStatement>& snapshot = keep ? *keep : own;
         if (!core_->inTransaction()) {
             snapshot.emplace(*core_, "SELECT 1 FROM sqlite_master");
             if (sqlite3_step(snapshot->stmt) != SQLITE_ROW) snapshot.reset();
+        }
+        // Within that read transaction the dictionary stays as it is: its lookups may be
+        // answered from the session's cache, as long as nothing changed the file since the
+        // cache was filled (outside a transaction the session has no changes of its own).
+        struct DictionaryScope {
+            SessionCore::DictionaryCache& cache;
+            bool was;
+            ~DictionaryScope() { cache.open = was; }
+        } dictionaryScope{core_->dictionaryCache, core_->dictionaryCache.open};
+        core_->dictionaryCache.open = false;
+        if (snapshot && !core_->batch) {
+            unsigned version = 0;
+            SessionCore::DictionaryCache& cache = core_->dictionaryCache;
+            const uint64_t generation = core_->database->ddlGeneration;
+            if (sqlite3_file_control(core_->db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK) {
+                if (version != cache.dataVersion || generation != cache.generation) {
+                    cache.rows.clear();
+                    cache.dataVersion = version;
+                    cache.generation = generation;
+                }
+                cache.open = true;
+            }
         }
         auto p = std::make_shared<Prepared>();
         p->generation = core_->database->ddlGeneration;
@@ -1238,12 +1286,20 @@ private:
 
     std::unique_ptr<Cursor> runQuery()
     {
-        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
+        // The read transaction of a fresh translation carries on into the query's first step:
+        // beginning and ending each of the two goes through SQLite's process-wide locks of the
+        // log's shared memory, which every session's queries contend for.
+        std::optional<CachedStatement> snapshot;
+        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate(&snapshot);
         auto p = prepared_;
-        if (p->forUpdate) core_->beginWrite(p->nowait);
+        if (p->forUpdate) {
+            snapshot.reset(); // the write transaction begins on the newest data
+            core_->beginWrite(p->nowait);
+        }
         bindAll(p->stmt->stmt);
         auto cursor = std::make_unique<CursorImpl>(core_, p, counter_, *runNow_, runNow_);
         cursor->start();
+        snapshot.reset();
         // expression columns of unknown type take the type of the first value
         sqlite3_stmt* st = p->stmt->stmt;
         if (sqlite3_stmt_busy(st)) {

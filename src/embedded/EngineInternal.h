@@ -34,6 +34,8 @@ struct SqliteStmt {
     SqliteStmt& operator=(const SqliteStmt&) = delete;
 };
 
+struct Row;
+
 // The state of one logged-on session; statements and cursors keep it alive.
 struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::shared_ptr<DatabaseImpl> database;
@@ -79,6 +81,19 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // connection (at most statementCacheSize texts) instead of being parsed each time.
     std::map<std::string, sqlite3_stmt*> statementCache;
     static constexpr size_t statementCacheSize = 256;
+
+    // Answers of the dictionary lookups that translate statements, while no connection has
+    // changed the database file since (its data version, which every commit of any
+    // connection or process changes) and no DDL ran: a statement prepared again asks the
+    // dictionary once. Each lookup on its own would also go through SQLite's process-wide
+    // lock that every statement's end takes, which sessions on several threads contend for.
+    // Used only while a translation reads in a read transaction of its own (open).
+    struct DictionaryCache {
+        bool open = false;
+        unsigned dataVersion = 0;
+        uint64_t generation = UINT64_MAX;
+        std::map<std::string, std::vector<Row>> rows;
+    } dictionaryCache;
 
     // Global temporary tables: the private copies this session made (by SQLite name) and the
     // DDL generation they follow (TemporaryTables.cpp).
@@ -145,6 +160,9 @@ struct Row {
     }
 };
 std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args = {});
+// queryRows for a lookup in the dictionary tables, answered from the session's dictionary
+// cache while a translation has it open.
+std::vector<Row> dictionaryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
 void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
 void bindValue(sqlite3_stmt* st, int index, const Value& v);
 Value columnValue(sqlite3_stmt* st, int i);
