@@ -228,6 +228,13 @@ void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& 
 
 SessionCore::~SessionCore()
 {
+    // what ran after the session ended counts, though it is no longer open in the session
+    if (database && !sqlPending.empty()) {
+        std::lock_guard<std::mutex> lock(sqlPendingMutex);
+        for (auto& [hash, entry] : sqlPending)
+            entry.sids.erase(sid);
+        database->mergeSqlArea(sqlPending);
+    }
     for (auto& [sql, stmt] : statementCache)
         sqlite3_finalize(stmt);
     if (db) sqlite3_close_v2(db);
@@ -902,7 +909,7 @@ public:
         sessionCallEnds(*core_, rows_);
         traceStatement(*core_, sql_, rows_);
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
-        core_->database->recordSql(sql_, commandType(), rows_, core_->user, core_->sid);
+        core_->database->recordSql(*core_, sql_, commandType(), rows_);
         DatabaseImpl& db = *core_->database;
         db.countCall(CallStat::UserCalls);
         db.countCall(CallStat::Parses);
@@ -1796,16 +1803,19 @@ std::string hidePasswords(const std::string& sql)
     return out;
 }
 
-void DatabaseImpl::recordSql(const std::string& textIn, int commandType, uint64_t rows,
-                             const std::string& user, int sid)
+void DatabaseImpl::recordSql(SessionCore& s, const std::string& textIn, int commandType, uint64_t rows)
 {
     const std::string text = hidePasswords(textIn);
     uint64_t h = std::hash<std::string>{}(text);
     int64_t hash = int64_t(h & 0xffffffffu);
-    std::lock_guard<std::mutex> lock(sqlAreaMutex);
-    auto it = sqlArea.find(hash);
-    if (it == sqlArea.end()) {
-        if (sqlArea.size() >= 500) sqlArea.erase(sqlArea.begin());
+    const std::string& user = s.user;
+    const int sid = s.sid;
+    std::lock_guard<std::mutex> lock(s.sqlPendingMutex);
+    auto& pending = s.sqlPending;
+    auto it = pending.find(hash);
+    if (it == pending.end()) {
+        // a session running many different statements hands them on now and then
+        if (pending.size() >= 64) mergeSqlArea(pending);
         SqlAreaEntry e;
         e.hash = hash;
         static const char* digits = "0123456789abcdfghjkmnpqrstuvwxyz";
@@ -1818,15 +1828,47 @@ void DatabaseImpl::recordSql(const std::string& textIn, int commandType, uint64_
         e.firstLoad = now;
         e.user = user;
         e.sid = sid;
-        it = sqlArea.emplace(hash, e).first;
+        it = pending.emplace(hash, e).first;
     }
     ++it->second.executions;
     it->second.rows += int64_t(rows);
     it->second.sids.insert(sid);
 }
 
+void DatabaseImpl::mergeSqlArea(std::map<int64_t, SqlAreaEntry>& pending)
+{
+    std::lock_guard<std::mutex> lock(sqlAreaMutex);
+    for (auto& [hash, e] : pending) {
+        auto it = sqlArea.find(hash);
+        if (it == sqlArea.end()) {
+            if (sqlArea.size() >= 500) sqlArea.erase(sqlArea.begin());
+            sqlArea.emplace(hash, std::move(e));
+            continue;
+        }
+        it->second.executions += e.executions;
+        it->second.rows += e.rows;
+        it->second.sids.insert(e.sids.begin(), e.sids.end());
+    }
+    pending.clear();
+}
+
+void DatabaseImpl::flushSqlArea()
+{
+    std::vector<std::shared_ptr<SessionCore>> live;
+    {
+        std::lock_guard<std::mutex> lock(sessionsMutex);
+        for (auto& [sid, info] : sessions)
+            if (auto core = info.core.lock()) live.push_back(std::move(core));
+    }
+    for (auto& core : live) {
+        std::lock_guard<std::mutex> lock(core->sqlPendingMutex);
+        mergeSqlArea(core->sqlPending);
+    }
+}
+
 std::vector<SqlAreaEntry> DatabaseImpl::sqlAreaList()
 {
+    flushSqlArea();
     std::vector<SessionInfo> others;
     {
         std::lock_guard<std::mutex> lock(sessionsMutex);

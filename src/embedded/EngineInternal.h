@@ -35,6 +35,7 @@ struct SqliteStmt {
 };
 
 struct Row;
+struct SqlAreaEntry;
 
 // The state of one logged-on session; statements and cursors keep it alive.
 struct SessionCore : std::enable_shared_from_this<SessionCore> {
@@ -94,6 +95,12 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
         uint64_t generation = UINT64_MAX;
         std::map<std::string, std::vector<Row>> rows;
     } dictionaryCache;
+
+    // The SQL area's counts of this session's statements not yet moved into the database's
+    // (DatabaseImpl::recordSql): counting each execution there would take a lock every
+    // session's calls share.
+    std::mutex sqlPendingMutex;
+    std::map<int64_t, SqlAreaEntry> sqlPending;
 
     // Global temporary tables: the private copies this session made (by SQLite name) and the
     // DDL generation they follow (TemporaryTables.cpp).
@@ -240,9 +247,15 @@ public:
     void createFile();
     std::map<int, SessionInfo> sessions; // guarded by sessionsMutex
     std::vector<SessionInfo> sessionList();
-    // The SQL area: the statements run lately (at most a few hundred).
-    void recordSql(const std::string& text, int commandType, uint64_t rows, const std::string& user, int sid);
+    // The SQL area: the statements run lately (at most a few hundred). An execution is counted
+    // in its session first; reading the area (sqlAreaList) moves every session's counts in.
+    void recordSql(SessionCore& s, const std::string& text, int commandType, uint64_t rows);
     std::vector<SqlAreaEntry> sqlAreaList();
+    // Moves the counts of every session into the area; the caller holds neither sessionsMutex
+    // nor sqlAreaMutex.
+    void flushSqlArea();
+    // Moves one session's counts into the area; the caller holds its sqlPendingMutex.
+    void mergeSqlArea(std::map<int64_t, SqlAreaEntry>& pending);
     void countCall(CallStat stat) { ++callStats[size_t(stat)]; }
     int64_t callCount(CallStat stat) const { return callStats[size_t(stat)].load(); }
     std::array<std::atomic<int64_t>, size_t(CallStat::Count)> callStats{};
