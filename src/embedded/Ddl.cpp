@@ -646,6 +646,7 @@ void alter(Cmd& c)
         if (c.accept("FLUSH")) {
             if (c.accept("SHARED_POOL")) {
                 // the shared SQL area forgets the statements run so far
+                c.s.database->flushSqlArea();
                 std::lock_guard<std::mutex> lock(c.s.database->sqlAreaMutex);
                 c.s.database->sqlArea.clear();
                 flushLibraryCache(c.s);

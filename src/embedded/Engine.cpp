@@ -192,6 +192,29 @@ std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::ve
     return rows;
 }
 
+std::vector<Row> dictionaryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
+{
+    SessionCore::DictionaryCache& cache = s.dictionaryCache;
+    if (!cache.open) return queryRows(s, sql, args);
+    std::string key = sql;
+    for (const Value& a : args) {
+        key += '\0';
+        key += char('0' + a.kind);
+        if (a.kind == Value::Integer)
+            key += std::to_string(a.i);
+        else if (a.kind == Value::Real)
+            key += std::to_string(a.d);
+        else
+            key += a.s;
+        key += '\0';
+    }
+    if (auto it = cache.rows.find(key); it != cache.rows.end()) return it->second;
+    std::vector<Row> rows = queryRows(s, sql, args);
+    if (cache.rows.size() >= 4096) cache.rows.clear();
+    cache.rows.emplace(std::move(key), rows);
+    return rows;
+}
+
 void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args)
 {
     CachedStatement st(s, sql);
@@ -205,6 +228,13 @@ void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& 
 
 SessionCore::~SessionCore()
 {
+    // what ran after the session ended counts, though it is no longer open in the session
+    if (database && !sqlPending.empty()) {
+        std::lock_guard<std::mutex> lock(sqlPendingMutex);
+        for (auto& [hash, entry] : sqlPending)
+            entry.sids.erase(sid);
+        database->mergeSqlArea(sqlPending);
+    }
     for (auto& [sql, stmt] : statementCache)
         sqlite3_finalize(stmt);
     if (db) sqlite3_close_v2(db);
@@ -879,7 +909,7 @@ public:
         sessionCallEnds(*core_, rows_);
         traceStatement(*core_, sql_, rows_);
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
-        core_->database->recordSql(sql_, commandType(), rows_, core_->user, core_->sid);
+        core_->database->recordSql(*core_, sql_, commandType(), rows_);
         DatabaseImpl& db = *core_->database;
         db.countCall(CallStat::UserCalls);
         db.countCall(CallStat::Parses);
@@ -1096,7 +1126,9 @@ private:
         }
     }
 
-    void translate()
+    // keep: where a query keeps the read transaction of its translation until its own first
+    // step, so that it runs in the same one instead of beginning another.
+    void translate(std::optional<CachedStatement>* keep = nullptr)
     {
         syncTemporaryTables(*core_);
         // The dictionary lookups of the translation share one read transaction: each on its
@@ -1104,10 +1136,33 @@ private:
         // session of the process contends for. A statement that has stepped to its first row
         // and is not reset keeps the transaction open (after the copies of the temporary
         // tables are made, which may need to drop a table).
-        std::optional<CachedStatement> snapshot;
+        std::optional<CachedStatement> own;
+        std::optional<CachedStatement>& snapshot = keep ? *keep : own;
         if (!core_->inTransaction()) {
             snapshot.emplace(*core_, "SELECT 1 FROM sqlite_master");
             if (sqlite3_step(snapshot->stmt) != SQLITE_ROW) snapshot.reset();
+        }
+        // Within that read transaction the dictionary stays as it is: its lookups may be
+        // answered from the session's cache, as long as nothing changed the file since the
+        // cache was filled (outside a transaction the session has no changes of its own).
+        struct DictionaryScope {
+            SessionCore::DictionaryCache& cache;
+            bool was;
+            ~DictionaryScope() { cache.open = was; }
+        } dictionaryScope{core_->dictionaryCache, core_->dictionaryCache.open};
+        core_->dictionaryCache.open = false;
+        if (snapshot && !core_->batch) {
+            unsigned version = 0;
+            SessionCore::DictionaryCache& cache = core_->dictionaryCache;
+            const uint64_t generation = core_->database->ddlGeneration;
+            if (sqlite3_file_control(core_->db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK) {
+                if (version != cache.dataVersion || generation != cache.generation) {
+                    cache.rows.clear();
+                    cache.dataVersion = version;
+                    cache.generation = generation;
+                }
+                cache.open = true;
+            }
         }
         auto p = std::make_shared<Prepared>();
         p->generation = core_->database->ddlGeneration;
@@ -1238,12 +1293,20 @@ private:
 
     std::unique_ptr<Cursor> runQuery()
     {
-        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
+        // The read transaction of a fresh translation carries on into the query's first step:
+        // beginning and ending each of the two goes through SQLite's process-wide locks of the
+        // log's shared memory, which every session's queries contend for.
+        std::optional<CachedStatement> snapshot;
+        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate(&snapshot);
         auto p = prepared_;
-        if (p->forUpdate) core_->beginWrite(p->nowait);
+        if (p->forUpdate) {
+            snapshot.reset(); // the write transaction begins on the newest data
+            core_->beginWrite(p->nowait);
+        }
         bindAll(p->stmt->stmt);
         auto cursor = std::make_unique<CursorImpl>(core_, p, counter_, *runNow_, runNow_);
         cursor->start();
+        snapshot.reset();
         // expression columns of unknown type take the type of the first value
         sqlite3_stmt* st = p->stmt->stmt;
         if (sqlite3_stmt_busy(st)) {
@@ -1740,16 +1803,19 @@ std::string hidePasswords(const std::string& sql)
     return out;
 }
 
-void DatabaseImpl::recordSql(const std::string& textIn, int commandType, uint64_t rows,
-                             const std::string& user, int sid)
+void DatabaseImpl::recordSql(SessionCore& s, const std::string& textIn, int commandType, uint64_t rows)
 {
     const std::string text = hidePasswords(textIn);
     uint64_t h = std::hash<std::string>{}(text);
     int64_t hash = int64_t(h & 0xffffffffu);
-    std::lock_guard<std::mutex> lock(sqlAreaMutex);
-    auto it = sqlArea.find(hash);
-    if (it == sqlArea.end()) {
-        if (sqlArea.size() >= 500) sqlArea.erase(sqlArea.begin());
+    const std::string& user = s.user;
+    const int sid = s.sid;
+    std::lock_guard<std::mutex> lock(s.sqlPendingMutex);
+    auto& pending = s.sqlPending;
+    auto it = pending.find(hash);
+    if (it == pending.end()) {
+        // a session running many different statements hands them on now and then
+        if (pending.size() >= 64) mergeSqlArea(pending);
         SqlAreaEntry e;
         e.hash = hash;
         static const char* digits = "0123456789abcdfghjkmnpqrstuvwxyz";
@@ -1762,15 +1828,47 @@ void DatabaseImpl::recordSql(const std::string& textIn, int commandType, uint64_
         e.firstLoad = now;
         e.user = user;
         e.sid = sid;
-        it = sqlArea.emplace(hash, e).first;
+        it = pending.emplace(hash, e).first;
     }
     ++it->second.executions;
     it->second.rows += int64_t(rows);
     it->second.sids.insert(sid);
 }
 
+void DatabaseImpl::mergeSqlArea(std::map<int64_t, SqlAreaEntry>& pending)
+{
+    std::lock_guard<std::mutex> lock(sqlAreaMutex);
+    for (auto& [hash, e] : pending) {
+        auto it = sqlArea.find(hash);
+        if (it == sqlArea.end()) {
+            if (sqlArea.size() >= 500) sqlArea.erase(sqlArea.begin());
+            sqlArea.emplace(hash, std::move(e));
+            continue;
+        }
+        it->second.executions += e.executions;
+        it->second.rows += e.rows;
+        it->second.sids.insert(e.sids.begin(), e.sids.end());
+    }
+    pending.clear();
+}
+
+void DatabaseImpl::flushSqlArea()
+{
+    std::vector<std::shared_ptr<SessionCore>> live;
+    {
+        std::lock_guard<std::mutex> lock(sessionsMutex);
+        for (auto& [sid, info] : sessions)
+            if (auto core = info.core.lock()) live.push_back(std::move(core));
+    }
+    for (auto& core : live) {
+        std::lock_guard<std::mutex> lock(core->sqlPendingMutex);
+        mergeSqlArea(core->sqlPending);
+    }
+}
+
 std::vector<SqlAreaEntry> DatabaseImpl::sqlAreaList()
 {
+    flushSqlArea();
     std::vector<SessionInfo> others;
     {
         std::lock_guard<std::mutex> lock(sessionsMutex);

@@ -34,6 +34,9 @@ struct SqliteStmt {
     SqliteStmt& operator=(const SqliteStmt&) = delete;
 };
 
+struct Row;
+struct SqlAreaEntry;
+
 // The state of one logged-on session; statements and cursors keep it alive.
 struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::shared_ptr<DatabaseImpl> database;
@@ -79,6 +82,25 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // connection (at most statementCacheSize texts) instead of being parsed each time.
     std::map<std::string, sqlite3_stmt*> statementCache;
     static constexpr size_t statementCacheSize = 256;
+
+    // Answers of the dictionary lookups that translate statements, while no connection has
+    // changed the database file since (its data version, which every commit of any
+    // connection or process changes) and no DDL ran: a statement prepared again asks the
+    // dictionary once. Each lookup on its own would also go through SQLite's process-wide
+    // lock that every statement's end takes, which sessions on several threads contend for.
+    // Used only while a translation reads in a read transaction of its own (open).
+    struct DictionaryCache {
+        bool open = false;
+        unsigned dataVersion = 0;
+        uint64_t generation = UINT64_MAX;
+        std::map<std::string, std::vector<Row>> rows;
+    } dictionaryCache;
+
+    // The SQL area's counts of this session's statements not yet moved into the database's
+    // (DatabaseImpl::recordSql): counting each execution there would take a lock every
+    // session's calls share.
+    std::mutex sqlPendingMutex;
+    std::map<int64_t, SqlAreaEntry> sqlPending;
 
     // Global temporary tables: the private copies this session made (by SQLite name) and the
     // DDL generation they follow (TemporaryTables.cpp).
@@ -145,6 +167,9 @@ struct Row {
     }
 };
 std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args = {});
+// queryRows for a lookup in the dictionary tables, answered from the session's dictionary
+// cache while a translation has it open.
+std::vector<Row> dictionaryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
 void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
 void bindValue(sqlite3_stmt* st, int index, const Value& v);
 Value columnValue(sqlite3_stmt* st, int i);
@@ -222,9 +247,15 @@ public:
     void createFile();
     std::map<int, SessionInfo> sessions; // guarded by sessionsMutex
     std::vector<SessionInfo> sessionList();
-    // The SQL area: the statements run lately (at most a few hundred).
-    void recordSql(const std::string& text, int commandType, uint64_t rows, const std::string& user, int sid);
+    // The SQL area: the statements run lately (at most a few hundred). An execution is counted
+    // in its session first; reading the area (sqlAreaList) moves every session's counts in.
+    void recordSql(SessionCore& s, const std::string& text, int commandType, uint64_t rows);
     std::vector<SqlAreaEntry> sqlAreaList();
+    // Moves the counts of every session into the area; the caller holds neither sessionsMutex
+    // nor sqlAreaMutex.
+    void flushSqlArea();
+    // Moves one session's counts into the area; the caller holds its sqlPendingMutex.
+    void mergeSqlArea(std::map<int64_t, SqlAreaEntry>& pending);
     void countCall(CallStat stat) { ++callStats[size_t(stat)]; }
     int64_t callCount(CallStat stat) const { return callStats[size_t(stat)].load(); }
     std::array<std::atomic<int64_t>, size_t(CallStat::Count)> callStats{};

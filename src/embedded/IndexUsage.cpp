@@ -80,9 +80,10 @@ void indexMonitoringChanged(SessionCore& s, const std::string& owner, const std:
 
 void noteIndexReads(SessionCore& s, const std::string& sqliteSql)
 {
-    // nothing to look at while no index is watched
-    const auto watched = queryRows(
-        s, "SELECT OWNER, INDEX_NAME, START_MONITORING FROM \"SYS.OBJUSAGE$\" WHERE END_MONITORING IS NULL");
+    // nothing to look at while no index is watched (a dictionary lookup: a translation's
+    // read transaction answers it from the session's dictionary cache)
+    const auto watched = dictionaryRows(
+        s, "SELECT OWNER, INDEX_NAME, START_MONITORING FROM \"SYS.OBJUSAGE$\" WHERE END_MONITORING IS NULL", {});
     if (watched.empty()) return;
     std::vector<std::string> plan;
     sqlite3_stmt* st = nullptr;

@@ -98,7 +98,14 @@ struct SessionRegistry::Shared {
     size_t size = 0;
     Header* header = nullptr;
     Slot* slots = nullptr;
-    std::mutex mutex; // guards owned and the writes into this process's slots
+    // owned changes under both mutex and the slot's writer lock, so either lock reads it.
+    // The writes into an own slot take only that slot's lock: each session publishes its
+    // calls into its own slot, and sessions on several threads do not wait for each other.
+    std::mutex mutex;
+    struct alignas(64) SlotLock {
+        std::mutex mutex;
+    };
+    std::array<SlotLock, slotCount> slotLocks;
     std::array<bool, slotCount> owned{};
     std::atomic<bool> stop{false};
     std::weak_ptr<DatabaseImpl> database;
@@ -134,7 +141,9 @@ struct SessionRegistry::Shared {
         const int i = sid - firstSid;
         return i >= 0 && i < slotCount && owned[size_t(i)] ? &slots[i] : nullptr;
     }
-    // Writes into an own slot under its sequence counter; the caller holds mutex.
+    std::mutex& slotLock(int sid) { return slotLocks[size_t(sid - firstSid)].mutex; }
+    bool validSid(int sid) const { return sid - firstSid >= 0 && sid - firstSid < slotCount; }
+    // Writes into an own slot under its sequence counter; the caller holds the slot's lock.
     template <class F> void write(Slot& slot, F&& fn)
     {
         slot.seq.fetch_add(1, std::memory_order_acq_rel);
@@ -260,6 +269,7 @@ bool SessionRegistry::enter(SessionCore& core, const SessionInfo& info)
         if (sh.owned[size_t(i)] || !sh.lockSlot(i, F_WRLCK)) continue;
         sh.header->nextSlot.store(uint32_t(i + 1) % uint32_t(slotCount));
         Slot& slot = sh.slots[i];
+        std::lock_guard<std::mutex> slotLock(sh.slotLocks[size_t(i)].mutex);
         sh.owned[size_t(i)] = true;
         slot.serialCounter = slot.serialCounter % 65535 + 1;
         core.sid = firstSid + i;
@@ -286,7 +296,9 @@ bool SessionRegistry::enter(SessionCore& core, const SessionInfo& info)
 void SessionRegistry::leave(int sid)
 {
     Shared& sh = *shared_;
+    if (!sh.validSid(sid)) return;
     std::lock_guard<std::mutex> lock(sh.mutex);
+    std::lock_guard<std::mutex> slotLock(sh.slotLock(sid));
     Slot* slot = sh.ownSlot(sid);
     if (!slot) return;
     slot->used.store(0);
@@ -298,7 +310,8 @@ void SessionRegistry::leave(int sid)
 void SessionRegistry::publishInfo(int sid, const SessionInfo& info)
 {
     Shared& sh = *shared_;
-    std::lock_guard<std::mutex> lock(sh.mutex);
+    if (!sh.validSid(sid)) return;
+    std::lock_guard<std::mutex> lock(sh.slotLock(sid));
     if (Slot* slot = sh.ownSlot(sid))
         sh.write(*slot, [&](SlotData& d) {
             put(d.schema, info.schema);
@@ -312,7 +325,8 @@ void SessionRegistry::publishInfo(int sid, const SessionInfo& info)
 void SessionRegistry::publishStatus(int sid, const std::string& status)
 {
     Shared& sh = *shared_;
-    std::lock_guard<std::mutex> lock(sh.mutex);
+    if (!sh.validSid(sid)) return;
+    std::lock_guard<std::mutex> lock(sh.slotLock(sid));
     if (Slot* slot = sh.ownSlot(sid)) sh.write(*slot, [&](SlotData& d) { put(d.status, status); });
 }
 
@@ -325,7 +339,8 @@ void SessionRegistry::publishCall(SessionCore& s, bool active, const std::string
     }
     const bool inTx = s.inTransaction();
     Shared& sh = *shared_;
-    std::lock_guard<std::mutex> lock(sh.mutex);
+    if (!sh.validSid(s.sid)) return;
+    std::lock_guard<std::mutex> lock(sh.slotLock(s.sid));
     Slot* slot = sh.ownSlot(s.sid);
     if (!slot) return;
     sh.write(*slot, [&](SlotData& d) {
@@ -357,7 +372,8 @@ void SessionRegistry::publishTransaction(SessionCore& s)
 void SessionRegistry::publishLockWait(SessionCore& s)
 {
     Shared& sh = *shared_;
-    std::lock_guard<std::mutex> lock(sh.mutex);
+    if (!sh.validSid(s.sid)) return;
+    std::lock_guard<std::mutex> lock(sh.slotLock(s.sid));
     if (Slot* slot = sh.ownSlot(s.sid))
         sh.write(*slot, [&](SlotData& d) { d.lockWaitSince = s.lockWaitSince.load(); });
 }

@@ -646,6 +646,10 @@ void sessionGone(SessionCore& s)
 {
     DatabaseImpl& database = *s.database;
     if (database.registry) database.registry->leave(s.sid);
+    {
+        std::lock_guard<std::mutex> pending(s.sqlPendingMutex);
+        database.mergeSqlArea(s.sqlPending);
+    }
     // its statements are no longer open in it (a later session may get the same SID)
     std::lock_guard<std::mutex> lock(database.sqlAreaMutex);
     for (auto& [hash, entry] : database.sqlArea)

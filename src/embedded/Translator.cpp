@@ -212,23 +212,28 @@ ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn
     bool allowPublic = !owner || *owner == "SYS";
     // Oracle's OBJ$ and USER$ are read through views with their columns (SessionViews.cpp)
     if (owner && *owner == "SYS" && (name == "OBJ$" || name == "USER$")) name = "ZV_" + name;
-    const char* typeSql = "SELECT TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE NOT IN "
-                          "('INDEX','PACKAGE BODY','TYPE BODY','TRIGGER','LOB') ORDER BY TYPE";
+    // The kinds left out are compared one by one: a list of constants (IN) would make SQLite
+    // build a temporary b-tree for every lookup, whose page buffers come from the page cache's
+    // process-wide allocator lock that all sessions share.
+    const char* typeSql = "SELECT TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE<>'INDEX' AND "
+                          "TYPE<>'PACKAGE BODY' AND TYPE<>'TYPE BODY' AND TYPE<>'TRIGGER' AND TYPE<>'LOB' "
+                          "ORDER BY TYPE";
     for (int depth = 0; depth < 10; ++depth) {
-        auto rows = queryRows(s, typeSql, {Value::text(o), Value::text(name)});
+        auto rows = dictionaryRows(s, typeSql, {Value::text(o), Value::text(name)});
         if (rows.empty() && allowPublic) {
-            rows = queryRows(s, "SELECT 'SYNONYM' FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?1",
-                             {Value::text(name)});
+            rows = dictionaryRows(s,
+                                  "SELECT 'SYNONYM' FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?1",
+                                  {Value::text(name)});
             if (!rows.empty()) o = "PUBLIC";
         }
         allowPublic = false;
         if (rows.empty()) return {};
         std::string type = rows[0].str(0);
         if (type != "SYNONYM") return versionedObject({o, name, type, physName(o, name)});
-        auto syn = queryRows(s,
-                             "SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM \"SYS.SYN$\" WHERE OWNER=?1 AND "
-                             "SYNONYM_NAME=?2",
-                             {Value::text(o), Value::text(name)});
+        auto syn = dictionaryRows(s,
+                                  "SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM \"SYS.SYN$\" WHERE OWNER=?1 AND "
+                                  "SYNONYM_NAME=?2",
+                                  {Value::text(o), Value::text(name)});
         if (syn.empty()) return {};
         if (!syn[0].str(2).empty()) return {o, name, "DBLINK", ""};
         o = syn[0].str(0);
@@ -251,7 +256,7 @@ ObjectRef Translator::resolveName(const std::string* owner, const std::string& n
          r.name.rfind("V$", 0) == 0))
         error(1031, "ORA-01031: insufficient privileges", ti);
     if (privilege && r.owner != s.user && r.owner != "SYS" && r.owner != "PUBLIC" && !s.isDba) {
-        auto rows = queryRows(
+        auto rows = dictionaryRows(
             s,
             "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND GRANTEE IN "
             "(?3,'PUBLIC') AND PRIVILEGE=?4",
@@ -652,9 +657,9 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
     if (hiddenRowidAllowed_ && scope.items.size() == 1 && scope.items[0].ref.type == "TABLE" &&
         groupAt == e && !t[b + 1].is("DISTINCT") && !t[b + 1].is("UNIQUE") && !hasAggregate(b + 1, fromAt)) {
         const ObjectRef& r = scope.items[0].ref;
-        auto lobs = queryRows(s,
-                              "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND DATA_TYPE IN "
-                              "('CLOB','BLOB','NCLOB')",
+        auto lobs = dictionaryRows(s,
+                              "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND (DATA_TYPE="
+                              "'CLOB' OR DATA_TYPE='BLOB' OR DATA_TYPE='NCLOB')",
                               {Value::text(r.owner), Value::text(r.name)});
         if (!lobs.empty()) {
             out += ", " + quoteIdent(scope.items[0].alias) + ".ROWID AS \"ZV$ROWID\"";
@@ -712,7 +717,7 @@ std::string Translator::outerAliasOf(size_t b, size_t e, const Scope& scope)
             std::string col = nameOf(k - 1);
             for (const auto& item : scope.items) {
                 if (item.ref.type.empty()) continue;
-                auto rows = queryRows(
+                auto rows = dictionaryRows(
                     s, "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3",
                     {Value::text(item.ref.owner), Value::text(item.ref.name), Value::text(col)});
                 if (!rows.empty()) {
@@ -868,7 +873,7 @@ TypeHint Translator::columnHint(size_t b, size_t e) const
     if (scopes_.empty()) return TypeHint::Unknown;
     for (const FromItem& item : scopes_.back()->items) {
         if (item.ref.type.empty() || (!alias.empty() && item.alias != alias)) continue;
-        auto rows = queryRows(s,
+        auto rows = dictionaryRows(s,
                               "SELECT DATA_TYPE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
                               "COLUMN_NAME=?3",
                               {Value::text(item.ref.owner), Value::text(item.ref.name), Value::text(column)});
@@ -1607,7 +1612,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
     // a stored function called without parentheses: F, PACKAGE.F (a column of that name wins)
     if (last.kind == Token::Ident && parts.size() <= 2) {
         auto has = [&](const std::string& o, const std::string& n, const char* type) {
-            return !queryRows(s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+            return !dictionaryRows(s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
                               {Value::text(o), Value::text(n), Value::text(type)})
                         .empty();
         };
@@ -1618,7 +1623,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
             for (const Scope* scope : scopes_)
                 for (const FromItem& item : scope->items)
                     column = column || item.ref.type.empty() ||
-                             !queryRows(s,
+                             !dictionaryRows(s,
                                         "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
                                         "COLUMN_NAME=?3",
                                         {Value::text(item.ref.owner), Value::text(item.ref.name),
@@ -1656,7 +1661,7 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
     {
         std::string owner = s.schema, unit, name;
         auto has = [&](const std::string& o, const std::string& n, const char* type) {
-            return !queryRows(s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+            return !dictionaryRows(s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
                               {Value::text(o), Value::text(n), Value::text(type)})
                         .empty();
         };

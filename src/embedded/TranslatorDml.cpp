@@ -13,7 +13,7 @@ std::map<std::string, Translator::StoredType> Translator::columnTypes(const Obje
 {
     std::map<std::string, StoredType> out;
     if (table.type != "TABLE") return out;
-    for (const Row& r : queryRows(s,
+    for (const Row& r : dictionaryRows(s,
                                   "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, "
                                   "CHAR_LENGTH, CHAR_USED FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
                                   {Value::text(table.owner), Value::text(table.name)})) {
@@ -73,7 +73,7 @@ void Translator::refuseUnusableIndexes(const ObjectRef& table, const std::set<st
                                        size_t at)
 {
     auto unusable =
-        queryRows(s,
+        dictionaryRows(s,
                   "SELECT OWNER, INDEX_NAME, UNIQUENESS FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND "
                   "TABLE_NAME=?2 AND STATUS='UNUSABLE'",
                   {Value::text(table.owner), Value::text(table.name)});
@@ -81,7 +81,7 @@ void Translator::refuseUnusableIndexes(const ObjectRef& table, const std::set<st
         if (s.database->major >= 10 && ix.str(2) != "UNIQUE") continue;
         if (updated) {
             bool touched = false;
-            for (const Row& c : queryRows(s,
+            for (const Row& c : dictionaryRows(s,
                                           "SELECT COLUMN_NAME FROM \"SYS.ICOL$\" WHERE INDEX_OWNER=?1 AND "
                                           "INDEX_NAME=?2",
                                           {Value::text(ix.str(0)), Value::text(ix.str(1))}))
@@ -179,7 +179,7 @@ std::string Translator::insert(size_t b, size_t e)
         i = m + 1;
     } else {
         for (const Row& r :
-             queryRows(s,
+             dictionaryRows(s,
                        "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY "
                        "COLUMN_ID",
                        {Value::text(item.ref.owner), Value::text(item.ref.name)}))

@@ -290,3 +290,54 @@ TEST_F(EngineSessions, TheSessionsOfAProcessThatIsGoneVanishAndTheirSidIsTakenAg
     // the dead transaction left nothing behind: this process writes at once
     EXPECT_EQ(errorOf("LOCK TABLE DEPT IN EXCLUSIVE MODE NOWAIT").code, 0);
 }
+
+// A session keeps what its statements' translations read of the dictionary only while the
+// database file is unchanged: a table another process creates or alters afterwards is seen by
+// the next statement here, though no DDL of this process ran.
+TEST_F(EngineSessions, StatementsSeeTheDictionaryAnotherProcessChanged)
+{
+    Probe other;
+    EXPECT_EQ(errorOf(*app, "SELECT * FROM SHARED_NOTES").code, 942);
+    EXPECT_EQ(errorOf(*app, "SELECT * FROM SHARED_NOTES").code, 942); // asked again: still none
+    EXPECT_EQ(other.ask("CREATE TABLE SHARED_NOTES (ID NUMBER, NOTE VARCHAR2(20))"), "done");
+    EXPECT_EQ(other.ask("INSERT INTO SHARED_NOTES VALUES (1, 'one')"), "done");
+    EXPECT_EQ(other.ask("COMMIT"), "done");
+    EXPECT_EQ(query(*app, "SELECT * FROM SHARED_NOTES"), (Rows{{"1", "one"}}));
+    // the name now stands for another table
+    EXPECT_EQ(other.ask("DROP TABLE SHARED_NOTES PURGE"), "done");
+    EXPECT_EQ(other.ask("CREATE SYNONYM SHARED_NOTES FOR DEPT"), "done");
+    EXPECT_EQ(query(*app, "SELECT COUNT(*) FROM SHARED_NOTES WHERE DEPTNO = 10"), (Rows{{"1"}}));
+    EXPECT_EQ(other.ask("DROP SYNONYM SHARED_NOTES"), "done");
+    EXPECT_EQ(errorOf(*app, "SELECT * FROM SHARED_NOTES").code, 942);
+}
+
+// Each session counts the executions of its statements on its own: the SQL area shows those
+// of every session, on every thread and of sessions that ended, and forgets them all when the
+// shared pool is flushed.
+TEST_F(EngineSessions, TheSqlAreaCountsTheExecutionsOfEverySession)
+{
+    const std::string sql = "SELECT ENAME FROM EMP WHERE DEPTNO = 10";
+    const std::string shown =
+        "SELECT TO_CHAR(EXECUTIONS) FROM V$SQLAREA WHERE SQL_TEXT = '" + sql + "'";
+    query(*app, sql);
+    EXPECT_EQ(value(shown), "1");
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int k = 0; k < 3; ++k)
+        sessions.push_back(logon("zelvar", "zelvar"));
+    std::vector<std::thread> threads;
+    for (auto& s : sessions)
+        threads.emplace_back([&, session = s.get()] {
+            for (int n = 0; n < 20; ++n)
+                query(*session, sql);
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(value(shown), "61");
+    query(*sessions[0], sql);
+    sessions.clear(); // counted though they ended
+    EXPECT_EQ(value(shown), "62");
+    exec(*dba, "ALTER SYSTEM FLUSH SHARED_POOL");
+    EXPECT_EQ(value(shown), "<none>");
+    query(*app, sql);
+    EXPECT_EQ(value(shown), "1");
+}
