@@ -6,8 +6,12 @@
 //
 // The judged figure is the wall-clock ratio of one run: n threads doing n times the work
 // of one thread, against that one thread alone (n x its time / their time; n when the
-// sessions do not hold each other up). One whole run measures one thread and then each
-// thread count in turn; the best ratio of five whole runs counts. Target: 4 threads >= 3x
+// sessions do not hold each other up). One thread's time is taken alone on each of the n
+// cores the threads run on, in turn, and the n times added up: the cores of a virtual
+// machine are not equally fast, and a lone thread on one fast core would make the same
+// work on the others look like the sessions holding each other up. One whole run measures
+// one thread on each core and then each thread count in turn; the best ratio of five whole
+// runs counts. Target: 4 threads >= 3x
 // one thread on every workload. A thread count needs as many cores.
 #include "embedded/Engine.h"
 
@@ -159,12 +163,24 @@ int main(int argc, char** argv)
                 if (n <= cores) counts.push_back(n);
             std::vector<double> best(counts.size(), 0);
             for (int run = 0; run < runs; ++run) {
-                const double one = timeRun(sessions, cpus, 1, w).wall;
-                std::printf("%s run %d: 1 thread %.3f s", w.name, run + 1, one);
+                // One thread alone on each core the threads run on, in turn: the cores of a
+                // virtual machine are not equally fast, so n threads are held against the
+                // work one thread does on the same n cores.
+                const int most = counts.empty() ? 1 : counts.back();
+                std::vector<double> one(size_t(most), 0);
+                for (int c = 0; c < most; ++c)
+                    one[size_t(c)] = timeRun(sessions, {cpus[size_t(c)]}, 1, w).wall;
+                std::printf("%s run %d: 1 thread %.3f s (core %d", w.name, run + 1, one[0], cpus[0]);
+                for (int c = 1; c < most; ++c)
+                    std::printf(", %.3f s core %d", one[size_t(c)], cpus[size_t(c)]);
+                std::printf(")");
                 for (size_t i = 0; i < counts.size(); ++i) {
                     const int n = counts[i];
                     const double together = timeRun(sessions, cpus, n, w).wall;
-                    const double ratio = n * one / together;
+                    double alone = 0;
+                    for (int c = 0; c < n; ++c)
+                        alone += one[size_t(c)];
+                    const double ratio = alone / together;
                     best[i] = std::max(best[i], ratio);
                     std::printf(", %d threads %.3f s (%.2fx)", n, together, ratio);
                 }
