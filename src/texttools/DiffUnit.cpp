@@ -85,17 +85,23 @@ bool TDiff::Execute(const uint32_t* Hashes1, const uint32_t* Hashes2, int Count1
                 delete d->FBreakDialog;
                 d->FBreakDialog = nullptr;
             }
-            d->FV1.reset();
-            d->FV2.reset();
+            d->FV.reset();
+            d->FV1 = d->FV2 = nullptr;
             d->FProgressTimer->stop();
         }
     } cleanUp{this};
     WaitCursor cursor;
-    FVOffset = MaxD + 1;
-    // Not cleared: the search writes every entry before it reads it, and only the pages
-    // of the diagonals it reaches are touched.
-    FV1.reset(new int[size_t(2 * (MaxD + 1) + 1)]);
-    FV2.reset(new int[size_t(2 * (MaxD + 1) + 1)]);
+    // V1 and V2 in one block, not cleared: the search writes every entry before it reads
+    // it, and only the pages of the diagonals it reaches are touched. V2 starts half a
+    // page off V1's alignment: the search stores V1[k] and then reads V2[k] (and the other
+    // way round), and entries a whole number of pages apart would make the processor
+    // hold each read back until the store before it is written.
+    const size_t span = size_t(2 * (MaxD + 1) + 1);
+    const size_t page = 4096 / sizeof(int);
+    const size_t gap = (page / 2 + page - span % page) % page;
+    FV.reset(new int[2 * span + gap]);
+    FV1 = FV.get() + (MaxD + 1);
+    FV2 = FV1 + span + gap;
     FCancelled = false;
     FWorkSincePump = 0;
     FLastPump = -1;
@@ -171,8 +177,8 @@ bool TDiff::DiffRange(int x0, int y0, int x1, int y1)
     const bool odd = (delta & 1) != 0;
     // Diagonal k's entries, and the texts, through locals: the compiler then keeps them
     // in registers instead of reloading the members after every store.
-    int* const v1 = FV1.get() + FVOffset;
-    int* const v2 = FV2.get() + FVOffset;
+    int* const v1 = FV1;
+    int* const v2 = FV2;
     const uint32_t* const a = A;
     const uint32_t* const b = B;
     v1[0] = x0;

@@ -82,8 +82,10 @@ private:
     const uint32_t* B = nullptr;
     int MaxD = 0;
     int FCostBound = 0;
-    std::unique_ptr<int[]> FV1, FV2;
-    int FVOffset = 0;
+    // V1 and V2: one block, and the entries of diagonal 0 in it.
+    std::unique_ptr<int[]> FV;
+    int* FV1 = nullptr;
+    int* FV2 = nullptr;
     bool FCancelled = false;
     int FWorkSincePump = 0;
     qint64 FLastPump = -1;
