@@ -7,6 +7,7 @@
 #include "core/SettingsDesktop.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCILoader.h"
+#include "platform/Heap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     kTables = zelvar::bench::scaled(20000, 500);
     kRounds = zelvar::bench::scaled(5, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    zelvar::platform::configureHeap(); // as Telo32 does
     QApplication app(argc, argv);
     QTemporaryDir data;
     QTemporaryDir base;

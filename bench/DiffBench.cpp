@@ -7,6 +7,7 @@
 //    same way: doubling the input must not quadruple our time.
 // Judged: both ratios against GNU diff at most 2; the doubling ratio below 4. The peak
 // resident memory after each shuffled size is printed (linear: about twice for twice).
+#include "platform/Heap.h"
 #include "texttools/DiffUnit.h"
 #include "texttools/HashUnit.h"
 
@@ -118,6 +119,7 @@ std::pair<double, double> race(const QString& p1, const QString& p2)
 int main(int argc, char** argv)
 {
     zelvar::bench::initSmoke(argc, argv);
+    zelvar::platform::configureHeap(); // as Telo32 does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     std::mt19937 rng(64);

@@ -8,6 +8,7 @@
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
 #include "oci/OCILoader.h"
+#include "platform/Heap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     kRows = zelvar::bench::scaled(1000000, 5000);
     kScreens = zelvar::bench::scaled(1000, 20);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    zelvar::platform::configureHeap(); // as Telo32 does
     QApplication app(argc, argv);
     QTemporaryDir data;
     try {

@@ -4,6 +4,7 @@
 #include "components/DBVGrid.h"
 #include "components/GridPrinter.h"
 #include "oci/DataSet.h"
+#include "platform/Heap.h"
 
 #include <QApplication>
 #include <QImage>
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     const int laterPage = zelvar::bench::scaled(1000, 20);
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    zelvar::platform::configureHeap(); // as Telo32 does
     QApplication app(argc, argv);
 
     // --- (1) page 1,000 against page 1 of 50,000 rows -----------------------------------------

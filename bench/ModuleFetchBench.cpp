@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIFields.h"
+#include "platform/Heap.h"
 #include "shell/HostCallbacks.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
 {
     zelvar::bench::initSmoke(argc, argv);
     const int scale = zelvar::bench::scaled(1, 50);
+    zelvar::platform::configureHeap(); // as Telo32 does
     QCoreApplication app(argc, argv);
     QTemporaryDir data, base;
     qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(data.path()));

@@ -9,6 +9,7 @@
 #include "core/SettingsOutput.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCILoader.h"
+#include "platform/Heap.h"
 #include "sqleditor/ObjectView.h"
 #include "sqleditor/SQLEditor.h"
 #include "sqleditor/SidePane.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     kRounds = zelvar::bench::scaled(5, 1);
     const int tables = zelvar::bench::scaled(10000, 200);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    zelvar::platform::configureHeap(); // as Telo32 does
     QApplication app(argc, argv);
     QTemporaryDir data;
     QTemporaryDir base;

@@ -15,6 +15,7 @@
 #include "core/SettingsOutput.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCILoader.h"
+#include "platform/Heap.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "shell/ScriptRunner.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv)
     kStatements = zelvar::bench::scaled(10000, 1000);
     kRuns = zelvar::bench::scaled(3, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    zelvar::platform::configureHeap(); // as Telo32 does
     QApplication app(argc, argv);
     QTemporaryDir data;
     QTemporaryDir base;

@@ -32,6 +32,10 @@ private:
 };
 
 constexpr int kMaxSteps = 0xFFFFFF;
+// Search work (diagonals visited) between looks at the clock, and the time between two
+// event pumps: the window answers a cancel within a few milliseconds.
+constexpr int kPumpWork = 1 << 14;
+constexpr qint64 kPumpIntervalNs = 5'000'000;
 
 } // namespace
 
@@ -81,16 +85,26 @@ bool TDiff::Execute(const uint32_t* Hashes1, const uint32_t* Hashes2, int Count1
                 delete d->FBreakDialog;
                 d->FBreakDialog = nullptr;
             }
-            d->FV1 = {};
-            d->FV2 = {};
+            d->FV.reset();
+            d->FV1 = d->FV2 = nullptr;
             d->FProgressTimer->stop();
         }
     } cleanUp{this};
     WaitCursor cursor;
-    FVOffset = MaxD + 1;
-    FV1.assign(size_t(2 * (MaxD + 1) + 1), 0);
-    FV2.assign(size_t(2 * (MaxD + 1) + 1), 0);
+    // V1 and V2 in one block, not cleared: the search writes every entry before it reads
+    // it, and only the pages of the diagonals it reaches are touched. V2 starts half a
+    // page off V1's alignment: the search stores V1[k] and then reads V2[k] (and the other
+    // way round), and entries a whole number of pages apart would make the processor
+    // hold each read back until the store before it is written.
+    const size_t span = size_t(2 * (MaxD + 1) + 1);
+    const size_t page = 4096 / sizeof(int);
+    const size_t gap = (page / 2 + page - span % page) % page;
+    FV.reset(new int[2 * span + gap]);
+    FV1 = FV.get() + (MaxD + 1);
+    FV2 = FV1 + span + gap;
     FCancelled = false;
+    FWorkSincePump = 0;
+    FLastPump = -1;
     if (ShowBreakDialog && !FBreakDialog && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         FBreakDialog = new QDialog;
         FBreakDialog->setObjectName(QStringLiteral("frmDiffBreakDlg"));
@@ -131,6 +145,22 @@ bool TDiff::Execute(const uint32_t* Hashes1, const uint32_t* Hashes2, int Count1
     return result;
 }
 
+bool TDiff::Pump()
+{
+    // A step that comes soon after the last pump goes on without one: a pump costs a
+    // system call and the event loop's bookkeeping, which cost more than the step itself
+    // on a long search of short steps (millions of them on texts with little in common).
+    // The clock is read only after enough work since the last look.
+    if (FWorkSincePump < kPumpWork && FLastPump >= 0) return !FCancelled;
+    FWorkSincePump = 0;
+    const qint64 now = FClock.nsecsElapsed();
+    if (FLastPump >= 0 && now - FLastPump < kPumpIntervalNs) return !FCancelled;
+    FLastPump = now;
+    QCoreApplication::processEvents();
+    if (OnStep) OnStep();
+    return !FCancelled;
+}
+
 bool TDiff::DiffRange(int x0, int y0, int x1, int y1)
 {
     if (x0 == x1) {
@@ -145,17 +175,32 @@ bool TDiff::DiffRange(int x0, int y0, int x1, int y1)
     const int M = y1 - y0;
     const int delta = N - M;
     const bool odd = (delta & 1) != 0;
-    V1(0) = x0;
-    V2(delta) = x1;
-    V1(N) = x1;
-    V2(N) = x1;
-    V1(-(M + 1)) = x0;
-    V2(-(M + 1)) = x0;
+    // Diagonal k's entries, and the texts, through locals: the compiler then keeps them
+    // in registers instead of reloading the members after every store.
+    int* const v1 = FV1;
+    int* const v2 = FV2;
+    const uint32_t* const a = A;
+    const uint32_t* const b = B;
+    v1[0] = x0;
+    v2[delta] = x1;
+    v1[N] = x1;
+    v2[N] = x1;
+    v1[-(M + 1)] = x0;
+    v2[-(M + 1)] = x0;
+    int furthest = FFurthestForward;
+    int nearest = FNearestBackward;
+    // Written back before anything that may read them (a pump's progress tick, a
+    // sub-range's search) and on every way out.
+    const auto keepProgress = [&] {
+        FFurthestForward = furthest;
+        FNearestBackward = nearest;
+    };
 
     for (int D = 1; D <= MaxD; ++D) {
-        QCoreApplication::processEvents();
-        if (OnStep) OnStep();
-        if (FCancelled) return false;
+        // At most D + 1 diagonals each way in this step.
+        FWorkSincePump += D + 1;
+        keepProgress();
+        if (!Pump()) return false;
 
         // Forward pass.
         int fFirst = -D;
@@ -163,18 +208,19 @@ bool TDiff::DiffRange(int x0, int y0, int x1, int y1)
             fFirst += 2;
         const int fLast = std::min(D, N - 1);
         for (int k = fFirst; k <= fLast; k += 2) {
-            int x = (k == -D || (k < D && V1(k - 1) < V1(k + 1))) ? V1(k + 1) : V1(k - 1) + 1;
+            int x = (k == -D || (k < D && v1[k - 1] < v1[k + 1])) ? v1[k + 1] : v1[k - 1] + 1;
             int y = x - x0 + y0 - k;
-            while (x < x1 && y < y1 && B[y] == A[x]) {
+            while (x < x1 && y < y1 && b[y] == a[x]) {
                 ++x;
                 ++y;
             }
-            V1(k) = x;
-            if (x > FFurthestForward) FFurthestForward = x;
-            if (odd && delta - D < k && k < delta + D && V1(k) >= V2(k)) {
+            v1[k] = x;
+            if (x > furthest) furthest = x;
+            if (odd && delta - D < k && k < delta + D && x >= v2[k]) {
+                keepProgress();
                 const int ex = x;
                 const int ey = y;
-                while (x > x0 && y > y0 && B[y - 1] == A[x - 1]) {
+                while (x > x0 && y > y0 && b[y - 1] == a[x - 1]) {
                     --x;
                     --y;
                 }
@@ -188,21 +234,22 @@ bool TDiff::DiffRange(int x0, int y0, int x1, int y1)
             bFirst += 2;
         const int bLast = std::min(delta + D, N - 1);
         for (int k = bFirst; k <= bLast; k += 2) {
-            int x = (k == delta + D || (k > delta - D && V2(k + 1) > V2(k - 1))) ? V2(k - 1) : V2(k + 1) - 1;
+            int x = (k == delta + D || (k > delta - D && v2[k + 1] > v2[k - 1])) ? v2[k - 1] : v2[k + 1] - 1;
             int y = x - x0 + y0 - k;
-            while (x > x0 && y > y0 && B[y - 1] == A[x - 1]) {
+            while (x > x0 && y > y0 && b[y - 1] == a[x - 1]) {
                 --x;
                 --y;
             }
-            V2(k) = x;
-            if (x < FNearestBackward) FNearestBackward = x;
-            if (!odd && -D <= k && k <= D && V1(k) >= V2(k)) {
+            v2[k] = x;
+            if (x < nearest) nearest = x;
+            if (!odd && -D <= k && k <= D && v1[k] >= x) {
+                keepProgress();
                 if (x1 == x0 + 1 && y1 == y0 + 1) {
                     RecordRange(x0, y0, x1, y1, ckChange);
                     return true;
                 }
                 if (!DiffRange(x0, y0, x, y)) return false;
-                while (x < x1 && y < y1 && B[y] == A[x]) {
+                while (x < x1 && y < y1 && b[y] == a[x]) {
                     ++x;
                     ++y;
                 }
@@ -213,9 +260,10 @@ bool TDiff::DiffRange(int x0, int y0, int x1, int y1)
         // Too expensive: split at the diagonal that reached furthest, forwards or
         // backwards, and search both halves on their own.
         if (UseCostBound && D >= FCostBound) {
+            keepProgress();
             int fx = -1, fy = -1, bx = -1, by = -1;
             for (int k = fFirst; k <= fLast; k += 2) {
-                const int x = V1(k);
+                const int x = v1[k];
                 const int y = x - x0 + y0 - k;
                 if (x <= x1 && y <= y1 && (fx < 0 || x + y > fx + fy)) {
                     fx = x;
@@ -223,7 +271,7 @@ bool TDiff::DiffRange(int x0, int y0, int x1, int y1)
                 }
             }
             for (int k = bFirst; k <= bLast; k += 2) {
-                const int x = V2(k);
+                const int x = v2[k];
                 const int y = x - x0 + y0 - k;
                 if (x >= x0 && y >= y0 && (bx < 0 || x + y < bx + by)) {
                     bx = x;
@@ -243,6 +291,7 @@ bool TDiff::DiffRange(int x0, int y0, int x1, int y1)
             if (sx >= 0) return DiffRange(x0, y0, sx, sy) && DiffRange(sx, sy, x1, y1);
         }
     }
+    keepProgress();
     return false;
 }
 

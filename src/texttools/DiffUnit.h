@@ -2,7 +2,8 @@
 // TDiff: the line comparison behind the text compare window. Given two arrays of line
 // hashes it finds a short edit script with the bidirectional middle-snake search of
 // the O(ND) kind, in linear space, and records it as a list of change records. It pumps
-// the application's events once per search step, so that a cancel command can stop it.
+// the application's events at the first search step and then every few milliseconds of
+// searching, so that a cancel command can stop it (the run stops at the pump after it).
 //
 // A sub-range whose search costs more than a bound that grows with the square root of
 // its size (at least MinCostBound steps) is split at the furthest-reaching diagonal
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDialog;
@@ -54,7 +56,7 @@ public:
     bool ShowBreakDialog = false;
     std::function<void(QObject* Sender, int Value)> OnProgress;
     std::function<void(QObject* Sender)> OnCancel;
-    // Called at every search step after the events were pumped (for tests and tools).
+    // Called after every event pump (for tests and tools).
     std::function<void()> OnStep;
 
 private:
@@ -66,8 +68,8 @@ private:
     void CloseAdd();
     void CloseDelete();
     void ProgressTick();
-    int& V1(int k) { return FV1[size_t(k + FVOffset)]; }
-    int& V2(int k) { return FV2[size_t(k + FVOffset)]; }
+    // Pumps the events when it is time to; false when the run was cancelled.
+    bool Pump();
 
     struct Run {
         bool Open = false;
@@ -80,9 +82,13 @@ private:
     const uint32_t* B = nullptr;
     int MaxD = 0;
     int FCostBound = 0;
-    std::vector<int> FV1, FV2;
-    int FVOffset = 0;
+    // V1 and V2: one block, and the entries of diagonal 0 in it.
+    std::unique_ptr<int[]> FV;
+    int* FV1 = nullptr;
+    int* FV2 = nullptr;
     bool FCancelled = false;
+    int FWorkSincePump = 0;
+    qint64 FLastPump = -1;
     // Progress state.
     int FFurthestForward = 0;
     int FNearestBackward = 0;
