@@ -131,24 +131,26 @@ int main(int argc, char** argv)
     {
         const int n = zelvar::bench::scaled(3000, 200);
         QTemporaryDir dir;
-        auto printRows = [&](int rows) {
-            Setup s(rows);
-            s.ds->FetchAll();
-            double best = 1e9;
-            int pages = 0;
-            for (int run = 0; run < 1 + std::min(runs, 3); ++run) { // the first run warms
+        // n and 2n rows take turns round by round; the first round warms, the best of the
+        // counted rounds of each counts.
+        Setup small(n), large(2 * n);
+        small.ds->FetchAll();
+        large.ds->FetchAll();
+        double best[2] = {1e9, 1e9};
+        int pages[2] = {0, 0};
+        for (int run = 0; run < 1 + runs; ++run)
+            for (int side = 0; side < 2; ++side) {
+                Setup& s = side == 0 ? small : large;
                 QPrinter pdf(QPrinter::HighResolution);
                 pdf.setOutputFormat(QPrinter::PdfFormat);
-                pdf.setOutputFileName(dir.filePath(QStringLiteral("rows%1.pdf").arg(rows)));
+                pdf.setOutputFileName(dir.filePath(QStringLiteral("rows%1.pdf").arg(side)));
                 auto t0 = Clock::now();
-                pages = s.printer.Print(&pdf);
-                if (run > 0) best = std::min(best, seconds(t0, Clock::now()));
+                pages[side] = s.printer.Print(&pdf);
+                if (run > 0) best[side] = std::min(best[side], seconds(t0, Clock::now()));
             }
-            std::printf("print: %d rows, %d pages, %.1f ms\n", rows, pages, best * 1e3);
-            return best;
-        };
-        const double one = printRows(n);
-        const double two = printRows(2 * n);
+        for (int side = 0; side < 2; ++side)
+            std::printf("print: %d rows, %d pages, %.1f ms\n", (side + 1) * n, pages[side], best[side] * 1e3);
+        const double one = best[0], two = best[1];
         std::printf("print: 2n/n ratio %.2f (target <= 2.2)\n", two / one);
     }
     return 0;
