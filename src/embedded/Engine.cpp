@@ -196,17 +196,18 @@ std::vector<Row> dictionaryRows(SessionCore& s, const std::string& sql, const st
 {
     SessionCore::DictionaryCache& cache = s.dictionaryCache;
     if (!cache.open) return queryRows(s, sql, args);
+    // The statement and each argument exactly: its kind, then an integer's or a real's bytes or a
+    // text's length and bytes, so that no two different calls share a key.
     std::string key = sql;
     for (const Value& a : args) {
         key += '\0';
         key += char('0' + a.kind);
         if (a.kind == Value::Integer)
-            key += std::to_string(a.i);
+            key.append(reinterpret_cast<const char*>(&a.i), sizeof a.i);
         else if (a.kind == Value::Real)
-            key += std::to_string(a.d);
+            key.append(reinterpret_cast<const char*>(&a.d), sizeof a.d);
         else
-            key += a.s;
-        key += '\0';
+            key += std::to_string(a.s.size()) + ':' + a.s;
     }
     if (auto it = cache.rows.find(key); it != cache.rows.end()) return it->second;
     std::vector<Row> rows = queryRows(s, sql, args);
