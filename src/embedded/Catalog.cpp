@@ -25,7 +25,7 @@ CREATE TABLE "SYS.OBJ$"("OBJ#" INTEGER PRIMARY KEY, OWNER VARCHAR2(30), NAME VAR
 CREATE INDEX "SYS.OBJ$_NAME" ON "SYS.OBJ$"(OWNER, NAME);
 CREATE TABLE "SYS.COL$"(OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(128), COLUMN_ID NUMBER, COLUMN_NAME VARCHAR2(128),
   DATA_TYPE VARCHAR2(106), DATA_LENGTH NUMBER, DATA_PRECISION NUMBER, DATA_SCALE NUMBER, NULLABLE VARCHAR2(1),
-  DATA_DEFAULT LONGTEXT, CHAR_LENGTH NUMBER, CHAR_USED VARCHAR2(1), PRIMARY KEY(OWNER, TABLE_NAME, COLUMN_NAME));
+  DATA_DEFAULT LONGTEXT, CHAR_LENGTH NUMBER, CHAR_USED VARCHAR2(1), PRIMARY KEY(OWNER, TABLE_NAME, COLUMN_NAME)) WITHOUT ROWID;
 CREATE TABLE "SYS.COM$"(OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(128), COMMENTS VARCHAR2(4000),
   PRIMARY KEY(OWNER, TABLE_NAME, COLUMN_NAME));
 CREATE TABLE "SYS.CON$"(OWNER VARCHAR2(30), CONSTRAINT_NAME VARCHAR2(30), CONSTRAINT_TYPE VARCHAR2(1),
@@ -36,7 +36,7 @@ CREATE TABLE "SYS.CCOL$"(OWNER VARCHAR2(30), CONSTRAINT_NAME VARCHAR2(30), TABLE
   COLUMN_NAME VARCHAR2(4000), POSITION NUMBER);
 CREATE TABLE "SYS.IND$"(OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(30),
   TABLE_NAME VARCHAR2(30), UNIQUENESS VARCHAR2(9), STATUS VARCHAR2(8) DEFAULT 'VALID', TABLESPACE_NAME VARCHAR2(30),
-  GENERATED VARCHAR2(1) DEFAULT 'N', MONITORING VARCHAR2(3) DEFAULT 'NO', PRIMARY KEY(OWNER, INDEX_NAME));
+  GENERATED VARCHAR2(1) DEFAULT 'N', MONITORING VARCHAR2(3) DEFAULT 'NO', PRIMARY KEY(OWNER, INDEX_NAME)) WITHOUT ROWID;
 CREATE TABLE "SYS.ICOL$"(INDEX_OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30), TABLE_OWNER VARCHAR2(30),
   TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(4000), COLUMN_POSITION NUMBER, DESCEND VARCHAR2(4) DEFAULT 'ASC',
   COLUMN_EXPRESSION LONGTEXT);
@@ -740,6 +740,14 @@ void createCatalog(SessionCore& s)
 
 namespace {
 
+// The definition of a catalog table as createCatalog makes it.
+std::string catalogTable(const char* name)
+{
+    const std::string all = catalogTables;
+    const size_t from = all.find(std::string("CREATE TABLE ") + quoteIdent(name) + "(");
+    return all.substr(from, all.find(";\n", from) - from);
+}
+
 // Creates views anew, with their catalog rows, whatever an older server left of them.
 void replaceViews(SessionCore& s, std::vector<std::pair<std::string, std::string>>& views)
 {
@@ -808,6 +816,9 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         replaceViews(s, directories);
     }
     createSuppliedPackages(s); // the supplied packages were not objects before
+    // columns and indexes were kept beside a rowid before format 3 (a B-tree more for each new row)
+    for (const char* table : {"SYS.COL$", "SYS.IND$"})
+        rebuildCatalogTable(s, table, catalogTable(table));
     createCatalogIndexes(s);
 }
 

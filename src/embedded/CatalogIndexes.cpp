@@ -11,7 +11,8 @@ namespace {
 const std::pair<const char*, const char*> indexes[] = {
     {"SYS.CON$_TABLE", "\"SYS.CON$\"(OWNER, TABLE_NAME)"},
     {"SYS.CON$_NAME", "\"SYS.CON$\"(CONSTRAINT_NAME)"},
-    {"SYS.CON$_PARENT", "\"SYS.CON$\"(R_OWNER, R_CONSTRAINT_NAME)"},
+    // only foreign keys name a parent: the other constraints a CREATE TABLE stores stay out
+    {"SYS.CON$_PARENT", "\"SYS.CON$\"(R_OWNER, R_CONSTRAINT_NAME) WHERE R_OWNER IS NOT NULL"},
     {"SYS.CCOL$_NAME", "\"SYS.CCOL$\"(OWNER, CONSTRAINT_NAME)"},
     {"SYS.CCOL$_TABLE", "\"SYS.CCOL$\"(OWNER, TABLE_NAME)"},
     {"SYS.IND$_TABLE", "\"SYS.IND$\"(TABLE_OWNER, TABLE_NAME)"},
@@ -27,10 +28,41 @@ const std::pair<const char*, const char*> indexes[] = {
 
 void createCatalogIndexes(SessionCore& s)
 {
-    for (const auto& [name, on] : indexes)
-        if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?1", {Value::text(name)})
-                .empty())
-            s.exec(std::string("CREATE INDEX ") + quoteIdent(name) + " ON " + on);
+    for (const auto& [name, on] : indexes) {
+        const std::string sql = std::string("CREATE INDEX ") + quoteIdent(name) + " ON " + on;
+        auto stored =
+            queryRows(s, "SELECT sql FROM sqlite_master WHERE type='index' AND name=?1", {Value::text(name)});
+        if (!stored.empty() && stored[0].str(0) == sql) continue;
+        if (!stored.empty()) s.exec("DROP INDEX " + quoteIdent(name));
+        s.exec(sql);
+    }
+}
+
+void rebuildCatalogTable(SessionCore& s, const std::string& name, const std::string& definition)
+{
+    auto stored =
+        queryRows(s, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1", {Value::text(name)});
+    if (stored.empty() || stored[0].str(0) == definition) return;
+    const std::string head = "CREATE TABLE " + quoteIdent(name);
+    if (definition.compare(0, head.size(), head) != 0)
+        throw OraError(600, "ORA-00600: internal error code, arguments: [catalog definition of " + name + "]");
+    const std::string fresh = name + "_new";
+    s.exec("DROP TABLE IF EXISTS " + quoteIdent(fresh));
+    s.exec("CREATE TABLE " + quoteIdent(fresh) + definition.substr(head.size()));
+    // the columns both definitions have, and the new key (whose columns may not be null)
+    std::string columns, keyed;
+    for (const Row& r : queryRows(s,
+                                  "SELECT N.name, N.pk FROM pragma_table_info(?1) N WHERE N.name IN "
+                                  "(SELECT O.name FROM pragma_table_info(?2) O) ORDER BY N.cid",
+                                  {Value::text(fresh), Value::text(name)})) {
+        columns += (columns.empty() ? "" : ", ") + quoteIdent(r.str(0));
+        if (r.num(1) > 0) keyed += (keyed.empty() ? " WHERE " : " AND ") + quoteIdent(r.str(0)) + " IS NOT NULL";
+    }
+    // a row without its whole key was never found by a lookup and cannot be kept under the key
+    s.exec("INSERT INTO " + quoteIdent(fresh) + "(" + columns + ") SELECT " + columns + " FROM " +
+           quoteIdent(name) + keyed);
+    s.exec("DROP TABLE " + quoteIdent(name));
+    s.exec("ALTER TABLE " + quoteIdent(fresh) + " RENAME TO " + quoteIdent(name));
 }
 
 } // namespace zelvar::embedded

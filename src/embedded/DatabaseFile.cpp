@@ -20,7 +20,7 @@ namespace {
 
 // The format of the files this server writes (PRAGMA user_version). Files of older
 // servers (0: no version yet) are upgraded in place; a newer format is refused.
-constexpr int formatVersion = 2;
+constexpr int formatVersion = 3;
 
 // Memory statistics cost a global mutex on every allocation, which serialized the
 // sessions of several threads; the server reads none of them. This has to be set

@@ -376,8 +376,12 @@ void createCatalog(SessionCore& s);
 // Adds the dictionary views a database created by an older server lacks.
 // fromVersion: the file's format version before the upgrade.
 void upgradeCatalog(SessionCore& s, int fromVersion);
-// Creates the indexes of the catalog tables that are missing (CatalogIndexes.cpp).
+// Creates the indexes of the catalog tables that are missing or made otherwise by an older
+// server (CatalogIndexes.cpp).
 void createCatalogIndexes(SessionCore& s);
+// Makes a catalog table anew from its definition (CREATE TABLE "name"(...) ...) when its stored
+// one differs, keeping its rows (the columns both have); a no-op when they are the same.
+void rebuildCatalogTable(SessionCore& s, const std::string& name, const std::string& definition);
 // zv_seq_last(owner, name, start): the first value of a sequence no process has reserved.
 void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database);
 void seedDemo(SessionCore& s);

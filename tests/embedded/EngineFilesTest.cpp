@@ -71,6 +71,23 @@ void setUserVersion(const std::string& file, int v)
     sqlite3_close_v2(db);
 }
 
+// The first column of every row a statement gives on a file opened without the server.
+std::vector<std::string> rawColumn(const std::string& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::vector<std::string> out;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return out;
+}
+
 } // namespace
 
 TEST_F(EngineFiles, SequenceValuesAreUniqueAcrossProcessesAndSessions)
@@ -200,7 +217,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         exec(*s, "COMMIT");
     }
     closeAll();
-    EXPECT_EQ(userVersion(dbFile()), 2);
+    EXPECT_EQ(userVersion(dbFile()), 3);
     // a file of format 1 named a lower-case table as it was written
     {
         sqlite3* raw = nullptr;
@@ -241,7 +258,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         query(*s, "SELECT SEQUENCE_NAME, LAST_NUMBER FROM USER_SEQUENCES"); // views made anew
     }
     db.reset();
-    EXPECT_EQ(userVersion(dbFile()), 2);
+    EXPECT_EQ(userVersion(dbFile()), 3);
     // a newer one is refused and left unchanged
     setUserVersion(dbFile(), 7);
     QFile f(QString::fromStdString(dbFile()));
@@ -253,7 +270,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         ADD_FAILURE() << "opened a newer file";
     } catch (const OraError& e) {
         EXPECT_EQ(e.code, 201);
-        EXPECT_NE(e.message.find("format version 7, newer than this server's 2"), std::string::npos)
+        EXPECT_NE(e.message.find("format version 7, newer than this server's 3"), std::string::npos)
             << e.message;
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -277,4 +294,81 @@ TEST_F(EngineFiles, AdministrationViewsOfAnOlderServerAreMadeAnew)
     EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM V$LOGHIST"), (Rows{{"160"}}));
     EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OBJECT_NAME = 'V_$LOGHIST'"),
               (Rows{{"1"}}));
+}
+
+TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
+{
+    exec("CREATE TABLE F2_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(8) NOT NULL) PCTFREE 20 TABLESPACE USERS");
+    exec("CREATE TABLE F2_CHILD (ID NUMBER CONSTRAINT F2_FK REFERENCES F2_PARENT, NOTE VARCHAR2(20))");
+    exec("CREATE UNIQUE INDEX F2_CODE ON F2_PARENT (CODE)");
+    closeAll();
+    // format 2 kept columns, indexes and segment attributes beside a rowid, and indexed the
+    // parent key of every constraint
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_exec(raw, "PRAGMA legacy_alter_table=ON", nullptr, nullptr, nullptr);
+        // a rename parses the schema, whose datetime columns name the server's collation
+        sqlite3_create_collation(raw, "ZV_DT", SQLITE_UTF8, nullptr,
+                                 [](void*, int na, const void* a, int nb, const void* b) {
+                                     const int r = std::memcmp(a, b, size_t(std::min(na, nb)));
+                                     return r != 0 ? r : na - nb;
+                                 });
+        std::string sql = "BEGIN;";
+        for (const std::string table : {"SYS.COL$", "SYS.IND$", "SYS.SEGATTR$"}) {
+            std::string def = rawColumn(dbFile(), "SELECT sql FROM sqlite_master WHERE name='" + table + "'")[0];
+            const size_t without = def.find(" WITHOUT ROWID");
+            ASSERT_NE(without, std::string::npos) << def;
+            def.erase(without);
+            def.replace(def.find(table), table.size(), "old");
+            sql += def + "; INSERT INTO \"old\" SELECT * FROM \"" + table + "\"; DROP TABLE \"" + table +
+                   "\"; ALTER TABLE \"old\" RENAME TO \"" + table + "\";";
+        }
+        sql += "CREATE INDEX \"SYS.IND$_TABLE\" ON \"SYS.IND$\"(TABLE_OWNER, TABLE_NAME);"
+               "CREATE INDEX \"SYS.IND$_NAME\" ON \"SYS.IND$\"(INDEX_NAME);"
+               "DROP INDEX \"SYS.CON$_PARENT\";"
+               "CREATE INDEX \"SYS.CON$_PARENT\" ON \"SYS.CON$\"(R_OWNER, R_CONSTRAINT_NAME);"
+               "PRAGMA user_version=2; COMMIT;";
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close_v2(raw);
+    }
+    const std::string layout = "SELECT name || ': ' || (sql LIKE '%WITHOUT ROWID' OR sql LIKE '%WHERE %') FROM "
+                               "sqlite_master WHERE name IN ('SYS.COL$', 'SYS.IND$', 'SYS.SEGATTR$', "
+                               "'SYS.CON$_PARENT') ORDER BY name";
+    ASSERT_EQ(rawColumn(dbFile(), layout), (std::vector<std::string>{"SYS.COL$: 0", "SYS.CON$_PARENT: 0",
+                                                                     "SYS.IND$: 0", "SYS.SEGATTR$: 0"}));
+    db = openDatabase("<LOCAL>");
+    app = logon("zelvar", "zelvar");
+    EXPECT_EQ(userVersion(dbFile()), 3);
+    EXPECT_EQ(rawColumn(dbFile(), layout), (std::vector<std::string>{"SYS.COL$: 1", "SYS.CON$_PARENT: 1",
+                                                                     "SYS.IND$: 1", "SYS.SEGATTR$: 1"}));
+    // the rows came along: columns, indexes, segment attributes, and the key a child refers to
+    EXPECT_EQ(query("SELECT TABLE_NAME, COLUMN_NAME, NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME LIKE "
+                    "'F2%' ORDER BY TABLE_NAME, COLUMN_ID"),
+              (Rows{{"F2_CHILD", "ID", "Y"},
+                    {"F2_CHILD", "NOTE", "Y"},
+                    {"F2_PARENT", "ID", "N"},
+                    {"F2_PARENT", "CODE", "N"}}));
+    EXPECT_EQ(query("SELECT INDEX_NAME, UNIQUENESS, TABLESPACE_NAME FROM USER_INDEXES WHERE TABLE_NAME = "
+                    "'F2_PARENT' AND GENERATED = 'N'"),
+              (Rows{{"F2_CODE", "UNIQUE", "USERS"}}));
+    EXPECT_EQ(query("SELECT PCT_FREE FROM USER_TABLES WHERE TABLE_NAME = 'F2_PARENT'"), (Rows{{"20"}}));
+    EXPECT_EQ(query("SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE R_CONSTRAINT_NAME = (SELECT "
+                    "CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'F2_PARENT' AND "
+                    "CONSTRAINT_TYPE = 'P')"),
+              (Rows{{"F2_FK"}}));
+    EXPECT_EQ(errorOf("DROP TABLE F2_PARENT").code, 2449);
+    // and the rebuilt tables take new rows
+    exec("CREATE TABLE F2_NEXT (ID NUMBER PRIMARY KEY, F2 NUMBER REFERENCES F2_PARENT)");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'F2_NEXT'"), (Rows{{"2"}}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'F2_NEXT'"), (Rows{{"2"}}));
+    // a file already in the new layout is left as it is when opened again
+    closeAll();
+    const std::vector<std::string> roots =
+        rawColumn(dbFile(), "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name");
+    db = openDatabase("<LOCAL>");
+    app = logon("zelvar", "zelvar");
+    EXPECT_EQ(rawColumn(dbFile(),
+                        "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name"),
+              roots);
 }
