@@ -306,7 +306,10 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
 
     if (PageResult->tabText(2) != QStringLiteral("メッセージ"))
         PageResult->setTabText(2, QStringLiteral("メッセージ"));
-    if (tabMessage->property("ImageIndex").toInt() != 208) tabMessage->setProperty("ImageIndex", 208);
+    if (FMessageImage != 208) {
+        if (tabMessage->property("ImageIndex").toInt() != 208) tabMessage->setProperty("ImageIndex", 208);
+        FMessageImage = 208;
+    }
     clearOutput();
     ShowResultPane(false);
 
@@ -429,9 +432,10 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         if (kind >= 2 && kind <= 4) {
             RowsProcessed = q->RowsProcessed();
             static const char* const done[] = {"updated", "deleted", "inserted"};
-            AddOutputMessage(
-                0, 0, QStringLiteral("%1 rows %2").arg(RowsProcessed).arg(QLatin1String(done[kind - 2])),
-                kindName, 0);
+            AddOutputMessage(0, 0,
+                             QString::number(RowsProcessed) + QLatin1String(" rows ") +
+                                 QLatin1String(done[kind - 2]),
+                             kindName, 0);
         }
         for (const QString& line : outputLines)
             AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
@@ -467,6 +471,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         text += QStringLiteral(" (") + QString::number(ErrorPosition) + QLatin1Char(')');
         PageResult->setTabText(2, QStringLiteral("エラー・メッセージ"));
         tabMessage->setProperty("ImageIndex", 172);
+        FMessageImage = 172;
         clearOutput();
         LocateErrorPosition(statement);
         AddOutputMessage(2, ErrorLine, text, StatementKindName(q->StatementType()), ErrorColumn);
