@@ -6,7 +6,8 @@ namespace {
 TOCIQuery* block(TOCIQuery* q, std::initializer_list<const char*> lines,
                  std::initializer_list<std::tuple<const char*, TParamType, TFieldType, int>> params)
 {
-    if (!q->SQL.Text().isEmpty()) return q;
+    // Filled already: a text of several lines is not empty, and is not joined to be asked.
+    if (q->SQL.Count() > 1 || !q->SQL.Text().isEmpty()) return q;
     q->SQL.BeginUpdate();
     for (const char* line : lines)
         q->SQL.Add(QString::fromUtf8(line));

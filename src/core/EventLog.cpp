@@ -30,17 +30,20 @@ QString eventLogFileName()
 // thousand a second: the stamp is formatted once per second and format, not per entry.
 QString eventStamp()
 {
-    const QString format = OptFormatDate + u' ' + OptFormatTime;
     const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
-    thread_local QString lastFormat;
+    thread_local QString lastDate;
+    thread_local QString lastTime;
     thread_local qint64 lastSecond = -1;
     thread_local QString lastStamp;
-    if (second == lastSecond && format == lastFormat) return lastStamp;
+    // The two formats are compared as they stand: no joined copy for every entry.
+    if (second == lastSecond && OptFormatDate == lastDate && OptFormatTime == lastTime) return lastStamp;
+    const QString format = OptFormatDate + u' ' + OptFormatTime;
     lastStamp = FormatDateTime(format, Now());
     // A format with milliseconds is formatted every time.
     const bool millis = format.contains(u'z', Qt::CaseInsensitive);
     lastSecond = millis ? -1 : second;
-    lastFormat = format;
+    lastDate = OptFormatDate;
+    lastTime = OptFormatTime;
     return lastStamp;
 }
 
@@ -62,7 +65,12 @@ void WriteEventLog(int kind, const QString& tag, const QString& message)
     const QString text = RemoveLineBreaks(message);
     QString line;
     line.reserve(stamp.size() + 2 * tag.size() + text.size() + 8);
-    line.append(stamp).append(u'\t').append(QString::number(kind)).append(u'\t');
+    line.append(stamp).append(u'\t');
+    if (kind >= 0 && kind <= 9)
+        line.append(QChar(u'0' + kind));
+    else
+        line.append(QString::number(kind));
+    line.append(u'\t');
     line.append(tag).append(u'\t').append(tag).append(u'\t').append(text);
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())

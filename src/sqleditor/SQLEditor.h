@@ -465,6 +465,9 @@ private:
     QString FRunText;
     qsizetype FSearchFrom = 0;
     QPixmap FStatusPixmaps[3];
+    // The message tab's image as a run last set it (-1: not set yet): a statement then
+    // does not look the property up by name.
+    int FMessageImage = -1;
     bool FCoalesceStatus = false;
     bool FStatusPending = false;
     int FPendingIcon = -1;

@@ -70,26 +70,38 @@ void TfrmSQLEditor::addOutputItem(int kind, int line, const QString& text, int c
 namespace {
 
 // A count of thousandths as "#,##0.###" shows it: thousands grouped, at most three
-// decimals, no trailing zeros. Done in integers: a run formats two times per statement.
+// decimals, no trailing zeros. Done in integers into one buffer: a run formats two times
+// per statement.
 QString thousandths(qint64 value)
 {
-    const QString digits = QString::number(value / 1000);
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3 + 4);
-    const QChar separator = zelvar::platform::FormatSettings().ThousandSeparator;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-        out += digits[i];
+    const zelvar::platform::FormatSettingsRec& fs = zelvar::platform::FormatSettings();
+    char16_t digits[24];
+    int n = 0;
+    for (quint64 whole = static_cast<quint64>(value / 1000);; whole /= 10) {
+        digits[n++] = static_cast<char16_t>(u'0' + whole % 10);
+        if (whole < 10) break;
+    }
+    char16_t out[48];
+    int length = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        out[length++] = digits[i];
+        if (i > 0 && i % 3 == 0) out[length++] = fs.ThousandSeparator.unicode();
     }
     qint64 fraction = value % 1000;
-    if (fraction == 0) return out;
-    int width = 3;
-    while (fraction % 10 == 0) {
-        fraction /= 10;
-        --width;
+    if (fraction != 0) {
+        int width = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --width;
+        }
+        out[length++] = fs.DecimalSeparator.unicode();
+        for (int k = width - 1; k >= 0; --k) {
+            out[length + k] = static_cast<char16_t>(u'0' + fraction % 10);
+            fraction /= 10;
+        }
+        length += width;
     }
-    return out + zelvar::platform::FormatSettings().DecimalSeparator +
-           QString::number(fraction).rightJustified(width, QLatin1Char('0'));
+    return QString(reinterpret_cast<const QChar*>(out), length);
 }
 
 } // namespace

@@ -20,10 +20,13 @@
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
+#include "shell/InpBind.h"
 
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace zelvar::platform;
 
@@ -41,6 +44,21 @@ QString plainText(const TEditorEx* view)
 QStringList textLines(const QString& text)
 {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// Whether a statement's lines hold comments only, as IsCommentOnly answers for the lines
+// joined. Most statements answer on their first line, without the joined copy: a first line
+// without line breaks that does not start with "--" (and is not the one empty line, which
+// counts as no line) is not a comment.
+bool commentOnlyLines(const QStringList& lines)
+{
+    if (!lines.isEmpty()) {
+        const QString& first = lines.first();
+        if (!first.startsWith(QLatin1String("--")) && !(lines.size() == 1 && first.isEmpty()) &&
+            !first.contains(QLatin1Char('\r')) && !first.contains(QLatin1Char('\n')))
+            return false;
+    }
+    return IsCommentOnly(lines.join(QStringLiteral("\r\n")));
 }
 
 // Line and column (both from 0) of a character offset of a "\n" text.
@@ -85,36 +103,46 @@ bool TfrmSQLEditor::IsDdlKind(int kind)
 
 namespace {
 
-// Whether an upper-case ASCII word stands anywhere in the text, in either case (also inside
-// other words). Each character is compared with its ASCII upper case: the words looked for
+// Whether the upper-case ASCII word stands at i of the line, in either case (also inside
+// another word). Each character is compared with its ASCII upper case: the words looked for
 // have no letter that another character folds to.
-bool containsAsciiWord(const QString& text, QLatin1StringView word)
+bool asciiWordAt(const QChar* d, qsizetype i, qsizetype size, QLatin1StringView word)
 {
     const qsizetype n = word.size();
-    const QChar* d = text.constData();
-    for (qsizetype i = 0, last = text.size() - n; i <= last; ++i) {
-        qsizetype k = 0;
-        while (k < n) {
-            char16_t c = d[i + k].unicode();
-            if (c >= u'a' && c <= u'z') c -= 32;
-            if (c != char16_t(word[k].unicode())) break;
-            ++k;
-        }
-        if (k == n) return true;
+    if (size - i < n) return false;
+    for (qsizetype k = 0; k < n; ++k) {
+        char16_t c = d[i + k].unicode();
+        if (c >= u'a' && c <= u'z') c -= 32;
+        if (c != char16_t(word[k].unicode())) return false;
     }
-    return false;
+    return true;
 }
 
 } // namespace
 
 bool TfrmSQLEditor::IsPlSqlBlockText(const QStringList& lines)
 {
-    // Line by line, without an upper-case copy of the text: asked for every statement.
+    // Line by line and in one pass over each line for the three words, without an
+    // upper-case copy of the text: asked for every statement.
     bool begin = false, end = false;
     for (const QString& line : lines) {
-        if (containsAsciiWord(line, QLatin1StringView("DECLARE"))) return true;
-        begin = begin || containsAsciiWord(line, QLatin1StringView("BEGIN"));
-        end = end || containsAsciiWord(line, QLatin1StringView("END"));
+        const QChar* d = line.constData();
+        const qsizetype size = line.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            switch (d[i].unicode() | 0x20) { // ASCII lower case for letters
+            case u'd':
+                if (asciiWordAt(d, i, size, QLatin1StringView("DECLARE"))) return true;
+                break;
+            case u'b':
+                begin = begin || asciiWordAt(d, i, size, QLatin1StringView("BEGIN"));
+                break;
+            case u'e':
+                end = end || asciiWordAt(d, i, size, QLatin1StringView("END"));
+                break;
+            default:
+                break;
+            }
+        }
     }
     return begin && end;
 }
@@ -193,7 +221,7 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
                 continue;
             }
             CurrentStatement = statement.Lines;
-            if (IsCommentOnly(CurrentStatement.join(QStringLiteral("\r\n")))) continue;
+            if (commentOnlyLines(CurrentStatement)) continue;
             uint8_t kind = 0;
             QStringList macros;
             const bool ran = ExecuteStatement(CurrentStatement, macros, statement.IsBlock ? 1 : 0, kind);
@@ -278,7 +306,10 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
 
     if (PageResult->tabText(2) != QStringLiteral("メッセージ"))
         PageResult->setTabText(2, QStringLiteral("メッセージ"));
-    if (tabMessage->property("ImageIndex").toInt() != 208) tabMessage->setProperty("ImageIndex", 208);
+    if (FMessageImage != 208) {
+        if (tabMessage->property("ImageIndex").toInt() != 208) tabMessage->setProperty("ImageIndex", 208);
+        FMessageImage = 208;
+    }
     clearOutput();
     ShowResultPane(false);
 
@@ -322,8 +353,13 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         if (!ResultFrame->AskBindVariables(isBlock, BindValues, VariableNames))
             throw zelvar::sqleditor::EBindAborted();
         // Set again only when variables were put in: each new text is scanned for binds.
-        const QString runText = ReplaceSubstitutionVariables(statement);
-        if (runText != statement.join(QStringLiteral("\r\n"))) q->SQL.SetText(runText);
+        // Without a substitution name among the values the text stays as it is.
+        if (std::any_of(BindValues.cbegin(), BindValues.cend(), [](const TBeforeBindInfo& info) {
+                return zelvar::sqleditor::isSubstitutionName(info.Name);
+            })) {
+            const QString runText = ReplaceSubstitutionVariables(statement);
+            if (runText != statement.join(QStringLiteral("\r\n"))) q->SQL.SetText(runText);
+        }
         const bool dbmsOutput = btnDBMS_OUTPUT->isChecked() && DbmsOutput;
         TOCISysDbmsOutput* output = DbmsOutput.get();
         // The output the statement left, read right after it.
@@ -396,9 +432,10 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         if (kind >= 2 && kind <= 4) {
             RowsProcessed = q->RowsProcessed();
             static const char* const done[] = {"updated", "deleted", "inserted"};
-            AddOutputMessage(
-                0, 0, QStringLiteral("%1 rows %2").arg(RowsProcessed).arg(QLatin1String(done[kind - 2])),
-                kindName, 0);
+            AddOutputMessage(0, 0,
+                             QString::number(RowsProcessed) + QLatin1String(" rows ") +
+                                 QLatin1String(done[kind - 2]),
+                             kindName, 0);
         }
         for (const QString& line : outputLines)
             AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
@@ -434,6 +471,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         text += QStringLiteral(" (") + QString::number(ErrorPosition) + QLatin1Char(')');
         PageResult->setTabText(2, QStringLiteral("エラー・メッセージ"));
         tabMessage->setProperty("ImageIndex", 172);
+        FMessageImage = 172;
         clearOutput();
         LocateErrorPosition(statement);
         AddOutputMessage(2, ErrorLine, text, StatementKindName(q->StatementType()), ErrorColumn);
