@@ -99,7 +99,12 @@ double loaderRun(const QString& owner, qsizetype& items)
     loader->wait();
     while (!ended)
         QCoreApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    // The thread and the lists it built are deleted once its end handler has run, as in
+    // the program. Without this, the next round's event processing would free them inside
+    // that round's timing.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
 }
 
 } // namespace
@@ -162,8 +167,11 @@ int main(int argc, char** argv)
             double alone = 1e30;
             double loader = 1e30;
             for (int round = 0, rounds = zelvar::bench::scaled(5, 1); round < rounds; ++round) {
-                alone = std::min(alone, statementsAlone(dm, CurrentUser));
-                loader = std::min(loader, loaderRun(CurrentUser, items));
+                const double a = statementsAlone(dm, CurrentUser);
+                const double l = loaderRun(CurrentUser, items);
+                std::printf("  round %d: statements alone %.1f ms, loader %.1f ms\n", round + 1, a, l);
+                alone = std::min(alone, a);
+                loader = std::min(loader, l);
             }
             std::printf("%d tables: %lld items; statements alone %.1f ms, loader %.1f ms, ratio %.2f (target "
                         "<= 1.50)\n",
