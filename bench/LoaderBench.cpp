@@ -164,6 +164,7 @@ int main(int argc, char** argv)
         QList<int> sizes = zelvar::bench::scaled<QList<int>>({10000, 20000}, {100, 200});
         if (argc > 2) sizes = {std::atoi(argv[1]), std::atoi(argv[2])};
         double previous = 0;
+        double previousAlone = 0;
         int made = 0;
         for (int tables : sizes) {
             QElapsedTimer setup;
@@ -192,9 +193,10 @@ int main(int argc, char** argv)
                         "<= 1.50)\n",
                         tables, static_cast<long long>(items), alone, loader, loader / alone);
             if (previous > 0)
-                std::printf("growth %d -> %d tables: %.2f (linear: %.2f)\n", sizes[0], tables,
-                            loader / previous, double(tables) / sizes[0]);
+                std::printf("growth %d -> %d tables: %.2f (linear: %.2f); statements alone %.2f\n", sizes[0],
+                            tables, loader / previous, double(tables) / sizes[0], alone / previousAlone);
             previous = loader;
+            previousAlone = alone;
         }
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
