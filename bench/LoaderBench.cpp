@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
 
 #include "BenchTiming.h"
 
@@ -99,7 +100,12 @@ double loaderRun(const QString& owner, qsizetype& items)
     loader->wait();
     while (!ended)
         QCoreApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    // The thread and the lists it built are deleted once its end handler has run, as in
+    // the program. Without this, the next round's event processing would free them inside
+    // that round's timing.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
 }
 
 } // namespace
@@ -108,6 +114,20 @@ int main(int argc, char** argv)
 {
     zelvar::bench::initSmoke(argc, argv);
     zelvar::platform::configureHeap(); // as Telo32 does
+    // Both sides on one core, the first of those the process may use: the loader's thread
+    // (created later) inherits it. Left free, that thread starts on whichever core is
+    // idle, and the cores of a virtual machine are not equally fast or equally busy, so the
+    // two sides would not run on the same processor.
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &cores)) {
+                CPU_ZERO(&cores);
+                CPU_SET(c, &cores);
+                sched_setaffinity(0, sizeof cores, &cores);
+                break;
+            }
+    }
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
     QTemporaryDir base;
@@ -144,6 +164,7 @@ int main(int argc, char** argv)
         QList<int> sizes = zelvar::bench::scaled<QList<int>>({10000, 20000}, {100, 200});
         if (argc > 2) sizes = {std::atoi(argv[1]), std::atoi(argv[2])};
         double previous = 0;
+        double previousAlone = 0;
         int made = 0;
         for (int tables : sizes) {
             QElapsedTimer setup;
@@ -162,16 +183,20 @@ int main(int argc, char** argv)
             double alone = 1e30;
             double loader = 1e30;
             for (int round = 0, rounds = zelvar::bench::scaled(5, 1); round < rounds; ++round) {
-                alone = std::min(alone, statementsAlone(dm, CurrentUser));
-                loader = std::min(loader, loaderRun(CurrentUser, items));
+                const double a = statementsAlone(dm, CurrentUser);
+                const double l = loaderRun(CurrentUser, items);
+                std::printf("  round %d: statements alone %.1f ms, loader %.1f ms\n", round + 1, a, l);
+                alone = std::min(alone, a);
+                loader = std::min(loader, l);
             }
             std::printf("%d tables: %lld items; statements alone %.1f ms, loader %.1f ms, ratio %.2f (target "
                         "<= 1.50)\n",
                         tables, static_cast<long long>(items), alone, loader, loader / alone);
             if (previous > 0)
-                std::printf("growth %d -> %d tables: %.2f (linear: %.2f)\n", sizes[0], tables,
-                            loader / previous, double(tables) / sizes[0]);
+                std::printf("growth %d -> %d tables: %.2f (linear: %.2f); statements alone %.2f\n", sizes[0],
+                            tables, loader / previous, double(tables) / sizes[0], alone / previousAlone);
             previous = loader;
+            previousAlone = alone;
         }
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());

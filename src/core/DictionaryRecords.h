@@ -3,6 +3,7 @@
 // Texts that the plan and statistics views hold in fixed-length fields are cut to
 // their byte width (Shift-JIS) when they are filled; every other text is whole.
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 
 // One object's header (the caller owns the record).
@@ -60,6 +61,9 @@ struct TComplementItem {
     QString TableName;
     int32_t ColumnId = 0; // -1 for objects
 };
+// Texts and a number only: a list that grows moves its items as bytes, which matters
+// for the loader's lists of hundreds of thousands of items.
+Q_DECLARE_TYPEINFO(TComplementItem, Q_RELOCATABLE_TYPE);
 
 // One function of TELO.FUC for completion.
 struct TFunctionItem {

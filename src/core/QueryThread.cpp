@@ -73,11 +73,6 @@ void onGuiThread(const std::function<void()>& body)
         body();
 }
 
-QString itemKey(const QString& name, const QString& owner)
-{
-    return name + QChar(0) + owner;
-}
-
 } // namespace
 
 TQueryThread::TQueryThread(const QString& owner, QObject* parent)
@@ -191,8 +186,27 @@ void TQueryThread::run()
     if (compComma_ || compCtrlSpace_) {
         const QString sql = kColumnsSql + (columnSort_ != 0 ? QStringLiteral("ORDER BY TABLE_NAME,COLUMN_ID")
                                                             : QStringLiteral("ORDER BY COLUMN_NAME"));
-        const bool ok5 =
-            queryStep(5, sql, true, [&](TOCIQuery& q) { items.append(CompletionColumnItem(q)); });
+        // The owner and the table repeat from row to row and a schema has few distinct data
+        // types: the items share one copy of each such text instead of one each, so that
+        // hundreds of thousands of columns cost one allocation each (their name).
+        QString table;
+        QStringList kinds;
+        const auto share = [](QString& text, const QString& held) {
+            if (text == held) text = held;
+        };
+        const bool ok5 = queryStep(5, sql, true, [&](TOCIQuery& q) {
+            TComplementItem item = CompletionColumnItem(q);
+            share(item.Owner, owner_);
+            share(item.TableName, table);
+            table = item.TableName;
+            qsizetype k = kinds.indexOf(item.Kind);
+            if (k < 0 && kinds.size() < 16) {
+                kinds.append(item.Kind);
+                k = kinds.size() - 1;
+            }
+            if (k >= 0) item.Kind = kinds[k];
+            items.append(std::move(item));
+        });
         if (!ok5) return;
     }
 
@@ -207,17 +221,26 @@ void TQueryThread::run()
     }
 
     if (compCtrlSpace_ || compCtrlT_) {
-        // A synonym that the first object step already offered is not offered twice.
-        QSet<QString> present;
-        for (const TComplementItem& item : items)
-            present.insert(itemKey(item.Name, item.Owner));
+        // A synonym that an earlier step already offered under the owner is not offered
+        // twice. The names offered under the owner are gathered when the first synonym
+        // comes (most schemas have none here), then kept up to date.
+        QSet<QString> offered;
+        bool gathered = false;
+        const auto alreadyOffered = [&](const QString& name) {
+            if (!gathered) {
+                for (const TComplementItem& item : items)
+                    if (item.Owner == owner_) offered.insert(item.Name);
+                gathered = true;
+            }
+            return offered.contains(name);
+        };
         const bool ok8 = queryStep(8, kOtherObjectsSql, true, [&](TOCIQuery& q) {
             const QString name = fieldText(q, QStringLiteral("OBJECT_NAME"));
             const QString type = fieldText(q, QStringLiteral("OBJECT_TYPE"));
             if (!typeSwitchedOn(objectSwitches_, type)) return;
-            if (type == QStringLiteral("SYNONYM") && present.contains(itemKey(name, owner_))) return;
+            if (type == QStringLiteral("SYNONYM") && alreadyOffered(name)) return;
             items.append({name, type, owner_, QString(), 0});
-            present.insert(itemKey(name, owner_));
+            if (gathered) offered.insert(name);
         });
         if (!ok8) return;
     }
