@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
 
 namespace zelvar::bench {
 
@@ -29,6 +30,23 @@ inline void initSmoke(int& argc, char** argv)
     }
     argc = out;
     argv[argc] = nullptr;
+}
+
+// Keeps the process, and every thread it starts later (they inherit it), on one core: the
+// first of those it may use. For programs whose sides run on different threads: left free,
+// a thread starts on whichever core is idle, and the cores of a virtual machine are not
+// equally fast or equally busy, so the two sides would not run on the same processor.
+inline void pinToFirstCore()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &cores)) {
+            CPU_ZERO(&cores);
+            CPU_SET(c, &cores);
+            sched_setaffinity(0, sizeof cores, &cores);
+            return;
+        }
 }
 
 // `full` normally, `small` in smoke mode.

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sched.h>
 
 #include "BenchTiming.h"
 
@@ -114,20 +113,8 @@ int main(int argc, char** argv)
 {
     zelvar::bench::initSmoke(argc, argv);
     zelvar::platform::configureHeap(); // as Telo32 does
-    // Both sides on one core, the first of those the process may use: the loader's thread
-    // (created later) inherits it. Left free, that thread starts on whichever core is
-    // idle, and the cores of a virtual machine are not equally fast or equally busy, so the
-    // two sides would not run on the same processor.
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &cores)) {
-                CPU_ZERO(&cores);
-                CPU_SET(c, &cores);
-                sched_setaffinity(0, sizeof cores, &cores);
-                break;
-            }
-    }
+    // Both sides on one core: the loader's thread (created later) inherits it.
+    zelvar::bench::pinToFirstCore();
     QCoreApplication app(argc, argv);
     QTemporaryDir data;
     QTemporaryDir base;

@@ -200,6 +200,9 @@ int main(int argc, char** argv)
     kRuns = zelvar::bench::scaled(5, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     zelvar::platform::configureHeap(); // as Telo32 does
+    // Both sides' server calls on one core: the editor makes them on its session's worker
+    // thread (created later, it inherits the core), the plain loop on the GUI thread.
+    zelvar::bench::pinToFirstCore();
     QApplication app(argc, argv);
     QTemporaryDir data;
     QTemporaryDir base;
