@@ -88,6 +88,25 @@ std::vector<std::string> rawColumn(const std::string& file, const std::string& s
     return out;
 }
 
+// The database file opened with the SQLite library alone, ready to rename tables: the
+// views call the server's functions, which this connection lacks, and the datetime columns
+// name the server's collation, which a rename parses (any order will do here).
+sqlite3* openForRename(const std::string& file)
+{
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(raw);
+        return nullptr;
+    }
+    sqlite3_exec(raw, "PRAGMA legacy_alter_table=ON", nullptr, nullptr, nullptr);
+    sqlite3_create_collation(raw, "ZV_DT", SQLITE_UTF8, nullptr,
+                             [](void*, int na, const void* a, int nb, const void* b) {
+                                 const int r = std::memcmp(a, b, size_t(std::min(na, nb)));
+                                 return r != 0 ? r : na - nb;
+                             });
+    return raw;
+}
+
 } // namespace
 
 TEST_F(EngineFiles, SequenceValuesAreUniqueAcrossProcessesAndSessions)
@@ -220,16 +239,8 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
     EXPECT_EQ(userVersion(dbFile()), 3);
     // a file of format 1 named a lower-case table as it was written
     {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        // the views call the server's functions, which this connection lacks; the datetime
-        // columns name the server's collation, which a rename parses (any order will do here)
-        sqlite3_exec(raw, "PRAGMA legacy_alter_table=ON", nullptr, nullptr, nullptr);
-        sqlite3_create_collation(raw, "ZV_DT", SQLITE_UTF8, nullptr,
-                                 [](void*, int na, const void* a, int nb, const void* b) {
-                                     const int r = std::memcmp(a, b, size_t(std::min(na, nb)));
-                                     return r != 0 ? r : na - nb;
-                                 });
+        sqlite3* raw = openForRename(dbFile());
+        ASSERT_NE(raw, nullptr);
         EXPECT_EQ(sqlite3_exec(raw, "ALTER TABLE \"ZELVAR.^l^o^w\" RENAME TO \"ZELVAR.low\"", nullptr,
                                nullptr, nullptr),
                   SQLITE_OK);
@@ -305,15 +316,8 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
     // format 2 kept columns, indexes and segment attributes beside a rowid, and indexed the
     // parent key of every constraint
     {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_exec(raw, "PRAGMA legacy_alter_table=ON", nullptr, nullptr, nullptr);
-        // a rename parses the schema, whose datetime columns name the server's collation
-        sqlite3_create_collation(raw, "ZV_DT", SQLITE_UTF8, nullptr,
-                                 [](void*, int na, const void* a, int nb, const void* b) {
-                                     const int r = std::memcmp(a, b, size_t(std::min(na, nb)));
-                                     return r != 0 ? r : na - nb;
-                                 });
+        sqlite3* raw = openForRename(dbFile());
+        ASSERT_NE(raw, nullptr);
         std::string sql = "BEGIN;";
         for (const std::string table : {"SYS.COL$", "SYS.IND$", "SYS.SEGATTR$"}) {
             std::string def = rawColumn(dbFile(), "SELECT sql FROM sqlite_master WHERE name='" + table + "'")[0];
