@@ -69,7 +69,7 @@ void TfrmSQLEditor::addOutputItem(int kind, int line, const QString& text, int c
 
 namespace {
 
-// A count of thousandths as "#,##0.###" shows it: thousands grouped, at most three
+// A count of thousandths (not negative) as "#,##0.###" shows it: thousands grouped, at most three
 // decimals, no trailing zeros. Done in integers into one buffer: a run formats two times
 // per statement.
 QString thousandths(qint64 value)

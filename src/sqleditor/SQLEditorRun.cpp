@@ -20,13 +20,12 @@
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
-#include "shell/InpBind.h"
+#include "sqleditor/SubstitutionVariables.h"
 
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <algorithm>
 
 using namespace zelvar::platform;
 
@@ -354,9 +353,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
             throw zelvar::sqleditor::EBindAborted();
         // Set again only when variables were put in: each new text is scanned for binds.
         // Without a substitution name among the values the text stays as it is.
-        if (std::any_of(BindValues.cbegin(), BindValues.cend(), [](const TBeforeBindInfo& info) {
-                return zelvar::sqleditor::isSubstitutionName(info.Name);
-            })) {
+        if (zelvar::sqleditor::hasSubstitutionValues(BindValues)) {
             const QString runText = ReplaceSubstitutionVariables(statement);
             if (runText != statement.join(QStringLiteral("\r\n"))) q->SQL.SetText(runText);
         }

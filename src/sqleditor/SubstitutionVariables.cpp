@@ -5,6 +5,8 @@
 #include "sqleditor/OutputMessages.h"
 #include "sqleditor/SQLEditor.h"
 
+#include <algorithm>
+
 namespace zelvar::sqleditor {
 
 void findSubstitutionVariables(const QStringList& lines, QStringList& names)
@@ -31,6 +33,12 @@ void findSubstitutionVariables(const QStringList& lines, QStringList& names)
             continue;
         if (isSubstitutionName(token)) names << token;
     }
+}
+
+bool hasSubstitutionValues(const TBeforeBindList& values)
+{
+    return std::any_of(values.cbegin(), values.cend(),
+                       [](const TBeforeBindInfo& info) { return isSubstitutionName(info.Name); });
 }
 
 QString replaceSubstitutionVariables(const QString& text, const TBeforeBindList& values, bool* hasNames)

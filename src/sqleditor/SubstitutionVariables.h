@@ -18,4 +18,8 @@ void findSubstitutionVariables(const QStringList& lines, QStringList& names);
 QString replaceSubstitutionVariables(const QString& text, const TBeforeBindList& values,
                                      bool* hasNames = nullptr);
 
+// Whether the list holds a substitution variable: without one, replaceSubstitutionVariables
+// gives the text unchanged.
+bool hasSubstitutionValues(const TBeforeBindList& values);
+
 } // namespace zelvar::sqleditor
