@@ -9,8 +9,9 @@
 // The bare CREATE TABLE in a plain SQLite file (no dictionary) is timed beside them and
 // printed, not judged. SQLite's own cost per CREATE TABLE grows with the schema (it
 // walks every table and its schema table at every schema change), so the sides are
-// compared at the same table count: blocks of 1,000 statements, one block of each side
-// in turn, all schemas of the same size, the ratios printed per block as they go. Each
+// compared at the same table count: blocks of 1,000 statements, the sides taking turns
+// every 100 statements, all schemas of the same size, the ratios printed per block as
+// they go. Each
 // run is one series on fresh databases; per block the best time of each side over the
 // runs counts. Target: the server at most 1.3x SQLite doing the same work in every
 // block. Arguments: [runs [tables]].
@@ -65,20 +66,20 @@ std::string keyName(int k)
     return b;
 }
 
-double createBlock(Session& s, int from)
+double createTables(Session& s, int from, int count)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int k = from; k < from + block; ++k)
+    for (int k = from; k < from + count; ++k)
         s.prepare("CREATE TABLE DDL_T" + std::to_string(k) + " (ID NUMBER PRIMARY KEY, NAME VARCHAR2(30))")
             ->execute();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The bare CREATE TABLE, sent to the SQLite library alone in a file without a dictionary.
-double bareBlock(sqlite3* db, int from)
+double bareTables(sqlite3* db, int from, int count)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int k = from; k < from + block; ++k)
+    for (int k = from; k < from + count; ++k)
         exec(db, "BEGIN IMMEDIATE; " + tableSql(k, keyName(k)) + "; COMMIT;");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -136,10 +137,10 @@ struct SameRows {
         sqlite3_reset(st);
     }
 
-    double run(int from)
+    double run(int from, int count)
     {
         const auto start = std::chrono::steady_clock::now();
-        for (int k = from; k < from + block; ++k) {
+        for (int k = from; k < from + count; ++k) {
             const std::string table = "DDL_T" + std::to_string(k), key = keyName(k);
             // the time of the change, as the server writes it
             char now[32];
@@ -272,9 +273,15 @@ int main(int argc, char** argv)
             {
                 SameRows byHand(sameDb);
                 for (int b = 0; b < blocks; ++b) {
-                    const double ts = createBlock(*s, b * block);
-                    const double tm = byHand.run(b * block);
-                    const double tb = bareBlock(bareDb, b * block);
+                    // the sides take turns every tenth of a block, so that a pause of the
+                    // machine lasting seconds falls on all three alike
+                    double ts = 0, tm = 0, tb = 0;
+                    const int step = block / 10;
+                    for (int from = b * block; from < (b + 1) * block; from += step) {
+                        ts += createTables(*s, from, step);
+                        tm += byHand.run(from, step);
+                        tb += bareTables(bareDb, from, step);
+                    }
                     server[size_t(b)] = std::min(server[size_t(b)], ts);
                     same[size_t(b)] = std::min(same[size_t(b)], tm);
                     bare[size_t(b)] = std::min(bare[size_t(b)], tb);

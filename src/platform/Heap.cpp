@@ -23,6 +23,14 @@ void configureHeap()
     // while results are read; largeResultFreed hands it back after a large one.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // A thread other than the application's allocates from heaps of 64 MiB of its own,
+    // which are unmapped as soon as they fall empty; a thread that builds large lists
+    // again (the dictionary loader at every reload) then maps and faults in fresh memory
+    // each time. Keeping a heap's size spare keeps those heaps for reuse. On the
+    // application's heap the spare is only address space reserved ahead. releaseFreedMemory
+    // still hands back the free blocks inside every heap; the free end of a thread's last
+    // heap stays with it.
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
 }
 
 void largeResultHeld()
