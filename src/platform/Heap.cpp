@@ -19,18 +19,21 @@ std::atomic<int> largeHeld{0};
 void configureHeap()
 {
     // Blocks up to 32 MiB come from the heap rather than from a mapping of their own,
-    // and up to 256 MiB of free memory at the top of the heap stays with the process
-    // while results are read; largeResultFreed hands it back after a large one.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // and up to 256 MiB of free memory at the top of the heap (beyond the spare below)
+    // stays with the process while results are read; largeResultFreed hands it back
+    // after a large one.
+    //
     // A thread other than the application's allocates from heaps of 64 MiB of its own,
-    // which are unmapped as soon as they fall empty; a thread that builds large lists
-    // again (the dictionary loader at every reload) then maps and faults in fresh memory
-    // each time. Keeping a heap's size spare keeps those heaps for reuse. On the
-    // application's heap the spare is only address space reserved ahead. releaseFreedMemory
-    // still hands back the free blocks inside every heap; the free end of a thread's last
-    // heap stays with it.
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    // which are unmapped as soon as they fall empty, so a thread that builds large lists
+    // again (the dictionary loader at every reload) would map and fault in fresh memory
+    // each time. A spare of one such heap's size keeps them for reuse. On the
+    // application's heap the spare is address space reserved ahead, which it keeps when
+    // it gives memory back; the trim threshold counts it. releaseFreedMemory still hands
+    // back the free blocks inside every heap; the free end of a thread's last heap stays.
+    constexpr int spare = 64 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024 + spare);
+    mallopt(M_TOP_PAD, spare);
 }
 
 void largeResultHeld()
