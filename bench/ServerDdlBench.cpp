@@ -11,10 +11,9 @@
 // walks every table and its schema table at every schema change), so the sides are
 // compared at the same table count: blocks of 1,000 statements, the sides taking turns
 // every 100 statements, all schemas of the same size, the ratios printed per block as
-// they go. Each
-// run is one series on fresh databases; per block the best time of each side over the
-// runs counts. Target: the server at most 1.3x SQLite doing the same work in every
-// block. Arguments: [runs [tables]].
+// they go. Each run is one series on fresh databases; per block the best time of each
+// side over the runs counts. Target: the server at most 1.3x SQLite doing the same work
+// in every block. Arguments: [runs [tables]].
 
 #include "embedded/Engine.h"
 
