@@ -67,3 +67,15 @@ function(zelvar_test folder)
   endif()
   set_tests_properties(${folder} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
 endfunction()
+
+# zelvar_tool(<name>)
+# One command-line tool of the embedded server, built from src/tools/<name>_main.cpp
+# into the client home of the program folder (bin/client/bin/<name>).
+function(zelvar_tool name)
+  add_executable(tool_${name} ${PROJECT_SOURCE_DIR}/src/tools/${name}_main.cpp)
+  set_target_properties(tool_${name} PROPERTIES OUTPUT_NAME ${name}
+    RUNTIME_OUTPUT_DIRECTORY ${ZELVAR_BIN_DIR}/client/bin)
+  target_link_libraries(tool_${name} PRIVATE zelvar_tools)
+  target_compile_options(tool_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  add_dependencies(client_tools tool_${name})
+endfunction()

@@ -99,7 +99,8 @@ public:
     void LoadClient();
     // The tnsnames file: TnsName when set, else the one of the loaded client's home.
     QString TnsNamesPath() const;
-    // The home of the loaded client library; empty for the embedded server.
+    // The home of the loaded client library; for the embedded server, the client home
+    // of the program folder that holds its command-line tools.
     QString ClientHome() const;
     bool ClientIsEmbedded() const;
 

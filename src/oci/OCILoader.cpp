@@ -82,6 +82,11 @@ QString embeddedLibraryName()
     return QStringLiteral("libzelvar_server.so");
 }
 
+QString embeddedClientHome()
+{
+    return QDir(programFolder()).filePath(QStringLiteral("client"));
+}
+
 QStringList OciClient::candidatePaths(const QString& oracleHome)
 {
     QStringList paths;
@@ -113,7 +118,9 @@ std::shared_ptr<OciClient> OciClient::load(const QString& oracleHome, QString* e
             continue;
         }
         client->embedded_ = path.endsWith(embeddedLibraryName());
-        if (!client->embedded_) client->home_ = effectiveHome(oracleHome);
+        // The embedded server's command-line tools live in the client home of the
+        // program folder, so "client home + tool name" finds them as with a real client.
+        client->home_ = client->embedded_ ? embeddedClientHome() : effectiveHome(oracleHome);
         std::atexit(unloadClients); // after this library's statics: see unloadClients
         loadedClients().insert(path, client);
         return client;

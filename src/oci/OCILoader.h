@@ -20,6 +20,9 @@ QString programFolder();
 
 // The file name of the embedded server library.
 QString embeddedLibraryName();
+// The client home of the embedded server: the folder "client" of the program folder,
+// whose bin folder holds the database's command-line tools for that server.
+QString embeddedClientHome();
 
 class OciClient {
 public:
@@ -35,7 +38,8 @@ public:
     OCIEnv* env() const { return env_; }
     QString libraryPath() const { return path_; }
     bool isEmbedded() const { return embedded_; }
-    // The client home the library came from (empty for the embedded server).
+    // The client home the library came from (the program folder's client home for
+    // the embedded server).
     QString clientHome() const { return home_; }
 
     ~OciClient();

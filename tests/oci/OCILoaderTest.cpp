@@ -62,6 +62,8 @@ TEST(OCILoader, EmbeddedServerLoadsFromTheProgramFolder)
     ASSERT_NE(client, nullptr) << error.toStdString();
     EXPECT_TRUE(client->isEmbedded());
     EXPECT_NE(client->env(), nullptr);
+    // Its client home is the program folder's, where its command-line tools are.
+    EXPECT_EQ(client->clientHome(), QDir(QStringLiteral(ZELVAR_BIN_DIR)).filePath(QStringLiteral("client")));
     EXPECT_EQ(OciClient::load(QString(), &error), client);
 }
 

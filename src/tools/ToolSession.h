@@ -1,0 +1,38 @@
+#pragma once
+// What every command-line tool of the embedded server does first: it finds the
+// program folder (the tools live in <program folder>/client/bin) so that the pack
+// loads the embedded server library from there, and logs on with a logon text of the
+// form "user/password@server [AS SYSDBA|SYSOPER]".
+
+#include "oci/OCIDatabase.h"
+
+#include <QString>
+#include <memory>
+
+namespace zelvar::tools {
+
+// Points the pack at the program folder two levels above this executable's folder
+// and makes it load the embedded server whatever ORACLE_HOME says. Call it once,
+// after the QCoreApplication exists.
+void initToolProcess();
+
+struct LogonSpec {
+    QString user;
+    QString password;
+    QString server; // connect string; empty = the local database
+    TOCIAuthentMode mode = amDefault;
+    bool hasPassword = false; // "user" alone or "user@server": the tool asks for it
+    bool empty() const { return user.isEmpty(); }
+};
+
+// Parses "user/password@server", "user@server", "user" and "/ AS SYSDBA"-like texts.
+// The password may be quoted ("pass/word"); the server is everything after the last
+// "@" outside quotes. Returns false with a reason for a malformed text.
+bool parseLogon(const QString& text, LogonSpec* logon, QString* error);
+
+// Logs on through the pack. On failure returns null and gives the server's message
+// ("ORA-01017: ...") in error and its number in code (0 when the pack failed before
+// reaching the server).
+std::unique_ptr<TOCIDatabase> logOn(const LogonSpec& logon, QString* error, int* code = nullptr);
+
+} // namespace zelvar::tools
