@@ -24,6 +24,8 @@ inline const QString kStandInExp = QStringLiteral(ZELVAR_STANDIN_EXP);
 
 class DumpkitFixture : public MainFormFixture {
 protected:
+    // The tools read their files in the client character set: UTF-8 here, with LF line ends.
+    ScopedEnv clientCharset_{"NLS_LANG", "JAPANESE_JAPAN.AL32UTF8"};
     void SetUp() override
     {
         MainFormFixture::SetUp();

@@ -345,14 +345,14 @@ TEST_F(ImportWizardTest, ForegroundRunKeepsCaseAndLeavesNoSecret)
     EXPECT_EQ(rec[0], "argc=1");
     EXPECT_TRUE(rec[1].startsWith("argv=PARFILE=" + tmp.file("tmp/"))) << rec[1].toStdString();
     EXPECT_EQ(rec[2], "mode=600");
-    EXPECT_EQ(rec[4], "USERID='ZELVAR/zelvar@DK'\r");
+    EXPECT_EQ(rec[4], "USERID='ZELVAR/zelvar@DK'");
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(',').toStdString();
     // The kept parameter file: the run's lines without the logon, the paths' case kept.
     const QByteArray kept = readFile(tmp.file("In Dir/Scott.PAR"));
     EXPECT_EQ(kept,
               parameterFileBytes(importParameterLines(ImportUsers, dump, ImportOptions(),
                                                       {{"SYSTEM", "SYSTEM"}, {"ZELVAR", "ZELVAR"}}, {})));
-    EXPECT_TRUE(kept.startsWith("FILE=\"" + tmp.file("In Dir/Scott.Dmp").toUtf8() + "\"\r\n"));
+    EXPECT_TRUE(kept.startsWith("FILE=\"" + tmp.file("In Dir/Scott.Dmp").toUtf8() + "\"\n"));
     EXPECT_FALSE(kept.contains("zelvar@"));
     EXPECT_FALSE(QFile::exists(tmp.file("In Dir/Scott.LOG")));
     const QStringList events = eventLines();
@@ -385,7 +385,7 @@ TEST_F(ImportWizardTest, BackgroundRunGoesThroughTheHost)
     shell::moduleServices().startImport = nullptr;
     ASSERT_EQ(commandLines.size(), 1);
     EXPECT_EQ(commandLines.first(), "\"" + kStandInImp + "\" PARFILE='" + runFile + "'");
-    EXPECT_TRUE(readFile(runFile).startsWith("USERID='ZELVAR/zelvar@DK'\r\n"));
+    EXPECT_TRUE(readFile(runFile).startsWith("USERID='ZELVAR/zelvar@DK'\n"));
     EXPECT_TRUE(readFile(runFile).contains("FULL=Y"));
     EXPECT_FALSE(eventLines().filter("インポート開始しました。 (全ファイル)").isEmpty());
     EXPECT_TRUE(
