@@ -2,6 +2,7 @@
 // the host's callbacks: parameter files, the object page's checks, the dump header and
 // the choice from the dump, and runs of the stand-in import tool.
 #include "DumpkitFixture.h"
+#include "LayoutCheck.h"
 
 #include "actionmodule/DumpView.h"
 #include "actionmodule/ImportParameters.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 namespace zelvar::test {
 namespace {
@@ -144,6 +146,11 @@ TEST_F(ImportWizardTest, DefaultsAndTheWholeFileModeChoosesItsDumpOnPageTwo)
     EXPECT_FALSE(w->btnDumpView->isVisible());
     EXPECT_TRUE(w->InpDmpFile->isVisible());
     EXPECT_FALSE(w->btnNext->isEnabled());
+    // Its text mentions no hidden button, and the header group keeps its own height.
+    EXPECT_FALSE(w->lblExplanation->text().contains("ダンプ・ファイルから参照"));
+    QApplication::processEvents();
+    EXPECT_EQ(w->gbxDumpInfo->height(), w->gbxDumpInfo->sizeHint().height());
+    saveScreenshot(w.get(), QStringLiteral("import-whole-file-page2"));
     // A missing file and a file that is no dump are refused; the wizard stays here.
     w->InpDmpFile->setText(tmp.file("in/none.dmp"));
     w->btnNext->click();
@@ -304,6 +311,14 @@ TEST_F(ImportWizardTest, DumpListScansChoosesAndCopies)
     QCoreApplication::processEvents();
     EXPECT_EQ(users.lbxObjects->count(), 3);
     EXPECT_TRUE(users.lbxObjects->selectedItems().isEmpty());
+    // A right click on an entry outside the selection keeps the selection the pop-up acts on.
+    users.lbxObjects->item(1)->setSelected(true);
+    users.lbxObjects->item(2)->setSelected(true);
+    const QPoint onFirst = users.lbxObjects->visualItemRect(users.lbxObjects->item(0)).center();
+    QTest::mouseClick(users.lbxObjects->viewport(), Qt::RightButton, {}, onFirst);
+    EXPECT_EQ(users.SelectedEntries(), QStringList({"SCOTT", "HR"}));
+    users.PopupMenu->hide();
+    users.lbxObjects->clearSelection();
 
     // Cancel during the scan (the click waits for the first entry's message pump):
     // the entries found so far stay.
