@@ -2,6 +2,7 @@
 // read back from the dictionary (tables and views, Japanese texts, quotes), the TAB copy
 // and the pastes, a failing write that keeps the edits, the close question and the
 // read-only logon.
+#include "shell/HelpRecorder.h"
 #include "core/SessionFixture.h"
 
 #include "browser/CommentsEditor.h"
@@ -90,6 +91,10 @@ TEST_F(ColumnListCommentsTest, LoadsAndTellsAChangeFromARevertedOne)
     EXPECT_TRUE(e->btnCompile->isEnabled());
     e->mmTableComments->setPlainText(QString());
     EXPECT_FALSE(e->btnCompile->isEnabled());
+    // "?" opens the object editors' help
+    zelvar::test::HelpRecorder help;
+    e->btnHelp->click();
+    EXPECT_EQ(help.contexts, QList<int>{34});
 }
 
 TEST_F(ColumnListCommentsTest, WritesReachTheDictionaryForTablesAndViewsWithJapaneseAndQuotes)

@@ -2,6 +2,7 @@
 // filtered, sorted, row-limited, edited with commit, rollback and the close question,
 // with its side files, on a read-only logon and for a LOB table.
 #include "MessageRecorder.h"
+#include "shell/HelpRecorder.h"
 #include "shell/MainFormFixture.h"
 
 #include "browser/FetchDialog.h"
@@ -424,18 +425,6 @@ void pressKey(QWidget* target, int key, const QString& text = QString())
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
 }
-
-// Help requests that reach the help viewer: the context numbers asked for.
-struct HelpRecorder {
-    HelpRecorder()
-    {
-        previous = HtmlHelpEntry;
-        HtmlHelpEntry = [this](QWidget*, const QString&, int, int data) { contexts << data; };
-    }
-    ~HelpRecorder() { HtmlHelpEntry = previous; }
-    QList<int> contexts;
-    std::function<void(QWidget*, const QString&, int, int)> previous;
-};
 
 } // namespace
 

@@ -281,6 +281,9 @@ TEST_F(DatabaseInfo, MembersOfAGroup)
     form->lvREDOLogFile->topLevelItem(0)->setSelected(true);
     form->PreparePopup();
     EXPECT_TRUE(form->mnDropMember->isVisible());
+    // the window has no help page: its help items are not offered as if they did something
+    EXPECT_FALSE(form->mnHelp->isEnabled());
+    EXPECT_FALSE(form->mnSwitchHelp->isEnabled());
     EXPECT_FALSE(form->mnDropMember->isEnabled());
     EXPECT_TRUE(form->mnAddMember->isVisible());
     // a group of two: the member is dropped
