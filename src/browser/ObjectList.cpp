@@ -2,6 +2,7 @@
 // states, the busy indicator, the recycle-bin balloon, the view options and closing.
 #include "browser/ObjectList.h"
 #include "browser/BrowserCommands.h"
+#include "browser/ObjectDrag.h"
 
 #include "core/DataModule.h"
 #include "core/EventLog.h"
@@ -331,7 +332,7 @@ void TfrmObjectList::buildForm()
     FModel->records = &FSchemaObjects;
     lvObject = new QStackedWidget(listPane);
     lvObject->setObjectName(QStringLiteral("lvObject"));
-    lvReport = new QTreeView(lvObject);
+    lvReport = new TObjectReportView(lvObject);
     lvReport->setObjectName(QStringLiteral("lvReport"));
     lvReport->setRootIsDecorated(false);
     lvReport->setUniformRowHeights(true);
@@ -343,7 +344,7 @@ void TfrmObjectList::buildForm()
     lvReport->setProperty("Tag", 98);
     lvReport->header()->setSectionsClickable(true);
     lvReport->header()->setStretchLastSection(false);
-    lvIcons = new QListView(lvObject);
+    lvIcons = new TObjectIconView(lvObject);
     lvIcons->setObjectName(QStringLiteral("lvIcons"));
     lvIcons->setModel(FModel);
     lvIcons->setSelectionModel(lvReport->selectionModel());
