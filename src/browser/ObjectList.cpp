@@ -3,6 +3,7 @@
 #include "browser/ObjectList.h"
 #include "browser/BrowserCommands.h"
 #include "browser/ObjectDrag.h"
+#include "components/AviAnimation.h"
 
 #include "core/DataModule.h"
 #include "core/EventLog.h"
@@ -247,7 +248,7 @@ void TfrmObjectList::buildForm()
     logo->setContentsMargins(0, 0, 0, 0);
     LogoImage = new QLabel(QStringLiteral("Zelvar"), pnlLogo);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
-    LogoAnimate = new QLabel(pnlLogo);
+    LogoAnimate = new TAnimate(pnlLogo);
     LogoAnimate->setObjectName(QStringLiteral("LogoAnimate"));
     LogoAnimate->hide();
     logo->addWidget(LogoImage);
@@ -681,6 +682,7 @@ void TfrmObjectList::FormShow()
     LogoAnimate->hide();
     if (!FAnimationFile.isEmpty()) {
         LogoImage->hide();
+        LogoAnimate->Open(FAnimationFile);
         LogoAnimate->show();
     }
     lvReport->setSelectionBehavior(OptRowSelect ? QAbstractItemView::SelectRows
@@ -1053,11 +1055,18 @@ void TfrmObjectList::SetBusy(bool Busy)
     if (FAnimationFile.isEmpty()) return;
     if (Busy == FBusy) return;
     FBusy = Busy;
+    // The clip plays while busy; a file that is no clip this program can play shows a mark.
     if (Busy) {
-        LogoAnimate->setText(QStringLiteral("●"));
+        if (LogoAnimate->Opened())
+            LogoAnimate->SetActive(true);
+        else
+            LogoAnimate->setText(QStringLiteral("●"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
-        LogoAnimate->setText(QString());
+        if (LogoAnimate->Opened())
+            LogoAnimate->SetActive(false);
+        else
+            LogoAnimate->setText(QString());
         QApplication::restoreOverrideCursor();
     }
 }
