@@ -135,8 +135,12 @@ TEST_F(MDIChildTaskBarTest, RenameAndTheCloseCommandWorkOnTheSelectedTab)
     start();
     auto* a = new Child("A");
     auto* b = new Child("B");
+    // A window renamed behind the active one leaves the highlight on the active window.
+    form().ClientArea->setActiveSubWindow(b);
     form().RenameTaskBarItem(a, "A2");
     EXPECT_EQ(tabs(), (QStringList{"A2", "B"}));
+    EXPECT_EQ(form().TaskBar->currentIndex(), 1);
+    form().ClientArea->setActiveSubWindow(a);
     EXPECT_EQ(form().TaskBar->currentIndex(), 0);
     form().RenameTaskBarItem(nullptr, "X"); // no entry: ignored
     form().UnregisterTaskBarItem(nullptr);
@@ -147,6 +151,7 @@ TEST_F(MDIChildTaskBarTest, RenameAndTheCloseCommandWorkOnTheSelectedTab)
     flush();
     EXPECT_EQ(tabs(), QStringList{"B"});
     EXPECT_EQ(form().ClientArea->subWindowList(), QList<QMdiSubWindow*>{b});
+    EXPECT_EQ(form().TaskBar->currentIndex(), 0);
 }
 
 TEST_F(MDIChildTaskBarTest, StatusBarToggleAndHidingRebuildTheTabs)
