@@ -1,6 +1,7 @@
 // The data-pump wizards as a user reaches them: the built module loaded from BIN of the
 // program folder, the DBA menu's items, the embedded server and the stand-in tools.
 // With ZELVAR_SCREENSHOT_DIR set, every page is saved there as a picture.
+#include "ScopedEnv.h"
 #include "shell/MainFormFixture.h"
 
 #include "shell/ActionHost.h"

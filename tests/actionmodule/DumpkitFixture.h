@@ -2,6 +2,7 @@
 // The export wizard on a main window connected to the embedded server: the module's
 // callback slots hold the host's own action-module callbacks, the message boxes are
 // answered by rule and recorded, and temporary files go to the test's folder.
+#include "ScopedEnv.h"
 #include "shell/MainFormFixture.h"
 
 #include "actionmodule/DumpkitHost.h"

@@ -1,5 +1,6 @@
 // The built module as the main program loads it: from BIN of the program folder, with
 // the host's callbacks, reached from the DBA menu, on the embedded server.
+#include "ScopedEnv.h"
 #include "shell/MainFormFixture.h"
 
 #include "shell/ActionHost.h"

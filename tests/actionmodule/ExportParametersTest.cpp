@@ -1,4 +1,5 @@
 // The classic export's parameter files, command lines and [Export] settings.
+#include "ScopedEnv.h"
 #include "actionmodule/ExportParameters.h"
 #include "actionmodule/CatalogueQueries.h"
 

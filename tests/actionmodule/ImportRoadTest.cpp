@@ -1,6 +1,7 @@
 // A user's road through the built module: DBA menu, import, pick a dump, choose its
 // users in the dump list window, run the stand-in import tool in the foreground. With
 // ZELVAR_SCREENSHOT_DIR set, the wizard's pages and the dump list are saved there.
+#include "ScopedEnv.h"
 #include "shell/MainFormFixture.h"
 
 #include "shell/ActionHost.h"

@@ -1,5 +1,6 @@
 // Control and data files of the bulk loader written from a table of the embedded
 // server: golden files, quoting, dates, refusals and the inline-data test.
+#include "ScopedEnv.h"
 #include "SessionFixture.h"
 
 #include "core/EventLog.h"
