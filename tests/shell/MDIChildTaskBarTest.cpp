@@ -6,6 +6,7 @@
 #include "shell/MainHooks.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
+#include "shell/WindowOpeners.h"
 #include "shell/SubClassMDIForm.h"
 
 #include "core/ProgramLists.h"
@@ -152,6 +153,34 @@ TEST_F(MDIChildTaskBarTest, RenameAndTheCloseCommandWorkOnTheSelectedTab)
     EXPECT_EQ(tabs(), QStringList{"B"});
     EXPECT_EQ(form().ClientArea->subWindowList(), QList<QMdiSubWindow*>{b});
     EXPECT_EQ(form().TaskBar->currentIndex(), 0);
+}
+
+TEST_F(MDIChildTaskBarTest, AWindowPlacedWhileAnotherIsMaximizedFillsTheArea)
+{
+    start();
+    form().resize(1000, 700);
+    auto* a = new Child("A");
+    a->showMaximized();
+    QCoreApplication::processEvents();
+    const QRect area = form().ClientArea->viewport()->rect();
+    ASSERT_EQ(a->geometry(), area);
+    // the next window comes up maximized too; its placement arrives afterwards
+    auto* b = new Child("B");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(b->isMaximized());
+    const QString file = tmp.file("prog/B.WIN");
+    ASSERT_TRUE(writeFile(file, "[B]\r\nTop=10\r\nLeft=20\r\nHeight=260\r\nWidth=485\r\n"));
+    b->LoadFormPos(file, "B");
+    EXPECT_TRUE(b->isMaximized());
+    EXPECT_EQ(b->geometry(), area);
+    // a size set by the window's own creation is fitted again when the window is shown
+    b->resize(485, 260);
+    zelvar::shell::showChildWindow(b);
+    EXPECT_TRUE(b->isMaximized());
+    EXPECT_EQ(b->geometry(), area);
+    // restored, it takes its placement
+    b->showNormal();
+    EXPECT_EQ(b->geometry(), QRect(20, 10, 485, 260));
 }
 
 TEST_F(MDIChildTaskBarTest, StatusBarToggleAndHidingRebuildTheTabs)
