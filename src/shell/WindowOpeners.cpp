@@ -258,6 +258,9 @@ void showChildWindow(QWidget* window)
             sub->showMaximized();
         }
         if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+        // On top even while the main window is not active (just after a logon dialog),
+        // when the area only remembers which child to activate.
+        sub->raise();
     } else {
         window->show();
         window->raise();

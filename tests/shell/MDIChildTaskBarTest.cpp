@@ -178,6 +178,13 @@ TEST_F(MDIChildTaskBarTest, AWindowPlacedWhileAnotherIsMaximizedFillsTheArea)
     zelvar::shell::showChildWindow(b);
     EXPECT_TRUE(b->isMaximized());
     EXPECT_EQ(b->geometry(), area);
+    // a window shown by an opener is on top of the others, whichever was active
+    auto* c = new Child("C");
+    zelvar::shell::showChildWindow(a);
+    zelvar::shell::showChildWindow(c);
+    EXPECT_EQ(form().ClientArea->subWindowList(QMdiArea::StackingOrder).last(), c);
+    EXPECT_EQ(form().ClientArea->activeSubWindow(), c);
+    zelvar::shell::showChildWindow(b);
     // restored, it takes its placement
     b->showNormal();
     EXPECT_EQ(b->geometry(), QRect(20, 10, 485, 260));
