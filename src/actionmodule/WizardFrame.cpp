@@ -496,8 +496,8 @@ bool WizardFrame::runForeground(const QString& commandLine, const QString& runFi
         QFile::remove(runFile);
         // Nothing ran: back on the page that starts the run, where the program can be
         // corrected; the caller shows the reason.
-        hostWriteEventLog(2, tag_,
-                          toolWord_ + QStringLiteral("が失敗しました！\r\n") + QString::fromStdString(e.what()));
+        hostWriteEventLog(
+            2, tag_, toolWord_ + QStringLiteral("が失敗しました！\r\n") + QString::fromStdString(e.what()));
         btnNext->setEnabled(true);
         btnCancel->setEnabled(true);
         showPage(3);

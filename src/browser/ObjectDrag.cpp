@@ -11,8 +11,8 @@ void runObjectDrag(QAbstractItemView* view, Qt::DropActions supportedActions)
 {
     QDrag* drag = createObjectDrag(view);
     if (!drag) return;
-    drag->exec(supportedActions, view->defaultDropAction() != Qt::IgnoreAction ? view->defaultDropAction()
-                                                                                : Qt::CopyAction);
+    drag->exec(supportedActions,
+               view->defaultDropAction() != Qt::IgnoreAction ? view->defaultDropAction() : Qt::CopyAction);
 }
 
 } // namespace

@@ -137,7 +137,8 @@ void Reader::decodePlain(qsizetype at, qsizetype size)
         auto* line = reinterpret_cast<QRgb*>(current.scanLine(imageRow(r)));
         const uchar* s = data + r * stride;
         for (int x = 0; x < width; ++x, s += bytesPerPixel)
-            line[x] = bits == 8 ? (s[0] < palette.size() ? palette[s[0]] : qRgb(0, 0, 0)) : qRgb(s[2], s[1], s[0]);
+            line[x] =
+                bits == 8 ? (s[0] < palette.size() ? palette[s[0]] : qRgb(0, 0, 0)) : qRgb(s[2], s[1], s[0]);
     }
 }
 
@@ -187,7 +188,7 @@ std::optional<TAviClip> ReadAviClip(const QByteArray& bytes)
     TAviClip clip;
     clip.frames = reader.frames;
     qint64 us = reader.rate > 0 && reader.scale > 0 ? qint64(reader.scale) * 1000000 / reader.rate
-                                                     : qint64(reader.microSecPerFrame);
+                                                    : qint64(reader.microSecPerFrame);
     clip.intervalMs = int(std::clamp<qint64>(us / 1000, 10, 5000));
     return clip;
 }

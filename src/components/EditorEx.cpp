@@ -264,8 +264,10 @@ void TEditorEx::applyMarkStyles()
     selectFont.setBold(select.Style & 1);
     selectFont.setItalic(select.Style & 2);
     FLexer->setFont(selectFont, TSqlFountain::Selected);
-    FLexer->setColor(select.Color.isValid() ? select.Color : FSettings.View.FontColor, TSqlFountain::Selected);
-    FLexer->setPaper(select.BkColor.isValid() ? select.BkColor : FSettings.View.Color, TSqlFountain::Selected);
+    FLexer->setColor(select.Color.isValid() ? select.Color : FSettings.View.FontColor,
+                     TSqlFountain::Selected);
+    FLexer->setPaper(select.BkColor.isValid() ? select.BkColor : FSettings.View.Color,
+                     TSqlFountain::Selected);
     // Mail addresses and URLs in their text colour over their background colour.
     for (auto [back, text, colour] : {std::tuple{IndUrl, IndUrlText, &FSettings.View.Url},
                                       std::tuple{IndMail, IndMailText, &FSettings.View.Mail}}) {
@@ -480,8 +482,8 @@ void TEditorEx::UpdateMarks()
     if (!FDirty && first == FMarkedFirst && last == FMarkedLast) return;
     FUpdating = true;
     const int length = int(sci(SCI_GETLENGTH));
-    for (int ind : {IndDBSpace, IndSpace, IndTab, IndFindMark, IndHit, IndHitText, IndUrl, IndUrlText, IndMail,
-                    IndMailText}) {
+    for (int ind : {IndDBSpace, IndSpace, IndTab, IndFindMark, IndHit, IndHitText, IndUrl, IndUrlText,
+                    IndMail, IndMailText}) {
         sci(SCI_SETINDICATORCURRENT, ind);
         sci(SCI_INDICATORCLEARRANGE, 0, length);
     }

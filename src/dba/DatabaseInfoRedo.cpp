@@ -215,12 +215,12 @@ void TfrmDatabaseInfo::FillRedoList()
     const bool read = group ? GetRedoLogMembers(node->text(0).trimmed().toInt()) : GetRedoLogGroups();
     lvREDOLogFile->clear();
     const QStringList headers =
-        group ? QStringList{QStringLiteral("グループ#"), QStringLiteral("ステータス"), QStringLiteral("サイズ"),
-                            QStringLiteral("メンバーファイル")}
-              : QStringList{QStringLiteral("グループ#"), QStringLiteral("ステータス"),
+        group ? QStringList{QStringLiteral("グループ#"), QStringLiteral("ステータス"),
+                            QStringLiteral("サイズ"), QStringLiteral("メンバーファイル")}
+              : QStringList{QStringLiteral("グループ#"),  QStringLiteral("ステータス"),
                             QStringLiteral("メンバー数"), QStringLiteral("アーカイブ状態"),
-                            QStringLiteral("サイズ"), QStringLiteral("ログ順序"),
-                            QStringLiteral("SCN"), QStringLiteral("SCN時刻")};
+                            QStringLiteral("サイズ"),     QStringLiteral("ログ順序"),
+                            QStringLiteral("SCN"),        QStringLiteral("SCN時刻")};
     // setHeaderLabels only ever adds columns: the member view has fewer than the group view.
     lvREDOLogFile->setColumnCount(int(headers.size()));
     lvREDOLogFile->setHeaderLabels(headers);

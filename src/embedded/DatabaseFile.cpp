@@ -125,8 +125,8 @@ void seedDumpFolders(SessionCore& s, const std::string& databaseFile)
         const std::string folder = root + "/" + kind;
         makePath(folder);
         execArgs(s, "UPDATE \"SYS.PARAM$\" SET VALUE = ?1 WHERE NAME = ?2",
-                 {Value::text(folder), Value::text(std::string(kind[0] == 'u' ? "user" : "background") +
-                                                   "_dump_dest")});
+                 {Value::text(folder),
+                  Value::text(std::string(kind[0] == 'u' ? "user" : "background") + "_dump_dest")});
     }
 }
 

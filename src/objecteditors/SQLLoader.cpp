@@ -599,7 +599,8 @@ QString TfrmSQLLoader::CommandLine() const
 bool TfrmSQLLoader::WriteParameterFile()
 {
     const QString path = ParameterFileName();
-    const QByteArray bytes = zelvar::platform::clientTextLines(ParameterLines(), zelvar::platform::clientCharset());
+    const QByteArray bytes =
+        zelvar::platform::clientTextLines(ParameterLines(), zelvar::platform::clientCharset());
     // A file left by an earlier run, or put there by someone else, is replaced by one
     // that this run creates itself, readable by its owner alone from the start.
     QFile::remove(path);

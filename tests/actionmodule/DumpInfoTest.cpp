@@ -16,7 +16,8 @@ using namespace zelvar::dumpkit;
 const QByteArray kHeaderA("\x03\x03iEXPORT:V10.02.01\nDSCOTT\nRUSER\n");
 // The second and third bytes carry the dump's character set: 873 (AL32UTF8) above,
 // 832 (JA16SJIS) here.
-const QByteArray kHeaderSjis("\x03\x03\x40" "EXPORT:V10.02.01\nDSCOTT\nRUSER\n");
+const QByteArray kHeaderSjis("\x03\x03\x40"
+                             "EXPORT:V10.02.01\nDSCOTT\nRUSER\n");
 const QByteArray kHeaderB("\x03\x03iD\nEXPORT:V08.01.07\r\nDSYSTEM\r\nRENTIRE\r\n");
 
 // Rows of table data: binary bytes with line feeds among them, none of the words.

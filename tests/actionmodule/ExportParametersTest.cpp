@@ -1,6 +1,6 @@
 // The classic export's parameter files, command lines and [Export] settings.
-#include "ScopedEnv.h"
 #include "actionmodule/ExportParameters.h"
+#include "ScopedEnv.h"
 #include "actionmodule/CatalogueQueries.h"
 
 #include "components/ConsoleRunner.h"

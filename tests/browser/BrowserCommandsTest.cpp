@@ -9,16 +9,16 @@
 #include "browser/ObjectDrag.h"
 #include "browser/TableCopy.h"
 #include "core/ObjectActions.h"
-#include "platform/Screen.h"
 #include "core/ObjectTypes.h"
 #include "core/SettingsHistory.h"
 #include "core/SettingsValues.h"
 #include "platform/IniFile.h"
+#include "platform/Screen.h"
 #include "shell/WindowOpeners.h"
 
-#include <QDrag>
 #include <QAction>
 #include <QButtonGroup>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>

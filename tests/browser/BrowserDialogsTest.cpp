@@ -1,7 +1,7 @@
 // The new-object and table-copy dialogs: what they propose, when OK takes effect and
 // what the caller reads.
-#include "shell/HelpRecorder.h"
 #include "TestSupport.h"
+#include "shell/HelpRecorder.h"
 
 #include "browser/NewObject.h"
 #include "browser/TableCopy.h"

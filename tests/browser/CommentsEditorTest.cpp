@@ -2,8 +2,8 @@
 // read back from the dictionary (tables and views, Japanese texts, quotes), the TAB copy
 // and the pastes, a failing write that keeps the edits, the close question and the
 // read-only logon.
-#include "shell/HelpRecorder.h"
 #include "core/SessionFixture.h"
+#include "shell/HelpRecorder.h"
 
 #include "browser/CommentsEditor.h"
 #include "oci/OCIDataSet.h"

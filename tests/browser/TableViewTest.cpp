@@ -133,7 +133,8 @@ TEST_F(TableViewTest, OpensFiltersAndClearsTheFilter)
     EXPECT_EQ(rowCount(view), 14);
     EXPECT_EQ(view->windowTitle(), "ZELVAR.EMP : テーブル");
     // the table's image, not the toolkit's default icon
-    EXPECT_EQ(view->windowIcon().pixmap(16).toImage(), zelvar::browser::objectIcon(otTable).pixmap(16).toImage());
+    EXPECT_EQ(view->windowIcon().pixmap(16).toImage(),
+              zelvar::browser::objectIcon(otTable).pixmap(16).toImage());
     EXPECT_EQ(view->FilterGrid->RowCount(), 9);
     EXPECT_EQ(view->FilterGrid->Cells(2, gridRow(view, "EMPNO")), "社員番号");
     EXPECT_EQ(view->FilterGrid->Cells(3, gridRow(view, "EMPNO")), "×");

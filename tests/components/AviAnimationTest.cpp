@@ -68,10 +68,8 @@ TEST(AviClip, ClipsThatCannotBePlayedAreRefused)
     none.palette = {kRed};
     const QByteArray whole = twoFrameClip();
     const std::pair<const char*, QByteArray> cases[] = {
-        {"no RIFF", QByteArray("RIFF")},
-        {"a wave file", QByteArray("RIFF\x04\0\0\0WAVE", 12)},
-        {"a compressed codec", aviFile(codec)},
-        {"no frames", aviFile(none)},
+        {"no RIFF", QByteArray("RIFF")},        {"a wave file", QByteArray("RIFF\x04\0\0\0WAVE", 12)},
+        {"a compressed codec", aviFile(codec)}, {"no frames", aviFile(none)},
         {"cut in its headers", whole.left(60)},
     };
     for (const auto& [name, bytes] : cases)

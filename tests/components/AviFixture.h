@@ -31,26 +31,29 @@ struct AviSpec {
     int width = 2, height = 2, bits = 8;
     quint32 compression = 0; // 0 plain, 1 RLE8, else a codec's FourCC
     QList<QRgb> palette;
-    QList<QByteArray> frames; // each frame's bytes as the movie list holds them
+    QList<QByteArray> frames;     // each frame's bytes as the movie list holds them
     quint32 scale = 1, rate = 10; // ten frames a second
 };
 
 inline QByteArray aviFile(const AviSpec& s)
 {
     QByteArray avih = le32(100000) + QByteArray(52, '\0');
-    QByteArray strh = QByteArray("vids") + QByteArray(16, '\0') + le32(s.scale) + le32(s.rate) + QByteArray(28, '\0');
-    QByteArray strf = le32(40) + le32(quint32(s.width)) + le32(quint32(s.height)) + QByteArray("\x01\x00", 2) +
-                      QByteArray(1, char(s.bits)) + QByteArray(1, '\0') + le32(s.compression) + le32(0) + le32(0) +
-                      le32(0) + le32(quint32(s.palette.size())) + le32(0);
+    QByteArray strh =
+        QByteArray("vids") + QByteArray(16, '\0') + le32(s.scale) + le32(s.rate) + QByteArray(28, '\0');
+    QByteArray strf = le32(40) + le32(quint32(s.width)) + le32(quint32(s.height)) +
+                      QByteArray("\x01\x00", 2) + QByteArray(1, char(s.bits)) + QByteArray(1, '\0') +
+                      le32(s.compression) + le32(0) + le32(0) + le32(0) + le32(quint32(s.palette.size())) +
+                      le32(0);
     for (QRgb c : s.palette)
         strf += QByteArray(1, char(qBlue(c))) + char(qGreen(c)) + char(qRed(c)) + '\0';
     QByteArray movi;
     for (const QByteArray& f : s.frames)
         movi += riffChunk(s.compression == 1 ? "00dc" : "00db", f);
-    const QByteArray body = QByteArray("AVI ") +
-                            riffList("hdrl", riffChunk("avih", avih) +
-                                                 riffList("strl", riffChunk("strh", strh) + riffChunk("strf", strf))) +
-                            riffList("movi", movi);
+    const QByteArray body =
+        QByteArray("AVI ") +
+        riffList("hdrl", riffChunk("avih", avih) +
+                             riffList("strl", riffChunk("strh", strh) + riffChunk("strf", strf))) +
+        riffList("movi", movi);
     return QByteArray("RIFF") + le32(quint32(body.size())) + body;
 }
 

@@ -205,8 +205,10 @@ TEST(EditorExLooksTest, MailAddressesAndUrlsTakeTheirTextAndBackgroundColours)
         const int at = int(text.toUtf8().indexOf(part.toUtf8()));
         return QList<QPair<int, int>>{{at, at + int(part.toUtf8().size())}};
     };
-    EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndUrlText), range(QStringLiteral("https://www.zelvar.jp/a?b=1")));
-    EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndUrl), range(QStringLiteral("https://www.zelvar.jp/a?b=1")));
+    EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndUrlText),
+              range(QStringLiteral("https://www.zelvar.jp/a?b=1")));
+    EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndUrl),
+              range(QStringLiteral("https://www.zelvar.jp/a?b=1")));
     EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndMailText), range(QStringLiteral("info@zelvar.jp")));
     EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndMail), range(QStringLiteral("info@zelvar.jp")));
     // drawn as a text colour

@@ -122,9 +122,13 @@ TEST_F(TkprofWizardTest, ProposesTheTraceFileTheEmbeddedServerWrites)
     const int sid = sidOf(traced.get());
     const int serial = value(QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = %1").arg(sid)).toInt();
     grantTracing(true);
-    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, TRUE); END;").arg(sid).arg(serial));
+    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, TRUE); END;")
+            .arg(sid)
+            .arg(serial));
     exec(traced.get(), QStringLiteral("SELECT 'seen by the wizard' FROM DUAL"));
-    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, FALSE); END;").arg(sid).arg(serial));
+    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, FALSE); END;")
+            .arg(sid)
+            .arg(serial));
     grantTracing(false);
 
     TfrmTrcOutput w;

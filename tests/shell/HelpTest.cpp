@@ -77,7 +77,7 @@ QMap<int, QString> helpContextsOfTheSources()
         QRegularExpression(QStringLiteral(R"(HelpContext\s*=\s*(\d+);)")),
         // the classic and data-pump wizards of the action module
         QRegularExpression(QStringLiteral(R"(kTag,\s*(\d+),\s*false)")),
-        QRegularExpression(QStringLiteral(R"(QStringLiteral\("(?:EXPORT|IMPORT)"\),\s*(\d+),)")),
+        QRegularExpression(QStringLiteral(R"(QStringLiteral\("(?:EXPORT|IMPORT)"\),\s * (\d +), ) ")),
     };
     static const QRegularExpression number(QStringLiteral(R"(\b(\d+)\b)"));
     QMap<int, QString> found;

@@ -6,8 +6,8 @@
 #include "shell/MainHooks.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
-#include "shell/WindowOpeners.h"
 #include "shell/SubClassMDIForm.h"
+#include "shell/WindowOpeners.h"
 
 #include "core/ProgramLists.h"
 #include "core/Settings.h"

@@ -3,8 +3,8 @@
 #include "sqleditor/DesignGridFixture.h"
 
 #include "components/EditorEx.h"
-#include "shell/HelpRecorder.h"
 #include "oci/OCIDataSet.h"
+#include "shell/HelpRecorder.h"
 #include "sqleditor/SelectGeneration.h"
 
 #include <QAction>
