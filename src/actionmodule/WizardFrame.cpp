@@ -491,7 +491,7 @@ bool WizardFrame::runForeground(const QString& commandLine, const QString& runFi
     ConsoleRunResult result;
     try {
         result = RunConsoleProgram(program, words, QByteArray(), &outputProc, this, &abort);
-    } catch (const std::exception& e) {
+    } catch (const EConsoleStartError& e) {
         running_ = false;
         QFile::remove(runFile);
         // Nothing ran: back on the page that starts the run, where the program can be
@@ -501,6 +501,10 @@ bool WizardFrame::runForeground(const QString& commandLine, const QString& runFi
         btnNext->setEnabled(true);
         btnCancel->setEnabled(true);
         showPage(3);
+        throw;
+    } catch (...) {
+        running_ = false;
+        QFile::remove(runFile);
         throw;
     }
     running_ = false;
