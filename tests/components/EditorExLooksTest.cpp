@@ -279,6 +279,9 @@ TEST(EditorExLooksTest, PictureWhenAsked)
     st.View.Str.Color = QColor(0, 0x80, 0x80);
     st.View.Symbol.Color = Qt::blue;
     st.View.DBCS.Color = QColor(0x80, 0x40, 0);
+    st.View.Select.Style = 1; // a bold selection
+    st.View.Url = TFountainColor{Qt::blue, QColor(0xE0, 0xF0, 0xFF), 0};
+    st.View.Mail = TFountainColor{QColor(0, 0x80, 0), QColor(0xE0, 0xFF, 0xE0), 0};
     prop.setSettings(st);
     TEditorExMarks marks = prop.ExMarks();
     marks.setMark(TEditorExMarks::FindMark, Qt::red, true);
@@ -289,8 +292,8 @@ TEST(EditorExLooksTest, PictureWhenAsked)
     prop.AssignTo(&s.editor);
     s.editor.setText(QString::fromUtf8(
         "/* 社員一覧 */\nSELECT EMPNO AS 社員番号,\t-- 番号\n       SAL * 12 AS 年収\n  FROM "
-        "EMP\n WHERE JOB = 'CLERK'　AND DEPTNO = 10;"));
-    s.editor.setCursorPosition(1, 4);
+        "EMP\n WHERE JOB = 'CLERK'　AND DEPTNO = 10;\n-- https://www.zelvar.jp/ info@zelvar.jp"));
+    s.editor.setSelection(2, 7, 2, 10);
     QApplication::processEvents();
     EXPECT_TRUE(s.editor.grab().save(folder + QStringLiteral("/editor-looks.png")));
 }
