@@ -30,6 +30,8 @@ constexpr qsizetype kMaxFrames = 1000;
 
 // What the reader gathers from the headers, then the frames of the movie list.
 struct Reader {
+    explicit Reader(const QByteArray& data) : bytes(data) {}
+
     const QByteArray& bytes;
     quint32 microSecPerFrame = 0;
     quint32 scale = 0, rate = 0;
@@ -181,7 +183,7 @@ void Reader::decodeRle8(qsizetype at, qsizetype size)
 std::optional<TAviClip> ReadAviClip(const QByteArray& bytes)
 {
     if (!tagAt(bytes, 0, "RIFF") || !tagAt(bytes, 8, "AVI ")) return std::nullopt;
-    Reader reader{bytes};
+    Reader reader(bytes);
     const qsizetype end = std::min<qsizetype>(bytes.size(), 8 + qsizetype(u32(bytes, 4)));
     reader.walk(12, end, false);
     if (reader.bad || !reader.video || reader.frames.isEmpty()) return std::nullopt;

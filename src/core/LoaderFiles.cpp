@@ -11,6 +11,7 @@
 #include "core/TextFiles.h"
 #include "platform/ClientCharset.h"
 #include "platform/DateTime.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>

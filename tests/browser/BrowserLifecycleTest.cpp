@@ -1,6 +1,7 @@
 // The close rules of the object browser, the busy indicator, the recycle-bin balloon,
 // the view styles and the tree pane toggle.
 #include "BrowserFixture.h"
+#include "components/AviAnimation.h"
 #include "components/AviFixture.h"
 
 #include "shell/WindowOpeners.h"

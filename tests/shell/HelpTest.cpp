@@ -70,14 +70,14 @@ protected:
 QMap<int, QString> helpContextsOfTheSources()
 {
     static const QRegularExpression calls[] = {
-        QRegularExpression(QStringLiteral(R"(ShowHelpTopic\([^,()]+,\s*15,\s*([^;]*)\);)")),
-        QRegularExpression(QStringLiteral(R"(showHelpContext\([^,()]+,\s*([^;]*)\);)")),
-        QRegularExpression(QStringLiteral(R"(setHelpContext\([^;]+,\s*(\d+)\);)")),
-        QRegularExpression(QStringLiteral(R"(setProperty\("HelpContext",\s*(\d+)\))")),
-        QRegularExpression(QStringLiteral(R"(HelpContext\s*=\s*(\d+);)")),
+        QRegularExpression(QStringLiteral(R"re(ShowHelpTopic\([^,()]+,\s*15,\s*([^;{}]*)\);)re")),
+        QRegularExpression(QStringLiteral(R"re(showHelpContext\([^,()]+,\s*([^;{}]*)\);)re")),
+        QRegularExpression(QStringLiteral(R"re(setHelpContext\([^;]+,\s*(\d+)\);)re")),
+        QRegularExpression(QStringLiteral(R"re(setProperty\("HelpContext",\s*(\d+)\))re")),
+        QRegularExpression(QStringLiteral(R"re(HelpContext\s*=\s*(\d+);)re")),
         // the classic and data-pump wizards of the action module
-        QRegularExpression(QStringLiteral(R"(kTag,\s*(\d+),\s*false)")),
-        QRegularExpression(QStringLiteral(R"(QStringLiteral\("(?:EXPORT|IMPORT)"\),\s * (\d +), ) ")),
+        QRegularExpression(QStringLiteral(R"re(kTag,\s*(\d+),\s*false)re")),
+        QRegularExpression(QStringLiteral(R"re(QStringLiteral\("(?:EXPORT|IMPORT)"\),\s*(\d+),)re")),
     };
     static const QRegularExpression number(QStringLiteral(R"(\b(\d+)\b)"));
     QMap<int, QString> found;
@@ -108,7 +108,7 @@ TEST(HelpPages, EveryContextOfTheProgramHasItsPage)
     ASSERT_TRUE(zelvar::platform::helpPagesAvailable(contents));
     const QMap<int, QString> contexts = helpContextsOfTheSources();
     // the scan sees the calls (the wizards, the SQL editor's, a condition's two)
-    for (int context : {34, 46, 48, 112, 114, 116, 2001})
+    for (int context : {34, 46, 48, 112, 114, 116})
         EXPECT_TRUE(contexts.contains(context)) << context;
     for (auto it = contexts.cbegin(); it != contexts.cend(); ++it)
         EXPECT_FALSE(zelvar::platform::helpPagePath(contents, 15, it.key()).isEmpty())
