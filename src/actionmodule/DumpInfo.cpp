@@ -1,7 +1,6 @@
 #include "actionmodule/DumpInfo.h"
 
 #include "core/FileUtils.h"
-#include "platform/TextCodec.h"
 
 #include <QFile>
 
@@ -99,15 +98,23 @@ bool IsDumpSignature(const char* data, size_t size)
     return size >= start + 6 && std::memcmp(data + start, "EXPORT", 6) == 0;
 }
 
+platform::ClientCharset DumpCharset(const char* data, size_t size)
+{
+    if (size < 3) return platform::ClientCharset::ShiftJis;
+    const auto byte = [data](size_t i) { return int(static_cast<unsigned char>(data[i])); };
+    return platform::charsetOfOracleId(byte(1) << 8 | byte(2));
+}
+
 bool ParseDumpHeader(const QByteArray& head, TDumpFileInfo& info)
 {
+    const platform::ClientCharset charset = DumpCharset(head.constData(), size_t(head.size()));
     QStringList lines;
     qsizetype pos = 0;
     while (lines.size() < 4 && pos < head.size()) {
         qsizetype end = pos;
         while (end < head.size() && head[end] != '\r' && head[end] != '\n')
             ++end;
-        lines << platform::fromSjis(head.constData() + pos, end - pos);
+        lines << platform::decodeClientText(head.constData() + pos, end - pos, charset);
         if (end < head.size() && head[end] == '\r') ++end;
         if (end < head.size() && head[end] == '\n') ++end;
         pos = end;
@@ -125,7 +132,8 @@ bool ParseDumpHeader(const QByteArray& head, TDumpFileInfo& info)
     return false;
 }
 
-DumpLineScanner::DumpLineScanner(const QString& startUser) : schema_(startUser)
+DumpLineScanner::DumpLineScanner(const QString& startUser, platform::ClientCharset charset)
+    : schema_(startUser), charset_(charset)
 {
     if (!startUser.isEmpty()) {
         users_ << startUser;
@@ -206,12 +214,12 @@ void DumpLineScanner::examineLines(const char* from, const char* lastFeed, int p
 void DumpLineScanner::examine(const char* line, size_t size, int progress)
 {
     size_t kept = std::min(size, kKeptLineBytes);
-    // The words are ASCII and a Shift-JIS text holds an ASCII character only where its
-    // bytes hold it: a line without them in its bytes is done without decoding.
+    // The words are ASCII and a Shift-JIS or UTF-8 text holds an ASCII character only
+    // where its bytes hold it: a line without them in its bytes is done without decoding.
     if (!holdsWords(line, kept)) return;
     // The line feed alone ends a line; a carriage return before it is the line end too.
     if (kept == size && kept > 0 && line[kept - 1] == '\r') --kept;
-    const QString text = platform::fromSjis(line, qsizetype(kept)).left(kExaminedChars);
+    const QString text = platform::decodeClientText(line, qsizetype(kept), charset_).left(kExaminedChars);
 
     if (text.startsWith(QLatin1String("CONNECT ")) && !text.contains(QLatin1String("CREATE DATABASE LINK"))) {
         const QString name = text.mid(8);
@@ -266,7 +274,8 @@ void TDumpInfo::ScanDevice(QIODevice& device, const QString& ExpUser)
     tables_.clear();
     users_.clear();
     abort_ = false;
-    DumpLineScanner scanner(ExpUser);
+    const QByteArray head = device.peek(3);
+    DumpLineScanner scanner(ExpUser, DumpCharset(head.constData(), size_t(head.size())));
     scanner.OnUserFound = [this](const QString& name, int progress, bool& abort) {
         if (OnUserFound) OnUserFound(name, progress, abort_);
         abort = abort_;

@@ -2,13 +2,16 @@
 // The classic export dump reader: recognises a dump file by its signature, reads its
 // header (tool version, exporting user, export mode) and scans its statements for the
 // schema switches ("CONNECT <user>") and table definitions ("CREATE TABLE") that the
-// export tool wrote into it.
+// export tool wrote into it. Its names are text in the dump's own character set, whose
+// database number stands in the second and third bytes.
 //
 // The scan reads the file once in large blocks. Of every line it keeps only the bytes
 // that its first 80 characters can take, so a line without a line feed costs no more
 // memory than a short one, and it decodes a line only when those bytes hold one of the
 // words it looks for. Within a block it looks at a line only where "CO" or "CR" stands,
 // found many bytes at a time.
+#include "platform/ClientCharset.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -28,8 +31,11 @@ struct TDumpFileInfo {
 // Whether the first bytes of a file carry the dump signature: "EXPORT" at bytes 5 to
 // 10 after "D" and a line feed at bytes 3 and 4, otherwise at bytes 3 to 8.
 bool IsDumpSignature(const char* data, size_t size);
-// The header of the first four lines (ended by CR, LF or CR LF) of the text: false,
-// with info unchanged, when none of them holds "EXPORT".
+// The character set of a dump's text by the number in its second and third bytes
+// (big-endian): UTF-8 for the database's UTF-8 sets, else Shift-JIS.
+platform::ClientCharset DumpCharset(const char* data, size_t size);
+// The header of the first four lines (ended by CR, LF or CR LF) of the text, decoded in
+// the dump's character set: false, with info unchanged, when none of them holds "EXPORT".
 bool ParseDumpHeader(const QByteArray& head, TDumpFileInfo& info);
 
 // Abort is set by the handler to stop the scan.
@@ -41,10 +47,12 @@ using TTableFoundEvent = std::function<void(const QString& tableName, int progre
 class DumpLineScanner {
 public:
     // The bytes kept of a line: enough for its first 80 characters (two bytes each at
-    // most in Shift-JIS).
-    static constexpr size_t kKeptLineBytes = 160;
+    // most in Shift-JIS, three in UTF-8).
+    static constexpr size_t kKeptLineBytes = 240;
 
-    explicit DumpLineScanner(const QString& startUser);
+    // Lines are decoded in the given character set.
+    explicit DumpLineScanner(const QString& startUser,
+                             platform::ClientCharset charset = platform::ClientCharset::ShiftJis);
     // Examines the complete lines of the piece; false once a handler has set Abort.
     // The progress is handed to the events of the lines of this piece.
     bool feed(const char* data, size_t size, int progress = 0);
@@ -63,6 +71,7 @@ private:
     void examine(const char* line, size_t size, int progress);
 
     QString schema_;
+    platform::ClientCharset charset_;
     QStringList users_, tables_;
     QSet<QString> userSet_, tableSet_;
     char line_[kKeptLineBytes];
@@ -93,7 +102,7 @@ public:
     // Scans FileName from the schema ExpUser: fills Users and Tables and raises the
     // events. A file that cannot be opened raises EFOpenError.
     void GetTableList(const QString& ExpUser);
-    // The same over an open device (its size for the progress).
+    // The same over an open device at its start (its size for the progress).
     void ScanDevice(QIODevice& device, const QString& ExpUser);
 
 private:

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -51,6 +52,7 @@ TfrmExpView::TfrmExpView(QWidget* AOwner, const QString& AFile, int AMode)
     lbxObjects->setObjectName(QStringLiteral("lbxObjects"));
     lbxObjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lbxObjects->setContextMenuPolicy(Qt::CustomContextMenu);
+    lbxObjects->viewport()->installEventFilter(this);
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
@@ -111,6 +113,16 @@ TfrmExpView::TfrmExpView(QWidget* AOwner, const QString& AFile, int AMode)
 
     DumpInfo.OnUserFound = [this](const QString&, int, bool& abort) { entryFound(abort); };
     DumpInfo.OnTableFound = [this](const QString&, int, bool& abort) { entryFound(abort); };
+}
+
+bool TfrmExpView::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == lbxObjects->viewport() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+         e->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
+        return true;
+    return QDialog::eventFilter(watched, e);
 }
 
 bool TfrmExpView::event(QEvent* e)

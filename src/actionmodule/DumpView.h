@@ -41,6 +41,8 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // Keeps the list's selection on a right click (the pop-up acts on the selection).
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void selectionChanged();

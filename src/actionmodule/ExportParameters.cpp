@@ -1,8 +1,8 @@
 #include "actionmodule/ExportParameters.h"
 
 #include "core/FileUtils.h"
+#include "platform/ClientCharset.h"
 #include "platform/IniFile.h"
-#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,12 +132,9 @@ QStringList exportParameterLines(int mode, const QString& dumpFile, const Export
     return lines;
 }
 
-QByteArray parameterFileBytes(const QStringList& lines)
+QByteArray parameterFileBytes(const QStringList& lines, platform::ClientCharset charset)
 {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += platform::toSjis(line) + "\r\n";
-    return bytes;
+    return platform::clientTextLines(lines, charset);
 }
 
 QStringList toolParameterLines(const QString& logonString, const QStringList& lines)

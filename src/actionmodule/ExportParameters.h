@@ -1,6 +1,8 @@
 #pragma once
 // The classic export's settings ([Export] of TELO.CFG), its parameter file and its
 // command line, apart from the wizard that edits them.
+#include "platform/ClientCharset.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -58,8 +60,10 @@ QStringList exportParameterLines(int mode, const QString& dumpFile, const Export
 QString exportLogFile(const QString& dumpFile);
 QString exportParameterFile(const QString& dumpFile);
 
-// The file content of parameter lines: Shift-JIS, every line ended by CR LF.
-QByteArray parameterFileBytes(const QStringList& lines);
+// The file content of parameter lines in the client character set the tools read them
+// in (platform/ClientCharset), with its platform's line ends.
+QByteArray parameterFileBytes(const QStringList& lines,
+                              platform::ClientCharset charset = platform::clientCharset());
 // The lines that the tool itself reads: the logon first ("USERID=" and the logon
 // text), then the parameter lines.
 QStringList toolParameterLines(const QString& logonString, const QStringList& lines);

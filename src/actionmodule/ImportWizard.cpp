@@ -292,6 +292,9 @@ QWidget* TfrmMainImp::buildObjectPage()
     grids->addWidget(TablesGrid, 1, 1);
     grids->setColumnStretch(1, 1);
     layout->addLayout(grids, 1);
+    // Takes the room of the grids when they are hidden (the whole-file mode), so that the
+    // header group keeps its height.
+    layout->addStretch(0);
 
     auto makeMenu = [this](TWextable* grid, QAction** add, QAction** del, QAction** clear,
                            const char* prefix) {
@@ -474,6 +477,9 @@ bool TfrmMainImp::IsUnknownTarget(const QString& cell)
 
 WizardFrame::PageText TfrmMainImp::pageText(int page) const
 {
+    // The whole-file mode has no choice from the dump: its button is not mentioned.
+    if (page == 2 && FMode == ImportFull)
+        return {text(kPages[1].title), text(kPages[1].explanation).section(QStringLiteral("\r\n"), 0, 0)};
     return {text(kPages[page - 1].title), text(kPages[page - 1].explanation)};
 }
 

@@ -476,7 +476,7 @@ void WizardFrame::handToHost(const std::function<void()>& call, const QString& r
     showPage(4);
 }
 
-void WizardFrame::runForeground(const QString& commandLine, const QString& runFile)
+bool WizardFrame::runForeground(const QString& commandLine, const QString& runFile)
 {
     OutputStartEvent();
     btnNext->setEnabled(false);
@@ -488,8 +488,20 @@ void WizardFrame::runForeground(const QString& commandLine, const QString& runFi
     ConsoleAbortOption abort;
     abort.abortRequested = &escapeRequested();
     abort.askAbort = [] { return hostConfirm(QStringLiteral("処理を中止しますか?")); };
+    ConsoleRunResult result;
     try {
-        RunConsoleProgram(program, words, QByteArray(), &outputProc, this, &abort);
+        result = RunConsoleProgram(program, words, QByteArray(), &outputProc, this, &abort);
+    } catch (const EConsoleStartError& e) {
+        running_ = false;
+        QFile::remove(runFile);
+        // Nothing ran: back on the page that starts the run, where the program can be
+        // corrected; the caller shows the reason.
+        hostWriteEventLog(
+            2, tag_, toolWord_ + QStringLiteral("が失敗しました！\r\n") + QString::fromStdString(e.what()));
+        btnNext->setEnabled(true);
+        btnCancel->setEnabled(true);
+        showPage(3);
+        throw;
     } catch (...) {
         running_ = false;
         QFile::remove(runFile);
@@ -497,14 +509,22 @@ void WizardFrame::runForeground(const QString& commandLine, const QString& runFi
     }
     running_ = false;
     QFile::remove(runFile);
-    hostWriteEventLog(0, tag_, toolWord_ + QStringLiteral("が完了しました。"));
-    lblTitle->setText(toolWord_ + QStringLiteral("が、終了しました。"));
+    const bool ok = result.succeeded();
+    if (ok) {
+        hostWriteEventLog(0, tag_, toolWord_ + QStringLiteral("が完了しました。"));
+        lblTitle->setText(toolWord_ + QStringLiteral("が、終了しました。"));
+    } else {
+        hostWriteEventLog(2, tag_,
+                          toolWord_ + QStringLiteral("が失敗しました！\r\n") + runFailureReason(result));
+        lblTitle->setText(toolWord_ + QStringLiteral("が失敗しました！ ") + runFailureReason(result));
+    }
     lblExplanation->setText(shownText(
         QStringLiteral("ログ・ファイルの内容を確認し、「閉じる」ボタンを押して下さい。\r\n"
                        "ログ・ファイルの内容を印刷する場合は、「ログの印刷」ボタンを押して下さい。")));
     btnNext->setEnabled(true);
     btnCancel->setEnabled(true);
     if (closeAfterRun_) reject();
+    return ok;
 }
 
 void WizardFrame::runClassicTool(const QString& dumpFile, const QStringList& lines,
@@ -527,8 +547,8 @@ void WizardFrame::runClassicTool(const QString& dumpFile, const QStringList& lin
         handToHost([&] { hostRun(commandLine, runFile, LogFile, false, options.logDelete); }, runFile);
         return;
     }
-    runForeground(commandLine, runFile);
-    if (!options.logDelete) QFile::remove(LogFile);
+    // The log of a failed run is kept for the user to read.
+    if (runForeground(commandLine, runFile) && !options.logDelete) QFile::remove(LogFile);
 }
 
 void WizardFrame::AnnounceBackgroundRun()

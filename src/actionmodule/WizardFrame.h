@@ -139,8 +139,11 @@ protected:
     // Hands the run to the host; without the host's announcement no run was started
     // and the run's file goes at once. Page 4 is shown.
     void handToHost(const std::function<void()>& call, const QString& runFile);
-    // The foreground run on page 4; the run's file goes when it ends.
-    void runForeground(const QString& commandLine, const QString& runFile);
+    // The foreground run on page 4; the run's file goes when it ends. Page 4 then tells
+    // whether the run succeeded, and the event log has its outcome. True when it did.
+    // A program that cannot be started raises EConsoleStartError after the wizard has
+    // gone back to page 3 and the failure is in the event log.
+    bool runForeground(const QString& commandLine, const QString& runFile);
     // A classic tool's run for the dump file: the backups of the parameter and log files
     // that are kept, the kept parameter file (without the logon), then the run through
     // the host (hostRun, when the background box is checked) or on page 4, after which a

@@ -6,6 +6,7 @@
 #include "core/RecordLists.h"
 #include "core/Settings.h"
 #include "platform/MessageBox.h"
+#include "shell/HelpBinding.h"
 #include "shell/Main.h"
 #include "shell/MainHooks.h"
 #include "shell/WindowOpeners.h"
@@ -112,6 +113,8 @@ TfrmCommentsEditor::TfrmCommentsEditor(QWidget* owner, const QString& objectOwne
     paste->setObjectName(QStringLiteral("Paste1"));
 
     connect(btnCompile, &QToolButton::clicked, this, [this] { btnCompileClick(); });
+    // The help of the object editors.
+    connect(btnHelp, &QPushButton::clicked, this, [this] { zelvar::shell::showHelpContext(this, 34); });
     connect(btnCopy, &QToolButton::clicked, this, [this] { btnCopyClick(); });
     connect(btnPaste, &QToolButton::clicked, this, [this] { btnPasteClick(); });
     connect(copy, &QAction::triggered, this, [this] { btnCopyClick(); });

@@ -2,6 +2,8 @@
 // states, the busy indicator, the recycle-bin balloon, the view options and closing.
 #include "browser/ObjectList.h"
 #include "browser/BrowserCommands.h"
+#include "browser/ObjectDrag.h"
+#include "components/AviAnimation.h"
 
 #include "core/DataModule.h"
 #include "core/EventLog.h"
@@ -246,7 +248,7 @@ void TfrmObjectList::buildForm()
     logo->setContentsMargins(0, 0, 0, 0);
     LogoImage = new QLabel(QStringLiteral("Zelvar"), pnlLogo);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
-    LogoAnimate = new QLabel(pnlLogo);
+    LogoAnimate = new TAnimate(pnlLogo);
     LogoAnimate->setObjectName(QStringLiteral("LogoAnimate"));
     LogoAnimate->hide();
     logo->addWidget(LogoImage);
@@ -331,7 +333,7 @@ void TfrmObjectList::buildForm()
     FModel->records = &FSchemaObjects;
     lvObject = new QStackedWidget(listPane);
     lvObject->setObjectName(QStringLiteral("lvObject"));
-    lvReport = new QTreeView(lvObject);
+    lvReport = new TObjectReportView(lvObject);
     lvReport->setObjectName(QStringLiteral("lvReport"));
     lvReport->setRootIsDecorated(false);
     lvReport->setUniformRowHeights(true);
@@ -343,7 +345,7 @@ void TfrmObjectList::buildForm()
     lvReport->setProperty("Tag", 98);
     lvReport->header()->setSectionsClickable(true);
     lvReport->header()->setStretchLastSection(false);
-    lvIcons = new QListView(lvObject);
+    lvIcons = new TObjectIconView(lvObject);
     lvIcons->setObjectName(QStringLiteral("lvIcons"));
     lvIcons->setModel(FModel);
     lvIcons->setSelectionModel(lvReport->selectionModel());
@@ -680,6 +682,7 @@ void TfrmObjectList::FormShow()
     LogoAnimate->hide();
     if (!FAnimationFile.isEmpty()) {
         LogoImage->hide();
+        LogoAnimate->Open(FAnimationFile);
         LogoAnimate->show();
     }
     lvReport->setSelectionBehavior(OptRowSelect ? QAbstractItemView::SelectRows
@@ -1052,11 +1055,18 @@ void TfrmObjectList::SetBusy(bool Busy)
     if (FAnimationFile.isEmpty()) return;
     if (Busy == FBusy) return;
     FBusy = Busy;
+    // The clip plays while busy; a file that is no clip this program can play shows a mark.
     if (Busy) {
-        LogoAnimate->setText(QStringLiteral("●"));
+        if (LogoAnimate->Opened())
+            LogoAnimate->SetActive(true);
+        else
+            LogoAnimate->setText(QStringLiteral("●"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
-        LogoAnimate->setText(QString());
+        if (LogoAnimate->Opened())
+            LogoAnimate->SetActive(false);
+        else
+            LogoAnimate->setText(QString());
         QApplication::restoreOverrideCursor();
     }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QLabel;
+class TAnimate;
 class QComboBox;
 class QListView;
 class QMenu;
@@ -124,7 +125,7 @@ public:
     QComboBox* cmbObjectFilter;
     QWidget* pnlLogo;
     QLabel* LogoImage;
-    QLabel* LogoAnimate;
+    TAnimate* LogoAnimate;
     QWidget* pnlDBTree;
     QLabel* lblDBTree;
     QWidget* gbxLeftTop;

@@ -2,6 +2,7 @@
 #include "core/DataModule.h"
 #include "core/Lookups.h"
 #include "oci/OCIDatabase.h"
+#include "shell/HelpBinding.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -87,6 +88,8 @@ TfrmTableCopy::TfrmTableCopy(QWidget* owner) : QDialog(owner)
     box->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The object list's help, which covers the table copy.
+    connect(btnHelp, &QPushButton::clicked, this, [this] { zelvar::shell::showHelpContext(this, 38); });
 
     // The user list is read again: a user created since the connect can be the target.
     if (dmMain && dmMain->DB->Connected()) GetUserNames(UserNameList);

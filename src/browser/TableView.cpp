@@ -1,6 +1,7 @@
 #include "browser/TableView.h"
 
 #include "browser/FetchDialog.h"
+#include "browser/ObjectList.h"
 #include "browser/TableDefinition.h"
 #include "components/DBSearch.h"
 #include "components/DBVGrid.h"
@@ -107,6 +108,8 @@ TfrmTableView::TfrmTableView(QWidget* owner, const QString& ownerName, const QSt
     } catch (const EDatabaseError&) {
     }
     FObjectType = typeName.isEmpty() ? 0 : ObjectTypeCodeOf(typeName);
+    // The object's image, as the browser's list draws it.
+    setWindowIcon(zelvar::browser::objectIcon(FObjectType));
     buildForm();
     FormCreate();
 }

@@ -79,51 +79,6 @@ QString SjisStreamDecoder::decode(const QByteArray& chunk)
     return platform::fromSjis(data);
 }
 
-namespace {
-
-bool namesShiftJis(const QString& name)
-{
-    const QString n = name.toUpper();
-    return n.startsWith(QLatin1String("JA16SJIS")) || n == QLatin1String("SJIS") ||
-           n == QLatin1String("SHIFT_JIS") || n == QLatin1String("SHIFT-JIS") ||
-           n == QLatin1String("CP932") || n == QLatin1String("PCK") || n == QLatin1String("WINDOWS-31J") ||
-           n == QLatin1String("MS932");
-}
-
-bool namesUtf8(const QString& name)
-{
-    const QString n = name.toUpper();
-    return n == QLatin1String("AL32UTF8") || n == QLatin1String("UTF8") || n == QLatin1String("UTF-8");
-}
-
-} // namespace
-
-ConsoleEncoding consoleEncoding(const QProcessEnvironment& environment)
-{
-    // NLS_LANG is language_territory.charset.
-    const QString nls = environment.value(QStringLiteral("NLS_LANG"));
-    if (const qsizetype dot = nls.lastIndexOf(u'.'); dot >= 0) {
-        const QString charset = nls.mid(dot + 1).trimmed();
-        if (namesShiftJis(charset)) return ConsoleEncoding::ShiftJis;
-        if (namesUtf8(charset)) return ConsoleEncoding::Utf8;
-    }
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const QString locale = environment.value(QLatin1String(name));
-        if (locale.isEmpty()) continue;
-        // language_territory.codeset@modifier
-        QString codeset = locale.section(u'@', 0, 0);
-        const qsizetype dot = codeset.indexOf(u'.');
-        codeset = dot >= 0 ? codeset.mid(dot + 1) : QString();
-        return namesShiftJis(codeset) ? ConsoleEncoding::ShiftJis : ConsoleEncoding::Utf8;
-    }
-    return ConsoleEncoding::Utf8;
-}
-
-QByteArray encodeConsoleText(const QString& text, ConsoleEncoding encoding)
-{
-    return encoding == ConsoleEncoding::ShiftJis ? platform::toSjis(text) : text.toUtf8();
-}
-
 ConsoleStreamDecoder::ConsoleStreamDecoder(ConsoleEncoding encoding) : encoding_(encoding) {}
 
 QString ConsoleStreamDecoder::decode(const QByteArray& chunk)
@@ -258,10 +213,18 @@ ConsoleRunResult drainConsole(QProcess& process, ConsoleOutputProc proc, void* o
     ConsoleRunResult result;
     result.normalExit = !killed && process.exitStatus() == QProcess::NormalExit;
     result.exitCode = result.normalExit ? process.exitCode() : -1;
+    result.aborted = killed;
     return result;
 }
 
 } // namespace
+
+QString runFailureReason(const ConsoleRunResult& result)
+{
+    if (result.aborted) return QStringLiteral("処理を中止しました。");
+    if (result.normalExit) return QStringLiteral("終了ステータス: %1").arg(result.exitCode);
+    return QStringLiteral("プログラムが異常終了しました。");
+}
 
 ConsoleRunResult RunConsoleCommand(const QString& commandLine, ConsoleOutputProc proc, void* obj,
                                    const ConsoleAbortOption* abortOption)

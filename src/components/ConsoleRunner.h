@@ -7,6 +7,8 @@
 // read. TDosThread does the same on a thread of its own for the background export
 // and import runs; TToolThread starts a program without reading its output and waits
 // for it on its own thread.
+#include "platform/ClientCharset.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -26,8 +28,13 @@ void IgnoreConsoleOutput(void* obj, const QString& chunk);
 struct ConsoleRunResult {
     bool normalExit = false; // the program ended by itself (not killed or crashed)
     int exitCode = -1;       // its exit status when normalExit
+    bool aborted = false;    // ended on the user's abort request
     bool succeeded() const { return normalExit && exitCode == 0; }
 };
+
+// Why a run that started did not succeed, as the user is told after
+// "<tool>が失敗しました！": its exit status, the abort or the abnormal end.
+QString runFailureReason(const ConsoleRunResult& result);
 
 // The abort question of a run in the action module: at the start abortRequested is
 // cleared; after each pass, while it is set and the program still runs, askAbort is
@@ -78,15 +85,17 @@ QStringList splitToolCommandLine(const QString& commandLine);
 // "実行エラー[program]".
 QString startErrorText(const QString& commandLine);
 
-// The encoding a console tool writes and reads its text in.
-enum class ConsoleEncoding { ShiftJis, Utf8 };
-// The encoding of a tool run in that environment: the character set of the database
-// client's language setting NLS_LANG when it names Shift-JIS or UTF-8; else the code
-// set of the locale (LC_ALL, then LC_CTYPE, then LANG): Shift-JIS for its names, UTF-8
-// for everything else (the C locale's ASCII included).
-ConsoleEncoding consoleEncoding(const QProcessEnvironment& environment);
-// The text in that encoding.
-QByteArray encodeConsoleText(const QString& text, ConsoleEncoding encoding);
+// The encoding a console tool writes and reads its text in: the client character set
+// (platform/ClientCharset).
+using ConsoleEncoding = platform::ClientCharset;
+inline ConsoleEncoding consoleEncoding(const QProcessEnvironment& environment)
+{
+    return platform::clientCharset(environment);
+}
+inline QByteArray encodeConsoleText(const QString& text, ConsoleEncoding encoding)
+{
+    return platform::encodeClientText(text, encoding);
+}
 
 // CP932 decoder that keeps a lead byte cut off at the end of one chunk for the next.
 class SjisStreamDecoder {

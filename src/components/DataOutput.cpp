@@ -417,6 +417,8 @@ QStringList htmlDocument(RecordWalk& walk, bool addItemName, bool addRecNo, int*
     QStringList lines{
         QStringLiteral("<HTML>"),
         QStringLiteral(" <HEAD>"),
+        // The file is written in Shift-JIS: a browser must not guess.
+        QStringLiteral(R"(  <META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=Shift_JIS">)"),
         QStringLiteral("  <TITLE></TITLE>"),
         QStringLiteral(" </HEAD>"),
         QStringLiteral(

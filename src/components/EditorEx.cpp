@@ -17,6 +17,7 @@
 #include <Qsci/qscimacro.h>
 
 #include <algorithm>
+#include <climits>
 
 using zelvar::components::fromSjis;
 using zelvar::components::isSjisLeadByte;
@@ -83,6 +84,7 @@ TEditorEx::TEditorEx(QWidget* Parent)
     setUtf8(true);
     FLexer = new TSqlFountain(this);
     FLexer->HitRanges = [this](int line) { return hitRanges(line); };
+    FLexer->SelectedRange = [this] { return styledSelection(); };
     setLexer(FLexer);
     setMarginWidth(1, 0);
     for (int m = 0; m < RowMarkCount; ++m)
@@ -109,6 +111,7 @@ TEditorEx::TEditorEx(QWidget* Parent)
                     FUndoRedoChange = (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) != 0;
             });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int, int) { caretMoved(); });
+    connect(this, &QsciScintilla::selectionChanged, this, [this] { restyleSelection(); });
     applySettings();
     applyMarkStyles();
 }
@@ -148,6 +151,8 @@ void TEditorEx::applySettings()
     ruler->MarkColor = FSettings.Ruler.MarkColor;
     layoutRuler();
     applyMarkStyles();
+    // The lexer set again colours the whole text, the selection by the new setting.
+    FStyledSelection = styledSelection();
     FDirty = true;
     UpdateMarks();
 }
@@ -252,6 +257,25 @@ void TEditorEx::applyMarkStyles()
     FLexer->setFont(hitFont, TSqlFountain::Hit);
     FLexer->setColor(hitFore, TSqlFountain::Hit);
     FLexer->setPaper(hitBack, TSqlFountain::Hit);
+    // The selection's font style (bold, italic) is the colouring's selection style; its
+    // colours are the selection's own.
+    const TFountainColor& select = FSettings.View.Select;
+    QFont selectFont = FSettings.Font;
+    selectFont.setBold(select.Style & 1);
+    selectFont.setItalic(select.Style & 2);
+    FLexer->setFont(selectFont, TSqlFountain::Selected);
+    FLexer->setColor(select.Color.isValid() ? select.Color : FSettings.View.FontColor,
+                     TSqlFountain::Selected);
+    FLexer->setPaper(select.BkColor.isValid() ? select.BkColor : FSettings.View.Color,
+                     TSqlFountain::Selected);
+    // Mail addresses and URLs in their text colour over their background colour.
+    for (auto [back, text, colour] : {std::tuple{IndUrl, IndUrlText, &FSettings.View.Url},
+                                      std::tuple{IndMail, IndMailText, &FSettings.View.Mail}}) {
+        style(back, INDIC_STRAIGHTBOX, colour->BkColor, true);
+        sci(SCI_INDICSETALPHA, back, 255);
+        sci(SCI_INDICSETOUTLINEALPHA, back, 255);
+        style(text, INDIC_TEXTFORE, colour->Color);
+    }
     sci(SCI_STYLESETBOLD, STYLE_BRACELIGHT, 1);
     if (m.Mark(TEditorExMarks::ParenMark).Color.isValid())
         sci(SCI_STYLESETFORE, STYLE_BRACELIGHT, rgb(m.Mark(TEditorExMarks::ParenMark).Color));
@@ -428,6 +452,23 @@ int TEditorEx::ReplaceMatches(TReplaceInfo& Info)
 
 // --- marks over the visible lines -----------------------------------------------------
 
+namespace {
+
+// URLs and mail addresses in a line's text.
+const QRegularExpression& urlPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"((?:https?|ftp)://[^\s"'<>()]+)"));
+    return pattern;
+}
+const QRegularExpression& mailPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((?<![A-Za-z0-9._%+:/-])[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+)"));
+    return pattern;
+}
+
+} // namespace
+
 void TEditorEx::UpdateMarks()
 {
     if (FUpdating) return;
@@ -441,7 +482,8 @@ void TEditorEx::UpdateMarks()
     if (!FDirty && first == FMarkedFirst && last == FMarkedLast) return;
     FUpdating = true;
     const int length = int(sci(SCI_GETLENGTH));
-    for (int ind : {IndDBSpace, IndSpace, IndTab, IndFindMark, IndHit, IndHitText}) {
+    for (int ind : {IndDBSpace, IndSpace, IndTab, IndFindMark, IndHit, IndHitText, IndUrl, IndUrlText,
+                    IndMail, IndMailText}) {
         sci(SCI_SETINDICATORCURRENT, ind);
         sci(SCI_INDICATORCLEARRANGE, 0, length);
     }
@@ -463,8 +505,18 @@ void TEditorEx::UpdateMarks()
         if (FSettings.Leftbar.ZeroBase && FSettings.Leftbar.Visible)
             setMarginText(line, QString::number(line), 0);
         updateLineBackground(line, caretLine);
-        if (!indicated || !(dbSpace || space || tab || find)) continue;
         const LineMap map = mapLine(line);
+        for (const auto& [pattern, back, fore] : {std::tuple{&urlPattern(), IndUrl, IndUrlText},
+                                                  std::tuple{&mailPattern(), IndMail, IndMailText}}) {
+            for (auto it = pattern->globalMatch(map.text); it.hasNext();) {
+                const QRegularExpressionMatch link = it.next();
+                const int start = map.lineStart + int(map.text.left(link.capturedStart()).toUtf8().size());
+                const int end = start + int(link.captured().toUtf8().size());
+                fill(back, start, end);
+                fill(fore, start, end);
+            }
+        }
+        if (!indicated || !(dbSpace || space || tab || find)) continue;
         if (dbSpace || space || tab) {
             for (size_t b = 0; b < size_t(map.bytes.size()); ++b) {
                 if (!map.first[b]) continue;
@@ -785,6 +837,34 @@ void TEditorEx::showParenPair()
         sci(SCI_INDICATORFILLRANGE, FParenPos[i], len);
     }
     sci(SCI_BRACEHIGHLIGHT, FParenPos[0], FParenPos[1]);
+}
+
+QPair<int, int> TEditorEx::styledSelection() const
+{
+    // Only a bold or italic selection needs styles of its own: colours come with the
+    // selection itself.
+    if (!(FSettings.View.Select.Style & 3)) return {};
+    const int start = int(sci(SCI_GETSELECTIONSTART));
+    const int end = int(sci(SCI_GETSELECTIONEND));
+    return end > start ? QPair<int, int>(start, end) : QPair<int, int>();
+}
+
+void TEditorEx::restyleSelection()
+{
+    const QPair<int, int> now = styledSelection();
+    if (now == FStyledSelection) return;
+    // The lines of the old and the new range are coloured again.
+    int from = INT_MAX, to = -1;
+    for (const QPair<int, int>& r : {FStyledSelection, now}) {
+        if (r.second <= r.first) continue;
+        from = std::min(from, r.first);
+        to = std::max(to, r.second);
+    }
+    FStyledSelection = now;
+    if (to < 0) return;
+    const int first = int(sci(SCI_POSITIONFROMLINE, sci(SCI_LINEFROMPOSITION, from)));
+    const int last = int(sci(SCI_GETLINEENDPOSITION, sci(SCI_LINEFROMPOSITION, to)));
+    sci(SCI_COLOURISE, first, last);
 }
 
 void TEditorEx::caretMoved()

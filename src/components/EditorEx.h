@@ -64,6 +64,10 @@ public:
         IndHit,
         IndHitText,
         IndParen,
+        IndUrl,      // a URL's background
+        IndUrlText,  // and its text colour
+        IndMail,     // a mail address's background
+        IndMailText, // and its text colour
     };
     enum { RowMarkCount = 16, FirstBackgroundMarker = 16 };
 
@@ -171,6 +175,9 @@ private:
     void marksChanged();
     void updateMatcher();
     void caretMoved();
+    // Styles the selection anew (the old range back, the new one in the selection style).
+    void restyleSelection();
+    QPair<int, int> styledSelection() const;
     void showParenPair();
     void updateLineBackground(int Line, int CaretLine);
     void layoutRuler();
@@ -197,6 +204,8 @@ private:
     bool FUndoRedoChange = false;
     int FMarkedFirst = -1;
     int FMarkedLast = -1;
+    // The range last styled as the selection.
+    QPair<int, int> FStyledSelection;
     bool FRecording = false;
     std::unique_ptr<QsciMacro> FMacro;
     TSqlFountain* FLexer = nullptr;

@@ -49,6 +49,8 @@ QString TSqlFountain::description(int style) const
         return QStringLiteral("DBCS");
     case Hit:
         return QStringLiteral("Hit");
+    case Selected:
+        return QStringLiteral("Selected");
     default:
         return {};
     }
@@ -158,6 +160,7 @@ void TSqlFountain::styleText(int start, int end)
         firstLine > 0 ? int(sci->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, firstLine - 1)) : 0;
     const int from = int(sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, firstLine));
     startStyling(from);
+    const QPair<int, int> selected = SelectedRange ? SelectedRange() : QPair<int, int>();
     for (int line = firstLine; line <= lastLine; ++line) {
         const int lineStart = int(sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
         const int lineEnd = int(sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1));
@@ -172,6 +175,8 @@ void TSqlFountain::styleText(int start, int end)
             for (const auto& [hitStart, hitEnd] : HitRanges(line))
                 for (int p = std::max(hitStart, lineStart); p < hitEnd && p < lineEnd; ++p)
                     styles[p - lineStart] = char(Hit);
+        for (int p = std::max(selected.first, lineStart); p < selected.second && p < lineEnd; ++p)
+            styles[p - lineStart] = char(Selected);
         // Runs of one style at a time.
         for (int i = 0; i < styles.size();) {
             int j = i + 1;

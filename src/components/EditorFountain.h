@@ -1,7 +1,8 @@
 #pragma once
 // The SQL colouring of TEditorEx: every character is given the style of its kind
 // (half-width word, full-width text, number, string, symbol, reserved word, line or
-// block comment), and the find hits the editor reports get the hit style on top.
+// block comment), and the find hits the editor reports get the hit style on top, then
+// the selection the editor reports the selection style.
 #include <Qsci/qscilexercustom.h>
 
 #include <QList>
@@ -25,7 +26,8 @@ public:
         Symbol = 10,
         DBCS = 12,
         Hit = 13,
-        StyleCount = 14
+        Selected = 14,
+        StyleCount = 15
     };
 
     explicit TSqlFountain(QObject* parent = nullptr);
@@ -40,6 +42,9 @@ public:
     void setCommenter(const QString& commenter) { FCommenter = commenter.toUtf8(); }
     // The find hits of a document line as [start, end) document positions.
     std::function<QList<QPair<int, int>>(int line)> HitRanges;
+    // The range [start, end) in document positions that takes the selection style
+    // (empty for none).
+    std::function<QPair<int, int>()> SelectedRange;
 
     // The style of each byte of a line's UTF-8 text. State carries an open block
     // comment (1) or string (2) from the line before and is left as it ends the line.

@@ -217,6 +217,13 @@ void GetTraceFileName(int Sid, int Serial, QString& FileName)
         spid = fieldText(q, QStringLiteral("SPID")).trimmed();
     });
     if (spid.isEmpty()) return;
+    if (dmMain && dmMain->DB->ClientIsEmbedded()) {
+        // The embedded server names the file after the process id as V$PROCESS shows it.
+        QString instance;
+        GetInstanceName(instance);
+        FileName = instance + QStringLiteral("_ora_") + spid + QStringLiteral(".trc");
+        return;
+    }
     bool ok = false;
     // Short process ids are decimal; longer ones are read as hexadecimal from their
     // second character on.

@@ -45,6 +45,7 @@ bool GetVersionBanners(QStringList& Banners);
 void GetParameterValue(const QString& Name, QString& Value);
 void GetInstanceName(QString& Name);
 // The name of the session's server trace file; empty when there is no such session.
+// The embedded server's is <instance>_ora_<SPID>.trc, with the SPID as it stands.
 // An SPID that is not a number raises zelvar::core::EConvertError.
 void GetTraceFileName(int Sid, int Serial, QString& FileName);
 // The server's trace folder (user_dump_dest); unchanged after a database error.

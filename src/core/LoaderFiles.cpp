@@ -9,6 +9,7 @@
 #include "core/RecordLists.h"
 #include "core/Settings.h"
 #include "core/TextFiles.h"
+#include "platform/ClientCharset.h"
 #include "platform/DateTime.h"
 #include "platform/TextCodec.h"
 
@@ -24,9 +25,12 @@ const QString DataTag = QStringLiteral("ﾃﾞｰﾀ･ﾌｧｲﾙ出力");
 const QString InlineMarker = QStringLiteral("The addition of the data.");
 const QString BeginData = QStringLiteral("BEGINDATA");
 
-QByteArray sjisLine(const QString& line)
+using zelvar::platform::ClientCharset;
+
+// One line in the client character set the loader reads its files in.
+QByteArray textLine(const QString& line, ClientCharset charset)
 {
-    return zelvar::platform::toSjis(line) + "\r\n";
+    return zelvar::platform::clientTextLines({line}, charset);
 }
 
 // The date-time mask of DATE columns, in the loader's format language and in ours.
@@ -70,7 +74,7 @@ enum class RecordsResult { Written, Failed };
 // Writes one record per row of owner.table. A database error is logged; a value
 // with a line break is reported to the user and logged. Either way the caller
 // discards the file.
-RecordsResult writeRecords(QSaveFile& out, const QString& Owner, const QString& Table)
+RecordsResult writeRecords(QSaveFile& out, const QString& Owner, const QString& Table, ClientCharset charset)
 {
     const QString name = Owner + u'.' + Table;
     try {
@@ -97,7 +101,7 @@ RecordsResult writeRecords(QSaveFile& out, const QString& Owner, const QString& 
                 }
                 record += value + u',';
             }
-            out.write(sjisLine(record));
+            out.write(textLine(record, charset));
         }
     } catch (const EDatabaseError& e) {
         WriteEventLog(2, DataTag, e.Message());
@@ -106,12 +110,15 @@ RecordsResult writeRecords(QSaveFile& out, const QString& Owner, const QString& 
     return RecordsResult::Written;
 }
 
-QStringList controlLines(const QString& Owner, const QString& Table, bool InlineData, bool WithOwner)
+QStringList controlLines(const QString& Owner, const QString& Table, bool InlineData, bool WithOwner,
+                         ClientCharset charset)
 {
     QStringList lines;
     lines << QStringLiteral("-- ") + FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), Now());
     if (InlineData) lines << QStringLiteral("-- ") + InlineMarker;
     lines << QStringLiteral("LOAD DATA");
+    // The loader reads the data (inline or in the data file) in this character set.
+    lines << QStringLiteral("CHARACTERSET ") + zelvar::platform::oracleCharsetName(charset);
     if (InlineData) {
         lines << QStringLiteral("INFILE *");
     } else {
@@ -150,13 +157,14 @@ bool WriteLoaderControlFile(const QString& FileName, const QString& Owner, const
         WriteEventLog(2, ControlTag, fileErrorText(FileName, out.errorString()));
         return false;
     }
-    for (const QString& line : controlLines(Owner, Table, InlineData, WithOwner))
-        out.write(sjisLine(line));
+    const ClientCharset charset = zelvar::platform::clientCharset();
+    for (const QString& line : controlLines(Owner, Table, InlineData, WithOwner, charset))
+        out.write(textLine(line, charset));
     // Inline records go into the same temporary file, so the control file appears
     // only together with its data.
     if (InlineData) {
-        out.write(sjisLine(BeginData));
-        if (writeRecords(out, Owner, Table) != RecordsResult::Written) {
+        out.write(textLine(BeginData, charset));
+        if (writeRecords(out, Owner, Table, charset) != RecordsResult::Written) {
             out.cancelWriting();
             return false;
         }
@@ -183,11 +191,12 @@ bool WriteLoaderDataFile(const QString& FileName, const QString& Owner, const QS
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
         throw EInOutError(fileErrorText(FileName, out.errorString()).toStdString());
+    const ClientCharset charset = zelvar::platform::clientCharset();
     if (Append) {
         out.write(present);
-        out.write(sjisLine(BeginData));
+        out.write(textLine(BeginData, charset));
     }
-    if (writeRecords(out, Owner, Table) != RecordsResult::Written) {
+    if (writeRecords(out, Owner, Table, charset) != RecordsResult::Written) {
         out.cancelWriting();
         return false;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The files of the database's bulk loader for one table: the control file that
 // describes the table's columns and the data file of comma-separated records, or
-// both in one control file that carries its data after BEGINDATA. Shift-JIS text,
-// one line per record, CR LF line ends.
+// both in one control file that carries its data after BEGINDATA. Text in the client
+// character set the loader reads it in (platform/ClientCharset), which the control
+// file names in its CHARACTERSET clause; one line per record.
 //
 // Each file is written to a temporary file beside it and renamed into place when
 // complete, so an interrupted or refused write leaves the previous file (or none).

@@ -8,6 +8,7 @@
 #include "oci/OCIDataSet.h"
 #include "oci/OCIErrors.h"
 #include "platform/MessageBox.h"
+#include "shell/HelpBinding.h"
 
 #include <QApplication>
 #include <QFont>
@@ -67,6 +68,8 @@ TfrmChgTabspace::TfrmChgTabspace(QWidget* owner) : QDialog(owner)
 
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    // The tablespace help, which covers moving objects between tablespaces.
+    connect(btnHelp, &QPushButton::clicked, this, [this] { zelvar::shell::showHelpContext(this, 100); });
 }
 
 void TfrmChgTabspace::showEvent(QShowEvent* event)

@@ -420,8 +420,9 @@ void TfrmCreateTabSpace::FormShow()
         pnlTabSpaceName->setEnabled(true);
         pgCreateTabSpace->setTabVisible(1, false);
         pgCreateTabSpace->setTabVisible(2, false);
-        setGridRows({{FFolder, QStringLiteral("5"), QString(), QString()}}, {});
-        DataFileGrid->SetCells(colNext, 1, QString());
+        // A file that the statement can create as proposed: its AUTOEXTEND clause needs an
+        // increment and a maximum.
+        setGridRows({{FFolder, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("UNLIMITED")}}, {});
         cbReadOnly->setEnabled(false);
         cmbType->setCurrentIndex(0);
         for (QComboBox* b : {cmbInitial, cmbNext, cmbMinExtlen})
@@ -747,9 +748,12 @@ bool TfrmCreateTabSpace::DataFileGridKeyPress(QKeyEvent* key)
     const QString text = key->text();
     const bool character = !text.isEmpty() && (text[0].unicode() >= 32 || k == Qt::Key_Backspace);
     if (character && row == DataFileGrid->RowCount() - 1) {
-        // Typing in the last row starts a new file there, 5 MB large, with an empty row below.
+        // Typing in the last row starts a new file there, 5 MB large and growing by 1 MB
+        // without limit, with an empty row below.
         DataFileGrid->SetRowCount(DataFileGrid->RowCount() + 1);
         DataFileGrid->SetCells(colSize, row, QStringLiteral("5"));
+        DataFileGrid->SetCells(colNext, row, QStringLiteral("1"));
+        DataFileGrid->SetCells(colMax, row, QStringLiteral("UNLIMITED"));
     }
     return false;
 }

@@ -743,6 +743,8 @@ void TfrmDatabaseInfo::buildMenus()
     mnCopyList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     DBInfoPopup->addSeparator();
     mnHelp = DBInfoPopup->addAction(QStringLiteral("ヘルプ(&H)"));
+    // The window has no help page.
+    mnHelp->setEnabled(false);
     connect(mnRefresh, &QAction::triggered, this, [this] { RefreshCurrentPage(); });
     connect(mnCopyParameter, &QAction::triggered, this, [this] {
         if (frmMain) frmMain->CopyListViewCaptions(lvParameter);
@@ -773,6 +775,7 @@ void TfrmDatabaseInfo::buildMenus()
     mnSwitchCopy = LogSwitchPopup->addAction(QStringLiteral("リストのコピー"));
     LogSwitchPopup->addSeparator();
     mnSwitchHelp = LogSwitchPopup->addAction(QStringLiteral("ヘルプ(&H)"));
+    mnSwitchHelp->setEnabled(false);
     connect(mnSwitchDetails, &QAction::triggered, this, [this] { ShowLogSwitchDetails(); });
     connect(mnSwitchSelectAll, &QAction::triggered, this, [this] {
         if (lvLogSwitch->hasFocus()) lvLogSwitch->selectAll();

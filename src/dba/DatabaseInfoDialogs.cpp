@@ -286,6 +286,8 @@ TfrmCreateREDOLogfile::TfrmCreateREDOLogfile(int group, int size, const QString&
     btnSQL = new QPushButton(QStringLiteral("ＳＱＬ表示(&S)..."), this);
     btnClose = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
     btnHelp = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);
+    // The dialog has no help page.
+    btnHelp->setEnabled(false);
     buttons->addWidget(btnSQL);
     buttons->addStretch(1);
     for (QPushButton* b : {btnOK, btnAPPLY, btnClose, btnHelp})

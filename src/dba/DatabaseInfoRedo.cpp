@@ -214,14 +214,16 @@ void TfrmDatabaseInfo::FillRedoList()
     const bool group = node->parent() != nullptr;
     const bool read = group ? GetRedoLogMembers(node->text(0).trimmed().toInt()) : GetRedoLogGroups();
     lvREDOLogFile->clear();
-    if (group)
-        lvREDOLogFile->setHeaderLabels({QStringLiteral("グループ#"), QStringLiteral("ステータス"),
-                                        QStringLiteral("サイズ"), QStringLiteral("メンバーファイル")});
-    else
-        lvREDOLogFile->setHeaderLabels({QStringLiteral("グループ#"), QStringLiteral("ステータス"),
-                                        QStringLiteral("メンバー数"), QStringLiteral("アーカイブ状態"),
-                                        QStringLiteral("サイズ"), QStringLiteral("ログ順序"),
-                                        QStringLiteral("SCN"), QStringLiteral("SCN時刻")});
+    const QStringList headers =
+        group ? QStringList{QStringLiteral("グループ#"), QStringLiteral("ステータス"),
+                            QStringLiteral("サイズ"), QStringLiteral("メンバーファイル")}
+              : QStringList{QStringLiteral("グループ#"),  QStringLiteral("ステータス"),
+                            QStringLiteral("メンバー数"), QStringLiteral("アーカイブ状態"),
+                            QStringLiteral("サイズ"),     QStringLiteral("ログ順序"),
+                            QStringLiteral("SCN"),        QStringLiteral("SCN時刻")};
+    // setHeaderLabels only ever adds columns: the member view has fewer than the group view.
+    lvREDOLogFile->setColumnCount(int(headers.size()));
+    lvREDOLogFile->setHeaderLabels(headers);
     FRedoLoaded = true;
     if (!read) return;
     const QIcon icon = redoIcon(0);

@@ -73,6 +73,8 @@ TfrmNlsPara::TfrmNlsPara(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     mnCopyList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     NlsParaPopup->addSeparator();
     mnHelp = NlsParaPopup->addAction(QStringLiteral("ヘルプ(&H)"));
+    // The window has no help page.
+    mnHelp->setEnabled(false);
 
     auto selectAll = [this] {
         for (int g = 0; g < lvNlsPara->topLevelItemCount(); ++g)

@@ -8,6 +8,7 @@
 
 #include "components/ConsoleRunner.h"
 #include "components/EditorEx.h"
+#include "core/DataModule.h"
 #include "core/EventLog.h"
 #include "core/FileUtils.h"
 #include "core/InstanceReaders.h"
@@ -351,6 +352,8 @@ void TfrmTrcOutput::showEvent(QShowEvent* event)
     QString name;
     GetTraceFileName(FSessionId, FSerialNo, name);
     QString folder = OptTraceFolder;
+    // The embedded server writes its traces on this machine, in the folder it reports.
+    if (dmMain && dmMain->DB->ClientIsEmbedded()) GetUserDumpDest(folder);
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     InpTrcFile->setText(folder + name);
     if (QFileInfo::exists(InpTrcFile->text())) ShowTraceFile(InpTrcFile->text());

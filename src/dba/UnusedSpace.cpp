@@ -8,6 +8,7 @@
 #include "oci/OCIDataSet.h"
 #include "oci/OCIErrors.h"
 #include "platform/Format.h"
+#include "shell/HelpBinding.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
@@ -163,6 +164,8 @@ TfrmUnusedSpace::TfrmUnusedSpace(QWidget* owner) : QDialog(owner)
     zelvar::shell::bindCommandTargets(btnFragment, {QStringLiteral("TfrmFragment")});
     zelvar::shell::bindCommandTargets(btnTableSpace, {QStringLiteral("TfrmCreateTabSpace")});
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
+    // The tablespace help, which covers the space views.
+    connect(btnHelp, &QPushButton::clicked, this, [this] { zelvar::shell::showHelpContext(this, 100); });
     connect(btnFragment, &QPushButton::clicked, this, [this] {
         if (frmMain) frmMain->ShowFragmentation(FOwner, FSegmentName, false, FObjectType);
     });

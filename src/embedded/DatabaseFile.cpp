@@ -114,6 +114,22 @@ std::string folderOf(const std::string& file)
     throw OraError(1122, "ORA-01122: database file " + file + " failed verification check: " + why);
 }
 
+// A new database's dump folders lie beside its file, made at once: a trace switched on
+// is written to a folder that exists, and the folder the server reports is that one.
+void seedDumpFolders(SessionCore& s, const std::string& databaseFile)
+{
+    std::string stem = databaseFile.substr(folderOf(databaseFile).size() + 1);
+    if (const size_t dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
+    const std::string root = folderOf(databaseFile) + "/" + stem + "_dump";
+    for (const char* kind : {"udump", "bdump"}) {
+        const std::string folder = root + "/" + kind;
+        makePath(folder);
+        execArgs(s, "UPDATE \"SYS.PARAM$\" SET VALUE = ?1 WHERE NAME = ?2",
+                 {Value::text(folder),
+                  Value::text(std::string(kind[0] == 'u' ? "user" : "background") + "_dump_dest")});
+    }
+}
+
 std::shared_ptr<SessionCore> sysCore(DatabaseImpl& d)
 {
     auto core = std::make_shared<SessionCore>();
@@ -147,6 +163,7 @@ void DatabaseImpl::createFile()
         try {
             createCatalog(*core);
             seedDemo(*core);
+            seedDumpFolders(*core, target);
             createInstanceCatalog(*core);
             core->exec("PRAGMA user_version=" + std::to_string(formatVersion));
         } catch (...) {

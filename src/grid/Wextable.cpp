@@ -634,14 +634,18 @@ void TWextable::DrawCell(QPainter* painter, const QRect& rect, int col, int row)
     painter->save();
     painter->setFont(font);
     painter->setPen(palette().color(QPalette::Text));
-    const Qt::Alignment h = alignment == taRightJustify ? Qt::AlignRight
-                            : alignment == taCenter     ? Qt::AlignHCenter
-                                                        : Qt::AlignLeft;
-    // The text starts at the margin; a font taller than the shrunk rectangle keeps its
-    // glyphs whole up to the cell's edge.
+    // The text starts at the margin, on the baseline of the cell's own font: a text with
+    // characters of a fallback font (Japanese in a Latin font) stands on the same line as
+    // one without. A font taller than the shrunk rectangle keeps its glyphs whole up to
+    // the cell's edge.
+    const QRect inner = rect.adjusted(margin, margin, -margin, -margin);
+    const QFontMetrics fm(font);
+    const int width = fm.horizontalAdvance(text);
+    const int x = alignment == taRightJustify ? inner.right() + 1 - width
+                  : alignment == taCenter     ? inner.left() + (inner.width() - width) / 2
+                                              : inner.left();
     painter->setClipRect(rect);
-    painter->drawText(rect.adjusted(margin, margin, -margin, -margin),
-                      int(h | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip), text);
+    painter->drawText(QPoint(x, inner.top() + fm.ascent()), text);
     painter->restore();
 }
 

@@ -253,11 +253,17 @@ void TWextable::SaveToHtml(const QString& fileName, int borderSize)
     if (f.italic()) open += QLatin1String("<i>"), close += QLatin1String("</i>");
     if (f.underline()) open += QLatin1String("<u>"), close += QLatin1String("</u>");
 
-    QStringList lines{QStringLiteral("<html>"), QStringLiteral("<body>"),
-                      QStringLiteral("  <table border=\"%1\" width=\"%2\" height=\"%3\">")
-                          .arg(borderSize)
-                          .arg(width())
-                          .arg(height())};
+    // The file is written in Shift-JIS, which its head declares.
+    QStringList lines{
+        QStringLiteral("<html>"),
+        QStringLiteral("<head>"),
+        QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"),
+        QStringLiteral("</head>"),
+        QStringLiteral("<body>"),
+        QStringLiteral("  <table border=\"%1\" width=\"%2\" height=\"%3\">")
+            .arg(borderSize)
+            .arg(width())
+            .arg(height())};
     for (int r = fixedRows_; r < RowCount(); ++r) {
         lines.append(QStringLiteral("  <tr>"));
         for (int c = fixedCols_; c < ColCount(); ++c) {

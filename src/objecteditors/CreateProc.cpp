@@ -14,10 +14,10 @@
 #include "core/SettingsEditor.h"
 #include "core/SourceDdl.h"
 #include "core/StrUtils.h"
+#include "objecteditors/EditorCommon.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIErrors.h"
 #include "platform/MessageBox.h"
-#include "shell/BookmarkBar.h"
 #include "shell/Main.h"
 #include "shell/MainHooks.h"
 #include "shell/WindowOpeners.h"
@@ -160,11 +160,7 @@ TfrmCreateProc::TfrmCreateProc(QWidget* owner, const QString& objectOwner, const
     connect(lvErrors, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { lvErrorsDblClick(item); });
     // FormCreate
-    // The object image of the type, as the browser draws it; Qt's default icon otherwise.
-    if (const auto& images = zelvar::shell::bookmarkImages())
-        setWindowIcon(images(FObjectType));
-    else
-        setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    zelvar::objecteditors::setObjectWindowIcon(this, FObjectType);
     LoadButtonSettings();
     ApplyEditorSettings();
     BuildSourceConvMenu();

@@ -176,9 +176,9 @@ void TfrmCreateProc::buildEditorPopup()
     add(m, "ConvCharKind1", QStringLiteral("文字種の変換..."), QKeySequence(),
         [this] { ConvCharKind1Click(); });
     QMenu* conv = sub(m, "StrConv1", QStringLiteral("選択範囲の変換"));
-    add(conv, "SQLConvert1", QStringLiteral("SQL文の変換(Oracle → Basic)..."), QKeySequence(),
+    add(conv, "SQLConvert1", QStringLiteral("SQL文の変換(Oracle → VB)..."), QKeySequence(),
         [this] { SQLConvert1Click(); });
-    add(conv, "SQLConvert2", QStringLiteral("SQL文の変換(Basic → Oracle)..."), QKeySequence(),
+    add(conv, "SQLConvert2", QStringLiteral("SQL文の変換(VB → Oracle)..."), QKeySequence(),
         [this] { SQLConvert2Click(); });
     conv->addSeparator();
     add(conv, "ConvToTab2", QStringLiteral("空白をTabに変換"), QKeySequence(), [this] { ConvToTab2Click(); });

@@ -1,5 +1,6 @@
 #include "EditorCommon.h"
 
+#include "shell/BookmarkBar.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
@@ -9,12 +10,22 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace zelvar::objecteditors {
 
+void setObjectWindowIcon(QWidget* window, int typeCode)
+{
+    if (const auto& images = zelvar::shell::bookmarkImages())
+        window->setWindowIcon(images(typeCode));
+    else
+        window->setWindowIcon(window->style()->standardIcon(QStyle::SP_FileIcon));
+}
+
 EditorToolBar buildEditorToolBar(TfrmSubClassMDIForm* form)
 {
+    setObjectWindowIcon(form, form->FObjectType);
     EditorToolBar t;
     auto* outer = new QVBoxLayout(form->ClientPanel);
     outer->setContentsMargins(4, 2, 4, 4);

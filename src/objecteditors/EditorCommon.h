@@ -21,7 +21,10 @@ struct EditorToolBar {
     QPushButton* btnSql = nullptr;
     QVBoxLayout* body = nullptr; // the inputs' place under the bar
 };
+// Also gives the window its object type's image.
 EditorToolBar buildEditorToolBar(TfrmSubClassMDIForm* form);
+// The window icon of an editor of the object type: the image the browser draws for it.
+void setObjectWindowIcon(QWidget* window, int typeCode);
 // A further tool-bar button, placed after the others.
 QPushButton* addToolBarButton(EditorToolBar& bar, const QString& objectName, const QString& text,
                               const QString& hint);

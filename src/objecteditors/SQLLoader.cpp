@@ -16,9 +16,11 @@
 #include "core/SettingsOutput.h"
 #include "core/SettingsTools.h"
 #include "objecteditors/ScriptFiles.h"
+#include "platform/ClientCharset.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 #include "shell/Main.h"
 #include "shell/ScriptPrinting.h"
 #include "shell/SetupCmd.h"
@@ -597,10 +599,8 @@ QString TfrmSQLLoader::CommandLine() const
 bool TfrmSQLLoader::WriteParameterFile()
 {
     const QString path = ParameterFileName();
-    QByteArray bytes;
-    const auto encoding = zelvar::components::consoleEncoding(QProcessEnvironment::systemEnvironment());
-    for (const QString& line : ParameterLines())
-        bytes += zelvar::components::encodeConsoleText(line, encoding) + '\n';
+    const QByteArray bytes =
+        zelvar::platform::clientTextLines(ParameterLines(), zelvar::platform::clientCharset());
     // A file left by an earlier run, or put there by someone else, is replaced by one
     // that this run creates itself, readable by its owner alone from the start.
     QFile::remove(path);
@@ -659,19 +659,10 @@ void TfrmSQLLoader::LoadEnded(bool started, bool cutShort)
         confirmBox(this, QStringLiteral("データの取り込みが、終了しました｡"));
         QFile log(FLogFile);
         if (log.open(QIODevice::ReadOnly)) {
-            const auto encoding =
-                zelvar::components::consoleEncoding(QProcessEnvironment::systemEnvironment());
-            QStringList lines;
-            while (!log.atEnd()) {
-                QByteArray line = log.readLine();
-                while (line.endsWith('\n') || line.endsWith('\r'))
-                    line.chop(1);
-                lines << (encoding == zelvar::components::ConsoleEncoding::ShiftJis
-                              ? zelvar::platform::fromSjis(line)
-                              : QString::fromUtf8(line));
-            }
+            const QString text =
+                zelvar::platform::decodeClientText(log.readAll(), zelvar::platform::clientCharset());
             log.close();
-            LogText->setPlainText(lines.join(QLatin1Char('\n')));
+            LogText->setPlainText(zelvar::platform::splitTextLines(text).join(QLatin1Char('\n')));
             ShowPage(pgLog);
             imgHint->hide();
             lblHint->hide();

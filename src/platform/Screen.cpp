@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPainter>
+#include <QPolygon>
 
 namespace zelvar::platform {
 namespace {
@@ -34,6 +36,27 @@ Qt::CursorShape shapeOf(int cursor)
 }
 
 } // namespace
+
+QPixmap dragCursorPixmap(int cursor)
+{
+    if (cursor != crDrag && cursor != crMultiDrag) return QPixmap();
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({QPoint(0, 0), QPoint(0, 15), QPoint(4, 11), QPoint(7, 17), QPoint(9, 16),
+                            QPoint(6, 10), QPoint(11, 10)}));
+    // The sheets below the pointer, the front one last.
+    const int sheets = cursor == crMultiDrag ? 3 : 1;
+    for (int k = sheets - 1; k >= 0; --k) {
+        const QRect sheet(8 + 3 * k, 14 + 3 * k, 11, 13);
+        p.drawRect(sheet);
+        for (int y = sheet.top() + 3; y < sheet.bottom() - 1; y += 3)
+            p.drawLine(sheet.left() + 2, y, sheet.right() - 2, y);
+    }
+    return pixmap;
+}
 
 int screenCursor()
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The program-wide screen cursor: one cursor number for the whole application,
 // shown over every window while it is not the default.
+#include <QPixmap>
+
 namespace zelvar::platform {
 
 // The platform's cursor numbers the program uses.
@@ -12,10 +14,15 @@ enum : int {
     crHourGlass = -11,
     crDrag = -12,
     crNoDrop = -13,
+    crMultiDrag = -16,
     crHandPoint = -21,
     crSQLWait = -17,
     crAppStart = -19,
 };
+
+// The picture of a drag cursor (crDrag: a pointer over one sheet; crMultiDrag: over
+// several), its hot spot at the top left, for QDrag::setDragCursor; null for others.
+QPixmap dragCursorPixmap(int cursor);
 
 int screenCursor();
 // Sets the cursor; crDefault lets every window show its own cursor again.

@@ -64,10 +64,8 @@ void backgroundDone(RunKind kind, TDosThread* thread)
                             : QStringLiteral("インポートが失敗しました！");
     if (!thread->Started())
         text += QStringLiteral("\r\n") + thread->ErrorMessage();
-    else if (thread->Result().normalExit)
-        text += QStringLiteral("\r\n終了ステータス: %1").arg(thread->Result().exitCode);
     else
-        text += QStringLiteral("\r\nプログラムが異常終了しました。");
+        text += QStringLiteral("\r\n") + runFailureReason(thread->Result());
     ShowMsg(text, 1);
     WriteEventLog(2, tag, text);
 }

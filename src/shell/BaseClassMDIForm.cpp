@@ -72,11 +72,16 @@ void TfrmBaseClassMDIForm::LoadFormPos(const QString& fileName, const QString& s
         FWidth = ini.ReadInteger(section, QStringLiteral("Width"), 0);
     });
     const QSize browser = frmMain ? frmMain->GetObjectListSize() : QSize(0, 0);
+    // A window shown maximized (as the one before it was) keeps filling the area: the
+    // placement becomes the size it is restored to.
+    const bool maximized = isMaximized();
+    if (maximized) showNormal();
     move(FLeft, FTop);
     const int width = FWidth != 0 ? FWidth : browser.width();
     const int height = FHeight != 0 ? FHeight : browser.height();
     // The platform raises a size of 0 to its smallest window.
     resize(qMax(width, minimumSizeHint().width()), qMax(height, minimumSizeHint().height()));
+    if (maximized) showMaximized();
 }
 
 void TfrmBaseClassMDIForm::SaveFormPos(const QString& fileName, const QString& section)

@@ -105,7 +105,10 @@ void TfrmMain::RenameTaskBarItem(QWidget* form, const QString& caption)
     TaskBarList[index].Caption = caption;
     if (OptShowTaskBar && TaskBar && index < TaskBar->count()) {
         TaskBar->setTabText(index, caption);
-        selectTaskBarTab(index);
+        // The highlight stays with the active window: a window renamed behind it (a
+        // compare window reloaded, an editor saved by a command) does not take it.
+        const int active = ClientArea ? IndexOfTaskBarForm(ClientArea->activeSubWindow()) : -1;
+        selectTaskBarTab(active >= 0 ? active : index);
     }
 }
 

@@ -251,7 +251,16 @@ void showChildWindow(QWidget* window)
     if (sub) {
         if (sub->isMinimized()) sub->showNormal();
         sub->show();
+        // A window that its creation resized after it was shown maximized (as the window
+        // before it was) is fitted to the area again, with its title bar in the menu bar.
+        if (sub->isMaximized() && sub->mdiArea() && sub->geometry() != sub->mdiArea()->viewport()->rect()) {
+            sub->showNormal();
+            sub->showMaximized();
+        }
         if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+        // On top even while the main window is not active (just after a logon dialog),
+        // when the area only remembers which child to activate.
+        sub->raise();
     } else {
         window->show();
         window->raise();

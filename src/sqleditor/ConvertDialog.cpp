@@ -143,9 +143,9 @@ void buildConversionCommands(TfrmSQLEditor* form)
     QMenu* conv = popup->addMenu(QStringLiteral("選択範囲の変換"));
     conv->setObjectName(QStringLiteral("StrConv1"));
     conv->menuAction()->setObjectName(QStringLiteral("StrConv1"));
-    item(conv, "SQLConvert1", QStringLiteral("SQL文の変換(Oracle → Basic)..."),
+    item(conv, "SQLConvert1", QStringLiteral("SQL文の変換(Oracle → VB)..."),
          [form] { SQLConvert1Click(form); });
-    item(conv, "SQLConvert2", QStringLiteral("SQL文の変換(Basic → Oracle)..."),
+    item(conv, "SQLConvert2", QStringLiteral("SQL文の変換(VB → Oracle)..."),
          [form] { SQLConvert2Click(form); });
     conv->addSeparator();
     item(conv, "SQLConvert3", QStringLiteral("SQL文の変換(XML → SQL)"), [form] { SQLConvert3Click(form); });

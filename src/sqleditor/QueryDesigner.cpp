@@ -10,6 +10,7 @@
 #include "core/SettingsValues.h"
 #include "oci/OCIDataSet.h"
 #include "platform/MessageBox.h"
+#include "shell/HelpBinding.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 #include "sqleditor/DesignCommands.h"
@@ -913,7 +914,9 @@ void TQBArea::buildMenus()
     QAction* save = add(pmQBArea, "SaveQuery1", QStringLiteral("クエリを保存(&S)..."), false, none);
     pmQBArea->addSeparator();
     add(pmQBArea, "OptionQuery1", QStringLiteral("オプション(&O)..."), false, none);
-    add(pmQBArea, "Help1", QStringLiteral("ヘルプ(&H)"), true, none);
+    // The query designer's help page.
+    add(pmQBArea, "Help1", QStringLiteral("ヘルプ(&H)"), true,
+        [this] { zelvar::shell::showHelpContext(this, 56); });
     QAction* closeObject =
         add(pmQBArea, "CloseObject1", QStringLiteral("テーブル/結合線の削除"), true, [this] {
             RemoveTable(ActiveTable());

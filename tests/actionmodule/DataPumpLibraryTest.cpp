@@ -1,6 +1,7 @@
 // The data-pump wizards as a user reaches them: the built module loaded from BIN of the
 // program folder, the DBA menu's items, the embedded server and the stand-in tools.
 // With ZELVAR_SCREENSHOT_DIR set, every page is saved there as a picture.
+#include "ScopedEnv.h"
 #include "shell/MainFormFixture.h"
 
 #include "shell/ActionHost.h"
@@ -26,6 +27,8 @@ namespace {
 
 class DataPumpLibraryTest : public MainFormFixture {
 protected:
+    // The tools read their files in the client character set: UTF-8 here, with LF line ends.
+    ScopedEnv clientCharset_{"NLS_LANG", "JAPANESE_JAPAN.AL32UTF8"};
     void SetUp() override
     {
         preparePackEnvironment();
@@ -133,10 +136,10 @@ TEST_F(DataPumpLibraryTest, ExportOfTheDemoSchemaFromTheDbaMenu)
     const QStringList rec = QString::fromUtf8(readFile(tmp.file("record.txt"))).split('\n');
     ASSERT_GE(rec.size(), 12) << rec.join('\n').toStdString();
     EXPECT_EQ(rec[0], "argc=1");
-    EXPECT_EQ(rec[4], "USERID='SYSTEM/manager@DPL'\r");
-    EXPECT_EQ(rec.mid(5, 7).join('\n'), "SCHEMAS=(\r\n \"ZELVAR\"\r\n)\r\nCONTENT=ALL\r\n"
-                                        "DUMPFILE=DATA_PUMP_DIR:expdat.dmp\r\nNOLOGFILE=N\r\n"
-                                        "LOGFILE=DATA_PUMP_DIR:export.log\r");
+    EXPECT_EQ(rec[4], "USERID='SYSTEM/manager@DPL'");
+    EXPECT_EQ(rec.mid(5, 7).join('\n'), "SCHEMAS=(\n \"ZELVAR\"\n)\nCONTENT=ALL\n"
+                                        "DUMPFILE=DATA_PUMP_DIR:expdat.dmp\nNOLOGFILE=N\n"
+                                        "LOGFILE=DATA_PUMP_DIR:export.log");
     EXPECT_TRUE(QDir(tmp.file("tmp")).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QFile::exists(tmp.file("prog/DATA/expdat.PAR")));
     EXPECT_FALSE(EventLogLines.filter(QStringLiteral("エクスポートが完了しました。")).isEmpty());

@@ -228,7 +228,7 @@ TEST_F(DataPumpWizardTest, ForegroundExportKeepsTheSecretInTheRunFileOnly)
     EXPECT_EQ(rec[0], "argc=1");
     EXPECT_TRUE(rec[1].startsWith("argv=PARFILE=" + tmp.file("tmp/"))) << rec[1].toStdString();
     EXPECT_EQ(rec[2], "mode=600");
-    EXPECT_EQ(rec[4], "USERID='SYSTEM/manager@DK'\r");
+    EXPECT_EQ(rec[4], "USERID='SYSTEM/manager@DK'");
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(',').toStdString();
 
     // The kept file in DATA is the run's without the logon; the old one is a backup.
@@ -236,7 +236,7 @@ TEST_F(DataPumpWizardTest, ForegroundExportKeepsTheSecretInTheRunFileOnly)
                             "DUMPFILE=DATA_PUMP_DIR:expdat.dmp", "NOLOGFILE=Y"};
     EXPECT_EQ(readFile(tmp.file("prog/DATA/expdat.PAR")), parameterFileBytes(lines));
     EXPECT_EQ(readFile(tmp.file("prog/DATA/expdat.PAR.~1~")), QByteArray("old"));
-    EXPECT_EQ(rec.mid(5, lines.size()).join('\n'), lines.join("\r\n") + "\r");
+    EXPECT_EQ(rec.mid(5, lines.size()).join('\n'), lines.join("\n"));
 
     EXPECT_FALSE(eventLines().filter("エクスポート開始しました。 (ユーザー・モード)").isEmpty());
     EXPECT_FALSE(eventLines().filter("エクスポートが完了しました。").isEmpty());
@@ -266,13 +266,13 @@ TEST_F(DataPumpWizardTest, ForegroundImportWithRemapsAndNoKeptFile)
     EXPECT_EQ(w->lblTitle->text(), "インポートが、終了しました。");
     const QStringList rec = recorded();
     ASSERT_GE(rec.size(), 5);
-    EXPECT_EQ(rec[4], "USERID='SYSTEM/manager@DK'\r");
+    EXPECT_EQ(rec[4], "USERID='SYSTEM/manager@DK'");
     const QStringList lines{"SCHEMAS=(",          " \"HR\"",
                             ",\"ZELVAR\"",        ")",
                             "CONTENT=ALL",        "REUSE_DATAFILES=Y",
                             "REMAP_SCHEMA=ZELVAR:SCOTT", "DUMPFILE=DATA_PUMP_DIR:impdat.dmp",
                             "NOLOGFILE=Y"};
-    EXPECT_EQ(rec.mid(5, lines.size()).join('\n'), lines.join("\r\n") + "\r");
+    EXPECT_EQ(rec.mid(5, lines.size()).join('\n'), lines.join("\n"));
     EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_FALSE(QFile::exists(tmp.file("prog/DATA/impdat.PAR")));
     EXPECT_FALSE(eventLines().filter("インポート開始しました。 (ユーザー・モード)").isEmpty());
@@ -364,7 +364,7 @@ TEST_F(DataPumpWizardTest, BackgroundRunsGoToTheHostWithTheirRunFile)
         EXPECT_EQ(r.id, 2);
         EXPECT_EQ(r.commandLine, "\"" + programs[k] + "\" PARFILE='" + r.parameterFile + "'");
         EXPECT_TRUE(r.parameterFile.startsWith(tmp.file("tmp/")));
-        EXPECT_TRUE(readFile(r.parameterFile).startsWith("USERID='ZELVAR/zelvar@DK'\r\n"));
+        EXPECT_TRUE(readFile(r.parameterFile).startsWith("USERID='ZELVAR/zelvar@DK'\n"));
         EXPECT_FALSE(r.keep);
         QFile::remove(r.parameterFile);
     }

@@ -14,6 +14,10 @@ namespace {
 using namespace zelvar::dumpkit;
 
 const QByteArray kHeaderA("\x03\x03iEXPORT:V10.02.01\nDSCOTT\nRUSER\n");
+// The second and third bytes carry the dump's character set: 873 (AL32UTF8) above,
+// 832 (JA16SJIS) here.
+const QByteArray kHeaderSjis("\x03\x03\x40"
+                             "EXPORT:V10.02.01\nDSCOTT\nRUSER\n");
 const QByteArray kHeaderB("\x03\x03iD\nEXPORT:V08.01.07\r\nDSYSTEM\r\nRENTIRE\r\n");
 
 // Rows of table data: binary bytes with line feeds among them, none of the words.
@@ -118,11 +122,20 @@ QList<Case> cases()
          "USER",
          {"SCOTT"},
          {"SCOTT.NEARBY"}},
-        {"Shift-JIS names and a trail byte that looks like C",
-         kHeaderA + "CONNECT " + platform::toSjis(QStringLiteral("営業")) + "\nCREATE TABLE \"" +
+        {"Shift-JIS names of a JA16SJIS dump and a trail byte that looks like C",
+         kHeaderSjis + "CONNECT " + platform::toSjis(QStringLiteral("営業")) + "\nCREATE TABLE \"" +
              platform::toSjis(QStringLiteral("社員")) + "\"\n" + QByteArray("\x83") +
              "CREATE TABLE \"NOT\"\n" + platform::toSjis(QString(70, QChar(0x30A2))) +
              "CREATE TABLE \"BEYOND\"\n",
+         true,
+         "V10.02.01",
+         "SCOTT",
+         "USER",
+         {"SCOTT", "営業"},
+         {"営業.社員"}},
+        {"UTF-8 names of an AL32UTF8 dump",
+         kHeaderA + QStringLiteral("CONNECT 営業\nCREATE TABLE \"社員\"\n").toUtf8() +
+             QString(70, QChar(0x30A2)).toUtf8() + "CREATE TABLE \"BEYOND\"\n",
          true,
          "V10.02.01",
          "SCOTT",

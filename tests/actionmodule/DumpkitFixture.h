@@ -2,6 +2,7 @@
 // The export wizard on a main window connected to the embedded server: the module's
 // callback slots hold the host's own action-module callbacks, the message boxes are
 // answered by rule and recorded, and temporary files go to the test's folder.
+#include "ScopedEnv.h"
 #include "shell/MainFormFixture.h"
 
 #include "actionmodule/DumpkitHost.h"
@@ -24,6 +25,8 @@ inline const QString kStandInExp = QStringLiteral(ZELVAR_STANDIN_EXP);
 
 class DumpkitFixture : public MainFormFixture {
 protected:
+    // The tools read their files in the client character set: UTF-8 here, with LF line ends.
+    ScopedEnv clientCharset_{"NLS_LANG", "JAPANESE_JAPAN.AL32UTF8"};
     void SetUp() override
     {
         MainFormFixture::SetUp();

@@ -1,5 +1,6 @@
 // The built module as the main program loads it: from BIN of the program folder, with
 // the host's callbacks, reached from the DBA menu, on the embedded server.
+#include "ScopedEnv.h"
 #include "shell/MainFormFixture.h"
 
 #include "shell/ActionHost.h"
@@ -32,6 +33,8 @@ const QString kExp = QStringLiteral(ZELVAR_STANDIN_EXP);
 
 class DumpkitLibraryTest : public MainFormFixture {
 protected:
+    // The tools read their files in the client character set: UTF-8 here, with LF line ends.
+    ScopedEnv clientCharset_{"NLS_LANG", "JAPANESE_JAPAN.AL32UTF8"};
     void SetUp() override
     {
         preparePackEnvironment();
@@ -221,7 +224,7 @@ TEST_F(DumpkitLibraryTest, BackgroundRunThroughTheHost)
     EXPECT_EQ(rec[0], "argc=1");
     EXPECT_TRUE(rec[1].startsWith("argv=PARFILE=" + tmp.file("tmp/dumpkit-"))) << rec[1].toStdString();
     EXPECT_EQ(rec[2], "mode=600");
-    EXPECT_EQ(rec[4], "USERID='ZELVAR/zelvar@DKL'\r");
+    EXPECT_EQ(rec[4], "USERID='ZELVAR/zelvar@DKL'");
     // The host deleted the run's parameter file; the log file is kept.
     EXPECT_TRUE(QDir(tmp.file("tmp")).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFile::exists(tmp.file("out/ZELVAR.PAR")));

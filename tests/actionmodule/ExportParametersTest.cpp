@@ -1,5 +1,6 @@
 // The classic export's parameter files, command lines and [Export] settings.
 #include "actionmodule/ExportParameters.h"
+#include "ScopedEnv.h"
 #include "actionmodule/CatalogueQueries.h"
 
 #include "components/ConsoleRunner.h"
@@ -77,9 +78,24 @@ TEST(ExportParameters, FileNamesBytesAndCommandLine)
 {
     EXPECT_EQ(exportParameterFile("/exp/FULL.DMP"), "/exp/FULL.PAR");
     EXPECT_EQ(exportLogFile("/exp/FULL.DMP"), "/exp/FULL.LOG");
-    // Shift-JIS text, every line ended by CR LF, no byte-order mark.
-    EXPECT_EQ(parameterFileBytes({"FILE=\"/データ/a.DMP\"", "FULL=Y"}),
-              QByteArray("FILE=\"/\x83\x66\x81\x5B\x83\x5E/a.DMP\"\r\nFULL=Y\r\n"));
+    // In the client character set the tools read it in, no byte-order mark: Shift-JIS
+    // with CR LF, UTF-8 with LF; by default the character set of NLS_LANG, else of the locale.
+    using zelvar::platform::ClientCharset;
+    const QStringList par{"FILE=\"/データ/a.DMP\"", "FULL=Y"};
+    const QByteArray sjis("FILE=\"/\x83\x66\x81\x5B\x83\x5E/a.DMP\"\r\nFULL=Y\r\n");
+    const QByteArray utf8("FILE=\"/\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/a.DMP\"\nFULL=Y\n");
+    EXPECT_EQ(parameterFileBytes(par, ClientCharset::ShiftJis), sjis);
+    EXPECT_EQ(parameterFileBytes(par, ClientCharset::Utf8), utf8);
+    {
+        zelvar::test::ScopedEnv nls("NLS_LANG", "JAPANESE_JAPAN.JA16SJISTILDE");
+        zelvar::test::ScopedEnv locale("LC_ALL", "ja_JP.UTF-8");
+        EXPECT_EQ(parameterFileBytes(par), sjis);
+    }
+    {
+        zelvar::test::ScopedEnv nls("NLS_LANG", "");
+        zelvar::test::ScopedEnv locale("LC_ALL", "ja_JP.UTF-8");
+        EXPECT_EQ(parameterFileBytes(par), utf8);
+    }
     EXPECT_EQ(toolParameterLines("'a/b@c'", {"FULL=Y"}), QStringList({"USERID='a/b@c'", "FULL=Y"}));
 
     // The logon is not on the command line; the program gets one argument, as the host

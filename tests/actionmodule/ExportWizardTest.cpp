@@ -215,7 +215,7 @@ TEST_F(ExportWizardTest, ForegroundRunFillsTheLogAndLeavesNoSecret)
     ASSERT_TRUE(rec[1].startsWith("argv=PARFILE=" + tmp.file("tmp/"))) << rec[1].toStdString();
     EXPECT_EQ(rec[2], "mode=600");
     EXPECT_EQ(rec[3], "parfile=");
-    EXPECT_EQ(rec[4], "USERID='ZELVAR/zelvar@DK'\r");
+    EXPECT_EQ(rec[4], "USERID='ZELVAR/zelvar@DK'");
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(',').toStdString();
 
     // The kept parameter file is the run's without the logon, byte for byte.
@@ -224,7 +224,7 @@ TEST_F(ExportWizardTest, ForegroundRunFillsTheLogAndLeavesNoSecret)
     QStringList users{"SYSTEM", "ZELVAR"};
     ExportOptions defaults;
     EXPECT_EQ(kept, parameterFileBytes(exportParameterLines(ExportUsers, dump, defaults, users)));
-    EXPECT_TRUE(kept.endsWith("OWNER=(\r\n\"SYSTEM\",\r\n\"ZELVAR\"\r\n)\r\n"));
+    EXPECT_TRUE(kept.endsWith("OWNER=(\n\"SYSTEM\",\n\"ZELVAR\"\n)\n"));
     // The old dump went to its backup; the log file is not kept.
     EXPECT_EQ(readFile(dump + ".~1~"), QByteArray("previous dump"));
     EXPECT_FALSE(QFile::exists(exportLogFile(dump)));
@@ -275,6 +275,10 @@ TEST_F(ExportWizardTest, EscapeAndYesStopTheTool)
     poll.stop();
     EXPECT_EQ(abortQuestions, 2);
     EXPECT_FALSE(w->LogText->toPlainText().contains("正常に終了"));
+    // A stopped run is no success.
+    EXPECT_EQ(w->lblTitle->text(), "エクスポートが失敗しました！ 処理を中止しました。");
+    EXPECT_TRUE(eventLines().filter("エクスポートが完了しました。").isEmpty());
+    EXPECT_FALSE(eventLines().filter("エクスポートが失敗しました！").isEmpty());
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(',').toStdString();
     EXPECT_FALSE(QFile::exists(exportParameterFile(dump)) && !w->cbxParDelete->isChecked());
     EXPECT_TRUE(w->btnCancel->isEnabled());
@@ -295,7 +299,34 @@ TEST_F(ExportWizardTest, MissingProgramGivesTheStartError)
         EXPECT_FALSE(s.contains("zelvar@")) << s.toStdString();
     EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_TRUE(eventLines().filter("エクスポートが完了しました。").isEmpty());
+    // Back on the page that starts the run, ready to correct the program and run again.
+    EXPECT_EQ(w->currentPage(), 3);
+    EXPECT_TRUE(w->btnNext->isEnabled() && w->btnCancel->isEnabled() && w->btnBack->isVisible());
+    EXPECT_EQ(w->btnNext->text(), "完了");
+    const QStringList failed = eventLines().filter("エクスポートが失敗しました！");
+    ASSERT_EQ(failed.size(), 1) << eventLines().join('\n').toStdString();
+    EXPECT_TRUE(failed[0].contains("実行エラー[" + tmp.file("no/such/exp") + "]")) << failed[0].toStdString();
+}
+
+TEST_F(ExportWizardTest, FailedRunIsReportedAsFailureAndKeepsItsLog)
+{
+    qputenv("ZELVAR_STANDIN_EXIT", "1");
+    auto w = openWizard();
+    w->rbFull->click();
+    w->btnNext->click();
+    // A Japanese dump name reaches the tool as the same path: it writes its log beside the dump.
+    const QString dump = setDump(*w, QStringLiteral("出力/日本語名のダンプ.DMP"));
+    w->cbxLogDelete->setChecked(false);
+    w->btnNext->click();
     EXPECT_EQ(w->currentPage(), 4);
+    EXPECT_EQ(w->lblTitle->text(), "エクスポートが失敗しました！ 終了ステータス: 1");
+    EXPECT_TRUE(w->btnNext->isEnabled() && w->btnCancel->isEnabled());
+    EXPECT_TRUE(eventLines().filter("エクスポートが完了しました。").isEmpty());
+    const QStringList failed = eventLines().filter("エクスポートが失敗しました！");
+    ASSERT_EQ(failed.size(), 1) << eventLines().join('\n').toStdString();
+    EXPECT_TRUE(failed[0].contains("終了ステータス: 1")) << failed[0].toStdString();
+    // The log of a failed run stays for the user to read, though not asked to be kept.
+    EXPECT_EQ(readFile(exportLogFile(dump)), QByteArray("Export terminated successfully.\n"));
 }
 
 TEST_F(ExportWizardTest, BackgroundRunGoesThroughTheHost)
@@ -324,7 +355,7 @@ TEST_F(ExportWizardTest, BackgroundRunGoesThroughTheHost)
     EXPECT_EQ(r.commandLine, "\"" + kStandInExp + "\" PARFILE='" + r.parameterFile + "'");
     EXPECT_FALSE(r.commandLine.contains("zelvar@"));
     EXPECT_TRUE(r.parameterFile.startsWith(tmp.file("tmp/")));
-    EXPECT_TRUE(readFile(r.parameterFile).startsWith("USERID='ZELVAR/zelvar@DK'\r\n"));
+    EXPECT_TRUE(readFile(r.parameterFile).startsWith("USERID='ZELVAR/zelvar@DK'\n"));
     EXPECT_FALSE(r.keepPar);
     EXPECT_TRUE(r.keepLog);
     EXPECT_EQ(r.logFile, exportLogFile(dump));

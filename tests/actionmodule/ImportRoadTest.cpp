@@ -1,6 +1,7 @@
 // A user's road through the built module: DBA menu, import, pick a dump, choose its
 // users in the dump list window, run the stand-in import tool in the foreground. With
 // ZELVAR_SCREENSHOT_DIR set, the wizard's pages and the dump list are saved there.
+#include "ScopedEnv.h"
 #include "shell/MainFormFixture.h"
 
 #include "shell/ActionHost.h"
@@ -31,6 +32,8 @@ const QString kImp = QStringLiteral(ZELVAR_STANDIN_IMP);
 
 class ImportRoadTest : public MainFormFixture {
 protected:
+    // The tools read their files in the client character set: UTF-8 here, with LF line ends.
+    ScopedEnv clientCharset_{"NLS_LANG", "JAPANESE_JAPAN.AL32UTF8"};
     void SetUp() override
     {
         preparePackEnvironment();
@@ -178,7 +181,7 @@ TEST_F(ImportRoadTest, DbaMenuImportPickDumpChooseUsersRun)
     // The tool read the chosen users from its owner-only file, which is gone.
     const QString record = QString::fromUtf8(readFile(tmp.file("record.txt")));
     EXPECT_TRUE(record.contains("mode=600"));
-    EXPECT_TRUE(record.contains("FROMUSER=(\r\n\"SYSTEM\",\r\n\"ZELVAR\"\r\n)\r\n")) << record.toStdString();
+    EXPECT_TRUE(record.contains("FROMUSER=(\n\"SYSTEM\",\n\"ZELVAR\"\n)\n")) << record.toStdString();
     EXPECT_FALSE(record.section('\n', 0, 1).contains("zelvar@"));
     EXPECT_TRUE(QDir(tmp.file("tmp")).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(readFile(tmp.file("data/EXPDAT.PAR")).contains("USERID"));

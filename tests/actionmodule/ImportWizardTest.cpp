@@ -2,6 +2,7 @@
 // the host's callbacks: parameter files, the object page's checks, the dump header and
 // the choice from the dump, and runs of the stand-in import tool.
 #include "DumpkitFixture.h"
+#include "LayoutCheck.h"
 
 #include "actionmodule/DumpView.h"
 #include "actionmodule/ImportParameters.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 namespace zelvar::test {
 namespace {
@@ -144,6 +146,11 @@ TEST_F(ImportWizardTest, DefaultsAndTheWholeFileModeChoosesItsDumpOnPageTwo)
     EXPECT_FALSE(w->btnDumpView->isVisible());
     EXPECT_TRUE(w->InpDmpFile->isVisible());
     EXPECT_FALSE(w->btnNext->isEnabled());
+    // Its text mentions no hidden button, and the header group keeps its own height.
+    EXPECT_FALSE(w->lblExplanation->text().contains("ダンプ・ファイルから参照"));
+    QApplication::processEvents();
+    EXPECT_EQ(w->gbxDumpInfo->height(), w->gbxDumpInfo->sizeHint().height());
+    saveScreenshot(w.get(), QStringLiteral("import-whole-file-page2"));
     // A missing file and a file that is no dump are refused; the wizard stays here.
     w->InpDmpFile->setText(tmp.file("in/none.dmp"));
     w->btnNext->click();
@@ -304,6 +311,14 @@ TEST_F(ImportWizardTest, DumpListScansChoosesAndCopies)
     QCoreApplication::processEvents();
     EXPECT_EQ(users.lbxObjects->count(), 3);
     EXPECT_TRUE(users.lbxObjects->selectedItems().isEmpty());
+    // A right click on an entry outside the selection keeps the selection the pop-up acts on.
+    users.lbxObjects->item(1)->setSelected(true);
+    users.lbxObjects->item(2)->setSelected(true);
+    const QPoint onFirst = users.lbxObjects->visualItemRect(users.lbxObjects->item(0)).center();
+    QTest::mouseClick(users.lbxObjects->viewport(), Qt::RightButton, {}, onFirst);
+    EXPECT_EQ(users.SelectedEntries(), QStringList({"SCOTT", "HR"}));
+    users.PopupMenu->hide();
+    users.lbxObjects->clearSelection();
 
     // Cancel during the scan (the click waits for the first entry's message pump):
     // the entries found so far stay.
@@ -345,14 +360,14 @@ TEST_F(ImportWizardTest, ForegroundRunKeepsCaseAndLeavesNoSecret)
     EXPECT_EQ(rec[0], "argc=1");
     EXPECT_TRUE(rec[1].startsWith("argv=PARFILE=" + tmp.file("tmp/"))) << rec[1].toStdString();
     EXPECT_EQ(rec[2], "mode=600");
-    EXPECT_EQ(rec[4], "USERID='ZELVAR/zelvar@DK'\r");
+    EXPECT_EQ(rec[4], "USERID='ZELVAR/zelvar@DK'");
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(',').toStdString();
     // The kept parameter file: the run's lines without the logon, the paths' case kept.
     const QByteArray kept = readFile(tmp.file("In Dir/Scott.PAR"));
     EXPECT_EQ(kept,
               parameterFileBytes(importParameterLines(ImportUsers, dump, ImportOptions(),
                                                       {{"SYSTEM", "SYSTEM"}, {"ZELVAR", "ZELVAR"}}, {})));
-    EXPECT_TRUE(kept.startsWith("FILE=\"" + tmp.file("In Dir/Scott.Dmp").toUtf8() + "\"\r\n"));
+    EXPECT_TRUE(kept.startsWith("FILE=\"" + tmp.file("In Dir/Scott.Dmp").toUtf8() + "\"\n"));
     EXPECT_FALSE(kept.contains("zelvar@"));
     EXPECT_FALSE(QFile::exists(tmp.file("In Dir/Scott.LOG")));
     const QStringList events = eventLines();
@@ -385,7 +400,7 @@ TEST_F(ImportWizardTest, BackgroundRunGoesThroughTheHost)
     shell::moduleServices().startImport = nullptr;
     ASSERT_EQ(commandLines.size(), 1);
     EXPECT_EQ(commandLines.first(), "\"" + kStandInImp + "\" PARFILE='" + runFile + "'");
-    EXPECT_TRUE(readFile(runFile).startsWith("USERID='ZELVAR/zelvar@DK'\r\n"));
+    EXPECT_TRUE(readFile(runFile).startsWith("USERID='ZELVAR/zelvar@DK'\n"));
     EXPECT_TRUE(readFile(runFile).contains("FULL=Y"));
     EXPECT_FALSE(eventLines().filter("インポート開始しました。 (全ファイル)").isEmpty());
     EXPECT_TRUE(

@@ -6,16 +6,19 @@
 #include "BrowserFixture.h"
 
 #include "browser/BrowserCommands.h"
+#include "browser/ObjectDrag.h"
 #include "browser/TableCopy.h"
 #include "core/ObjectActions.h"
 #include "core/ObjectTypes.h"
 #include "core/SettingsHistory.h"
 #include "core/SettingsValues.h"
 #include "platform/IniFile.h"
+#include "platform/Screen.h"
 #include "shell/WindowOpeners.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -287,6 +290,20 @@ TEST_F(BrowserCmdsFlows, TablesDroppedOnASchemaAreCopiedWithTheirData)
     execQuietly(QStringLiteral("DROP TABLE \"Copy_BCC_B\" PURGE"));
     select(typeNode(otTable));
     pick({QStringLiteral("BCC_A"), QStringLiteral("BCC_B")});
+    // The drag shows the multi-drag cursor for several tables, the drag cursor for one.
+    {
+        using namespace zelvar::platform;
+        std::unique_ptr<QDrag> several(createObjectDrag(form->lvReport));
+        ASSERT_NE(several, nullptr);
+        EXPECT_EQ(several->dragCursor(Qt::CopyAction).toImage(), dragCursorPixmap(crMultiDrag).toImage());
+        EXPECT_EQ(several->dragCursor(Qt::MoveAction).toImage(), dragCursorPixmap(crMultiDrag).toImage());
+        pick({QStringLiteral("BCC_A")});
+        std::unique_ptr<QDrag> one(createObjectDrag(form->lvReport));
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(one->dragCursor(Qt::CopyAction).toImage(), dragCursorPixmap(crDrag).toImage());
+        EXPECT_NE(dragCursorPixmap(crDrag).toImage(), dragCursorPixmap(crMultiDrag).toImage());
+        pick({QStringLiteral("BCC_A"), QStringLiteral("BCC_B")});
+    }
     // Only a table-type node (by schema) takes the drop.
     EXPECT_FALSE(form->AcceptsTableDrop(schemaRoot()->child(0)));
     EXPECT_FALSE(form->AcceptsTableDrop(typeNode(otView)));

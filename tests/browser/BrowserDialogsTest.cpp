@@ -1,6 +1,7 @@
 // The new-object and table-copy dialogs: what they propose, when OK takes effect and
 // what the caller reads.
 #include "TestSupport.h"
+#include "shell/HelpRecorder.h"
 
 #include "browser/NewObject.h"
 #include "browser/TableCopy.h"
@@ -67,6 +68,11 @@ TEST(BrowserCmdsDialogs, TableCopyProposesCopyOfTheSourceInItsOwner)
         EXPECT_EQ(dialog.InpNew_Owner->currentText(), QStringLiteral("ZELVAR"));
         EXPECT_FALSE(dialog.InpNew_Owner->isEditable());
         EXPECT_EQ(dialog.CopyOption(), 1);
+        {
+            zelvar::test::HelpRecorder help;
+            dialog.btnHelp->click();
+            EXPECT_EQ(help.contexts, QList<int>{38});
+        }
         dialog.btnOk->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }

@@ -1,6 +1,8 @@
 // The close rules of the object browser, the busy indicator, the recycle-bin balloon,
 // the view styles and the tree pane toggle.
 #include "BrowserFixture.h"
+#include "components/AviAnimation.h"
+#include "components/AviFixture.h"
 
 #include "shell/WindowOpeners.h"
 
@@ -106,6 +108,21 @@ TEST_F(BrowserLifecycle, BusyIndicatorNeedsTheAnimationFile)
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     form->SetBusy(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // a file that is no clip shows the mark while busy
+    EXPECT_FALSE(form->LogoAnimate->Opened());
+    closeBrowser();
+
+    // a clip plays while busy and rests on its first frame
+    ASSERT_TRUE(writeFile(BaseFolder + QStringLiteral("TELO.AVI"), twoFrameClip()));
+    openBrowser();
+    ASSERT_TRUE(form->LogoAnimate->Opened());
+    EXPECT_FALSE(form->LogoAnimate->Active());
+    form->SetBusy(true);
+    EXPECT_TRUE(form->LogoAnimate->Active());
+    EXPECT_TRUE(form->LogoAnimate->text().isEmpty());
+    form->SetBusy(false);
+    EXPECT_FALSE(form->LogoAnimate->Active());
+    EXPECT_EQ(form->LogoAnimate->CurrentFrame(), 0);
 }
 
 TEST_F(BrowserLifecycle, RecycleBinBalloonOnlyForADbaOnTenGAndLater)

@@ -3,6 +3,7 @@
 // and the pastes, a failing write that keeps the edits, the close question and the
 // read-only logon.
 #include "core/SessionFixture.h"
+#include "shell/HelpRecorder.h"
 
 #include "browser/CommentsEditor.h"
 #include "oci/OCIDataSet.h"
@@ -90,6 +91,10 @@ TEST_F(ColumnListCommentsTest, LoadsAndTellsAChangeFromARevertedOne)
     EXPECT_TRUE(e->btnCompile->isEnabled());
     e->mmTableComments->setPlainText(QString());
     EXPECT_FALSE(e->btnCompile->isEnabled());
+    // "?" opens the object editors' help
+    zelvar::test::HelpRecorder help;
+    e->btnHelp->click();
+    EXPECT_EQ(help.contexts, QList<int>{34});
 }
 
 TEST_F(ColumnListCommentsTest, WritesReachTheDictionaryForTablesAndViewsWithJapaneseAndQuotes)

@@ -2,6 +2,7 @@
 // filtered, sorted, row-limited, edited with commit, rollback and the close question,
 // with its side files, on a read-only logon and for a LOB table.
 #include "MessageRecorder.h"
+#include "shell/HelpRecorder.h"
 #include "shell/MainFormFixture.h"
 
 #include "browser/FetchDialog.h"
@@ -11,6 +12,7 @@
 #include "components/DBVGridInput.h"
 #include "components/NumberEdit.h"
 #include "core/DataModule.h"
+#include "core/ObjectTypes.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
 #include "grid/Wextable.h"
@@ -130,6 +132,9 @@ TEST_F(TableViewTest, OpensFiltersAndClearsTheFilter)
     EXPECT_EQ(view->FSqlText.toStdString(), "/* Zelvar */ SELECT EMP.* FROM ZELVAR.\"EMP\"");
     EXPECT_EQ(rowCount(view), 14);
     EXPECT_EQ(view->windowTitle(), "ZELVAR.EMP : テーブル");
+    // the table's image, not the toolkit's default icon
+    EXPECT_EQ(view->windowIcon().pixmap(16).toImage(),
+              zelvar::browser::objectIcon(otTable).pixmap(16).toImage());
     EXPECT_EQ(view->FilterGrid->RowCount(), 9);
     EXPECT_EQ(view->FilterGrid->Cells(2, gridRow(view, "EMPNO")), "社員番号");
     EXPECT_EQ(view->FilterGrid->Cells(3, gridRow(view, "EMPNO")), "×");
@@ -424,18 +429,6 @@ void pressKey(QWidget* target, int key, const QString& text = QString())
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
 }
-
-// Help requests that reach the help viewer: the context numbers asked for.
-struct HelpRecorder {
-    HelpRecorder()
-    {
-        previous = HtmlHelpEntry;
-        HtmlHelpEntry = [this](QWidget*, const QString&, int, int data) { contexts << data; };
-    }
-    ~HelpRecorder() { HtmlHelpEntry = previous; }
-    QList<int> contexts;
-    std::function<void(QWidget*, const QString&, int, int)> previous;
-};
 
 } // namespace
 

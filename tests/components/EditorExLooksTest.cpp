@@ -158,6 +158,66 @@ TEST(EditorExLooksTest, TextKindsTakeTheirColoursAndHitsTheirFontStyle)
     EXPECT_NE(s.styleAt(text, "emp"), TSqlFountain::Hit);
 }
 
+TEST(EditorExLooksTest, ABoldOrItalicSelectionIsStyledAsTheSettingSays)
+{
+    Shown s;
+    const QString text = QStringLiteral("select ename from emp");
+    s.editor.setText(text);
+    TEditorSettings st = s.editor.Settings();
+    // A plain selection keeps the colouring's styles.
+    s.editor.setSelection(0, 7, 0, 12);
+    QApplication::processEvents();
+    EXPECT_NE(s.styleAt(text, "ename"), TSqlFountain::Selected);
+    for (const int style : {1, 2}) {
+        SCOPED_TRACE(style);
+        st.View.Select.Style = style;
+        s.editor.setSettings(st);
+        s.editor.setSelection(0, 7, 0, 12);
+        QApplication::processEvents();
+        EXPECT_EQ(s.styleAt(text, "ename"), TSqlFountain::Selected);
+        EXPECT_EQ(s.styleAt(text, "ename", 4), TSqlFountain::Selected);
+        EXPECT_NE(s.styleAt(text, "from"), TSqlFountain::Selected);
+        EXPECT_EQ(s.editor.lexer()->font(TSqlFountain::Selected).bold(), style == 1);
+        EXPECT_EQ(s.editor.lexer()->font(TSqlFountain::Selected).italic(), style == 2);
+        // a new selection restyles both ranges
+        s.editor.setSelection(0, 17, 0, 20);
+        QApplication::processEvents();
+        EXPECT_NE(s.styleAt(text, "ename"), TSqlFountain::Selected);
+        EXPECT_EQ(s.styleAt(text, "emp"), TSqlFountain::Selected);
+        s.editor.setCursorPosition(0, 0);
+        QApplication::processEvents();
+        EXPECT_NE(s.styleAt(text, "emp"), TSqlFountain::Selected);
+    }
+}
+
+TEST(EditorExLooksTest, MailAddressesAndUrlsTakeTheirTextAndBackgroundColours)
+{
+    Shown s;
+    TEditorSettings st = s.editor.Settings();
+    st.View.Url = TFountainColor{QColor(0, 0, 200), QColor(255, 255, 200), 0};
+    st.View.Mail = TFountainColor{QColor(0, 120, 0), QColor(220, 255, 220), 0};
+    s.editor.setSettings(st);
+    const QString text = QStringLiteral("-- 連絡: https://www.zelvar.jp/a?b=1 または info@zelvar.jp まで");
+    s.editor.setText(text);
+    QApplication::processEvents();
+    s.editor.UpdateMarks();
+    auto range = [&](const QString& part) {
+        const int at = int(text.toUtf8().indexOf(part.toUtf8()));
+        return QList<QPair<int, int>>{{at, at + int(part.toUtf8().size())}};
+    };
+    EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndUrlText),
+              range(QStringLiteral("https://www.zelvar.jp/a?b=1")));
+    EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndUrl),
+              range(QStringLiteral("https://www.zelvar.jp/a?b=1")));
+    EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndMailText), range(QStringLiteral("info@zelvar.jp")));
+    EXPECT_EQ(s.editor.IndicatorRanges(TEditorEx::IndMail), range(QStringLiteral("info@zelvar.jp")));
+    // drawn as a text colour
+    EXPECT_EQ(s.editor.SendScintilla(QsciScintillaBase::SCI_INDICGETSTYLE, TEditorEx::IndUrlText),
+              QsciScintillaBase::INDIC_TEXTFORE);
+    EXPECT_EQ(s.editor.SendScintilla(QsciScintillaBase::SCI_INDICGETFORE, TEditorEx::IndMailText),
+              0 | (120 << 8) | (0 << 16));
+}
+
 TEST(EditorExLooksTest, LineEndEndOfTextUnderlineAndRulerMarksAreDrawn)
 {
     Shown s;
@@ -219,6 +279,9 @@ TEST(EditorExLooksTest, PictureWhenAsked)
     st.View.Str.Color = QColor(0, 0x80, 0x80);
     st.View.Symbol.Color = Qt::blue;
     st.View.DBCS.Color = QColor(0x80, 0x40, 0);
+    st.View.Select.Style = 1; // a bold selection
+    st.View.Url = TFountainColor{Qt::blue, QColor(0xE0, 0xF0, 0xFF), 0};
+    st.View.Mail = TFountainColor{QColor(0, 0x80, 0), QColor(0xE0, 0xFF, 0xE0), 0};
     prop.setSettings(st);
     TEditorExMarks marks = prop.ExMarks();
     marks.setMark(TEditorExMarks::FindMark, Qt::red, true);
@@ -229,8 +292,8 @@ TEST(EditorExLooksTest, PictureWhenAsked)
     prop.AssignTo(&s.editor);
     s.editor.setText(QString::fromUtf8(
         "/* 社員一覧 */\nSELECT EMPNO AS 社員番号,\t-- 番号\n       SAL * 12 AS 年収\n  FROM "
-        "EMP\n WHERE JOB = 'CLERK'　AND DEPTNO = 10;"));
-    s.editor.setCursorPosition(1, 4);
+        "EMP\n WHERE JOB = 'CLERK'　AND DEPTNO = 10;\n-- https://www.zelvar.jp/ info@zelvar.jp"));
+    s.editor.setSelection(2, 7, 2, 10);
     QApplication::processEvents();
     EXPECT_TRUE(s.editor.grab().save(folder + QStringLiteral("/editor-looks.png")));
 }

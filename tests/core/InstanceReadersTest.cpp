@@ -195,28 +195,25 @@ TEST_F(InstanceReadersTest, BannersParametersAndInstance)
     EXPECT_TRUE(EventLogLines.isEmpty());
 }
 
-TEST_F(InstanceReadersTest, TraceFileNamesByBothVersionRules)
+TEST_F(InstanceReadersTest, TraceFileNamesAreTheEmbeddedServersOwn)
 {
     const auto own =
         rows(QStringLiteral("SELECT S.SID, S.SERIAL#, P.SPID FROM V$SESSION S, V$PROCESS P "
                             "WHERE P.ADDR = S.PADDR AND S.SID = (SELECT MAX(SID) FROM V$MYSTAT)"));
     ASSERT_EQ(own.size(), 1);
     const QString spid = own[0][2];
-    bool ok = false;
-    const qlonglong number = spid.size() <= 4 ? spid.toLongLong(&ok) : spid.mid(1).toLongLong(&ok, 16);
-    ASSERT_TRUE(ok);
+    // a process id of five digits or more, that a rule for other servers would read otherwise
+    ASSERT_GE(spid.size(), 5);
     QString instance;
     GetInstanceName(instance);
 
+    // The server writes <instance>_ora_<SPID>.trc whatever version it reports.
     QString name = QStringLiteral("x");
-    for (int major : {9, 10, 11}) {
+    for (int major : {8, 9, 10, 11}) {
         serverVersion(major);
         GetTraceFileName(own[0][0].toInt(), own[0][1].toInt(), name);
-        EXPECT_EQ(name, QStringLiteral("%1_ora_%2.trc").arg(instance).arg(number)) << major;
+        EXPECT_EQ(name, QStringLiteral("%1_ora_%2.trc").arg(instance, spid)) << major;
     }
-    serverVersion(8);
-    GetTraceFileName(own[0][0].toInt(), own[0][1].toInt(), name);
-    EXPECT_EQ(name, QStringLiteral("Ora%1.trc").arg(number, 5, 10, QLatin1Char('0')));
     // a serial that does not match: no such session
     GetTraceFileName(own[0][0].toInt(), own[0][1].toInt() + 1, name);
     EXPECT_TRUE(name.isEmpty());

@@ -1,12 +1,15 @@
 // Control and data files of the bulk loader written from a table of the embedded
 // server: golden files, quoting, dates, refusals and the inline-data test.
+#include "ScopedEnv.h"
 #include "SessionFixture.h"
 
 #include "core/EventLog.h"
 #include "core/LoaderFiles.h"
 #include "core/Settings.h"
 #include "core/TextFiles.h"
+#include "platform/ClientCharset.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +26,8 @@ protected:
     {
         SessionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The files are written in the client character set: Shift-JIS unless a test says otherwise.
+        charset_ = std::make_unique<ScopedEnv>("NLS_LANG", "JAPANESE_JAPAN.JA16SJIS");
         savedDateFormat_ = OptFormatDate;
         OptFormatDate = QStringLiteral("yyyy/MM/dd");
         execQuietly(dm->DB, QStringLiteral("DROP TABLE LDR_EMP"));
@@ -37,6 +42,7 @@ protected:
     void TearDown() override
     {
         if (!savedDateFormat_.isNull()) OptFormatDate = savedDateFormat_;
+        charset_.reset();
         SessionFixture::TearDown();
     }
     QString path(const char* name) const { return folder.file(QLatin1String(name)); }
@@ -45,10 +51,12 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // The file's lines; the first (the time of writing) checked and replaced by "--".
+    // The file's lines in the client character set; the first (the time of writing)
+    // checked and replaced by "--".
     static QStringList linesOf(const QString& file)
     {
-        QStringList lines = zelvar::core::loadTextLines(file);
+        using namespace zelvar::platform;
+        QStringList lines = splitTextLines(decodeClientText(bytes(file), clientCharset()));
         if (!lines.isEmpty()) {
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^-- \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                             .match(lines[0])
@@ -67,6 +75,7 @@ protected:
 
 private:
     QString savedDateFormat_;
+    std::unique_ptr<ScopedEnv> charset_;
 };
 
 TEST_F(LoaderFilesTest, ControlFileWithOwnerAndSeparateData)
@@ -76,6 +85,7 @@ TEST_F(LoaderFilesTest, ControlFileWithOwnerAndSeparateData)
               QStringList({
                   QStringLiteral("--"),
                   QStringLiteral("LOAD DATA"),
+                  QStringLiteral("CHARACTERSET JA16SJIS"),
                   QStringLiteral("INFILE '%1.DAT'").arg(table()),
                   QStringLiteral("APPEND"),
                   QStringLiteral("INTO TABLE %1").arg(table()),
@@ -107,6 +117,8 @@ TEST_F(LoaderFilesTest, ControlFileWithOwnerAndSeparateData)
 
 TEST_F(LoaderFilesTest, InlineDataWithoutOwnerFollowsTheControlFile)
 {
+    // A UTF-8 client reads the file, records included, as UTF-8 with LF line ends.
+    ScopedEnv utf8("NLS_LANG", "AMERICAN_AMERICA.AL32UTF8");
     OptFormatDate = QStringLiteral("dd.MM.yyyy");
     ASSERT_TRUE(WriteLoaderControlFile(path("emp.ctl"), owner(), QStringLiteral("LDR_EMP"), true, false));
     EXPECT_EQ(linesOf(path("emp.ctl")),
@@ -114,6 +126,7 @@ TEST_F(LoaderFilesTest, InlineDataWithoutOwnerFollowsTheControlFile)
                   QStringLiteral("--"),
                   QStringLiteral("-- The addition of the data."),
                   QStringLiteral("LOAD DATA"),
+                  QStringLiteral("CHARACTERSET AL32UTF8"),
                   QStringLiteral("INFILE *"),
                   QStringLiteral("APPEND"),
                   QStringLiteral("INTO TABLE LDR_EMP"),
@@ -130,6 +143,7 @@ TEST_F(LoaderFilesTest, InlineDataWithoutOwnerFollowsTheControlFile)
                   QStringLiteral("1,\"ABC\",01.04.2026 00:00:00,,\"\","),
                   QStringLiteral("2,\"say \"\"hi\"\"\",02.04.2026 13:45:06,2.5,\"表ソ,ー\","),
               }));
+    EXPECT_TRUE(bytes(path("emp.ctl")).endsWith(QStringLiteral("\"表ソ,ー\",\n").toUtf8()));
     EXPECT_TRUE(HasInlineLoaderData(path("emp.ctl")));
     // Only the control file is logged.
     ASSERT_EQ(EventLogLines.size(), 1);
@@ -234,7 +248,7 @@ TEST_F(LoaderFilesTest, AQuoteInTheDataFileNameIsDoubled)
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteLoaderControlFile(path("q.ctl"), owner(), QString::fromUtf8(c.table), false, true));
-        EXPECT_EQ(linesOf(path("q.ctl")).value(2), c.infile) << c.table;
+        EXPECT_EQ(linesOf(path("q.ctl")).value(3), c.infile) << c.table;
     }
     execQuietly(dm->DB, QStringLiteral("DROP TABLE \"LDR'Q\""));
 }

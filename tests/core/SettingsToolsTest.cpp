@@ -4,6 +4,8 @@
 #include "core/SettingsTools.h"
 #include "oci/PackFixture.h"
 
+#include <QFileInfo>
+
 using namespace zelvar::test;
 
 namespace {
@@ -91,7 +93,9 @@ TEST_F(SettingsToolsTest, TraceFolderDefaultsToTheServersFolder)
     TdmMain dm;
     ASSERT_TRUE(ConnectDatabase()) << messages.join(QLatin1Char('\n')).toStdString();
     LoadTraceFolder();
-    EXPECT_EQ(OptTraceFolder, QStringLiteral("/u01/app/oracle/admin/zelvar/udump/"));
+    // the server's own dump folder, beside its database file, made with the database
+    EXPECT_TRUE(OptTraceFolder.endsWith(QStringLiteral("_dump/udump/"))) << OptTraceFolder.toStdString();
+    EXPECT_TRUE(QFileInfo(OptTraceFolder).isDir()) << OptTraceFolder.toStdString();
 
     SaveTraceFolder(QString()); // an empty folder changes nothing
     EXPECT_FALSE(QFile::exists(ConfigFileName));

@@ -276,9 +276,14 @@ TEST_F(DatabaseInfo, MembersOfAGroup)
     form->LogGroupTree->setCurrentItem(root->child(0));
     ASSERT_EQ(form->lvREDOLogFile->topLevelItemCount(), 1);
     EXPECT_EQ(form->lvREDOLogFile->headerItem()->text(3), QStringLiteral("メンバーファイル"));
+    // only the member view's four columns, none left from the group view
+    EXPECT_EQ(form->lvREDOLogFile->columnCount(), 4);
     form->lvREDOLogFile->topLevelItem(0)->setSelected(true);
     form->PreparePopup();
     EXPECT_TRUE(form->mnDropMember->isVisible());
+    // the window has no help page: its help items are not offered as if they did something
+    EXPECT_FALSE(form->mnHelp->isEnabled());
+    EXPECT_FALSE(form->mnSwitchHelp->isEnabled());
     EXPECT_FALSE(form->mnDropMember->isEnabled());
     EXPECT_TRUE(form->mnAddMember->isVisible());
     // a group of two: the member is dropped
@@ -298,6 +303,7 @@ TEST_F(DatabaseInfo, MembersOfAGroup)
     // the root lists the groups
     form->LogGroupTree->setCurrentItem(form->LogGroupTree->topLevelItem(0));
     EXPECT_EQ(form->lvREDOLogFile->headerItem()->text(2), QStringLiteral("メンバー数"));
+    EXPECT_EQ(form->lvREDOLogFile->columnCount(), 8);
     EXPECT_EQ(form->lvREDOLogFile->topLevelItemCount(), 3);
 }
 

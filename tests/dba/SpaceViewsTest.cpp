@@ -17,6 +17,7 @@
 #include "dba/TabSpaceInfo.h"
 #include "dba/UnusedSpace.h"
 #include "oci/OCIDataSet.h"
+#include "shell/HelpRecorder.h"
 #include "shell/Main.h"
 #include "shell/MainHooks.h"
 #include "shell/WindowOpeners.h"
@@ -380,6 +381,11 @@ TEST_F(SpaceViewsTest, TablesMovedUntilTheUserStops)
     EXPECT_EQ(one(QStringLiteral("SELECT TABLESPACE_NAME FROM DBA_SEGMENTS WHERE SEGMENT_NAME = 'SV_M2_I'")),
               QStringLiteral("SV_MOVE"));
     TfrmChgTabspace empty;
+    {
+        zelvar::test::HelpRecorder help;
+        empty.btnHelp->click();
+        EXPECT_EQ(help.contexts, QList<int>{100});
+    }
     empty.cmbTableSpace->setCurrentIndex(0);
     messages.shown.clear();
     empty.btnOKClick();
@@ -597,6 +603,11 @@ TEST_F(SpaceViewsTest, HighWaterMarkShowsTheFiguresAndTheFiles)
     ASSERT_EQ(dialog.lvDataFile->topLevelItemCount(), 1);
     EXPECT_EQ(dialog.lvDataFile->topLevelItem(0)->text(0), QStringLiteral("/data/sv_hwm.dbf"));
     EXPECT_EQ(dialog.lvDataFile->topLevelItem(0)->text(1), QStringLiteral("3"));
+    {
+        zelvar::test::HelpRecorder help;
+        dialog.btnHelp->click();
+        EXPECT_EQ(help.contexts, QList<int>{100});
+    }
 
     // the registered class reads the figures first and opens nothing for other kinds
     const shell::WindowClass* cls = shell::findWindowClass(QStringLiteral("TfrmUnusedSpace"));

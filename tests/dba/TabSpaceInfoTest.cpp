@@ -307,9 +307,10 @@ TEST_F(TabSpaceInfoTest, TablespaceDialogCreatesAndEdits)
     dialog.InpTabSpaceName->setText(QStringLiteral("TSW_A"));
     dialog.InpTabSpaceNameChange();
     EXPECT_EQ(dialog.DataFileGrid->Cells(1, 1), QStringLiteral("/u01/app/oracle/oradata/zelvar/TSW_A.dbf"));
+    // proposed as a statement can create it: 5 MB, growing by 1 MB without limit
     EXPECT_EQ(dialog.DataFileGrid->Cells(2, 1), QStringLiteral("5"));
-    dialog.DataFileGrid->SetCells(3, 1, QStringLiteral("1"));
-    dialog.DataFileGrid->SetCells(4, 1, QStringLiteral("UNLIMITED"));
+    EXPECT_EQ(dialog.DataFileGrid->Cells(3, 1), QStringLiteral("1"));
+    EXPECT_EQ(dialog.DataFileGrid->Cells(4, 1), QStringLiteral("UNLIMITED"));
     dialog.DataFileGrid->SetCells(1, 2, QStringLiteral("/data/tsw_a2.dbf"));
     dialog.DataFileGrid->SetCells(2, 2, QStringLiteral("2"));
     dialog.DataFileGrid->SetCells(3, 2, QStringLiteral("1"));

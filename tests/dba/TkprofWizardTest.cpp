@@ -4,12 +4,15 @@
 #include "SessionFixture.h"
 
 #include "components/EditorEx.h"
+#include "core/SettingsTools.h"
 #include "dba/TkprofWizard.h"
 #include "shell/SetupCmd.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -106,6 +109,37 @@ protected:
 };
 
 } // namespace
+
+TEST_F(TkprofWizardTest, ProposesTheTraceFileTheEmbeddedServerWrites)
+{
+    REQUIRE_SERVER();
+    const QString dumpDest = folder.path() + QStringLiteral("/server udump");
+    QDir().mkpath(dumpDest);
+    sql(QStringLiteral("ALTER SYSTEM SET user_dump_dest = '%1'").arg(dumpDest));
+    // a folder kept from an earlier run against another server
+    SaveTraceFolder(QStringLiteral("/u01/app/oracle/admin/zelvar/udump/"));
+    auto traced = openSession(QStringLiteral("TK_TRACED"), appLogon());
+    const int sid = sidOf(traced.get());
+    const int serial = value(QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = %1").arg(sid)).toInt();
+    grantTracing(true);
+    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, TRUE); END;")
+            .arg(sid)
+            .arg(serial));
+    exec(traced.get(), QStringLiteral("SELECT 'seen by the wizard' FROM DUAL"));
+    sql(QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, FALSE); END;")
+            .arg(sid)
+            .arg(serial));
+    grantTracing(false);
+
+    TfrmTrcOutput w;
+    w.SetSessionId(sid);
+    w.SetSerialNo(serial);
+    w.show();
+    // the server's folder and the file it wrote, shown at once
+    EXPECT_EQ(QFileInfo(w.InpTrcFile->text()).path(), dumpDest);
+    EXPECT_TRUE(QFile::exists(w.InpTrcFile->text())) << w.InpTrcFile->text().toStdString();
+    EXPECT_TRUE(w.TrcFile->text().contains(QStringLiteral("seen by the wizard")));
+}
 
 TEST_F(TkprofWizardTest, TheExampleRunsAndTheOutputIsShownAndKept)
 {

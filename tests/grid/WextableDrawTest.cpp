@@ -215,3 +215,35 @@ TEST(WextableKeys, EnterLikeTabMovesOnAndWrapsAtTheLastCell)
     EXPECT_EQ(s.grid.Cells(1, 1), QStringLiteral("abc"));
     EXPECT_EQ(QPoint(s.grid.Col(), s.grid.Row()), QPoint(1, 1));
 }
+
+TEST(WextableDraw, JapaneseTextStandsOnTheSameLineAsLatinText)
+{
+    Shown s;
+    // A Latin font: the Japanese characters come from a fallback font with a taller ascent.
+    QFont latin(QStringLiteral("DejaVu Sans"), 11);
+    for (int c = 1; c <= 3; ++c) {
+        s.grid.Columns()[c]->SetFont(latin);
+        s.grid.SetColWidths(c, 80);
+    }
+    s.grid.SetDefaultRowHeight(30);
+    s.grid.SetCells(1, 1, QStringLiteral("H"));
+    s.grid.SetCells(2, 1, QStringLiteral("H日"));
+    s.grid.SetCells(3, 1, QStringLiteral("日"));
+    QApplication::processEvents();
+    // The rows of dark pixels of the first glyph of each cell: an "H" alone and an "H"
+    // beside a Japanese character, and that character alone and beside the "H".
+    auto darkRows = [&](int col, int fromX, int toX) {
+        const QImage img = s.cellImage(col, 1);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = fromX; x < std::min(toX, img.width()); ++x)
+                if (qGray(img.pixel(x, y)) < 100) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        return std::pair{top, bottom};
+    };
+    const int h = QFontMetrics(latin).horizontalAdvance(QStringLiteral("H"));
+    EXPECT_EQ(darkRows(1, 0, h + 2), darkRows(2, 0, h + 2));
+    EXPECT_EQ(darkRows(3, 0, 40), darkRows(2, h + 2, 60));
+}

@@ -260,6 +260,9 @@ TEST(WextableFiles, HtmlGolden)
                        "JP\"><b><u>%3</b></u></font></td>");
     const QStringList expected{
         "<html>",
+        "<head>",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">",
+        "</head>",
         "<body>",
         QStringLiteral("  <table border=\"1\" width=\"%1\" height=\"%2\">").arg(g.width()).arg(g.height()),
         "  <tr>",

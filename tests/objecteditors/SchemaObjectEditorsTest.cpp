@@ -380,6 +380,9 @@ TEST_F(SchemaObjectEditorsTest, EditorsShowTheirTextsWhole)
         shell::showChildWindow(window);
         QCoreApplication::processEvents();
         EXPECT_EQ(describe(findClippedTexts(window)), QString()) << name.toStdString();
+        // each shows its object type's image, not the toolkit's default icon
+        EXPECT_TRUE(window->testAttribute(Qt::WA_SetWindowIcon)) << name.toStdString();
+        EXPECT_FALSE(window->windowIcon().isNull()) << name.toStdString();
         saveScreenshot(window, name);
     }
 }

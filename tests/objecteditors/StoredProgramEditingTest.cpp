@@ -216,6 +216,12 @@ TEST_F(ProgramEditing, BookmarksSetJumpAndClear)
 TEST_F(ProgramEditing, SelectionConversionsReplaceAndReselect)
 {
     TfrmCreateProc* w = editor();
+    for (auto [name, caption] : {std::pair{"SQLConvert1", "SQL文の変換(Oracle → VB)..."},
+                                 std::pair{"SQLConvert2", "SQL文の変換(VB → Oracle)..."}}) {
+        QAction* a = w->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(caption));
+    }
     struct Case {
         const char* name;
         std::function<void()> run;

@@ -12,11 +12,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -61,13 +65,54 @@ protected:
 
 } // namespace
 
+// The help contexts the program's sources ask for: the context argument of every help
+// call, every context given to a control, and every named help context constant.
+QMap<int, QString> helpContextsOfTheSources()
+{
+    static const QRegularExpression calls[] = {
+        QRegularExpression(QStringLiteral(R"re(ShowHelpTopic\([^,()]+,\s*15,\s*([^;{}]*)\);)re")),
+        QRegularExpression(QStringLiteral(R"re(showHelpContext\([^,()]+,\s*([^;{}]*)\);)re")),
+        QRegularExpression(QStringLiteral(R"re(setHelpContext\([^;]+,\s*(\d+)\);)re")),
+        QRegularExpression(QStringLiteral(R"re(setProperty\("HelpContext",\s*(\d+)\))re")),
+        QRegularExpression(QStringLiteral(R"re(HelpContext\s*=\s*(\d+);)re")),
+        // the classic and data-pump wizards of the action module
+        QRegularExpression(QStringLiteral(R"re(kTag,\s*(\d+),\s*false)re")),
+        QRegularExpression(QStringLiteral(R"re(QStringLiteral\("(?:EXPORT|IMPORT)"\),\s*(\d+),)re")),
+    };
+    static const QRegularExpression number(QStringLiteral(R"(\b(\d+)\b)"));
+    QMap<int, QString> found;
+    QDirIterator files(QStringLiteral(ZELVAR_SOURCE_DIR), {QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.contains(QLatin1String("/embedded/"))) continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const QRegularExpression& call : calls) {
+            for (auto m = call.globalMatch(text); m.hasNext();) {
+                // a context chosen by a condition names each of its numbers
+                for (auto n = number.globalMatch(m.next().captured(1)); n.hasNext();) {
+                    const int context = n.next().captured(1).toInt();
+                    if (context > 0) found.insert(context, QFileInfo(path).fileName());
+                }
+            }
+        }
+    }
+    return found;
+}
+
 TEST(HelpPages, EveryContextOfTheProgramHasItsPage)
 {
     const QString contents = binDir() + QStringLiteral("/help/contents.html");
     ASSERT_TRUE(zelvar::platform::helpPagesAvailable(contents));
-    for (int context :
-         {26, 30, 34, 50, 54, 56, 58, 76, 78, 80, 82, 84, 118, 134, 136, 138, 2001, 2002, 2003, 2004})
-        EXPECT_FALSE(zelvar::platform::helpPagePath(contents, 15, context).isEmpty()) << context;
+    const QMap<int, QString> contexts = helpContextsOfTheSources();
+    // the scan sees the calls (the wizards, the SQL editor's, a condition's two)
+    for (int context : {34, 46, 48, 112, 114, 116})
+        EXPECT_TRUE(contexts.contains(context)) << context;
+    for (auto it = contexts.cbegin(); it != contexts.cend(); ++it)
+        EXPECT_FALSE(zelvar::platform::helpPagePath(contents, 15, it.key()).isEmpty())
+            << "context " << it.key() << " of " << it.value().toStdString() << " has no page";
     EXPECT_TRUE(zelvar::platform::helpPagePath(contents, 0, 0).endsWith(QLatin1String("/contents.html")));
     EXPECT_TRUE(zelvar::platform::helpPagePath(contents, 2, 0).endsWith(QLatin1String("/keywords.html")));
     // Unknown commands and contexts without a page have no page.

@@ -7,6 +7,7 @@
 #include "shell/Splash.h"
 #include "shell/Startup.h"
 #include "shell/SubClassMDIForm.h"
+#include "shell/WindowOpeners.h"
 
 #include "core/ProgramLists.h"
 #include "core/Settings.h"
@@ -135,8 +136,12 @@ TEST_F(MDIChildTaskBarTest, RenameAndTheCloseCommandWorkOnTheSelectedTab)
     start();
     auto* a = new Child("A");
     auto* b = new Child("B");
+    // A window renamed behind the active one leaves the highlight on the active window.
+    form().ClientArea->setActiveSubWindow(b);
     form().RenameTaskBarItem(a, "A2");
     EXPECT_EQ(tabs(), (QStringList{"A2", "B"}));
+    EXPECT_EQ(form().TaskBar->currentIndex(), 1);
+    form().ClientArea->setActiveSubWindow(a);
     EXPECT_EQ(form().TaskBar->currentIndex(), 0);
     form().RenameTaskBarItem(nullptr, "X"); // no entry: ignored
     form().UnregisterTaskBarItem(nullptr);
@@ -147,6 +152,42 @@ TEST_F(MDIChildTaskBarTest, RenameAndTheCloseCommandWorkOnTheSelectedTab)
     flush();
     EXPECT_EQ(tabs(), QStringList{"B"});
     EXPECT_EQ(form().ClientArea->subWindowList(), QList<QMdiSubWindow*>{b});
+    EXPECT_EQ(form().TaskBar->currentIndex(), 0);
+}
+
+TEST_F(MDIChildTaskBarTest, AWindowPlacedWhileAnotherIsMaximizedFillsTheArea)
+{
+    start();
+    form().resize(1000, 700);
+    auto* a = new Child("A");
+    a->showMaximized();
+    QCoreApplication::processEvents();
+    const QRect area = form().ClientArea->viewport()->rect();
+    ASSERT_EQ(a->geometry(), area);
+    // the next window comes up maximized too; its placement arrives afterwards
+    auto* b = new Child("B");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(b->isMaximized());
+    const QString file = tmp.file("prog/B.WIN");
+    ASSERT_TRUE(writeFile(file, "[B]\r\nTop=10\r\nLeft=20\r\nHeight=260\r\nWidth=485\r\n"));
+    b->LoadFormPos(file, "B");
+    EXPECT_TRUE(b->isMaximized());
+    EXPECT_EQ(b->geometry(), area);
+    // a size set by the window's own creation is fitted again when the window is shown
+    b->resize(485, 260);
+    zelvar::shell::showChildWindow(b);
+    EXPECT_TRUE(b->isMaximized());
+    EXPECT_EQ(b->geometry(), area);
+    // a window shown by an opener is on top of the others, whichever was active
+    auto* c = new Child("C");
+    zelvar::shell::showChildWindow(a);
+    zelvar::shell::showChildWindow(c);
+    EXPECT_EQ(form().ClientArea->subWindowList(QMdiArea::StackingOrder).last(), c);
+    EXPECT_EQ(form().ClientArea->activeSubWindow(), c);
+    zelvar::shell::showChildWindow(b);
+    // restored, it takes its placement
+    b->showNormal();
+    EXPECT_EQ(b->geometry(), QRect(20, 10, 485, 260));
 }
 
 TEST_F(MDIChildTaskBarTest, StatusBarToggleAndHidingRebuildTheTabs)

@@ -10,6 +10,7 @@
 #include "components/FindReplace.h"
 #include "components/KeyMacros.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -84,6 +85,13 @@ TEST_F(ConversionFixture, VariableConversionsAskTheNameAndReplaceTheSelection)
         f->btnOK->click();
         return f->property("ModalResult").toInt();
     };
+    // The pop-up items name the conversions by their languages.
+    for (auto [name, caption] : {std::pair{"SQLConvert1", "SQL文の変換(Oracle → VB)..."},
+                                 std::pair{"SQLConvert2", "SQL文の変換(VB → Oracle)..."}}) {
+        QAction* a = editor->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(caption));
+    }
     select(QStringLiteral("SELECT *\nFROM EMP\n"), 0, 0, 2, 0);
     SQLConvert1Click(editor);
     EXPECT_EQ(proposed, QStringLiteral("wSQL"));

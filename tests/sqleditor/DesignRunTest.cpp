@@ -4,6 +4,7 @@
 
 #include "components/EditorEx.h"
 #include "oci/OCIDataSet.h"
+#include "shell/HelpRecorder.h"
 #include "sqleditor/SelectGeneration.h"
 
 #include <QAction>
@@ -197,6 +198,14 @@ TEST_F(DesignRunTest, TheDiagramsCommandReplacesTheEditorTextWhichRunsLikeTypedS
     join(emp, QStringLiteral("DEPTNO"), dept, QStringLiteral("DEPTNO"), 3);
     field(dept, QStringLiteral("DNAME"));
     criterion(field(emp, QStringLiteral("ENAME")), QStringLiteral("K%"));
+    // the area's help item opens the query designer's page
+    {
+        QAction* help = area->pmQBArea->findChild<QAction*>(QStringLiteral("Help1"));
+        ASSERT_NE(help, nullptr);
+        zelvar::test::HelpRecorder recorder;
+        help->trigger();
+        EXPECT_EQ(recorder.contexts, QList<int>{56});
+    }
     QAction* generate = area->pmQBArea->findChild<QAction*>(QStringLiteral("RunGenerate1"));
     ASSERT_NE(generate, nullptr);
     ASSERT_TRUE(generate->isEnabled());
