@@ -69,15 +69,15 @@ int main(int argc, char** argv)
     qsizetype sink = 0;
     double lines = 1e30, section = 1e30, manyLines = 1e30, sections = 1e30;
     for (int round = zelvar::bench::smoke ? 1 : 0; round <= rounds; ++round) {
-        const double l = zelvar::bench::timeOnce(
-            [&] { sink += zelvar::platform::loadTextLines(sectionPath).size(); });
+        const double l =
+            zelvar::bench::timeOnce([&] { sink += zelvar::platform::loadTextLines(sectionPath).size(); });
         const double s = zelvar::bench::timeOnce([&] {
             QStringList values;
             TIniFile(sectionPath).ReadSectionValues(QStringLiteral("scott.orders"), values);
             sink += values.size();
         });
-        const double ml = zelvar::bench::timeOnce(
-            [&] { sink += zelvar::platform::loadTextLines(sectionsPath).size(); });
+        const double ml =
+            zelvar::bench::timeOnce([&] { sink += zelvar::platform::loadTextLines(sectionsPath).size(); });
         const double ss = zelvar::bench::timeOnce([&] {
             QStringList names;
             TIniFile(sectionsPath).ReadSections(names);

@@ -59,7 +59,8 @@ size_t foldedHash(QStringView s)
         const char16_t c = s[i].unicode();
         if (c < 0x80) {
             mix(c >= u'A' && c <= u'Z' ? c + 32 : c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+        } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() &&
+                   QChar::isLowSurrogate(s[i + 1].unicode())) {
             mix(QChar::toCaseFolded(QChar::surrogateToUcs4(c, s[i + 1].unicode())));
             ++i;
         } else {
@@ -380,9 +381,8 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
         const qsizetype at = qsizetype(sections_.size() - 1);
         Line& header = added.lines.front();
         const QStringView name = nameOf(header);
-        header.first = sectionIndex_.add(foldedHash(name), name, at, [&](qsizetype s) {
-            return nameOf(sections_[s].lines.front());
-        });
+        header.first = sectionIndex_.add(foldedHash(name), name, at,
+                                         [&](qsizetype s) { return nameOf(sections_[s].lines.front()); });
         indexKeys(added);
         return true;
     }

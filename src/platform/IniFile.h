@@ -101,7 +101,7 @@ private:
     void classify(Line& line) const;
     Line newLine(const QString& text);
     void setOwned(Line& line, QString text, QByteArray raw);
-    qsizetype findSection(const QString& section) const; // index in sections_ (not 0), -1
+    qsizetype findSection(const QString& section) const;            // index in sections_ (not 0), -1
     qsizetype findKey(qsizetype section, const QString& key) const; // index in its lines, -1
     bool addKey(Section& section, Line& line, qsizetype position) const;
     void indexKeys(Section& section) const;

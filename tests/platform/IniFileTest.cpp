@@ -92,7 +92,8 @@ TEST(IniFile, RepeatedSectionsAndKeysCountOnceAndChangesKeepTheirIndex)
 {
     zelvar::test::TempFolder tmp;
     const QString path = tmp.file("a.ini");
-    ASSERT_TRUE(writeFile(path, toSjis(QStringLiteral("[A]\r\nk=1\r\nK=2\r\n[a]\r\nk=3\r\nx=9\r\n[Ａ]\r\nv=1\r\n"))));
+    ASSERT_TRUE(
+        writeFile(path, toSjis(QStringLiteral("[A]\r\nk=1\r\nK=2\r\n[a]\r\nk=3\r\nx=9\r\n[Ａ]\r\nv=1\r\n"))));
     TMemIniFile ini(path);
     QStringList list;
     ini.ReadSections(list);
