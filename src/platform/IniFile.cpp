@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "TextCodec.h"
+#include "TextFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -605,8 +606,9 @@ namespace {
 
 QByteArray readIniBytes(const QString& fileName)
 {
+    // A folder, pipe or device of the name reads as a missing file.
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!openRegularFile(f)) return {};
     return f.readAll();
 }
 
@@ -849,6 +851,11 @@ void TIniFile::UpdateFile()
 TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName)
 {
     loadFromDisk();
+}
+
+TMemIniFile::TMemIniFile(const QString& fileName, const QByteArray& contents) : TCustomIniFile(fileName)
+{
+    doc_.parse(contents);
 }
 
 void TMemIniFile::UpdateFile()

@@ -218,6 +218,8 @@ protected:
 class TMemIniFile : public TCustomIniFile {
 public:
     explicit TMemIniFile(const QString& fileName);
+    // The file's contents as already read (the file itself is not read).
+    TMemIniFile(const QString& fileName, const QByteArray& contents);
     void UpdateFile() override;
     // Whether changes are waiting for UpdateFile.
     bool Modified() const { return modified_; }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using zelvar::platform::fromSjis;
 using zelvar::platform::toSjis;
@@ -384,4 +385,16 @@ TEST(IniFile, StaleTemporaryFilesOfOurPatternAreRemoved)
     for (const char* kept : {".TELO.CFG.Zz9999", ".TELO.CFG.backup1", "TELO.CFG.Ab12Cd", ".OTHER.CFG.Ab12Cd"})
         EXPECT_TRUE(QFileInfo::exists(tmp.file(kept))) << kept;
     EXPECT_EQ(readFile(path), sampleConfig());
+}
+
+TEST(IniFile, APipeOrADeviceReadsAsAMissingFileAtOnce)
+{
+    zelvar::test::TempFolder tmp;
+    const QString pipe = tmp.file("pipe.ini"), zero = tmp.file("zero.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    for (const QString& path : {pipe, zero}) {
+        EXPECT_EQ(TIniFile(path).ReadString("A", "K", "d"), "d");
+        EXPECT_FALSE(TMemIniFile(path).SectionExists("A"));
+    }
 }
