@@ -1,6 +1,8 @@
 #include "actionmodule/DumpInfo.h"
 
 #include "core/FileUtils.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QFile>
 
@@ -251,7 +253,7 @@ void DumpLineScanner::examine(const char* line, size_t size, int progress)
 bool TDumpInfo::GetDumpFileInfo()
 {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(openErrorText(FileName).toStdString());
+    if (!zelvar::platform::openRegularFile(file)) throw EFOpenError(openErrorText(FileName).toStdString());
     const QByteArray first = file.read(11);
     if (!IsDumpSignature(first.constData(), size_t(first.size()))) return false;
     file.seek(0);
@@ -265,7 +267,7 @@ void TDumpInfo::GetTableList(const QString& ExpUser)
     users_.clear();
     if (FileName.isEmpty()) return;
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(openErrorText(FileName).toStdString());
+    if (!zelvar::platform::openRegularFile(file)) throw EFOpenError(openErrorText(FileName).toStdString());
     ScanDevice(file, ExpUser);
 }
 

@@ -10,9 +10,9 @@ DUMPKIT_EXPORT const char16_t* QueryStatus(int32_t* actionId)
     return queryStatus(actionId);
 }
 
-DUMPKIT_EXPORT THostCallback RegisterCallback(int32_t id, THostCallback callback)
+DUMPKIT_EXPORT void RegisterCallback(int32_t id, THostCallback callback)
 {
-    return registerCallbackExport(id, callback);
+    registerCallbackExport(id, callback);
 }
 
 DUMPKIT_EXPORT int32_t OnMenuClick(int32_t command)

@@ -3,6 +3,8 @@
 #include "core/FileUtils.h"
 #include "platform/ClientCharset.h"
 #include "platform/IniFile.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,9 +165,12 @@ QString writePrivateFile(const QString& folder, const QByteArray& bytes)
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return file.write(bytes) == bytes.size();
+    try {
+        zelvar::platform::saveFileBytes(path, bytes); // the old file stays whole until then
+        return true;
+    } catch (const zelvar::platform::EInOutError&) {
+        return false;
+    }
 }
 
 } // namespace zelvar::dumpkit

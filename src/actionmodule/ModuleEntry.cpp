@@ -1,7 +1,7 @@
 #include "actionmodule/ModuleEntry.h"
 
-#include "actionmodule/DumpkitHost.h"
 #include "actionmodule/DataPumpWizards.h"
+#include "actionmodule/DumpkitHost.h"
 #include "actionmodule/ExportWizard.h"
 #include "actionmodule/ImportWizard.h"
 
@@ -40,10 +40,9 @@ const char16_t* queryStatus(int32_t* actionId)
     return u"バックアップ（インポート／エクスポート）";
 }
 
-THostCallback registerCallbackExport(int32_t id, THostCallback callback)
+void registerCallbackExport(int32_t id, THostCallback callback)
 {
     registerCallback(id, callback);
-    return callback;
 }
 
 int32_t onMenuClick(int32_t command)

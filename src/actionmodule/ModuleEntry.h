@@ -7,7 +7,7 @@ namespace zelvar::dumpkit {
 
 // The constant menu caption; writes the action id 2.
 const char16_t* queryStatus(int32_t* actionId);
-THostCallback registerCallbackExport(int32_t id, THostCallback callback);
+void registerCallbackExport(int32_t id, THostCallback callback);
 // 1: the classic import wizard; 2: the classic export wizard; 3 and 4: the data-pump import
 // and export wizards; any other command does nothing.
 int32_t onMenuClick(int32_t command);

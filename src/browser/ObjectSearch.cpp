@@ -26,6 +26,7 @@
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
@@ -712,8 +713,17 @@ bool TfrmObjectSearch::ReadConditionFile(const QString& fileName)
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、検索条件ファイルではありません。").arg(fileName), 2);
         return false;
     }
+    // A folder, a pipe, a device or a file that cannot be read says so (and leaves the
+    // conditions as they are).
+    QByteArray contents;
     try {
-        TIniFile ini(fileName);
+        contents = zelvar::platform::readUserFile(fileName, kMaxConditionFileSize);
+    } catch (const zelvar::platform::EInOutError& e) {
+        ShowMsg(QString::fromStdString(e.what()), 2);
+        return false;
+    }
+    try {
+        TMemIniFile ini(fileName, contents);
         cmbWord->setEditText(ini.ReadString(QStringLiteral("SearchWord"), QStringLiteral("Word"), QString()));
         cbMatchCase->setChecked(
             ini.ReadBool(QStringLiteral("SearchWord"), QStringLiteral("MatchCase"), false));

@@ -109,15 +109,33 @@ QString documentText(const TField* field)
 
 // --- OutputFile -------------------------------------------------------------------------------
 
-OutputFile::OutputFile(const QString& fileName, bool append) : file_(fileName), append_(append) {}
+OutputFile::OutputFile(const QString& fileName, bool append)
+    : newFile_(fileName), appendFile_(fileName), append_(append)
+{
+    // A folder that takes no new files gets the file written in place.
+    newFile_.setDirectWriteFallback(true);
+}
 
 OutputFile::~OutputFile()
 {
-    try {
-        close();
-    } catch (const EFCreateError&) {
-        // A failure while unwinding from another one: the first reaches the caller.
+    if (closed_) return;
+    // Not closed: an output that failed or was stopped. The new file is dropped; lines
+    // appended are taken off the old one.
+    if (append_) {
+        if (appendFile_.isOpen()) {
+            appendFile_.flush();
+            appendFile_.resize(appendFrom_);
+            appendFile_.close();
+        }
+    } else {
+        newFile_.cancelWriting();
     }
+}
+
+QFileDevice& OutputFile::file()
+{
+    if (append_) return appendFile_;
+    return newFile_;
 }
 
 void OutputFile::writeLine(const QString& line)
@@ -141,14 +159,15 @@ void OutputFile::writeLines(const QStringList& lines)
 
 void OutputFile::ensureOpen()
 {
-    if (!file_.isOpen()) {
-        const auto mode =
-            append_ ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
-        if (!file_.open(mode))
-            throw EFCreateError(QStringLiteral("ファイル %1 を作成できません。%2")
-                                    .arg(file_.fileName(), file_.errorString())
-                                    .toStdString());
-    }
+    QFileDevice& f = file();
+    if (f.isOpen()) return;
+    const bool opened = append_ ? appendFile_.open(QIODevice::WriteOnly | QIODevice::Append)
+                                : newFile_.open(QIODevice::WriteOnly);
+    if (!opened)
+        throw EFCreateError(QStringLiteral("ファイル %1 を作成できません。%2")
+                                .arg(f.fileName(), f.errorString())
+                                .toStdString());
+    if (append_) appendFrom_ = appendFile_.size();
 }
 
 void OutputFile::flush()
@@ -157,25 +176,32 @@ void OutputFile::flush()
     ensureOpen();
     const QByteArray bytes = toSjis(buffer_);
     buffer_.resize(0); // keeps the capacity for the next lines
-    if (file_.write(bytes) != bytes.size())
+    QFileDevice& f = file();
+    if (f.write(bytes) != bytes.size())
         throw EFCreateError(QStringLiteral("ファイル %1 に書き込めません。%2")
-                                .arg(file_.fileName(), file_.errorString())
+                                .arg(f.fileName(), f.errorString())
                                 .toStdString());
 }
 
 void OutputFile::close()
 {
+    if (closed_) return;
     flush();
     // A new file is created even with nothing in it; an appended one stays untouched.
-    if (!append_ && !closed_) ensureOpen();
-    closed_ = true;
-    if (file_.isOpen()) {
-        const bool ok = file_.flush();
-        file_.close();
-        if (!ok)
-            throw EFCreateError(
-                QStringLiteral("ファイル %1 に書き込めません。").arg(file_.fileName()).toStdString());
+    if (!append_) ensureOpen();
+    bool ok = true;
+    if (append_) {
+        if (appendFile_.isOpen()) {
+            ok = appendFile_.flush();
+            appendFile_.close();
+        }
+    } else {
+        ok = newFile_.commit(); // the new file takes the old one's place
     }
+    closed_ = true;
+    if (!ok)
+        throw EFCreateError(
+            QStringLiteral("ファイル %1 に書き込めません。").arg(file().fileName()).toStdString());
 }
 
 void OutputFile::save(const QString& fileName, const QStringList& lines)

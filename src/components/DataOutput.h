@@ -6,6 +6,7 @@
 #include "oci/DataSet.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,7 +43,11 @@ class OutputFile {
 public:
     // Creates (replacing) or, with append, opens the existing file at its end; the
     // file is opened at the first line written, so nothing written leaves it untouched.
+    // A new file is written beside the old one under another name and takes its place
+    // at close, so that an output that fails or is stopped leaves the old file whole;
+    // appended lines that do not reach close are taken off again.
     OutputFile(const QString& fileName, bool append);
+    // Without close: the output is dropped (the old file stays as it was).
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -60,7 +65,10 @@ public:
 private:
     void ensureOpen();
     void flush();
-    QFile file_;
+    QFileDevice& file();
+    QSaveFile newFile_;
+    QFile appendFile_;
+    qint64 appendFrom_ = -1; // the appended file's size before the first line, once opened
     bool closed_ = false;
     bool append_;
     QString buffer_;

@@ -145,8 +145,9 @@ bool loadEditorMacro(QWidget* owner, TEditorEx* view)
     constexpr qint64 kMaxMacroFileBytes = 4 << 20;
     QFile file(path);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.read(kMaxMacroFileBytes + 1);
-    if (!file.isOpen() || bytes.size() > kMaxMacroFileBytes || !view->SetMacroText(QString::fromUtf8(bytes))) {
+    if (zelvar::platform::openRegularFile(file)) bytes = file.read(kMaxMacroFileBytes + 1);
+    if (!file.isOpen() || bytes.size() > kMaxMacroFileBytes ||
+        !view->SetMacroText(QString::fromUtf8(bytes))) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、読み込めません。").arg(path), 1);
         return false;
     }

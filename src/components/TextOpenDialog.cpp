@@ -3,6 +3,7 @@
 #include "components/FormDescReader.h"
 #include "components/ShellComponents.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -193,7 +194,7 @@ void TTextOpenDialog::DoSelectionChange(const QString& path)
 QString TTextOpenDialog::PreviewText(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!zelvar::platform::openRegularFile(file)) return {};
     const QString suffix = QFileInfo(path).suffix().toLower();
     QByteArray bytes;
     if (suffix == QLatin1String("dfm") || suffix == QLatin1String("~df") || suffix == QLatin1String("~dfm")) {

@@ -8,6 +8,7 @@
 #include "core/SettingsTools.h"
 #include "core/ShellHooks.h"
 #include "platform/Screen.h"
+#include "platform/TextFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -307,7 +308,7 @@ void ReadTnsNames(const QString& fileName, QStringList& aliases)
 {
     aliases.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!zelvar::platform::openRegularFile(file)) return;
     const QByteArray bytes = file.readAll();
     const QString text = QString::fromLatin1(bytes);
     bool comment = false, quote = false;

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -83,7 +84,7 @@ void WriteEventLog(int kind, const QString& tag, const QString& message)
 void LoadEventLog()
 {
     QFile f(eventLogFileName());
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return;
+    if (!f.exists() || !zelvar::platform::openRegularFile(f)) return;
     // Split by hand: a regular expression matches nothing in a text that holds the
     // escape characters of bytes that are not Shift-JIS, and the file became one line.
     const QString text = fromSjis(f.readAll());

@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 #include <QProcess>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
@@ -33,7 +35,7 @@ namespace {
 QByteArray readHead(const QString& fileName, qint64 count)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!zelvar::platform::openRegularFile(f))
         throw EFOpenError(QStringLiteral("ファイル %1 を開けません。").arg(fileName).toStdString());
     return f.read(count);
 }
@@ -99,7 +101,7 @@ bool IsBinaryFile(const QString& fileName)
 void HexDumpFile(const QString& fileName, QStringList& lines)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!zelvar::platform::openRegularFile(f))
         throw EFOpenError(QStringLiteral("ファイル %1 を開けません。").arg(fileName).toStdString());
     const QByteArray data = f.readAll();
     QStringList out;
@@ -174,7 +176,7 @@ bool RenameToBackup(const QString& fileName)
 bool LoadTextFileShared(const QString& fileName, QStringList& lines)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!zelvar::platform::openRegularFile(f)) {
         errorBox(QStringLiteral("ファイルの読込(TFileStreamのインスタンスを作成)に失敗しました！"));
         return false;
     }
@@ -250,8 +252,8 @@ QString GetSpecialFolder(int csidl)
 bool CreateShortcut(const QString& target, const QString& folder)
 {
     const QFileInfo fi(target);
-    QFile f(IncludeBackslash(folder) + ExtractFileBaseName(target) + QStringLiteral(".desktop"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QSaveFile f(IncludeBackslash(folder) + ExtractFileBaseName(target) + QStringLiteral(".desktop"));
+    if (!f.open(QIODevice::WriteOnly)) return false;
     // Exec quoting of the desktop entry format: the path in double quotes with
     // ", `, $ and \ escaped.
     QString exec = fi.absoluteFilePath();
@@ -259,7 +261,7 @@ bool CreateShortcut(const QString& target, const QString& folder)
         exec.replace(QLatin1String(c), QStringLiteral("\\") + QLatin1String(c));
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\nPath=%3\n")
                               .arg(ExtractFileBaseName(target), exec, fi.absolutePath());
-    return f.write(entry.toUtf8()) >= 0 && f.flush();
+    return f.write(entry.toUtf8()) >= 0 && f.commit();
 }
 
 bool IsInternetConnected()

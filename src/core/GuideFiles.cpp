@@ -7,6 +7,7 @@
 #include "core/TextFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -117,9 +118,10 @@ void ReadSectionHeaders(const QString& FileName, QStringList& Headers)
 {
     Headers.clear();
     QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        zelvar::platform::messageBox(QStringLiteral("ERROR:") + f.errorString(),
-                                     QCoreApplication::applicationName(), zelvar::platform::MB_OK);
+    QString why;
+    if (!zelvar::platform::openRegularFile(f, &why)) {
+        zelvar::platform::messageBox(QStringLiteral("ERROR:") + why, QCoreApplication::applicationName(),
+                                     zelvar::platform::MB_OK);
         return;
     }
     while (!f.atEnd()) {

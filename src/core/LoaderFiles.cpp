@@ -12,6 +12,7 @@
 #include "platform/ClientCharset.h"
 #include "platform/DateTime.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -182,9 +183,10 @@ bool WriteLoaderDataFile(const QString& FileName, const QString& Owner, const QS
     QByteArray present;
     if (Append) {
         QFile in(FileName);
-        if (!in.open(QIODevice::ReadOnly))
+        QString why;
+        if (!zelvar::platform::openRegularFile(in, &why))
             throw EInOutError(
-                QStringLiteral("ファイル %1 を開けません: %2").arg(FileName, in.errorString()).toStdString());
+                QStringLiteral("ファイル %1 を開けません: %2").arg(FileName, why).toStdString());
         present = in.readAll();
     }
     QSaveFile out(FileName);
@@ -207,11 +209,15 @@ bool WriteLoaderDataFile(const QString& FileName, const QString& Owner, const QS
 
 bool HasInlineLoaderData(const QString& FileName)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    for (int n = 0; n < 100 && !f.atEnd(); ++n) {
-        const QString line = zelvar::platform::fromSjis(f.readLine());
-        if (line.contains(InlineMarker) || line.contains(BeginData)) return true;
+    // The first 100 lines, from the file's first megabyte at most: a file without line
+    // ends is not read whole as one line.
+    QByteArray head;
+    try {
+        head = zelvar::platform::readFileLines(FileName, 0, 100, 1024 * 1024, nullptr);
+    } catch (const zelvar::platform::EInOutError&) {
+        return false;
     }
+    for (const QString& line : zelvar::platform::splitTextLines(zelvar::platform::fromSjis(head)))
+        if (line.contains(InlineMarker) || line.contains(BeginData)) return true;
     return false;
 }

@@ -9,6 +9,7 @@
 #include "oci/OCIErrors.h"
 #include "oci/OCIFields.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -124,7 +125,7 @@ bool WriteBlobFromFile(const QString& Owner, const QString& Table, const QString
                        const QString& FileName, const QString& RowId)
 {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!zelvar::platform::openRegularFile(file))
         throw std::runtime_error(QStringLiteral("ファイルを開けません。(%1)").arg(FileName).toStdString());
     do {
         QBuffer piece;

@@ -15,6 +15,7 @@
 #include "oci/OCIDataSet.h"
 #include "oci/OCIErrors.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -107,7 +108,7 @@ void TQueryThread::readFunctionFile()
     lists_.FunctionNames.clear();
     QFile file(functionFile_);
     QByteArray bytes;
-    bool ok = file.open(QIODevice::ReadOnly);
+    bool ok = zelvar::platform::openRegularFile(file);
     if (ok) {
         bytes = file.readAll();
         ok = file.error() == QFileDevice::NoError;

@@ -4,6 +4,7 @@
 #include "core/ShellHooks.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QFile>
 
@@ -155,7 +156,7 @@ SectionKeys builderKeys()
 bool readKeywordFile(const QString& path, QStringList& words)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!zelvar::platform::openRegularFile(file)) return false;
     const QString text = zelvar::platform::fromSjis(file.readAll());
     words.clear();
     qsizetype pos = 0;

@@ -871,7 +871,7 @@ bool TfrmDatabaseInfo::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == cmbFilter || watched == cmbFilter->lineEdit()) {
+        if (cmbFilter && (watched == cmbFilter || watched == cmbFilter->lineEdit())) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 if (FDropDownGuard) {
                     FDropDownGuard = false;

@@ -35,48 +35,55 @@ public:
     // page indexes of pcDatabaseInfo
     enum Page { MemoryPage, StatisticsPage, ParameterPage, RedoPage, TnsPage, VersionPage };
 
-    QTabWidget* pcDatabaseInfo;
-    QToolButton* btnEnd;
+    QTabWidget* pcDatabaseInfo = nullptr;
+    QToolButton* btnEnd = nullptr;
     // memory
-    QChartView* Chart1;
-    QPieSeries* Series1;
-    QLabel *lblASMM, *lblDbBuffer, *lblLC, *lblDC, *lblDBC;
-    QPushButton *btnASMM, *btnRefreshCash, *btnHint, *btnFlushPool, *btnTableSpace;
-    QLabel *lblFixedSize1, *lblFixedSize2, *lblVariableSize1, *lblVariableSize2, *lblDatabaseBuffers1,
-        *lblDatabaseBuffers2, *lblRedoBuffers1, *lblRedoBuffers2, *lblLargePool1, *lblLargePool2,
-        *lblJavaPool1, *lblJavaPool2, *lblStreamsPool1, *lblStreamsPool2, *lblSharedPoolFree1,
-        *lblLargePoolFree1, *lblJavaPoolFree1, *lblStreamsPoolFree1, *lblSGA1, *lblSGA2;
-    QLabel *lblDiskSort, *lblMemorySort, *lblSortRatio, *lblHint;
-    TPopupPanel* HintPopup;
+    QChartView* Chart1 = nullptr;
+    QPieSeries* Series1 = nullptr;
+    QLabel *lblASMM = nullptr, *lblDbBuffer = nullptr, *lblLC = nullptr, *lblDC = nullptr, *lblDBC = nullptr;
+    QPushButton *btnASMM = nullptr, *btnRefreshCash = nullptr, *btnHint = nullptr, *btnFlushPool = nullptr,
+                *btnTableSpace = nullptr;
+    QLabel *lblFixedSize1 = nullptr, *lblFixedSize2 = nullptr, *lblVariableSize1 = nullptr,
+           *lblVariableSize2 = nullptr, *lblDatabaseBuffers1 = nullptr, *lblDatabaseBuffers2 = nullptr,
+           *lblRedoBuffers1 = nullptr, *lblRedoBuffers2 = nullptr, *lblLargePool1 = nullptr,
+           *lblLargePool2 = nullptr, *lblJavaPool1 = nullptr, *lblJavaPool2 = nullptr,
+           *lblStreamsPool1 = nullptr, *lblStreamsPool2 = nullptr, *lblSharedPoolFree1 = nullptr,
+           *lblLargePoolFree1 = nullptr, *lblJavaPoolFree1 = nullptr, *lblStreamsPoolFree1 = nullptr,
+           *lblSGA1 = nullptr, *lblSGA2 = nullptr;
+    QLabel *lblDiskSort = nullptr, *lblMemorySort = nullptr, *lblSortRatio = nullptr, *lblHint = nullptr;
+    TPopupPanel* HintPopup = nullptr;
     // statistics
-    TListViewEx* lvStatistics;
-    QCheckBox* cbZeroValue;
+    TListViewEx* lvStatistics = nullptr;
+    QCheckBox* cbZeroValue = nullptr;
     // parameters
-    TListViewEx* lvParameter;
-    QComboBox* cmbFilter;
-    QToolButton* btnFilter;
+    TListViewEx* lvParameter = nullptr;
+    QComboBox* cmbFilter = nullptr;
+    QToolButton* btnFilter = nullptr;
     // REDO logs
-    QTabWidget* pcREDOlog;
-    QTreeWidget* LogGroupTree;
-    TListViewEx* lvREDOLogFile;
-    QComboBox* cmbSize;
-    QComboBox* cmbLogSwitchDay;
-    TListViewEx* lvLogSwitch;
+    QTabWidget* pcREDOlog = nullptr;
+    QTreeWidget* LogGroupTree = nullptr;
+    TListViewEx* lvREDOLogFile = nullptr;
+    QComboBox* cmbSize = nullptr;
+    QComboBox* cmbLogSwitchDay = nullptr;
+    TListViewEx* lvLogSwitch = nullptr;
     // TNS and versions
-    QPlainTextEdit* mmTNS;
-    QPushButton *btnOpenDir, *btnTnsSave;
-    QCheckBox* cbReadOnly;
-    QPlainTextEdit* mmVersion;
+    QPlainTextEdit* mmTNS = nullptr;
+    QPushButton *btnOpenDir = nullptr, *btnTnsSave = nullptr;
+    QCheckBox* cbReadOnly = nullptr;
+    QPlainTextEdit* mmVersion = nullptr;
 
     // the lists' pop-up menu and its items
-    QMenu* DBInfoPopup;
-    QAction *mnRefresh, *mnCopyParameter, *mnChangeParameter, *mnChangeSystem, *mnChangeSession, *mnAddMember,
-        *mnDropMember, *mnSelectAll, *mnCopyList, *mnHelp;
-    QMenu* mnChangeParameterMenu;
-    QMenu* LogGroupTreePopup;
-    QAction *mnTreeRefresh, *mnAddGroup, *mnDropGroup, *mnCheckpoint, *mnSwitchLog;
-    QMenu* LogSwitchPopup;
-    QAction *mnSwitchDetails, *mnSwitchSelectAll, *mnSwitchCopy, *mnSwitchRefresh, *mnSwitchHelp;
+    QMenu* DBInfoPopup = nullptr;
+    QAction *mnRefresh = nullptr, *mnCopyParameter = nullptr, *mnChangeParameter = nullptr,
+            *mnChangeSystem = nullptr, *mnChangeSession = nullptr, *mnAddMember = nullptr,
+            *mnDropMember = nullptr, *mnSelectAll = nullptr, *mnCopyList = nullptr, *mnHelp = nullptr;
+    QMenu* mnChangeParameterMenu = nullptr;
+    QMenu* LogGroupTreePopup = nullptr;
+    QAction *mnTreeRefresh = nullptr, *mnAddGroup = nullptr, *mnDropGroup = nullptr, *mnCheckpoint = nullptr,
+            *mnSwitchLog = nullptr;
+    QMenu* LogSwitchPopup = nullptr;
+    QAction *mnSwitchDetails = nullptr, *mnSwitchSelectAll = nullptr, *mnSwitchCopy = nullptr,
+            *mnSwitchRefresh = nullptr, *mnSwitchHelp = nullptr;
 
     // Shows a page: reads it when its loaded flag is clear.
     void ShowPage(int page);

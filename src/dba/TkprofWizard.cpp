@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/SettingsTools.h"
 #include "platform/IniFile.h"
+#include "platform/TextFiles.h"
 #include "shell/Main.h"
 #include "shell/ReadOnlyEditorMenu.h"
 #include "shell/SetupCmd.h"
@@ -42,6 +43,8 @@ namespace {
 
 const QString kTracing = QStringLiteral("Tracing");
 const QString kSelItem = QStringLiteral("SelItem");
+// What the report view shows at most: the first lines of a larger report.
+constexpr qint64 kMaxShownReportBytes = 32 * 1024 * 1024;
 
 QString notFound(const QString& path)
 {
@@ -528,15 +531,29 @@ void TfrmTrcOutput::RunEnded(bool started)
     FThread = nullptr;
     if (started) {
         ShowMsg(QStringLiteral("トレースファイルの整形が、終了しました｡"), 0);
-        QFile file(FOutputFile);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            TrcText->setText(QString::fromUtf8(file.readAll()));
-            file.close();
+        // The view gets the report's first lines; the report of a huge trace stays in its
+        // file, which is then kept.
+        bool complete = true;
+        bool shown = false;
+        try {
+            const QByteArray head =
+                zelvar::platform::readFileHead(FOutputFile, kMaxShownReportBytes, &complete);
+            TrcText->setText(QString::fromUtf8(head).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+            shown = true;
             ShowPage(2);
             TrcText->setFocus();
-        } else
+        } catch (const zelvar::platform::EInOutError&) {
             ShowMsg(FOutputFile + QStringLiteral(" が開けません！"), 1);
-        if (!cbxFileDelete->isChecked()) QFile::remove(FOutputFile);
+        }
+        if (shown && !complete)
+            ShowMsg(
+                QStringLiteral(
+                    "整形結果が大きいため、先頭の %1 MB だけを表示しています。全体はファイル %2 にあります。")
+                    .arg(kMaxShownReportBytes / (1024 * 1024))
+                    .arg(FOutputFile),
+                0);
+        else if (!cbxFileDelete->isChecked())
+            QFile::remove(FOutputFile);
     } else
         ShowMsg(QStringLiteral("%1 の起動に失敗しました！").arg(InpProgram->text()), 1);
     btnBack->setEnabled(true);

@@ -29,8 +29,9 @@ namespace {
 QByteArray readFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("%1: %2").arg(fileName, f.errorString()).toStdString());
+    QString why;
+    if (!zelvar::platform::openRegularFile(f, &why))
+        throw EInOutError(QStringLiteral("%1: %2").arg(fileName, why).toStdString());
     return f.readAll();
 }
 

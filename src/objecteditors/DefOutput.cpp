@@ -16,6 +16,7 @@
 #include "objecteditors/Excel.h"
 #include "objecteditors/ScriptFiles.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFiles.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
@@ -309,7 +310,7 @@ QString TfrmDefOutput::TemplatePath(const QString& definitionFile)
         return {};
     }
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4)) {
+    if (zelvar::platform::openRegularFile(file) && file.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4)) {
         ShowMsg(QStringLiteral("テンプレート ｢%1｣ は旧形式 (.xls) のブックのため使えません。\r\n"
                                "表計算ソフトで .xlsx 形式に保存し直し、定義ファイルの FileName にその名前を指定してください。")
                     .arg(path),

@@ -6,6 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 
+struct OCIEnv;
+struct OCIError;
+struct OCIServer;
+struct OCISvcCtx;
+struct OCISession;
+struct OCIStmt;
+struct OCIBind;
+struct OCIDefine;
+struct OCIParam;
+struct OCILobLocator;
+struct OCISnapshot;
+
 namespace zelvar::oci {
 
 using ub1 = unsigned char;
@@ -20,17 +32,19 @@ using sword = int;
 using OraText = unsigned char;
 using dvoid = void;
 
-struct OCIEnv;
-struct OCIError;
-struct OCIServer;
-struct OCISvcCtx;
-struct OCISession;
-struct OCIStmt;
-struct OCIBind;
-struct OCIDefine;
-struct OCIParam;
-struct OCILobLocator;
-struct OCISnapshot;
+// The handles are the C library's own types, outside our namespace, so that the
+// functions called through the table have exactly the types they were defined with.
+using ::OCIBind;
+using ::OCIDefine;
+using ::OCIEnv;
+using ::OCIError;
+using ::OCILobLocator;
+using ::OCIParam;
+using ::OCIServer;
+using ::OCISession;
+using ::OCISnapshot;
+using ::OCIStmt;
+using ::OCISvcCtx;
 
 // Return codes
 constexpr sword OCI_SUCCESS = 0;

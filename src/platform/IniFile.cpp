@@ -1,11 +1,13 @@
 #include "IniFile.h"
 
 #include "TextCodec.h"
+#include "TextFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -34,11 +36,6 @@ QString trimIni(QStringView s)
     return s.mid(b, e - b).toString();
 }
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // A profile entry is one line: line breaks inside a name or value would let the
 // text add lines (sections, keys) of its own to the file.
 QString oneLine(const QString& s)
@@ -50,108 +47,296 @@ QString oneLine(const QString& s)
     return r;
 }
 
-const QByteArray CrLf("\r\n");
+// Hash of the name with every character case-folded, as a case-insensitive comparison of
+// QString sees it, so that names that compare equal hash alike.
+size_t foldedHash(QStringView s)
+{
+    size_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](char32_t c) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < 0x80) {
+            mix(c >= u'A' && c <= u'Z' ? c + 32 : c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() &&
+                   QChar::isLowSurrogate(s[i + 1].unicode())) {
+            mix(QChar::toCaseFolded(QChar::surrogateToUcs4(c, s[i + 1].unicode())));
+            ++i;
+        } else {
+            mix(QChar::toCaseFolded(char32_t(c)));
+        }
+    }
+    return h;
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Blanks around a part of a line: where it starts and how long it is without them.
+std::pair<qsizetype, qsizetype> trimmedRange(QStringView s, qsizetype b, qsizetype e)
+{
+    while (b < e && isIniBlank(s[b]))
+        ++b;
+    while (e > b && isIniBlank(s[e - 1]))
+        --e;
+    return {b, e - b};
+}
+
+QStringView trimmedView(QStringView s)
+{
+    const auto [b, n] = trimmedRange(s, 0, s.size());
+    return s.mid(b, n);
+}
+
+const char* const LineEnds[] = {"", "\r\n", "\n", "\r"};
 
 } // namespace
 
-void IniDocument::classify(Line& line)
+template <class NameAt>
+qsizetype IniDocument::NameIndex::find(size_t hash, QStringView name, NameAt nameAt) const
+{
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.position < 0) return -1;
+        if (s.hash == hash && sameName(nameAt(s.position), name)) return s.position;
+    }
+}
+
+template <class NameAt>
+bool IniDocument::NameIndex::add(size_t hash, QStringView name, qsizetype position, NameAt nameAt)
+{
+    if (find(hash, name, nameAt) >= 0) return false;
+    if (size_t(count_ + 1) * 2 > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].position >= 0)
+        i = (i + 1) & mask;
+    slots_[i] = {hash, position};
+    ++count_;
+    return true;
+}
+
+void IniDocument::NameIndex::grow()
+{
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(std::max<size_t>(8, old.size() * 2));
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.position < 0) continue;
+        size_t i = s.hash & mask;
+        while (slots_[i].position >= 0)
+            i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+void IniDocument::NameIndex::reset(qsizetype names)
+{
+    count_ = 0;
+    size_t size = 8;
+    while (size < size_t(names) * 2)
+        size *= 2;
+    if (names == 0) size = 0;
+    slots_.assign(size, Slot{});
+}
+
+QStringView IniDocument::textOf(const Line& line) const
+{
+    if (line.own >= 0) return owned_[line.own].text;
+    return QStringView(text_).mid(line.textPos, line.textLen);
+}
+
+QByteArrayView IniDocument::rawOf(const Line& line) const
+{
+    if (line.own >= 0) return owned_[line.own].raw;
+    return QByteArrayView(bytes_).sliced(line.rawPos, line.rawLen);
+}
+
+void IniDocument::classify(Line& line) const
 {
     line.kind = Kind::Other;
-    line.name.clear();
-    const QString& t = line.text;
+    line.namePos = line.nameLen = 0;
+    const QStringView t = textOf(line);
     qsizetype i = 0;
     while (i < t.size() && isIniBlank(t[i]))
         ++i;
     if (i >= t.size()) return;
     if (t[i] == u'[') {
-        qsizetype close = t.indexOf(u']', i + 1);
+        const qsizetype close = t.indexOf(u']', i + 1);
         line.kind = Kind::Section;
-        line.name = trimIni(QStringView(t).mid(i + 1, (close < 0 ? t.size() : close) - i - 1));
+        std::tie(line.namePos, line.nameLen) = trimmedRange(t, i + 1, close < 0 ? t.size() : close);
         return;
     }
     if (t[i] == u';') return;
-    qsizetype eq = t.indexOf(u'=', i);
+    const qsizetype eq = t.indexOf(u'=', i);
     if (eq < 0) return;
-    QString name = trimIni(QStringView(t).mid(i, eq - i));
-    if (name.isEmpty()) return;
+    const auto [pos, len] = trimmedRange(t, i, eq);
+    if (len == 0) return;
     line.kind = Kind::Key;
-    line.name = name;
+    line.namePos = pos;
+    line.nameLen = len;
     line.valuePos = eq + 1;
+}
+
+bool IniDocument::addKey(Section& section, Line& line, qsizetype position) const
+{
+    const QStringView name = nameOf(line);
+    // The line at the position may not be in place yet: its name is the one given.
+    line.first = section.keys.add(foldedHash(name), name, position, [&](qsizetype at) {
+        return at == position ? name : nameOf(section.lines[at]);
+    });
+    return line.first;
 }
 
 void IniDocument::parse(const QByteArray& bytes)
 {
-    lines_.clear();
-    qsizetype pos = 0;
-    const qsizetype n = bytes.size();
+    clear();
+    bytes_ = bytes;
+    // One decoding of the whole file: no double-byte character holds the byte of CR or
+    // LF, so its line ends are the same characters in the text.
+    text_ = fromSjis(bytes);
+    const char* b = bytes_.constData();
+    const QChar* t = text_.constData();
+    const qsizetype n = bytes_.size(), tn = text_.size();
+    // All lines first, then each section's lines copied out in one block.
+    std::vector<Line> lines;
+    lines.reserve(size_t(std::count(b, b + n, '\n') + std::count(b, b + n, '\r') + 1));
+    std::vector<size_t> headers;
+    qsizetype pos = 0, tpos = 0;
+    bool aligned = true;
     while (pos < n) {
-        qsizetype e = pos;
-        while (e < n && bytes[e] != '\r' && bytes[e] != '\n')
-            ++e;
+        const char* end = b + pos;
+        while (end < b + n && *end != '\r' && *end != '\n')
+            ++end;
+        const qsizetype e = end - b;
+        qsizetype te = tpos;
+        while (te < tn && t[te] != u'\r' && t[te] != u'\n')
+            ++te;
         Line line;
-        line.raw = bytes.mid(pos, e - pos);
-        line.text = fromSjis(line.raw);
-        if (e < n) {
-            if (bytes[e] == '\r' && e + 1 < n && bytes[e + 1] == '\n')
-                line.eol = CrLf;
-            else
-                line.eol = QByteArray(1, bytes[e]);
+        line.rawPos = pos;
+        line.rawLen = e - pos;
+        line.textPos = tpos;
+        line.textLen = te - tpos;
+        if (e < n) line.eol = b[e] == '\r' ? (e + 1 < n && b[e + 1] == '\n' ? 1 : 3) : 2;
+        const qsizetype eolLen = line.eol == 1 ? 2 : line.eol == 0 ? 0 : 1;
+        pos = e + eolLen;
+        tpos = te + eolLen;
+        if (tpos > tn || (te < tn) != (e < n)) aligned = false;
+        if (!aligned) {
+            // The decoding did not keep the line ends in place: decode this line alone.
+            const QByteArray raw = bytes_.mid(line.rawPos, line.rawLen);
+            setOwned(line, fromSjis(raw), raw);
         }
-        pos = e + line.eol.size();
         classify(line);
-        lines_.push_back(std::move(line));
+        if (line.kind == Kind::Section) headers.push_back(lines.size());
+        lines.push_back(line);
     }
+    headers.push_back(lines.size());
+    sections_.reserve(headers.size());
+    sections_.front().lines.assign(lines.begin(), lines.begin() + ptrdiff_t(headers.front()));
+    for (size_t i = 0; i + 1 < headers.size(); ++i)
+        sections_.emplace_back().lines.assign(lines.begin() + ptrdiff_t(headers[i]),
+                                              lines.begin() + ptrdiff_t(headers[i + 1]));
+    for (Section& s : sections_)
+        indexKeys(s);
+    indexSections();
 }
 
 QByteArray IniDocument::serialize() const
 {
     QByteArray out;
-    for (const Line& l : lines_) {
-        out += l.raw;
-        out += l.eol;
-    }
+    out.reserve(bytes_.size());
+    for (const Section& s : sections_)
+        for (const Line& l : s.lines) {
+            out += rawOf(l);
+            out += LineEnds[l.eol];
+        }
     return out;
+}
+
+void IniDocument::setOwned(Line& line, QString text, QByteArray raw)
+{
+    if (line.own < 0) {
+        line.own = qsizetype(owned_.size());
+        owned_.emplace_back();
+    }
+    owned_[line.own] = {std::move(text), std::move(raw)};
 }
 
 IniDocument::Line IniDocument::newLine(const QString& text)
 {
     Line l;
-    l.text = text;
-    l.raw = toSjis(text);
-    l.eol = CrLf;
+    setOwned(l, text, toSjis(text));
+    l.eol = 1;
     classify(l);
     return l;
 }
 
 void IniDocument::clear()
 {
-    lines_.clear();
+    sections_.clear();
+    sections_.emplace_back();
+    sectionIndex_.reset(0);
+    bytes_.clear();
+    text_.clear();
+    owned_.clear();
+}
+
+void IniDocument::indexKeys(Section& section) const
+{
+    section.keys.reset(std::count_if(section.lines.begin(), section.lines.end(),
+                                     [](const Line& l) { return l.kind == Kind::Key; }));
+    for (qsizetype i = 0; i < qsizetype(section.lines.size()); ++i)
+        if (section.lines[i].kind == Kind::Key) addKey(section, section.lines[i], i);
+}
+
+void IniDocument::indexSections()
+{
+    sectionIndex_.reset(qsizetype(sections_.size()) - 1);
+    for (qsizetype i = 1; i < qsizetype(sections_.size()); ++i) {
+        Line& header = sections_[i].lines.front();
+        const QStringView name = nameOf(header);
+        header.first = sectionIndex_.add(foldedHash(name), name, i,
+                                         [&](qsizetype s) { return nameOf(sections_[s].lines.front()); });
+    }
+}
+
+// Groups the lines into sections anew, after a line that changed what it is (a key
+// written with a name that reads as a section header).
+void IniDocument::regroup()
+{
+    std::vector<Section> old;
+    old.swap(sections_);
+    sections_.emplace_back();
+    for (Section& s : old)
+        for (Line& l : s.lines) {
+            if (l.kind == Kind::Section) sections_.emplace_back();
+            sections_.back().lines.push_back(std::move(l));
+        }
+    for (Section& s : sections_)
+        indexKeys(s);
+    indexSections();
 }
 
 qsizetype IniDocument::findSection(const QString& section) const
 {
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Kind::Section && sameName(lines_[i].name, section))
-            return static_cast<qsizetype>(i);
-    return -1;
+    return sectionIndex_.find(foldedHash(section), section,
+                              [&](qsizetype s) { return nameOf(sections_[s].lines.front()); });
 }
 
-qsizetype IniDocument::sectionEnd(qsizetype header) const
+qsizetype IniDocument::findKey(qsizetype section, const QString& key) const
 {
-    qsizetype i = header + 1;
-    while (i < static_cast<qsizetype>(lines_.size()) && lines_[i].kind != Kind::Section)
-        ++i;
-    return i;
-}
-
-qsizetype IniDocument::findKey(qsizetype header, const QString& key) const
-{
-    if (header < 0) return -1;
-    const qsizetype end = sectionEnd(header);
-    const QString k = trimIni(key);
-    for (qsizetype i = header + 1; i < end; ++i)
-        if (lines_[i].kind == Kind::Key && sameName(lines_[i].name, k)) return i;
-    return -1;
+    if (section < 0) return -1;
+    const Section& s = sections_[section];
+    const QStringView k = trimmedView(key);
+    return s.keys.find(foldedHash(k), k, [&](qsizetype at) { return nameOf(s.lines[at]); });
 }
 
 bool IniDocument::sectionExists(const QString& section) const
@@ -166,10 +351,12 @@ bool IniDocument::valueExists(const QString& section, const QString& key) const
 
 QString IniDocument::value(const QString& section, const QString& key) const
 {
-    qsizetype i = findKey(findSection(section), key);
+    const qsizetype h = findSection(section);
+    const qsizetype i = findKey(h, key);
     if (i < 0) return QString();
+    const Line& l = sections_[h].lines[i];
     // Blanks around the value are not part of it, as a hand-edited "key = value" means.
-    QString v = trimIni(QStringView(lines_[i].text).mid(lines_[i].valuePos));
+    QString v = trimmedView(textOf(l).mid(l.valuePos)).toString();
     if (v.isNull()) v = QStringLiteral(""); // present but empty: not the same as absent
     return v;
 }
@@ -180,61 +367,84 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
     const QString k = trimIni(oneLine(key));
     const QString v = oneLine(value);
     if (k.isEmpty()) return false;
-    auto makeKeyLine = [&] { return newLine(k + u'=' + v); };
-    qsizetype h = findSection(sec);
+    const qsizetype h = findSection(sec);
     if (h < 0) {
-        if (!lines_.empty() && lines_.back().eol.isEmpty()) lines_.back().eol = CrLf;
-        lines_.push_back(newLine(u'[' + sec + u']'));
-        lines_.push_back(makeKeyLine());
+        Line keyLine = newLine(k + u'=' + v);
+        Section& tail = sections_.back();
+        if (!tail.lines.empty() && tail.lines.back().eol == 0) tail.lines.back().eol = 1;
+        Section& added = sections_.emplace_back();
+        added.lines.push_back(newLine(u'[' + sec + u']'));
+        added.lines.push_back(std::move(keyLine));
+        if (added.lines.back().kind == Kind::Section) {
+            regroup();
+            return true;
+        }
+        const qsizetype at = qsizetype(sections_.size() - 1);
+        Line& header = added.lines.front();
+        const QStringView name = nameOf(header);
+        header.first = sectionIndex_.add(foldedHash(name), name, at,
+                                         [&](qsizetype s) { return nameOf(sections_[s].lines.front()); });
+        indexKeys(added);
         return true;
     }
-    qsizetype i = findKey(h, k);
+    Section& s = sections_[h];
+    const qsizetype i = findKey(h, k);
     if (i >= 0) {
-        Line& l = lines_[i];
-        if (trimIni(QStringView(l.text).mid(l.valuePos)) == v) return false;
-        l.text = l.text.left(l.valuePos) + v;
+        Line& l = s.lines[i];
+        const QStringView text = textOf(l);
+        if (trimmedView(text.mid(l.valuePos)) == v) return false;
         // The key and its "=" keep their bytes; only the value is written anew. No
         // double-byte character holds the byte of "=", so its first byte is the
-        // first "=" of the text.
-        l.raw = l.raw.left(l.raw.indexOf('=') + 1) + toSjis(v);
+        // first "=" of the text. The name keeps its place in the text.
+        const QByteArrayView raw = rawOf(l);
+        QString newText = text.left(l.valuePos).toString() + v;
+        QByteArray newRaw = raw.first(raw.indexOf('=') + 1).toByteArray() + toSjis(v);
+        setOwned(l, std::move(newText), std::move(newRaw));
         return true;
     }
     // New key: after the section's last non-blank line, so that blank lines
-    // separating it from the next section stay where they are.
-    qsizetype at = sectionEnd(h);
-    while (at - 1 > h && trimIni(lines_[at - 1].text).isEmpty())
+    // separating it from the next section stay where they are (only blank lines
+    // follow it, so no key moves).
+    qsizetype at = qsizetype(s.lines.size());
+    while (at - 1 > 0 && trimmedView(textOf(s.lines[at - 1])).isEmpty())
         --at;
-    if (lines_[at - 1].eol.isEmpty()) lines_[at - 1].eol = CrLf;
-    lines_.insert(lines_.begin() + at, makeKeyLine());
+    if (s.lines[at - 1].eol == 0) s.lines[at - 1].eol = 1;
+    Line keyLine = newLine(k + u'=' + v);
+    const bool header = keyLine.kind == Kind::Section;
+    if (keyLine.kind == Kind::Key) addKey(s, keyLine, at);
+    s.lines.insert(s.lines.begin() + at, std::move(keyLine));
+    if (header) regroup();
     return true;
 }
 
 bool IniDocument::eraseSection(const QString& section)
 {
-    bool changed = false;
-    for (qsizetype h = findSection(section); h >= 0; h = findSection(section)) {
-        lines_.erase(lines_.begin() + h, lines_.begin() + sectionEnd(h));
-        changed = true;
-    }
-    return changed;
+    if (findSection(section) < 0) return false;
+    // Every section of the name goes; the lines before the first header stay.
+    const Section* const front = &sections_.front();
+    std::erase_if(sections_, [&](const Section& s) {
+        return &s != front && sameName(nameOf(s.lines.front()), section);
+    });
+    indexSections();
+    return true;
 }
 
 bool IniDocument::deleteKey(const QString& section, const QString& key)
 {
     const qsizetype h = findSection(section);
-    bool changed = false;
-    for (qsizetype i = findKey(h, key); i >= 0; i = findKey(h, key)) {
-        lines_.erase(lines_.begin() + i);
-        changed = true;
-    }
-    return changed;
+    if (findKey(h, key) < 0) return false;
+    Section& s = sections_[h];
+    const QStringView k = trimmedView(key);
+    std::erase_if(s.lines, [&](const Line& l) { return l.kind == Kind::Key && sameName(nameOf(l), k); });
+    indexKeys(s);
+    return true;
 }
 
 QStringList IniDocument::sectionNames() const
 {
     QStringList out;
-    for (const Line& l : lines_)
-        if (l.kind == Kind::Section && !out.contains(l.name, Qt::CaseInsensitive)) out << l.name;
+    for (size_t i = 1; i < sections_.size(); ++i)
+        if (sections_[i].lines.front().first) out << nameOf(sections_[i].lines.front()).toString();
     return out;
 }
 
@@ -243,28 +453,37 @@ QStringList IniDocument::keyNames(const QString& section) const
     QStringList out;
     const qsizetype h = findSection(section);
     if (h < 0) return out;
-    for (qsizetype i = h + 1, end = sectionEnd(h); i < end; ++i)
-        if (lines_[i].kind == Kind::Key && !out.contains(lines_[i].name, Qt::CaseInsensitive))
-            out << lines_[i].name;
+    for (const Line& l : sections_[h].lines)
+        if (l.kind == Kind::Key && l.first) out << nameOf(l).toString();
     return out;
 }
 
 QStringList IniDocument::sectionValues(const QString& section) const
 {
     QStringList out;
-    for (const QString& k : keyNames(section))
-        out << k + u'=' + value(section, k);
+    const qsizetype h = findSection(section);
+    if (h < 0) return out;
+    for (const Line& l : sections_[h].lines) {
+        if (l.kind != Kind::Key || !l.first) continue;
+        const QStringView name = nameOf(l);
+        const QStringView value = trimmedView(textOf(l).mid(l.valuePos));
+        QString line;
+        line.reserve(name.size() + 1 + value.size());
+        line.append(name).append(u'=').append(value);
+        out << line;
+    }
     return out;
 }
 
 int IniDocument::unreadableLineCount() const
 {
     int n = 0;
-    for (const Line& l : lines_) {
-        if (l.kind != Kind::Other) continue;
-        const QString t = trimIni(l.text);
-        if (!t.isEmpty() && !t.startsWith(u';')) ++n;
-    }
+    for (const Section& s : sections_)
+        for (const Line& l : s.lines) {
+            if (l.kind != Kind::Other) continue;
+            const QStringView t = trimmedView(textOf(l));
+            if (!t.isEmpty() && !t.startsWith(u';')) ++n;
+        }
     return n;
 }
 
@@ -387,8 +606,9 @@ namespace {
 
 QByteArray readIniBytes(const QString& fileName)
 {
+    // A folder, pipe or device of the name reads as a missing file.
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!openRegularFile(f)) return {};
     return f.readAll();
 }
 
@@ -631,6 +851,11 @@ void TIniFile::UpdateFile()
 TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName)
 {
     loadFromDisk();
+}
+
+TMemIniFile::TMemIniFile(const QString& fileName, const QByteArray& contents) : TCustomIniFile(fileName)
+{
+    doc_.parse(contents);
 }
 
 void TMemIniFile::UpdateFile()

@@ -21,10 +21,12 @@
 // TIniFile on that file reads and changes one document in memory (a value is
 // readable right after it is written), and the file is written once at its end,
 // through the temporary file and rename but without a sync to the disk.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace zelvar::platform {
 
@@ -50,22 +52,67 @@ public:
     int unreadableLineCount() const;
 
 private:
-    enum class Kind { Other, Section, Key };
+    enum class Kind : quint8 { Other, Section, Key };
+    // A line, as a place in the file's bytes and in their decoding, until the program
+    // writes it; then with text and bytes of its own (in owned_). Plain numbers, so that
+    // a file's lines are laid out and moved as one block.
     struct Line {
-        QString text;   // the line without its end
-        QByteArray raw; // its bytes: as read, or as the program wrote them
-        QByteArray eol; // "\r\n", "\n", "\r" or empty (last line without an end)
-        Kind kind = Kind::Other;
-        QString name; // section name or key name (trimmed)
+        qsizetype textPos = 0, textLen = 0; // in text_
+        qsizetype rawPos = 0, rawLen = 0;   // in bytes_
+        qsizetype own = -1;                 // index in owned_, or -1
+        qsizetype namePos = 0, nameLen = 0; // section or key name (trimmed), in the text
         qsizetype valuePos = 0;
+        Kind kind = Kind::Other;
+        bool first = false; // the first key of its name in the section, the first section of its name
+        quint8 eol = 0;     // 0 none (last line), 1 CR LF, 2 LF, 3 CR
     };
-    static void classify(Line& line);
-    static Line newLine(const QString& text);
-    qsizetype findSection(const QString& section) const; // index of the header line, -1
-    qsizetype sectionEnd(qsizetype header) const;        // index after the section's last line
-    qsizetype findKey(qsizetype header, const QString& key) const;
+    struct Owned {
+        QString text;
+        QByteArray raw;
+    };
+    // Positions of the first line of each name, found by the name's case-folded hash.
+    class NameIndex {
+    public:
+        // The position of the name, or -1; nameAt(position) gives the name there.
+        template <class NameAt> qsizetype find(size_t hash, QStringView name, NameAt nameAt) const;
+        // Adds the position unless the name is there; true when it was not.
+        template <class NameAt> bool add(size_t hash, QStringView name, qsizetype position, NameAt nameAt);
+        // Empties the index and makes room for that many names.
+        void reset(qsizetype names);
 
-    std::vector<Line> lines_;
+    private:
+        struct Slot {
+            size_t hash = 0;
+            qsizetype position = -1;
+        };
+        void grow();
+        std::vector<Slot> slots_; // open addressing, a power of two in size
+        qsizetype count_ = 0;
+    };
+    // A section header and the lines up to the next one. The first section holds the
+    // lines before the first header and has no header of its own.
+    struct Section {
+        std::vector<Line> lines;
+        NameIndex keys; // key names: index in lines
+    };
+    QStringView textOf(const Line& line) const;
+    QByteArrayView rawOf(const Line& line) const;
+    QStringView nameOf(const Line& line) const { return textOf(line).mid(line.namePos, line.nameLen); }
+    void classify(Line& line) const;
+    Line newLine(const QString& text);
+    void setOwned(Line& line, QString text, QByteArray raw);
+    qsizetype findSection(const QString& section) const;            // index in sections_ (not 0), -1
+    qsizetype findKey(qsizetype section, const QString& key) const; // index in its lines, -1
+    bool addKey(Section& section, Line& line, qsizetype position) const;
+    void indexKeys(Section& section) const;
+    void indexSections();
+    void regroup();
+
+    QByteArray bytes_; // the file as read
+    QString text_;     // its decoding
+    std::vector<Owned> owned_;
+    std::vector<Section> sections_{1};
+    NameIndex sectionIndex_; // section names: index in sections_
 };
 
 class EIniFileError : public std::runtime_error {
@@ -171,6 +218,8 @@ protected:
 class TMemIniFile : public TCustomIniFile {
 public:
     explicit TMemIniFile(const QString& fileName);
+    // The file's contents as already read (the file itself is not read).
+    TMemIniFile(const QString& fileName, const QByteArray& contents);
     void UpdateFile() override;
     // Whether changes are waiting for UpdateFile.
     bool Modified() const { return modified_; }

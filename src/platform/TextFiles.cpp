@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelvar::platform {
 
@@ -68,12 +71,163 @@ void saveFileBytes(const QString& fileName, const QByteArray& bytes)
     moveFileIntoPlace(writeNewFileBeside(fileName, bytes), fileName);
 }
 
+bool openRegularFile(QFile& file, QString* why)
+{
+    auto refuse = [why](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    // The program's own resources are no user's files.
+    if (file.fileName().startsWith(u':')) return file.open(QIODevice::ReadOnly) || refuse(file.errorString());
+    // Without O_NONBLOCK, opening a named pipe waits until something writes to it.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM) return refuse(QStringLiteral("読み取りの権限がありません"));
+        if (errno == ENOENT) return refuse(QStringLiteral("見つかりません"));
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return refuse(folder ? QStringLiteral("フォルダです")
+                             : QStringLiteral("通常のファイルではありません"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString());
+    }
+    return true;
+}
+
+QByteArray readUserFile(const QString& fileName, qint64 maxBytes)
+{
+    QFile f(fileName);
+    QString why;
+    if (!openRegularFile(f, &why))
+        throw EInOutError(QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, why), why);
+    // Read one byte beyond the limit: a file that grew since it was opened is refused too.
+    QByteArray bytes = f.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        const QString reason = QStringLiteral("%1 バイトを超えています").arg(maxBytes);
+        throw EInOutError(QStringLiteral("ファイル %1 は大きすぎます: %2").arg(fileName, reason), reason);
+    }
+    if (f.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("ファイル %1 を読めません: %2").arg(fileName, f.errorString()),
+                          f.errorString());
+    return bytes;
+}
+
+namespace {
+
+QFile& openOrRaise(QFile& f)
+{
+    QString why;
+    if (!openRegularFile(f, &why))
+        throw EInOutError(QStringLiteral("ファイル %1 を開けません: %2").arg(f.fileName(), why), why);
+    return f;
+}
+
+void raiseIfFailed(const QFile& f)
+{
+    if (f.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("ファイル %1 を読めません: %2").arg(f.fileName(), f.errorString()),
+                          f.errorString());
+}
+
+// Where the last line end within the bytes ends (-1: none); a CR last in the bytes
+// counts only at the end of the file (an LF may follow it).
+qsizetype afterLastLineEnd(const QByteArray& bytes, bool atEnd)
+{
+    for (qsizetype i = bytes.size() - 1; i >= 0; --i) {
+        if (bytes[i] == '\n') return i + 1;
+        if (bytes[i] == '\r' && (i + 1 < bytes.size() || atEnd)) return i + 1;
+    }
+    return -1;
+}
+
+// Cuts the bytes to at most maxBytes, after the last line end within them when there is one.
+void cutAfterLine(QByteArray& bytes, qint64 maxBytes)
+{
+    bytes.truncate(maxBytes);
+    const qsizetype end = afterLastLineEnd(bytes, false);
+    if (end > 0) bytes.truncate(end);
+}
+
+} // namespace
+
+QByteArray readFileHead(const QString& fileName, qint64 maxBytes, bool* complete)
+{
+    QFile f(fileName);
+    openOrRaise(f);
+    QByteArray bytes = f.read(maxBytes + 1);
+    raiseIfFailed(f);
+    if (bytes.size() <= maxBytes) {
+        if (complete) *complete = true;
+        return bytes;
+    }
+    if (complete) *complete = false;
+    cutAfterLine(bytes, maxBytes);
+    return bytes;
+}
+
+QByteArray readFileLines(const QString& fileName, qint64 first, qint64 maxLines, qint64 maxBytes, bool* more)
+{
+    QFile f(fileName);
+    openOrRaise(f);
+    constexpr qint64 kBlock = 256 * 1024;
+    QByteArray out;
+    qint64 line = 0, taken = 0;
+    bool pendingCr = false; // the last byte looked at was a CR: an LF that follows belongs to it
+    if (more) *more = false;
+    while (true) {
+        const QByteArray block = f.read(kBlock);
+        raiseIfFailed(f);
+        if (block.isEmpty()) return out;
+        qsizetype from = 0;
+        if (pendingCr && block[0] == '\n') {
+            if (line > first) out += '\n';
+            from = 1;
+        }
+        pendingCr = false;
+        qsizetype start = from; // start of the kept part of this block
+        for (qsizetype i = from; i < block.size(); ++i) {
+            const char c = block[i];
+            if (c != '\n' && c != '\r') continue;
+            const bool crlf = c == '\r' && i + 1 < block.size() && block[i + 1] == '\n';
+            const qsizetype end = i + (crlf ? 2 : 1);
+            if (line >= first) {
+                out += QByteArrayView(block).sliced(start, end - start);
+                ++taken;
+            }
+            ++line;
+            start = end;
+            i = end - 1;
+            if (c == '\r' && !crlf && end == block.size()) pendingCr = true;
+            if (line > first && (taken >= maxLines || out.size() >= maxBytes)) {
+                if (out.size() > maxBytes) cutAfterLine(out, maxBytes);
+                if (more) *more = end < block.size() || !f.atEnd();
+                return out;
+            }
+        }
+        if (line >= first) {
+            out += QByteArrayView(block).sliced(start);
+            if (out.size() >= maxBytes) {
+                cutAfterLine(out, maxBytes);
+                if (more) *more = true;
+                return out;
+            }
+        }
+    }
+}
+
 QStringList loadTextLines(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(
-            QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, f.errorString()).toStdString());
+    QString why;
+    if (!openRegularFile(f, &why))
+        throw EInOutError(QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, why), why);
     return splitTextLines(decodeText(f.readAll()));
 }
 

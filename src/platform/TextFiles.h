@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <stdexcept>
 
+class QFile;
+
 namespace zelvar::platform {
 
 // A file that could not be written or read.
@@ -31,9 +33,27 @@ void saveFileBytes(const QString& fileName, const QByteArray& bytes);
 // (raises EInOutError and removes the new file when that fails).
 QString writeNewFileBeside(const QString& fileName, const QByteArray& bytes);
 void moveFileIntoPlace(const QString& newName, const QString& fileName);
+// Opens a file the user named (or that lies in a folder the user can write) for reading,
+// as QFile::open(ReadOnly) does, but only a regular file: a folder, a named pipe, a device
+// or a socket is refused before anything is read from it, and opening never waits for a
+// pipe's writer. False, with the reason in *why when given, when it is refused or cannot
+// be opened.
+bool openRegularFile(QFile& file, QString* why = nullptr);
+// The whole of such a file, when it has at most maxBytes. Raises EInOutError naming the
+// file and the reason: not there, not readable, a folder, not a regular file, too large.
+QByteArray readUserFile(const QString& fileName, qint64 maxBytes);
+// The first lines of such a file, at most maxBytes of it, cut after the last line end
+// within them (a first line longer than maxBytes gives its first maxBytes); *complete
+// tells whether that was the whole file. Raises EInOutError as readUserFile does.
+QByteArray readFileHead(const QString& fileName, qint64 maxBytes, bool* complete);
+// Lines of such a file from line `first` (0-based; CR LF, LF and CR end a line) on: at
+// most maxLines lines and maxBytes bytes, each with its line end, cut as readFileHead
+// cuts. The lines before are read past, not held. *more tells whether lines follow.
+// Raises EInOutError as readUserFile does.
+QByteArray readFileLines(const QString& fileName, qint64 first, qint64 maxLines, qint64 maxBytes, bool* more);
 // The lines of a Shift-JIS file (or a UTF-8 or UTF-16 file with a byte-order mark),
 // split at CR LF, LF or CR; a last line break gives no empty line. Raises EInOutError
-// when the file cannot be read.
+// when the file cannot be read (or is not a regular file, see openRegularFile).
 QStringList loadTextLines(const QString& fileName);
 // Text bytes as a string: UTF-8 or UTF-16 by their byte-order mark (the mark itself
 // dropped), else Shift-JIS.

@@ -1,6 +1,7 @@
 #include "popups/CalendarSettings.h"
 
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 #include "popups/EditForm.h"
 #include "popups/XMLIniFile.h"
 
@@ -164,7 +165,7 @@ bool THolidays::Load(const QString& fileName)
     HolidayList.clear();
     HolidayData.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!zelvar::platform::openRegularFile(file)) return false;
     const QByteArray bytes = file.readAll();
     QString text;
     if (const auto encoding = QStringConverter::encodingForData(bytes)) {

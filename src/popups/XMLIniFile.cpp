@@ -1,6 +1,7 @@
 #include "popups/XMLIniFile.h"
 
 #include "platform/Format.h"
+#include "platform/TextFiles.h"
 #include "popups/Calculate.h"
 
 #include <QFile>
@@ -85,7 +86,8 @@ TXMLIniFile::TXMLIniFile(const QString& FileName) : fileName_(FileName)
     bool loaded = false;
     if (!FileName.isEmpty() && QFile::exists(FileName)) {
         QFile file(FileName);
-        loaded = file.open(QIODevice::ReadOnly) && FXML.setContent(&file) && !FXML.documentElement().isNull();
+        loaded = zelvar::platform::openRegularFile(file) && FXML.setContent(&file) &&
+                 !FXML.documentElement().isNull();
     }
     if (!loaded) {
         FXML = QDomDocument();

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/SettingsTools.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFiles.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -142,7 +143,7 @@ QMap<QString, QString> desktopEntry(const QString& fileName)
 {
     QMap<QString, QString> keys;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return keys;
+    if (!zelvar::platform::openRegularFile(file)) return keys;
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     bool inGroup = false;

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -615,8 +616,10 @@ void TfrmLobEditor::btnSaveToFileClick()
 {
     const QString file = runLobFileDialog(*SaveDialog_Bmp);
     if (file.isEmpty() || !FField) return;
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !saveFieldToFile(FField, out)) {
+    // Written beside the old file and put in its place when complete.
+    QSaveFile out(file);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly) || !saveFieldToFile(FField, out) || !out.commit()) {
         ShowMsg(QStringLiteral("ファイル %1 を作成できません。").arg(file), 1);
         return;
     }

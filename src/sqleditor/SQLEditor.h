@@ -55,42 +55,42 @@ public:
     ~TfrmSQLEditor() override;
 
     // --- controls (object names as given) --------------------------------------------
-    QWidget* pnlButtons;
-    QWidget* pnlEditorButton1;
-    QWidget* pnlEditorButton2;
-    QToolButton* btnGO;
-    QToolButton* btnEnd;
-    QToolButton* btnResult;
-    QToolButton* btnSplit;
-    QToolButton* btnDBMS_OUTPUT;
-    QToolButton* btnShowEditorButton;
-    QToolButton* btnShowEditor;
-    QToolButton* btnShowDesignView;
-    QToolButton* btnUseSQLPlusCmd;
-    QToolButton* btnDebug;
-    QToolButton* btnExtension;
-    QWidget* pnlBase;
-    QWidget* pnlSQLEditor;
-    QWidget* pnlEditor;
-    QSplitter* HSplitter3;
-    QWidget* pnlGrid;
-    QWidget* pnlSQLBuilder;
-    TEditorEx* SQLText;
-    QTabWidget* PageResult;
-    QWidget* tabResultDataSheet;
-    QWidget* tabExplanPlan;
-    QWidget* tabMessage;
-    QWidget* pnlTeloButton;
-    QToolButton* btnVertical;
-    QToolButton* btnEdit;
-    QToolButton* btnTransaction;
-    QToolButton* btnCommit;
-    QToolButton* btnRollback;
-    QToolButton* btnData;
-    QToolButton* btnHeader;
-    QWidget* pnlResult;
-    QTreeWidget* lvOutput;
-    QStatusBar* StatusBar;
+    QWidget* pnlButtons = nullptr;
+    QWidget* pnlEditorButton1 = nullptr;
+    QWidget* pnlEditorButton2 = nullptr;
+    QToolButton* btnGO = nullptr;
+    QToolButton* btnEnd = nullptr;
+    QToolButton* btnResult = nullptr;
+    QToolButton* btnSplit = nullptr;
+    QToolButton* btnDBMS_OUTPUT = nullptr;
+    QToolButton* btnShowEditorButton = nullptr;
+    QToolButton* btnShowEditor = nullptr;
+    QToolButton* btnShowDesignView = nullptr;
+    QToolButton* btnUseSQLPlusCmd = nullptr;
+    QToolButton* btnDebug = nullptr;
+    QToolButton* btnExtension = nullptr;
+    QWidget* pnlBase = nullptr;
+    QWidget* pnlSQLEditor = nullptr;
+    QWidget* pnlEditor = nullptr;
+    QSplitter* HSplitter3 = nullptr;
+    QWidget* pnlGrid = nullptr;
+    QWidget* pnlSQLBuilder = nullptr;
+    TEditorEx* SQLText = nullptr;
+    QTabWidget* PageResult = nullptr;
+    QWidget* tabResultDataSheet = nullptr;
+    QWidget* tabExplanPlan = nullptr;
+    QWidget* tabMessage = nullptr;
+    QWidget* pnlTeloButton = nullptr;
+    QToolButton* btnVertical = nullptr;
+    QToolButton* btnEdit = nullptr;
+    QToolButton* btnTransaction = nullptr;
+    QToolButton* btnCommit = nullptr;
+    QToolButton* btnRollback = nullptr;
+    QToolButton* btnData = nullptr;
+    QToolButton* btnHeader = nullptr;
+    QWidget* pnlResult = nullptr;
+    QTreeWidget* lvOutput = nullptr;
+    QStatusBar* StatusBar = nullptr;
     QLabel* Status;     // the icon over the first status panel
     QLabel* StatusText; // status panel 1
     // The design view: the diagram pane and its hidden line diagnostics.
@@ -493,9 +493,9 @@ public:
     TfrmMessageDialog(QWidget* owner, int rows, bool offerCheckBox);
     void FormCreate();
     void btnOKClick();
-    QCheckBox* cbShowDialog;
-    QLabel* lblNote;
-    QLabel* lblRowsAffected;
+    QCheckBox* cbShowDialog = nullptr;
+    QLabel* lblNote = nullptr;
+    QLabel* lblRowsAffected = nullptr;
 
 private:
     int FRows;

@@ -2,6 +2,7 @@
 #include "Grep.h"
 
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -154,10 +155,12 @@ void TGrep::GrepFile(const QString& FileName)
     if (!OnMatch) return;
     if (FileName.isEmpty() || Match.isEmpty()) throw EGrepError("ファイル名が指定されていません！");
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EGrepError((FileName + QStringLiteral(" - ") + file.errorString()).toStdString());
+    QString why;
+    if (!zelvar::platform::openRegularFile(file, &why))
+        throw EGrepError((FileName + QStringLiteral(" - ") + why).toStdString());
 
     constexpr qint64 kBlock = 256 * 1024;
+    constexpr qsizetype kMaxLine = 1024 * 1024;
     QByteArray buffer = file.read(kBlock);
     if (buffer.isNull() && file.error() != QFileDevice::NoError)
         throw EGrepError((FileName + QStringLiteral(" - ") + file.errorString()).toStdString());
@@ -254,6 +257,19 @@ void TGrep::GrepFile(const QString& FileName)
             OnMatch(this, info);
         }
     };
+    auto lineEndIn = [](const QByteArray& bytes) {
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || bytes[i] == '\r') return i;
+        return qsizetype(-1);
+    };
+    auto skipLineEnd = [&] {
+        if (buffer[pos] == '\r' && pos + 1 == buffer.size()) {
+            pos += 1;
+            pendingCr = true;
+        } else {
+            pos += buffer[pos] == '\r' && buffer[pos + 1] == '\n' ? 2 : 1;
+        }
+    };
     while (true) {
         if (pendingCr && pos < buffer.size()) {
             if (buffer[pos] == '\n') ++pos;
@@ -289,6 +305,26 @@ void TGrep::GrepFile(const QString& FileName)
         if (more.isEmpty()) {
             if (pos < n) emitLine(QByteArrayView(buffer.constData() + pos, n - pos));
             break;
+        }
+        if (n - pos >= kMaxLine) {
+            // A line longer than any text's: its first part is searched as the line, the
+            // rest is read past without being held.
+            emitLine(QByteArrayView(buffer.constData() + pos, kMaxLine));
+            buffer = more;
+            qsizetype end = -1;
+            while ((end = lineEndIn(buffer)) < 0) {
+                buffer = file.atEnd() ? QByteArray() : file.read(kBlock);
+                if (file.error() != QFileDevice::NoError)
+                    throw EGrepError((FileName + QStringLiteral(" - ") + file.errorString()).toStdString());
+                if (buffer.isEmpty()) return;
+            }
+            // the line end found ends the long line; the next line follows it
+            buffer.remove(0, end);
+            pos = 0;
+            scanFrom = 0;
+            nextHit = nextFirst = nextOther = -2;
+            skipLineEnd();
+            continue;
         }
         // the tail moves to the front and the block is appended: a line longer than a
         // block is neither copied nor scanned again for every block read

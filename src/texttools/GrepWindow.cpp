@@ -16,6 +16,7 @@
 #include "core/SettingsOutput.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
@@ -79,16 +80,24 @@ bool isArchive(const QString& file)
     return !suffix.isEmpty() && kArchives.contains(QLatin1Char('.') + suffix.toUpper());
 }
 
-// The text of a file in the encoding grep reads it in.
-QString readFileText(const QString& fileName, bool& ok)
+// What the preview and the editor take of a file whole; of a larger file the preview
+// shows the lines around the match.
+constexpr qint64 kMaxWholeFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kWindowLines = 4000;
+constexpr qint64 kMaxWindowBytes = 8 * 1024 * 1024;
+
+QString decodeAsGrepReads(const QByteArray& bytes, bool whole)
 {
-    QFile f(fileName);
-    ok = f.open(QIODevice::ReadOnly);
-    if (!ok) return {};
-    const QByteArray bytes = f.readAll();
-    return zelvar::texttools::guessEncoding(bytes, true) == zelvar::texttools::TextEncoding::Utf8
+    return zelvar::texttools::guessEncoding(bytes, whole) == zelvar::texttools::TextEncoding::Utf8
                ? QString::fromUtf8(bytes)
                : zelvar::platform::fromSjis(bytes);
+}
+
+// The text of a file in the encoding grep reads it in, when it has at most
+// kMaxWholeFileBytes. Raises EInOutError.
+QString readFileText(const QString& fileName)
+{
+    return decodeAsGrepReads(zelvar::platform::readUserFile(fileName, kMaxWholeFileBytes), true);
 }
 
 } // namespace
@@ -486,10 +495,28 @@ void TfrmGrep::PreviewSelected()
 {
     QTreeWidgetItem* item = lvResult->currentItem();
     if (!item || !item->isSelected()) return;
-    bool ok = false;
-    const QString text = readFileText(item->text(0), ok);
-    if (!ok) {
-        ShowMsg(QStringLiteral("%1 - 他で使用中等のため開くことができません。").arg(item->text(0)), 1);
+    const QString fileName = item->text(0);
+    int line = std::max(0, item->data(1, Qt::UserRole).toInt() - 1);
+    QString text;
+    try {
+        if (QFileInfo(fileName).size() <= kMaxWholeFileBytes) {
+            text = readFileText(fileName);
+        } else {
+            // a file too large to show whole: the lines around the match
+            const qint64 first = std::max<qint64>(0, line - kWindowLines / 2);
+            bool more = false;
+            text = decodeAsGrepReads(
+                zelvar::platform::readFileLines(fileName, first, kWindowLines, kMaxWindowBytes, &more),
+                false);
+            line -= int(first);
+            ShowMsg(QStringLiteral("ファイル ｢%1｣ は大きいため、%2 行目からの %3 行だけを表示しています。")
+                        .arg(fileName)
+                        .arg(first + 1)
+                        .arg(zelvar::platform::splitTextLines(text).size()),
+                    0);
+        }
+    } catch (const zelvar::platform::EInOutError&) {
+        ShowMsg(QStringLiteral("%1 - 他で使用中等のため開くことができません。").arg(fileName), 1);
         return;
     }
     if (SQLText->isHidden()) {
@@ -498,7 +525,6 @@ void TfrmGrep::PreviewSelected()
         Splitter->setSizes({total - total / 2, total / 2});
     }
     SQLText->setText(text);
-    const int line = std::max(0, item->data(1, Qt::UserRole).toInt() - 1);
     SQLText->setCursorPosition(line, 0);
     const int visible = int(SQLText->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
     SQLText->setFirstVisibleLine(std::max(0, line - int(std::lround(visible / 2.0))));
@@ -508,9 +534,17 @@ void TfrmGrep::SendToEditor()
 {
     QTreeWidgetItem* item = lvResult->currentItem();
     if (!item) return;
-    bool ok = false;
-    const QString text = readFileText(item->text(0), ok);
-    if (!ok) {
+    if (QFileInfo(item->text(0)).size() > kMaxWholeFileBytes) {
+        ShowMsg(QStringLiteral("ファイル ｢%1｣ は大きすぎるため (%2 MB 超)、エディタに送れません。")
+                    .arg(item->text(0))
+                    .arg(kMaxWholeFileBytes / (1024 * 1024)),
+                1);
+        return;
+    }
+    QString text;
+    try {
+        text = readFileText(item->text(0));
+    } catch (const zelvar::platform::EInOutError&) {
         ShowMsg(QStringLiteral("%1 - 他で使用中等のため開くことができません。").arg(item->text(0)), 1);
         return;
     }

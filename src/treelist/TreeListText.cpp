@@ -63,9 +63,10 @@ void TTreeList::LoadFromStream(QIODevice& Stream)
 void TTreeList::LoadFromFile(const QString& FileName)
 {
     QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QString why;
+    if (!zelvar::platform::openRegularFile(f, &why))
         throw zelvar::platform::EInOutError(
-            QStringLiteral("ファイル %1 を開けません: %2").arg(FileName, f.errorString()).toStdString());
+            QStringLiteral("ファイル %1 を開けません: %2").arg(FileName, why).toStdString());
     LoadFromStream(f);
 }
 

@@ -2,6 +2,7 @@
 // search texts and patterns, recycle-bin names, Esc and the stop, the candidate
 // conditions (name prefix with a quote, date bounds, status), the script match, the
 // condition files, opening and recompiling what was found.
+#include "TestSupport.h"
 #include "shell/MainFormFixture.h"
 
 #include "browser/ColumnFind.h"
@@ -15,12 +16,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zelvar::test;
 
@@ -357,6 +362,33 @@ TEST_F(SearchesObjectSearchTest, ConditionFileRoundTripWithBackup)
     EXPECT_FALSE(w->ReadConditionFile(big));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(w->cmbWord->currentText(), "Search me");
+
+    // a folder, a pipe with no writer, a device and an unreadable file are named as such,
+    // at once, and leave the conditions as they were
+    ASSERT_TRUE(QDir().mkdir(tmp.file("folder.CON")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.file("pipe.CON")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", tmp.file("zero.CON")));
+    ASSERT_TRUE(zelvar::test::writeFile(tmp.file("locked.CON"), "[SearchWord]\r\nWord=x\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(tmp.file("locked.CON"), QFileDevice::WriteOwner));
+    const struct {
+        const char* name;
+        QString reason;
+    } refused[] = {{"folder.CON", QStringLiteral("フォルダです")},
+                   {"pipe.CON", QStringLiteral("通常のファイルではありません")},
+                   {"zero.CON", QStringLiteral("通常のファイルではありません")},
+                   {"locked.CON", QStringLiteral("読み取りの権限がありません")}};
+    for (const auto& r : refused) {
+        if (QLatin1String(r.name) == QLatin1String("locked.CON") && ::geteuid() == 0)
+            continue; // root reads it
+        const QString path = tmp.file(r.name);
+        messages.shown.clear();
+        EXPECT_FALSE(w->ReadConditionFile(path)) << r.name;
+        EXPECT_EQ(shownTexts(),
+                  QStringList({QStringLiteral("ファイル %1 を開けません: %2").arg(path, r.reason)}))
+            << r.name;
+        EXPECT_EQ(w->cmbWord->currentText(), "Search me") << r.name;
+        EXPECT_EQ(w->cmbOwnerName->currentText(), "SYSTEM") << r.name;
+    }
 
     messages.shown.clear();
     EXPECT_FALSE(w->ReadConditionFile(tmp.file("none.CON")));

@@ -7,7 +7,12 @@
 #include "platform/DateTime.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QThread>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zelvar::test;
 using namespace zelvar::platform;
@@ -243,4 +248,62 @@ TEST(DataOutputText, QuotingAndEscaping)
     }
     fs = saved;
     cs = savedCurrency;
+}
+
+TEST(DataOutputFile, AnOutputThatFailsOrIsKilledLeavesTheOldFileWhole)
+{
+    TempFolder dir;
+    const QString path = dir.file("out.csv");
+    const QByteArray old = "old 1\r\nold 2\r\n";
+    auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+    ASSERT_TRUE(writeFile(path, old));
+    // An output that fails half-way: the new lines never reach the old file.
+    for (const bool append : {false, true}) {
+        try {
+            OutputFile file(path, append);
+            for (int i = 0; i < 20000; ++i)
+                file.writeLine(QStringLiteral("new line %1 with some text to fill the buffer").arg(i));
+            throw std::runtime_error("the data set failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(readFile(path), old) << append;
+        EXPECT_EQ(files(), QStringList{"out.csv"}) << append;
+    }
+    // One that completes replaces the old file, or adds to it.
+    {
+        OutputFile file(path, false);
+        file.writeLine(QStringLiteral("新しい行"));
+        EXPECT_EQ(readFile(path), old); // not before close
+        file.close();
+    }
+    EXPECT_EQ(readFile(path), toSjis(QStringLiteral("新しい行\r\n")));
+    {
+        OutputFile file(path, true);
+        file.writeLine("added");
+        file.close();
+    }
+    EXPECT_EQ(readFile(path), toSjis(QStringLiteral("新しい行\r\nadded\r\n")));
+
+    // An output killed while it writes.
+    ASSERT_TRUE(writeFile(path, old));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OutputFile file(path, false);
+        for (qint64 i = 0;; ++i)
+            file.writeLine(QStringLiteral("line %1 of an output that never ends").arg(i));
+    }
+    // Killed once it has written several megabytes.
+    for (int waited = 0; waited < 2000; ++waited) {
+        qint64 written = 0;
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            if (f.fileName() != "out.csv") written += f.size();
+        if (written > 4 * 1024 * 1024) break;
+        QThread::msleep(5);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(readFile(path), old);
 }

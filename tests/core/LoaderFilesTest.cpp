@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 using namespace zelvar::test;
 using zelvar::core::EInOutError;
@@ -231,6 +232,21 @@ TEST(HasInlineLoaderData, LooksAtTheFirstHundredLines)
         EXPECT_EQ(HasInlineLoaderData(file), c.found) << c.marker << " on line " << c.line;
     }
     EXPECT_FALSE(HasInlineLoaderData(folder.file(QStringLiteral("missing.ctl"))));
+    // A file of one endless line, a pipe and a device are not read on and on.
+    const QString oneLine = folder.file(QStringLiteral("one.ctl")),
+                  pipe = folder.file(QStringLiteral("pipe.ctl")),
+                  zero = folder.file(QStringLiteral("zero.ctl"));
+    {
+        QFile f(oneLine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 64; ++i)
+            f.write(QByteArray(1024 * 1024, 'x'));
+        f.write("BEGINDATA\r\n");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& file : {oneLine, pipe, zero})
+        EXPECT_FALSE(HasInlineLoaderData(file)) << file.toStdString();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -177,6 +178,31 @@ TEST_F(DatabaseInfo, StatisticsShowTheIncreaseSinceTheLastRead)
     const int shown = form->lvStatistics->topLevelItemCount();
     form->RefreshCurrentPage();
     EXPECT_GE(form->lvStatistics->topLevelItemCount(), shown);
+}
+
+TEST_F(DatabaseInfo, KeysReachingAListWhileTheWindowIsBuiltFindNoHalfMadeMembers)
+{
+    // The lists watch their keys from the moment they are made; a key that reaches one
+    // while the window is still being built (before the filter box exists) is handled
+    // like any other.
+    struct KeyOnFirstParent : QObject {
+        int sent = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ParentChange &&
+                watched->objectName() == QLatin1String("lvStatistics") && sent == 0) {
+                ++sent;
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                QCoreApplication::sendEvent(watched, &key);
+            }
+            return false;
+        }
+    } sender;
+    qApp->installEventFilter(&sender);
+    open();
+    qApp->removeEventFilter(&sender);
+    EXPECT_EQ(sender.sent, 1);
+    EXPECT_NE(form->cmbFilter, nullptr);
 }
 
 TEST_F(DatabaseInfo, ParameterFilterAndItsHistory)

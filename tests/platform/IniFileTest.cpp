@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using zelvar::platform::fromSjis;
 using zelvar::platform::toSjis;
@@ -86,6 +87,40 @@ TEST(IniFile, ReadsWithProfileSemantics)
     EXPECT_EQ(list, QStringList({QStringLiteral("Word0=表示")}));
     ini.ReadSection("Nowhere", list);
     EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(IniFile, RepeatedSectionsAndKeysCountOnceAndChangesKeepTheirIndex)
+{
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("a.ini");
+    ASSERT_TRUE(
+        writeFile(path, toSjis(QStringLiteral("[A]\r\nk=1\r\nK=2\r\n[a]\r\nk=3\r\nx=9\r\n[Ａ]\r\nv=1\r\n"))));
+    TMemIniFile ini(path);
+    QStringList list;
+    ini.ReadSections(list);
+    EXPECT_EQ(list, QStringList({"A", QStringLiteral("Ａ")}));
+    ini.ReadSectionValues("a", list);
+    EXPECT_EQ(list, QStringList({"k=1"}));
+    EXPECT_EQ(ini.ReadString("a", "K", ""), "1");
+    EXPECT_FALSE(ini.ValueExists("A", "x")); // only the first section of a name counts
+    EXPECT_EQ(ini.ReadString(QStringLiteral("ａ"), "V", ""), "1");
+
+    // A key whose name reads as a section header starts a section of its own.
+    ini.WriteString("A", "[B", "1");
+    ini.ReadSections(list);
+    EXPECT_EQ(list, QStringList({"A", "B=1", QStringLiteral("Ａ")}));
+    ini.DeleteKey("A", "K");
+    ini.ReadSection("A", list);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
+    ini.EraseSection("a");
+    EXPECT_FALSE(ini.SectionExists("A"));
+    ini.WriteString("A", "k", "5");
+    ini.WriteString(QStringLiteral("Ａ"), "w", "2");
+    ini.ReadSection(QStringLiteral("ａ"), list);
+    EXPECT_EQ(list, QStringList({"v", "w"}));
+    ini.UpdateFile();
+    EXPECT_EQ(fromSjis(readFile(path)), QStringLiteral("[B=1\r\n[Ａ]\r\nv=1\r\nw=2\r\n[A]\r\nk=5\r\n"));
 }
 
 TEST(IniFile, IntegersAndBooleans)
@@ -350,4 +385,16 @@ TEST(IniFile, StaleTemporaryFilesOfOurPatternAreRemoved)
     for (const char* kept : {".TELO.CFG.Zz9999", ".TELO.CFG.backup1", "TELO.CFG.Ab12Cd", ".OTHER.CFG.Ab12Cd"})
         EXPECT_TRUE(QFileInfo::exists(tmp.file(kept))) << kept;
     EXPECT_EQ(readFile(path), sampleConfig());
+}
+
+TEST(IniFile, APipeOrADeviceReadsAsAMissingFileAtOnce)
+{
+    zelvar::test::TempFolder tmp;
+    const QString pipe = tmp.file("pipe.ini"), zero = tmp.file("zero.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    for (const QString& path : {pipe, zero}) {
+        EXPECT_EQ(TIniFile(path).ReadString("A", "K", "d"), "d");
+        EXPECT_FALSE(TMemIniFile(path).SectionExists("A"));
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace zelvar::platform;
 
@@ -54,10 +55,105 @@ TEST(TextFiles, AFileThatCannotBeWrittenWholeIsAnErrorAndTheOldFileStays)
         });
         EXPECT_TRUE(failed) << contents.size();
         EXPECT_EQ(readAll(path), QByteArray("old contents\r\n")) << contents.size();
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.txt")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("out.txt")});
     }
 
     const QByteArray big(64 * 1024, 'x');
     saveFileBytes(path, big);
     EXPECT_EQ(readAll(path), big);
+}
+
+TEST(TextFiles, OnlyARegularFileIsReadAndAtMostItsLimit)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("x.CON"), pipe = dir.filePath("pipe.txt"),
+                  zero = dir.filePath("zero.txt"), missing = dir.filePath("none.txt"),
+                  small = dir.filePath("small.txt");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0); // no writer: opening must not wait
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));                       // endless: must not be read
+    {
+        QFile f(small);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("line 1\r\nline 2\r\n");
+    }
+    const struct {
+        QString path;
+        QString reason; // empty: read
+    } cases[] = {{folder, QStringLiteral("フォルダです")},
+                 {pipe, QStringLiteral("通常のファイルではありません")},
+                 {zero, QStringLiteral("通常のファイルではありません")},
+                 {missing, QStringLiteral("見つかりません")},
+                 {small, QString()}};
+    for (const auto& c : cases) {
+        const std::string name = c.path.toStdString();
+        QFile f(c.path);
+        QString why;
+        EXPECT_EQ(openRegularFile(f, &why), c.reason.isEmpty()) << name;
+        EXPECT_EQ(why, c.reason) << name;
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(readUserFile(c.path, 16), QByteArray("line 1\r\nline 2\r\n"));
+            EXPECT_EQ(loadTextLines(c.path), QStringList({"line 1", "line 2"}));
+            continue;
+        }
+        for (auto read : {+[](const QString& p) { readUserFile(p, 1 << 20); },
+                          +[](const QString& p) { loadTextLines(p); }}) {
+            try {
+                read(c.path);
+                ADD_FAILURE() << name << " was read";
+            } catch (const EInOutError& e) {
+                EXPECT_EQ(QString::fromStdString(e.what()),
+                          QStringLiteral("ファイル %1 を開けません: %2").arg(c.path, c.reason));
+                EXPECT_EQ(e.reason, c.reason);
+            }
+        }
+    }
+    // One byte over the limit is refused, naming the limit.
+    try {
+        readUserFile(small, 15);
+        ADD_FAILURE() << "a file over its limit was read";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  QStringLiteral("ファイル %1 は大きすぎます: 15 バイトを超えています").arg(small));
+    }
+}
+
+TEST(TextFiles, AHeadOrAWindowOfLinesIsReadWithoutTheRest)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.txt");
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    write("a\r\nb\nc\rd\r\ne");
+    const struct {
+        qint64 first, lines, bytes;
+        QByteArray expected;
+        bool more;
+    } cases[] = {{1, 2, 100, "b\nc\r", true},
+                 {3, 10, 100, "d\r\ne", false},
+                 {0, 10, 4, "a\r\n", true},
+                 {0, 10, 100, "a\r\nb\nc\rd\r\ne", false},
+                 {9, 10, 100, "", false}};
+    for (const auto& c : cases) {
+        bool more = !c.more;
+        EXPECT_EQ(readFileLines(path, c.first, c.lines, c.bytes, &more), c.expected)
+            << c.first << " " << c.bytes;
+        EXPECT_EQ(more, c.more) << c.first << " " << c.bytes;
+    }
+    bool complete = false;
+    EXPECT_EQ(readFileHead(path, 6, &complete), QByteArray("a\r\nb\n"));
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(readFileHead(path, 100, &complete), QByteArray("a\r\nb\nc\rd\r\ne"));
+    EXPECT_TRUE(complete);
+    // A line without an end longer than the limit gives its first bytes.
+    write(QByteArray(1000, 'x'));
+    EXPECT_EQ(readFileHead(path, 10, &complete), QByteArray(10, 'x'));
+    // A CR LF split between two reads of the file ends one line.
+    const qsizetype block = 256 * 1024;
+    write(QByteArray(block - 1, 'x') + "\r\ny\nz\n");
+    EXPECT_EQ(readFileLines(path, 1, 1, 100, nullptr), QByteArray("y\n"));
 }

@@ -258,10 +258,35 @@ TEST(SearchesGrep, MissingInputsAndUnreadableFilesThrow)
     EXPECT_THROW(grep(tmp.file("a.txt"), QString()), EGrepError);
     EXPECT_THROW(grep(QString(), "x"), EGrepError);
     EXPECT_THROW(grep(tmp.file("missing.txt"), "x"), EGrepError);
+    // a pipe or a device named directly is refused, not read
+    ASSERT_EQ(mkfifo(tmp.file("pipe.txt").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", tmp.file("zero.txt")));
+    EXPECT_THROW(grep(tmp.file("pipe.txt"), "x"), EGrepError);
+    EXPECT_THROW(grep(tmp.file("zero.txt"), "x"), EGrepError);
     // without a match handler nothing is read at all
     TGrep idle;
     idle.Match = "x";
     EXPECT_NO_THROW(idle.GrepFile(tmp.file("missing.txt")));
+}
+
+TEST(SearchesGrep, ALineLongerThanAnyTextIsSearchedInItsFirstMegabyteAndNotHeld)
+{
+    TempFolder tmp;
+    // 40 MB without a line end, a match at its start and one past its first megabyte,
+    // then ordinary lines (the long line ends in CR LF split over two reads)
+    QByteArray bytes = "find me " + QByteArray(40 * 1024 * 1024, 'x') + " find me too";
+    bytes += QByteArray(256 * 1024 - bytes.size() % (256 * 1024) - 1, 'y');
+    bytes += "\r\nsecond line find\nthird\n";
+    put(tmp, "long.txt", bytes);
+    const QList<Hit> hits = grep(tmp.file("long.txt"), "find");
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits[0].line, 1);
+    EXPECT_EQ(hits[0].text.size(), 1024 * 1024);
+    EXPECT_TRUE(hits[0].text.startsWith("find me xxx"));
+    EXPECT_EQ(hits[1], (Hit{2, "second line find"}));
+    // a file that ends within the long line ends the search
+    put(tmp, "endless.txt", "find" + QByteArray(3 * 1024 * 1024, 'z'));
+    EXPECT_EQ(grep(tmp.file("endless.txt"), "find").size(), 1);
 }
 
 TEST(SearchesGrep, PipesAreNotListed)
