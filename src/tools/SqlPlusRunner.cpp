@@ -1267,6 +1267,8 @@ int SqlPlusRunner::run(const QString& logon, const QString& script, const QStrin
         bool fromScript = false;
         if (!nextLine(&line, &fromScript)) break;
         handleLine(line, fromScript);
+        // What a command wrote is shown before the next one runs (the console shows it as it comes).
+        flush();
     }
     if (!exit_.requested) {
         scriptOutput_ = false;
