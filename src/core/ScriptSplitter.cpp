@@ -157,11 +157,20 @@ bool GetBlockKeyword(const QString& Line, QString& Keyword)
 {
     if (isAscii(Line)) {
         switch (asciiBlockKeyword(Line)) {
-        case BlockKeyword::None: return false;
-        case BlockKeyword::Create: Keyword = QStringLiteral("CREATE"); break;
-        case BlockKeyword::Declare: Keyword = QStringLiteral("DECLARE"); break;
-        case BlockKeyword::Begin: Keyword = QStringLiteral("BEGIN"); break;
-        case BlockKeyword::End: Keyword = QStringLiteral("END"); break;
+        case BlockKeyword::None:
+            return false;
+        case BlockKeyword::Create:
+            Keyword = QStringLiteral("CREATE");
+            break;
+        case BlockKeyword::Declare:
+            Keyword = QStringLiteral("DECLARE");
+            break;
+        case BlockKeyword::Begin:
+            Keyword = QStringLiteral("BEGIN");
+            break;
+        case BlockKeyword::End:
+            Keyword = QStringLiteral("END");
+            break;
         }
         return true;
     }
@@ -183,58 +192,63 @@ bool GetBlockKeyword(const QString& Line, QString& Keyword)
 
 using namespace zelvar::core;
 
+void TScriptReader::Reset()
+{
+    *this = TScriptReader();
+}
+
+bool TScriptReader::AddLine(const QString& Line, bool Last, TScriptStatement& Statement)
+{
+    QString line = Line;
+    const bool hasMarker = FindCommentMarker(line, FMarker);
+    if (FMarker == QLatin1String("/*"))
+        FInComment = true;
+    else if (FMarker == QLatin1String("*/"))
+        FInComment = false;
+
+    if (!hasMarker) {
+        qsizetype lead = 0;
+        while (lead < line.size() && line[lead] == QLatin1Char(' '))
+            ++lead;
+        if (QStringView(line).mid(lead, 4).compare(QLatin1String("REM "), Qt::CaseInsensitive) == 0)
+            line.replace(lead, 4, QStringLiteral("-- "));
+    }
+
+    if (!FInBlock) {
+        FBlockLine = GetBlockKeyword(line, FKeyword);
+        if (FBlockLine && FKeyword != QLatin1String("END")) FInBlock = true;
+    }
+
+    const bool slashLine = line == QLatin1String("/");
+    const bool semicolonEnd =
+        !hasMarker && !FInComment && !FBlockLine && !FInBlock && line.endsWith(QLatin1Char(';'));
+    if (!(Last || slashLine || semicolonEnd)) {
+        FCollected << line;
+        return false;
+    }
+    if (semicolonEnd)
+        FCollected << line.left(line.size() - 1);
+    else if (!slashLine)
+        FCollected << line;
+    bool hasText = false;
+    for (const QString& l : std::as_const(FCollected))
+        for (QChar c : l)
+            hasText = hasText || (c != QLatin1Char('\r') && c != QLatin1Char('\n'));
+    if (!hasText) return false;
+    Statement = TScriptStatement{std::move(FCollected), FBlockLine};
+    FCollected = QStringList();
+    FInBlock = false;
+    return true;
+}
+
 void SplitScript(const QStringList& Lines, TScriptStatementList& Statements)
 {
     Statements.clear();
-    QStringList collected;
-    bool inComment = false;
-    bool inBlock = false;
-    bool blockLine = false;
-    QString marker;
-    QString keyword;
-    for (qsizetype i = 0; i < Lines.size(); ++i) {
-        QString line = Lines[i];
-        const bool hasMarker = FindCommentMarker(line, marker);
-        if (marker == QLatin1String("/*"))
-            inComment = true;
-        else if (marker == QLatin1String("*/"))
-            inComment = false;
-
-        if (!hasMarker) {
-            qsizetype lead = 0;
-            while (lead < line.size() && line[lead] == QLatin1Char(' '))
-                ++lead;
-            if (QStringView(line).mid(lead, 4).compare(QLatin1String("REM "), Qt::CaseInsensitive) == 0)
-                line.replace(lead, 4, QStringLiteral("-- "));
-        }
-
-        if (!inBlock) {
-            blockLine = GetBlockKeyword(line, keyword);
-            if (blockLine && keyword != QLatin1String("END")) inBlock = true;
-        }
-
-        const bool lastLine = i == Lines.size() - 1;
-        const bool slashLine = line == QLatin1String("/");
-        const bool semicolonEnd =
-            !hasMarker && !inComment && !blockLine && !inBlock && line.endsWith(QLatin1Char(';'));
-        if (!(lastLine || slashLine || semicolonEnd)) {
-            collected << line;
-            continue;
-        }
-        if (semicolonEnd)
-            collected << line.left(line.size() - 1);
-        else if (!slashLine)
-            collected << line;
-        bool hasText = false;
-        for (const QString& l : std::as_const(collected))
-            for (QChar c : l)
-                hasText = hasText || (c != QLatin1Char('\r') && c != QLatin1Char('\n'));
-        if (hasText) {
-            Statements.push_back(TScriptStatement{std::move(collected), blockLine});
-            collected = QStringList();
-            inBlock = false;
-        }
-    }
+    TScriptReader reader;
+    TScriptStatement statement;
+    for (qsizetype i = 0; i < Lines.size(); ++i)
+        if (reader.AddLine(Lines[i], i == Lines.size() - 1, statement))
+            Statements.push_back(std::move(statement));
 }
 
 bool IsCommentOnly(const QString& Text)

@@ -20,6 +20,28 @@ using TScriptStatementList = std::vector<TScriptStatement>;
 // yields no statements.
 void SplitScript(const QStringList& Lines, TScriptStatementList& Statements);
 
+// The same cutting one line at a time, for a script read as it comes (the SQL tool's
+// input): each line either completes a statement or is kept for the next one.
+class TScriptReader {
+public:
+    // Takes the next line; true when it completes a statement, given in Statement. The last
+    // line of a script (Last) completes whatever is kept.
+    bool AddLine(const QString& Line, bool Last, TScriptStatement& Statement);
+    // Lines are kept for a statement that is not complete yet.
+    bool Pending() const { return !FCollected.isEmpty(); }
+    const QStringList& PendingLines() const { return FCollected; }
+    // Drops the kept lines and starts afresh.
+    void Reset();
+
+private:
+    QStringList FCollected;
+    bool FInComment = false;
+    bool FInBlock = false;
+    bool FBlockLine = false;
+    QString FMarker;
+    QString FKeyword;
+};
+
 // Every line of the text begins with "--" (a text without lines counts as true).
 bool IsCommentOnly(const QString& Text);
 

@@ -1,6 +1,7 @@
 // The SQL editor's execution-plan page and its run of the whole text through SQL*Plus.
 #include "sqleditor/SQLEditor.h"
 
+#include "components/ConsoleRunner.h"
 #include "core/DictionaryReaders.h"
 #include "core/EventLog.h"
 #include "core/ExplainPlan.h"
@@ -105,7 +106,9 @@ QStringList sqlPlusScriptLines(const QStringList& lines)
 {
     if (lines.isEmpty()) return {};
     QStringList script = lines;
-    if (!script.last().endsWith(u';')) script.last() += u';';
+    // A last line "/" has already ended its statement (a PL/SQL block); ";" after it would
+    // keep the block open and nothing would run.
+    if (!script.last().endsWith(u';') && script.last().trimmed() != QLatin1String("/")) script.last() += u';';
     script << QStringLiteral("exit");
     return script;
 }
@@ -301,7 +304,11 @@ void TfrmSQLEditor::btnSQLPlusClick()
     const QString path = sqlPlusScriptPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
-        zelvar::platform::saveSjisLines(path, script);
+        // The script is read in the client character set, as the tool reads every script.
+        zelvar::platform::saveFileBytes(
+            path, zelvar::components::encodeConsoleText(
+                      script.join(QLatin1String("\r\n")) + QLatin1String("\r\n"),
+                      zelvar::components::consoleEncoding(QProcessEnvironment::systemEnvironment())));
     } catch (const std::exception& e) {
         ShowMsg(QString::fromUtf8(e.what()), 1);
         return;

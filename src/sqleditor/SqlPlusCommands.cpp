@@ -26,41 +26,22 @@ namespace zelvar::sqleditor {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x3000);
-}
+using zelvar::components::isSqlPlusBlank;
+using zelvar::components::withoutFirstSemicolon;
 
-bool isWordBreak(QChar c)
+// The first word of the line and the text after it.
+QString firstWord(const QString& line, QString* rest = nullptr)
 {
-    return isBlank(c) || c == QLatin1Char(',') || c == QLatin1Char(';');
+    return zelvar::components::sqlPlusFirstWord(line, rest);
 }
 
 // The index of the first character that is no blank.
 qsizetype firstNonBlank(const QString& line)
 {
     qsizetype at = 0;
-    while (at < line.size() && isBlank(line[at]))
+    while (at < line.size() && isSqlPlusBlank(line[at]))
         ++at;
     return at;
-}
-
-// The first word of the line and the text after it.
-QString firstWord(const QString& line, QString* rest = nullptr)
-{
-    const qsizetype start = firstNonBlank(line);
-    qsizetype end = start;
-    while (end < line.size() && !isWordBreak(line[end]))
-        ++end;
-    if (rest) *rest = line.mid(end);
-    return line.mid(start, end - start);
-}
-
-QString withoutFirstSemicolon(QString text)
-{
-    const qsizetype at = text.indexOf(QLatin1Char(';'));
-    if (at >= 0) text.remove(at, 1);
-    return text;
 }
 
 // The path as given when it exists; else an existing file of its folder whose name
@@ -76,36 +57,7 @@ QString resolveFileCase(const QString& path)
     return path;
 }
 
-// The file name of a GET or @ line.
-QString scriptNameOf(const QString& line)
-{
-    QString rest;
-    const QString word = firstWord(line, &rest);
-    QString name;
-    if (word.startsWith(QLatin1Char('@'))) {
-        const QString text = withoutFirstSemicolon(line);
-        name = text.mid(text.indexOf(QLatin1Char('@')) + 1);
-        name.remove(QLatin1Char('@'));
-    } else {
-        name = withoutFirstSemicolon(rest);
-    }
-    return TrimSpaces(name);
-}
-
 } // namespace
-
-SqlPlusCommand sqlPlusCommandOf(const QString& line)
-{
-    const QString word = firstWord(line).toUpper();
-    if (word.isEmpty()) return SqlPlusCommand::None;
-    if (word.startsWith(QLatin1Char('@'))) return SqlPlusCommand::Run;
-    if (word == QLatin1String("EXIT") || word == QLatin1String("QUIT")) return SqlPlusCommand::Exit;
-    if (word == QLatin1String("DESC") || word == QLatin1String("DESCRIBE")) return SqlPlusCommand::Describe;
-    if (word == QLatin1String("GET")) return SqlPlusCommand::Get;
-    if (word == QLatin1String("SAVE")) return SqlPlusCommand::Save;
-    if (word == QLatin1String("CLS") || word == QLatin1String("CLEAR")) return SqlPlusCommand::Clear;
-    return SqlPlusCommand::None;
-}
 
 bool IsSqlPlusCommand(const TfrmSQLEditor* form, const QString& line)
 {
@@ -139,18 +91,6 @@ void RunSqlPlusCommand(TfrmSQLEditor* form, QObject* sender, const QString& line
     }
 }
 
-QString ExtractDescribeName(const QString& line)
-{
-    QString rest;
-    firstWord(line, &rest);
-    return TrimSpaces(withoutFirstSemicolon(rest)).toUpper();
-}
-
-QString PadName30(const QString& text)
-{
-    return text.size() >= 30 ? text : text + QString(30 - text.size(), QLatin1Char(' '));
-}
-
 void DescribeObject(TfrmSQLEditor* form, const QString& name)
 {
     QString owner = CurrentUser;
@@ -171,17 +111,7 @@ void DescribeObject(TfrmSQLEditor* form, const QString& name)
         view->setCursorPosition(last, static_cast<int>(view->text(last).size()));
         return;
     }
-    QStringList lines;
-    lines << QStringLiteral(" 名前                           Null?    タイプ")
-          << QStringLiteral("------------------------------- -------- ------------");
-    for (const TTableDefInfo& c : std::as_const(ColumnDefList)) {
-        QString line = QLatin1Char(' ') + PadName30(c.ColumnName);
-        line += c.Nullable == QLatin1String("N") ? QStringLiteral(" NOT NULL") : QString(9, QLatin1Char(' '));
-        line += QLatin1Char(' ') + c.DataType;
-        const QString size = FormatColumnSize(c.DataType, c.DataLength, c.DataPrecision, c.DataScale);
-        if (!size.isEmpty()) line += QLatin1Char('(') + size + QLatin1Char(')');
-        lines << line;
-    }
+    const QStringList lines = zelvar::components::describeLines(ColumnDefList);
     view->setText(lines.join(view->LineBreak()));
     form->UpdateCommandStates();
 }
@@ -198,7 +128,7 @@ QString scriptFilePath(const QString& name)
 
 bool OpenScriptCommand(TfrmSQLEditor* form, const QString& line)
 {
-    const QString name = scriptNameOf(line);
+    const QString name = zelvar::components::sqlPlusScriptName(line);
     const QString path = name.isEmpty() ? QString() : scriptFilePath(name);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、見つかりません。").arg(QFileInfo(path).fileName()), 2);
@@ -216,7 +146,7 @@ void SaveScriptCommand(TfrmSQLEditor* form, const QString& line)
     // REPLACE as the last word of the line.
     bool replace = false;
     qsizetype lastBlank = rest.size() - 1;
-    while (lastBlank >= 0 && !isBlank(rest[lastBlank]))
+    while (lastBlank >= 0 && !isSqlPlusBlank(rest[lastBlank]))
         --lastBlank;
     if (rest.mid(lastBlank + 1).compare(QLatin1String("REPLACE"), Qt::CaseInsensitive) == 0) {
         replace = true;

@@ -8,6 +8,8 @@
 // alone, so "SAVEPOINT A" and "DESC EXIT_LOG" are what they look like. Object names
 // are taken upper-cased; file names as typed (the file system tells case apart), and
 // an existing file whose name differs only in case is taken for the one typed.
+#include "components/SqlPlusLines.h"
+
 #include <QString>
 
 class QObject;
@@ -16,23 +18,20 @@ class TfrmSQLEditor;
 
 namespace zelvar::sqleditor {
 
-enum class SqlPlusCommand { None, Exit, Describe, Run, Get, Save, Clear };
+// The command words and names are read as the tool reads them (components/SqlPlusLines).
+using zelvar::components::ExtractDescribeName;
+using zelvar::components::PadName30;
+using zelvar::components::SqlPlusCommand;
+using zelvar::components::sqlPlusCommandOf;
 
-// The command of the line (as typed or upper-cased), None when its first word is no command.
-SqlPlusCommand sqlPlusCommandOf(const QString& line);
 // False for an empty line, while the window's button is up, or for a line that is no command.
 bool IsSqlPlusCommand(const TfrmSQLEditor* form, const QString& line);
 // Runs the command of the line.
 void RunSqlPlusCommand(TfrmSQLEditor* form, QObject* sender, const QString& line);
 
-// The object name of a DESC line: the rest of the line after the command word, its
-// first ";" removed, trimmed and upper-cased.
-QString ExtractDescribeName(const QString& line);
 // Replaces the editor text with the column list of the table or view (OWNER.NAME or a
 // name of the logged-on user), or adds a line saying that it does not exist.
 void DescribeObject(TfrmSQLEditor* form, const QString& name);
-// The text padded with blanks to 30 characters; a longer text is kept whole.
-QString PadName30(const QString& text);
 
 // The file a GET, @ or SAVE line names: "." + the SQL file extension added to a name
 // without one, the SQL folder (else the base folder) to a name without a folder.

@@ -170,6 +170,7 @@ TEST_F(ExplainPlanTabTest, SqlPlusScriptEndsWithSemicolonAndExit)
     } cases[] = {
         {"select *\nfrom emp", {"select *", "from emp;", "exit"}},
         {"select * from emp;\n", {"select * from emp;", "exit"}},
+        {"begin\n  null;\nend;\n/", {"begin", "  null;", "end;", "/", "exit"}},
         {"", {}},
     };
     for (const Case& c : cases) {

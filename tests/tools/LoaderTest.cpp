@@ -1,0 +1,288 @@
+#include "tools/ControlFile.h"
+
+#include "ClientToolRun.h"
+#include "oci/PackFixture.h"
+#include "platform/TextCodec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using zelvar::test::runClientTool;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// A statement run through the SQL tool; its output.
+QString sql(const QString& statements)
+{
+    return runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                         (statements + QStringLiteral("\nEXIT\n")).toUtf8())
+        .output;
+}
+
+} // namespace
+
+TEST(ControlFile, ReadsTheCommonForms)
+{
+    zelvar::tools::ControlFile c;
+    QString error;
+    ASSERT_TRUE(zelvar::tools::parseControlFile(QStringLiteral(R"CTL(OPTIONS (SKIP=1, ERRORS=5)
+LOAD DATA
+CHARACTERSET JA16SJIS
+INFILE 'in.csv' BADFILE 'in.bad' DISCARDFILE 'in.dsc'
+TRUNCATE
+INTO TABLE app."Items"
+WHEN (KIND) = 'A'
+FIELDS TERMINATED BY X'09' OPTIONALLY ENCLOSED BY '"'
+TRAILING NULLCOLS
+( ID INTEGER EXTERNAL,
+  NAME CHAR(30) NULLIF NAME = BLANKS,
+  KIND FILLER,
+  PRICE DECIMAL EXTERNAL(10) "ROUND(:PRICE, 1)",  -- a comment
+  MADE DATE "YYYY-MM-DD"
+))CTL"),
+                                                &c, &error))
+        << error.toStdString();
+    EXPECT_EQ(c.options.value(QStringLiteral("SKIP")), QStringLiteral("1"));
+    EXPECT_EQ(c.characterSet, QStringLiteral("JA16SJIS"));
+    EXPECT_EQ(c.infile, QStringLiteral("in.csv"));
+    EXPECT_EQ(c.badFile, QStringLiteral("in.bad"));
+    EXPECT_EQ(c.method, zelvar::tools::LoadMethod::Truncate);
+    EXPECT_EQ(c.owner, QStringLiteral("APP"));
+    EXPECT_EQ(c.tableName, QStringLiteral("Items"));
+    ASSERT_EQ(c.when.size(), 1u);
+    EXPECT_EQ(c.when[0].field, QStringLiteral("KIND"));
+    EXPECT_EQ(c.terminator, QStringLiteral("\t"));
+    ASSERT_EQ(c.fields.size(), 5u);
+    EXPECT_EQ(c.fields[0].type, QStringLiteral("INTEGER EXTERNAL"));
+    EXPECT_EQ(c.fields[1].maxLength, 30);
+    EXPECT_TRUE(c.fields[1].nullIfBlanks);
+    EXPECT_TRUE(c.fields[2].filler);
+    EXPECT_EQ(c.fields[3].expression, QStringLiteral("ROUND(:PRICE, 1)"));
+    EXPECT_EQ(c.fields[4].dateMask, QStringLiteral("YYYY-MM-DD"));
+
+    EXPECT_FALSE(zelvar::tools::parseControlFile(QStringLiteral("LOAD DATA\nINFILE *\nINTA TABLE T\n(A)"), &c,
+                                                 &error));
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("SQL*Loader-350: Syntax error at line 3.\nExpecting keyword INTO")))
+        << error.toStdString();
+}
+
+TEST(ControlFile, SplitsRecordsWithEnclosures)
+{
+    zelvar::tools::ControlFile c;
+    QString error;
+    ASSERT_TRUE(zelvar::tools::parseControlFile(
+        QStringLiteral(
+            "LOAD DATA INFILE * INTO TABLE T FIELDS TERMINATED BY \",\" OPTIONALLY ENCLOSED BY '\"' "
+            "(A, B, C)"),
+        &c, &error));
+    struct Case {
+        const char* record;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"1,\"a,b\",", {"1", "a,b", ""}},
+        {"1,\"say \"\"hi\"\"\",x", {"1", "say \"hi\"", "x"}},
+        {"1,2", {"1", "2"}},
+        {" 7 , \"q\" ,z", {" 7 ", "q", "z"}},
+    };
+    for (const Case& k : cases) {
+        QStringList fields;
+        ASSERT_TRUE(zelvar::tools::splitRecord(QString::fromUtf8(k.record), c, &fields, &error)) << k.record;
+        EXPECT_EQ(fields, k.fields) << k.record;
+    }
+    QStringList fields;
+    EXPECT_FALSE(zelvar::tools::splitRecord(QStringLiteral("1,\"open"), c, &fields, &error));
+}
+
+class LoaderTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SERVER();
+        ASSERT_TRUE(work.isValid());
+    }
+    QString path(const char* name) const { return work.filePath(QString::fromUtf8(name)); }
+    // The parameter file of the loader wizard, and the run as the wizard starts it.
+    zelvar::test::ClientToolResult load(const QString& control, const QString& data,
+                                        const QString& extra = QString())
+    {
+        QString par = QStringLiteral("USERID=zelvar/zelvar@\nCONTROL=\"%1\"\n").arg(control);
+        if (!data.isEmpty()) par += QStringLiteral("DATA=\"%1\"\n").arg(data);
+        par += QStringLiteral("LOG=\"%1\"\n")
+                   .arg(QString(control).replace(QStringLiteral(".CTL"), QStringLiteral(".LOG")));
+        par += extra;
+        writeFile(path("LOAD.PAR"), par.toUtf8());
+        return runClientTool(QStringLiteral("sqlldr"), {QStringLiteral("PARFILE=") + path("LOAD.PAR")}, {},
+                             work.path());
+    }
+    QTemporaryDir work;
+};
+
+// The wizard's own control file (its layout, a date column with the date mask) and its
+// data file layout (texts in quotes, every field followed by a comma), 100,000 rows
+// with Japanese text.
+TEST_F(LoaderTool, LoadsTheWizardsFilesEveryRow)
+{
+    sql(QStringLiteral("DROP TABLE LDW;\nCREATE TABLE LDW (ID NUMBER(8), NAME VARCHAR2(40), HIRED DATE);"));
+    writeFile(path("ZELVAR.LDW.CTL"), QByteArray(R"CTL(-- 2026/12/16 10:00:00
+LOAD DATA
+INFILE 'ZELVAR.LDW.DAT'
+APPEND
+INTO TABLE ZELVAR.LDW
+FIELDS TERMINATED BY "," OPTIONALLY ENCLOSED BY '"'
+TRAILING NULLCOLS
+(
+  "ID",
+  "NAME",
+  "HIRED" DATE "yyyy/mm/dd hh24:mi:ss"
+)
+)CTL")
+                                          .replace("\n", "\r\n"));
+    QByteArray data;
+    for (int i = 1; i <= 100000; ++i)
+        data += QStringLiteral("%1,\"東京都港区%1番地\",2026/12/%2 10:20:30,\r\n")
+                    .arg(i)
+                    .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                    .toUtf8();
+    writeFile(path("ZELVAR.LDW.DAT"), data);
+    const auto run = load(path("ZELVAR.LDW.CTL"), path("ZELVAR.LDW.DAT"),
+                          QStringLiteral("SKIP=0\nERRORS=50\nROWS=64\nBINDSIZE=0\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString log = readFile(path("ZELVAR.LDW.LOG"));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("  100000 Rows successfully loaded.\n  0 Rows not loaded due to data errors.")))
+        << log.toStdString();
+    EXPECT_FALSE(QFile::exists(path("ZELVAR.LDW.bad")));
+    const QString check = sql(QStringLiteral(
+        "SET HEADING OFF FEEDBACK OFF PAGESIZE 0\n"
+        "SELECT COUNT(*), COUNT(DISTINCT NAME), MAX(ID) FROM LDW;\n"
+        "SELECT NAME || ' ' || TO_CHAR(HIRED, 'YYYY-MM-DD HH24:MI:SS') FROM LDW WHERE ID = 77777;"));
+    EXPECT_EQ(check.simplified(),
+              QStringLiteral("100000 100000 100000 東京都港区77777番地 2026-12-22 10:20:30"));
+}
+
+// Records that fail go to the bad file as they were read, with their reasons in the log,
+// and the run ends with status 2; ERRORS=n stops the run at the error after the n-th.
+TEST_F(LoaderTool, RejectsBadRecordsAndStopsAtTheErrorLimit)
+{
+    sql(QStringLiteral("DROP TABLE LDB;\nCREATE TABLE LDB (ID NUMBER(4) PRIMARY KEY, NAME VARCHAR2(5));"));
+    writeFile(path("LDB.CTL"),
+              QByteArray("LOAD DATA\nAPPEND INTO TABLE LDB\nFIELDS TERMINATED BY ','\n(ID, NAME)\n"));
+    writeFile(path("LDB.DAT"), QByteArray("1,a\nx,b\n2,toolong\n1,dup\n3\n4,d\n"));
+    auto run = load(path("LDB.CTL"), path("LDB.DAT"));
+    EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
+    EXPECT_EQ(readFile(path("LDB.bad")), QStringLiteral("x,b\n2,toolong\n1,dup\n3\n"));
+    const QString log = readFile(path("LDB.LOG"));
+    for (const char* reason :
+         {"Record 2: Rejected - Error on table ZELVAR.LDB.\nORA-01722: invalid number\n",
+          "Record 3: Rejected - Error on table ZELVAR.LDB.\nORA-12899: value too large for column",
+          "Record 4: Rejected - Error on table ZELVAR.LDB.\nORA-00001: unique constraint",
+          "Record 5: Rejected - Error on table ZELVAR.LDB, column NAME.\nColumn not found before end of "
+          "logical "
+          "record (use TRAILING NULLCOLS)\n",
+          "  2 Rows successfully loaded.\n  4 Rows not loaded due to data errors.\n"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(reason))) << reason << "\n" << log.toStdString();
+
+    sql(QStringLiteral("TRUNCATE TABLE LDB;"));
+    run = load(path("LDB.CTL"), path("LDB.DAT"), QStringLiteral("ERRORS=1\n"));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(readFile(path("LDB.LOG")).contains(QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED")));
+    EXPECT_TRUE(readFile(path("LDB.LOG"))
+                    .contains(QStringLiteral("  1 Row successfully loaded.\n  2 Rows not loaded")));
+    EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT COUNT(*) FROM LDB;"))
+                  .simplified(),
+              QStringLiteral("1"));
+}
+
+// Inline data, WHEN, FILLER, NULLIF, DATE masks, an SQL expression, REPLACE, a Shift-JIS
+// data file named by CHARACTERSET, SKIP and LOAD.
+TEST_F(LoaderTool, LoadsTheCommonControlFileForms)
+{
+    sql(QStringLiteral(
+        "DROP TABLE LDF;\nCREATE TABLE LDF (ID NUMBER, NAME VARCHAR2(20), D DATE, NOTE VARCHAR2(10));\n"
+        "INSERT INTO LDF (ID) VALUES (99);\nCOMMIT;"));
+    writeFile(path("LDF.CTL"), zelvar::platform::toSjis(QStringLiteral(R"CTL(OPTIONS (SKIP=1)
+LOAD DATA
+CHARACTERSET JA16SJIS
+INFILE *
+REPLACE
+INTO TABLE LDF
+WHEN KIND = 'Y'
+FIELDS TERMINATED BY '|'
+TRAILING NULLCOLS
+(ID INTEGER EXTERNAL, KIND FILLER, NAME CHAR(20) "UPPER(:NAME)", D DATE "DD.MM.YYYY" NULLIF D = BLANKS, NOTE)
+BEGINDATA
+header line
+1|Y|abc|01.02.2026|
+2|N|skip me||
+3|Y|漢字|  |x
+4|Y|last|03.04.2025|n
+)CTL")));
+    auto run =
+        runClientTool(QStringLiteral("sqlldr"),
+                      {QStringLiteral("zelvar/zelvar"), QStringLiteral("LDF.CTL"), QStringLiteral("LOAD=3")},
+                      {}, work.path());
+    EXPECT_EQ(run.exitCode, 2) << run.output.toStdString(); // one record discarded by WHEN
+    const QString log = readFile(path("LDF.log"));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("  2 Rows successfully loaded.\n  0 Rows not loaded due to data errors.\n"
+                                    "  1 Row not loaded because all WHEN clauses were failed.")))
+        << log.toStdString();
+    EXPECT_EQ(
+        sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT ID || ':' || NAME || ':' || "
+                           "TO_CHAR(D, 'YYYY-MM-DD') || ':' || NOTE FROM LDF ORDER BY ID;"))
+            .simplified(),
+        QStringLiteral("1:ABC:2026-02-01: 3:漢字::x"));
+}
+
+TEST_F(LoaderTool, BadInputGivesTheToolsMessageAndLosesNothing)
+{
+    sql(QStringLiteral(
+        "DROP TABLE LDE;\nCREATE TABLE LDE (ID NUMBER);\nINSERT INTO LDE VALUES (1);\nCOMMIT;"));
+    struct Case {
+        const char* control;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"LOAD DATA INFILE 'none.dat' INTO TABLE LDE (ID)", "SQL*Loader-500: Unable to open file"},
+        {"LOAD DATA INFILE * INTO TABLE NO_SUCH_LDE (ID)\nBEGINDATA\n1\n",
+         "SQL*Loader-941: Error during describe of table ZELVAR.NO_SUCH_LDE"},
+        {"LOAD DATA INFILE * INTO TABLE LDE (ID\nBEGINDATA\n1\n", "SQL*Loader-350: Syntax error at line 2."},
+        {"LOAD DATA INFILE * INTO TABLE LDE (NOPE)\nBEGINDATA\n1\n",
+         "SQL*Loader-466: Column NOPE does not exist"},
+        {"LOAD DATA INFILE * INSERT INTO TABLE LDE (ID)\nBEGINDATA\n2\n",
+         "SQL*Loader-601: For INSERT option, table must be empty."},
+    };
+    for (const Case& c : cases) {
+        writeFile(path("E.CTL"), QByteArray(c.control));
+        const auto run = runClientTool(
+            QStringLiteral("sqlldr"),
+            {QStringLiteral("userid=zelvar/zelvar"), QStringLiteral("control=E.CTL")}, {}, work.path());
+        EXPECT_EQ(run.exitCode, 1) << c.control;
+        EXPECT_TRUE(run.output.contains(QString::fromUtf8(c.message))) << c.control << "\n"
+                                                                       << run.output.toStdString();
+    }
+    auto run = runClientTool(QStringLiteral("sqlldr"),
+                             {QStringLiteral("zelvar/zelvar"), QStringLiteral("NOSUCH=1")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("LRM-00101: unknown parameter name 'NOSUCH'")));
+    EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT COUNT(*) FROM LDE;"))
+                  .simplified(),
+              QStringLiteral("1"));
+}

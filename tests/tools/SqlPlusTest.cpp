@@ -1,0 +1,229 @@
+#include "tools/SqlPlusFormat.h"
+
+#include "ClientToolRun.h"
+#include "oci/PackFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using zelvar::test::runClientTool;
+
+namespace {
+
+QByteArray utf8(const char* text)
+{
+    return QByteArray(text);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+TEST(SqlPlusFormat, FormatsNumbersByModelAndWidth)
+{
+    using zelvar::tools::fitNumber;
+    using zelvar::tools::formatNumberModel;
+    struct Case {
+        const char* number;
+        const char* model;
+        const char* text;
+    };
+    const Case models[] = {
+        {"1234.5", "999,990.99", "   1,234.50"},
+        {"0.5", "99.99", "   .50"},
+        {"0.5", "90.99", "  0.50"},
+        {"-12", "999", " -12"},
+        {"12345", "999", "####"},
+        {"7", "0009", " 0007"},
+        {"-3.14159", "S9.99", "-3.14"},
+        {"42", "$999", "  $42"},
+        {"0", "999", "   0"},
+    };
+    for (const Case& c : models)
+        EXPECT_EQ(formatNumberModel(QString::fromUtf8(c.number), QString::fromUtf8(c.model)),
+                  QString::fromUtf8(c.text))
+            << c.number << " " << c.model;
+    EXPECT_EQ(fitNumber(QStringLiteral("123"), 10), QStringLiteral("123"));
+    EXPECT_EQ(fitNumber(QStringLiteral("3.14159265358979"), 10), QStringLiteral("3.14159265"));
+    EXPECT_EQ(fitNumber(QStringLiteral("12345678901234"), 10), QStringLiteral("1.2346E+13"));
+}
+
+TEST(SqlPlusFormat, LaysOutHeadingsWrapsValuesAndLines)
+{
+    using namespace zelvar::oci;
+    ColumnDescription id;
+    id.name = QStringLiteral("ID");
+    id.oracleType = otNumber;
+    ColumnDescription name;
+    name.name = QStringLiteral("NAME");
+    name.oracleType = otVarchar2;
+    name.dataSize = 6;
+    ColumnDescription flag;
+    flag.name = QStringLiteral("DUMMY");
+    flag.oracleType = otChar;
+    flag.dataSize = 1;
+    zelvar::tools::LayoutOptions options;
+    const zelvar::tools::QueryLayout layout({id, name, flag}, {}, options);
+    EXPECT_EQ(layout.headingLines(),
+              QStringList({QStringLiteral("        ID NAME   D"), QStringLiteral("---------- ------ -")}));
+    // A value wider than its column goes on in the next line; Japanese text takes two columns a character.
+    EXPECT_EQ(
+        layout.rowLines({QStringLiteral("7"), QStringLiteral("東京都港区"), QString()}, {false, false, true}),
+        QStringList({QStringLiteral("         7 東京都  "), QStringLiteral("           港区    ")}));
+
+    options.lineSize = 11;
+    const zelvar::tools::QueryLayout narrow(
+        {id, name}, {{QStringLiteral("ID"), {QStringLiteral("99.9"), {}, false}}}, options);
+    EXPECT_EQ(narrow.headingLines(), QStringList({QStringLiteral("   ID"), QStringLiteral("-----"),
+                                                  QStringLiteral("NAME  "), QStringLiteral("------")}));
+}
+
+TEST(SqlPlusFormat, PointsAtTheErrorInItsLine)
+{
+    EXPECT_EQ(zelvar::tools::errorPlaceLines(QStringLiteral("SELECT *\nFROM nothing"), 14),
+              QStringList({QStringLiteral("FROM nothing"), QStringLiteral("     *"),
+                           QStringLiteral("ERROR at line 2:")}));
+}
+
+class SqlPlusTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SERVER();
+        ASSERT_TRUE(work.isValid());
+    }
+    QTemporaryDir work;
+};
+
+// The script of the program's "SQL*Plusで実行": DDL, DML, a query under headings, a block
+// writing with DBMS_OUTPUT, a spool file, and an error that ends the run.
+TEST_F(SqlPlusTool, RunsAScriptAsTheToolWrites)
+{
+    writeFile(work.filePath(QStringLiteral("run.sql")), utf8(R"(SET SERVEROUTPUT ON
+SET TRIMSPOOL ON
+SPOOL result
+CREATE TABLE T98A (ID NUMBER(5), NAME VARCHAR2(10), BORN DATE);
+INSERT INTO T98A VALUES (1, 'Alice', NULL);
+INSERT INTO T98A VALUES (2, '花子', NULL);
+UPDATE T98A SET BORN = NULL;
+COLUMN NAME FORMAT A8 HEADING 'Who'
+SELECT ID, NAME FROM T98A ORDER BY ID;
+BEGIN
+  DBMS_OUTPUT.PUT_LINE('count=' || 2);
+END;
+/
+SPOOL OFF
+WHENEVER SQLERROR EXIT SQL.SQLCODE
+SELECT *
+  FROM NO_SUCH_T98;
+PROMPT not reached
+)"));
+    const auto run = runClientTool(
+        QStringLiteral("sqlplus"),
+        {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar"), QStringLiteral("@run.sql")}, {}, work.path());
+    const QString body = QStringLiteral(R"(
+Table created.
+
+
+1 row created.
+
+
+1 row created.
+
+
+2 rows updated.
+
+
+        ID Who
+---------- --------
+         1 Alice
+         2 花子
+
+count=2
+
+PL/SQL procedure successfully completed.
+
+)");
+    EXPECT_EQ(run.output, body + QStringLiteral(R"(  FROM NO_SUCH_T98
+       *
+ERROR at line 2:
+ORA-00942: table or view does not exist
+
+)"));
+    EXPECT_EQ(run.exitCode, 942 & 0xFF);
+    EXPECT_EQ(readFile(work.filePath(QStringLiteral("result.lst"))), body);
+}
+
+// Commands read from standard input after the banner, with prompts, substitution
+// variables, settings, DESCRIBE and an exit code of its own.
+TEST_F(SqlPlusTool, ReadsCommandsFromItsInput)
+{
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("/nolog")}, utf8(R"(CONNECT zelvar/zelvar
+SHOW USER
+DEFINE tab = DUAL
+SET FEEDBACK ON
+SELECT DUMMY FROM &tab;
+SET VERIFY OFF HEADING OFF FEEDBACK OFF
+SELECT 'x' || '&&word' AS W FROM DUAL;
+hello
+PROMPT &word
+DESC NO_SUCH_T98
+EXIT 3
+)"));
+    EXPECT_EQ(run.exitCode, 3);
+    const qsizetype start = run.output.indexOf(QStringLiteral("SQL> Connected."));
+    ASSERT_GE(start, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.left(start).contains(QStringLiteral("SQL*Plus: Release")))
+        << run.output.toStdString();
+    const QString rest = run.output.mid(start);
+    const QString expected = QStringLiteral(R"(SQL> Connected.
+SQL> USER is "ZELVAR"
+SQL> SQL> SQL> old   1: SELECT DUMMY FROM &tab
+new   1: SELECT DUMMY FROM DUAL
+
+D
+-
+X
+
+1 row selected.
+
+SQL> SQL> Enter value for word: 
+xhello
+
+SQL> hello
+SQL> ERROR:
+ORA-04043: object NO_SUCH_T98 does not exist
+
+SQL> Disconnected from )");
+    EXPECT_TRUE(rest.startsWith(expected)) << rest.toStdString();
+}
+
+TEST_F(SqlPlusTool, ReportsBadLogonsScriptsAndStatements)
+{
+    auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/wrong")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.startsWith(QStringLiteral("ERROR:\nORA-01017"))) << run.output.toStdString();
+
+    run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("/nolog")},
+                      utf8("@missing_t98\nSELECT 1 FROM DUAL;\nSET NOSUCH ON\nEXIT FAILURE\n"), work.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, QStringLiteral("SP2-0310: unable to open file \"missing_t98\"\n"
+                                         "SP2-0640: Not connected\n"
+                                         "SP2-0158: unknown SET option \"NOSUCH\"\n"));
+}
