@@ -56,6 +56,17 @@ FN(fnCastToRaw)
                                  size_t(sqlite3_value_bytes(argv[0]))));
 }
 
+// TO_BLOB(raw): the bytes of a RAW (a text is read as hexadecimal digits).
+FN(fnToBlob)
+{
+    (void)argc;
+    if (isNullArg(argv[0])) return sqlite3_result_null(ctx);
+    std::string r;
+    if (!rawArg(ctx, argv[0], r)) return;
+    if (r.empty()) return sqlite3_result_null(ctx);
+    sqlite3_result_blob(ctx, r.data(), int(r.size()), SQLITE_TRANSIENT);
+}
+
 // UTL_RAW.CAST_TO_VARCHAR2(raw): the bytes read as text.
 FN(fnCastToVarchar2)
 {
@@ -186,6 +197,7 @@ void registerRawFunctions(sqlite3* db)
         {"zv_utl_raw_substr", 3, fnRawSubstr},
         {"zv_utl_raw_concat", -1, fnRawConcat},
         {"unistr", 1, fnUnistr},
+        {"to_blob", 1, fnToBlob},
     };
     for (const F& f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.fn,
