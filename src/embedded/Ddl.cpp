@@ -273,8 +273,10 @@ void drop(Cmd& c)
                 execArgs(c.s, sql, {Value::text(r.str(0)), Value::text(r.str(1))});
             rebuild.insert({r.str(0), r.str(2)});
         }
-        // the tables go whatever their rows and keys say of each other
+        // the tables go whatever their rows and keys say of each other: inside the DDL's
+        // transaction the keys are only deferred, and no row that breaks one is left at its end
         c.s.exec("PRAGMA foreign_keys=OFF");
+        c.s.exec("PRAGMA defer_foreign_keys=ON");
         try {
             for (const Row& r : objs)
                 if (r.str(1) == "TABLE" || r.str(1) == "VIEW") {

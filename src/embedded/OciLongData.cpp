@@ -41,6 +41,21 @@ CallError callbackError()
     return CallError(24343, "ORA-24343: user defined callback error");
 }
 
+// The next piece of data (from sent on) into a buffer a callback gave; true once all is given.
+bool givePiece(const std::string& data, size_t& sent, void* buf, ub4* len, void* ind, ub2* rcode, bool null)
+{
+    const size_t room = len ? *len : 0;
+    const size_t n = std::min(room, data.size() - sent);
+    if (buf && n) std::memcpy(buf, data.data() + sent, n);
+    if (len) *len = static_cast<ub4>(n);
+    if (ind) *static_cast<sb2*>(ind) = null ? -1 : 0;
+    if (rcode) *rcode = null ? 1405 : 0;
+    sent += n;
+    if (sent >= data.size()) return true;
+    if (room == 0 || !buf) throw callbackError(); // a buffer of no room would never end
+    return false;
+}
+
 const char kHex[] = "0123456789ABCDEF";
 
 // The bytes a define receives of a value: RAW as itself for a binary type, else as hex text;
@@ -171,15 +186,7 @@ void returnThroughCallback(BindHandle& b, ub4 iter, ub4 index, const Value& v, u
             writeValue(one, 0, v, describeType, session);
             return;
         }
-        const size_t room = len ? *len : 0;
-        const size_t n = std::min(room, data.size() - sent);
-        if (buf && n) std::memcpy(buf, data.data() + sent, n);
-        if (len) *len = static_cast<ub4>(n);
-        if (ind) *static_cast<sb2*>(ind) = v.isNull() ? -1 : 0;
-        if (rcode) *rcode = v.isNull() ? 1405 : 0;
-        sent += n;
-        if (sent >= data.size()) return;
-        if (room == 0 || !buf) throw callbackError(); // a buffer of no room would never end
+        if (givePiece(data, sent, buf, len, ind, rcode, v.isNull())) return;
         piece = OCI_NEXT_PIECE;
     }
     throw callbackError();
@@ -220,15 +227,7 @@ bool writeDefinePieces(StmtHandle& s, size_t defineIndex, const Value& v, uint16
         if (d.outCallback(d.outContext, reinterpret_cast<OCIDefine*>(&d), iter, &buf, &len, &piece, &ind,
                           &rcode) != OCI_CONTINUE)
             throw callbackError();
-        const size_t room = len ? *len : 0;
-        const size_t n = std::min(room, data.size() - sent);
-        if (buf && n) std::memcpy(buf, data.data() + sent, n);
-        if (len) *len = static_cast<ub4>(n);
-        if (ind) *static_cast<sb2*>(ind) = v.isNull() ? -1 : 0;
-        if (rcode) *rcode = v.isNull() ? 1405 : 0;
-        sent += n;
-        if (sent >= data.size()) return true;
-        if (room == 0) throw callbackError(); // a buffer of no room would never end
+        if (givePiece(data, sent, buf, len, ind, rcode, v.isNull())) return true;
         piece = OCI_NEXT_PIECE;
     }
     throw callbackError();

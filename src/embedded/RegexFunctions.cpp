@@ -12,6 +12,9 @@
 
 namespace zelvar::embedded {
 
+// Appends the UTF-8 bytes of a code point (RawFunctions.cpp).
+void appendUtf8(std::string& out, uint32_t cp);
+
 namespace {
 
 #define FN(name) void name(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -46,24 +49,8 @@ std::wstring widen(const std::string& s)
 std::string narrow(const std::wstring& w)
 {
     std::string out;
-    for (wchar_t wc : w) {
-        const auto cp = static_cast<char32_t>(wc);
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
+    for (wchar_t wc : w)
+        appendUtf8(out, static_cast<uint32_t>(wc));
     return out;
 }
 

@@ -500,6 +500,8 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
     size_t fromAt = findTop(b, e, "FROM");
     size_t whereAt = findTop(b, e, "WHERE");
     size_t groupAt = findTop(b, e, "GROUP");
+    while (groupAt < e && groupAt > b && t[groupAt - 1].is("WITHIN")) // LISTAGG ... WITHIN GROUP (...)
+        groupAt = findTop(groupAt + 1, e, "GROUP");
     size_t havingAt = findTop(b, e, "HAVING");
     size_t connectAt = findTop(b, e, "CONNECT");
     size_t startAt = findTop(b, e, "START");

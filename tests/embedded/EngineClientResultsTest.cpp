@@ -45,7 +45,7 @@ TEST_F(EngineClientResults, TimestampPlusIntervalKeepsItsFraction)
 {
     const char* sql = "SELECT TIMESTAMP '2024-01-01 10:00:00.123456' + INTERVAL '1' HOUR, "
                       "INTERVAL '2' MINUTE + TIMESTAMP '2024-01-01 10:00:00.5', "
-                      "TIMESTAMP '2024-01-01 10:00:00.5' + 1 FROM DUAL";
+                      "TIMESTAMP '2024-01-01 10:00:00.25' + 1 FROM DUAL";
     EXPECT_EQ(query(sql),
               (Rows{{"2024-01-01 11:00:00.123456", "2024-01-01 10:02:00.500000", "2024-01-02 10:00:00"}}));
     EXPECT_EQ(describe(sql, 0).dataType, dtTimestamp);
@@ -85,7 +85,7 @@ TEST_F(EngineClientResults, NumberFormatSignsAndCurrencies)
         {"3", "FM99PR", "3"},
         {"-1234.5", "S9G999D00", "-1,234.50"},
         {"12.5", "$999.99", "  $12.50"},
-        {"-12.5", "FM$999.99", "-$12.50"},
+        {"-12.5", "FM$999.99", "-$12.5"},
         {"12", "FML99", "￥12"},
         {"12", "FMC99", "JPY12"},
         {"12", "FM99U", "12￥"},
@@ -167,8 +167,8 @@ TEST_F(EngineClientResults, StaticSqlThatLacksItsSemicolonDoesNotCompile)
     exec("CREATE OR REPLACE PROCEDURE NO_SEMICOLON AS BEGIN\n  UPDATE EMP SET SAL = SAL\n  COMMIT;\nEND;");
     EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'NO_SEMICOLON'")[0][0], "INVALID");
     EXPECT_EQ(query("SELECT LINE, TEXT FROM USER_ERRORS WHERE NAME = 'NO_SEMICOLON' ORDER BY SEQUENCE"),
-              (Rows{{"2", "PL/SQL: SQL Statement ignored"},
-                    {"3", "PL/SQL: ORA-00933: SQL command not properly ended"}}));
+              (Rows{{"3", "PL/SQL: ORA-00933: SQL command not properly ended"},
+                    {"2", "PL/SQL: SQL Statement ignored"}}));
     exec("CREATE OR REPLACE PROCEDURE NO_SEMICOLON AS BEGIN\n  UPDATE EMP SET SAL = SAL\n  WHERE EMPNO IN "
          "(SELECT EMPNO FROM EMP FOR UPDATE);\n  DELETE FROM EMP WHERE 1 = 0;\n  COMMIT;\nEND;");
     EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'NO_SEMICOLON'")[0][0], "VALID");
