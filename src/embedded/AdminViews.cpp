@@ -414,22 +414,31 @@ std::vector<std::pair<std::string, std::string>> adminViews()
         "WHERE O.TYPE IN ('TABLE','INDEX') AND O.TEMPORARY = 'N' AND " + notPartitioned("O");
     // a partition's segment: the pages of its rows (Partitions.cpp)
     const std::string partitionExtents = "FROM (" + partitionExtentRows() + ") X";
+    // a segment holds at least its initial extent, as its STORAGE clause (or the default) gave it
+    const std::string initial =
+        "COALESCE((SELECT G.INITIAL_EXTENT FROM \"SYS.SEGATTR$\" G WHERE G.OWNER = O.OWNER AND G.NAME = "
+        "O.NAME AND G.KIND = O.TYPE), 65536)";
+    const std::string next =
+        "COALESCE((SELECT G.NEXT_EXTENT FROM \"SYS.SEGATTR$\" G WHERE G.OWNER = O.OWNER AND G.NAME = "
+        "O.NAME AND G.KIND = O.TYPE), 65536)";
+    const std::string segmentBytes = "MAX(SUM(E.BLOCKS) * 8192, (" + initial + " + 8191) / 8192 * 8192)";
     const std::string segments =
         "SELECT O.OWNER AS OWNER, O.NAME AS SEGMENT_NAME, NULL AS PARTITION_NAME, O.TYPE AS SEGMENT_TYPE, " +
         tablespace + " AS TABLESPACE_NAME, " + fileOf("MIN(E.BLOCK_ID)") + " AS HEADER_FILE, " +
-        blockOf("MIN(E.BLOCK_ID)") +
-        " AS HEADER_BLOCK, SUM(E.BLOCKS) * 8192 AS BYTES, SUM(E.BLOCKS) AS "
-        "BLOCKS, COUNT(*) AS EXTENTS, 65536 AS INITIAL_EXTENT, 65536 AS NEXT_EXTENT, 1 AS MIN_EXTENTS, "
+        blockOf("MIN(E.BLOCK_ID)") + " AS HEADER_BLOCK, " + segmentBytes + " AS BYTES, " + segmentBytes +
+        " / 8192 AS BLOCKS, COUNT(*) AS EXTENTS, " + initial + " AS INITIAL_EXTENT, " + next +
+        " AS NEXT_EXTENT, 1 AS MIN_EXTENTS, "
         "2147483645 AS MAX_EXTENTS, NULL AS PCT_INCREASE, 1 AS FREELISTS, 1 AS FREELIST_GROUPS, " +
         fileOf("MIN(E.BLOCK_ID)") + " AS RELATIVE_FNO, 'DEFAULT' AS BUFFER_POOL " + objectExtents +
         " GROUP BY O.\"OBJ#\" UNION ALL SELECT X.OWNER, X.TABLE_NAME, X.PARTITION_NAME, 'TABLE PARTITION', "
-        "X.TABLESPACE_NAME, " + fileIn("X.TABLESPACE_NAME", "MIN(X.BLOCK_ID)") + ", " +
-        blockIn("X.OWNER", "MIN(X.BLOCK_ID)") +
+        "X.TABLESPACE_NAME, " +
+        fileIn("X.TABLESPACE_NAME", "MIN(X.BLOCK_ID)") + ", " + blockIn("X.OWNER", "MIN(X.BLOCK_ID)") +
         ", SUM(X.BLOCKS) * 8192, SUM(X.BLOCKS), COUNT(*), 65536, 65536, 1, 2147483645, NULL, 1, 1, " +
         fileIn("X.TABLESPACE_NAME", "MIN(X.BLOCK_ID)") + ", 'DEFAULT' " + partitionExtents +
         " GROUP BY X.OWNER, X.TABLE_NAME, X.PARTITION_NAME UNION ALL SELECT R.OWNER, R.SEGMENT_NAME, NULL, "
         "'ROLLBACK', R.TABLESPACE_NAME, R.FILE_ID, R.BLOCK_ID, Z.BYTES, Z.BYTES / 8192, Z.EXTENTS, "
-        "R.INITIAL_EXTENT, R.NEXT_EXTENT, R.MIN_EXTENTS, R.MAX_EXTENTS, NULL, 1, 1, R.RELATIVE_FNO, 'DEFAULT' " +
+        "R.INITIAL_EXTENT, R.NEXT_EXTENT, R.MIN_EXTENTS, R.MAX_EXTENTS, NULL, 1, 1, R.RELATIVE_FNO, "
+        "'DEFAULT' " +
         rollbackSegs;
     views.push_back({"DBA_SEGMENTS", segments});
     views.push_back({"USER_SEGMENTS", "SELECT * FROM (" + segments + ") WHERE OWNER = zv_user()"});

@@ -261,12 +261,37 @@ void drop(Cmd& c)
         auto objs = queryRows(c.s, "SELECT NAME, TYPE FROM \"SYS.OBJ$\" WHERE OWNER=?1", {Value::text(user)});
         if (!objs.empty() && !cascade)
             c.error(1922, "ORA-01922: CASCADE must be specified to drop '" + user + "'", at);
-        for (const Row& r : objs)
-            if (r.str(1) == "TABLE" || r.str(1) == "VIEW") {
-                c.s.exec(std::string(r.str(1) == "TABLE" ? "DROP TABLE IF EXISTS " : "DROP VIEW IF EXISTS ") +
-                         quoteIdent(physName(user, r.str(0))));
-                dropTableCatalog(c.s, user, r.str(0));
-            }
+        // keys of other schemas' tables that reference this schema's tables go with them
+        std::set<std::pair<std::string, std::string>> rebuild;
+        for (const Row& r : queryRows(
+                 c.s,
+                 "SELECT OWNER, CONSTRAINT_NAME, TABLE_NAME FROM \"SYS.CON$\" WHERE CONSTRAINT_TYPE='R' "
+                 "AND R_OWNER=?1 AND OWNER<>?1",
+                 {Value::text(user)})) {
+            for (const char* sql : {"DELETE FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
+                                    "DELETE FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2"})
+                execArgs(c.s, sql, {Value::text(r.str(0)), Value::text(r.str(1))});
+            rebuild.insert({r.str(0), r.str(2)});
+        }
+        // the tables go whatever their rows and keys say of each other: inside the DDL's
+        // transaction the keys are only deferred, and no row that breaks one is left at its end
+        c.s.exec("PRAGMA foreign_keys=OFF");
+        c.s.exec("PRAGMA defer_foreign_keys=ON");
+        try {
+            for (const Row& r : objs)
+                if (r.str(1) == "TABLE" || r.str(1) == "VIEW") {
+                    c.s.exec(
+                        std::string(r.str(1) == "TABLE" ? "DROP TABLE IF EXISTS " : "DROP VIEW IF EXISTS ") +
+                        quoteIdent(physName(user, r.str(0))));
+                    dropTableCatalog(c.s, user, r.str(0));
+                }
+        } catch (...) {
+            c.s.exec("PRAGMA foreign_keys=ON");
+            throw;
+        }
+        c.s.exec("PRAGMA foreign_keys=ON");
+        for (auto& [o, t] : rebuild)
+            rebuildTable(c.s, o, t);
         for (const char* sql :
              {"DELETE FROM \"SYS.OBJ$\" WHERE OWNER=?1", "DELETE FROM \"SYS.SEQ$\" WHERE OWNER=?1",
               "DELETE FROM \"SYS.SYN$\" WHERE OWNER=?1", "DELETE FROM \"SYS.SOURCE$\" WHERE OWNER=?1",

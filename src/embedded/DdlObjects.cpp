@@ -34,6 +34,7 @@ void createView(Cmd& c, bool replace)
         }
     }
     Translator qt(c.s, c.sql, c.t, {});
+    qt.collectHints = true;
     std::string q = qt.query(qb, qe, false);
     std::string phys = physName(owner, name);
     bool existed = !queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='VIEW'",
@@ -52,12 +53,18 @@ void createView(Cmd& c, bool replace)
         cols += (cols.empty() ? "" : ", ") + quoteIdent(a);
     c.s.exec("CREATE VIEW " + quoteIdent(phys) + (cols.empty() ? "" : "(" + cols + ")") + " AS " + q);
     auto st = c.s.prepareRaw("SELECT * FROM " + quoteIdent(phys));
+    auto query = c.s.prepareRaw(q); // its column names find the expressions' types
     int n = sqlite3_column_count(st->stmt);
     for (int k = 0; k < n; ++k) {
         ColDef col;
         col.name = sqlite3_column_name(st->stmt, k);
         const char* decl = sqlite3_column_decltype(st->stmt, k);
-        std::string d = decl && *decl ? decl : "VARCHAR2(4000)";
+        std::string d = decl && *decl ? decl : "";
+        if (d.empty() && k < sqlite3_column_count(query->stmt)) {
+            const char* qn = sqlite3_column_name(query->stmt, k);
+            d = expressionType(qt, qn ? qn : "");
+        }
+        if (d.empty()) d = "VARCHAR2(4000)";
         if (d == "LONGTEXT") d = "LONG";
         Toks tt = tokenize(d);
         Cmd tc(c.s, d, tt, nullptr, nullptr);

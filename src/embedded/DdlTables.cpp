@@ -72,6 +72,11 @@ ColType parseType(Cmd& c)
     ColType ct;
     size_t at = c.i;
     std::string w = c.name("ORA-00902: invalid datatype", 902);
+    // SYS.XMLTYPE: the type named with its owner
+    if (w == "SYS" && c.is(".") && c.i + 1 < c.end && c.t[c.i + 1].is("XMLTYPE")) {
+        c.i += 1;
+        w = c.name("ORA-00902: invalid datatype", 902);
+    }
     bool inChars = false;
     auto args = [&](std::vector<std::string>& out) {
         if (!c.is("(")) return;

@@ -335,6 +335,60 @@ int findTokenOffset(const std::vector<Token>* tokens, const std::string* sql, co
     return 0;
 }
 
+// A killed session's calls: the first learns of the kill (ORA-00028), the later ones that the
+// session is gone (ORA-01012).
+[[noreturn]] void throwKilled(SessionCore& s)
+{
+    if (!s.killReported.exchange(true)) throw OraError(28, "ORA-00028: your session has been killed");
+    throw OraError(1012, "ORA-01012: not logged on");
+}
+
+// The foreign key an INSERT or UPDATE violated ("OWNER.NAME"; empty when none is found):
+// SQLite names no key, so the statement runs again with the keys deferred inside a savepoint,
+// the table's rows are checked against their keys, and everything is undone.
+std::string violatedForeignKey(SessionCore& s, sqlite3_stmt* st, const ObjectRef& target)
+{
+    auto exec = [&](const char* sql) { return sqlite3_exec(s.db, sql, nullptr, nullptr, nullptr); };
+    std::vector<std::string> columns;
+    if (exec("SAVEPOINT zv_fk_probe") != SQLITE_OK) return {};
+    exec("PRAGMA defer_foreign_keys = ON");
+    sqlite3_reset(st);
+    int rc = sqlite3_step(st);
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE) {
+        sqlite3_stmt* check = nullptr;
+        const std::string sql = "PRAGMA foreign_key_check(" + quoteIdent(target.phys) + ")";
+        int fkid = -1;
+        if (sqlite3_prepare_v2(s.db, sql.c_str(), -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW)
+            fkid = sqlite3_column_int(check, 3);
+        sqlite3_finalize(check);
+        const std::string list = "PRAGMA foreign_key_list(" + quoteIdent(target.phys) + ")";
+        if (fkid >= 0 && sqlite3_prepare_v2(s.db, list.c_str(), -1, &check, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(check) == SQLITE_ROW)
+                if (sqlite3_column_int(check, 0) == fkid)
+                    columns.push_back(reinterpret_cast<const char*>(sqlite3_column_text(check, 3)));
+        }
+        sqlite3_finalize(check);
+    }
+    exec("ROLLBACK TO zv_fk_probe");
+    exec("RELEASE zv_fk_probe");
+    exec("PRAGMA defer_foreign_keys = OFF");
+    if (columns.empty()) return {};
+    std::string joined;
+    for (const std::string& c : columns)
+        joined += (joined.empty() ? "" : ",") + c;
+    auto rows = queryRows(s,
+                          "SELECT C.CONSTRAINT_NAME FROM \"SYS.CON$\" C WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 "
+                          "AND C.CONSTRAINT_TYPE='R' AND (SELECT GROUP_CONCAT(COLUMN_NAME, ',') FROM (SELECT "
+                          "K.COLUMN_NAME FROM \"SYS.CCOL$\" K WHERE K.OWNER=C.OWNER AND "
+                          "K.CONSTRAINT_NAME=C.CONSTRAINT_NAME ORDER BY K.POSITION))=?3",
+                          {Value::text(target.owner), Value::text(target.name), Value::text(joined)});
+    return rows.empty() ? std::string() : target.owner + "." + rows[0].str(0);
+}
+
 } // namespace
 
 OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const std::vector<Token>* tokens,
@@ -889,7 +943,7 @@ public:
         if (core_->running == 0) core_->interrupted = false;
         RunningGuard g(*core_);
         if (withInfo) *withInfo = false;
-        if (core_->killed) throw OraError(28, "ORA-00028: your session has been killed");
+        if (core_->killed) throwKilled(*core_);
         if (core_->ended) throw OraError(3114, "ORA-03114: not connected to ORACLE");
         ++*runNow_;
         rows_ = 0;
@@ -905,7 +959,7 @@ public:
             // a session killed during the call loses its transaction with it
             if (!core_->killed) throw;
             core_->rollback();
-            throw OraError(28, "ORA-00028: your session has been killed");
+            throwKilled(*core_);
         }
         sessionCallEnds(*core_, rows_);
         traceStatement(*core_, sql_, rows_);
@@ -930,7 +984,7 @@ public:
         if (!hold || !*hold || sql_.find(hold) == std::string::npos) return;
         while (!core_->interrupted && !core_->killed)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (core_->killed) throw OraError(28, "ORA-00028: your session has been killed");
+        if (core_->killed) throwKilled(*core_);
         core_->checkInterrupt();
     }
 
@@ -1005,6 +1059,12 @@ public:
         case Kind::Query:
             return runQuery();
         case Kind::Insert:
+            if (tokens_[1].is("ALL") || tokens_[1].is("FIRST")) {
+                runMultiTableInsert();
+                return nullptr;
+            }
+            runDml();
+            return nullptr;
         case Kind::Update:
         case Kind::Delete:
             runDml();
@@ -1045,6 +1105,7 @@ public:
     std::vector<std::string> returningInto() override
     {
         if (kind_ != Kind::Insert && kind_ != Kind::Update && kind_ != Kind::Delete) return {};
+        if (kind_ == Kind::Insert && (tokens_[1].is("ALL") || tokens_[1].is("FIRST"))) return {}; // none
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
         if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
         return prepared_->returningInto;
@@ -1070,6 +1131,8 @@ public:
     // Translates and prepares without running (queries and DML).
     void check()
     {
+        if (kind_ == Kind::Insert && (tokens_[1].is("ALL") || tokens_[1].is("FIRST")))
+            return; // checked as it runs
         if (kind_ == Kind::Query || kind_ == Kind::Insert || kind_ == Kind::Update || kind_ == Kind::Delete)
             translate();
         else if (kind_ == Kind::Command) {
@@ -1251,6 +1314,10 @@ private:
                                                       &autoinc) == SQLITE_OK)
                         c.nullable = !notNull;
                 }
+            } else if (auto exact = tr.exactTypes.find(name); exact != tr.exactTypes.end() &&
+                                                              !exact->second.empty() &&
+                                                              exact->second.rfind("CHAR(", 0) != 0) {
+                c = describeDeclType(exact->second); // a CAST's type, TO_NCLOB
             } else {
                 switch (h) {
                 case TypeHint::Number:
@@ -1343,6 +1410,117 @@ private:
         return cursor;
     }
 
+    // INSERT ALL|FIRST [WHEN condition THEN] INTO table [(columns)] [VALUES (values)] ... [ELSE INTO ...]
+    // subquery: each INTO clause becomes an INSERT ... SELECT over the subquery, its rows those its
+    // condition takes (with FIRST, those no earlier condition took), all inside one savepoint.
+    void runMultiTableInsert()
+    {
+        const std::vector<Token>& t = tokens_;
+        const size_t end = endIndex(t);
+        const bool first = t[1].is("FIRST");
+        auto text = [&](size_t b, size_t e) { return sql_.substr(t[b].pos, t[e].pos - t[b].pos); };
+        auto skip = [&](size_t k) { // past a parenthesized group
+            for (int depth = 0; k < end; ++k) {
+                if (t[k].is("(")) ++depth;
+                if (t[k].is(")") && --depth == 0) return k + 1;
+            }
+            return k;
+        };
+        struct Into {
+            std::string target, values, condition;
+        };
+        std::vector<Into> intos;
+        std::string condition;            // the current WHEN's condition ("ELSE" after ELSE)
+        std::vector<std::string> earlier; // the conditions of the WHENs before it
+        auto noneOf = [&](size_t count) { // none of the first count conditions holds
+            std::string out;
+            for (size_t n = 0; n < count; ++n)
+                out += (out.empty() ? "" : " AND ") + std::string("CASE WHEN ") + earlier[n] +
+                       " THEN 1 ELSE 0 END = 0";
+            return out;
+        };
+        bool conditional = false;
+        size_t k = 2, query = end;
+        while (k < end) {
+            if (t[k].is("WHEN")) {
+                conditional = true;
+                size_t then = k + 1;
+                while (then < end && !t[then].is("THEN"))
+                    then = t[then].is("(") ? skip(then) : then + 1;
+                if (then >= end)
+                    throw OraError(905, "ORA-00905: missing keyword", charOffset(sql_, t[k].pos));
+                if (!condition.empty()) earlier.push_back(condition);
+                condition = text(k + 1, then);
+                k = then + 1;
+                continue;
+            }
+            if (t[k].is("ELSE")) {
+                if (!condition.empty()) earlier.push_back(condition);
+                condition = "ELSE";
+                ++k;
+                continue;
+            }
+            if (t[k].is("INTO")) {
+                size_t b = k + 1, e = b;
+                while (e < end && !t[e].is("VALUES") && !t[e].is("INTO") && !t[e].is("WHEN") &&
+                       !t[e].is("ELSE") && !t[e].is("SELECT") && !t[e].is("WITH"))
+                    e = t[e].is("(") ? skip(e) : e + 1;
+                Into into;
+                into.target = text(b, e);
+                if (e < end && t[e].is("VALUES")) {
+                    const size_t close = skip(e + 1);
+                    into.values = text(e + 2, close - 1);
+                    e = close;
+                }
+                std::string where;
+                if (conditional && condition == "ELSE") {
+                    where = earlier.empty() ? "1 = 1" : noneOf(earlier.size());
+                } else if (conditional) {
+                    const std::string before = first ? noneOf(earlier.size()) : std::string();
+                    where = (before.empty() ? std::string() : before + " AND ") + "(" + condition + ")";
+                }
+                into.condition = where;
+                intos.push_back(std::move(into));
+                k = e;
+                continue;
+            }
+            if (t[k].is("SELECT") || t[k].is("WITH") || t[k].is("(")) {
+                query = k;
+                break;
+            }
+            throw OraError(925, "ORA-00925: missing INTO keyword", charOffset(sql_, t[k].pos));
+        }
+        if (intos.empty() || query >= end)
+            throw OraError(intos.empty() ? 925 : 928,
+                           intos.empty() ? "ORA-00925: missing INTO keyword"
+                                         : "ORA-00928: missing SELECT keyword",
+                           charOffset(sql_, t[std::min(k, end)].pos));
+        const std::string subquery = text(query, end);
+        core_->beginWrite();
+        core_->exec("SAVEPOINT zv_multi_insert");
+        uint64_t total = 0;
+        try {
+            for (const Into& into : intos) {
+                const std::string statement =
+                    "INSERT INTO " + into.target + " SELECT " +
+                    (into.values.empty() ? std::string("*") : into.values) + " FROM (" + subquery + ")" +
+                    (into.condition.empty() ? std::string() : " WHERE " + into.condition);
+                auto st = prepareOn(*core_, statement);
+                for (const std::string& name : st->bindNames())
+                    for (size_t n = 0; n < bindNames_.size() && n < values_.size(); ++n)
+                        if (bindNames_[n] == name) st->bind(name, values_[n]);
+                st->execute();
+                total += st->rowCount();
+            }
+        } catch (...) {
+            sqlite3_exec(core_->db, "ROLLBACK TO zv_multi_insert; RELEASE zv_multi_insert", nullptr, nullptr,
+                         nullptr);
+            throw;
+        }
+        core_->exec("RELEASE zv_multi_insert");
+        rows_ = total;
+    }
+
     void runDml()
     {
         if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
@@ -1393,6 +1571,12 @@ private:
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             std::string msg = sqlite3_errmsg(core_->db);
             sqlite3_reset(st);
+            if ((type_ == 2 || type_ == 4) &&
+                msg.find("FOREIGN KEY constraint failed") != std::string::npos) {
+                if (std::string key = violatedForeignKey(*core_, st, p->target); !key.empty())
+                    throw OraError(2291, "ORA-02291: integrity constraint (" + key +
+                                             ") violated - parent key not found");
+            }
             throw mapSqliteError(*core_, rc, msg, &tokens_, &sql_, type_, &p->target);
         }
         rows_ = uint64_t(sqlite3_changes64(core_->db));
@@ -1573,6 +1757,13 @@ private:
     std::unique_lock<std::recursive_mutex> beginCall()
     {
         std::unique_lock<std::recursive_mutex> lock(core_->mutex);
+        if (core_->killed) {
+            try {
+                core_->rollback();
+            } catch (const OraError&) {
+            }
+            throwKilled(*core_);
+        }
         if (core_->running == 0) core_->interrupted = false;
         return lock;
     }

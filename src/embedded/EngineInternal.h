@@ -45,6 +45,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::atomic<bool> interrupted{false};
     std::atomic<int> running{0};
     std::atomic<bool> killed{false};
+    std::atomic<bool> killReported{false}; // a call has answered ORA-00028 (later ones ORA-01012)
     std::string user;   // session user (SYS for SYSDBA)
     std::string schema; // current schema
     bool isDba = false;
@@ -167,6 +168,29 @@ struct Row {
     }
 };
 std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args = {});
+
+// A VARCHAR2 in SQL holds at most 4,000 bytes, in PL/SQL 32,767: while the PL/SQL interpreter
+// evaluates an expression on this thread the longer limit holds (RPAD/LPAD cut at the limit,
+// a concatenation past it fails with ORA-01489).
+inline thread_local int plsqlEvaluation = 0;
+struct PlsqlEvaluation {
+    PlsqlEvaluation() { ++plsqlEvaluation; }
+    ~PlsqlEvaluation() { --plsqlEvaluation; }
+    PlsqlEvaluation(const PlsqlEvaluation&) = delete;
+    PlsqlEvaluation& operator=(const PlsqlEvaluation&) = delete;
+};
+inline size_t varchar2Limit()
+{
+    return plsqlEvaluation > 0 ? 32767 : 4000;
+}
+// Throws ORA-01489 when a concatenation of texts that are each VARCHAR2 values gives more
+// than a VARCHAR2 holds (a longer operand is a CLOB, whose concatenation has no such limit).
+inline void checkConcatenation(size_t resultBytes, size_t longestOperand)
+{
+    const size_t limit = varchar2Limit();
+    if (resultBytes > limit && longestOperand <= limit)
+        throw OraError(1489, "ORA-01489: result of string concatenation is too long");
+}
 // queryRows for a lookup in the dictionary tables, answered from the session's dictionary
 // cache while a translation has it open.
 std::vector<Row> dictionaryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
@@ -199,11 +223,14 @@ bool rowidNumber(const std::string& text, int64_t& rowid);
 // Current date-time as "YYYY-MM-DD HH:MM:SS" (local time).
 std::string nowText();
 
+// The name of the program this process runs (V$SESSION.PROGRAM of its sessions).
+const std::string& processProgram();
+
 // One logged-on session as V$SESSION shows it.
 struct SessionInfo {
     int sid = 0, serial = 0;
-    std::string user, schema, status = "INACTIVE", osUser, program = "Telo32", logonTime, module, action,
-                              clientInfo, clientIdentifier;
+    std::string user, schema, status = "INACTIVE", osUser, program = processProgram(), logonTime, module,
+                              action, clientInfo, clientIdentifier;
     std::weak_ptr<SessionCore> core;
     std::shared_ptr<const RemoteSession> remote; // a session of another process
 };
@@ -327,6 +354,7 @@ bool intervalScale(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_valu
 bool intervalExtract(sqlite3_context* ctx, const std::string& field, sqlite3_value* v);
 // UTL_RAW's functions (as zv_utl_raw_<name>) and UNISTR (RawFunctions.cpp).
 void registerRawFunctions(sqlite3* db);
+void registerRegexFunctions(sqlite3* db);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.
 void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 Value columnValueOf(sqlite3_value* v);

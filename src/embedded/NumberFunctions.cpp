@@ -519,7 +519,9 @@ Operand apply(char op, const Operand& a, const Operand& b)
 {
     Operand r;
     if (op == '|') {
-        r.text = operandText(a) + operandText(b);
+        const std::string left = operandText(a), right = operandText(b);
+        r.text = left + right;
+        checkConcatenation(r.text.size(), std::max(left.size(), right.size()));
         r.kind = r.text.empty() ? Operand::Null : Operand::Text;
         return r;
     }

@@ -150,8 +150,14 @@ sword attrGetStmt(StmtHandle& s, void* attr, ub4* sizep, ub4 id)
         return put<ub2>(attr, sizep, s.stmtType);
     case OCI_ATTR_NUM_DML_ERRORS:
         return put<ub4>(attr, sizep, s.dmlErrors);
+    case OCI_ATTR_DML_ROW_COUNT_ARRAY:
+        // the rows of each iteration: a pointer to the counts, their number in *sizep
+        if (!attr) return OCI_ERROR;
+        *static_cast<oraub8**>(attr) = s.dmlRowCounts.data();
+        if (sizep) *sizep = static_cast<ub4>(s.dmlRowCounts.size());
+        return OCI_SUCCESS;
     case OCI_ATTR_STMT_IS_RETURNING:
-        return put<ub1>(attr, sizep, 0); // RETURNING ... INTO is refused by the server
+        return put<ub1>(attr, sizep, s.returningInto.empty() ? 0 : 1);
     case OCI_ATTR_SQL_ID:
         if (s.sql.empty()) throw CallError(24337, "ORA-24337: statement handle not prepared");
         if (s.sqlId.empty()) s.sqlId = sqlIdOf(s.sql);
@@ -162,7 +168,7 @@ sword attrGetStmt(StmtHandle& s, void* attr, ub4* sizep, ub4 id)
         auto* r = findAs<RowidHandle>(attr, OCI_DTYPE_ROWID);
         if (!r) throw CallError(1410, "ORA-01410: invalid ROWID");
         r->text = s.lastRowid;
-        if (sizep) *sizep = 0;
+        if (sizep) *sizep = static_cast<ub4>(s.lastRowid.size());
         return OCI_SUCCESS;
     }
     case OCI_ATTR_ENV:
@@ -178,6 +184,7 @@ bool isRecoverable(int code)
     switch (code) {
     case 28:
     case 54:
+    case 1012:
     case 1013:
     case 3113:
     case 3114:
@@ -281,6 +288,8 @@ sword attrGet(Handle& h, void* attr, ub4* sizep, ub4 id)
         if (id == OCI_ATTR_CHARSET_ID) return put<ub2>(attr, sizep, h.env ? h.env->charset : ub2(873));
         if (id == OCI_ATTR_CHARSET_FORM) return put<ub1>(attr, sizep, 1);
         if (h.type == OCI_HTYPE_DEFINE && id == OCI_ATTR_LOBPREFETCH_LENGTH) return put<int>(attr, sizep, 0);
+        if (h.type == OCI_HTYPE_BIND && id == OCI_ATTR_ROWS_RETURNED)
+            return put<ub4>(attr, sizep, static_cast<BindHandle&>(h).rowsReturned);
         break;
     }
     return attrGetMore(h, attr, sizep, id);
@@ -464,6 +473,7 @@ void prepareText(StmtHandle& s, const OraText* text, ub4 len)
     s.sql = textArg(text, text ? len : 0);
     s.stmtType = scanStatementType(s.sql);
     s.placeholders = scanPlaceholders(s.sql);
+    if (s.stmtType == 2 || s.stmtType == 3 || s.stmtType == 4) s.returningInto = scanReturningInto(s.sql);
 }
 
 // The bind or define of a statement that match, or a new one.
@@ -561,7 +571,8 @@ void applyBinds(StmtHandle& s, ub4 row, Session* session, const std::vector<std:
 
 // After a DML statement with RETURNING ... INTO: element j of each INTO bind takes the value of
 // row j the statement wrote (a NULL when it wrote none); more rows than the bind's elements fail.
-void returnIntoBinds(StmtHandle& s, Session* session, const std::vector<std::string>& into)
+// A bind with an OCIBindDynamic out callback takes every row through it, as index j of iteration iter.
+void returnIntoBinds(StmtHandle& s, Session* session, const std::vector<std::string>& into, ub4 iter)
 {
     Statement& st = *s.prepared;
     const auto& rows = st.returnedRows();
@@ -570,17 +581,41 @@ void returnIntoBinds(StmtHandle& s, Session* session, const std::vector<std::str
         for (const auto& b : s.binds)
             if (placeholderOf(*b, st) == into[k]) bind = b.get();
         if (!bind) throw CallError(1008, "ORA-01008: not all variables bound");
+        auto valueOf = [&](size_t j) {
+            Value v = k < rows[j].size() ? rows[j][k] : Value();
+            const uint16_t type = v.kind == Value::Integer || v.kind == Value::Real ? dtNumber : dtVarchar2;
+            return std::pair<Value, uint16_t>(std::move(v), type);
+        };
+        if (bind->outCallback) {
+            // as OCI does, a statement that wrote no row calls nothing
+            bind->rowsReturned = static_cast<ub4>(rows.size());
+            for (size_t j = 0; j < rows.size(); ++j) {
+                auto [v, type] = valueOf(j);
+                returnThroughCallback(*bind, iter, static_cast<ub4>(j), v, type, session);
+            }
+            continue;
+        }
         const size_t capacity = std::max<size_t>(bind->maxArray, 1);
         if (rows.size() > capacity)
             throw CallError(1422, "ORA-01422: exact fetch returns more than requested number of rows");
         if (rows.empty()) writeValue(bind->buf, 0, Value(), dtVarchar2, session);
         for (size_t j = 0; j < rows.size(); ++j) {
-            const Value& v = k < rows[j].size() ? rows[j][k] : Value();
-            const uint16_t type = v.kind == Value::Integer || v.kind == Value::Real ? dtNumber : dtVarchar2;
+            auto [v, type] = valueOf(j);
             writeValue(bind->buf, static_cast<ub4>(j), v, type, session);
         }
         if (bind->curElements) *bind->curElements = static_cast<ub4>(rows.size());
     }
+}
+
+// A LOB bind keeps its locator when the block left the value it had (a locator of a table's
+// LOB stays one); a value the block gave goes into the locator.
+bool lobUnchanged(const BindHandle& b, const Value& v)
+{
+    if (!b.buf.value || v.isNull()) return false;
+    void* p = nullptr;
+    std::memcpy(&p, b.buf.valueAt(0), sizeof p);
+    const auto* lob = findAs<LobHandle>(p, OCI_DTYPE_LOB);
+    return lob && lob->initialized && lob->data == v.s;
 }
 
 // After a PL/SQL block: the values the block left in its placeholders.
@@ -590,13 +625,20 @@ void returnOutBinds(StmtHandle& s, Session* session)
     const auto& names = st.bindNames();
     for (const auto& b : s.binds) {
         const ub2 dty = b->buf.dty;
-        if (dty == SQLT_CLOB || dty == SQLT_BLOB || dty == SQLT_RDD || !b->buf.value) continue;
+        if (dty == SQLT_RDD || (!b->buf.value && !b->outCallback)) continue;
         std::string name = b->name;
         if (name.empty()) {
             if (b->position == 0 || b->position > names.size()) continue;
             name = names[b->position - 1];
         }
         Value v = st.outValue(name);
+        const uint16_t type = v.kind == Value::Integer || v.kind == Value::Real ? dtNumber : dtVarchar2;
+        if (b->outCallback) {
+            b->rowsReturned = 1;
+            returnThroughCallback(*b, 0, 0, v, type, session);
+            continue;
+        }
+        if ((dty == SQLT_CLOB || dty == SQLT_BLOB) && lobUnchanged(*b, v)) continue;
         if (b->maxArray > 0 && b->curElements) {
             // an array bind (DBMS_OUTPUT.GET_LINES): the elements come as texts each ended by NUL
             ub4 count = 0;
@@ -612,7 +654,6 @@ void returnOutBinds(StmtHandle& s, Session* session)
             *b->curElements = count;
             continue;
         }
-        uint16_t type = v.kind == Value::Integer || v.kind == Value::Real ? dtNumber : dtVarchar2;
         writeValue(b->buf, 0, v, type, session);
     }
 }
@@ -821,6 +862,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         OraError info(0, "");
         eh.rowErrors.clear();
         s.dmlErrors = 0;
+        s.dmlRowCounts.clear();
         s.lastRowid.clear();
         const std::vector<std::string> into = query ? std::vector<std::string>{} : st.returningInto();
         // binds of OCI_DATA_AT_EXEC polled piece by piece: OCI_NEED_DATA until the last piece
@@ -841,15 +883,18 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
                     ++total; // a PL/SQL block counts its runs
                 } else {
                     total += st.rowCount();
+                    s.dmlRowCounts.push_back(st.rowCount());
                     if (std::string rowid = st.lastRowid(); !rowid.empty()) s.lastRowid = rowid;
-                    if (!into.empty()) returnIntoBinds(s, session.get(), into);
+                    if (!into.empty()) returnIntoBinds(s, session.get(), into, r);
                 }
             } catch (const OraError& e) {
                 if (!batchErrors || e.code == 1013) throw;
                 eh.rowErrors.push_back(RowError{ErrorRecord{e.code, e.message}, r});
+                if (kind != 1) s.dmlRowCounts.push_back(0);
             } catch (const CallError& e) {
                 if (!batchErrors) throw;
                 eh.rowErrors.push_back(RowError{ErrorRecord{e.code, e.message}, r});
+                if (kind != 1) s.dmlRowCounts.push_back(0);
             }
         }
         s.dmlErrors = static_cast<ub4>(eh.rowErrors.size());

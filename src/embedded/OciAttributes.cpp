@@ -288,6 +288,7 @@ sword attrGetMore(Handle& h, void* attr, ub4* sizep, ub4 id)
             return put<void*>(attr, sizep, d.top.get());
         }
         if (id == OCI_ATTR_PARAM_COUNT) return put<ub4>(attr, sizep, d.top ? 1 : 0);
+        if (id == OCI_ATTR_DESC_PUBLIC) return put<ub4>(attr, sizep, d.descPublic);
         break;
     }
     case OCI_HTYPE_SPOOL:
@@ -373,6 +374,12 @@ sword attrSetMore(Handle& h, void* attr, ub4 size, ub4 id)
                 d->setText(id, textOf(attr, size));
                 return OCI_SUCCESS;
             }
+        }
+        break;
+    case OCI_HTYPE_DESCRIBE:
+        if (id == OCI_ATTR_DESC_PUBLIC) {
+            static_cast<DescribeHandle&>(h).descPublic = attr ? *static_cast<const ub4*>(attr) : 0;
+            return OCI_SUCCESS;
         }
         break;
     case OCI_HTYPE_SPOOL:

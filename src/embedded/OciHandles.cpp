@@ -120,6 +120,7 @@ void StmtHandle::reset()
     params.clear();
     describeSets.clear();
     placeholders.clear();
+    returningInto.clear();
     lastRowid.clear();
     sqlId.clear();
     dmlErrors = 0;
@@ -1100,6 +1101,32 @@ std::vector<std::string> scanPlaceholders(const std::string& sql)
         std::vector<Token> tokens = tokenize(sql);
         for (size_t k = 0; k < endIndex(tokens); ++k)
             if (tokens[k].kind == Token::Bind) out.push_back(tokens[k].text);
+    } catch (const OraError&) {
+        out.clear();
+    }
+    return out;
+}
+
+// The placeholders after INTO of a DML statement's top-level RETURNING (or RETURN) clause.
+std::vector<std::string> scanReturningInto(const std::string& sql)
+{
+    std::vector<std::string> out;
+    try {
+        std::vector<Token> t = tokenize(sql);
+        const size_t end = endIndex(t);
+        int depth = 0;
+        bool returning = false;
+        for (size_t k = 0; k < end; ++k) {
+            if (t[k].kind == Token::Op && t[k].text == "(") ++depth;
+            if (t[k].kind == Token::Op && t[k].text == ")") --depth;
+            if (depth != 0) continue;
+            if (t[k].is("RETURNING") || t[k].is("RETURN")) returning = true;
+            if (returning && t[k].is("INTO")) {
+                for (size_t j = k + 1; j < end; ++j)
+                    if (t[j].kind == Token::Bind) out.push_back(t[j].text);
+                break;
+            }
+        }
     } catch (const OraError&) {
         out.clear();
     }

@@ -50,6 +50,8 @@ typedef sb4 (*OCICallbackLobRead2)(void* ctxp, const void* bufp, oraub8 len, ub1
                                    oraub8* changedlenp);
 typedef sb4 (*OCICallbackInBind)(void* ictxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp, ub4* alenp,
                                  ub1* piecep, void** indp);
+typedef sb4 (*OCICallbackOutBind)(void* octxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp, ub4** alenp,
+                                  ub1* piecep, void** indpp, ub2** rcodepp);
 typedef sb4 (*OCICallbackDefine)(void* octxp, OCIDefine* defnp, ub4 iter, void** bufpp, ub4** alenp,
                                  ub1* piecep, void** indp, ub2** rcodep);
 typedef sb4 (*OCICallbackLobWrite)(void* ctxp, void* bufp, ub4* lenp, ub1* piece);
@@ -99,6 +101,7 @@ enum : ub4 {
     OCI_PARSE_ONLY = 0x100,
     OCI_COMMIT_ON_SUCCESS = 0x20,
     OCI_BATCH_ERRORS = 0x80,
+    OCI_RETURN_ROW_COUNT_ARRAY = 0x00100000,
     OCI_STMT_SCROLLABLE_READONLY = 0x08,
     OCI_FETCH_CURRENT = 0x01,
     OCI_FETCH_NEXT = 0x02,
@@ -237,6 +240,7 @@ enum : ub4 {
     OCI_ATTR_LTXID = 462,
     OCI_ATTR_IMPLICIT_RESULT_COUNT = 463,
     OCI_ATTR_DML_ROW_COUNT_ARRAY = 469,
+    OCI_ATTR_DESC_PUBLIC = 250,
     OCI_ATTR_MAX_OPEN_CURSORS = 471,
     OCI_ATTR_ERROR_IS_RECOVERABLE = 472,
     OCI_ATTR_TRANSACTION_IN_PROGRESS = 484,
@@ -618,6 +622,10 @@ struct BindHandle : Handle {
     // client gives through OCIStmtSetPieceInfo between executes
     OCICallbackInBind inCallback = nullptr;
     void* inContext = nullptr;
+    // values coming back (RETURNING ... INTO, PL/SQL OUT) go to this callback of OCIBindDynamic
+    OCICallbackOutBind outCallback = nullptr;
+    void* outContext = nullptr;
+    ub4 rowsReturned = 0; // OCI_ATTR_ROWS_RETURNED while the out callback runs
     std::string pieces;
     bool piecesNull = false;
     bool piecesDone = false;
@@ -668,9 +676,11 @@ struct StmtHandle : Handle {
     // the last prepare (the parameters point into them).
     std::vector<std::unique_ptr<const std::vector<ColumnInfo>>> describeSets;
     std::vector<std::string> placeholders; // bind positions of the text (upper case, in order)
+    std::vector<std::string> returningInto; // RETURNING ... INTO placeholders of DML (from the text)
     std::string lastRowid;                 // ROWID of the last row a DML statement touched
     std::string sqlId;
     ub4 dmlErrors = 0; // rows that failed in the last batch-errors execute
+    std::vector<oraub8> dmlRowCounts; // rows of each iteration of the last DML execute
     std::vector<Value> row;
     // A scrollable cursor (OCI_STMT_SCROLLABLE_READONLY) keeps the rows read so far; position
     // is the last row fetched (from 1; 0 before the first).
@@ -808,6 +818,7 @@ struct DescribeParam : Handle {
 struct DescribeHandle : Handle {
     explicit DescribeHandle(EnvHandle* env) : Handle(OCI_HTYPE_DESCRIBE, env) {}
     std::unique_ptr<DescribeParam> top;
+    ub4 descPublic = 0; // OCI_ATTR_DESC_PUBLIC: public synonyms are looked up anyway
 };
 
 // An INTERVAL YEAR TO MONTH or DAY TO SECOND descriptor.
@@ -914,9 +925,15 @@ size_t utf8Fit(const std::string& s, size_t from, size_t maxBytes);
 
 // The statement type as the first keyword gives it (known before the server sees it).
 ub2 scanStatementType(const std::string& sql);
+// A value coming back into a bind through its OCIBindDynamic out callback (element index of
+// iteration iter); throws CallError 24343 when the callback fails.
+void returnThroughCallback(BindHandle& b, ub4 iter, ub4 index, const Value& v, uint16_t describeType,
+                           Session* session);
 // The placeholders of a statement in order of appearance (upper case, without ':'),
 // every occurrence; empty when the text does not scan.
 std::vector<std::string> scanPlaceholders(const std::string& sql);
+// The INTO placeholders of a DML statement's RETURNING clause; empty for any other statement.
+std::vector<std::string> scanReturningInto(const std::string& sql);
 
 // TIMESTAMP descriptors and the value text "YYYY-MM-DD HH:MM:SS.FFFFFFFFF".
 std::string dateTimeText(const DateTimeHandle& t);

@@ -82,8 +82,9 @@ sword readPiece(LobHandle& lob, const SvcHandle* svc, bool start, uint64_t offse
     if (start) {
         if (offset1 == 0) throw badLobArgument();
         if (offset1 - 1 >= lobLength(lob)) {
+            // from past the end: nothing to read, which is no error
             lob.reading = false;
-            return OCI_NO_DATA;
+            return OCI_SUCCESS;
         }
         size_t from = lob.isClob ? utf8ByteIndex(data, offset1 - 1) : static_cast<size_t>(offset1 - 1);
         size_t to = data.size();

@@ -23,6 +23,13 @@ bool binaryType(ub2 dty)
     return dty == SQLT_BIN || dty == SQLT_LBI || dty == SQLT_VBI || dty == SQLT_LVB;
 }
 
+// Characters and bytes travel in pieces of any length; other types whole, in their own form.
+bool carriedInPieces(ub2 dty)
+{
+    return binaryType(dty) || dty == SQLT_CHR || dty == SQLT_LNG || dty == SQLT_STR || dty == SQLT_VCS ||
+           dty == SQLT_LVC || dty == SQLT_AVC || dty == SQLT_AFC;
+}
+
 Value assembled(ub2 dty, std::string data, bool null)
 {
     if (null || data.empty()) return Value::null();
@@ -32,6 +39,21 @@ Value assembled(ub2 dty, std::string data, bool null)
 CallError callbackError()
 {
     return CallError(24343, "ORA-24343: user defined callback error");
+}
+
+// The next piece of data (from sent on) into a buffer a callback gave; true once all is given.
+bool givePiece(const std::string& data, size_t& sent, void* buf, ub4* len, void* ind, ub2* rcode, bool null)
+{
+    const size_t room = len ? *len : 0;
+    const size_t n = std::min(room, data.size() - sent);
+    if (buf && n) std::memcpy(buf, data.data() + sent, n);
+    if (len) *len = static_cast<ub4>(n);
+    if (ind) *static_cast<sb2*>(ind) = null ? -1 : 0;
+    if (rcode) *rcode = null ? 1405 : 0;
+    sent += n;
+    if (sent >= data.size()) return true;
+    if (room == 0 || !buf) throw callbackError(); // a buffer of no room would never end
+    return false;
 }
 
 const char kHex[] = "0123456789ABCDEF";
@@ -69,7 +91,7 @@ namespace zelvar::embedded {
 sword gatherBindPieces(StmtHandle& s, ub4 iters)
 {
     for (const auto& b : s.binds) {
-        if (!(b->mode & OCI_DATA_AT_EXEC) || b->inCallback || b->piecesDone) continue;
+        if (!(b->mode & OCI_DATA_AT_EXEC) || b->inCallback || b->outCallback || b->piecesDone) continue;
         // polled pieces come for one iteration only
         if (iters > 1) throw CallError(3115, "ORA-03115: unsupported network datatype or representation");
         if (s.pieceHandle == b.get() && s.pieceGiven) {
@@ -116,8 +138,56 @@ Value pieceBindValue(BindHandle& b, ub4 iter)
             null = true;
         else if (buf && len)
             data.append(static_cast<const char*>(buf), len);
-        if (piece == OCI_ONE_PIECE || piece == OCI_LAST_PIECE)
-            return assembled(b.buf.dty, std::move(data), null);
+        if (piece == OCI_ONE_PIECE || piece == OCI_LAST_PIECE) {
+            if (null || carriedInPieces(b.buf.dty)) return assembled(b.buf.dty, std::move(data), null);
+            // a number, date, descriptor ...: the callback's buffer read as the bind's type
+            BindHandle whole(b.env, b.stmt);
+            ub4 length = static_cast<ub4>(data.size());
+            whole.buf.value = data.data();
+            whole.buf.valueSize = static_cast<int64_t>(data.size());
+            whole.buf.dty = b.buf.dty;
+            whole.buf.len4 = &length;
+            whole.buf.setLayout();
+            return readBind(whole, 0, b.stmt ? b.stmt->session.get() : nullptr);
+        }
+    }
+    throw callbackError();
+}
+
+void returnThroughCallback(BindHandle& b, ub4 iter, ub4 index, const Value& v, uint16_t describeType,
+                           Session* session)
+{
+    // characters and bytes go in as many pieces as the buffers given need; other types into
+    // the one buffer the callback gives, as a define of that type would receive them
+    const bool inPieces = carriedInPieces(b.buf.dty);
+    const std::string data = inPieces ? pieceBytes(v, b.buf.dty, describeType, session) : std::string();
+    size_t sent = 0;
+    ub1 piece = OCI_ONE_PIECE;
+    for (int k = 0; k < kMaxPieces; ++k) {
+        void* buf = nullptr;
+        // a callback of a type of fixed size may leave the length as the bind gave it
+        ub4 given = static_cast<ub4>(std::clamp<int64_t>(b.buf.valueSize, 0, INT32_MAX));
+        ub4* len = &given;
+        void* ind = nullptr;
+        ub2* rcode = nullptr;
+        if (b.outCallback(b.outContext, reinterpret_cast<OCIBind*>(&b), iter, index, &buf, &len, &piece, &ind,
+                          &rcode) != OCI_CONTINUE)
+            throw callbackError();
+        if (!inPieces) {
+            UserBuffer one;
+            one.value = static_cast<char*>(buf);
+            one.valueSize = len ? *len : 0;
+            one.dty = b.buf.dty;
+            one.ind = static_cast<sb2*>(ind);
+            one.len4 = len;
+            one.rcode = rcode;
+            one.setLayout();
+            if (!buf && !v.isNull()) throw callbackError();
+            writeValue(one, 0, v, describeType, session);
+            return;
+        }
+        if (givePiece(data, sent, buf, len, ind, rcode, v.isNull())) return;
+        piece = OCI_NEXT_PIECE;
     }
     throw callbackError();
 }
@@ -157,15 +227,7 @@ bool writeDefinePieces(StmtHandle& s, size_t defineIndex, const Value& v, uint16
         if (d.outCallback(d.outContext, reinterpret_cast<OCIDefine*>(&d), iter, &buf, &len, &piece, &ind,
                           &rcode) != OCI_CONTINUE)
             throw callbackError();
-        const size_t room = len ? *len : 0;
-        const size_t n = std::min(room, data.size() - sent);
-        if (buf && n) std::memcpy(buf, data.data() + sent, n);
-        if (len) *len = static_cast<ub4>(n);
-        if (ind) *static_cast<sb2*>(ind) = v.isNull() ? -1 : 0;
-        if (rcode) *rcode = v.isNull() ? 1405 : 0;
-        sent += n;
-        if (sent >= data.size()) return true;
-        if (room == 0) throw callbackError(); // a buffer of no room would never end
+        if (givePiece(data, sent, buf, len, ind, rcode, v.isNull())) return true;
         piece = OCI_NEXT_PIECE;
     }
     throw callbackError();
@@ -198,19 +260,15 @@ extern "C" {
 ZELVAR_OCI_EXPORT sword OCIBindDynamic(OCIBind* bindp, OCIError* errhp, void* ictxp, OCICallbackInBind icbfp,
                                        void* octxp, void* ocbfp)
 {
-    (void)octxp;
     auto* b = findAs<BindHandle>(bindp, OCI_HTYPE_BIND);
     auto* eh = errorOf(errhp);
     if (!b || !eh) return OCI_INVALID_HANDLE;
     std::lock_guard lock(b->stmt->mutex);
-    return guarded(&eh->errors, [&]() -> sword {
-        // values coming back into a bind (RETURNING, PL/SQL OUT) through a callback are not kept
-        if (ocbfp)
-            throw CallError(3001, "ORA-03001: unimplemented feature: OCIBindDynamic out-bind callback");
-        b->inCallback = icbfp;
-        b->inContext = ictxp;
-        return OCI_SUCCESS;
-    });
+    b->inCallback = icbfp;
+    b->inContext = ictxp;
+    b->outCallback = reinterpret_cast<OCICallbackOutBind>(ocbfp);
+    b->outContext = octxp;
+    return OCI_SUCCESS;
 }
 
 ZELVAR_OCI_EXPORT sword OCIDefineDynamic(OCIDefine* defnp, OCIError* errhp, void* octxp,

@@ -5,7 +5,9 @@
 
 #include "embedded/OciClient.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <map>
 
@@ -17,6 +19,7 @@ typedef struct OCIAuthInfo OCIAuthInfo;
 namespace {
 
 enum : ub4 {
+    OCI_SPC_REINITIALIZE = 0x0001,
     OCI_SPC_HOMOGENEOUS = 0x0002,
     OCI_SESSGET_SPOOL = 0x0001,
     OCI_SESSGET_SYSDBA = 0x0100,
@@ -63,33 +66,59 @@ void endQuietly(const std::shared_ptr<Session>& s)
     }
 }
 
-// A session of the pool for one caller: an idle one, a new one while the pool may grow,
-// else as the get mode says. The pool's mutex is held.
+bool sameUser(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// A session of the pool for one caller: an idle one of the user, else new ones while the pool may
+// grow (as many as its increment asks, up to its maximum: the others wait idle), else as the get
+// mode says. The pool's mutex is held.
 std::shared_ptr<Session> takeSession(SpoolHandle& p, std::unique_lock<std::mutex>& lock,
                                      const std::string& user, const std::string& password)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(p.waitTimeout);
     for (;;) {
         if (!p.created) throw CallError(24416, "ORA-24416: Invalid session Poolname was specified.");
-        if (!p.idle.empty()) {
-            std::shared_ptr<Session> s = p.idle.back();
-            p.idle.pop_back();
+        for (size_t k = p.idle.size(); k-- > 0;) {
+            if (!sameUser(p.idle[k]->userName(), user)) continue;
+            std::shared_ptr<Session> s = p.idle[k];
+            p.idle.erase(p.idle.begin() + static_cast<std::ptrdiff_t>(k));
             ++p.busy;
             return s;
         }
+        if (p.open >= p.max && !p.idle.empty() && p.getMode != OCI_SPOOL_ATTRVAL_FORCEGET) {
+            // a full pool of another user's sessions: one of them makes room
+            endQuietly(p.idle.front());
+            p.idle.erase(p.idle.begin());
+            --p.open;
+        }
         if (p.open < p.max || p.getMode == OCI_SPOOL_ATTRVAL_FORCEGET) {
-            ++p.open; // counted before the logon so that parallel callers keep to the maximum
+            // counted before the logons so that parallel callers keep to the maximum
+            const ub4 count = p.open < p.max ? std::max<ub4>(1, std::min(p.incr, p.max - p.open)) : 1;
+            p.open += count;
             lock.unlock();
-            std::shared_ptr<Session> s;
+            std::vector<std::shared_ptr<Session>> made;
             try {
-                s = p.db->logon(user, password, 0);
+                for (ub4 k = 0; k < count; ++k)
+                    made.push_back(p.db->logon(user, password, 0));
             } catch (...) {
-                lock.lock();
-                --p.open;
-                p.freed.notify_one();
-                throw;
+                if (made.empty()) {
+                    lock.lock();
+                    p.open -= count;
+                    p.freed.notify_one();
+                    throw;
+                }
             }
             lock.lock();
+            p.open -= count - static_cast<ub4>(made.size());
+            std::shared_ptr<Session> s = made.front();
+            for (size_t k = 1; k < made.size(); ++k)
+                p.idle.push_back(made[k]);
+            if (made.size() > 1) p.freed.notify_all();
             ++p.busy;
             return s;
         }
@@ -133,9 +162,25 @@ ZELVAR_OCI_EXPORT sword OCISessionPoolCreate(OCIEnv* envhp, OCIError* errhp, OCI
     if (!env || !p || !eh) return OCI_INVALID_HANDLE;
     return guarded(&eh->errors, [&]() -> sword {
         std::unique_lock lock(p->mutex);
-        if (p->created) throw CallError(24326, "ORA-24326: handle passed in is already initialized");
         if (sessMax == 0 || sessMin > sessMax)
             throw CallError(24413, "ORA-24413: Invalid number of sessions specified");
+        if (p->created && (mode & OCI_SPC_REINITIALIZE)) {
+            // new limits for a pool in use: idle sessions beyond the maximum end now, busy ones
+            // when they come back
+            p->min = sessMin;
+            p->max = sessMax;
+            p->incr = sessIncr ? sessIncr : 1;
+            while (p->open > p->max && !p->idle.empty()) {
+                endQuietly(p->idle.back());
+                p->idle.pop_back();
+                --p->open;
+            }
+            p->freed.notify_all();
+            if (poolName) *poolName = reinterpret_cast<OraText*>(p->name.data());
+            if (poolNameLen) *poolNameLen = static_cast<ub4>(p->name.size());
+            return OCI_SUCCESS;
+        }
+        if (p->created) throw CallError(24326, "ORA-24326: handle passed in is already initialized");
         const std::string server = textArg(connStr, connStrLen);
         p->db = openDatabase(server);
         if (!p->db)
@@ -151,11 +196,12 @@ ZELVAR_OCI_EXPORT sword OCISessionPoolCreate(OCIEnv* envhp, OCIError* errhp, OCI
         p->min = sessMin;
         p->max = sessMax;
         p->incr = sessIncr ? sessIncr : 1;
-        // the first sessions open now: a wrong password fails here, as it does with OCI
+        // the first sessions open now: a wrong password fails here, as it does with OCI; a pool
+        // given no user opens its sessions as OCISessionGet names them
         std::vector<std::shared_ptr<Session>> first;
-        for (ub4 k = 0; k < std::max<ub4>(sessMin, 1); ++k)
+        for (ub4 k = 0; !p->user.empty() && k < std::max<ub4>(sessMin, 1); ++k)
             first.push_back(p->db->logon(p->user, p->password, 0));
-        if (sessMin == 0) {
+        if (sessMin == 0 && !first.empty()) {
             endQuietly(first.back());
             first.clear();
         }
@@ -296,7 +342,7 @@ ZELVAR_OCI_EXPORT sword OCISessionRelease(OCISvcCtx* svchp, OCIError* errhp, Ora
         }
         std::lock_guard lock(pool->mutex);
         if (pool->busy > 0) --pool->busy;
-        if (reusable && pool->created) {
+        if (reusable && pool->created && pool->open <= pool->max) {
             pool->idle.push_back(session);
             kept = true;
         } else if (pool->open > 0) {

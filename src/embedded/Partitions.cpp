@@ -337,6 +337,15 @@ std::string partitionExtentRows()
            "P.TABLE_NAME) = P.PARTITION_POSITION - 1";
 }
 
+std::string partitionRows(SessionCore& s, const std::string& owner, const std::string& table,
+                          const std::string& partition)
+{
+    const Partitioning p = partitioningOf(s, owner, table);
+    for (size_t k = 0; k < p.parts.size(); ++k)
+        if (p.parts[k].name == partition) return partitionCondition(p, k, "");
+    return {};
+}
+
 std::string notPartitioned(const std::string& alias)
 {
     return "NOT EXISTS (SELECT 1 FROM \"SYS.PARTOBJ$\" PT WHERE PT.OWNER = " + alias +

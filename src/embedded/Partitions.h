@@ -26,6 +26,10 @@ void dropPartitionCatalog(SessionCore& s, const std::string& owner, const std::s
 // The SELECT of every partition's pages: OWNER, TABLE_NAME, PARTITION_NAME, TABLESPACE_NAME,
 // BLOCK_ID, BLOCKS (blocks of the database file), for the segment views.
 std::string partitionExtentRows();
+// The condition of the rows of a table's partition (for "table PARTITION (name)"); empty when the
+// table has no partition of that name.
+std::string partitionRows(SessionCore& s, const std::string& owner, const std::string& table,
+                          const std::string& partition);
 // A condition on the table alias O: the table is not partitioned (its pages are its
 // partitions' segments).
 std::string notPartitioned(const std::string& alias);

@@ -1027,6 +1027,7 @@ private:
         }
         std::vector<std::pair<std::string, Value>> args;
         std::string text = "SELECT " + sqlText(b, e, args) + " FROM DUAL";
+        PlsqlEvaluation plsqlLimits;
         auto st = prepared(text, args);
         auto c = st->execute();
         std::vector<Value> row;
@@ -1047,6 +1048,7 @@ private:
             return v.isNull() || toInt(v) == 0;
         }
         std::string text = "SELECT CASE WHEN " + sqlText(b, e, args) + " THEN 1 ELSE 0 END FROM DUAL";
+        PlsqlEvaluation plsqlLimits;
         auto st = prepared(text, args);
         auto c = st->execute();
         std::vector<Value> row;
@@ -1338,6 +1340,24 @@ private:
                 throw OraError(6550, "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'SYS.DBMS_SYSTEM' "
                                      "must be declared");
             setSqlTrace(s_, int(toInt(arg(0))), int(toInt(arg(1))), toInt(arg(2)) != 0);
+        } else if (pkg == "DBMS_STATS" && (fn == "GATHER_SCHEMA_STATS" || fn == "DELETE_SCHEMA_STATS")) {
+            // OWNNAME, by position or by name: every table of the schema (not those of its bin)
+            Value owner;
+            for (size_t n = 0; n < args.size(); ++n) {
+                const bool named = args[n].second > args[n].first + 1 && t_[args[n].first + 1].is("=>");
+                if (named && t_[args[n].first].is("OWNNAME"))
+                    owner = eval(args[n].first + 2, args[n].second);
+                else if (!named && n == 0)
+                    owner = arg(0);
+            }
+            const std::string schema = upperAscii(valueText(owner));
+            for (const Row& r :
+                 queryRows(s_,
+                           "SELECT NAME FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND TYPE='TABLE' AND NAME "
+                           "NOT LIKE 'BIN$%' AND TEMPORARY='N' ORDER BY NAME",
+                           {Value::text(schema)}))
+                runOn(s_, "ANALYZE TABLE " + quoteIdent(schema) + "." + quoteIdent(r.str(0)) +
+                              (fn == "GATHER_SCHEMA_STATS" ? " COMPUTE STATISTICS" : " DELETE STATISTICS"));
         } else if (pkg == "DBMS_STATS" && (fn == "GATHER_TABLE_STATS" || fn == "DELETE_TABLE_STATS")) {
             runOn(s_, std::string("ANALYZE TABLE ") + quoteIdent(valueText(arg(0))) + "." +
                           quoteIdent(valueText(arg(1))) +

@@ -902,6 +902,21 @@ private:
 
     // A SQL statement up to its ";" (consumed when statementEnds). The SQL itself is checked as
     // static SQL; here: a SELECT needs INTO, and the INTO targets must be declared.
+    // Whether token k starts a PL/SQL statement that no SQL statement holds: COMMIT, ROLLBACK,
+    // IF, WHILE, RAISE, an assignment, or a DML keyword at the start of a line (FOR UPDATE,
+    // ON DELETE and UPDATE OF stay SQL).
+    bool endsSqlStatement(size_t k) const
+    {
+        const Token& tk = t_[k];
+        if (tk.is("COMMIT") || tk.is("ROLLBACK") || tk.is("IF") || tk.is("WHILE") || tk.is("RAISE"))
+            return true;
+        if (k + 1 < n_ && t_[k + 1].is(":=") && tk.isName()) return true;
+        const bool lineStart = k > 0 && text_.find('\n', t_[k - 1].pos) < tk.pos;
+        if (lineStart && (tk.is("UPDATE") || tk.is("DELETE") || tk.is("INSERT") || tk.is("MERGE")))
+            return !t_[k - 1].is("FOR") && !t_[k - 1].is("ON") && !t_[k - 1].is("OF");
+        return false;
+    }
+
     void sqlStatement(size_t from, bool needsInto)
     {
         const size_t startAt = from;
@@ -932,6 +947,14 @@ private:
             if (tk.is(";")) break;
             if (tk.is("BEGIN") || tk.is("DECLARE") || tk.is("ELSIF") || tk.is("EXCEPTION") || tk.is("LOOP"))
                 throw SyntaxError{k, ";"};
+            // a statement's keyword inside: the SQL statement before it lacks its ";"
+            if (k > from && endsSqlStatement(k)) {
+                note(k, "PL/SQL: ORA-00933: SQL command not properly ended", startAt,
+                     "PL/SQL: SQL Statement ignored");
+                while (k < n_ && !t_[k].is(";"))
+                    ++k;
+                break;
+            }
             if (tk.is("INTO") && k > from && !t_[k - 1].is("INSERT") && !t_[k - 1].is("MERGE")) {
                 sawInto = true;
                 size_t save = i_;

@@ -8,6 +8,26 @@
 
 namespace zelvar::embedded {
 
+// The UTF-8 bytes of a code point (also for the regular expressions' texts).
+void appendUtf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80)
+        out += char(cp);
+    else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
 namespace {
 
 #define FN(name) void name(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -54,6 +74,17 @@ FN(fnCastToRaw)
     if (isNullArg(argv[0])) return sqlite3_result_null(ctx);
     resultBytes(ctx, std::string(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
                                  size_t(sqlite3_value_bytes(argv[0]))));
+}
+
+// TO_BLOB(raw): the bytes of a RAW (a text is read as hexadecimal digits).
+FN(fnToBlob)
+{
+    (void)argc;
+    if (isNullArg(argv[0])) return sqlite3_result_null(ctx);
+    std::string r;
+    if (!rawArg(ctx, argv[0], r)) return;
+    if (r.empty()) return sqlite3_result_null(ctx);
+    sqlite3_result_blob(ctx, r.data(), int(r.size()), SQLITE_TRANSIENT);
 }
 
 // UTL_RAW.CAST_TO_VARCHAR2(raw): the bytes read as text.
@@ -104,25 +135,6 @@ FN(fnRawConcat)
         out += r;
     }
     resultBytes(ctx, out);
-}
-
-void appendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80)
-        out += char(cp);
-    else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 // UNISTR('text'): \xxxx is the UTF-16 code unit xxxx (a surrogate pair makes one character),
@@ -186,6 +198,7 @@ void registerRawFunctions(sqlite3* db)
         {"zv_utl_raw_substr", 3, fnRawSubstr},
         {"zv_utl_raw_concat", -1, fnRawConcat},
         {"unistr", 1, fnUnistr},
+        {"to_blob", 1, fnToBlob},
     };
     for (const F& f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.fn,

@@ -99,6 +99,12 @@ void moveToRecycleBin(Cmd& c, const std::string& owner, const std::string& name)
                   Value::text(created), Value::text(when), Value::integer(base), Value::integer(id)});
     };
     record(bin, name, "TABLE", base);
+    // its foreign keys are dropped, not kept in the bin: a table of the bin holds no parent back
+    for (const char* sql :
+         {"DELETE FROM \"SYS.CCOL$\" WHERE OWNER=?1 AND CONSTRAINT_NAME IN (SELECT CONSTRAINT_NAME FROM "
+          "\"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND CONSTRAINT_TYPE='R')",
+          "DELETE FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND CONSTRAINT_TYPE='R'"})
+        execArgs(s, sql, {Value::text(owner), Value::text(bin)});
     // constraints and indexes take bin names too, so that their names are free again
     for (const Row& r :
          queryRows(s, "SELECT CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2",

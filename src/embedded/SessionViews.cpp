@@ -11,6 +11,7 @@
 #include "DdlSupport.h"
 #include "EngineInternal.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -18,6 +19,20 @@
 #include <functional>
 
 namespace zelvar::embedded {
+
+const std::string& processProgram()
+{
+    // the executable's own name, as the system started it
+    static const std::string name = [] {
+        if (program_invocation_short_name && *program_invocation_short_name)
+            return std::string(program_invocation_short_name);
+        std::ifstream comm("/proc/self/comm");
+        std::string line;
+        std::getline(comm, line);
+        return line;
+    }();
+    return name;
+}
 
 namespace {
 

@@ -491,7 +491,17 @@ DateParts parseDate(const std::string& text, const std::string& fmt)
         } else if (take("DY") || take("DAY")) {
             while (j < text.size() && std::isalpha(static_cast<unsigned char>(text[j])))
                 ++j;
-        } else if (take("TZH") || take("TZM") || take("TZR")) {
+        } else if (take("TZH")) {
+            // the zone is read, not kept: a sign and up to two digits
+            skipSpace();
+            if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+            size_t digits = 0;
+            for (; j < text.size() && digits < 2 && text[j] >= '0' && text[j] <= '9'; ++digits)
+                ++j;
+            if (digits == 0) bad();
+        } else if (take("TZM")) {
+            readNum(2);
+        } else if (take("TZR") || take("TZD")) {
             while (j < text.size() && text[j] != ' ')
                 ++j;
         } else {
@@ -750,10 +760,18 @@ FN(fnConcat)
 {
     std::string out;
     bool any = false;
+    size_t longest = 0;
     for (int k = 0; k < argc; ++k) {
         if (isNull(argv[k])) continue;
         any = true;
+        const size_t before = out.size();
         out += argText(argv[k]);
+        longest = std::max(longest, out.size() - before);
+    }
+    try {
+        checkConcatenation(out.size(), longest);
+    } catch (const OraError& e) {
+        return sqlite3_result_error(ctx, e.message.c_str(), -1);
     }
     if (!any || out.empty())
         sqlite3_result_null(ctx);
@@ -863,6 +881,165 @@ FN(fnSid)
     sqlite3_result_int(ctx, core(ctx)->sid);
 }
 
+// A number by a format model: digits 9 and 0, D or . and G or , ; FM; B (blanks for zero);
+// the sign as S (first or last), MI (last) or PR (last), else '-' before a negative number
+// and a blank before any other; the currency as $, L (NLS_CURRENCY), C (the ISO code) or U
+// (NLS_DUAL_CURRENCY), first or last. Throws ORA-01481 for other models.
+std::string numberByModel(const Decimal& num, std::string fmt, const SessionCore& session)
+{
+    auto badModel = [] { return OraError(1481, "ORA-01481: invalid number format model"); };
+    auto nls = [&](const char* name, const char* fallback) {
+        auto it = session.nlsOther.find(name);
+        return it != session.nlsOther.end() ? it->second : std::string(fallback);
+    };
+    const size_t modelSize = fmt.size();
+    bool fm = false, blankZero = false;
+    for (bool more = true; more;) {
+        more = false;
+        if (fmt.rfind("FM", 0) == 0) {
+            fm = more = true;
+            fmt.erase(0, 2);
+        } else if (!fmt.empty() && fmt[0] == 'B') {
+            blankZero = more = true;
+            fmt.erase(0, 1);
+        }
+    }
+    enum { NoSign, LeadS, TrailS, Mi, Pr } signMode = NoSign;
+    std::string currency;
+    bool currencyLast = false;
+    auto currencyOf = [&](char c) -> std::string {
+        switch (c) {
+        case '$':
+            return "$";
+        case 'L':
+            return nls("NLS_CURRENCY", "\xEF\xBF\xA5");
+        case 'U':
+            return nls("NLS_DUAL_CURRENCY", "\xEF\xBF\xA5");
+        case 'C': {
+            const std::string territory = nls("NLS_ISO_CURRENCY", "JAPAN");
+            return territory == "AMERICA" ? "USD" : territory == "JAPAN" ? "JPY" : territory.substr(0, 3);
+        }
+        default:
+            return {};
+        }
+    };
+    if (!fmt.empty() && fmt[0] == 'S') {
+        signMode = LeadS;
+        fmt.erase(0, 1);
+    }
+    if (!fmt.empty() && !currencyOf(fmt[0]).empty()) {
+        currency = currencyOf(fmt[0]);
+        fmt.erase(0, 1);
+    }
+    if (signMode == NoSign && fmt.size() >= 2 && fmt.compare(fmt.size() - 2, 2, "MI") == 0) {
+        signMode = Mi;
+        fmt.resize(fmt.size() - 2);
+    } else if (signMode == NoSign && fmt.size() >= 2 && fmt.compare(fmt.size() - 2, 2, "PR") == 0) {
+        signMode = Pr;
+        fmt.resize(fmt.size() - 2);
+    } else if (signMode == NoSign && !fmt.empty() && fmt.back() == 'S') {
+        signMode = TrailS;
+        fmt.pop_back();
+    }
+    if (currency.empty() && !fmt.empty() && !currencyOf(fmt.back()).empty()) {
+        currency = currencyOf(fmt.back());
+        currencyLast = true;
+        fmt.pop_back();
+    }
+    size_t dot = fmt.find_first_of(".D");
+    for (size_t k = 0; k < fmt.size(); ++k) {
+        const char c = fmt[k];
+        const bool ok = c == '9' || c == '0' || ((c == ',' || c == 'G') && k < dot) || k == dot;
+        if (!ok) throw badModel();
+    }
+    int decimals = dot == std::string::npos ? 0 : int(fmt.size() - dot - 1);
+    std::string intFmt = dot == std::string::npos ? fmt : fmt.substr(0, dot);
+    std::string digits = num.fixed(decimals);
+    const bool zero = digits.find_first_of("123456789") == std::string::npos;
+    const bool negative = !zero && num.sign() < 0;
+    if (digits[0] == '-') digits.erase(0, 1);
+    std::string ip = digits.substr(0, digits.find('.'));
+    std::string fp = decimals > 0 ? digits.substr(digits.find('.') + 1) : "";
+    // integer part into the format from the right
+    int slots = 0;
+    size_t firstZero = intFmt.size();
+    for (size_t k = 0; k < intFmt.size(); ++k)
+        if (intFmt[k] == '9' || intFmt[k] == '0') {
+            ++slots;
+            if (intFmt[k] == '0' && firstZero == intFmt.size()) firstZero = k;
+        }
+    if (ip == "0") ip.clear();
+    if (int(ip.size()) > slots) return std::string(modelSize + 1, '#');
+    if (blankZero && zero) return fm ? std::string() : std::string(modelSize + 1, ' ');
+    std::string out;
+    int pos = int(ip.size()) - 1;
+    for (size_t k = intFmt.size(); k-- > 0;) {
+        char c = intFmt[k];
+        if (c == '9' || c == '0') {
+            if (pos >= 0)
+                out.insert(out.begin(), ip[size_t(pos--)]);
+            else if (k >= firstZero)
+                out.insert(out.begin(), '0');
+            else
+                out.insert(out.begin(), ' ');
+        } else if (c == ',' || c == 'G') {
+            out.insert(out.begin(), pos >= 0 || k > firstZero ? ',' : ' ');
+        }
+    }
+    if (decimals > 0) {
+        if (fm) {
+            // fill mode drops trailing zeros where the format has 9, not 0
+            std::string decFmt = fmt.substr(dot + 1);
+            while (!fp.empty() && fp.back() == '0' && decFmt.size() >= fp.size() &&
+                   decFmt[fp.size() - 1] == '9')
+                fp.pop_back();
+        }
+        out += "." + fp;
+    }
+    if (out.empty() || out.find_first_not_of(' ') == std::string::npos) out += "0";
+    auto beforeFirst = [&](const std::string& what) {
+        size_t first = out.find_first_not_of(' ');
+        out.insert(first == std::string::npos ? 0 : first, what);
+    };
+    if (!currency.empty()) {
+        if (currencyLast)
+            out += currency;
+        else
+            beforeFirst(currency);
+    }
+    switch (signMode) {
+    case LeadS:
+        beforeFirst(negative ? "-" : "+");
+        break;
+    case TrailS:
+        out += negative ? "-" : "+";
+        break;
+    case Mi:
+        out += negative ? "-" : " ";
+        break;
+    case Pr:
+        if (negative) {
+            beforeFirst("<");
+            out += ">";
+        } else {
+            out = " " + out + " ";
+        }
+        break;
+    case NoSign:
+        if (negative)
+            beforeFirst("-");
+        else
+            out.insert(out.begin(), ' ');
+        break;
+    }
+    if (fm) {
+        size_t a = out.find_first_not_of(' ');
+        size_t z = out.find_last_not_of(' ');
+        out = a == std::string::npos ? std::string() : out.substr(a, z - a + 1);
+    }
+    return out;
+}
+
 FN(fnToChar)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
@@ -880,81 +1057,13 @@ FN(fnToChar)
     }
     Decimal num;
     if (!argDecimal(argv[0], num)) return invalidNumber(ctx);
-    std::string fmt = upperAscii(argText(argv[1]));
-    bool fm = false;
-    if (fmt.rfind("FM", 0) == 0) {
-        fm = true;
-        fmt.erase(0, 2);
+    const std::string model = upperAscii(argText(argv[1]));
+    if (model == "TM" || model == "TM9") return resultText(ctx, argText(argv[0])); // the shortest form
+    try {
+        resultText(ctx, numberByModel(num, model, *s));
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
     }
-    bool dollar = false;
-    if (!fmt.empty() && fmt[0] == '$') {
-        dollar = true;
-        fmt.erase(0, 1);
-    }
-    size_t dot = fmt.find_first_of(".D");
-    int decimals = dot == std::string::npos ? 0 : int(fmt.size() - dot - 1);
-    std::string intFmt = dot == std::string::npos ? fmt : fmt.substr(0, dot);
-    std::string digits = num.fixed(decimals);
-    const int sign = digits.find_first_of("123456789") == std::string::npos ? 0 : num.sign();
-    std::string ip = digits.substr(0, digits.find('.'));
-    std::string fp = decimals > 0 ? digits.substr(digits.find('.') + 1) : "";
-    // integer part into the format from the right
-    int slots = 0;
-    size_t firstZero = intFmt.size();
-    for (size_t k = 0; k < intFmt.size(); ++k)
-        if (intFmt[k] == '9' || intFmt[k] == '0') {
-            ++slots;
-            if (intFmt[k] == '0' && firstZero == intFmt.size()) firstZero = k;
-        }
-    if (ip == "0") ip.clear();
-    if (int(ip.size()) > slots) {
-        std::string hashes(fmt.size() + 1 + (fm ? 0 : 0), '#');
-        return resultText(ctx, hashes);
-    }
-    std::string out;
-    int pos = int(ip.size()) - 1;
-    for (size_t k = intFmt.size(); k-- > 0;) {
-        char c = intFmt[k];
-        if (c == '9' || c == '0') {
-            if (pos >= 0)
-                out.insert(out.begin(), ip[size_t(pos--)]);
-            else if (k >= firstZero)
-                out.insert(out.begin(), '0');
-            else if (!fm)
-                out.insert(out.begin(), ' ');
-        } else if (c == ',' || c == 'G') {
-            if (pos >= 0 || k > firstZero)
-                out.insert(out.begin(), ',');
-            else if (!fm)
-                out.insert(out.begin(), ' ');
-        }
-    }
-    if (decimals > 0) {
-        if (fm) {
-            // fill mode drops trailing zeros where the format has 9, not 0
-            std::string decFmt = fmt.substr(dot + 1);
-            while (!fp.empty() && fp.back() == '0' && decFmt.size() >= fp.size() &&
-                   decFmt[fp.size() - 1] == '9')
-                fp.pop_back();
-        }
-        out += "." + fp;
-    }
-    if (out.empty() || out.find_first_not_of(' ') == std::string::npos) out += "0";
-    if (dollar) {
-        size_t first = out.find_first_not_of(' ');
-        out.insert(first == std::string::npos ? 0 : first, "$");
-    }
-    // sign position
-    size_t first = out.find_first_not_of(' ');
-    if (sign < 0)
-        out.insert(first == std::string::npos ? 0 : first, "-");
-    else if (!fm)
-        out.insert(out.begin(), ' ');
-    if (fm) {
-        size_t a = out.find_first_not_of(' ');
-        out = a == std::string::npos ? out : out.substr(a);
-    }
-    resultText(ctx, out);
 }
 
 FN(fnToDate)
@@ -998,6 +1107,19 @@ FN(fnToTimestampTz)
     toTimestamp(ctx, argc, argv, true);
 }
 
+// FROM_TZ(timestamp, zone): the timestamp with the zone given, kept as its local time
+FN(fnFromTz)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!argDate(argv[0], p)) {
+        sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected TIMESTAMP got CHAR", -1);
+        return;
+    }
+    p.timestamp = true;
+    resultDate(ctx, p);
+}
+
 FN(fnDateLiteral)
 {
     std::string v = argText(argv[0]);
@@ -1030,6 +1152,30 @@ FN(fnToNumber)
     auto d = Decimal::parse(clean);
     if (!d) return invalidNumber(ctx);
     resultDecimal(ctx, *d);
+}
+
+// TO_BINARY_DOUBLE / TO_BINARY_FLOAT (x): the number in binary floating point (a float rounded
+// to single precision).
+FN(fnToBinary)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    const bool single = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'F';
+    double d = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        d = sqlite3_value_double(argv[0]);
+    } else {
+        std::string text = upperAscii(argText(argv[0]));
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (text == "INF" || text == "+INF" || text == "-INF" || text == "NAN") {
+            d = text == "NAN" ? std::nan("") : text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        } else {
+            auto dec = Decimal::parse(text);
+            if (!dec) return invalidNumber(ctx);
+            d = dec->toDouble();
+        }
+    }
+    sqlite3_result_double(ctx, single ? double(float(d)) : d);
 }
 
 // UTF-8 helpers: characters as byte ranges
@@ -1071,7 +1217,14 @@ FN(fnPad)
     std::string body;
     for (auto& c : s)
         body += c;
-    resultText(ctx, left ? fill + body : body + fill);
+    std::string out = left ? fill + body : body + fill;
+    // the result is a VARCHAR2: cut at its limit, on a character boundary
+    if (size_t cut = varchar2Limit(); out.size() > cut) {
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.resize(cut);
+    }
+    resultText(ctx, out);
 }
 
 FN(fnSubstr)
@@ -1552,12 +1705,82 @@ void varFinal(sqlite3_context* ctx)
     resultNumber(ctx, sd ? std::sqrt(v) : v);
 }
 
+// zv_listagg(value, delimiter, key1, descending1, key2, descending2, ...): LISTAGG ... WITHIN
+// GROUP (ORDER BY ...). The values are joined in the order of their keys (NULL keys last when
+// ascending, first when descending, as Oracle sorts them); NULL values are left out.
+struct ListAgg {
+    struct Item {
+        std::string text;
+        std::vector<Value> keys;
+    };
+    std::vector<Item> items;
+    std::string delimiter;
+    std::vector<bool> descending;
+};
+
+void listAggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto** slot = static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, sizeof(ListAgg*)));
+    if (!slot) return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        *slot = new ListAgg;
+        if (argc > 1 && !isNull(argv[1])) (*slot)->delimiter = argText(argv[1]);
+        for (int k = 3; k < argc; k += 2)
+            (*slot)->descending.push_back(sqlite3_value_int(argv[k]) != 0);
+    }
+    if (isNull(argv[0])) return;
+    ListAgg::Item item{argText(argv[0]), {}};
+    for (int k = 2; k < argc; k += 2)
+        item.keys.push_back(columnValueOf(argv[k]));
+    (*slot)->items.push_back(std::move(item));
+}
+
+int compareListAggKeys(const Value& a, const Value& b)
+{
+    const bool an = a.kind == Value::Integer || a.kind == Value::Real,
+               bn = b.kind == Value::Integer || b.kind == Value::Real;
+    if (an && bn) {
+        const double x = a.kind == Value::Integer ? double(a.i) : a.d,
+                     y = b.kind == Value::Integer ? double(b.i) : b.d;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.s.compare(b.s) < 0 ? -1 : a.s.compare(b.s) > 0 ? 1 : 0;
+}
+
+void listAggFinal(sqlite3_context* ctx)
+{
+    auto** slot = static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot) return sqlite3_result_null(ctx);
+    std::unique_ptr<ListAgg> agg(*slot);
+    *slot = nullptr;
+    std::stable_sort(agg->items.begin(), agg->items.end(),
+                     [&](const ListAgg::Item& x, const ListAgg::Item& y) {
+                         for (size_t k = 0; k < x.keys.size() && k < agg->descending.size(); ++k) {
+                             const bool xn = x.keys[k].isNull(), yn = y.keys[k].isNull();
+                             const bool desc = agg->descending[k];
+                             if (xn != yn) return desc ? xn : yn; // NULLs last ascending, first descending
+                             if (xn) continue;
+                             const int c = compareListAggKeys(x.keys[k], y.keys[k]);
+                             if (c != 0) return desc ? c > 0 : c < 0;
+                         }
+                         return false;
+                     });
+    std::string out;
+    for (size_t k = 0; k < agg->items.size(); ++k)
+        out += (k ? agg->delimiter : std::string()) + agg->items[k].text;
+    if (out.size() > 4000)
+        return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+    if (out.empty()) return sqlite3_result_null(ctx);
+    resultText(ctx, out);
+}
+
 } // namespace
 
 void registerFunctions(sqlite3* db, SessionCore* s)
 {
     registerNumberFunctions(db);
     registerRawFunctions(db);
+    registerRegexFunctions(db);
     registerDatetimeCollation(db);
     registerIntervalFunctions(db);
     registerPartitionFunctions(db);
@@ -1595,12 +1818,15 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"to_timestamp", 2, fnToTimestamp, nullptr, false},
         {"to_timestamp_tz", 1, fnToTimestampTz, nullptr, false},
         {"to_timestamp_tz", 2, fnToTimestampTz, nullptr, false},
+        {"from_tz", 2, fnFromTz, nullptr, true},
         {"zv_date_literal", 1, fnDateLiteral, nullptr, true},
         {"zv_timestamp_literal", 1, fnTimestampLiteral, nullptr, true},
         {"zv_to_date", 1, fnToDateAny, nullptr, false},
         {"zv_to_timestamp", 1, fnToTimestampAny, nullptr, false},
         {"zv_cast_date", 1, fnCastDate, nullptr, false},
         {"to_number", 1, fnToNumber, nullptr, true},
+        {"to_binary_double", 1, fnToBinary, "D", true},
+        {"to_binary_float", 1, fnToBinary, "F", true},
         {"to_number", 2, fnToNumber, nullptr, true},
         {"rpad", 2, fnPad, "R", true},
         {"rpad", 3, fnPad, "R", true},
@@ -1652,6 +1878,8 @@ void registerFunctions(sqlite3* db, SessionCore* s)
                                nullptr);
     sqlite3_create_function_v2(db, "stddev", 1, SQLITE_UTF8, const_cast<char*>("S"), nullptr, varStep,
                                varFinal, nullptr);
+    sqlite3_create_function_v2(db, "zv_listagg", -1, SQLITE_UTF8, nullptr, nullptr, listAggStep, listAggFinal,
+                               nullptr);
     sqlite3_create_function_v2(db, "variance", 1, SQLITE_UTF8, const_cast<char*>("V"), nullptr, varStep,
                                varFinal, nullptr);
 }

@@ -1,4 +1,6 @@
 #include "Translator.h"
+
+#include "Partitions.h"
 #include "Triggers.h"
 
 #include <algorithm>
@@ -498,6 +500,8 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
     size_t fromAt = findTop(b, e, "FROM");
     size_t whereAt = findTop(b, e, "WHERE");
     size_t groupAt = findTop(b, e, "GROUP");
+    while (groupAt < e && groupAt > b && t[groupAt - 1].is("WITHIN")) // LISTAGG ... WITHIN GROUP (...)
+        groupAt = findTop(groupAt + 1, e, "GROUP");
     size_t havingAt = findTop(b, e, "HAVING");
     size_t connectAt = findTop(b, e, "CONNECT");
     size_t startAt = findTop(b, e, "START");
@@ -825,6 +829,18 @@ std::string Translator::tableRef(size_t& i, size_t e, Scope& scope)
             item.text = quoteIdent(item.ref.phys);
             item.alias = item.ref.name;
         }
+        if (i < e && t[i].is("SUBPARTITION") && t[i + 1].is("("))
+            error(3001, "ORA-03001: unimplemented feature: subpartition-extended table name", i);
+        if (i < e && t[i].is("PARTITION") && t[i + 1].is("(")) {
+            // table PARTITION (name): the rows of that partition
+            const size_t m = match_[i + 1];
+            const std::string condition = m == i + 3 && t[i + 2].isName() && item.ref.type == "TABLE"
+                                              ? partitionRows(s, item.ref.owner, item.ref.name, nameOf(i + 2))
+                                              : std::string();
+            if (condition.empty()) error(2149, "ORA-02149: Specified partition does not exist", i + 2);
+            item.text = "(SELECT * FROM " + item.text + " WHERE " + condition + ")";
+            i = m + 1;
+        }
     }
     if (i < e && t[i].is("AS")) ++i;
     if (i < e && (t[i].kind == Token::Quoted || (t[i].kind == Token::Ident && !isKeyword(i)))) {
@@ -932,14 +948,21 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
     }
     if (arithmetic) {
         TypeHint first = hintOf(b, firstOperandEnd, depth + 1);
+        const bool additive = minus || t[firstOperandEnd].is("+");
+        // a bind's value decides: a DATE or TIMESTAMP bind plus days or an interval is a datetime
+        if (additive && first == TypeHint::Unknown && firstOperandEnd == b + 1 && t[b].kind == Token::Bind)
+            return TypeHint::Unknown;
         if (first == TypeHint::Interval) {
             // an interval plus a datetime is a datetime; plus an interval, an interval
             TypeHint second = hintOf(firstOperandEnd + 1, e, depth + 1);
-            return second == TypeHint::Date || second == TypeHint::Timestamp ? TypeHint::Date
-                                                                             : TypeHint::Interval;
+            if (second == TypeHint::Unknown && firstOperandEnd + 2 == e && t[e - 1].kind == Token::Bind)
+                return TypeHint::Unknown;
+            return second == TypeHint::Date || second == TypeHint::Timestamp ? second : TypeHint::Interval;
         }
         if (first == TypeHint::Date || first == TypeHint::Timestamp) {
             TypeHint second = hintOf(firstOperandEnd + 1, e, depth + 1);
+            // a TIMESTAMP plus or minus an interval stays one (days added make a DATE)
+            if (first == TypeHint::Timestamp && second == TypeHint::Interval) return TypeHint::Timestamp;
             if (!minus || (second != TypeHint::Date && second != TypeHint::Timestamp)) return TypeHint::Date;
             // DATE - DATE gives days; with a TIMESTAMP on either side, an interval
             return first == TypeHint::Timestamp || second == TypeHint::Timestamp ? TypeHint::Interval
@@ -968,20 +991,44 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
         }
     }
     if (t[b].kind == Token::Ident && t[b + 1].is("(") && match_[b + 1] == e - 1) {
-        static const std::set<std::string> text = {"TO_CHAR",   "RPAD",     "LPAD",  "SUBSTR", "UPPER",
-                                                   "LOWER",     "TRIM",     "LTRIM", "RTRIM",  "REPLACE",
-                                                   "TRANSLATE", "INITCAP",  "CHR",   "CONCAT", "SYS_CONTEXT",
-                                                   "USERENV",   "RAWTOHEX", "DUMP",  "SUBSTRB"};
-        static const std::set<std::string> num = {
-            "COUNT",      "SUM",   "AVG",        "LENGTH",         "LENGTHB", "INSTR", "MOD",    "ABS",
-            "CEIL",       "FLOOR", "TO_NUMBER",  "SIGN",           "POWER",   "SQRT",  "STDDEV", "VARIANCE",
-            "ROW_NUMBER", "RANK",  "DENSE_RANK", "MONTHS_BETWEEN", "ASCII",   "VSIZE", "BITAND"};
+        static const std::set<std::string> text = {
+            "TO_CHAR", "RPAD",          "LPAD",           "SUBSTR",  "UPPER",     "LOWER",
+            "TRIM",    "LTRIM",         "RTRIM",          "REPLACE", "TRANSLATE", "INITCAP",
+            "CHR",     "CONCAT",        "SYS_CONTEXT",    "USERENV", "RAWTOHEX",  "DUMP",
+            "SUBSTRB", "REGEXP_SUBSTR", "REGEXP_REPLACE", "LISTAGG"};
+        static const std::set<std::string> num = {"COUNT",
+                                                  "SUM",
+                                                  "AVG",
+                                                  "LENGTH",
+                                                  "LENGTHB",
+                                                  "INSTR",
+                                                  "MOD",
+                                                  "ABS",
+                                                  "CEIL",
+                                                  "FLOOR",
+                                                  "TO_NUMBER",
+                                                  "SIGN",
+                                                  "POWER",
+                                                  "SQRT",
+                                                  "STDDEV",
+                                                  "VARIANCE",
+                                                  "ROW_NUMBER",
+                                                  "RANK",
+                                                  "DENSE_RANK",
+                                                  "MONTHS_BETWEEN",
+                                                  "ASCII",
+                                                  "VSIZE",
+                                                  "BITAND",
+                                                  "REGEXP_INSTR",
+                                                  "REGEXP_COUNT",
+                                                  "TO_BINARY_DOUBLE",
+                                                  "TO_BINARY_FLOAT"};
         static const std::set<std::string> date = {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"};
         const std::string& f = t[b].text;
         if (text.count(f)) return TypeHint::Text;
         if (num.count(f)) return TypeHint::Number;
         if (date.count(f)) return TypeHint::Date;
-        if (f == "TO_TIMESTAMP" || f == "TO_TIMESTAMP_TZ") return TypeHint::Timestamp;
+        if (f == "TO_TIMESTAMP" || f == "TO_TIMESTAMP_TZ" || f == "FROM_TZ") return TypeHint::Timestamp;
         if (f == "TO_YMINTERVAL" || f == "TO_DSINTERVAL" || f == "NUMTOYMINTERVAL" || f == "NUMTODSINTERVAL")
             return TypeHint::Interval;
         if (f == "CAST") {
@@ -999,7 +1046,7 @@ TypeHint Translator::hintOf(size_t b, size_t e, int depth) const
             }
         }
         if (f == "EMPTY_CLOB" || f == "TO_CLOB" || f == "TO_NCLOB") return TypeHint::Clob;
-        if (f == "EMPTY_BLOB") return TypeHint::Blob;
+        if (f == "EMPTY_BLOB" || f == "TO_BLOB") return TypeHint::Blob;
         // functions whose result has the type of an argument: the first, the second
         // (NVL2), or the first result (DECODE)
         static const std::map<std::string, size_t> follow = {
@@ -1065,9 +1112,43 @@ std::string Translator::selectList(size_t b, size_t e, bool top)
             continue;
         }
         out += expr(ib, xe) + " AS " + quoteIdent(name);
+        if (top || collectHints) {
+            // the branches of a set operation must agree on an exact type, else there is none
+            const std::string exact = exactTypeOf(ib, xe);
+            auto known = exactTypes.find(name);
+            if (hints.count(name) == 0)
+                exactTypes[name] = exact;
+            else if (known != exactTypes.end() && known->second != exact)
+                known->second.clear();
+        }
         if (top || (collectHints && hints.count(name) == 0)) hints[name] = hintOf(ib, xe);
     }
     return out;
+}
+
+std::string Translator::exactTypeOf(size_t b, size_t e) const
+{
+    if (b >= e) return {};
+    if (t[b].is("(") && match_[b] == e - 1) return exactTypeOf(b + 1, e - 1);
+    if (e - b == 1 && t[b].kind == Token::String && !t[b].text.empty())
+        return "CHAR(" + std::to_string(t[b].text.size()) + ")";
+    if (t[b].kind != Token::Ident || !t[b + 1].is("(") || match_[b + 1] != e - 1) return {};
+    if (t[b].is("TO_NCLOB")) return "NCLOB";
+    if (!t[b].is("CAST")) return {};
+    const size_t as = findTop(b + 2, e - 1, "AS");
+    if (as + 1 >= e - 1 || t[as + 1].kind != Token::Ident) return {};
+    // the type as written: a name, then (precision [, scale] [BYTE|CHAR]) when given
+    std::string type = t[as + 1].text;
+    size_t k = as + 2;
+    if (k < e - 1 && t[k].is("(")) {
+        for (size_t m = match_[k]; k <= m; ++k)
+            type += t[k].kind == Token::Op ? t[k].text
+                                           : (t[k - 1].is("(") || t[k - 1].is(",") ? "" : " ") + t[k].text;
+    }
+    if (k != e - 1) return {}; // TIMESTAMP WITH TIME ZONE, INTERVAL ...: left to the hint
+    static const std::set<std::string> exact = {"VARCHAR2", "VARCHAR", "NVARCHAR2", "CHAR",    "NCHAR",
+                                                "NUMBER",   "RAW",     "FLOAT",     "INTEGER", "NCLOB"};
+    return exact.count(t[as + 1].text) ? type : std::string();
 }
 
 // ---------------------------------------------------------------- expressions
@@ -1798,6 +1879,34 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         if (k < args.size()) out += " ELSE " + expr(args[k].first, args[k].second);
         return out + " END)";
     }
+    if (fn == "LISTAGG") {
+        // LISTAGG(value [, delimiter]) WITHIN GROUP (ORDER BY key [ASC|DESC], ...): from version 11
+        if (s.database->major < 11) error(904, "ORA-00904: \"LISTAGG\": invalid identifier", parts[0]);
+        if (size_t on = findTop(open + 1, close, "ON"); on < close)
+            error(907, "ORA-00907: missing right parenthesis", on); // ON OVERFLOW came later
+        auto args = splitTop(open + 1, close, ",");
+        if (args.empty() || args.size() > 2 || args[0].first >= args[0].second)
+            error(938, "ORA-00938: not enough arguments for function", open);
+        std::string out = "zv_listagg(" + expr(args[0].first, args[0].second) + ", " +
+                          (args.size() > 1 ? expr(args[1].first, args[1].second) : std::string("NULL"));
+        if (!(i < e && t[i].is("WITHIN") && t[i + 1].is("GROUP") && t[i + 2].is("(") &&
+              t[i + 3].is("ORDER") && t[i + 4].is("BY")))
+            error(2000, "ORA-02000: missing WITHIN keyword", i);
+        const size_t m = match_[i + 2];
+        for (auto [kb, ke] : splitTop(i + 5, m, ",")) {
+            bool desc = false;
+            if (ke > kb + 2 && t[ke - 2].is("NULLS"))
+                ke -= 2; // NULLS FIRST|LAST: Oracle's default order kept
+            if (ke > kb + 1 && (t[ke - 1].is("ASC") || t[ke - 1].is("DESC"))) desc = t[--ke].is("DESC");
+            out += ", " + expr(kb, ke) + (desc ? ", 1" : ", 0");
+        }
+        i = m + 1;
+        if (i < e && t[i].is("OVER")) error(3001, "ORA-03001: unimplemented feature: LISTAGG OVER", i);
+        return out + ")";
+    }
+    if (fn == "CURSOR" || fn == "GROUPING" || fn == "GROUPING_ID" || fn == "ROLLUP" || fn == "CUBE")
+        error(3001, "ORA-03001: unimplemented feature: " + fn + (fn == "CURSOR" ? " expression" : ""),
+              parts[0]);
     std::string name = fn;
     static const std::map<std::string, std::string> rename = {
         {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},    {"ROUND", "zv_round"},
@@ -1836,6 +1945,29 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
 }
 
 // ---------------------------------------------------------------- describe
+
+std::string expressionType(const Translator& tr, const std::string& column)
+{
+    if (auto exact = tr.exactTypes.find(column); exact != tr.exactTypes.end() && !exact->second.empty())
+        return exact->second;
+    auto hint = tr.hints.find(column);
+    switch (hint == tr.hints.end() ? TypeHint::Unknown : hint->second) {
+    case TypeHint::Number:
+        return "NUMBER";
+    case TypeHint::Date:
+        return "DATE";
+    case TypeHint::Timestamp:
+        return "TIMESTAMP(6)";
+    case TypeHint::Clob:
+        return "CLOB";
+    case TypeHint::Blob:
+        return "BLOB";
+    case TypeHint::Rowid:
+        return "ROWID";
+    default:
+        return {};
+    }
+}
 
 ColumnInfo describeDeclType(const std::string& declIn)
 {
@@ -1909,6 +2041,7 @@ ColumnInfo describeDeclType(const std::string& declIn)
     } else if (base == "CLOB" || base == "NCLOB") {
         c.dataType = dtClob;
         c.dataSize = 4000;
+        if (base == "NCLOB") c.charsetForm = 2;
     } else if (base == "BLOB") {
         c.dataType = dtBlob;
         c.dataSize = 4000;

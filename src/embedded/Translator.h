@@ -64,6 +64,9 @@ public:
 
     // Results for the top-level query.
     std::map<std::string, TypeHint> hints; // by output column name
+    // The exact Oracle type of an output column where its expression gives one: a CAST's
+    // type ("VARCHAR2(20)"), a text literal's CHAR(n), TO_NCLOB's NCLOB (by output column name)
+    std::map<std::string, std::string> exactTypes;
     bool collectHints = false;             // also for a query that is not the top level (CREATE TABLE AS)
     bool forUpdate = false;
     bool nowait = false;
@@ -139,6 +142,7 @@ private:
     std::vector<std::pair<size_t, size_t>> splitTopLevel(size_t b, size_t e, const char* word) const;
     std::string itemName(size_t b, size_t e) const;
     TypeHint hintOf(size_t b, size_t e, int depth = 0) const;
+    std::string exactTypeOf(size_t b, size_t e) const;
     TypeHint columnHint(size_t b, size_t e) const;
     std::string outerAliasOf(size_t b, size_t e, const Scope& scope);
     std::string rownumLimit(size_t b, size_t e);
@@ -151,5 +155,8 @@ private:
 
 // Oracle column type text -> describe information.
 ColumnInfo describeDeclType(const std::string& decl);
+// The Oracle type of an expression column of a translated query, by its output name
+// ("NUMBER", "CAST"'s type, ...); empty when only its values can tell.
+std::string expressionType(const Translator& tr, const std::string& column);
 
 } // namespace zelvar::embedded

@@ -4,6 +4,8 @@
 
 #include "EngineTestSupport.h"
 
+#include <cerrno>
+
 #include <QProcess>
 #include <QThread>
 
@@ -131,7 +133,9 @@ TEST_F(EngineSessions, AnotherProcessesSessionShowsWithItsTransactionLocksAndSta
                     "SELECT USERNAME, SCHEMANAME, PROGRAM, STATUS, TYPE, COMMAND, NVL2(TADDR, 'tx', 'none'), "
                     "NVL2(LOCKWAIT, 'waits', 'none') FROM V$SESSION WHERE SID = :1",
                     {Value::integer(other.sid)}),
-              (Rows{{"ZELVAR", "ZELVAR", "Telo32", "INACTIVE", "USER", "0", "tx", "none"}}));
+              (Rows{{"ZELVAR", "ZELVAR", "embedded_probe", "INACTIVE", "USER", "0", "tx", "none"}}));
+    // each process shows its own program
+    EXPECT_EQ(value("SELECT PROGRAM FROM V$SESSION WHERE SID = :1", own), program_invocation_short_name);
     // SIDs are unique across the processes
     EXPECT_EQ(value("SELECT COUNT(*) - COUNT(DISTINCT SID) FROM V$SESSION"), "0");
     // each open transaction holds its TX lock and a TM lock of mode 3 on each table it changed
@@ -248,6 +252,29 @@ TEST_F(EngineSessions, AnotherProcessKillsAHolderOfThisOneWithoutWaitingForItsLo
     EXPECT_EQ(query("SELECT LOC FROM DEPT WHERE DEPTNO = 20"), (Rows{{"WAITER"}}));
     EXPECT_EQ(errorOf(*holder, "SELECT 1 FROM DUAL").code, 28);
     EXPECT_EQ(value("SELECT STATUS FROM V$SESSION WHERE SID = :1", holderSid), "KILLED");
+}
+
+TEST_F(EngineSessions, KilledSessionLearnsOfTheKillOnceThenIsNotLoggedOn)
+{
+    auto victim = logon("zelvar", "zelvar");
+    exec(*victim, "UPDATE DEPT SET LOC = 'GONE' WHERE DEPTNO = 10");
+    const int sid = sidOf(*victim);
+    exec(*dba, "ALTER SYSTEM KILL SESSION '" + std::to_string(sid) + "," + serialOf(sid) + "'");
+    // its rollback is the first call after the kill, then every call finds no session
+    try {
+        victim->rollback();
+        ADD_FAILURE() << "the killed session's rollback succeeded";
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 28) << e.message;
+    }
+    EXPECT_EQ(errorOf(*victim, "SELECT 1 FROM DUAL").code, 1012);
+    try {
+        victim->commit();
+        ADD_FAILURE() << "the killed session's commit succeeded";
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 1012) << e.message;
+    }
+    EXPECT_EQ(query("SELECT LOC FROM DEPT WHERE DEPTNO = 10"), (Rows{{"NEW YORK"}}));
 }
 
 TEST_F(EngineSessions, DisconnectAfterTheTransactionEndsAnotherProcessesSessionAtItsCommit)

@@ -20,7 +20,9 @@
 #define OCI_DTYPE_INTERVAL_DS 63
 #define OCI_DTYPE_INTERVAL_YM 62
 #define OCI_DTYPE_TIMESTAMP_TZ 69
+#define OCI_SPC_REINITIALIZE 0x1
 #define OCI_SPC_HOMOGENEOUS 0x2
+#define OCI_ATTR_DESC_PUBLIC 250
 #define OCI_SESSGET_SPOOL 0x1
 #define OCI_SPOOL_ATTRVAL_NOWAIT 1
 #define OCI_OTYPE_NAME 1
@@ -390,6 +392,39 @@ void testSessionPools(void)
           errorCode(err) == 24416);
     OCIHandleFree(pool, OCI_HTYPE_SPOOL);
 
+    /* a pool grows by its increment, takes new limits while in use, and a pool made without
+       credentials opens its sessions with those given at the get */
+    CHECK(OCIHandleAlloc(env, (void**)&pool, OCI_HTYPE_SPOOL, 0, NULL) == OCI_SUCCESS);
+    CHECK(ok(OCISessionPoolCreate(env, err, pool, &name, &nameLen, (const OraText*)"", 0, 0, 4, 2,
+                                  (OraText*)"ZELVAR", 6, (OraText*)"zelvar", 6, OCI_SPC_HOMOGENEOUS)) ==
+          OCI_SUCCESS);
+    CHECK(poolCount(pool, OCI_ATTR_SPOOL_OPEN_COUNT) == 0);
+    CHECK(ok(OCISessionGet(env, err, &a, NULL, name, nameLen, NULL, 0, NULL, NULL, NULL,
+                           OCI_SESSGET_SPOOL)) == OCI_SUCCESS);
+    CHECK(poolCount(pool, OCI_ATTR_SPOOL_OPEN_COUNT) == 2 && poolCount(pool, OCI_ATTR_SPOOL_BUSY_COUNT) == 1);
+    CHECK(ok(OCISessionPoolCreate(env, err, pool, &name, &nameLen, (const OraText*)"", 0, 0, 1, 1, NULL, 0,
+                                  NULL, 0, OCI_SPC_REINITIALIZE)) == OCI_SUCCESS);
+    CHECK(poolCount(pool, OCI_ATTR_SPOOL_OPEN_COUNT) == 1);
+    CHECK(ok(OCISessionRelease(a, err, NULL, 0, OCI_DEFAULT)) == OCI_SUCCESS);
+    CHECK(ok(OCISessionPoolDestroy(pool, err, OCI_DEFAULT)) == OCI_SUCCESS);
+    OCIHandleFree(pool, OCI_HTYPE_SPOOL);
+    CHECK(OCIHandleAlloc(env, (void**)&pool, OCI_HTYPE_SPOOL, 0, NULL) == OCI_SUCCESS);
+    CHECK(ok(OCISessionPoolCreate(env, err, pool, &name, &nameLen, (const OraText*)"", 0, 1, 2, 1, NULL, 0,
+                                  NULL, 0, OCI_DEFAULT)) == OCI_SUCCESS);
+    OCIAuthInfo* given = NULL;
+    OCIHandleAlloc(env, (void**)&given, OCI_HTYPE_AUTHINFO, 0, NULL);
+    OCIAttrSet(given, OCI_HTYPE_AUTHINFO, (void*)"ZELVAR", 6, OCI_ATTR_USERNAME, err);
+    OCIAttrSet(given, OCI_HTYPE_AUTHINFO, (void*)"zelvar", 6, OCI_ATTR_PASSWORD, err);
+    CHECK(ok(OCISessionGet(env, err, &a, given, name, nameLen, NULL, 0, NULL, NULL, NULL,
+                           OCI_SESSGET_SPOOL)) == OCI_SUCCESS);
+    pa.svc = a;
+    OCIAttrGet(a, OCI_HTYPE_SVCCTX, &pa.ses, NULL, OCI_ATTR_SESSION, err);
+    CHECK(strcmp(queryText(&pa, "SELECT USER FROM DUAL"), "ZELVAR") == 0);
+    CHECK(ok(OCISessionRelease(a, err, NULL, 0, OCI_DEFAULT)) == OCI_SUCCESS);
+    CHECK(ok(OCISessionPoolDestroy(pool, err, OCI_DEFAULT)) == OCI_SUCCESS);
+    OCIHandleFree(pool, OCI_HTYPE_SPOOL);
+    OCIHandleFree(given, OCI_HTYPE_AUTHINFO);
+
     /* without a pool: the credentials of an authentication handle */
     OCIAuthInfo* auth = NULL;
     CHECK(OCIHandleAlloc(env, (void**)&auth, OCI_HTYPE_AUTHINFO, 0, NULL) == OCI_SUCCESS);
@@ -705,6 +740,11 @@ void testDescribeAny(Connection* c)
     run(c, "CREATE OR REPLACE PACKAGE DESC_K AS PROCEDURE ONE (A NUMBER); FUNCTION TWO RETURN NUMBER; END;");
     OCIDescribe* dh = NULL;
     CHECK(OCIHandleAlloc(env, (void**)&dh, OCI_HTYPE_DESCRIBE, 0, NULL) == OCI_SUCCESS);
+    /* a library asks for public synonyms too before each describe */
+    ub4 publicToo = 1, readBack = 0;
+    CHECK(ok(OCIAttrSet(dh, OCI_HTYPE_DESCRIBE, &publicToo, 0, OCI_ATTR_DESC_PUBLIC, err)) == OCI_SUCCESS);
+    CHECK(ok(OCIAttrGet(dh, OCI_HTYPE_DESCRIBE, &readBack, NULL, OCI_ATTR_DESC_PUBLIC, err)) == OCI_SUCCESS &&
+          readBack == 1);
 
     void* p = describeParam(c, dh, "desc_t", OCI_PTYPE_UNK);
     CHECK(p && ptypeOf(p) == OCI_PTYPE_TABLE);

@@ -320,13 +320,21 @@ static void testBatchErrors(Connection* c)
     OCIBind* b2 = NULL;
     OCIBindByPos(st, &b1, err, 1, ids, sizeof ids[0], SQLT_INT, NULL, NULL, NULL, 0, NULL, OCI_DEFAULT);
     OCIBindByPos(st, &b2, err, 2, names, sizeof names[0], SQLT_STR, NULL, NULL, NULL, 0, NULL, OCI_DEFAULT);
-    CHECK(OCIStmtExecute(c->svc, st, err, 5, 0, NULL, NULL, OCI_BATCH_ERRORS) == OCI_SUCCESS_WITH_INFO);
+    CHECK(OCIStmtExecute(c->svc, st, err, 5, 0, NULL, NULL, OCI_BATCH_ERRORS | OCI_RETURN_ROW_COUNT_ARRAY) ==
+          OCI_SUCCESS_WITH_INFO);
     CHECK(errorCode(err) == 24381);
     ub4 rows = 0, errors = 0;
     OCIAttrGet(st, OCI_HTYPE_STMT, &rows, NULL, OCI_ATTR_ROW_COUNT, err);
     OCIAttrGet(st, OCI_HTYPE_STMT, &errors, NULL, OCI_ATTR_NUM_DML_ERRORS, err);
     CHECK(rows == 3);
     CHECK(errors == 2);
+    /* the rows of each iteration, the failed ones with none */
+    oraub8* rowCounts = NULL;
+    ub4 iterations = 0;
+    CHECK(ok(OCIAttrGet(st, OCI_HTYPE_STMT, &rowCounts, &iterations, OCI_ATTR_DML_ROW_COUNT_ARRAY, err)) ==
+          OCI_SUCCESS);
+    CHECK(iterations == 5 && rowCounts && rowCounts[0] == 1 && rowCounts[1] == 0 && rowCounts[2] == 1 &&
+          rowCounts[3] == 0 && rowCounts[4] == 1);
     const ub4 expectedRows[2] = {1, 3};
     for (ub4 i = 0; i < errors && i < 2; ++i) {
         OCIError* rowErr = NULL;
@@ -439,7 +447,9 @@ static void testBindsAndArrayFetch(Connection* c)
     /* the ROWID of the last row written */
     OCIRowid* rowid = NULL;
     OCIDescriptorAlloc(env, (void**)&rowid, OCI_DTYPE_ROWID, 0, NULL);
-    CHECK(ok(OCIAttrGet(st, OCI_HTYPE_STMT, rowid, NULL, OCI_ATTR_ROWID, err)) == OCI_SUCCESS);
+    ub4 rowidSize = 0; /* clients take a size of 0 for no row */
+    CHECK(ok(OCIAttrGet(st, OCI_HTYPE_STMT, rowid, &rowidSize, OCI_ATTR_ROWID, err)) == OCI_SUCCESS);
+    CHECK(rowidSize > 0);
     char rowidText[40];
     ub2 rowidLen = sizeof rowidText;
     CHECK(ok(OCIRowidToChar(rowid, (OraText*)rowidText, &rowidLen, err)) == OCI_SUCCESS);
@@ -609,6 +619,60 @@ static void testBindsAndArrayFetch(Connection* c)
 }
 
 /* ---- LOBs ------------------------------------------------------------------------------------ */
+/* Values of dynamic binds: an IN value from a context, the rows a RETURNING clause gives kept
+   as texts of up to 39 bytes, taken in pieces of at most 4 bytes. */
+typedef struct {
+    ub4 rows;
+    char text[8][40];
+    ub4 pieceLength;
+    ub4 used[8];
+    sb2 ind;
+    ub2 rcode;
+} Returned;
+
+static sb4 giveInt(void* ctx, OCIBind* bind, ub4 iter, ub4 index, void** buf, ub4* len, ub1* piece,
+                   void** ind)
+{
+    (void)bind, (void)iter, (void)index, (void)ind;
+    *buf = ctx;
+    *len = sizeof(int);
+    *piece = OCI_ONE_PIECE;
+    return OCI_CONTINUE;
+}
+
+static sb4 giveNull(void* ctx, OCIBind* bind, ub4 iter, ub4 index, void** buf, ub4* len, ub1* piece,
+                    void** ind)
+{
+    static sb2 null = -1;
+    (void)ctx, (void)bind, (void)iter, (void)index;
+    *buf = NULL;
+    *len = 0;
+    *piece = OCI_ONE_PIECE;
+    *ind = &null;
+    return OCI_CONTINUE;
+}
+
+static sb4 takeReturned(void* ctx, OCIBind* bind, ub4 iter, ub4 index, void** buf, ub4** len, ub1* piece,
+                        void** ind, ub2** rcode)
+{
+    Returned* r = (Returned*)ctx;
+    (void)iter;
+    if (index == 0 && *piece == OCI_ONE_PIECE)
+        OCIAttrGet(bind, OCI_HTYPE_BIND, &r->rows, NULL, OCI_ATTR_ROWS_RETURNED, err);
+    if (index >= 8) return OCI_CONTINUE - 1;
+    if (*piece == OCI_ONE_PIECE)
+        r->used[index] = 0;
+    else
+        r->used[index] += r->pieceLength; /* the length the last piece took */
+    if (r->used[index] + 4 >= sizeof r->text[index]) return OCI_CONTINUE - 1;
+    *buf = r->text[index] + r->used[index];
+    r->pieceLength = 4;
+    *len = &r->pieceLength;
+    *ind = &r->ind;
+    *rcode = &r->rcode;
+    return OCI_CONTINUE;
+}
+
 /* A scrollable cursor in every direction, and DML that returns values into binds. */
 static void testScrollAndReturning(Connection* c)
 {
@@ -647,9 +711,43 @@ static void testScrollAndReturning(Connection* c)
                   NULL, OCI_DEFAULT);
     OCIBindByName(st, &b[2], err, (const OraText*)":n", -1, name, sizeof name, SQLT_STR, NULL, NULL, NULL, 0,
                   NULL, OCI_DEFAULT);
+    ub1 returning = 0;
+    OCIAttrGet(st, OCI_HTYPE_STMT, &returning, NULL, OCI_ATTR_STMT_IS_RETURNING, err);
+    CHECK(returning == 1);
     CHECK(ok(OCIStmtExecute(c->svc, st, err, 1, 0, NULL, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
     CHECK(sal == 5001);
     CHECK(strcmp(name, "KING") == 0);
+    OCIHandleFree(st, OCI_HTYPE_STMT);
+    run(c, "ROLLBACK");
+
+    /* as client libraries do it: every bind dynamic, the returned rows through the out callback
+       in buffers of 4 bytes, so that a name comes in pieces */
+    st = prepare("UPDATE EMP SET SAL = SAL WHERE DEPTNO = :d RETURNING ENAME, EMPNO INTO :n, :e");
+    OCIAttrGet(st, OCI_HTYPE_STMT, &returning, NULL, OCI_ATTR_STMT_IS_RETURNING, err);
+    CHECK(returning == 1);
+    Returned names = {0}, numbers = {0};
+    int dept = 10;
+    CHECK(ok(OCIBindByName(st, &b[0], err, (const OraText*)":d", -1, NULL, sizeof dept, SQLT_INT, NULL, NULL,
+                           NULL, 0, NULL, OCI_DATA_AT_EXEC)) == OCI_SUCCESS);
+    CHECK(ok(OCIBindDynamic(b[0], err, &dept, giveInt, NULL, NULL)) == OCI_SUCCESS);
+    OCIBindByName(st, &b[1], err, (const OraText*)":n", -1, NULL, 40, SQLT_CHR, NULL, NULL, NULL, 0, NULL,
+                  OCI_DATA_AT_EXEC);
+    CHECK(ok(OCIBindDynamic(b[1], err, NULL, giveNull, &names, takeReturned)) == OCI_SUCCESS);
+    OCIBindByName(st, &b[2], err, (const OraText*)":e", -1, NULL, 4, SQLT_INT, NULL, NULL, NULL, 0, NULL,
+                  OCI_DATA_AT_EXEC);
+    CHECK(ok(OCIBindDynamic(b[2], err, NULL, giveNull, &numbers, takeReturned)) == OCI_SUCCESS);
+    CHECK(ok(OCIStmtExecute(c->svc, st, err, 1, 0, NULL, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
+    CHECK(names.rows == 3 && numbers.rows == 3);
+    CHECK(strcmp(names.text[0], "CLARK") == 0 && strcmp(names.text[1], "KING") == 0 &&
+          strcmp(names.text[2], "MILLER") == 0);
+    int first = 0;
+    memcpy(&first, numbers.text[0], sizeof first);
+    CHECK(first == 7782);
+    /* no row: the callback is not called */
+    dept = 99;
+    names.rows = 7;
+    CHECK(ok(OCIStmtExecute(c->svc, st, err, 1, 0, NULL, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
+    CHECK(names.rows == 7);
     OCIHandleFree(st, OCI_HTYPE_STMT);
     run(c, "ROLLBACK");
 }
@@ -771,6 +869,32 @@ static void testPlsql(Connection* c)
     CHECK(sInd == 0 && sLen == 32767 && s[0] == 'x' && s[1] == 'y' && s[32766] == 'y');
     CHECK(dt.OCIDateYYYY == 2024 && dt.OCIDateMM == 1 && dt.OCIDateDD == 2);
     CHECK(zInd == -1);
+    OCIHandleFree(st, OCI_HTYPE_STMT);
+
+    /* CLOB and BLOB OUT binds: the block's values come into the locators */
+    st = prepare("BEGIN :c := RPAD('c', 32767, 'd'); :b := HEXTORAW('0102'); END;");
+    OCILobLocator* lobs[2] = {NULL, NULL};
+    sb2 lobInds[2] = {-1, -1};
+    OCIDescriptorAlloc(env, (void**)&lobs[0], OCI_DTYPE_LOB, 0, NULL);
+    OCIDescriptorAlloc(env, (void**)&lobs[1], OCI_DTYPE_LOB, 0, NULL);
+    OCIBindByName(st, &b[0], err, (const OraText*)":c", -1, &lobs[0], sizeof lobs[0], SQLT_CLOB, &lobInds[0],
+                  NULL, NULL, 0, NULL, OCI_DEFAULT);
+    OCIBindByName(st, &b[1], err, (const OraText*)":b", -1, &lobs[1], sizeof lobs[1], SQLT_BLOB, &lobInds[1],
+                  NULL, NULL, 0, NULL, OCI_DEFAULT);
+    CHECK(ok(OCIStmtExecute(c->svc, st, err, 1, 0, NULL, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
+    ub4 lobLength = 0;
+    CHECK(lobInds[0] == 0 && ok(OCILobGetLength(c->svc, err, lobs[0], &lobLength)) == OCI_SUCCESS &&
+          lobLength == 32767);
+    CHECK(lobInds[1] == 0 && ok(OCILobGetLength(c->svc, err, lobs[1], &lobLength)) == OCI_SUCCESS &&
+          lobLength == 2);
+    /* read from past its end: nothing, and no error */
+    char piece[8];
+    ub4 amount = 0;
+    CHECK(ok(OCILobRead(c->svc, err, lobs[1], &amount, 3, piece, sizeof piece, NULL, NULL, 0, 1)) ==
+              OCI_SUCCESS &&
+          amount == 0);
+    OCIDescriptorFree(lobs[0], OCI_DTYPE_LOB);
+    OCIDescriptorFree(lobs[1], OCI_DTYPE_LOB);
     OCIHandleFree(st, OCI_HTYPE_STMT);
 
     /* DBMS_OUTPUT: the array form beside the single-line form */

@@ -68,6 +68,7 @@ typedef struct {
 #define OCI_CRED_RDBMS 1
 #define OCI_COMMIT_ON_SUCCESS 0x20
 #define OCI_BATCH_ERRORS 0x80
+#define OCI_RETURN_ROW_COUNT_ARRAY 0x00100000
 #define OCI_FETCH_NEXT 2
 #define OCI_FETCH_FIRST 0x04
 #define OCI_FETCH_LAST 0x08
@@ -81,6 +82,11 @@ typedef struct {
 #define OCI_TEMP_CLOB 2
 #define OCI_DURATION_SESSION 10
 #define OCI_ONE_PIECE 0
+#define OCI_NEXT_PIECE 2
+#define OCI_CONTINUE (-24200)
+#define OCI_DATA_AT_EXEC 0x02
+#define OCI_HTYPE_BIND 5
+#define OCI_ATTR_ROWS_RETURNED 42
 #define OCI_NUMBER_UNSIGNED 0
 #define OCI_NUMBER_SIGNED 2
 #define OCI_NLS_CHARSET_MAXBYTESZ 91
@@ -96,6 +102,7 @@ typedef struct {
 #define OCI_ATTR_PASSWORD 23
 #define OCI_ATTR_CHARSET_ID 31
 #define OCI_ATTR_NUM_DML_ERRORS 73
+#define OCI_ATTR_DML_ROW_COUNT_ARRAY 469
 #define OCI_ATTR_DML_ROW_OFFSET 74
 #define OCI_ATTR_PARSE_ERROR_OFFSET 129
 #define OCI_ATTR_BIND_COUNT 190
@@ -161,6 +168,9 @@ sword OCIStmtGetBindInfo(OCIStmt*, OCIError*, ub4, ub4, sb4*, OraText*[], ub1[],
 sword OCIBindByName(OCIStmt*, OCIBind**, OCIError*, const OraText*, sb4, void*, sb4, ub2, void*, ub2*, ub2*,
                     ub4, ub4*, ub4);
 sword OCIBindByPos(OCIStmt*, OCIBind**, OCIError*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4, ub4*, ub4);
+typedef sb4 (*OCICallbackInBind)(void*, OCIBind*, ub4, ub4, void**, ub4*, ub1*, void**);
+typedef sb4 (*OCICallbackOutBind)(void*, OCIBind*, ub4, ub4, void**, ub4**, ub1*, void**, ub2**);
+sword OCIBindDynamic(OCIBind*, OCIError*, void*, OCICallbackInBind, void*, OCICallbackOutBind);
 sword OCIBindArrayOfStruct(OCIBind*, OCIError*, ub4, ub4, ub4, ub4);
 sword OCIDefineByPos(OCIStmt*, OCIDefine**, OCIError*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4);
 sword OCIRowidToChar(OCIRowid*, OraText*, ub2*, OCIError*);

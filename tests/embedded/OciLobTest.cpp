@@ -112,10 +112,12 @@ TEST_F(OciLobTest, WritesAndReadsClobInPiecesWithoutSplittingCharacters)
                          nullptr, 0, 1),
               OCI_SUCCESS);
     EXPECT_EQ(std::string(buf, amount), "日本語"); // 3 characters, 9 bytes
+    // from past the end: success with nothing read
     amount = 0;
     EXPECT_EQ(OCILobRead(svc, err, static_cast<OCILobLocator*>(clob), &amount, 100, buf, sizeof buf, nullptr,
                          nullptr, 0, 1),
-              OCI_NO_DATA);
+              OCI_SUCCESS);
+    EXPECT_EQ(amount, 0u);
 }
 
 TEST_F(OciLobTest, BlobWriteAppendTrimAndRead2)

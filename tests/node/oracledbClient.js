@@ -225,6 +225,85 @@ async function main() {
     assert.deepStrictEqual(lines, ['hello', 'world']);
   }));
 
+  await check('RETURNING INTO, last ROWID and long binds', () => withConnection(async (c) => {
+    await dropTable(c, 'NODE_RET');
+    await c.execute('CREATE TABLE NODE_RET (ID NUMBER, NAME VARCHAR2(20), C CLOB)');
+    const ins = await c.execute(
+      "INSERT INTO NODE_RET VALUES (1, 'one', NULL) RETURNING ID, NAME INTO :id, :name",
+      {id: {dir: oracledb.BIND_OUT, type: oracledb.NUMBER},
+       name: {dir: oracledb.BIND_OUT, type: oracledb.STRING, maxSize: 20}});
+    assert.deepStrictEqual(ins.outBinds, {id: [1], name: ['one']});
+    assert.ok(ins.lastRowid, 'the ROWID of the inserted row');
+    const byRowid = await c.execute('SELECT NAME FROM NODE_RET WHERE ROWID = :r', {r: ins.lastRowid});
+    assert.deepStrictEqual(byRowid.rows, [['one']]);
+    await c.execute("INSERT INTO NODE_RET VALUES (2, 'two', NULL)");
+    const upd = await c.execute('UPDATE NODE_RET SET NAME = UPPER(NAME) RETURNING NAME INTO :n',
+                                {n: {dir: oracledb.BIND_OUT, type: oracledb.STRING, maxSize: 20}});
+    assert.deepStrictEqual(upd.outBinds.n.sort(), ['ONE', 'TWO']);
+    const none = await c.execute('DELETE FROM NODE_RET WHERE ID = 9 RETURNING ID INTO :id',
+                                 {id: {dir: oracledb.BIND_OUT, type: oracledb.NUMBER}});
+    assert.deepStrictEqual(none.outBinds.id, []);
+    // a bind over 32 KB goes through the dynamic bind callbacks
+    const long = 'あ'.repeat(40000);
+    await c.execute('UPDATE NODE_RET SET C = :c WHERE ID = 1', {c: long});
+    const back = await c.execute('SELECT C FROM NODE_RET WHERE ID = 1', [], {fetchInfo: {C: {type: oracledb.STRING}}});
+    assert.strictEqual(back.rows[0][0], long);
+    // CLOB and BLOB OUT binds of a block
+    const lobs = await c.execute("BEGIN :c := 'abc'; :b := HEXTORAW('0102'); END;",
+                                 {c: {dir: oracledb.BIND_OUT, type: oracledb.CLOB},
+                                  b: {dir: oracledb.BIND_OUT, type: oracledb.BLOB}});
+    assert.strictEqual(await lobs.outBinds.c.getData(), 'abc');
+    assert.deepStrictEqual(await lobs.outBinds.b.getData(), Buffer.from([1, 2]));
+    await dropTable(c, 'NODE_RET');
+  }));
+
+  await check('DBMS_OUTPUT line of 32,767 characters', () => withConnection(async (c) => {
+    await c.execute('BEGIN DBMS_OUTPUT.ENABLE(NULL); END;');
+    await c.execute("BEGIN DBMS_OUTPUT.PUT_LINE(RPAD('x', 32767, 'y')); END;");
+    const r = await c.execute('BEGIN DBMS_OUTPUT.GET_LINE(:line, :status); END;', {
+      line: {dir: oracledb.BIND_OUT, type: oracledb.STRING, maxSize: 32767},
+      status: {dir: oracledb.BIND_OUT, type: oracledb.NUMBER}});
+    assert.strictEqual(r.outBinds.status, 0);
+    assert.strictEqual(r.outBinds.line.length, 32767);
+    assert.ok(r.outBinds.line.startsWith('xy') && r.outBinds.line.endsWith('yy'));
+  }));
+
+  await check('date binds in the select list, per-row counts and batch errors', () => withConnection(async (c) => {
+    const d = new Date(2024, 1, 28, 10, 0, 0);
+    const r = await c.execute('SELECT :d + 1, :d - 0.5 FROM DUAL', {d});
+    assert.strictEqual(r.rows[0][0].getTime(), new Date(2024, 1, 29, 10, 0, 0).getTime());
+    assert.strictEqual(r.rows[0][1].getTime(), new Date(2024, 1, 27, 22, 0, 0).getTime());
+    await dropTable(c, 'NODE_BATCH');
+    await c.execute('CREATE TABLE NODE_BATCH (ID NUMBER PRIMARY KEY)');
+    const many = await c.executeMany('INSERT INTO NODE_BATCH VALUES (:1)', [[1], [1], [2], [2], [3]],
+                                     {batchErrors: true, dmlRowCounts: true});
+    assert.deepStrictEqual(many.dmlRowCounts, [1, 0, 1, 0, 1]);
+    assert.deepStrictEqual(many.batchErrors.map((e) => [e.offset, e.errorNum]), [[1, 1], [3, 1]]);
+    await c.rollback();
+  }));
+
+  await check('pool increment, reconfigure and credentials at get', async () => {
+    const pool = await oracledb.createPool({...app, poolMin: 0, poolMax: 4, poolIncrement: 2});
+    try {
+      const first = await pool.getConnection();
+      assert.strictEqual(pool.connectionsOpen, 2);
+      await pool.reconfigure({poolMax: 1});
+      assert.strictEqual(pool.poolMax, 1);
+      await first.close();
+    } finally {
+      await pool.close(0);
+    }
+    const open = await oracledb.createPool({connectString: '', homogeneous: false, poolMin: 0, poolMax: 2});
+    try {
+      const c = await open.getConnection({user: app.user, password: app.password});
+      const r = await c.execute('SELECT USER FROM DUAL');
+      assert.deepStrictEqual(r.rows, [['ZELVAR']]);
+      await c.close();
+    } finally {
+      await open.close(0);
+    }
+  });
+
   await check('break during a long query', () => withConnection(async (c) => {
     const started = Date.now();
     const long = c.execute('SELECT COUNT(*) FROM ALL_OBJECTS A, ALL_OBJECTS B, ALL_OBJECTS C');
