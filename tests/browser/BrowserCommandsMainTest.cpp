@@ -231,3 +231,25 @@ TEST_F(BrowserCmdsMain, CommandsOnSeveralSelectedObjectsTakeThemAll)
     EXPECT_EQ(created.size(), 3);
 }
 
+// The synonym editor opened on a table with a mixed-case name gets the name as stored.
+TEST_F(BrowserCmdsMain, SynonymOfAMixedCaseTableNamesItAsStored)
+{
+    TfrmObjectList* b = openBrowser(appLogon());
+    ASSERT_NE(b, nullptr);
+    try {
+        dmMain->DB->ExecSQL(QStringLiteral("DROP TABLE \"Copy_DEPT\""));
+    } catch (const std::exception&) {
+    }
+    dmMain->DB->ExecSQL(QStringLiteral("CREATE TABLE \"Copy_DEPT\" (DEPTNO NUMBER)"));
+    const QString app = appLogon().user.toUpper();
+    show(b, node(b, {QStringLiteral("スキーマ"), app, ObjectTypeCaption(otTable)}));
+    pick(b, QStringLiteral("Copy_DEPT"));
+    registerFake(QStringLiteral("TfrmCreateSynonym"));
+    b->CreateSynonymClick();
+    auto* editor = zelvar::shell::windowAs<FakeWindow>(
+        zelvar::shell::findChildWindow(QStringLiteral("TfrmCreateSynonym")));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->keys.owner, app);
+    EXPECT_EQ(editor->keys.name, QStringLiteral("Copy_DEPT"));
+    dmMain->DB->ExecSQL(QStringLiteral("DROP TABLE \"Copy_DEPT\""));
+}
