@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -178,7 +179,7 @@ bool LoadTextFileShared(const QString& fileName, QStringList& lines)
         errorBox(QStringLiteral("ファイルの読込(TFileStreamのインスタンスを作成)に失敗しました！"));
         return false;
     }
-    lines = splitLines(fromSjis(f.readAll()));
+    lines = splitLines(zelvar::platform::decodeText(f.readAll()));
     return true;
 }
 
