@@ -598,14 +598,13 @@ void TfrmObjectList::InitBrowserState()
 
 void TfrmObjectList::FormCreate()
 {
-    if (BrowserHooks& hooks = browserHooks(); hooks.startDictionaryLoader) {
+    // The tree's schema nodes are built before the dictionary loader has ended: the user
+    // names are read here for them. Without a loader, the loader counts as ended.
+    GetUserNames(UserNameList);
+    if (BrowserHooks& hooks = browserHooks(); hooks.startDictionaryLoader)
         hooks.startDictionaryLoader();
-    } else {
-        // Without a dictionary loader the user names are read here, and the loader
-        // counts as ended.
-        GetUserNames(UserNameList);
-        if (frmMain) frmMain->FDictionaryReady = true;
-    }
+    else if (frmMain)
+        frmMain->FDictionaryReady = true;
     InitBrowserState();
     LoadTreeSettings();
     if (frmMain)

@@ -120,7 +120,10 @@ std::unique_ptr<QTreeWidget> TfrmObjectList::SelectionCopy() const
         item->setData(0, zelvar::shell::ImageIndexRole, FModel->imageOf(row));
         item->setSelected(true);
     }
-    if (view->topLevelItemCount() > 0) view->setCurrentItem(view->topLevelItem(0));
+    // The current item moves without touching the selection (a plain setCurrentItem of an
+    // extended-selection list selects by the keys held: it would drop items).
+    if (view->topLevelItemCount() > 0)
+        view->setCurrentItem(view->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
     return view;
 }
 
@@ -274,7 +277,7 @@ void TfrmObjectList::CreateSynonymClick()
         WindowArgs args;
         args.owner = frmMain;
         args.objectOwner = o.owner;
-        args.objectName = QuoteObjectName(o.name);
+        args.objectName = o.name;
         args.typeCode = otSynonym;
         args.mode = QStringLiteral("N");
         if (QWidget* w = cls->create(args)) zelvar::shell::showChildWindow(w);

@@ -554,8 +554,9 @@ void TfrmObjectSearch::ReadCandidates(int code, const QString& owner)
                 (stampFrom.isEmpty() || d3 >= stampFrom) && (stampTo.isEmpty() || d3 < stampTo);
             if (inDates && !IsRecycleBinName(objectName)) {
                 TObjectSearchHit hit;
-                hit.Owner = cut(q->FieldByName(QStringLiteral("OWNER"))->AsString(), 30);
-                hit.ObjectName = cut(objectName, 30);
+                // Names stay whole: the script of an object is looked up by its full name.
+                hit.Owner = q->FieldByName(QStringLiteral("OWNER"))->AsString();
+                hit.ObjectName = objectName;
                 hit.ObjectType = cut(q->FieldByName(QStringLiteral("OBJECT_TYPE"))->AsString(), 20);
                 hit.LastDdlTime = cut(q->FieldByName(QStringLiteral("LAST_DDL_TIME"))->AsString(), 20);
                 hit.Created = cut(q->FieldByName(QStringLiteral("CREATED"))->AsString(), 20);

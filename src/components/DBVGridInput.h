@@ -70,6 +70,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The pop-ups' messages.
     bool event(QEvent* event) override;
+    // Tab and Shift+Tab are the grid's keys (the next or previous column), not a move
+    // of the focus out of the grid.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void OpenCalculator();

@@ -203,7 +203,7 @@ QString TTextOpenDialog::PreviewText(const QString& path)
     } else {
         bytes = file.read(PreviewSize + 1); // one more, to see a character cut in two
     }
-    return zelvar::platform::fromSjis(zelvar::platform::cutSjisBytes(bytes, PreviewSize));
+    return zelvar::platform::decodeTextHead(bytes, PreviewSize);
 }
 
 void TTextOpenDialog::UpdatePreview()

@@ -180,7 +180,7 @@ bool LoadTextFileShared(const QString& fileName, QStringList& lines)
         errorBox(QStringLiteral("ファイルの読込(TFileStreamのインスタンスを作成)に失敗しました！"));
         return false;
     }
-    lines = splitLines(fromSjis(f.readAll()));
+    lines = splitLines(zelvar::platform::decodeText(f.readAll()));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/SourceDdl.h"
 
+#include "core/DataModule.h"
 #include "core/DictionaryReaders.h"
 #include "core/ObjectTypes.h"
 #include "core/StrUtils.h"
@@ -124,13 +125,16 @@ void ParseReferencingNames(const QString& Names, QString& OldName, QString& NewN
 
 bool GetTriggerInfo(const QString& Owner, const QString& TriggerName)
 {
+    // A logon without the DBA views reads the triggers it may see (its own among them).
+    const QString view = IsDbaUser ? QStringLiteral("SYS.DBA_TRIGGERS") : QStringLiteral("SYS.ALL_TRIGGERS");
     return runReader(2, QStringLiteral("ﾄﾘｶﾞｰ情報取得(SELECT)"), [&](TOCIQuery& q) {
         prepareReader(q,
                       QStringLiteral("/* Zelvar */ SELECT OWNER,TRIGGER_NAME,TABLE_OWNER,\r\n"
                                      "TABLE_NAME,STATUS,DESCRIPTION,TRIGGER_BODY,TRIGGER_TYPE,\r\n"
                                      "TRIGGERING_EVENT,REFERENCING_NAMES,WHEN_CLAUSE\r\n"
                                      "FROM\r\n"
-                                     "SYS.DBA_TRIGGERS WHERE OWNER=:1 AND TRIGGER_NAME=:2"),
+                                     "%1 WHERE OWNER=:1 AND TRIGGER_NAME=:2")
+                          .arg(view),
                       {QStringLiteral("1"), QStringLiteral("2")}, {Owner, TriggerName});
         q.Open();
         TTriggerInfo& t = TriggerDefinition;

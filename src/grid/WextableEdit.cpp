@@ -693,6 +693,12 @@ void TWextableInplaceEdit::PopupDateDone()
         if (auto close = kalu32Export<TCloseCalpForm>(*lib, "CloseCalpForm")) close();
 }
 
+bool TWextableInplaceEdit::focusNextPrevChild(bool next)
+{
+    if (grid_->Options().Contains(goTabs)) return false;
+    return QLineEdit::focusNextPrevChild(next);
+}
+
 bool TWextableInplaceEdit::event(QEvent* e)
 {
     if (auto* m = zelvar::platform::MessageEvent::from(e)) {

@@ -84,6 +84,9 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // With the grid's Tab option Tab and Shift+Tab are the grid's keys (the next or
+    // previous column); without it they move the focus on as in any form.
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;

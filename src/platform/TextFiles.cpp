@@ -239,7 +239,30 @@ QString decodeText(const QByteArray& bytes)
         if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
         return text;
     }
+    // Without a mark: text that is valid UTF-8 is read as UTF-8 (plain ASCII reads the
+    // same either way), anything else as Shift-JIS.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) return text;
     return fromSjis(bytes);
+}
+
+QString decodeTextHead(const QByteArray& head, qsizetype maxBytes)
+{
+    if (QStringConverter::encodingForData(head)) return decodeText(head.left(maxBytes));
+    QByteArray utf8 = head.left(maxBytes);
+    // The cut may fall inside a UTF-8 character: its unfinished lead bytes go.
+    for (qsizetype k = 1; k <= 3 && k <= utf8.size(); ++k) {
+        const auto b = static_cast<unsigned char>(utf8[utf8.size() - k]);
+        if ((b & 0xC0) == 0x80) continue;
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (length > k) utf8.chop(k);
+        break;
+    }
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decode(utf8);
+    if (!decode.hasError()) return text;
+    return fromSjis(cutSjisBytes(head, maxBytes));
 }
 
 QStringList splitTextLines(const QString& text)

@@ -51,13 +51,17 @@ QByteArray readFileHead(const QString& fileName, qint64 maxBytes, bool* complete
 // cuts. The lines before are read past, not held. *more tells whether lines follow.
 // Raises EInOutError as readUserFile does.
 QByteArray readFileLines(const QString& fileName, qint64 first, qint64 maxLines, qint64 maxBytes, bool* more);
-// The lines of a Shift-JIS file (or a UTF-8 or UTF-16 file with a byte-order mark),
-// split at CR LF, LF or CR; a last line break gives no empty line. Raises EInOutError
-// when the file cannot be read (or is not a regular file, see openRegularFile).
+// The lines of a text file decoded as decodeText does, split at CR LF, LF or CR; a
+// last line break gives no empty line. Raises EInOutError when the file cannot be read
+// (or is not a regular file, see openRegularFile).
 QStringList loadTextLines(const QString& fileName);
-// Text bytes as a string: UTF-8 or UTF-16 by their byte-order mark (the mark itself
-// dropped), else Shift-JIS.
+// Text bytes as a string, the one detection for every text file the program opens:
+// UTF-8 or UTF-16 by their byte-order mark (the mark itself dropped), else UTF-8 when
+// the bytes are valid UTF-8, else Shift-JIS.
 QString decodeText(const QByteArray& bytes);
+// The first bytes of a text file as a string, detected as decodeText does, at most
+// maxBytes of them; a character cut off at the end is left out.
+QString decodeTextHead(const QByteArray& head, qsizetype maxBytes);
 // The lines of a text, split at CR LF, LF or CR; a last line break gives no empty line.
 QStringList splitTextLines(const QString& text);
 

@@ -11,6 +11,8 @@
 #include "oci/OCIDataSet.h"
 #include "shell/MainConnection.h"
 
+#include <QClipboard>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -183,4 +185,71 @@ TEST_F(BrowserCmdsMain, DataOutputHandsAnOpenQueryOfTheTable)
     EXPECT_EQ(owner, app);
     EXPECT_TRUE(sql.contains(QStringLiteral("FROM"))) << sql.toStdString();
     EXPECT_GT(fields, 1);
+}
+
+// Every command on a multi-selection takes each selected object, the first included.
+TEST_F(BrowserCmdsMain, CommandsOnSeveralSelectedObjectsTakeThemAll)
+{
+    TfrmObjectList* b = openBrowser(appLogon());
+    ASSERT_NE(b, nullptr);
+    const QString app = appLogon().user.toUpper();
+    show(b, node(b, {QStringLiteral("スキーマ"), app, ObjectTypeCaption(otTable)}));
+    const QStringList three{QStringLiteral("DEPT"), QStringLiteral("EMP"), QStringLiteral("ORDERS")};
+    b->lvReport->clearSelection();
+    for (int i = 0; i < b->ItemCount(); ++i)
+        if (three.contains(b->Item(i).Fields[0]))
+            b->lvReport->selectionModel()->select(b->lvReport->model()->index(i, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(b->SelectedItems().size(), 3);
+    auto clipboardLines = [] {
+        QStringList lines =
+            QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    };
+    b->CopyNamesClick();
+    EXPECT_EQ(clipboardLines(), three);
+    b->CopyListClick();
+    EXPECT_EQ(clipboardLines().size(), 4); // the captions and a row for each
+    b->ScriptOutputClick(0);
+    const QString scripts = QApplication::clipboard()->text();
+    EXPECT_EQ(scripts.count(QStringLiteral("CREATE TABLE ")), 3) << scripts.toStdString();
+    for (const QString& t : three)
+        EXPECT_TRUE(scripts.contains(t)) << t.toStdString();
+    QStringList toFile;
+    registered << QStringLiteral("TfrmScriptOutput");
+    zelvar::shell::WindowClass output;
+    output.showModal = [&](const zelvar::shell::WindowArgs& a) {
+        toFile = a.lines;
+        return 1;
+    };
+    zelvar::shell::registerWindowClass(QStringLiteral("TfrmScriptOutput"), output);
+    b->ScriptOutputClick(2);
+    EXPECT_EQ(toFile.size(), 3) << toFile.join(' ').toStdString();
+    registerFake(QStringLiteral("TfrmTableView"));
+    b->OpenSelectedObjectsClick();
+    EXPECT_EQ(created.size(), 3);
+}
+
+// The synonym editor opened on a table with a mixed-case name gets the name as stored.
+TEST_F(BrowserCmdsMain, SynonymOfAMixedCaseTableNamesItAsStored)
+{
+    TfrmObjectList* b = openBrowser(appLogon());
+    ASSERT_NE(b, nullptr);
+    try {
+        dmMain->DB->ExecSQL(QStringLiteral("DROP TABLE \"Copy_DEPT\""));
+    } catch (const std::exception&) {
+    }
+    dmMain->DB->ExecSQL(QStringLiteral("CREATE TABLE \"Copy_DEPT\" (DEPTNO NUMBER)"));
+    const QString app = appLogon().user.toUpper();
+    show(b, node(b, {QStringLiteral("スキーマ"), app, ObjectTypeCaption(otTable)}));
+    pick(b, QStringLiteral("Copy_DEPT"));
+    registerFake(QStringLiteral("TfrmCreateSynonym"));
+    b->CreateSynonymClick();
+    auto* editor = zelvar::shell::windowAs<FakeWindow>(
+        zelvar::shell::findChildWindow(QStringLiteral("TfrmCreateSynonym")));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->keys.owner, app);
+    EXPECT_EQ(editor->keys.name, QStringLiteral("Copy_DEPT"));
+    dmMain->DB->ExecSQL(QStringLiteral("DROP TABLE \"Copy_DEPT\""));
 }

@@ -2,6 +2,8 @@
 // owner, with the schema group, PUBLIC and the DBA-only nodes.
 #include "BrowserFixture.h"
 
+#include "browser/ObjectList.h"
+#include "core/Lookups.h"
 #include "core/ObjectTypes.h"
 #include "core/SettingsWindow.h"
 
@@ -45,6 +47,20 @@ TEST_F(ObjectTree, BySchemaForTheDemoOwner)
               QStringList({QStringLiteral("USERディクショナリ"), QStringLiteral("ALLディクショナリ")}));
     EXPECT_FALSE(node({connection()->text(0), QStringLiteral("ディクショナリ")})->isExpanded());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("オブジェクト - ZELVAR"));
+}
+
+// The first tree after a logon is built while the dictionary loader still runs: its
+// schema nodes do not wait for the loader's user names.
+TEST_F(ObjectTree, FirstTreeListsEverySchemaWhileTheLoaderRuns)
+{
+    REQUIRE_SERVER();
+    UserNameList.clear();
+    zelvar::browser::browserHooks().startDictionaryLoader = [] {};
+    open();
+    const QStringList schemas = captions(schemaRoot());
+    for (const QString& name :
+         {owner(), QStringLiteral("SYS"), QStringLiteral("SYSTEM"), QStringLiteral("PUBLIC")})
+        EXPECT_TRUE(schemas.contains(name)) << name.toStdString() << ": " << schemas.join(' ').toStdString();
 }
 
 TEST_F(ObjectTree, ByObjectTypeForADba)

@@ -314,6 +314,24 @@ TEST_F(SearchesObjectSearchTest, NamePrefixWithAQuoteDatesStatusAndRecycleBinNam
     }
 }
 
+// A name longer than 30 bytes and the schema owner's own trigger are found like any
+// other object, without a box or an event-log line.
+TEST_F(SearchesObjectSearchTest, LongNamesAndOwnTriggersAreFound)
+{
+    const QString longName = QStringLiteral("SEARCHES_A_TABLE_NAME_OF_FORTY_BYTES_XX");
+    ASSERT_GT(longName.size(), 30);
+    sql("CREATE TABLE " + longName + " (LONG_NAMED_COL NUMBER)");
+    sql("CREATE OR REPLACE TRIGGER SEARCHES_TRG BEFORE INSERT ON " + longName +
+        " FOR EACH ROW BEGIN :NEW.LONG_NAMED_COL := 1; END;");
+    ASSERT_TRUE(open());
+    types({0, 12});
+    search("long_named_col");
+    EXPECT_EQ(names(), QStringList({longName + " TABLE", "SEARCHES_TRG TRIGGER"}));
+    EXPECT_TRUE(messages.shown.isEmpty()) << shownTexts().join("\n").toStdString();
+    EXPECT_TRUE(EventLogLines.isEmpty()) << EventLogLines.join("\n").toStdString();
+    sql("DROP TABLE " + longName);
+}
+
 TEST_F(SearchesObjectSearchTest, ConditionFileRoundTripWithBackup)
 {
     ASSERT_TRUE(open());

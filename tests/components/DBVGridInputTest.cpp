@@ -438,6 +438,46 @@ TEST(DBVGridInput, AppendAtTheEndAndCancelUntouchedInsertOnLeaving)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 75);
 }
 
+// Tab in an open editor writes the text and moves to the next column, as on the grid:
+// the focus does not leave the grid and what is typed next goes into that column.
+TEST(DBVGridInput, TabInTheEditorMovesToTheNextColumn)
+{
+    auto ds = threeColumns(2);
+    QWidget window;
+    window.resize(500, 300);
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    auto* g = new TVDBGrid(&window);
+    g->setGeometry(0, 0, 400, 300);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(410, 0, 80, 20);
+    g->SetDataSource(&source);
+    ds->Open();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    g->View()->setFocus();
+    QApplication::processEvents();
+    g->MoveToColumn(1, 0);
+    auto typed = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        keyClick(QApplication::focusWidget(), key, mods);
+    };
+    typed(Qt::Key_Q);
+    ASSERT_TRUE(g->EditorMode());
+    typed(Qt::Key_B);
+    typed(Qt::Key_Tab);
+    EXPECT_EQ(g->GetSelectedIndex(), 2);
+    EXPECT_NE(QApplication::focusWidget(), other);
+    typed(Qt::Key_9);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("qb"));
+    ASSERT_TRUE(g->EditorMode());
+    EXPECT_EQ(g->GetInplaceEditor()->text(), QStringLiteral("9"));
+    // Shift+Tab goes back a column the same way.
+    typed(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g->GetSelectedIndex(), 1);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("T"))->AsString(), QStringLiteral("9"));
+}
+
 TEST(DBVGridInput, VerticalEditorLeftAndRightStepRecords)
 {
     auto ds = numberedRows(5);

@@ -140,6 +140,12 @@ TEST(TextOpenDialog, PreviewShowsTheFirstBytesAndFormsInTextForm)
     zelvar::test::writeFile(dir.file("Broken.dfm"), "TPF0\x06TForm1");
 
     EXPECT_EQ(TTextOpenDialog::PreviewText(dir.file("long.sql")), QString(1023, 'a'));
+    // A UTF-8 file without a mark shows as UTF-8, its character at the mark left out too.
+    zelvar::test::writeFile(dir.file("utf8.sql"), "-- \xE6\x97\xA5\xE6\x9C\xAC\n" + QByteArray(1013, 'a') +
+                                                      "\xE8\xA1\xA8"
+                                                      "bb");
+    EXPECT_EQ(TTextOpenDialog::PreviewText(dir.file("utf8.sql")),
+              QStringLiteral("-- 日本\n") + QString(1013, 'a'));
     EXPECT_EQ(TTextOpenDialog::PreviewText(dir.file("Unit1.dfm")), "object Form1: TForm1\r\n"
                                                                    "  Left = 192\r\n"
                                                                    "  Caption = 'テスト'\r\n"

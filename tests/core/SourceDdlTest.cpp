@@ -143,15 +143,18 @@ TEST_F(SourceDdlServer, TriggerWithReferencesAndWhen)
     EXPECT_EQ(TriggerDefinition.TableName, QStringLiteral("T_TRG_DDL"));
 }
 
-TEST_F(SourceDdlServer, TriggerNeedsTheDbaViews)
+TEST_F(SourceDdlServer, OwnerWithoutDbaViewsReadsHisTrigger)
 {
+    ASSERT_FALSE(IsDbaUser);
     sql(QStringLiteral("CREATE OR REPLACE TRIGGER TRG_SRC_NODBA BEFORE INSERT ON EMP BEGIN NULL; END;"));
     EventLogLines.clear();
-    EXPECT_FALSE(GetTriggerInfo(owner(), QStringLiteral("TRG_SRC_NODBA")));
-    EXPECT_EQ(eventTags(), QStringList{QStringLiteral("ﾄﾘｶﾞｰ情報取得(SELECT)")});
-    QStringList script{QStringLiteral("old")};
+    EXPECT_TRUE(GetTriggerInfo(owner(), QStringLiteral("TRG_SRC_NODBA")));
+    EXPECT_TRUE(EventLogLines.isEmpty()) << EventLogLines.join(u'\n').toStdString();
+    EXPECT_EQ(TriggerDefinition.TableName, QStringLiteral("EMP"));
+    QStringList script;
     GetTriggerDdl(owner(), QStringLiteral("TRG_SRC_NODBA"), true, script);
-    EXPECT_EQ(script, QStringList{QStringLiteral("old")});
+    EXPECT_EQ(script.value(0), "CREATE OR REPLACE TRIGGER " + owner() + ".\"TRG_SRC_NODBA\"");
+    EXPECT_EQ(script.last(), QStringLiteral("/"));
     QList<TTriggerDefInfo> triggers;
     ASSERT_TRUE(GetTableTriggers(owner(), QStringLiteral("EMP"), triggers));
     bool listed = false;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -330,6 +331,37 @@ TEST(WextableEdit, ArrowsAtTheTextsEdgesMoveToTheNextCell)
     e->setCursorPosition(1);
     key(e, Qt::Key_Right);
     EXPECT_EQ(g.grid.Col(), 5);
+}
+
+// With the grid's Tab option, Tab in the editor writes the cell and moves to the next
+// column; without it, Tab leaves the grid as in any form.
+TEST(WextableEdit, TabInTheEditorFollowsTheGridsTabOption)
+{
+    QWidget form;
+    auto* grid = new TWextable(&form);
+    TGridOptions options = grid->Options();
+    grid->SetOptions(options.Include(goEditing).Include(goTabs));
+    grid->SetRowCount(4);
+    grid->setGeometry(0, 0, 400, 200);
+    auto* other = new QLineEdit(&form);
+    other->setGeometry(0, 210, 100, 20);
+    form.resize(420, 240);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    grid->MoveCurrent(1, 1);
+    grid->ShowEditor();
+    QApplication::processEvents();
+    grid->InplaceEditor()->setText(QStringLiteral("QB"));
+    key(QApplication::focusWidget(), Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("QB"));
+    EXPECT_NE(QApplication::focusWidget(), other);
+    grid->SetOptions(options.Exclude(goTabs));
+    grid->ShowEditor();
+    QApplication::processEvents();
+    key(QApplication::focusWidget(), Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(QApplication::focusWidget(), other);
 }
 
 TEST(WextableEdit, ChangesFireTheGridsEvents)

@@ -364,6 +364,21 @@ TEST_F(SchemaObjectEditorsTest, SynonymForATableIsCreatedAndOpensItsTarget)
     EXPECT_TRUE(w->CloseQuery());
 }
 
+TEST_F(SchemaObjectEditorsTest, SynonymForAMixedCaseTableQuotesItsName)
+{
+    ASSERT_TRUE(logon(appLogon(), QStringLiteral("EDTR")));
+    exec("CREATE TABLE \"Copy_DEPT\" (DEPTNO NUMBER)");
+    auto* w = new TfrmCreateSynonym(frmMain, QStringLiteral("ZELVAR"), QStringLiteral("Copy_DEPT"),
+                                    QStringLiteral("N"));
+    EXPECT_EQ(w->cmbObjectType->currentText(), "TABLE");
+    EXPECT_EQ(w->cmbTableName->currentText(), "Copy_DEPT");
+    w->InpObjectName->setText(QStringLiteral("ED_COPY"));
+    ASSERT_TRUE(w->btnCompileClick()) << texts().join('\n').toStdString();
+    EXPECT_EQ(w->FStatementList, QStringList{"CREATE SYNONYM ZELVAR.\"ED_COPY\" FOR ZELVAR.\"Copy_DEPT\""});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ED_COPY"), "0");
+    delete w;
+}
+
 TEST_F(SchemaObjectEditorsTest, EditorsShowTheirTextsWhole)
 {
     ASSERT_TRUE(logon(appLogon(), QStringLiteral("EDTR")));

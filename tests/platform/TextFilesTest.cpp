@@ -1,5 +1,7 @@
 #include "platform/TextFiles.h"
 
+#include "platform/TextCodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -156,4 +158,30 @@ TEST(TextFiles, AHeadOrAWindowOfLinesIsReadWithoutTheRest)
     const qsizetype block = 256 * 1024;
     write(QByteArray(block - 1, 'x') + "\r\ny\nz\n");
     EXPECT_EQ(readFileLines(path, 1, 1, 100, nullptr), QByteArray("y\n"));
+// One detection for every text file: a byte-order mark, else valid UTF-8, else Shift-JIS.
+TEST(TextFiles, TextIsReadAsUtf8WhenValidElseAsShiftJis)
+{
+    const QString japanese = QStringLiteral("SELECT '日本語' FROM DUAL; -- ｶﾅ");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8 without a mark", japanese.toUtf8()},
+        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + japanese.toUtf8()},
+        {"Shift-JIS", toSjis(japanese)},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        EXPECT_EQ(decodeText(c.bytes), japanese) << c.what;
+        const QString path = dir.filePath(QStringLiteral("in.sql"));
+        saveFileBytes(path, c.bytes + "\r\nEND");
+        EXPECT_EQ(loadTextLines(path), (QStringList{japanese, QStringLiteral("END")})) << c.what;
+    }
+    // The head of a file cut inside a character: the character is left out, either way.
+    const QByteArray utf8 = QByteArray(9, 'a') + QStringLiteral("表").toUtf8();
+    EXPECT_EQ(decodeTextHead(utf8, 10), QString(9, u'a'));
+    EXPECT_EQ(decodeTextHead(utf8, 12), QString(9, u'a') + QStringLiteral("表"));
+    const QByteArray sjis = QByteArray(9, 'a') + toSjis(QStringLiteral("表表"));
+    EXPECT_EQ(decodeTextHead(sjis, 12), QString(9, u'a') + QStringLiteral("表"));
 }

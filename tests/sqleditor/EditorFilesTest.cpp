@@ -2,10 +2,11 @@
 // recent files, the execution-history steps, clearing and the close question's save.
 #include "SidePaneFixture.h"
 
+#include "components/CharKind.h"
 #include "core/ProgramLists.h"
 #include "core/SqlHistory.h"
+#include "platform/TextCodec.h"
 #include "shell/MenuMerge.h"
-#include "components/CharKind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,23 @@ TEST_F(SidePaneFixture, OpeningSeveralFilesFillsThisWindowAndOpensTheOthers)
     // Closing this window leaves the others.
     editor->close();
     EXPECT_TRUE(extraEditors[0] && extraEditors[1]);
+}
+
+// A UTF-8 file without a byte-order mark opens as UTF-8, a Shift-JIS one as Shift-JIS.
+TEST_F(SidePaneFixture, OpeningReadsUtf8AndShiftJisFilesAlike)
+{
+    const QString text = QStringLiteral("SELECT '日本語' FROM DUAL");
+    const QString utf8 = sqlFile("UTF8.SQL");
+    const QString sjis = sqlFile("SJIS.SQL");
+    saveFileBytes(utf8, text.toUtf8());
+    saveFileBytes(sjis, toSjis(text));
+    for (const QString& file : {utf8, sjis}) {
+        chosenFiles = {file};
+        editor->SQLText->setText(QString());
+        editor->SQLText->setModified(false);
+        editor->btnOpenClick();
+        EXPECT_EQ(editor->SQLText->text(), text) << file.toStdString();
+    }
 }
 
 TEST_F(SidePaneFixture, RecentFilesKeepTheNewestTwentyWithTheirKeys)
