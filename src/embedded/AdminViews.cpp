@@ -422,6 +422,10 @@ std::vector<std::pair<std::string, std::string>> adminViews()
         "COALESCE((SELECT G.NEXT_EXTENT FROM \"SYS.SEGATTR$\" G WHERE G.OWNER = O.OWNER AND G.NAME = "
         "O.NAME AND G.KIND = O.TYPE), 65536)";
     const std::string segmentBytes = "MAX(SUM(E.BLOCKS) * 8192, (" + initial + " + 8191) / 8192 * 8192)";
+    // the last extent of a segment smaller than its initial extent takes the blocks it lacks
+    const std::string extentBlocks =
+        "E.BLOCKS + CASE WHEN E.EXTENT_ID = MAX(E.EXTENT_ID) OVER (PARTITION BY E.NAME) THEN MAX(0, (" +
+        initial + " + 8191) / 8192 - SUM(E.BLOCKS) OVER (PARTITION BY E.NAME)) ELSE 0 END";
     const std::string segments =
         "SELECT O.OWNER AS OWNER, O.NAME AS SEGMENT_NAME, NULL AS PARTITION_NAME, O.TYPE AS SEGMENT_TYPE, " +
         tablespace + " AS TABLESPACE_NAME, " + fileOf("MIN(E.BLOCK_ID)") + " AS HEADER_FILE, " +
@@ -447,17 +451,23 @@ std::vector<std::pair<std::string, std::string>> adminViews()
          "SELECT O.OWNER AS OWNER, O.NAME AS SEGMENT_NAME, NULL AS PARTITION_NAME, O.TYPE AS "
          "SEGMENT_TYPE, " +
              tablespace + " AS TABLESPACE_NAME, E.EXTENT_ID AS EXTENT_ID, " + fileOf("E.BLOCK_ID") +
-             " AS FILE_ID, " + blockOf("E.BLOCK_ID") +
-             " AS BLOCK_ID, E.BLOCKS * 8192 AS BYTES, E.BLOCKS AS BLOCKS, " + fileOf("E.BLOCK_ID") +
+             " AS FILE_ID, " + blockOf("E.BLOCK_ID") + " AS BLOCK_ID, (" + extentBlocks +
+             ") * 8192 AS BYTES, " + extentBlocks + " AS BLOCKS, " + fileOf("E.BLOCK_ID") +
              " AS RELATIVE_FNO " + objectExtents +
-             " UNION ALL SELECT X.OWNER, X.TABLE_NAME, X.PARTITION_NAME, 'TABLE PARTITION', X.TABLESPACE_NAME, "
-             "ROW_NUMBER() OVER (PARTITION BY X.OWNER, X.TABLE_NAME, X.PARTITION_NAME ORDER BY X.BLOCK_ID) - 1, " +
+             " UNION ALL SELECT X.OWNER, X.TABLE_NAME, X.PARTITION_NAME, 'TABLE PARTITION', "
+             "X.TABLESPACE_NAME, "
+             "ROW_NUMBER() OVER (PARTITION BY X.OWNER, X.TABLE_NAME, X.PARTITION_NAME ORDER BY X.BLOCK_ID) - "
+             "1, " +
              fileIn("X.TABLESPACE_NAME", "X.BLOCK_ID") + ", " + blockIn("X.OWNER", "X.BLOCK_ID") +
-             ", X.BLOCKS * 8192, X.BLOCKS, " + fileIn("X.TABLESPACE_NAME", "X.BLOCK_ID") + " " + partitionExtents +
-             " UNION ALL SELECT R.OWNER, R.SEGMENT_NAME, NULL, 'ROLLBACK', R.TABLESPACE_NAME, K.N, R.FILE_ID, "
-             "R.BLOCK_ID + K.N * R.INITIAL_EXTENT / 8192, CASE WHEN K.N < Z.EXTENTS - 1 THEN R.INITIAL_EXTENT "
+             ", X.BLOCKS * 8192, X.BLOCKS, " + fileIn("X.TABLESPACE_NAME", "X.BLOCK_ID") + " " +
+             partitionExtents +
+             " UNION ALL SELECT R.OWNER, R.SEGMENT_NAME, NULL, 'ROLLBACK', R.TABLESPACE_NAME, K.N, "
+             "R.FILE_ID, "
+             "R.BLOCK_ID + K.N * R.INITIAL_EXTENT / 8192, CASE WHEN K.N < Z.EXTENTS - 1 THEN "
+             "R.INITIAL_EXTENT "
              "ELSE Z.BYTES - (Z.EXTENTS - 1) * R.INITIAL_EXTENT END, CASE WHEN K.N < Z.EXTENTS - 1 THEN "
-             "R.INITIAL_EXTENT ELSE Z.BYTES - (Z.EXTENTS - 1) * R.INITIAL_EXTENT END / 8192, R.RELATIVE_FNO " +
+             "R.INITIAL_EXTENT ELSE Z.BYTES - (Z.EXTENTS - 1) * R.INITIAL_EXTENT END / 8192, "
+             "R.RELATIVE_FNO " +
              rollbackSegs +
              " JOIN (WITH RECURSIVE C(N) AS (SELECT 0 UNION ALL SELECT N + 1 FROM C WHERE N < 4095) SELECT N "
              "FROM C) K ON K.N < Z.EXTENTS"});

@@ -228,7 +228,7 @@ TEST_F(SessionMonitorTest, ASessionOfAnotherProgramIsListedAndDisconnected)
     select(list, otherSid);
     window->pcValue->setCurrentIndex(4);
     QApplication::processEvents();
-    EXPECT_TRUE(column(window->lvSessionInfo, 1).contains(QStringLiteral("Telo32")));
+    EXPECT_TRUE(column(window->lvSessionInfo, 1).contains(QStringLiteral("embedded_probe"))); // its program
     window->pcValue->setCurrentIndex(0);
     QApplication::processEvents();
     EXPECT_TRUE(column(window->lvCursor, 4).join(QString()).contains(QStringLiteral("UPDATE DEPT")));

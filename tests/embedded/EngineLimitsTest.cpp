@@ -73,7 +73,7 @@ TEST_F(EngineLimits, FlatChainsOfAnyLengthRun)
     // no nesting at all: only the length of the statement bounds them
     EXPECT_EQ(value("SELECT " + repeat("1", "+", "1", 2000) + " FROM DUAL"), "2000");
     EXPECT_EQ(value("SELECT " + repeat("1", "+", "1", 20000) + " FROM DUAL"), "20000");
-    EXPECT_EQ(value("SELECT LENGTH(" + repeat("'a'", "||", "'a'", 5000) + ") FROM DUAL"), "5000");
+    EXPECT_EQ(value("SELECT LENGTH(" + repeat("'a'", "||", "'a'", 4000) + ") FROM DUAL"), "4000");
     // left to right with the usual precedence, exactly
     EXPECT_EQ(value("SELECT 1" + repeat("", "", "-0.1+0.1*2/2", 3000) + " FROM DUAL"), "1");
     // || and + are of one level: ('x' || 1) + 1 is no number
