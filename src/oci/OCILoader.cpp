@@ -102,6 +102,8 @@ QStringList OciClient::candidatePaths(const QString& oracleHome)
 std::shared_ptr<OciClient> OciClient::load(const QString& oracleHome, QString* error)
 {
     const QStringList paths = candidatePaths(oracleHome);
+    // Asked before the lock: the program folder takes the same lock.
+    const QString embeddedHome = embeddedClientHome();
     QStringList failures;
     std::lock_guard lock(loaderMutex());
     for (const QString& path : paths) {
@@ -120,7 +122,7 @@ std::shared_ptr<OciClient> OciClient::load(const QString& oracleHome, QString* e
         client->embedded_ = path.endsWith(embeddedLibraryName());
         // The embedded server's command-line tools live in the client home of the
         // program folder, so "client home + tool name" finds them as with a real client.
-        client->home_ = client->embedded_ ? embeddedClientHome() : effectiveHome(oracleHome);
+        client->home_ = client->embedded_ ? embeddedHome : effectiveHome(oracleHome);
         std::atexit(unloadClients); // after this library's statics: see unloadClients
         loadedClients().insert(path, client);
         return client;
