@@ -13,12 +13,6 @@ namespace {
 
 const QString kDba = QStringLiteral("system/manager");
 
-QString value(TOCIDatabase* db, const QString& sql)
-{
-    const QStringList rows = fetchTexts(db, sql);
-    return rows.isEmpty() ? QString() : rows.first();
-}
-
 } // namespace
 
 TEST(DataPumpTools, SchemaMovesToANewUserAndExistingTablesFollowTheAction)
@@ -27,9 +21,7 @@ TEST(DataPumpTools, SchemaMovesToANewUserAndExistingTablesFollowTheAction)
     QTemporaryDir dir;
     auto db = openSession(QStringLiteral("DP_REMAP"));
     exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_TEST_DIR AS '%1'").arg(dir.path()));
-    execQuietly(db.get(), QStringLiteral("DROP USER ZDP CASCADE"));
-    exec(db.get(), QStringLiteral("CREATE USER ZDP IDENTIFIED BY pw"));
-    exec(db.get(), QStringLiteral("GRANT CONNECT, RESOURCE, UNLIMITED TABLESPACE TO ZDP"));
+    freshUser(db.get(), QStringLiteral("ZDP"));
 
     ToolResult r = runTool(QStringLiteral("expdp"),
                            {kDba, QStringLiteral("SCHEMAS=ZELVAR"), QStringLiteral("DIRECTORY=DP_TEST_DIR"),
@@ -53,11 +45,11 @@ TEST(DataPumpTools, SchemaMovesToANewUserAndExistingTablesFollowTheAction)
         EXPECT_EQ(fetchBytes(db.get(), QStringLiteral("SELECT * FROM ZELVAR.%1 ORDER BY 1, 2").arg(t)),
                   fetchBytes(db.get(), QStringLiteral("SELECT * FROM ZDP.%1 ORDER BY 1, 2").arg(t)))
             << t.toStdString();
-    EXPECT_EQ(value(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZDP'")),
-              value(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZELVAR'")));
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZDP'")),
+              firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZELVAR'")));
     EXPECT_EQ(
-        value(db.get(),
-              QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZDP' AND STATUS <> 'VALID'")),
+        firstRow(db.get(), QStringLiteral(
+                               "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZDP' AND STATUS <> 'VALID'")),
         QStringLiteral("0"));
 
     // The tables exist now: each action of TABLE_EXISTS_ACTION on one table.
@@ -84,15 +76,16 @@ TEST(DataPumpTools, SchemaMovesToANewUserAndExistingTablesFollowTheAction)
                      QStringLiteral("NOLOGFILE=Y")});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.action << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.message))) << c.action << r.output.toStdString();
-        EXPECT_EQ(value(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZDP.ORDER_ITEMS")) ==
-                      value(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZELVAR.ORDER_ITEMS")),
+        EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZDP.ORDER_ITEMS")) ==
+                      firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZELVAR.ORDER_ITEMS")),
                   c.whole)
             << c.action;
     }
-    EXPECT_EQ(value(db.get(),
-                    QStringLiteral("SELECT STATUS || VALIDATED FROM ALL_CONSTRAINTS WHERE OWNER = 'ZDP' AND "
-                                   "CONSTRAINT_NAME = 'FK_ITEMS_ORDER'")),
-              QStringLiteral("ENABLEDVALIDATED"));
+    EXPECT_EQ(
+        firstRow(db.get(),
+                 QStringLiteral("SELECT STATUS || VALIDATED FROM ALL_CONSTRAINTS WHERE OWNER = 'ZDP' AND "
+                                "CONSTRAINT_NAME = 'FK_ITEMS_ORDER'")),
+        QStringLiteral("ENABLEDVALIDATED"));
 }
 
 TEST(DataPumpTools, FilesStayInADirectoryTheUserMayUse)

@@ -16,14 +16,6 @@ namespace {
 
 const QString kDba = QStringLiteral("system/manager");
 
-// A user of its own for a test: dropped with its objects if it was there, made anew.
-void freshUser(TOCIDatabase* db, const QString& user)
-{
-    execQuietly(db, QStringLiteral("DROP USER %1 CASCADE").arg(user));
-    exec(db, QStringLiteral("CREATE USER %1 IDENTIFIED BY pw").arg(user));
-    exec(db, QStringLiteral("GRANT CONNECT, RESOURCE, UNLIMITED TABLESPACE TO %1").arg(user));
-}
-
 // Runs an INSERT whose :1 .. :n take these byte values (SQLT_LVC text or SQLT_LVB bytes).
 void insertBytes(TOCIDatabase* db, const QString& sql, const QList<QPair<ub2, QByteArray>>& values)
 {
@@ -55,12 +47,6 @@ void insertBytes(TOCIDatabase* db, const QString& sql, const QList<QPair<ub2, QB
     db->Check(f.StmtExecute(db->SvcCtx(), stmt, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), err, stmt);
     f.HandleFree(stmt, OCI_HTYPE_STMT);
     f.HandleFree(err, OCI_HTYPE_ERROR);
-}
-
-QString count(TOCIDatabase* db, const QString& sql)
-{
-    const auto rows = fetchTexts(db, sql);
-    return rows.isEmpty() ? QString() : rows.first();
 }
 
 } // namespace
@@ -141,28 +127,28 @@ TEST(ExportImport, DemoSchemaComesBackWholeInAnotherUser)
                       .toStdString())
             << sql;
     }
-    EXPECT_EQ(
-        count(db.get(),
-              QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZCOPY' AND STATUS <> 'VALID'")),
-        QStringLiteral("0"));
+    EXPECT_EQ(firstRow(db.get(),
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZCOPY' AND STATUS <> 'VALID'")),
+              QStringLiteral("0"));
     // The sequence goes on where it was; the trigger fires and draws from it. The owners
     // run their code: a trigger and a package resolve their names in their owner's schema.
     const qint64 last =
-        count(db.get(), QStringLiteral("SELECT LAST_NUMBER FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = "
-                                       "'ZELVAR' AND SEQUENCE_NAME = 'ORDER_SEQ'"))
+        firstRow(db.get(), QStringLiteral("SELECT LAST_NUMBER FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = "
+                                          "'ZELVAR' AND SEQUENCE_NAME = 'ORDER_SEQ'"))
             .toLongLong();
     auto copy = openSession(QStringLiteral("EI_DEMO_COPY"), {QStringLiteral("ZCOPY"), QStringLiteral("pw")});
     auto demo = openSession(QStringLiteral("EI_DEMO_APP"), appLogon());
     exec(copy.get(),
          QStringLiteral("INSERT INTO ORDERS (CUSTOMER_ID, ORDER_DATE) SELECT MIN(CUSTOMER_ID), SYSDATE "
                         "FROM CUSTOMERS"));
-    EXPECT_GE(count(copy.get(), QStringLiteral("SELECT MAX(ORDER_ID) FROM ORDERS")).toLongLong(), last);
+    EXPECT_GE(firstRow(copy.get(), QStringLiteral("SELECT MAX(ORDER_ID) FROM ORDERS")).toLongLong(), last);
     copy->Rollback();
     // The stored code runs on the copy's tables.
     const QString total = QStringLiteral("SELECT ORDER_PKG.ORDER_TOTAL(MIN(ORDER_ID)) FROM ORDERS");
-    EXPECT_EQ(count(copy.get(), total), count(demo.get(), total));
-    EXPECT_EQ(count(copy.get(), QStringLiteral("SELECT COUNT(*) FROM V_ORDER_TOTALS")),
-              count(demo.get(), QStringLiteral("SELECT COUNT(*) FROM V_ORDER_TOTALS")));
+    EXPECT_EQ(firstRow(copy.get(), total), firstRow(demo.get(), total));
+    EXPECT_EQ(firstRow(copy.get(), QStringLiteral("SELECT COUNT(*) FROM V_ORDER_TOTALS")),
+              firstRow(demo.get(), QStringLiteral("SELECT COUNT(*) FROM V_ORDER_TOTALS")));
 }
 
 namespace {
@@ -262,7 +248,7 @@ TEST(ExportImport, AnExistingTableKeepsItsRowsUnlessIgnoreIsGiven)
         QStringLiteral("IMP-00015: following statement failed because the object already exists:")))
         << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QStringLiteral("Import terminated successfully with warnings.")));
-    EXPECT_EQ(count(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZIGN.T")), QStringLiteral("1"));
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZIGN.T")), QStringLiteral("1"));
 
     // With IGNORE=Y the rows go in; the one already there is rejected by the key.
     r = runTool(QStringLiteral("imp"),
@@ -292,7 +278,7 @@ TEST(ExportImport, ACutOffDumpStopsWithoutHalfRows)
         exec(db.get(),
              QStringLiteral("INSERT INTO ZCUT.B SELECT ID + (SELECT MAX(ID) FROM ZCUT.B), PAD FROM ZCUT.B"));
     db->Commit();
-    const qint64 rows = count(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZCUT.B")).toLongLong();
+    const qint64 rows = firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZCUT.B")).toLongLong();
     const QString dump = dir.filePath(QStringLiteral("cut.dmp"));
     ASSERT_EQ(
         runTool(QStringLiteral("exp"), {QStringLiteral("zcut/pw"), QStringLiteral("FILE=") + dump}).exitCode,
@@ -312,8 +298,8 @@ TEST(ExportImport, ACutOffDumpStopsWithoutHalfRows)
         EXPECT_TRUE(r.output.contains(QStringLiteral("IMP-00009: abnormal end of export file")))
             << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("IMP-00000: Import terminated unsuccessfully")));
-        EXPECT_EQ(count(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZCUT.A")), QStringLiteral("1"));
-        const qint64 kept = count(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZCUT.B")).toLongLong();
+        EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZCUT.A")), QStringLiteral("1"));
+        const qint64 kept = firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZCUT.B")).toLongLong();
         // COMMIT=N: the table's rows go; COMMIT=Y: whole arrays stay, every row whole.
         if (commit) {
             EXPECT_GT(kept, 0);
@@ -321,9 +307,10 @@ TEST(ExportImport, ACutOffDumpStopsWithoutHalfRows)
         } else {
             EXPECT_EQ(kept, 0);
         }
-        EXPECT_EQ(count(db.get(), QStringLiteral(
-                                      "SELECT COUNT(*) FROM ZCUT.B WHERE LENGTH(PAD) <> 100 OR PAD IS NULL")),
-                  QStringLiteral("0"));
+        EXPECT_EQ(
+            firstRow(db.get(),
+                     QStringLiteral("SELECT COUNT(*) FROM ZCUT.B WHERE LENGTH(PAD) <> 100 OR PAD IS NULL")),
+            QStringLiteral("0"));
     }
 }
 

@@ -78,4 +78,20 @@ inline QStringList fetchTexts(TOCIDatabase* db, const QString& sql)
     return out;
 }
 
+// A user of its own for a test (password "pw"): dropped with its objects if it was
+// there, made anew.
+inline void freshUser(TOCIDatabase* db, const QString& user)
+{
+    execQuietly(db, QStringLiteral("DROP USER %1 CASCADE").arg(user));
+    exec(db, QStringLiteral("CREATE USER %1 IDENTIFIED BY pw").arg(user));
+    exec(db, QStringLiteral("GRANT CONNECT, RESOURCE, UNLIMITED TABLESPACE TO %1").arg(user));
+}
+
+// The first row of the query as fetchTexts gives it; empty when there is none.
+inline QString firstRow(TOCIDatabase* db, const QString& sql)
+{
+    const QStringList rows = fetchTexts(db, sql);
+    return rows.isEmpty() ? QString() : rows.first();
+}
+
 } // namespace zelvar::test
