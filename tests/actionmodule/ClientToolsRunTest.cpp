@@ -2,11 +2,13 @@
 // embedded server's client home, run in the foreground on the test's database.
 #include "DumpkitFixture.h"
 
+#include "actionmodule/DataPumpWizards.h"
 #include "actionmodule/DumpInfo.h"
 #include "actionmodule/DumpView.h"
 #include "actionmodule/ImportWizard.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -114,6 +116,41 @@ TEST_F(ClientToolsRunTest, ExportAUserThenImportOneDroppedTableBack)
     EXPECT_FALSE(impLog.contains("CT_KEEP"));
     EXPECT_EQ(rows("ZELVAR.CT_GONE"), "2");
     EXPECT_EQ(rows("ZELVAR.CT_KEEP"), "0");
+}
+
+} // namespace
+} // namespace zelvar::test
+
+namespace zelvar::test {
+namespace {
+
+TEST_F(ClientToolsRunTest, DataPumpExportWizardRunsTheToolIntoADirectoryObject)
+{
+    dmMain->DB->Close();
+    ASSERT_TRUE(logon(dbaLogon(), QStringLiteral("DK")));
+    QDir().mkpath(tmp.file("dp"));
+    run(QStringLiteral("CREATE OR REPLACE DIRECTORY CT_WIZARD_DIR AS '%1'").arg(tmp.file("dp")));
+    auto w = std::make_unique<TfrmMainExpdp>();
+    TfrmMainExpdp::instance() = w.get();
+    w->show();
+    EXPECT_EQ(w->InpProgram->text(), QStringLiteral(ZELVAR_BIN_DIR "/client/bin/expdp"));
+    w->btnNext->click();
+    w->lbxAllObject->findItems("ZELVAR", Qt::MatchExactly).first()->setSelected(true);
+    w->btnAddItem->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->currentPage(), 3);
+    w->cmbDirectories->setCurrentIndex(w->cmbDirectories->findText("CT_WIZARD_DIR"));
+    ASSERT_EQ(w->cmbDirectories->currentText(), "CT_WIZARD_DIR");
+    w->InpDumpFile->setText("wizard.dmp");
+    w->btnNext->click();
+    ASSERT_EQ(w->currentPage(), 4);
+    const QString log = w->LogText->toPlainText();
+    shoot(w.get(), "datapump-export-log");
+    EXPECT_TRUE(log.contains("Job \"SYSTEM\".\"SYS_EXPORT_SCHEMA_01\" successfully completed"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression("exported \"ZELVAR\".\"EMP\" .* 14 rows")))
+        << log.toStdString();
+    EXPECT_TRUE(QFile::exists(tmp.file("dp/wizard.dmp")));
 }
 
 } // namespace
