@@ -1,0 +1,264 @@
+#include "tools/DumpFormat.h"
+
+#include "platform/TextCodec.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+namespace zelvar::tools {
+
+namespace {
+
+constexpr char kEscape = 0x1B;
+const char kLead[3] = {0x03, 0x03, 0x69};
+
+[[noreturn]] void truncated()
+{
+    throw DumpError("abnormal end of export file");
+}
+
+// The statement's bytes: Shift-JIS when it holds the text, else ESC "U" and UTF-8.
+QByteArray statementBytes(const QString& statement)
+{
+    QByteArray sjis = platform::toSjis(statement);
+    if (platform::fromSjis(sjis) == statement) return sjis;
+    return QByteArray("\x1BU", 2) + statement.toUtf8();
+}
+
+} // namespace
+
+DumpWriter::DumpWriter(QIODevice* out) : out_(out)
+{
+    buffer_.reserve(kFlushBytes + 16);
+}
+
+DumpWriter::~DumpWriter() = default;
+
+void DumpWriter::putRaw(const char* data, size_t size)
+{
+    buffer_.insert(buffer_.end(), data, data + size);
+    if (buffer_.size() >= kFlushBytes) flush();
+}
+
+void DumpWriter::flush()
+{
+    if (buffer_.empty()) return;
+    if (out_->write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
+        throw DumpError("write error on export file: " + out_->errorString().toStdString());
+    written_ += qint64(buffer_.size());
+    buffer_.clear();
+}
+
+void DumpWriter::writeHeader(const DumpHeader& h)
+{
+    putRaw(kLead, sizeof kLead);
+    const QByteArray text = platform::toSjis(h.signature + u':' + h.version + QStringLiteral("\nD") + h.user +
+                                             QStringLiteral("\nR") + h.mode + QStringLiteral("\nFORMAT 1\n"));
+    putRaw(text.constData(), size_t(text.size()));
+}
+
+void DumpWriter::writeLine(const QString& statement)
+{
+    const QByteArray bytes = statementBytes(statement);
+    // The escape marks the UTF-8 form; inside, every control byte is escaped.
+    size_t i = 0;
+    if (bytes.startsWith("\x1BU")) {
+        putRaw(bytes.constData(), 2);
+        i = 2;
+    }
+    for (; i < size_t(bytes.size()); ++i)
+        put(static_cast<unsigned char>(bytes[qsizetype(i)]));
+    buffer_.push_back('\n');
+}
+
+void DumpWriter::beginRows()
+{
+    char lead[kRowsLead];
+    std::memset(lead, ' ', sizeof lead);
+    std::memcpy(lead, "ROWS", 4);
+    putRaw(lead, sizeof lead);
+}
+
+void DumpWriter::writeValue(const char* data, size_t size)
+{
+    size_t n = size + 1;
+    while (n >= 0x80) {
+        put(static_cast<unsigned char>(n | 0x80));
+        n >>= 7;
+    }
+    put(static_cast<unsigned char>(n));
+    // Runs without a byte to escape go in one copy.
+    const char* p = data;
+    const char* const end = data + size;
+    while (p < end) {
+        const char* q = p;
+        while (q < end && *q != '\n' && *q != '\r' && *q != kEscape)
+            ++q;
+        if (q > p) putRaw(p, size_t(q - p));
+        if (q < end) put(static_cast<unsigned char>(*q++));
+        p = q;
+    }
+}
+
+void DumpWriter::endRows()
+{
+    put('E');
+    buffer_.push_back('\n');
+}
+
+DumpReader::DumpReader(QIODevice* in) : in_(in), buffer_(1 << 20) {}
+
+bool DumpReader::fill()
+{
+    consumed_ += qint64(pos_);
+    const qint64 n = in_->read(buffer_.data(), qint64(buffer_.size()));
+    pos_ = 0;
+    size_ = n > 0 ? size_t(n) : 0;
+    return size_ > 0;
+}
+
+bool DumpReader::readHeader(DumpHeader* header)
+{
+    char lead[3];
+    for (char& c : lead) {
+        const int b = raw();
+        if (b < 0) return false;
+        c = char(b);
+    }
+    if (std::memcmp(lead, kLead, 3) != 0) return false;
+    QString lines[4];
+    for (QString& line : lines) {
+        QByteArray bytes;
+        int b;
+        while ((b = raw()) >= 0 && b != '\n' && bytes.size() < 256)
+            bytes.append(char(b));
+        if (b != '\n') return false;
+        line = platform::fromSjis(bytes);
+    }
+    const qsizetype colon = lines[0].indexOf(u':');
+    if (colon < 0 || !lines[1].startsWith(u'D') || !lines[2].startsWith(u'R') ||
+        lines[3] != QLatin1String("FORMAT 1"))
+        return false;
+    header->signature = lines[0].left(colon);
+    header->version = lines[0].mid(colon + 1);
+    header->user = lines[1].mid(1);
+    header->mode = lines[2].mid(1);
+    return header->signature == QLatin1String(kClassicSignature) ||
+           header->signature == QLatin1String(kDataPumpSignature);
+}
+
+bool DumpReader::readLine(QString* line)
+{
+    QByteArray bytes;
+    int b = raw();
+    if (b < 0) return false;
+    bool utf8 = false;
+    bool first = true;
+    while (b != '\n') {
+        if (b < 0) truncated();
+        if (b == kEscape) {
+            b = raw();
+            if (b < 0) truncated();
+            // ESC "U" at the start marks the UTF-8 form; elsewhere ESC escapes a byte.
+            if (first && b == 'U') {
+                utf8 = true;
+                b = raw();
+                first = false;
+                continue;
+            }
+            b ^= 0x80;
+        }
+        first = false;
+        bytes.append(char(b));
+        b = raw();
+    }
+    *line = utf8 ? QString::fromUtf8(bytes) : platform::fromSjis(bytes);
+    return true;
+}
+
+bool DumpReader::atRows()
+{
+    if (size_ - pos_ < 4) {
+        // Keep the unread bytes in front of the next block.
+        const size_t left = size_ - pos_;
+        std::memmove(buffer_.data(), buffer_.data() + pos_, left);
+        consumed_ += qint64(pos_);
+        const qint64 n = in_->read(buffer_.data() + left, qint64(buffer_.size() - left));
+        pos_ = 0;
+        size_ = left + size_t(n > 0 ? n : 0);
+    }
+    return size_ - pos_ >= 4 && std::memcmp(buffer_.data() + pos_, "ROWS", 4) == 0;
+}
+
+void DumpReader::readRowsStart()
+{
+    for (int i = 0; i < kRowsLead; ++i)
+        if (raw() < 0) truncated();
+}
+
+int DumpReader::data()
+{
+    int b = raw();
+    if (b < 0) truncated();
+    if (b == '\n') throw DumpError("export file damaged: rows end early");
+    if (b == kEscape) {
+        b = raw();
+        if (b < 0) truncated();
+        b ^= 0x80;
+    }
+    return b;
+}
+
+bool DumpReader::nextRow()
+{
+    const int b = data();
+    if (b == 'R') return true;
+    if (b == 'E') {
+        if (raw() != '\n') truncated();
+        return false;
+    }
+    throw DumpError("export file damaged: bad row");
+}
+
+bool DumpReader::readValue(QByteArray* value)
+{
+    size_t n = 0;
+    int shift = 0;
+    while (true) {
+        const int b = data();
+        n |= size_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+        shift += 7;
+        if (shift > 42) throw DumpError("export file damaged: bad length");
+    }
+    if (n == 0) return false;
+    const size_t size = n - 1;
+    value->resize(qsizetype(size));
+    char* out = value->data();
+    size_t done = 0;
+    while (done < size) {
+        if (pos_ == size_ && !fill()) truncated();
+        // Copy the run of plain bytes at hand in one go.
+        const char* p = buffer_.data() + pos_;
+        const size_t avail = std::min(size - done, size_ - pos_);
+        size_t k = 0;
+        while (k < avail && p[k] != kEscape && p[k] != '\n')
+            ++k;
+        std::memcpy(out + done, p, k);
+        done += k;
+        pos_ += k;
+        if (done < size && k < avail) out[done++] = char(data());
+    }
+    return true;
+}
+
+void DumpReader::skipRows()
+{
+    int b;
+    while ((b = raw()) >= 0 && b != '\n') {
+    }
+    if (b < 0) truncated();
+}
+
+} // namespace zelvar::tools

@@ -1,0 +1,64 @@
+#pragma once
+// The export of schemas, tables or the whole database into a dump file, shared by the
+// classic export and the data-pump export. Definitions are rebuilt from the data
+// dictionary as statements without a schema (the dump's "CONNECT" line names it), in
+// the order an import replays them: sequences, then per table its definition, rows,
+// indexes, its own constraints and comments, then the foreign keys, synonyms, views and
+// stored code in the order they were made, the grants and last the triggers.
+#include <QString>
+#include <QStringList>
+
+class TOCIDatabase;
+
+namespace zelvar::tools {
+
+class DumpWriter;
+class ToolLog;
+
+struct ExportJob {
+    enum Mode { Users, Tables, Full };
+    Mode mode = Users;
+    QStringList owners; // Users mode
+    QStringList tables; // Tables mode: "TABLE" or "OWNER.TABLE", "%" as a wildcard
+    bool rows = true;
+    bool metadata = true; // definitions (off: rows only)
+    bool grants = true;
+    bool indexes = true;
+    bool constraints = true;
+    bool triggers = true;
+    bool comments = true;
+    bool dataPump = false; // the data-pump export's messages
+};
+
+class ExportRunner {
+public:
+    ExportRunner(TOCIDatabase& db, ToolLog& log);
+    // Writes the job's objects; a failure that ends the export throws (EOCINativeError,
+    // DumpError). Objects that cannot be read are logged as warnings.
+    void run(const ExportJob& job, DumpWriter& out);
+    // The users a full export takes: all but the database's own.
+    QStringList fullExportUsers();
+    qint64 tablesExported() const { return tables_; }
+
+private:
+    void exportSchema(const QString& owner, const QStringList& tables, bool wholeSchema);
+    void exportTable(const QString& owner, const QString& table);
+    void exportRows(const QString& owner, const QString& table);
+    void exportIndexes(const QString& owner, const QString& table);
+    void exportConstraints(const QString& owner, const QString& table, bool foreign);
+    void exportComments(const QString& owner, const QString& table);
+    void exportGrants(const QString& owner, const QString& object);
+    void exportTriggers(const QString& owner, const QString& table);
+    void exportSequences(const QString& owner);
+    void exportStoredObjects(const QString& owner);
+    void tagged(const QString& kind, const QString& name, const QString& statement);
+    void section(const QString& classic, const QString& dataPump);
+
+    TOCIDatabase& db_;
+    ToolLog& log_;
+    DumpWriter* out_ = nullptr;
+    ExportJob job_;
+    qint64 tables_ = 0;
+};
+
+} // namespace zelvar::tools

@@ -1,0 +1,513 @@
+#include "tools/ImportRunner.h"
+
+#include "oci/OCIDatabase.h"
+#include "oci/OCIErrors.h"
+#include "tools/DumpFormat.h"
+#include "tools/ToolLog.h"
+#include "tools/ToolQueries.h"
+
+#include <QRegularExpression>
+
+#include <cstring>
+#include <vector>
+
+namespace zelvar::tools {
+
+namespace {
+
+using namespace zelvar::oci;
+
+// Batch errors of an array insert: every row is tried, each failure kept with its row.
+constexpr ub4 kBatchErrors = 0x80;
+constexpr ub4 kAttrNumDmlErrors = 73;
+constexpr ub4 kAttrDmlRowOffset = 74;
+constexpr int kArrayRows = 2000;
+
+// The statement tags of a dump, each followed by its statement.
+const QStringList kTags = {QStringLiteral("SEQUENCE"),   QStringLiteral("INDEX"),
+                           QStringLiteral("CONSTRAINT"), QStringLiteral("REFCONSTRAINT"),
+                           QStringLiteral("COMMENT"),    QStringLiteral("GRANT"),
+                           QStringLiteral("SYNONYM"),    QStringLiteral("VIEW"),
+                           QStringLiteral("CODE"),       QStringLiteral("TRIGGER")};
+// Tags whose name is the table the statement belongs to.
+const QStringList kTableTags = {QStringLiteral("INDEX"),         QStringLiteral("CONSTRAINT"),
+                                QStringLiteral("REFCONSTRAINT"), QStringLiteral("COMMENT"),
+                                QStringLiteral("TRIGGER"),       QStringLiteral("GRANT")};
+
+// The errors that mean the object is there already.
+bool alreadyExists(int code)
+{
+    switch (code) {
+    case 955:  // name is already used by an existing object
+    case 1408: // such column list already indexed
+    case 1430: // column being added already exists
+    case 2260: // table can have only one primary key
+    case 2261: // such unique or primary key already exists
+    case 2264: // name already used by an existing constraint
+    case 2275: // such a referential constraint already exists
+    case 4081: // trigger already exists
+    case 1920: // user name conflicts
+    case 1921: // role name conflicts
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString unquoteName(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"')) t = t.mid(1, t.size() - 2);
+    t.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return t;
+}
+
+// The kind of object a data-pump message names for a tag.
+QString objectType(const QString& tag)
+{
+    if (tag == QLatin1String("CODE")) return QStringLiteral("PROCEDURE");
+    if (tag == QLatin1String("CONSTRAINT")) return QStringLiteral("CONSTRAINT");
+    if (tag == QLatin1String("REFCONSTRAINT")) return QStringLiteral("REF_CONSTRAINT");
+    if (tag == QLatin1String("GRANT")) return QStringLiteral("OBJECT_GRANT");
+    return tag;
+}
+
+} // namespace
+
+struct ImportRunner::Table {
+    QString name;
+    QString kinds;
+    QString insert;
+    bool skip = false;
+};
+
+ImportRunner::ImportRunner(TOCIDatabase& db, ToolLog& log) : db_(db), log_(log) {}
+
+bool ImportRunner::wantedTable(const QString& name) const
+{
+    if (job_.tables.isEmpty()) return true;
+    for (const QString& pattern : job_.tables) {
+        if (!pattern.contains(u'%')) {
+            if (pattern == name) return true;
+            continue;
+        }
+        QString rx = QRegularExpression::escape(pattern);
+        rx.replace(QStringLiteral("%"), QStringLiteral(".*"));
+        if (QRegularExpression(QRegularExpression::anchoredPattern(rx)).match(name).hasMatch()) return true;
+    }
+    return false;
+}
+
+bool ImportRunner::switchSchema(const QString& source)
+{
+    source_ = source;
+    target_.clear();
+    skippedTables_.clear();
+    QString target;
+    if (job_.dataPump) {
+        if (!job_.fromUsers.isEmpty() && !job_.fromUsers.contains(source)) return false;
+        target = job_.remap.value(source, source);
+    } else if (!job_.fromUsers.isEmpty()) {
+        const qsizetype at = job_.fromUsers.indexOf(source);
+        if (at < 0) return false;
+        target = at < job_.toUsers.size() ? job_.toUsers[at] : source;
+    } else if (job_.full) {
+        target = source;
+    } else {
+        // Without FULL or FROMUSER, the user's own objects only.
+        if (source != self_) {
+            skipped_ << source;
+            return false;
+        }
+        target = source;
+    }
+    if (target != self_ && !mayImportOthers_) {
+        if (job_.dataPump) {
+            log_.line(QStringLiteral("ORA-31631: privileges are required"));
+            ++errors_;
+        } else {
+            log_.warning(
+                QStringLiteral("IMP-00007: must be a DBA to import objects to another user's account"));
+        }
+        return false;
+    }
+    if (queryValue(db_, QStringLiteral("SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = %1")
+                            .arg(sqlLiteral(target))) == QLatin1String("0")) {
+        if (job_.dataPump) {
+            log_.line(QStringLiteral("ORA-39083: Object type SCHEMA failed to create with error:\n"
+                                     "ORA-01435: user does not exist\nSchema: %1")
+                          .arg(target));
+            ++errors_;
+        } else {
+            log_.warning(
+                QStringLiteral("IMP-00003: ORACLE error 1435 encountered\nORA-01435: user does not exist"));
+        }
+        return false;
+    }
+    db_.ExecSQL(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = %1").arg(quotedName(target)));
+    target_ = target;
+    if (!job_.dataPump) log_.line(QStringLiteral(". importing %1's objects into %2").arg(source, target));
+    return true;
+}
+
+void ImportRunner::reportFailure(const QString& kind, const QString& name, const QString& sql, int code,
+                                 const QString& message)
+{
+    ++errors_;
+    if (job_.dataPump) {
+        if (alreadyExists(code))
+            log_.line(QStringLiteral("ORA-31684: Object type %1:%2.%3 already exists")
+                          .arg(objectType(kind), quotedName(target_), quotedName(name)));
+        else
+            log_.line(QStringLiteral(
+                          "ORA-39083: Object type %1 failed to create with error:\n%2\nFailing sql is:\n%3")
+                          .arg(objectType(kind), message, sql));
+        return;
+    }
+    if (alreadyExists(code)) {
+        log_.warning(QStringLiteral(
+                         "IMP-00015: following statement failed because the object already exists:\n \"%1\"")
+                         .arg(sql));
+        return;
+    }
+    log_.warning(QStringLiteral("IMP-00017: following statement failed with ORACLE error %1:\n \"%2\"\n"
+                                "IMP-00003: ORACLE error %1 encountered\n%3")
+                     .arg(code)
+                     .arg(sql, message));
+}
+
+bool ImportRunner::execute(const QString& kind, const QString& name, const QString& sql)
+{
+    if (job_.show) {
+        log_.line(QStringLiteral(" \"%1\"").arg(sql));
+        return true;
+    }
+    try {
+        db_.ExecSQL(sql);
+    } catch (const EOCINativeError& e) {
+        if (job_.ignore && alreadyExists(e.ErrorCode())) return true;
+        reportFailure(kind, name, sql, e.ErrorCode(), e.Message());
+        return false;
+    }
+    if (kind == QLatin1String("CODE") || kind == QLatin1String("VIEW")) {
+        const QString status = queryValue(
+            db_,
+            QStringLiteral("SELECT MIN(STATUS) FROM ALL_OBJECTS WHERE OWNER = %1 AND OBJECT_NAME = %2 AND "
+                           "OBJECT_TYPE NOT IN ('TABLE','INDEX')")
+                .arg(sqlLiteral(target_), sqlLiteral(name)));
+        if (status == QLatin1String("INVALID"))
+            log_.warning(
+                QStringLiteral("IMP-00041: Warning: object created with compilation warnings\n \"%1\"")
+                    .arg(sql));
+    }
+    return true;
+}
+
+void ImportRunner::createTable(Table& t, const QString& sql)
+{
+    if (!job_.metadata) return;
+    if (job_.show) {
+        log_.line(QStringLiteral(" \"%1\"").arg(sql));
+        return;
+    }
+    if (job_.dataPump) {
+        const bool exists =
+            queryValue(db_, QStringLiteral("SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = %1 AND "
+                                           "TABLE_NAME = %2")
+                                .arg(sqlLiteral(target_), sqlLiteral(t.name))) != QLatin1String("0");
+        if (exists) {
+            const QString action = job_.tableExists.isEmpty() ? QStringLiteral("SKIP") : job_.tableExists;
+            const QString table = quotedName(target_) + u'.' + quotedName(t.name);
+            if (action == QLatin1String("SKIP")) {
+                ++errors_;
+                log_.line(
+                    QStringLiteral("ORA-39151: Table %1 exists. All dependent metadata and data will be "
+                                   "skipped due to table_exists_action of skip")
+                        .arg(table));
+                t.skip = true;
+                skippedTables_ << t.name;
+                return;
+            }
+            if (action == QLatin1String("APPEND")) {
+                log_.line(
+                    QStringLiteral("Table %1 exists. Data will be appended to existing table "
+                                   "but all dependent metadata will be skipped due to table_exists_action "
+                                   "of append")
+                        .arg(table));
+                skippedTables_ << t.name;
+                return;
+            }
+            if (action == QLatin1String("TRUNCATE")) {
+                try {
+                    db_.ExecSQL(QStringLiteral("TRUNCATE TABLE %1").arg(quotedName(t.name)));
+                } catch (const EOCINativeError& e) {
+                    reportFailure(QStringLiteral("TABLE"), t.name, QStringLiteral("TRUNCATE TABLE ") + t.name,
+                                  e.ErrorCode(), e.Message());
+                    t.skip = true;
+                    return;
+                }
+                log_.line(
+                    QStringLiteral("Table %1 exists and has been truncated. Data will be loaded "
+                                   "but all dependent metadata will be skipped due to table_exists_action "
+                                   "of truncate")
+                        .arg(table));
+                skippedTables_ << t.name;
+                return;
+            }
+            // REPLACE: the table goes and is made anew
+            try {
+                db_.ExecSQL(QStringLiteral("DROP TABLE %1 CASCADE CONSTRAINTS").arg(quotedName(t.name)));
+            } catch (const EOCINativeError& e) {
+                reportFailure(QStringLiteral("TABLE"), t.name, QStringLiteral("DROP TABLE ") + t.name,
+                              e.ErrorCode(), e.Message());
+                t.skip = true;
+                return;
+            }
+        }
+    }
+    try {
+        db_.ExecSQL(sql);
+    } catch (const EOCINativeError& e) {
+        if (!job_.dataPump && job_.ignore && e.ErrorCode() == 955) return;
+        reportFailure(QStringLiteral("TABLE"), t.name, sql, e.ErrorCode(), e.Message());
+        t.skip = true;
+        skippedTables_ << t.name;
+    }
+}
+
+void ImportRunner::importRows(Table& t, DumpReader& in)
+{
+    in.readRowsStart();
+    if (t.skip || !job_.rows || job_.show || target_.isEmpty() || t.insert.isEmpty()) {
+        in.skipRows();
+        return;
+    }
+    const int width = int(t.kinds.size());
+    struct Column {
+        char kind;
+        std::vector<char> arena;
+        std::vector<size_t> offset;
+        std::vector<ub4> length;
+        std::vector<sb2> ind;
+        size_t widest = 0;
+        std::vector<char> bind;
+    };
+    std::vector<Column> columns;
+    columns.resize(size_t(width));
+    for (int c = 0; c < width; ++c)
+        columns[size_t(c)].kind = t.kinds[c].toLatin1();
+
+    const OciFunctions& f = db_.Api();
+    auto lock = db_.Lock();
+    OCIError* err = nullptr;
+    OCIError* rowErr = nullptr;
+    OCIStmt* stmt = nullptr;
+    f.HandleAlloc(db_.Env(), reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr);
+    f.HandleAlloc(db_.Env(), reinterpret_cast<void**>(&rowErr), OCI_HTYPE_ERROR, 0, nullptr);
+    f.HandleAlloc(db_.Env(), reinterpret_cast<void**>(&stmt), OCI_HTYPE_STMT, 0, nullptr);
+    struct Free {
+        const OciFunctions& f;
+        OCIStmt* s;
+        OCIError* e;
+        OCIError* r;
+        ~Free()
+        {
+            f.HandleFree(s, OCI_HTYPE_STMT);
+            f.HandleFree(e, OCI_HTYPE_ERROR);
+            f.HandleFree(r, OCI_HTYPE_ERROR);
+        }
+    } guard{f, stmt, err, rowErr};
+    const QByteArray sql = t.insert.toUtf8();
+    try {
+        db_.Check(f.StmtPrepare(stmt, err, reinterpret_cast<const OraText*>(sql.constData()), ub4(sql.size()),
+                                OCI_NTV_SYNTAX, OCI_DEFAULT),
+                  err, stmt);
+    } catch (const EOCINativeError& e) {
+        reportFailure(QStringLiteral("TABLE_DATA"), t.name, t.insert, e.ErrorCode(), e.Message());
+        in.skipRows();
+        return;
+    }
+
+    qint64 imported = 0;
+    int batch = 0;
+    size_t batchBytes = 0;
+    auto flush = [&] {
+        if (batch == 0) return;
+        for (int c = 0; c < width; ++c) {
+            Column& col = columns[size_t(c)];
+            const bool date = col.kind == 'D';
+            const size_t slot = date ? 7 : 4 + col.widest;
+            col.bind.resize(slot * size_t(batch));
+            for (int r = 0; r < batch; ++r) {
+                if (col.ind[size_t(r)] < 0) continue;
+                char* p = col.bind.data() + slot * size_t(r);
+                const ub4 len = col.length[size_t(r)];
+                const char* value = col.arena.data() + col.offset[size_t(r)];
+                if (date) {
+                    std::memcpy(p, value, std::min<size_t>(7, len));
+                } else {
+                    std::memcpy(p, &len, 4);
+                    std::memcpy(p + 4, value, len);
+                }
+            }
+            OCIBind* b = nullptr;
+            const QByteArray name = QStringLiteral(":C%1").arg(c + 1).toLatin1();
+            db_.Check(f.BindByName(stmt, &b, err, reinterpret_cast<const OraText*>(name.constData()),
+                                   sb4(name.size()), col.bind.data(), sb4(slot),
+                                   date              ? SQLT_DAT
+                                   : col.kind == 'B' ? SQLT_LVB
+                                                     : SQLT_LVC,
+                                   col.ind.data(), nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
+                      err, stmt);
+        }
+        const sword rc =
+            f.StmtExecute(db_.SvcCtx(), stmt, err, ub4(batch), 0, nullptr, nullptr, kBatchErrors);
+        if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) db_.Check(rc, err, stmt);
+        ub4 failed = 0;
+        f.AttrGet(stmt, OCI_HTYPE_STMT, &failed, nullptr, kAttrNumDmlErrors, err);
+        for (ub4 i = 0; i < failed; ++i) {
+            void* handle = rowErr;
+            if (f.ParamGet(err, OCI_HTYPE_ERROR, err, &handle, i) != OCI_SUCCESS) break;
+            sb4 code = 0;
+            char text[2048] = {};
+            f.ErrorGet(handle, 1, nullptr, &code, reinterpret_cast<OraText*>(text), sizeof text - 1,
+                       OCI_HTYPE_ERROR);
+            QString message = QString::fromUtf8(text).trimmed();
+            ++errors_;
+            if (job_.dataPump)
+                log_.line(
+                    QStringLiteral("ORA-31693: Table data object %1.%2 failed to load/unload and is being "
+                                   "skipped due to error:\n%3")
+                        .arg(quotedName(target_), quotedName(t.name), message));
+            else
+                log_.warning(QStringLiteral("IMP-00019: row rejected due to ORACLE error %1\n"
+                                            "IMP-00003: ORACLE error %1 encountered\n%2")
+                                 .arg(code)
+                                 .arg(message));
+        }
+        imported += batch - qint64(failed);
+        if (job_.commit) db_.Check(f.TransCommit(db_.SvcCtx(), err, 0), err);
+        for (Column& col : columns) {
+            col.arena.clear();
+            col.offset.clear();
+            col.length.clear();
+            col.ind.clear();
+            col.widest = 0;
+        }
+        batch = 0;
+        batchBytes = 0;
+    };
+
+    QByteArray value;
+    try {
+        while (in.nextRow()) {
+            for (Column& col : columns) {
+                const bool present = in.readValue(&value);
+                col.offset.push_back(col.arena.size());
+                col.length.push_back(present ? ub4(value.size()) : 0);
+                col.ind.push_back(present ? 0 : -1);
+                if (present) {
+                    col.arena.insert(col.arena.end(), value.constData(), value.constData() + value.size());
+                    col.widest = std::max(col.widest, size_t(value.size()));
+                    batchBytes += size_t(value.size());
+                }
+            }
+            if (++batch >= kArrayRows || qint64(batchBytes) >= job_.arrayBytes) flush();
+        }
+        flush();
+        db_.Check(f.TransCommit(db_.SvcCtx(), err, 0), err);
+    } catch (const DumpError&) {
+        // The rows not yet committed go; a row cut off was never inserted.
+        f.TransRollback(db_.SvcCtx(), err, 0);
+        throw;
+    } catch (const EOCINativeError& e) {
+        f.TransRollback(db_.SvcCtx(), err, 0);
+        reportFailure(QStringLiteral("TABLE_DATA"), t.name, t.insert, e.ErrorCode(), e.Message());
+        // The rest of this table's rows are passed over.
+        try {
+            while (in.nextRow())
+                for (int c = 0; c < width; ++c)
+                    in.readValue(&value);
+        } catch (const DumpError&) {
+            throw;
+        }
+        return;
+    }
+    if (job_.dataPump)
+        log_.line(QStringLiteral(". . imported %1 %2 rows")
+                      .arg((quotedName(target_) + u'.' + quotedName(t.name)).leftJustified(40),
+                           QString::number(imported).rightJustified(10)));
+    else
+        log_.line(
+            QStringLiteral(". . importing table %1%2 rows imported")
+                .arg(quotedName(t.name).rightJustified(32), QString::number(imported).rightJustified(10)));
+}
+
+void ImportRunner::run(const ImportJob& job, DumpReader& in)
+{
+    job_ = job;
+    self_ = sessionUser(db_);
+    mayImportOthers_ = holdsRole(db_, {QStringLiteral("DBA"), QStringLiteral("IMP_FULL_DATABASE")});
+    bool inSchema = false;
+    Table table;
+    QString line, pendingTag, pendingName;
+    while (true) {
+        if (!table.insert.isEmpty() && pendingTag.isEmpty() && in.atRows()) {
+            importRows(table, in);
+            table.insert.clear();
+            continue;
+        }
+        if (!in.readLine(&line)) break;
+        if (!pendingTag.isEmpty()) {
+            const QString tag = pendingTag;
+            pendingTag.clear();
+            if (!inSchema || !job_.metadata) continue;
+            const bool tableTag = kTableTags.contains(tag);
+            if (tableTag ? (!wantedTable(pendingName) || skippedTables_.contains(pendingName))
+                         : !job_.tables.isEmpty())
+                continue;
+            if ((tag == QLatin1String("INDEX") && !job_.indexes) ||
+                ((tag == QLatin1String("CONSTRAINT") || tag == QLatin1String("REFCONSTRAINT")) &&
+                 !job_.constraints) ||
+                (tag == QLatin1String("GRANT") && !job_.grants))
+                continue;
+            execute(tag, pendingName, line);
+            continue;
+        }
+        if (line.startsWith(QLatin1String("CONNECT "))) {
+            inSchema = switchSchema(line.mid(8));
+            table = Table();
+            continue;
+        }
+        if (line.startsWith(QLatin1String("TABLE \""))) {
+            table = Table();
+            table.name = unquoteName(line.mid(6));
+            table.skip = !inSchema || !wantedTable(table.name);
+            continue;
+        }
+        if (line.startsWith(QLatin1String("COLUMNS "))) {
+            table.kinds = line.mid(8);
+            continue;
+        }
+        if (line.startsWith(QLatin1String("INSERT INTO "))) {
+            table.insert = line;
+            continue;
+        }
+        if (line.startsWith(QLatin1String("CREATE TABLE ")) ||
+            line.startsWith(QLatin1String("CREATE GLOBAL TEMPORARY TABLE "))) {
+            if (!table.skip) createTable(table, line);
+            continue;
+        }
+        const qsizetype space = line.indexOf(u' ');
+        const QString tag = line.left(space);
+        if (space > 0 && kTags.contains(tag)) {
+            pendingTag = tag;
+            pendingName = unquoteName(line.mid(space + 1));
+            continue;
+        }
+        throw DumpError("export file damaged: unknown record");
+    }
+    if (!pendingTag.isEmpty()) throw DumpError("abnormal end of export file");
+}
+
+} // namespace zelvar::tools

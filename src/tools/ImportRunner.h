@@ -1,0 +1,71 @@
+#pragma once
+// The import of a dump file written by ExportRunner, shared by the classic import and
+// the data-pump import: it replays the dump's statements in each chosen schema (the
+// session's current schema switched to the target), inserts the rows in arrays, and
+// reports each failed statement the way its tool does.
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class TOCIDatabase;
+
+namespace zelvar::tools {
+
+class DumpReader;
+class ToolLog;
+
+struct ImportJob {
+    bool full = false;
+    QStringList fromUsers;        // the dump's schemas to import (all when empty and full)
+    QStringList toUsers;          // their targets by position (the same name when missing)
+    QMap<QString, QString> remap; // data pump: source schema -> target schema
+    QStringList tables;           // only these tables ("%" as a wildcard); empty: all
+    bool rows = true;
+    bool metadata = true;
+    bool grants = true;
+    bool indexes = true;
+    bool constraints = true;
+    bool ignore = false; // classic: an existing object is no error, rows go into it
+    bool commit = false; // commit after every array (else after every table)
+    bool show = false;   // list the statements only
+    QString tableExists; // data pump: SKIP, APPEND, TRUNCATE or REPLACE
+    qint64 arrayBytes = 4 << 20;
+    bool dataPump = false;
+};
+
+class ImportRunner {
+public:
+    ImportRunner(TOCIDatabase& db, ToolLog& log);
+    // Replays the dump after its header. A damaged or cut-off dump throws DumpError
+    // after the rows of the table at hand are rolled back (COMMIT=N) or the whole
+    // arrays committed so far are kept (COMMIT=Y).
+    void run(const ImportJob& job, DumpReader& in);
+    // Statements that failed (data pump: the job's errors).
+    int errors() const { return errors_; }
+    // Schemas of the dump the job reached with no target to import into.
+    QStringList skippedSchemas() const { return skipped_; }
+
+private:
+    struct Table;
+    bool switchSchema(const QString& source);
+    bool wantedTable(const QString& name) const;
+    void createTable(Table& t, const QString& sql);
+    void importRows(Table& t, DumpReader& in);
+    // Runs a statement; false when it failed (reported).
+    bool execute(const QString& kind, const QString& name, const QString& sql);
+    void reportFailure(const QString& kind, const QString& name, const QString& sql, int code,
+                       const QString& message);
+
+    TOCIDatabase& db_;
+    ToolLog& log_;
+    ImportJob job_;
+    QString target_; // the schema statements go to; empty while a schema is skipped
+    QString source_;
+    QStringList skipped_;
+    QStringList skippedTables_; // of the schema at hand: their dependents are skipped too
+    int errors_ = 0;
+    bool mayImportOthers_ = false;
+    QString self_;
+};
+
+} // namespace zelvar::tools

@@ -1,0 +1,148 @@
+// The data-pump export and import run as processes against the test program's database.
+#include "ToolRun.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zelvar::test;
+
+namespace {
+
+const QString kDba = QStringLiteral("system/manager");
+
+} // namespace
+
+TEST(DataPumpTools, SchemaMovesToANewUserAndExistingTablesFollowTheAction)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_REMAP"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_TEST_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZDP"));
+
+    ToolResult r = runTool(QStringLiteral("expdp"),
+                           {kDba, QStringLiteral("SCHEMAS=ZELVAR"), QStringLiteral("DIRECTORY=DP_TEST_DIR"),
+                            QStringLiteral("DUMPFILE=zelvar.dmp"), QStringLiteral("LOGFILE=zelvar_exp.log")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const QString expLog = readText(dir.filePath(QStringLiteral("zelvar_exp.log")));
+    EXPECT_TRUE(
+        expLog.contains(QRegularExpression(QStringLiteral("\\. \\. exported \"ZELVAR\".\"EMP\" .* 14 rows"))))
+        << expLog.toStdString();
+    EXPECT_TRUE(
+        expLog.contains(QStringLiteral("Job \"SYSTEM\".\"SYS_EXPORT_SCHEMA_01\" successfully completed")))
+        << expLog.toStdString();
+    EXPECT_FALSE(expLog.contains(QStringLiteral("manager")));
+
+    r = runTool(QStringLiteral("impdp"),
+                {kDba, QStringLiteral("DIRECTORY=DP_TEST_DIR"), QStringLiteral("DUMPFILE=zelvar.dmp"),
+                 QStringLiteral("REMAP_SCHEMA=ZELVAR:ZDP"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    for (const QString& t :
+         fetchTexts(db.get(), QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'ZELVAR'")))
+        EXPECT_EQ(fetchBytes(db.get(), QStringLiteral("SELECT * FROM ZELVAR.%1 ORDER BY 1, 2").arg(t)),
+                  fetchBytes(db.get(), QStringLiteral("SELECT * FROM ZDP.%1 ORDER BY 1, 2").arg(t)))
+            << t.toStdString();
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZDP'")),
+              firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZELVAR'")));
+    EXPECT_EQ(
+        firstRow(db.get(), QStringLiteral(
+                               "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZDP' AND STATUS <> 'VALID'")),
+        QStringLiteral("0"));
+
+    // The tables exist now: each action of TABLE_EXISTS_ACTION on one table.
+    exec(db.get(), QStringLiteral("DELETE FROM ZDP.ORDER_ITEMS WHERE LINE_NO > 1"));
+    db->Commit();
+    struct Case {
+        const char* action;
+        const char* message;
+        bool whole; // ZDP.ORDER_ITEMS holds all its rows afterwards
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"SKIP",
+         "ORA-39151: Table \"ZDP\".\"ORDER_ITEMS\" exists. All dependent metadata and data will be skipped",
+         false, 5},
+        {"TRUNCATE", "Table \"ZDP\".\"ORDER_ITEMS\" exists and has been truncated.", true, 0},
+        {"REPLACE", "imported \"ZDP\".\"ORDER_ITEMS\"", true, 0},
+    };
+    for (const Case& c : cases) {
+        r = runTool(QStringLiteral("impdp"),
+                    {kDba, QStringLiteral("DIRECTORY=DP_TEST_DIR"), QStringLiteral("DUMPFILE=zelvar.dmp"),
+                     QStringLiteral("REMAP_SCHEMA=ZELVAR:ZDP"), QStringLiteral("TABLES=ZELVAR.ORDER_ITEMS"),
+                     QStringLiteral("TABLE_EXISTS_ACTION=") + QLatin1String(c.action),
+                     QStringLiteral("NOLOGFILE=Y")});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.action << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.message))) << c.action << r.output.toStdString();
+        EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZDP.ORDER_ITEMS")) ==
+                      firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZELVAR.ORDER_ITEMS")),
+                  c.whole)
+            << c.action;
+    }
+    EXPECT_EQ(
+        firstRow(db.get(),
+                 QStringLiteral("SELECT STATUS || VALIDATED FROM ALL_CONSTRAINTS WHERE OWNER = 'ZDP' AND "
+                                "CONSTRAINT_NAME = 'FK_ITEMS_ORDER'")),
+        QStringLiteral("ENABLEDVALIDATED"));
+}
+
+TEST(DataPumpTools, FilesStayInADirectoryTheUserMayUse)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_DIRS"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_PRIVATE_DIR AS '%1'").arg(dir.path()));
+    const QString app = QStringLiteral("zelvar/zelvar");
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{app, QStringLiteral("DIRECTORY=DP_PRIVATE_DIR"), QStringLiteral("NOLOGFILE=Y")},
+         "ORA-39087: directory name DP_PRIVATE_DIR is invalid"},
+        {{kDba, QStringLiteral("DUMPFILE=DP_PRIVATE_DIR:../x.dmp"), QStringLiteral("NOLOGFILE=Y")},
+         "ORA-39088: file name cannot contain a path specification"},
+        {{kDba, QStringLiteral("DIRECTORY=DP_PRIVATE_DIR"), QStringLiteral("PARALLEL=4")},
+         "LRM-00101: unknown parameter name 'PARALLEL'"},
+        {{kDba, QStringLiteral("DIRECTORY=NO_SUCH_DIR"), QStringLiteral("NOLOGFILE=Y")},
+         "ORA-39087: directory name NO_SUCH_DIR is invalid"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = runTool(QStringLiteral("expdp"), c.arguments);
+        EXPECT_EQ(r.exitCode, 1) << c.message << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.message))) << c.message << r.output.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    // Granted the directory, the user exports his own schema there, once.
+    exec(db.get(), QStringLiteral("GRANT READ, WRITE ON DIRECTORY DP_PRIVATE_DIR TO ZELVAR"));
+    const QStringList own = {app, QStringLiteral("DIRECTORY=DP_PRIVATE_DIR"), QStringLiteral("TABLES=DEPT")};
+    ToolResult r = runTool(QStringLiteral("expdp"), own);
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("expdat.dmp"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("export.log"))));
+    r = runTool(QStringLiteral("expdp"), own);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-27038: created file already exists")))
+        << r.output.toStdString();
+    // Another user's schema needs the export privilege.
+    r = runTool(QStringLiteral("expdp"),
+                {app, QStringLiteral("DIRECTORY=DP_PRIVATE_DIR"), QStringLiteral("SCHEMAS=SYSTEM"),
+                 QStringLiteral("DUMPFILE=other.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-31631: privileges are required")))
+        << r.output.toStdString();
+    // The data-pump import refuses a classic dump.
+    const QString classic = dir.filePath(QStringLiteral("classic.dmp"));
+    ASSERT_EQ(runTool(QStringLiteral("exp"),
+                      {app, QStringLiteral("TABLES=DEPT"), QStringLiteral("FILE=") + classic})
+                  .exitCode,
+              0);
+    r = runTool(QStringLiteral("impdp"),
+                {app, QStringLiteral("DIRECTORY=DP_PRIVATE_DIR"), QStringLiteral("DUMPFILE=classic.dmp"),
+                 QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-39143"))) << r.output.toStdString();
+}

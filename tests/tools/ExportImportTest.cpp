@@ -1,0 +1,360 @@
+// The export and import tools run as processes against the test program's database.
+#include "ToolRun.h"
+
+#include "oci/OCIErrors.h"
+#include "platform/TextCodec.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zelvar::test;
+using namespace zelvar::oci;
+
+namespace {
+
+const QString kDba = QStringLiteral("system/manager");
+
+// Runs an INSERT whose :1 .. :n take these byte values (SQLT_LVC text or SQLT_LVB bytes).
+void insertBytes(TOCIDatabase* db, const QString& sql, const QList<QPair<ub2, QByteArray>>& values)
+{
+    const OciFunctions& f = db->Api();
+    auto lock = db->Lock();
+    OCIError* err = nullptr;
+    OCIStmt* stmt = nullptr;
+    f.HandleAlloc(db->Env(), reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr);
+    f.HandleAlloc(db->Env(), reinterpret_cast<void**>(&stmt), OCI_HTYPE_STMT, 0, nullptr);
+    const QByteArray text = sql.toUtf8();
+    db->Check(f.StmtPrepare(stmt, err, reinterpret_cast<const OraText*>(text.constData()), ub4(text.size()),
+                            OCI_NTV_SYNTAX, OCI_DEFAULT),
+              err, stmt);
+    std::vector<QByteArray> buffers;
+    for (int i = 0; i < values.size(); ++i) {
+        QByteArray b(4, '\0');
+        const ub4 len = ub4(values[i].second.size());
+        std::memcpy(b.data(), &len, 4);
+        buffers.push_back(b + values[i].second);
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        OCIBind* bind = nullptr;
+        const QByteArray name = QStringLiteral(":%1").arg(i + 1).toLatin1();
+        db->Check(f.BindByName(stmt, &bind, err, reinterpret_cast<const OraText*>(name.constData()),
+                               sb4(name.size()), buffers[size_t(i)].data(), sb4(buffers[size_t(i)].size()),
+                               values[i].first, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
+                  err, stmt);
+    }
+    db->Check(f.StmtExecute(db->SvcCtx(), stmt, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), err, stmt);
+    f.HandleFree(stmt, OCI_HTYPE_STMT);
+    f.HandleFree(err, OCI_HTYPE_ERROR);
+}
+
+} // namespace
+
+TEST(ExportImport, DemoSchemaComesBackWholeInAnotherUser)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_DEMO"));
+    freshUser(db.get(), QStringLiteral("ZCOPY"));
+    const QString dump = dir.filePath(QStringLiteral("demo.dmp"));
+    const QString expLog = dir.filePath(QStringLiteral("exp.log"));
+    ToolResult r =
+        runTool(QStringLiteral("exp"), {kDba, QStringLiteral("OWNER=ZELVAR"), QStringLiteral("FILE=") + dump,
+                                        QStringLiteral("LOG=") + expLog});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const QString log = readText(expLog);
+    EXPECT_TRUE(
+        log.contains(QRegularExpression(QStringLiteral("\\. \\. exporting table +DEPT +4 rows exported"))))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Export terminated successfully without warnings.")))
+        << log.toStdString();
+
+    r = runTool(QStringLiteral("imp"), {kDba, QStringLiteral("FILE=") + dump,
+                                        QStringLiteral("FROMUSER=ZELVAR"), QStringLiteral("TOUSER=ZCOPY")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Import terminated successfully without warnings.")))
+        << r.output.toStdString();
+    EXPECT_TRUE(
+        r.output.contains(QRegularExpression(QStringLiteral("importing table +\"EMP\" +14 rows imported"))))
+        << r.output.toStdString();
+
+    // Every table's rows, value by value, LOBs included.
+    const QStringList tables = fetchTexts(
+        db.get(), QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'ZELVAR' ORDER BY 1"));
+    ASSERT_GE(tables.size(), 7);
+    for (const QString& t : tables) {
+        const auto source =
+            fetchBytes(db.get(), QStringLiteral("SELECT * FROM ZELVAR.%1 ORDER BY 1, 2").arg(t));
+        EXPECT_EQ(source, fetchBytes(db.get(), QStringLiteral("SELECT * FROM ZCOPY.%1 ORDER BY 1, 2").arg(t)))
+            << t.toStdString();
+    }
+    // The definitions around them.
+    const char* const dictionary[] = {
+        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
+        "DATA_DEFAULT "
+        "FROM ALL_TAB_COLUMNS WHERE OWNER = '%1' ORDER BY TABLE_NAME, COLUMN_ID",
+        "SELECT INDEX_NAME, TABLE_NAME, UNIQUENESS, STATUS FROM ALL_INDEXES WHERE OWNER = '%1' ORDER BY 1",
+        "SELECT C.INDEX_NAME, C.COLUMN_POSITION, C.DESCEND, E.COLUMN_EXPRESSION FROM ALL_IND_COLUMNS C LEFT "
+        "JOIN "
+        "ALL_IND_EXPRESSIONS E ON E.INDEX_OWNER = C.INDEX_OWNER AND E.INDEX_NAME = C.INDEX_NAME AND "
+        "E.COLUMN_POSITION = C.COLUMN_POSITION WHERE C.INDEX_OWNER = '%1' ORDER BY 1, 2",
+        "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, SEARCH_CONDITION, R_CONSTRAINT_NAME, "
+        "DELETE_RULE, "
+        "STATUS, VALIDATED FROM ALL_CONSTRAINTS WHERE OWNER = '%1' AND CONSTRAINT_NAME NOT LIKE 'SYS%' ORDER "
+        "BY 1",
+        "SELECT TABLE_NAME, PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = '%1' ORDER "
+        "BY 1, 2, 3",
+        "SELECT TABLE_NAME, TABLE_TYPE, COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = '%1' ORDER BY 1",
+        "SELECT TABLE_NAME, COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = '%1' AND COMMENTS IS "
+        "NOT NULL "
+        "ORDER BY 1, 2",
+        "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM ALL_OBJECTS WHERE OWNER = '%1' ORDER BY 1, 2",
+        "SELECT TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, WHEN_CLAUSE, STATUS FROM "
+        "ALL_TRIGGERS "
+        "WHERE OWNER = '%1' ORDER BY 1",
+        "SELECT SYNONYM_NAME, TABLE_NAME FROM ALL_SYNONYMS WHERE OWNER = '%1' ORDER BY 1",
+        "SELECT SEQUENCE_NAME, INCREMENT_BY, CACHE_SIZE FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = '%1' ORDER "
+        "BY 1",
+    };
+    for (const char* sql : dictionary) {
+        const QStringList source =
+            fetchTexts(db.get(), QString::fromLatin1(sql).arg(QStringLiteral("ZELVAR")));
+        EXPECT_FALSE(source.isEmpty()) << sql;
+        EXPECT_EQ(source.join(u'\n').toStdString(),
+                  fetchTexts(db.get(), QString::fromLatin1(sql).arg(QStringLiteral("ZCOPY")))
+                      .join(u'\n')
+                      .toStdString())
+            << sql;
+    }
+    EXPECT_EQ(firstRow(db.get(),
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'ZCOPY' AND STATUS <> 'VALID'")),
+              QStringLiteral("0"));
+    // The sequence goes on where it was; the trigger fires and draws from it. The owners
+    // run their code: a trigger and a package resolve their names in their owner's schema.
+    const qint64 last =
+        firstRow(db.get(), QStringLiteral("SELECT LAST_NUMBER FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = "
+                                          "'ZELVAR' AND SEQUENCE_NAME = 'ORDER_SEQ'"))
+            .toLongLong();
+    auto copy = openSession(QStringLiteral("EI_DEMO_COPY"), {QStringLiteral("ZCOPY"), QStringLiteral("pw")});
+    auto demo = openSession(QStringLiteral("EI_DEMO_APP"), appLogon());
+    exec(copy.get(),
+         QStringLiteral("INSERT INTO ORDERS (CUSTOMER_ID, ORDER_DATE) SELECT MIN(CUSTOMER_ID), SYSDATE "
+                        "FROM CUSTOMERS"));
+    EXPECT_GE(firstRow(copy.get(), QStringLiteral("SELECT MAX(ORDER_ID) FROM ORDERS")).toLongLong(), last);
+    copy->Rollback();
+    // The stored code runs on the copy's tables.
+    const QString total = QStringLiteral("SELECT ORDER_PKG.ORDER_TOTAL(MIN(ORDER_ID)) FROM ORDERS");
+    EXPECT_EQ(firstRow(copy.get(), total), firstRow(demo.get(), total));
+    EXPECT_EQ(firstRow(copy.get(), QStringLiteral("SELECT COUNT(*) FROM V_ORDER_TOTALS")),
+              firstRow(demo.get(), QStringLiteral("SELECT COUNT(*) FROM V_ORDER_TOTALS")));
+}
+
+namespace {
+
+// A table of every kind of value, in a user of its own, with a Japanese table name.
+void makeKindsTable(TOCIDatabase* db, const QString& user)
+{
+    freshUser(db, user);
+    exec(db, QStringLiteral(
+                 "CREATE TABLE %1.\"値の表\" (ID NUMBER(4) PRIMARY KEY, N38 NUMBER(38), NFRAC NUMBER, "
+                 "D DATE, TS TIMESTAMP(9), R RAW(16), V VARCHAR2(200 CHAR), C CHAR(6), CL CLOB, BL BLOB)")
+                 .arg(user));
+    exec(db, QStringLiteral(
+                 "INSERT INTO %1.\"値の表\" (ID, N38, NFRAC, D, TS, R, V, C) VALUES (1, "
+                 "12345678901234567890123456789012345678, -0.000000000000000000000000000000000123456789, "
+                 "TO_DATE('1999-12-31 23:59:58', 'YYYY-MM-DD HH24:MI:SS'), "
+                 "TO_TIMESTAMP('2026-01-02 03:04:05.123456789', 'YYYY-MM-DD HH24:MI:SS.FF9'), "
+                 "HEXTORAW('000A0D1B7F80FF0A'), '日本語 ①㈱ 𠮷野家', 'ab')")
+                 .arg(user));
+    exec(db, QStringLiteral("INSERT INTO %1.\"値の表\" (ID) VALUES (2)").arg(user));
+    db->Commit();
+    // LOBs larger than any buffer, holding line breaks, escapes and the words the dump
+    // list looks for at the start of a line.
+    QByteArray clob;
+    for (int i = 0; clob.size() < 300000; ++i)
+        clob += QStringLiteral("%1 行目 \r\nCONNECT EVIL\nCREATE TABLE \"EVIL\" (X NUMBER)\x1b\n")
+                    .arg(i)
+                    .toUtf8();
+    QByteArray blob;
+    for (int i = 0; blob.size() < 400000; ++i)
+        blob += char(i * 7 % 256);
+    insertBytes(db,
+                QStringLiteral("INSERT INTO %1.\"値の表\" (ID, CL, BL, V) VALUES (3, :1, :2, :3)").arg(user),
+                {{SQLT_LVC, clob}, {SQLT_LVB, blob}, {SQLT_LVC, QByteArray()}});
+    db->Commit();
+}
+
+QList<QList<QByteArray>> kindsRows(TOCIDatabase* db, const QString& user)
+{
+    return fetchBytes(db, QStringLiteral("SELECT * FROM %1.\"値の表\" ORDER BY ID").arg(user));
+}
+
+} // namespace
+
+TEST(ExportImport, EveryValueComesBackExactlyThroughAShiftJisParameterFile)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_KINDS"));
+    makeKindsTable(db.get(), QStringLiteral("ZKINDS"));
+    const auto before = kindsRows(db.get(), QStringLiteral("ZKINDS"));
+    ASSERT_EQ(before.size(), 3);
+    const QString dump = dir.filePath(QStringLiteral("kinds.dmp"));
+    // The parameter file as the program writes it: Shift-JIS, CR LF, the list over lines.
+    const QString par = dir.filePath(QStringLiteral("kinds.par"));
+    {
+        QFile f(par);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            zelvar::platform::toSjis(QStringLiteral("USERID='zkinds/pw@'\r\nFILE=\"%1\"\r\n# a comment\r\n"
+                                                    "TABLES=(\r\n\"値の表\"\r\n)\r\nROWS=Y\r\n")
+                                         .arg(dump)));
+    }
+    ToolResult r = runTool(QStringLiteral("exp"), {QStringLiteral("PARFILE=") + par},
+                           QStringLiteral("JAPANESE_JAPAN.JA16SJIS"));
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+
+    exec(db.get(), QStringLiteral("DROP TABLE ZKINDS.\"値の表\""));
+    r = runTool(QStringLiteral("imp"), {QStringLiteral("zkinds/pw"), QStringLiteral("FILE=") + dump});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QRegularExpression(QStringLiteral("\"値の表\" +3 rows imported"))))
+        << r.output.toStdString();
+    EXPECT_EQ(kindsRows(db.get(), QStringLiteral("ZKINDS")), before);
+}
+
+TEST(ExportImport, AnExistingTableKeepsItsRowsUnlessIgnoreIsGiven)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_IGNORE"));
+    freshUser(db.get(), QStringLiteral("ZIGN"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZIGN.T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(10))"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZIGN.T VALUES (1, 'one')"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZIGN.T VALUES (2, 'two')"));
+    db->Commit();
+    const QString dump = dir.filePath(QStringLiteral("t.dmp"));
+    ASSERT_EQ(
+        runTool(QStringLiteral("exp"), {QStringLiteral("zign/pw"), QStringLiteral("FILE=") + dump}).exitCode,
+        0);
+    exec(db.get(), QStringLiteral("DELETE FROM ZIGN.T WHERE ID = 2"));
+    db->Commit();
+
+    ToolResult r =
+        runTool(QStringLiteral("imp"), {QStringLiteral("zign/pw"), QStringLiteral("FILE=") + dump});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.output.contains(
+        QStringLiteral("IMP-00015: following statement failed because the object already exists:")))
+        << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Import terminated successfully with warnings.")));
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZIGN.T")), QStringLiteral("1"));
+
+    // With IGNORE=Y the rows go in; the one already there is rejected by the key.
+    r = runTool(QStringLiteral("imp"),
+                {QStringLiteral("zign/pw"), QStringLiteral("FILE=") + dump, QStringLiteral("IGNORE=Y")});
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("IMP-00019: row rejected due to ORACLE error 1")))
+        << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QRegularExpression(QStringLiteral("\"T\" +1 rows imported"))))
+        << r.output.toStdString();
+    EXPECT_EQ(fetchTexts(db.get(), QStringLiteral("SELECT ID, NAME FROM ZIGN.T ORDER BY ID")),
+              (QStringList{QStringLiteral("1|one"), QStringLiteral("2|two")}));
+}
+
+TEST(ExportImport, ACutOffDumpStopsWithoutHalfRows)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_CUT"));
+    freshUser(db.get(), QStringLiteral("ZCUT"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZCUT.A (ID NUMBER)"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZCUT.A VALUES (1)"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZCUT.B (ID NUMBER, PAD VARCHAR2(100))"));
+    for (int i = 0; i < 12; ++i)
+        exec(db.get(),
+             QStringLiteral("INSERT INTO ZCUT.B SELECT ROWNUM + %1, RPAD('x', 100, 'x') FROM DUAL").arg(i));
+    for (int i = 0; i < 12; ++i) // 12 * 2^12 rows, several arrays
+        exec(db.get(),
+             QStringLiteral("INSERT INTO ZCUT.B SELECT ID + (SELECT MAX(ID) FROM ZCUT.B), PAD FROM ZCUT.B"));
+    db->Commit();
+    const qint64 rows = firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZCUT.B")).toLongLong();
+    const QString dump = dir.filePath(QStringLiteral("cut.dmp"));
+    ASSERT_EQ(
+        runTool(QStringLiteral("exp"), {QStringLiteral("zcut/pw"), QStringLiteral("FILE=") + dump}).exitCode,
+        0);
+    QFile f(dump);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() * 2 / 3));
+    f.close();
+
+    for (const bool commit : {false, true}) {
+        exec(db.get(), QStringLiteral("DROP TABLE ZCUT.A"));
+        exec(db.get(), QStringLiteral("DROP TABLE ZCUT.B"));
+        ToolResult r =
+            runTool(QStringLiteral("imp"), {QStringLiteral("zcut/pw"), QStringLiteral("FILE=") + dump,
+                                            QStringLiteral("COMMIT=") + (commit ? u'Y' : u'N')});
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("IMP-00009: abnormal end of export file")))
+            << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("IMP-00000: Import terminated unsuccessfully")));
+        EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZCUT.A")), QStringLiteral("1"));
+        const qint64 kept = firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZCUT.B")).toLongLong();
+        // COMMIT=N: the table's rows go; COMMIT=Y: whole arrays stay, every row whole.
+        if (commit) {
+            EXPECT_GT(kept, 0);
+            EXPECT_LT(kept, rows);
+        } else {
+            EXPECT_EQ(kept, 0);
+        }
+        EXPECT_EQ(
+            firstRow(db.get(),
+                     QStringLiteral("SELECT COUNT(*) FROM ZCUT.B WHERE LENGTH(PAD) <> 100 OR PAD IS NULL")),
+            QStringLiteral("0"));
+    }
+}
+
+TEST(ExportImport, BadInputEndsUnsuccessfullyWithTheToolsMessage)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("bad.log"));
+    const QString notDump = dir.filePath(QStringLiteral("text.dmp"));
+    {
+        QFile f(notDump);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello\n");
+    }
+    struct Case {
+        const char* tool;
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"exp", {kDba, QStringLiteral("COLOUR=RED")}, "LRM-00101: unknown parameter name 'COLOUR'"},
+        {"exp",
+         {kDba, QStringLiteral("ROWS=MAYBE")},
+         "LRM-00121: 'MAYBE' is not an allowable value for 'ROWS'"},
+        {"exp",
+         {kDba, QStringLiteral("FULL=Y"), QStringLiteral("OWNER=ZELVAR")},
+         "EXP-00026: conflicting modes specified"},
+        {"exp", {QStringLiteral("zelvar/wrong"), QStringLiteral("LOG=") + log}, "ORA-01017"},
+        {"exp",
+         {QStringLiteral("zelvar/zelvar"), QStringLiteral("OWNER=SYSTEM"),
+          QStringLiteral("FILE=") + dir.filePath("x.dmp")},
+         "EXP-00032: Non-DBAs may not export other users"},
+        {"imp",
+         {kDba, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("missing.dmp"))},
+         "IMP-00002: failed to open"},
+        {"imp", {kDba, QStringLiteral("FILE=") + notDump}, "IMP-00010: not a valid export file"},
+        {"imp", {kDba, QStringLiteral("TOUSER=X")}, "IMP-00031"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = runTool(QString::fromLatin1(c.tool), c.arguments);
+        EXPECT_EQ(r.exitCode, 1) << c.message << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.message))) << c.message << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("terminated unsuccessfully"))) << c.message;
+    }
+    // The logon failure is in the log as well.
+    EXPECT_TRUE(readText(log).contains(QStringLiteral("ORA-01017"))) << readText(log).toStdString();
+}
