@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sched.h>
+#include <vector>
 
 namespace zelvar::bench {
 
@@ -49,6 +51,12 @@ inline void pinToFirstCore()
         }
 }
 
+// What a judged figure's line ends with: "met" or "MISSED".
+inline const char* verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
 // `full` normally, `small` in smoke mode.
 template <class T> T scaled(T full, T small)
 {
@@ -72,6 +80,20 @@ template <class F> double bestOfWarm(int runs, F&& f)
     double best = 1e30;
     for (int i = 0; i < runs; ++i)
         best = std::min(best, timeOnce(f));
+    return best;
+}
+
+// Seconds of the fastest of `runs` timed runs of each side, the sides taking turns round by
+// round after one untimed round; in smoke mode one timed round alone.
+inline std::vector<double> bestInTurns(int runs, const std::vector<std::function<void()>>& sides)
+{
+    std::vector<double> best(sides.size(), 1e30);
+    const int rounds = smoke ? 1 : runs + 1;
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const double t = timeOnce(sides[i]);
+            if (smoke || round > 0) best[i] = std::min(best[i], t);
+        }
     return best;
 }
 

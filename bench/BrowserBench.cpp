@@ -105,7 +105,8 @@ int main(int argc, char** argv)
         std::printf("rows in the list: %d\n", form->ItemCount());
         std::printf("statement and fetch alone: %.1f ms\n", alone);
         std::printf("filling the list view:     %.1f ms\n", list);
-        std::printf("ratio: %.2f (target <= 1.50)\n", list / alone);
+        std::printf("ratio: %.2f (target <= 1.50: %s)\n", list / alone,
+                    zelvar::bench::verdict(list / alone <= 1.5));
         delete form;
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());

@@ -130,11 +130,12 @@ int main(int argc, char** argv)
     const Result& small = result[0];
     const Result& large = result[1];
     for (const auto& [count, r] : {std::pair{items[0].size(), small}, std::pair{items[1].size(), large}})
-        std::printf(
-            "%lld items, %lld matches: ours %.2f ms, plain sorted search %.2f ms, ratio %.2f (target <= 5)\n",
-            qlonglong(count), qlonglong(r.matches), r.ours * 1e3, r.plain * 1e3, r.ours / r.plain);
-    std::printf("growth %lld -> %lld items: %.2f (target <= 2.2); plain sorted search %.2f\n",
+        std::printf("%lld items, %lld matches: ours %.2f ms, plain sorted search %.2f ms, ratio %.2f (target "
+                    "<= 5: %s)\n",
+                    qlonglong(count), qlonglong(r.matches), r.ours * 1e3, r.plain * 1e3, r.ours / r.plain,
+                    zelvar::bench::verdict(r.ours / r.plain <= 5));
+    std::printf("growth %lld -> %lld items: %.2f (target <= 2.2: %s); plain sorted search %.2f\n",
                 qlonglong(items[0].size()), qlonglong(items[1].size()), large.ours / small.ours,
-                large.plain / small.plain);
+                zelvar::bench::verdict(large.ours / small.ours <= 2.2), large.plain / small.plain);
     return 0;
 }

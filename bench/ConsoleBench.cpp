@@ -2,7 +2,9 @@
 // 200,000 lines of 100 bytes (20 MB) after its logon and script answers; both sides start
 // it the same way (same program, arguments, input and script) and decode the same
 // chunks; the console also puts them into its memo. Then 400,000 lines against 200,000
-// in the console (plain main that prints both ratios).
+// in the console (plain main that prints both ratios). A timed sample of each side is
+// the same number of runs, as many as make the discarding side last at least a second;
+// the sides take turns round by round.
 #include "components/ConsoleRunner.h"
 #include "core/Settings.h"
 #include "core/SettingsTools.h"
@@ -15,6 +17,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -57,26 +61,56 @@ int main(int argc, char** argv)
     qint64 shownChars = 0;
 
     auto discard = [&] {
-        writeScript();
         RunConsoleProgram(OptSqlPlusPath, {QStringLiteral("/nolog")},
                           zelvar::platform::toSjis(zelvar::shell::sqlToolInput(gScript)),
                           &IgnoreConsoleOutput, nullptr);
     };
-    auto show = [&] {
-        console.btnSQLClearClick();
+    // The script is written before every run on both sides; the memo is emptied before each
+    // of the console's runs, outside the timing.
+    const auto discardRun = [&] {
         writeScript();
-        console.RunSqlToolScript(gScript);
-        shownChars = console.mmSQLPlus->document()->characterCount();
+        return zelvar::bench::timeOnce(discard);
     };
-    // The untimed parts (script written, memo emptied) are the same small steps in each run.
+    const auto consoleRun = [&](int n) {
+        console.btnSQLClearClick();
+        setLines(n);
+        writeScript();
+        const double seconds = zelvar::bench::timeOnce([&] { console.RunSqlToolScript(gScript); });
+        shownChars = console.mmSQLPlus->document()->characterCount();
+        return seconds;
+    };
+    // The warm-up round also sets how many runs a sample takes.
     setLines(lines);
-    const double discarded = zelvar::bench::bestOfWarm(3, discard);
-    const double shown = zelvar::bench::bestOfWarm(3, show);
-    std::printf("%d lines: discarded %.3f s, console %.3f s (%lld characters), ratio %.2f (target <= 10)\n",
-                lines, discarded, shown, static_cast<long long>(shownChars), shown / discarded);
-    setLines(lines * 2);
-    const double doubled = zelvar::bench::bestOfWarm(3, show);
-    std::printf("%d lines: console %.3f s (%lld characters), against %d: %.2f (target <= 2.2)\n", lines * 2,
-                doubled, static_cast<long long>(shownChars), lines, doubled / shown);
+    const double warm = discardRun();
+    consoleRun(lines);
+    consoleRun(lines * 2);
+    const int repeat =
+        zelvar::bench::smoke ? 1 : std::clamp(int(std::ceil(1.0 / std::max(warm, 1e-3))), 1, 100);
+    const auto sample = [&](auto&& run) {
+        double sum = 0;
+        for (int i = 0; i < repeat; ++i)
+            sum += run();
+        return sum;
+    };
+    double discarded = 1e30, shown = 1e30, doubled = 1e30;
+    qint64 shownSmall = 0, shownLarge = 0;
+    for (int round = 0; round < zelvar::bench::scaled(5, 1); ++round) {
+        setLines(lines);
+        discarded = std::min(discarded, sample(discardRun));
+        shown = std::min(shown, sample([&] { return consoleRun(lines); }));
+        shownSmall = shownChars;
+        doubled = std::min(doubled, sample([&] { return consoleRun(lines * 2); }));
+        shownLarge = shownChars;
+    }
+    using zelvar::bench::verdict;
+    std::printf("%d runs a sample, best of %d samples a side, sides in turns\n", repeat,
+                zelvar::bench::scaled(5, 1));
+    std::printf(
+        "%d lines: discarded %.3f s, console %.3f s (%lld characters), ratio %.2f (target <= 10: %s)\n",
+        lines, discarded, shown, static_cast<long long>(shownSmall), shown / discarded,
+        verdict(shown / discarded <= 10));
+    std::printf("%d lines: console %.3f s (%lld characters), against %d: %.2f (target <= 2.2: %s)\n",
+                lines * 2, doubled, static_cast<long long>(shownLarge), lines, doubled / shown,
+                verdict(doubled / shown <= 2.2));
     return 0;
 }

@@ -1,7 +1,8 @@
 // Generating the SELECT of a query design of 200 tables, 200 join lines and 2,000 grid
 // rows against a design of half that size built the same way: the clause lists and the
 // laid-out lines, under ANSI joins and under (+) joins, from the same in-memory snapshot
-// (best of fifteen warm runs each). Prints the ratio; target: at most 2.2 (linear).
+// (the two sizes taking turns, best of fifteen warm runs each). Prints the ratio; target: at most 2.2
+// (linear).
 #include "sqleditor/SelectGeneration.h"
 
 #include "BenchTiming.h"
@@ -63,9 +64,11 @@ int main(int argc, char** argv)
                 (long long)full.Tables.size(), (long long)full.Links.size(), (long long)full.Rows.size(),
                 (long long)half.Tables.size(), (long long)half.Links.size(), (long long)half.Rows.size());
     qsizetype sink = 0;
-    const double tFull = zelvar::bench::bestOfWarm(15, [&] { sink += generateBoth(full); });
-    const double tHalf = zelvar::bench::bestOfWarm(15, [&] { sink += generateBoth(half); });
+    const std::vector<double> best = zelvar::bench::bestInTurns(
+        15, {[&] { sink += generateBoth(full); }, [&] { sink += generateBoth(half); }});
+    const double tFull = best[0], tHalf = best[1];
     std::printf("full %.3f ms, half %.3f ms (%lld lines)\n", tFull * 1e3, tHalf * 1e3, (long long)sink);
-    std::printf("ratio %.2f (target <= 2.2)\n", tFull / tHalf);
+    std::printf("ratio %.2f (target <= 2.2: %s)\n", tFull / tHalf,
+                zelvar::bench::verdict(tFull / tHalf <= 2.2));
     return 0;
 }

@@ -109,8 +109,9 @@ int main(int argc, char** argv)
 
     const Times small = measure(smallPath, smallTables);
     const Times whole = measure(bigPath, bigTables);
-    std::printf("dump of %lld MB, %d tables: scan %.3f s, read once %.3f s, ratio %.2f (target <= 2)\n",
-                (long long)(big >> 20), bigTables, whole.scan, whole.read, whole.scan / whole.read);
+    std::printf("dump of %lld MB, %d tables: scan %.3f s, read once %.3f s, ratio %.2f (target <= 2: %s)\n",
+                (long long)(big >> 20), bigTables, whole.scan, whole.read, whole.scan / whole.read,
+                zelvar::bench::verdict(whole.scan / whole.read <= 2));
     std::printf("dump of %lld MB: scan %.3f s, read once %.3f s, ratio %.2f\n", (long long)(big >> 22),
                 small.scan, small.read, small.scan / small.read);
     std::printf("growth of the scan for 4x the size: %.2f (4 is linear)\n", whole.scan / small.scan);

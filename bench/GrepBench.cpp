@@ -122,9 +122,9 @@ int main(int argc, char** argv)
         const bool matchCase = k == 0;
         const auto [o, g] = race(whole, matchCase);
         oursBy[k] = o;
-        std::printf("%-16s %d files, %.0f MB: ours %.3f s, GNU grep %.3f s, ratio %.2f (target <= 2)\n",
+        std::printf("%-16s %d files, %.0f MB: ours %.3f s, GNU grep %.3f s, ratio %.2f (target <= 2: %s)\n",
                     matchCase ? "case-sensitive" : "ignoring case", files, double(files) * bytes / 1e6, o, g,
-                    o / g);
+                    o / g, zelvar::bench::verdict(o / g <= 2));
     }
     const auto [h, hg] = race(half, true);
     std::printf(

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace zelvar::oci;
 using zelvar::bench::residentKiB;
@@ -104,13 +105,17 @@ int main(int argc, char** argv)
         grid.render(&screen);
         const double firstPaint = t.nsecsElapsed() / 1e6;
         const int rowset = q.FetchParams.RowsetSize;
-        std::printf("first screen: %d rows shown, %lld rows fetched (%lld rowsets of %d; target <= 2), "
+        const long long rowsets = (q.RowsFetched() + rowset - 1) / rowset;
+        std::printf("first screen: %d rows shown, %lld rows fetched (%lld rowsets of %d; target <= 2: %s), "
                     "painted %.1f ms after open\n",
-                    grid.VisibleRowCount(), static_cast<long long>(q.RowsFetched()),
-                    static_cast<long long>((q.RowsFetched() + rowset - 1) / rowset), rowset, firstPaint);
+                    grid.VisibleRowCount(), static_cast<long long>(q.RowsFetched()), rowsets, rowset,
+                    zelvar::bench::verdict(rowsets <= 2), firstPaint);
 
         // 2. kScreens screens down
         auto* bar = grid.findChild<QScrollBar*>(QStringLiteral("RecordScrollBar"));
+        // Free memory the heap keeps from filling the table is handed back first, so that
+        // the rows fetched while scrolling cannot hide in it.
+        malloc_trim(0);
         const long before = residentKiB();
         t.restart();
         for (int i = 0; i < kScreens; ++i) {
@@ -125,9 +130,11 @@ int main(int argc, char** argv)
         std::printf("%d screens: at record %d, %lld rows fetched, %.2f s (%.2f ms a screen)\n", kScreens,
                     q.RecNo(), static_cast<long long>(fetched), scrollSec, scrollSec * 1e3 / kScreens);
         std::printf("memory: raw values %.2f MB; data set holds %.2f MB (ratio %.2f); process grew %.2f MB "
-                    "while scrolling (ratio %.2f of the raw size; target <= 2); all fetched: %s\n",
+                    "while scrolling (ratio %.2f of the raw size; target <= 2: %s); all fetched: %s\n",
                     raw / 1048576.0, q.MemoryUsed() / 1048576.0, static_cast<double>(q.MemoryUsed()) / raw,
-                    grown / 1048576.0, grown / static_cast<double>(raw), q.AllFetched() ? "yes" : "no");
+                    grown / 1048576.0, grown / static_cast<double>(raw),
+                    zelvar::bench::verdict(grown / static_cast<double>(raw) <= 2),
+                    q.AllFetched() ? "yes" : "no");
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;

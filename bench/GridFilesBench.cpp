@@ -93,9 +93,10 @@ int main(int argc, char** argv)
             all = std::min(all, a);
         }
         if (grid->LastRow() != lines) std::printf("fill incomplete: %d\n", grid->LastRow());
-        std::printf("%7d lines: read lines %.3f s, LoadFromFile %.3f s (%.2fx, target 1.5x), "
-                    "load and scroll to the end %.3f s (%.2fx, target 2x)\n",
-                    lines, read, load, load / read, all, all / read);
+        std::printf("%7d lines: read lines %.3f s, LoadFromFile %.3f s (%.2fx, target 1.5x: %s), "
+                    "load and scroll to the end %.3f s (%.2fx, target 2x: %s)\n",
+                    lines, read, load, load / read, zelvar::bench::verdict(load / read <= 1.5), all,
+                    all / read, zelvar::bench::verdict(all / read <= 2));
         std::fflush(stdout);
     }
     for (int rows : zelvar::bench::scaled<std::vector<int>>({10000, 100000}, {1000, 2000})) {
@@ -132,8 +133,8 @@ int main(int argc, char** argv)
             ref = std::min(ref, k);
             sort = std::min(sort, s);
         }
-        std::printf("%7d rows: sort keys %.3f s, Sort %.3f s (%.2fx, target 2x)\n", rows, ref, sort,
-                    sort / ref);
+        std::printf("%7d rows: sort keys %.3f s, Sort %.3f s (%.2fx, target 2x: %s)\n", rows, ref, sort,
+                    sort / ref, zelvar::bench::verdict(sort / ref <= 2));
     }
     return 0;
 }

@@ -123,8 +123,8 @@ int main(int argc, char** argv)
             later = std::min(later, seconds(t0, Clock::now()));
             if (page != laterPage) std::printf("unexpected page %d\n", page);
         }
-        std::printf("preview: page 1 %.3f ms, page %d %.3f ms, ratio %.2f (target <= 2)\n", first * 1e3,
-                    laterPage, later * 1e3, later / first);
+        std::printf("preview: page 1 %.3f ms, page %d %.3f ms, ratio %.2f (target <= 2: %s)\n", first * 1e3,
+                    laterPage, later * 1e3, later / first, zelvar::bench::verdict(later / first <= 2));
     }
 
     // --- (2) printing 2n rows against n rows to PDF ---------------------------------------------
@@ -151,7 +151,8 @@ int main(int argc, char** argv)
         for (int side = 0; side < 2; ++side)
             std::printf("print: %d rows, %d pages, %.1f ms\n", (side + 1) * n, pages[side], best[side] * 1e3);
         const double one = best[0], two = best[1];
-        std::printf("print: 2n/n ratio %.2f (target <= 2.2)\n", two / one);
+        std::printf("print: 2n/n ratio %.2f (target <= 2.2: %s)\n", two / one,
+                    zelvar::bench::verdict(two / one <= 2.2));
     }
     return 0;
 }

@@ -177,11 +177,19 @@ int main(int argc, char** argv)
                 loader = std::min(loader, l);
             }
             std::printf("%d tables: %lld items; statements alone %.1f ms, loader %.1f ms, ratio %.2f (target "
-                        "<= 1.50)\n",
-                        tables, static_cast<long long>(items), alone, loader, loader / alone);
-            if (previous > 0)
-                std::printf("growth %d -> %d tables: %.2f (linear: %.2f); statements alone %.2f\n", sizes[0],
-                            tables, loader / previous, double(tables) / sizes[0], alone / previousAlone);
+                        "<= 1.50: %s)\n",
+                        tables, static_cast<long long>(items), alone, loader, loader / alone,
+                        zelvar::bench::verdict(loader / alone <= 1.5));
+            if (previous > 0) {
+                // Linear: the loader's growth within 10% of the tables' growth.
+                const double growth = loader / previous, linear = double(tables) / sizes[0];
+                std::printf(
+                    "growth %d -> %d tables: %.2f (linear: %.2f, target within 10%%: %s); statements alone "
+                    "%.2f\n",
+                    sizes[0], tables, growth, linear,
+                    zelvar::bench::verdict(growth >= linear * 0.9 && growth <= linear * 1.1),
+                    alone / previousAlone);
+            }
             previous = loader;
             previousAlone = alone;
         }

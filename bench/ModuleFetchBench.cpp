@@ -84,26 +84,27 @@ int main(int argc, char** argv)
                 QStringLiteral("SELECT ID, C1, C2, C3, C4, C5, C6, C7 FROM MB_ROWS WHERE ID <= %1")
                     .arg(sizes[s]);
             qint64 hostChars = 0, moduleChars = 0;
-            const double host =
-                zelvar::bench::bestOfWarm(kRuns, [&] { hostChars = hostRead(*dm.PlugInQuery, sql); });
-            const double viaModule = zelvar::bench::bestOfWarm(
-                kRuns, [&] { moduleChars = readAll(reinterpret_cast<const char16_t*>(sql.utf16()), 8); });
+            const std::vector<double> best = zelvar::bench::bestInTurns(
+                kRuns, {[&] { hostChars = hostRead(*dm.PlugInQuery, sql); },
+                        [&] { moduleChars = readAll(reinterpret_cast<const char16_t*>(sql.utf16()), 8); }});
+            const double host = best[0], viaModule = best[1];
             if (hostChars != moduleChars)
                 std::printf("the sides read different texts: %lld / %lld characters\n",
                             static_cast<long long>(hostChars), static_cast<long long>(moduleChars));
             seconds[s] = viaModule;
-            std::printf("%6d rows: host TOCIQuery %.1f ms, module through callbacks %.1f ms, ratio %.2f%s\n",
-                        sizes[s], host * 1e3, viaModule * 1e3, viaModule / host,
-                        s == 2 ? " (target <= 1.50)" : "");
+            std::printf(
+                "%6d rows: host TOCIQuery %.1f ms, module through callbacks %.1f ms, ratio %.2f%s%s%s\n",
+                sizes[s], host * 1e3, viaModule * 1e3, viaModule / host, s == 2 ? " (target <= 1.50: " : "",
+                s == 2 ? zelvar::bench::verdict(viaModule / host <= 1.5) : "", s == 2 ? ")" : "");
         }
         // Each further row costs the same when the reading is linear; the difference of
         // two sizes leaves out what every query costs once.
         const double early = (seconds[1] - seconds[0]) / (sizes[1] - sizes[0]) * 1e9;
         const double late = (seconds[2] - seconds[1]) / (sizes[2] - sizes[1]) * 1e9;
         std::printf(
-            "ns per further row, module: %.0f from 10k to 50k, %.0f from 50k to 100k (ratio %.2f; linear "
-            "when about 1)\n",
-            early, late, late / early);
+            "ns per further row, module: %.0f from 10k to 50k, %.0f from 50k to 100k (ratio %.2f; target "
+            "linear, within 20%% of 1: %s)\n",
+            early, late, late / early, zelvar::bench::verdict(late / early >= 0.8 && late / early <= 1.2));
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         return 1;

@@ -75,7 +75,8 @@ void measure(TdmMain& dm, TObjectViewPage* view, int tables)
     std::printf("%d tables: rows in the list %d\n", tables, rows);
     std::printf("  statement and fetch alone: %.1f ms (%.2f us a row)\n", alone, alone * 1000 / rows);
     std::printf("  filling the object list:   %.1f ms (%.2f us a row)\n", list, list * 1000 / rows);
-    std::printf("  ratio: %.2f (target <= 1.50)\n", list / alone);
+    std::printf("  ratio: %.2f (target <= 1.50: %s)\n", list / alone,
+                zelvar::bench::verdict(list / alone <= 1.5));
 }
 
 } // namespace

@@ -79,15 +79,6 @@ int main(int argc, char** argv)
             source.FileName = csv;
             written = source.SaveToCSV();
         };
-        const double ours = zelvar::bench::bestOfWarm(5, exportCsv);
-        // The peak of the process's resident memory during one more export.
-        resetPeakResident();
-        exportCsv();
-        const double peakMB = peakResidentKiB() / 1024.0;
-        if (written != kRows) {
-            std::fprintf(stderr, "wrote %d rows, expected %d\n", written, kRows);
-            return 1;
-        }
         std::string file, table;
         if (!zelvar::bench::findSqliteTable(data.path().toStdString(), "BENCH_OUT", file, table)) {
             std::fprintf(stderr, "cannot find the SQLite table of BENCH_OUT\n");
@@ -96,16 +87,29 @@ int main(int argc, char** argv)
         // The tool started directly (no shell), its output into a file of the same folder.
         const std::vector<std::string> args = {"-csv", file, "SELECT * FROM \"" + table + "\""};
         const std::string refFile = data.filePath(QStringLiteral("ref.csv")).toStdString();
-        const double reference = zelvar::bench::bestOfWarm(5, [&] {
-            if (!zelvar::bench::runSqliteTool(args, refFile)) std::fprintf(stderr, "sqlite3 failed\n");
-        });
+        const std::vector<double> best =
+            zelvar::bench::bestInTurns(5, {exportCsv, [&] {
+                                               if (!zelvar::bench::runSqliteTool(args, refFile))
+                                                   std::fprintf(stderr, "sqlite3 failed\n");
+                                           }});
+        const double ours = best[0], reference = best[1];
+        // The peak of the process's resident memory during one more export.
+        resetPeakResident();
+        exportCsv();
+        const double peakMB = peakResidentKiB() / 1024.0;
+        if (written != kRows) {
+            std::fprintf(stderr, "wrote %d rows, expected %d\n", written, kRows);
+            return 1;
+        }
         const double textMB = QFileInfo(csv).size() / 1048576.0;
         std::printf("TDataSourceEx.SaveToCSV : %8.3f s (%lld bytes)\n", ours, QFileInfo(csv).size());
         std::printf("sqlite3 -csv            : %8.3f s\n", reference);
-        std::printf("ratio SaveToCSV/sqlite3 = %.2f (target: at most 1.50)\n", ours / reference);
+        using zelvar::bench::verdict;
+        std::printf("ratio SaveToCSV/sqlite3 = %.2f (target: at most 1.50: %s)\n", ours / reference,
+                    verdict(ours / reference <= 1.5));
         std::printf("peak resident memory of the process during the export %.1f MB, output text %.1f MB, "
-                    "ratio %.2f (target: at most 1.50)\n",
-                    peakMB, textMB, peakMB / textMB);
+                    "ratio %.2f (target: at most 1.50: %s)\n",
+                    peakMB, textMB, peakMB / textMB, verdict(peakMB / textMB <= 1.5));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -246,8 +246,9 @@ int main(int argc, char** argv)
                 plain.server);
     std::printf("runner: %.3f s, of it in server calls: %.3f s\n", run.total, run.server);
     std::printf("runner / plain loop: %.2fx\n", run.total / plain.total);
-    std::printf("share of the runner's time outside the server calls: %.2f (target at most 0.30)\n", outside);
-    std::printf("cost per statement, %d against %d: %.2fx (target at most 1.20x)\n", kStatements,
-                kStatements / 2, perStatement);
+    std::printf("share of the runner's time outside the server calls: %.2f (target at most 0.30: %s)\n",
+                outside, zelvar::bench::verdict(outside <= 0.30));
+    std::printf("cost per statement, %d against %d: %.2fx (target at most 1.20x: %s)\n", kStatements,
+                kStatements / 2, perStatement, zelvar::bench::verdict(perStatement <= 1.2));
     return errors == 0 ? 0 : 1;
 }

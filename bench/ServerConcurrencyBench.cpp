@@ -10,9 +10,10 @@
 // cores the threads run on, in turn, and the n times added up: the cores of a virtual
 // machine are not equally fast, and a lone thread on one fast core would make the same
 // work on the others look like the sessions holding each other up. One whole run measures
-// one thread on each core and then each thread count in turn; the best ratio of five whole
-// runs counts. Target: 4 threads >= 3x
-// one thread on every workload. A thread count needs as many cores.
+// one thread on each core and then each thread count in turn, so the one-thread and the
+// n-thread runs alternate; each thread runs as many queries as make one thread alone last
+// at least a second, and the median ratio of five whole runs counts. Target: 4 threads
+// >= 3x one thread on every workload. A thread count needs as many cores.
 #include "embedded/Engine.h"
 
 #include "BenchTiming.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -158,10 +160,16 @@ int main(int argc, char** argv)
             // warm: every session has run the query
             for (auto& s : sessions)
                 runQuery(*s, w, 0);
+            // As many queries a thread as make one thread alone last at least a second.
+            if (!zelvar::bench::smoke) {
+                const double once = timeRun(sessions, {cpus[0]}, 1, w).wall;
+                w.queries = std::max(w.queries, int(std::ceil(w.queries * 1.2 / std::max(once, 1e-3))));
+            }
+            std::printf("%s: %d queries a thread\n", w.name, w.queries);
             std::vector<int> counts;
             for (int n : {2, 4, 8})
                 if (n <= cores) counts.push_back(n);
-            std::vector<double> best(counts.size(), 0);
+            std::vector<std::vector<double>> ratios(counts.size());
             for (int run = 0; run < runs; ++run) {
                 // One thread alone on each core the threads run on, in turn: the cores of a
                 // virtual machine are not equally fast, so n threads are held against the
@@ -181,18 +189,22 @@ int main(int argc, char** argv)
                     for (int c = 0; c < n; ++c)
                         alone += one[size_t(c)];
                     const double ratio = alone / together;
-                    best[i] = std::max(best[i], ratio);
+                    ratios[i].push_back(ratio);
                     std::printf(", %d threads %.3f s (%.2fx)", n, together, ratio);
                 }
                 std::printf("\n");
             }
             for (size_t i = 0; i < counts.size(); ++i) {
                 const int n = counts[i];
-                std::printf("%-6s %d threads doing %d x the work of one: %.2fx (best of %d runs)%s\n", w.name,
-                            n, n, best[i], runs,
-                            n == 4 ? (best[i] >= 3.0 ? "  (target >= 3x: met)" : "  (target >= 3x: MISSED)")
-                                   : "");
-                if (n == 4 && best[i] < 3.0) rc = 2;
+                std::vector<double>& r = ratios[i];
+                std::sort(r.begin(), r.end());
+                const double median =
+                    r.size() % 2 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2;
+                std::printf("%-6s %d threads doing %d x the work of one: %.2fx (median of %d runs)%s\n",
+                            w.name, n, n, median, runs,
+                            n == 4 ? (median >= 3.0 ? "  (target >= 3x: met)" : "  (target >= 3x: MISSED)")
+                                   : "  (not judged)");
+                if (n == 4 && median < 3.0) rc = 2;
             }
             if (cores < 4) std::printf("%s: fewer than 4 cores, the target is not judged\n", w.name);
         }

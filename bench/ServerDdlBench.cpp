@@ -7,13 +7,13 @@
 // its column, the segments of table and index), written by statements prepared once.
 // A check after every series compares those rows and the SQLite table of both sides.
 // The bare CREATE TABLE in a plain SQLite file (no dictionary) is timed beside them and
-// printed, not judged. SQLite's own cost per CREATE TABLE grows with the schema (it
+// judged too. SQLite's own cost per CREATE TABLE grows with the schema (it
 // walks every table and its schema table at every schema change), so the sides are
 // compared at the same table count: blocks of 1,000 statements, the sides taking turns
 // every 100 statements, all schemas of the same size, the ratios printed per block as
 // they go. Each run is one series on fresh databases; per block the best time of each
-// side over the runs counts. Target: the server at most 1.3x SQLite doing the same work
-// in every block. Arguments: [runs [tables]].
+// side over the runs counts. Targets: the server at most 1.3x SQLite doing the same work,
+// and at most 2x the bare CREATE TABLE, in every block. Arguments: [runs [tables]].
 
 #include "embedded/Engine.h"
 
@@ -299,10 +299,14 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(folder, ignored);
     }
     double worst = 0, worstBare = 0;
-    int worstBlock = 0;
+    int worstBlock = 0, worstBareBlock = 0;
     for (int b = 0; b < blocks; ++b) {
         const double ratio = server[size_t(b)] / same[size_t(b)];
-        worstBare = std::max(worstBare, server[size_t(b)] / bare[size_t(b)]);
+        const double ratioBare = server[size_t(b)] / bare[size_t(b)];
+        if (ratioBare > worstBare) {
+            worstBare = ratioBare;
+            worstBareBlock = b;
+        }
         if (ratio > worst) {
             worst = ratio;
             worstBlock = b;
@@ -312,7 +316,12 @@ int main(int argc, char** argv)
                 "each\n",
                 server.front() * 1e3 / block, same.front() * 1e3 / block, bare.front() * 1e3 / block,
                 server.back() * 1e3 / block, same.back() * 1e3 / block, bare.back() * 1e3 / block);
-    std::printf("server / bare CREATE TABLE without a dictionary, worst block: %.2fx (not judged)\n", worstBare);
+    const bool bareMet = worstBare <= 2.0;
+    std::printf(
+        "server / bare CREATE TABLE without a dictionary, worst block (best of %d runs per block, tables "
+        "%d-%d): %.2fx (target <= 2x at every table count: %s)\n",
+        runs, worstBareBlock * block, (worstBareBlock + 1) * block, worstBare,
+        zelvar::bench::verdict(bareMet));
     if (!rowsAgree) {
         std::printf("the two sides stored different rows: no figure\n");
         return 1;
@@ -320,5 +329,5 @@ int main(int argc, char** argv)
     std::printf("server / SQLite same rows, worst block (best of %d runs per block, tables %d-%d): %.2fx "
                 "(target <= 1.3x at every table count: %s)\n",
                 runs, worstBlock * block, (worstBlock + 1) * block, worst, worst <= 1.3 ? "met" : "MISSED");
-    return zelvar::bench::smoke || worst <= 1.3 ? 0 : 2;
+    return zelvar::bench::smoke || (worst <= 1.3 && bareMet) ? 0 : 2;
 }

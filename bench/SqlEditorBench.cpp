@@ -1,13 +1,19 @@
 // Running a 10,000-statement INSERT script in an SQL editor window on the embedded
-// server, against the same statements sent by a plain loop over the pack.
+// server, driven as the user drives it (its run button clicked), against the same
+// statements sent by a plain loop over the pack and against the sqlite3 shell running
+// the same INSERTs from a script file on a database with the server's settings (WAL
+// journal, synchronous=NORMAL), each statement committed on its own as the editor does.
 //
 // Server time is the time spent inside the OCI calls that reach the server library
 // (statement execute, fetch, commit, rollback), measured by wrapping those entries of
 // the loaded function table; everything else (splitting, the pack's preparing and
 // binding, messages, status, history, waiting for the worker) is outside time.
-// Both sides run warm, best of five, on tables emptied before each run.
-// Targets: editor run / plain loop at most 1.4; share outside the server calls in the
-// editor run at most 0.30.
+// The three sides take turns, warm, best of five, on tables emptied before each run.
+// Also timed, in turns: pasting the script into an empty editor against setting the
+// same text.
+// Targets: editor run / sqlite3 shell at most 1.5; editor run / plain loop at most 1.4;
+// share outside the server calls in the editor run at most 0.30; paste / set text at
+// most 2.
 #include "components/EditorEx.h"
 #include "core/DataModule.h"
 #include "core/RecordLists.h"
@@ -21,15 +27,19 @@
 #include "sqleditor/SQLEditor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 
+#include "BenchSqlite.h"
 #include "BenchTiming.h"
 
 using namespace zelvar::oci;
@@ -172,17 +182,77 @@ Run plainLoop(TOCIDatabase* db, const TScriptStatementList& statements)
     return {timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9, EntryFigures::now().since(before)};
 }
 
+// The run button clicked, as the user starts a run.
 Run editorRun(TfrmSQLEditor* editor, int& errors)
 {
     const qint64 server = serverNanos;
     const EntryFigures before = EntryFigures::now();
     QElapsedTimer timer;
     timer.start();
-    editor->QueryGoExecute();
+    editor->btnGO->click();
     const Run run{timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9,
                   EntryFigures::now().since(before)};
     errors += editor->ErrorCount;
     return run;
+}
+
+// The sqlite3 shell on a file of its own with the server's journal settings: one table of
+// the same columns, the same 10,000 INSERT lines read from a script file, each statement
+// in a transaction of its own (the shell's autocommit), as the editor commits each.
+struct Shell {
+    std::string db;
+    std::string script;
+    std::string emptying;
+};
+
+Shell makeShell(const QTemporaryDir& folder)
+{
+    Shell shell{folder.filePath(QStringLiteral("shell.db")).toStdString(),
+                folder.filePath(QStringLiteral("insert.sql")).toStdString(),
+                folder.filePath(QStringLiteral("empty.sql")).toStdString()};
+    {
+        std::ofstream setup(shell.emptying);
+        setup << "PRAGMA journal_mode=WAL;\nCREATE TABLE BENCH_SHELL (ID NUMBER, NAME VARCHAR(40), AMOUNT "
+                 "NUMBER);\n";
+    }
+    zelvar::bench::runSqliteTool({shell.db, ".read " + shell.emptying}, "/dev/null");
+    std::ofstream(shell.emptying) << "DELETE FROM BENCH_SHELL;\n";
+    std::ofstream(shell.script) << "PRAGMA synchronous=NORMAL;\n"
+                                << script(QStringLiteral("BENCH_SHELL")).toStdString() << "\n";
+    return shell;
+}
+
+double shellRun(const Shell& shell)
+{
+    zelvar::bench::runSqliteTool({shell.db, ".read " + shell.emptying}, "/dev/null");
+    QElapsedTimer timer;
+    timer.start();
+    if (!zelvar::bench::runSqliteTool({shell.db, ".read " + shell.script}, "/dev/null")) {
+        std::fprintf(stderr, "the sqlite3 shell failed\n");
+        std::exit(1);
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Pasting the script into the emptied editor (its text on the clipboard), against setting the
+// same text: each call with the event round that follows it (the editor's change handlers).
+double pasteOnce(TfrmSQLEditor* editor, bool paste, const QString& text)
+{
+    editor->SQLText->clear();
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    if (paste)
+        editor->SQLText->paste();
+    else
+        editor->SQLText->setText(text);
+    QCoreApplication::processEvents();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (editor->SQLText->lines() < kStatements) {
+        std::fprintf(stderr, "%s left %d lines\n", paste ? "paste" : "set text", editor->SQLText->lines());
+        std::exit(1);
+    }
+    return seconds;
 }
 
 Run best(const QList<Run>& runs)
@@ -237,9 +307,25 @@ int main(int argc, char** argv)
     TScriptStatementList statements;
     SplitScript(script(QStringLiteral("BENCH_PACK")).split(QLatin1Char('\n')), statements);
 
+    const QString editorScript = script(QStringLiteral("BENCH_EDITOR"));
+    QTemporaryDir shellFolder;
+    const Shell shell = makeShell(shellFolder);
+
     auto* editor = new TfrmSQLEditor();
     editor->show();
-    editor->SQLText->setText(script(QStringLiteral("BENCH_EDITOR")));
+
+    // Paste against set text, in turns: one untimed pair, then the best of five (one in smoke mode).
+    QGuiApplication::clipboard()->setText(editorScript);
+    double pasted = 1e30, set = 1e30;
+    for (int i = zelvar::bench::smoke ? 1 : 0; i <= kRuns; ++i) {
+        const double p = pasteOnce(editor, true, editorScript);
+        const double t = pasteOnce(editor, false, editorScript);
+        if (i == 0) continue;
+        pasted = std::min(pasted, p);
+        set = std::min(set, t);
+    }
+
+    editor->SQLText->setText(editorScript);
     // The editor wraps a newly set text in its idle time, a chunk per event round: that
     // belongs to loading the text, not to running it, and is let finish before the runs.
     QElapsedTimer settle;
@@ -254,13 +340,16 @@ int main(int argc, char** argv)
         plainLoop(dm.DB, statements);
         empty(dm.DB, "BENCH_EDITOR");
         editorRun(editor, errors);
+        shellRun(shell);
     }
     QList<Run> plainRuns, editorRuns;
+    QList<double> shellRuns;
     for (int i = 0; i < kRuns; ++i) {
         empty(dm.DB, "BENCH_PACK");
         plainRuns << plainLoop(dm.DB, statements);
         empty(dm.DB, "BENCH_EDITOR");
         editorRuns << editorRun(editor, errors);
+        shellRuns << shellRun(shell);
     }
     const qsizetype history = SqlHistoryList.size();
     editor->SQLText->setModified(false);
@@ -268,20 +357,32 @@ int main(int argc, char** argv)
 
     const Run plain = best(plainRuns);
     const Run ed = best(editorRuns);
+    const double shellBest = *std::min_element(shellRuns.begin(), shellRuns.end());
     const double ratio = ed.total / plain.total;
+    const double shellRatio = ed.total / shellBest;
+    const double pasteRatio = pasted / set;
     const double outside = std::max(0.0, ed.total - ed.server) / ed.total;
     std::printf("statements: %d, errors: %d, history entries: %lld, runs per side: %d (best taken)\n",
                 kStatements, errors, static_cast<long long>(history), kRuns);
     for (int i = 0; i < kRuns; ++i)
-        std::printf("run %d: plain loop %.3f s (server %.3f s), editor %.3f s (server %.3f s)\n", i + 1,
-                    plainRuns[i].total, plainRuns[i].server, editorRuns[i].total, editorRuns[i].server);
+        std::printf("run %d: plain loop %.3f s (server %.3f s), editor %.3f s (server %.3f s), sqlite3 shell "
+                    "%.3f s\n",
+                    i + 1, plainRuns[i].total, plainRuns[i].server, editorRuns[i].total, editorRuns[i].server,
+                    shellRuns[i]);
     std::printf("plain loop over the pack: %.3f s, of it in server calls: %.3f s\n", plain.total,
                 plain.server);
     std::printf("editor run: %.3f s, of it in server calls: %.3f s\n", ed.total, ed.server);
     std::printf("server calls of the best runs:\n");
     plain.entries.print("plain loop");
     ed.entries.print("editor");
-    std::printf("editor / plain loop: %.2fx (target at most 1.4x)\n", ratio);
-    std::printf("share of the editor run outside the server calls: %.2f (target at most 0.30)\n", outside);
+    std::printf("sqlite3 shell: %.3f s\n", shellBest);
+    using zelvar::bench::verdict;
+    std::printf("editor / sqlite3 shell: %.2fx (target at most 1.5x: %s)\n", shellRatio,
+                verdict(shellRatio <= 1.5));
+    std::printf("editor / plain loop: %.2fx (target at most 1.4x: %s)\n", ratio, verdict(ratio <= 1.4));
+    std::printf("share of the editor run outside the server calls: %.2f (target at most 0.30: %s)\n", outside,
+                verdict(outside <= 0.30));
+    std::printf("paste %.3f s, set text %.3f s: %.2fx (target at most 2x: %s)\n", pasted, set, pasteRatio,
+                verdict(pasteRatio <= 2));
     return errors == 0 ? 0 : 1;
 }

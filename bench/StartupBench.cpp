@@ -120,9 +120,11 @@ int main(int argc, char** argv)
     }
     std::printf("best of %d (platform %s, %d cores)\n", rounds,
                 qPrintable(env.value("QT_QPA_PLATFORM", "xcb")), QThread::idealThreadCount());
-    std::printf("start: Telo32 %.1f ms, bare Qt %.1f ms, ratio %.2fx (target <= 2x)\n", bestTelo.startMs,
-                bestBare.startMs, bestTelo.startMs / bestBare.startMs);
-    std::printf("exit:  Telo32 %.1f ms, bare Qt %.1f ms, ratio %.2fx (target <= 2x)\n", bestTelo.exitMs,
-                bestBare.exitMs, bestTelo.exitMs / bestBare.exitMs);
+    const double startRatio = bestTelo.startMs / bestBare.startMs,
+                 exitRatio = bestTelo.exitMs / bestBare.exitMs;
+    std::printf("start: Telo32 %.1f ms, bare Qt %.1f ms, ratio %.2fx (target <= 2x: %s)\n", bestTelo.startMs,
+                bestBare.startMs, startRatio, zelvar::bench::verdict(startRatio <= 2));
+    std::printf("exit:  Telo32 %.1f ms, bare Qt %.1f ms, ratio %.2fx (target <= 2x: %s)\n", bestTelo.exitMs,
+                bestBare.exitMs, exitRatio, zelvar::bench::verdict(exitRatio <= 2));
     return 0;
 }

@@ -299,7 +299,23 @@ void SessionCore::beginWrite(bool nowait)
 
 void SessionCore::commit()
 {
-    if (inTransaction()) exec("COMMIT");
+    if (inTransaction()) {
+        // The data version this connection reports is that of the file as its transaction
+        // found it (the session holds the write lock, so no other connection changed it
+        // since): when the dictionary cache was filled at that version, the session's own
+        // commit changes only what the session itself did. DDL, the only way it changes the
+        // dictionary, moves the DDL generation, which empties the cache at the next
+        // translation; so the cache takes over the version the commit makes, and the next
+        // statement's translation asks the dictionary no further.
+        unsigned before = 0;
+        const bool cacheCurrent =
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &before) == SQLITE_OK &&
+            before == dictionaryCache.dataVersion && dictionaryCache.generation == database->ddlGeneration;
+        exec("COMMIT");
+        unsigned after = 0;
+        if (cacheCurrent && sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &after) == SQLITE_OK)
+            dictionaryCache.dataVersion = after;
+    }
     if (!temporaryCopies.empty()) endTemporaryTransaction(*this);
     sessionTransactionEnds(*this);
 }
@@ -1973,7 +1989,8 @@ std::string hidePasswords(const std::string& sql)
     std::string out;
     size_t copied = 0;
     for (size_t at = 0; at < sql.size(); ++at) {
-        if (!word(at, "IDENTIFIED")) continue;
+        // Asked for every statement run: most positions fail on their first letter.
+        if ((sql[at] | 0x20) != 'i' || !word(at, "IDENTIFIED")) continue;
         size_t by = space(at + 10);
         if (by == at + 10 || !word(by, "BY")) continue;
         size_t from = space(by + 2), to = from;

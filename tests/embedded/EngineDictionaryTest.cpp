@@ -154,3 +154,22 @@ TEST_F(EngineDictionary, SessionFormatsAndVersionSetting)
     EXPECT_EQ(db9->versionText(), "Oracle9i Enterprise Edition Release 9.2.0.1.0 - Production");
     EXPECT_EQ(errorOf(*s9, "SELECT BANNER FROM V$VERSION").code, 1031); // V$ views need a DBA
 }
+
+TEST_F(EngineDictionary, AnotherSessionsChangeOfATableReachesStatementsAfterOwnCommits)
+{
+    // Each statement's translation reads the table from the dictionary: the session's own commits
+    // of rows keep what it read, another session's change of the table does not.
+    auto other = logon("ZELVAR", "zelvar");
+    exec("CREATE TABLE DC_T (A NUMBER)");
+    for (int i = 0; i < 3; ++i) {
+        exec("INSERT INTO DC_T (A) VALUES (1)");
+        app->commit();
+    }
+    exec(*other, "ALTER TABLE DC_T ADD (B NUMBER)");
+    exec("INSERT INTO DC_T (A, B) VALUES (2, 3)");
+    app->commit();
+    exec(*other, "ALTER TABLE DC_T DROP COLUMN B");
+    EXPECT_EQ(errorOf("INSERT INTO DC_T (A, B) VALUES (4, 5)").code, 904);
+    exec(*other, "DROP TABLE DC_T");
+    EXPECT_EQ(errorOf("INSERT INTO DC_T (A) VALUES (6)").code, 942);
+}
