@@ -34,6 +34,7 @@ void createView(Cmd& c, bool replace)
         }
     }
     Translator qt(c.s, c.sql, c.t, {});
+    qt.viewOwner = owner;
     std::string q = qt.query(qb, qe, false);
     std::string phys = physName(owner, name);
     bool existed = !queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='VIEW'",

@@ -850,6 +850,12 @@ FN(fnUser)
     resultText(ctx, core(ctx)->user);
 }
 
+// USER: the user who logged on, also inside stored code that runs with its owner's rights
+FN(fnSessionUser)
+{
+    resultText(ctx, core(ctx)->loggedOnUser());
+}
+
 FN(fnIsDba)
 {
     sqlite3_result_int(ctx, core(ctx)->isDba ? 1 : 0);
@@ -1460,7 +1466,8 @@ FN(fnUserenv)
     SessionCore* s = core(ctx);
     std::string k = upperAscii(argText(argv[argc - 1]));
     if (argc == 2 && upperAscii(argText(argv[0])) != "USERENV") return sqlite3_result_null(ctx);
-    if (k == "SESSION_USER" || k == "CURRENT_USER") return resultText(ctx, s->user);
+    if (k == "SESSION_USER") return resultText(ctx, s->loggedOnUser());
+    if (k == "CURRENT_USER") return resultText(ctx, s->user);
     if (k == "CURRENT_SCHEMA") return resultText(ctx, s->schema);
     if (k == "SID" || k == "SESSIONID") return sqlite3_result_int(ctx, s->sid);
     if (k == "LANGUAGE") return resultText(ctx, "JAPANESE_JAPAN.AL32UTF8");
@@ -1582,6 +1589,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"zv_sysdate", 0, fnSysdate, nullptr, false},
         {"zv_systimestamp", 0, fnSystimestamp, nullptr, false},
         {"zv_user", 0, fnUser, nullptr, false},
+        {"zv_session_user", 0, fnSessionUser, nullptr, false},
         {"zv_is_dba", 0, fnIsDba, nullptr, false},
         {"zv_uid", 0, fnUid, nullptr, false},
         {"zv_sid", 0, fnSid, nullptr, false},
@@ -1649,6 +1657,8 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         sqlite3_create_function_v2(db, f.name, f.args, flags, data, f.fn, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db, "zv_call", -1, SQLITE_UTF8, s, callStoredFunction, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "zv_call_as", -1, SQLITE_UTF8, s, callStoredFunctionAs, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "stddev", 1, SQLITE_UTF8, const_cast<char*>("S"), nullptr, varStep,
                                varFinal, nullptr);

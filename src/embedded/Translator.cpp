@@ -1598,7 +1598,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
         if (w == "SYSDATE" || w == "CURRENT_DATE") return "zv_sysdate()";
         if (w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP" || w == "LOCALTIMESTAMP")
             return "zv_systimestamp()";
-        if (w == "USER") return "zv_user()";
+        if (w == "USER") return "zv_session_user()";
         if (w == "UID") return "zv_uid()";
         if (w == "ROWNUM") return "row_number() OVER ()";
         if (w == "ROWID") return "ROWID";
@@ -1635,9 +1635,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
                 for (const FromItem& item : scope->items)
                     column = column || item.alias == unit;
         }
-        if (!unit.empty() && !column)
-            return "zv_call(" + quoteLiteral(s.schema) + ", " + quoteLiteral(unit) + ", " +
-                   quoteLiteral(last.text) + ")";
+        if (!unit.empty() && !column) return storedCall(s.schema, unit, last.text, {});
     }
     std::string out;
     size_t from = parts.size() >= 3 ? parts.size() - 2 : 0;
@@ -1650,6 +1648,14 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
             out += quoteIdent(nameOf(parts[k]));
     }
     return out;
+}
+
+std::string Translator::storedCall(const std::string& owner, const std::string& unit, const std::string& name,
+                                   const std::string& args) const
+{
+    std::string call = viewOwner.empty() ? "zv_call(" : "zv_call_as(" + quoteLiteral(viewOwner) + ", ";
+    return call + quoteLiteral(owner) + ", " + quoteLiteral(unit) + ", " + quoteLiteral(name) +
+           (args.empty() ? "" : ", " + args) + ")";
 }
 
 std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i, size_t e, bool storedOnly)
@@ -1697,8 +1703,7 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
             } else
                 args = expr(open + 1, close);
             i = close + 1;
-            return "zv_call(" + quoteLiteral(owner) + ", " + quoteLiteral(unit) + ", " + quoteLiteral(name) +
-                   (args.empty() ? "" : ", " + args) + ")";
+            return storedCall(owner, unit, name, args);
         }
     }
     if (storedOnly) return std::string();
