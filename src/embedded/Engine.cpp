@@ -415,12 +415,20 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
             if (!key.empty())
                 name = target->owner + "." + key;
             else {
+                // the unique index over exactly these columns, under its own owner's name
+                std::string want;
+                for (const auto& c : list)
+                    want += (want.empty() ? "" : ",") + c;
                 auto idx = queryRows(
                     s,
-                    "SELECT INDEX_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
-                    "UNIQUENESS='UNIQUE'",
-                    {Value::text(target->owner), Value::text(target->name)});
-                if (!idx.empty()) name = target->owner + "." + idx[0].str(0);
+                    "SELECT I.OWNER, I.INDEX_NAME FROM \"SYS.IND$\" I WHERE I.TABLE_OWNER=?1 AND "
+                    "I.TABLE_NAME=?2 "
+                    "AND I.UNIQUENESS='UNIQUE' AND (SELECT group_concat(COLUMN_NAME, ',') FROM (SELECT "
+                    "COLUMN_NAME "
+                    "FROM \"SYS.ICOL$\" K WHERE K.INDEX_OWNER=I.OWNER AND K.INDEX_NAME=I.INDEX_NAME ORDER BY "
+                    "COLUMN_POSITION)) = ?3",
+                    {Value::text(target->owner), Value::text(target->name), Value::text(want)});
+                if (!idx.empty()) name = idx[0].str(0) + "." + idx[0].str(1);
             }
         }
         if (name.empty()) name = cols;

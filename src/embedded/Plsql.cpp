@@ -1362,9 +1362,16 @@ private:
                                      "must be declared");
             setSqlTrace(s_, int(toInt(arg(0))), int(toInt(arg(1))), toInt(arg(2)) != 0);
         } else if (pkg == "DBMS_STATS" && (fn == "GATHER_TABLE_STATS" || fn == "DELETE_TABLE_STATS")) {
-            runOn(s_, std::string("ANALYZE TABLE ") + quoteIdent(valueText(arg(0))) + "." +
-                          quoteIdent(valueText(arg(1))) +
-                          (fn == "GATHER_TABLE_STATS" ? " COMPUTE STATISTICS" : " DELETE STATISTICS"));
+            const std::string table = quoteIdent(valueText(arg(0))) + "." + quoteIdent(valueText(arg(1)));
+            try {
+                runOn(s_, "ANALYZE TABLE " + table +
+                              (fn == "GATHER_TABLE_STATS" ? " COMPUTE STATISTICS" : " DELETE STATISTICS"));
+            } catch (const OraError& e) {
+                // another user's table takes ANALYZE ANY
+                if (e.code != 1031 && e.code != 942) throw;
+                throw OraError(20000, "ORA-20000: Unable to analyze TABLE " + table +
+                                          ", insufficient privileges or does not exist");
+            }
         } else if (pkg == "DBMS_LOCK" && fn == "SLEEP") {
             double secs = 0;
             Value v = arg(0);

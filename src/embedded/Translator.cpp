@@ -211,7 +211,11 @@ ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn
     std::string name = nameIn;
     bool allowPublic = !owner || *owner == "SYS";
     // Oracle's OBJ$ and USER$ are read through views with their columns (SessionViews.cpp)
-    if (owner && *owner == "SYS" && (name == "OBJ$" || name == "USER$")) name = "ZV_" + name;
+    if (owner && *owner == "SYS" && (name == "OBJ$" || name == "USER$")) {
+        // the users' table is the dictionary's own: only SELECT ANY DICTIONARY reads it
+        if (name == "USER$" && !hasSystemPrivilege(s, "SELECT ANY DICTIONARY")) return {};
+        name = "ZV_" + name;
+    }
     // The kinds left out are compared one by one: a list of constants (IN) would make SQLite
     // build a temporary b-tree for every lookup, whose page buffers come from the page cache's
     // process-wide allocator lock that all sessions share.
@@ -1590,6 +1594,10 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
         } else
             seq = resolveName(nullptr, nameOf(parts[0]), parts[0], nullptr);
         if (seq.type != "SEQUENCE") error(2289, "ORA-02289: sequence does not exist", parts[0]);
+        // another user's sequence takes the SELECT privilege on it (or SELECT ANY SEQUENCE)
+        if (seq.owner != "PUBLIC" &&
+            !hasObjectPrivilege(s, seq.owner, seq.name, "SELECT", "SELECT ANY SEQUENCE"))
+            error(2289, "ORA-02289: sequence does not exist", parts[0]);
         return std::string(last.text == "NEXTVAL" ? "zv_nextval(" : "zv_currval(") + quoteLiteral(seq.owner) +
                ", " + quoteLiteral(seq.name) + ")";
     }
