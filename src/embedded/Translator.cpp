@@ -2,6 +2,7 @@
 #include "Triggers.h"
 
 #include <algorithm>
+#include <set>
 
 namespace zelvar::embedded {
 
@@ -1813,16 +1814,87 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
     }
     std::string name = fn;
     static const std::map<std::string, std::string> rename = {
-        {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},    {"ROUND", "zv_round"},
-        {"SUBSTR", "zv_substr"},     {"SUBSTRB", "zv_substr"}, {"INSTR", "zv_instr"},
-        {"REPLACE", "zv_replace"},   {"CEIL", "zv_ceil"},      {"FLOOR", "zv_floor"},
-        {"LENGTHB", "zv_lengthb"},   {"CONCAT", "zv_concat"},  {"MOD", "zv_mod"},
-        {"GREATEST", "zv_greatest"}, {"LEAST", "zv_least"},    {"CHR", "zv_chr"},
-        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_nvl"},    {"TO_NCLOB", "zv_nvl"},
-        {"SUM", "zv_sum"},           {"AVG", "zv_avg"},        {"POWER", "zv_power"},
+        {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},     {"ROUND", "zv_round"},
+        {"SUBSTR", "zv_substr"},     {"SUBSTRB", "zv_substr"},  {"INSTR", "zv_instr"},
+        {"REPLACE", "zv_replace"},   {"CEIL", "zv_ceil"},       {"FLOOR", "zv_floor"},
+        {"LENGTHB", "zv_lengthb"},   {"CONCAT", "zv_concat"},   {"MOD", "zv_mod"},
+        {"GREATEST", "zv_greatest"}, {"LEAST", "zv_least"},     {"CHR", "zv_chr"},
+        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_to_clob"}, {"TO_NCLOB", "zv_to_clob"},
+        {"SUM", "zv_sum"},           {"AVG", "zv_avg"},         {"POWER", "zv_power"},
         {"ABS", "zv_abs"},           {"SIGN", "zv_sign"}};
+    // The Oracle functions SQLite answers under their own names (the server's and SQLite's
+    // built-in ones that Oracle has too). Any other name is no function: SQLite's own ones
+    // (sqlite_version, load_extension, fts3_tokenizer, ...) never see a client's call.
+    static const std::set<std::string> oracleFunctions = {"ACOS",
+                                                          "ADD_MONTHS",
+                                                          "ASIN",
+                                                          "ATAN",
+                                                          "ATAN2",
+                                                          "BFILENAME",
+                                                          "BITAND",
+                                                          "COALESCE",
+                                                          "COS",
+                                                          "COSH",
+                                                          "COUNT",
+                                                          "CUME_DIST",
+                                                          "DENSE_RANK",
+                                                          "EMPTY_BLOB",
+                                                          "EMPTY_CLOB",
+                                                          "EXP",
+                                                          "FIRST_VALUE",
+                                                          "HEXTORAW",
+                                                          "INITCAP",
+                                                          "LAG",
+                                                          "LAST_DAY",
+                                                          "LAST_VALUE",
+                                                          "LEAD",
+                                                          "LENGTH",
+                                                          "LN",
+                                                          "LOG",
+                                                          "LOWER",
+                                                          "LPAD",
+                                                          "LTRIM",
+                                                          "MAX",
+                                                          "MIN",
+                                                          "MONTHS_BETWEEN",
+                                                          "NTH_VALUE",
+                                                          "NTILE",
+                                                          "NULLIF",
+                                                          "NUMTODSINTERVAL",
+                                                          "NUMTOYMINTERVAL",
+                                                          "NVL2",
+                                                          "PERCENT_RANK",
+                                                          "RANK",
+                                                          "RAWTOHEX",
+                                                          "ROW_NUMBER",
+                                                          "RPAD",
+                                                          "RTRIM",
+                                                          "SIN",
+                                                          "SINH",
+                                                          "SQRT",
+                                                          "STDDEV",
+                                                          "SYS_CONTEXT",
+                                                          "TAN",
+                                                          "TANH",
+                                                          "TO_CHAR",
+                                                          "TO_DATE",
+                                                          "TO_DSINTERVAL",
+                                                          "TO_NUMBER",
+                                                          "TO_TIMESTAMP",
+                                                          "TO_TIMESTAMP_TZ",
+                                                          "TO_YMINTERVAL",
+                                                          "TRANSLATE",
+                                                          "TRIM",
+                                                          "UNISTR",
+                                                          "UPPER",
+                                                          "USERENV",
+                                                          "VARIANCE",
+                                                          "VSIZE"};
     auto r = rename.find(fn);
-    if (r != rename.end()) name = r->second;
+    if (r != rename.end())
+        name = r->second;
+    else if (t[parts.back()].kind != Token::Ident || !oracleFunctions.count(fn))
+        error(904, "ORA-00904: \"" + fn + "\": invalid identifier", parts.back());
     if (fn == "COUNT" || fn == "SUM" || fn == "AVG" || fn == "MIN" || fn == "MAX") {
         args = expr(open + 1, close);
     } else if (t[open + 1].is("SELECT")) {
