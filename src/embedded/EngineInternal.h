@@ -137,6 +137,15 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     [[noreturn]] void fail(int rc, const std::string& context = {});
 };
 
+// Prepares and steps statements while other connections change the schema: SQLite prepares
+// anew after a change, but gives up with SQLITE_SCHEMA when the schema changes again during
+// its own retries (another process running DDL in a loop). Preparing, and the first step of
+// a statement (before it has done anything), are tried again then, so that the client never
+// sees it.
+constexpr int schemaRetries = 100;
+int prepareStatement(sqlite3* db, const std::string& sql, unsigned flags, sqlite3_stmt** st);
+int stepStatement(sqlite3_stmt* st, bool first);
+
 // A statement from the session's cache, reset and unbound when the lease ends. A text
 // whose statement is in use (run again from inside its own step) or that does not fit
 // the cache any more gets a statement of its own.

@@ -1721,7 +1721,7 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         nameOf(parts[parts.size() - 2]) == "DBMS_LOB" && fn == "GETLENGTH") {
         std::string args = expr(open + 1, close);
         i = close + 1;
-        return "length(" + args + ")";
+        return "zv_lob_length(" + args + ")";
     }
     // UTL_RAW's common functions
     if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
