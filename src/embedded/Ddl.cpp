@@ -915,6 +915,11 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
     // the recycle bin (PURGE, FLASHBACK TABLE ... TO BEFORE DROP) came with version 10
     if ((w == "PURGE" || w == "FLASHBACK") && s.database->major < 10)
         c.error(900, "ORA-00900: invalid SQL statement", 0);
+    // DDL commits: inside a trigger it is refused before anything is done
+    if (w == "CREATE" || w == "DROP" || w == "TRUNCATE" || w == "RENAME" || w == "COMMENT" || w == "GRANT" ||
+        w == "REVOKE" || w == "ANALYZE" || w == "PURGE" || w == "FLASHBACK" ||
+        (w == "ALTER" && !tokens[1].is("SESSION") && !tokens[1].is("SYSTEM")))
+        refuseTransactionControlInTrigger("COMMIT");
     c.i = 1;
     // ending another session takes no write lock: the session to end may hold it
     if (w == "ALTER" && tokens[1].is("SYSTEM") && (tokens[2].is("KILL") || tokens[2].is("DISCONNECT")))

@@ -35,6 +35,7 @@ void createView(Cmd& c, bool replace)
     }
     Translator qt(c.s, c.sql, c.t, {});
     qt.collectHints = true;
+    qt.viewOwner = owner;
     std::string q = qt.query(qb, qe, false);
     std::string phys = physName(owner, name);
     bool existed = !queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='VIEW'",
@@ -94,6 +95,9 @@ void createIndex(Cmd& c, const std::string& kind)
     auto [towner, tname] = c.qualified();
     ObjectRef r = c.tr.resolveName(&towner, tname, tat, nullptr);
     if (r.type != "TABLE") c.error(942, "ORA-00942: table or view does not exist", tat);
+    // another user's table takes the INDEX privilege on it (or CREATE ANY INDEX)
+    if (!hasObjectPrivilege(c.s, r.owner, r.name, "INDEX", "CREATE ANY INDEX"))
+        c.error(1031, "ORA-01031: insufficient privileges", tat);
     if (c.i < c.end && c.t[c.i].isName() && !c.is("(")) ++c.i; // table alias
     if (!c.is("(")) c.error(906, "ORA-00906: missing left parenthesis", c.i);
     size_t m = c.tr.matching(c.i);
@@ -444,6 +448,8 @@ void createStored(Cmd& c, const std::string& type, bool replace)
     auto [owner, name] =
         c.qualified(4050, "ORA-04050: invalid or missing procedure, function, or package name");
     c.checkOwner(owner, at);
+    if (type == "LIBRARY" && !hasSystemPrivilege(c.s, "CREATE LIBRARY"))
+        c.error(1031, "ORA-01031: insufficient privileges", at);
     // The stored text starts at the type word: "PROCEDURE X ..."
     size_t typeAt = at - 1;
     while (typeAt > 0 && !(c.t[typeAt].is("PROCEDURE") || c.t[typeAt].is("FUNCTION") ||
@@ -523,6 +529,9 @@ void createStored(Cmd& c, const std::string& type, bool replace)
             }
             ++k;
         }
+        // a trigger on another user's table takes CREATE ANY TRIGGER
+        if (towner != c.s.user && !hasSystemPrivilege(c.s, "CREATE ANY TRIGGER"))
+            c.error(1031, "ORA-01031: insufficient privileges", at);
         size_t refAt = k;
         if (c.t[k].is("REFERENCING")) {
             while (k < c.end && !c.t[k].is("FOR") && !c.t[k].is("WHEN") && !c.t[k].is("BEGIN") &&
@@ -573,6 +582,8 @@ void alterSequence(Cmd& c)
                   {Value::text(owner), Value::text(name)})
             .empty())
         c.error(2289, "ORA-02289: sequence does not exist", at);
+    if (!hasObjectPrivilege(c.s, owner, name, "ALTER", "ALTER ANY SEQUENCE"))
+        c.error(1031, "ORA-01031: insufficient privileges", at);
     SeqOptions o = sequenceOptions(c);
     if (!o.start.isNull()) c.error(2283, "ORA-02283: cannot alter starting sequence number", at);
     auto digits = [](const Value& v) { return v.kind == Value::Integer ? std::to_string(v.i) : v.s; };
@@ -672,6 +683,8 @@ void analyze(Cmd& c)
         return;
     ObjectRef r = c.tr.lookup(&owner, name);
     if (r.type != "TABLE") c.error(942, "ORA-00942: table or view does not exist", at);
+    if (r.owner != c.s.user && !hasSystemPrivilege(c.s, "ANALYZE ANY"))
+        c.error(1031, "ORA-01031: insufficient privileges", at);
     bool remove = false;
     for (size_t k = c.i; k < c.end; ++k)
         if (c.t[k].is("DELETE")) remove = true;

@@ -2,6 +2,12 @@
 
 #include "DdlSupport.h"
 
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zelvar::embedded {
 
 namespace {
@@ -29,6 +35,54 @@ std::vector<std::pair<std::string, std::string>> directoryViews()
              columns + " D WHERE zv_is_dba() = 1 OR EXISTS (SELECT 1 FROM \"SYS.TABPRIV$\" P WHERE "
                        "P.OWNER = 'SYS' AND P.TABLE_NAME = D.DIRECTORY_NAME AND P.GRANTEE IN (zv_user(), "
                        "'PUBLIC'))"}};
+}
+
+std::string bfileFilePath(const std::string& directoryPath, const std::string& fileName)
+{
+    const OraError missing(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
+    char dirReal[PATH_MAX], fileReal[PATH_MAX];
+    if (fileName.empty() || !realpath(directoryPath.c_str(), dirReal)) throw missing;
+    const std::string full = std::string(dirReal) + "/" + fileName;
+    if (!realpath(full.c_str(), fileReal)) throw missing;
+    const std::string dir = dirReal, file = fileReal;
+    if (file.size() <= dir.size() + 1 || file.compare(0, dir.size(), dir) != 0 || file[dir.size()] != '/')
+        throw OraError(
+            22288, "ORA-22288: file or LOB operation FILEOPEN failed: the file lies outside its directory");
+    struct stat info {};
+    if (::stat(fileReal, &info) != 0 || !S_ISREG(info.st_mode)) throw missing;
+    return file;
+}
+
+std::string bfileContent(SessionCore& s, const std::string& locator, bool lengthOnly)
+{
+    std::string dir, name;
+    if (!parseBfileText(locator, dir, name))
+        throw OraError(22275, "ORA-22275: invalid LOB locator specified");
+    // the directories the current user may read
+    auto rows = queryRows(s, "SELECT DIRECTORY_PATH FROM \"SYS.ALL_DIRECTORIES\" WHERE DIRECTORY_NAME=?1",
+                          {Value::text(dir)});
+    if (rows.empty() || rows[0].str(0).empty())
+        throw OraError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
+    const std::string path = bfileFilePath(rows[0].str(0), name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw OraError(22288, "ORA-22288: file or LOB operation FILEOPEN failed: the file cannot be read");
+    }
+    std::string data = lengthOnly ? std::to_string(info.st_size) : std::string();
+    for (char buf[65536]; !lengthOnly;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            ::close(fd);
+            throw OraError(22288,
+                           "ORA-22288: file or LOB operation FILEOPEN failed: the file cannot be read");
+        }
+        if (n == 0) break;
+        data.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return data;
 }
 
 namespace ddl {

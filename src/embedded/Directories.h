@@ -14,6 +14,9 @@ struct SessionCore;
 void createDirectoryCatalog(SessionCore& s);
 // DBA_DIRECTORIES and ALL_DIRECTORIES over it.
 std::vector<std::pair<std::string, std::string>> directoryViews();
+// The content of the file a BFILE locator (its SQL text) names, or with lengthOnly its length
+// in bytes as digits; its directory must be readable by the current user. Throws OraError.
+std::string bfileContent(SessionCore& s, const std::string& locator, bool lengthOnly);
 
 namespace ddl {
 struct Cmd;

@@ -143,6 +143,26 @@ Value columnValue(sqlite3_stmt* st, int i)
     }
 }
 
+int prepareStatement(sqlite3* db, const std::string& sql, unsigned flags, sqlite3_stmt** st)
+{
+    for (int attempt = 0;; ++attempt) {
+        const int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), flags, st, nullptr);
+        if (rc != SQLITE_SCHEMA || attempt >= schemaRetries) return rc;
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
+}
+
+int stepStatement(sqlite3_stmt* st, bool first)
+{
+    int rc = sqlite3_step(st);
+    for (int attempt = 0; first && rc == SQLITE_SCHEMA && attempt < schemaRetries; ++attempt) {
+        sqlite3_reset(st);
+        rc = sqlite3_step(st);
+    }
+    return rc;
+}
+
 CachedStatement::CachedStatement(SessionCore& s, const std::string& sql)
 {
     auto it = s.statementCache.find(sql);
@@ -150,8 +170,7 @@ CachedStatement::CachedStatement(SessionCore& s, const std::string& sql)
         stmt = it->second;
         return;
     }
-    int rc =
-        sqlite3_prepare_v3(s.db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    int rc = prepareStatement(s.db, sql, SQLITE_PREPARE_PERSISTENT, &stmt);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         stmt = nullptr;
@@ -180,7 +199,7 @@ std::vector<Row> queryRows(SessionCore& s, const std::string& sql, const std::ve
         bindValue(st.stmt, int(k + 1), args[k]);
     std::vector<Row> rows;
     for (;;) {
-        int rc = sqlite3_step(st.stmt);
+        int rc = stepStatement(st.stmt, rows.empty());
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) s.fail(rc);
         Row r;
@@ -221,7 +240,7 @@ void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& 
     CachedStatement st(s, sql);
     for (size_t k = 0; k < args.size(); ++k)
         bindValue(st.stmt, int(k + 1), args[k]);
-    int rc = sqlite3_step(st.stmt);
+    int rc = stepStatement(st.stmt, true);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) s.fail(rc);
 }
 
@@ -264,7 +283,7 @@ int SessionCore::step(const std::string& sql)
 std::unique_ptr<SqliteStmt> SessionCore::prepareRaw(const std::string& sql)
 {
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr);
+    int rc = prepareStatement(db, sql, 0, &st);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         fail(rc);
@@ -485,12 +504,20 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
             if (!key.empty())
                 name = target->owner + "." + key;
             else {
+                // the unique index over exactly these columns, under its own owner's name
+                std::string want;
+                for (const auto& c : list)
+                    want += (want.empty() ? "" : ",") + c;
                 auto idx = queryRows(
                     s,
-                    "SELECT INDEX_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
-                    "UNIQUENESS='UNIQUE'",
-                    {Value::text(target->owner), Value::text(target->name)});
-                if (!idx.empty()) name = target->owner + "." + idx[0].str(0);
+                    "SELECT I.OWNER, I.INDEX_NAME FROM \"SYS.IND$\" I WHERE I.TABLE_OWNER=?1 AND "
+                    "I.TABLE_NAME=?2 "
+                    "AND I.UNIQUENESS='UNIQUE' AND (SELECT group_concat(COLUMN_NAME, ',') FROM (SELECT "
+                    "COLUMN_NAME "
+                    "FROM \"SYS.ICOL$\" K WHERE K.INDEX_OWNER=I.OWNER AND K.INDEX_NAME=I.INDEX_NAME ORDER BY "
+                    "COLUMN_POSITION)) = ?3",
+                    {Value::text(target->owner), Value::text(target->name), Value::text(want)});
+                if (!idx.empty()) name = idx[0].str(0) + "." + idx[0].str(1);
             }
         }
         if (name.empty()) name = cols;
@@ -650,7 +677,19 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         return OraError(932, "ORA-00932: inconsistent datatypes");
     if (primary == SQLITE_TOOBIG)
         return OraError(1489, "ORA-01489: result of string concatenation is too long");
-    if (primary == SQLITE_FULL) return OraError(1653, "ORA-01653: unable to extend table");
+    if (primary == SQLITE_FULL) {
+        // the table the statement writes and its tablespace; the file grows by 128 blocks
+        if (target && target->type == "TABLE") {
+            std::string tablespace = "USERS";
+            try {
+                tablespace = tablespaceOf(s, target->owner, target->name);
+            } catch (const OraError&) {
+            }
+            return OraError(1653, "ORA-01653: unable to extend table " + target->owner + "." + target->name +
+                                      " by 128 in tablespace " + tablespace);
+        }
+        return OraError(1653, "ORA-01653: unable to extend table");
+    }
     if (primary == SQLITE_READONLY) return OraError(16000, "ORA-16000: database open for read-only access");
     return OraError(600, "ORA-00600: internal error code, arguments: [sqlite], [" + msg + "]");
 }
@@ -797,7 +836,8 @@ public:
 private:
     void stepOnce()
     {
-        int rc = sqlite3_step(p_->stmt->stmt);
+        int rc = stepStatement(p_->stmt->stmt, !stepped_);
+        stepped_ = true;
         if (rc == SQLITE_ROW) {
             pending_ = true;
             return;
@@ -899,6 +939,7 @@ private:
     std::shared_ptr<uint64_t> runNow_;
     bool pending_ = false;
     bool done_ = false;
+    bool stepped_ = false; // the statement has been stepped (a schema change after that is an error)
 };
 
 // ---------------------------------------------------------------- Statement
@@ -1289,7 +1330,7 @@ private:
     void prepareSqlite(Prepared& p, Translator& tr)
     {
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(core_->db, p.sqliteSql.c_str(), int(p.sqliteSql.size()), &st, nullptr);
+        int rc = prepareStatement(core_->db, p.sqliteSql, 0, &st);
         if (rc != SQLITE_OK) {
             std::string msg = sqlite3_errmsg(core_->db);
             if (std::getenv("ZELVAR_SERVER_TRACE"))
@@ -1575,7 +1616,7 @@ private:
             &watch);
         // RETURNING gives a row for each row written
         returned_.clear();
-        int rc = sqlite3_step(st);
+        int rc = stepStatement(st, true);
         while (rc == SQLITE_ROW && !p->returningInto.empty()) {
             std::vector<Value> row;
             for (int c = 0; c < sqlite3_column_count(st); ++c)
@@ -1886,6 +1927,10 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
     // double-quoted names are names, never string literals
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // nothing of SQLite's own beyond SQL reaches a client: no extensions loaded, no tokenizer
+    // pointers taken from SQL
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     if (!readOnly) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db,
                  "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "

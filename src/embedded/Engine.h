@@ -53,6 +53,9 @@ enum DescribeType : uint16_t {
 // A BFILE value travels as its SQL text, BFILENAME('DIR', 'name') (OciHandles.cpp).
 std::string bfileText(const std::string& dirAlias, const std::string& fileName);
 bool parseBfileText(const std::string& text, std::string& dirAlias, std::string& fileName);
+// The file a BFILE names in its directory's path: it must exist and stay inside the directory
+// (no "..", no link that leads out of it). Throws OraError (ORA-22285, ORA-22288).
+std::string bfileFilePath(const std::string& directoryPath, const std::string& fileName);
 
 // Where a LOB value lives, so that the front can hand out a locator and write
 // through it (OCILobWrite/Trim). Empty table = a temporary LOB.

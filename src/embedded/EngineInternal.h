@@ -46,9 +46,15 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::atomic<int> running{0};
     std::atomic<bool> killed{false};
     std::atomic<bool> killReported{false}; // a call has answered ORA-00028 (later ones ORA-01012)
-    std::string user;   // session user (SYS for SYSDBA)
+    std::string user;   // current user: the session's, or the owner of the stored code running
     std::string schema; // current schema
     bool isDba = false;
+    // While stored code runs with its owner's rights: the user who logged on (empty otherwise,
+    // when user is that user), and whether the privileges of roles count (they do not inside
+    // definer's-rights code, where only the owner's direct grants do).
+    std::string sessionUser;
+    bool rolesActive = true;
+    const std::string& loggedOnUser() const { return sessionUser.empty() ? user : sessionUser; }
     int sid = 0;
     int serial = 0;
     std::map<std::string, std::string> currval; // OWNER.NAME -> last NEXTVAL of this session (digits)
@@ -132,6 +138,15 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     [[noreturn]] void fail(int rc, const std::string& context = {});
 };
 
+// Prepares and steps statements while other connections change the schema: SQLite prepares
+// anew after a change, but gives up with SQLITE_SCHEMA when the schema changes again during
+// its own retries (another process running DDL in a loop). Preparing, and the first step of
+// a statement (before it has done anything), are tried again then, so that the client never
+// sees it.
+constexpr int schemaRetries = 100;
+int prepareStatement(sqlite3* db, const std::string& sql, unsigned flags, sqlite3_stmt** st);
+int stepStatement(sqlite3_stmt* st, bool first);
+
 // A statement from the session's cache, reset and unbound when the lease ends. A text
 // whose statement is in use (run again from inside its own step) or that does not fit
 // the cache any more gets a statement of its own.
@@ -150,6 +165,33 @@ struct RunningGuard {
     explicit RunningGuard(SessionCore& core) : s(core) { ++s.running; }
     ~RunningGuard() { --s.running; }
 };
+
+// Stored code (procedures, functions, packages, triggers) runs with its owner's rights: the
+// current user and schema become the owner's and only the privileges granted to the owner
+// directly count, since roles are not active in such code. Code declared AUTHID CURRENT_USER
+// (invoker) keeps the rights of whoever calls it. The caller's rights come back at the end.
+class StoredCodeRights {
+public:
+    StoredCodeRights(SessionCore& s, const std::string& owner, bool invoker);
+    ~StoredCodeRights();
+    StoredCodeRights(const StoredCodeRights&) = delete;
+    StoredCodeRights& operator=(const StoredCodeRights&) = delete;
+
+private:
+    SessionCore& s_;
+    bool changed_ = false;
+    std::string user_, schema_, sessionUser_;
+    bool isDba_ = false, rolesActive_ = true;
+};
+
+// Whether the current user holds the system privilege (CREATE ANY TRIGGER, ...): a DBA holds
+// every one; else a grant to the user or PUBLIC, or while roles are active to one of the
+// user's roles.
+bool hasSystemPrivilege(SessionCore& s, const std::string& privilege);
+// Whether the current user holds the object privilege on OWNER.NAME: its owner, a DBA, or a
+// grant to the user or PUBLIC; anyPrivilege names the system privilege that also gives it.
+bool hasObjectPrivilege(SessionCore& s, const std::string& owner, const std::string& name,
+                        const std::string& privilege, const std::string& anyPrivilege = {});
 
 // Helpers for one-off catalog queries.
 struct Row {
@@ -357,6 +399,9 @@ void registerRawFunctions(sqlite3* db);
 void registerRegexFunctions(sqlite3* db);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.
 void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// zv_call_as(view owner, owner, unit, function, arguments...): zv_call in a view's query, with
+// the rights of the view's owner.
+void callStoredFunctionAs(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 Value columnValueOf(sqlite3_value* v);
 // Sets a SQL function's or virtual table's result to a value.
 void resultValue(sqlite3_context* ctx, const Value& v);

@@ -53,19 +53,11 @@ std::string bfilePath(const SvcHandle* svc, const LobHandle& lob)
     auto cursor = st->execute();
     if (!cursor || !cursor->next(row) || row.empty() || row[0].isNull())
         throw CallError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
-    char dirReal[PATH_MAX], fileReal[PATH_MAX];
-    if (!realpath(row[0].s.c_str(), dirReal))
-        throw CallError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
-    const std::string full = std::string(dirReal) + "/" + lob.fileName;
-    if (!realpath(full.c_str(), fileReal))
-        throw CallError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
-    const std::string dir = dirReal, file = fileReal;
-    if (file.size() <= dir.size() + 1 || file.compare(0, dir.size(), dir) != 0 || file[dir.size()] != '/')
-        throw fileOpenFailed("the file lies outside its directory");
-    struct stat info {};
-    if (::stat(fileReal, &info) != 0 || !S_ISREG(info.st_mode))
-        throw CallError(22285, "ORA-22285: non-existent directory or file for FILEOPEN operation");
-    return file;
+    try {
+        return bfileFilePath(row[0].s, lob.fileName);
+    } catch (const OraError& e) {
+        throw CallError(e.code, e.message);
+    }
 }
 
 uint64_t lobLength(const LobHandle& lob)

@@ -216,6 +216,29 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
     return false;
 }
 
+// Whether a stored unit runs with its caller's rights: AUTHID CURRENT_USER in its heading (a
+// package body's in its specification's).
+bool invokerRights(SessionCore& s, const std::string& owner, const std::string& unit, const std::string& type,
+                   const Toks& unitToks)
+{
+    Toks specToks;
+    const Toks* heading = &unitToks;
+    if (type == "PACKAGE BODY") {
+        std::string spec;
+        for (const Row& r : queryRows(s,
+                                      "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND "
+                                      "TYPE='PACKAGE' ORDER BY LINE",
+                                      {Value::text(owner), Value::text(unit)}))
+            spec += r.str(0);
+        specToks = tokenize(spec);
+        heading = &specToks;
+    }
+    const Toks& t = *heading;
+    for (size_t k = 0; k + 1 < endIndex(t) && !t[k].is("IS") && !t[k].is("AS"); ++k)
+        if (t[k].is("AUTHID")) return t[k + 1].is("CURRENT_USER");
+    return false;
+}
+
 class Block {
 public:
     Block(SessionCore& s, const std::string& sql, const Toks& t, const std::vector<std::string>& bindNames,
@@ -1359,9 +1382,16 @@ private:
                 runOn(s_, "ANALYZE TABLE " + quoteIdent(schema) + "." + quoteIdent(r.str(0)) +
                               (fn == "GATHER_SCHEMA_STATS" ? " COMPUTE STATISTICS" : " DELETE STATISTICS"));
         } else if (pkg == "DBMS_STATS" && (fn == "GATHER_TABLE_STATS" || fn == "DELETE_TABLE_STATS")) {
-            runOn(s_, std::string("ANALYZE TABLE ") + quoteIdent(valueText(arg(0))) + "." +
-                          quoteIdent(valueText(arg(1))) +
-                          (fn == "GATHER_TABLE_STATS" ? " COMPUTE STATISTICS" : " DELETE STATISTICS"));
+            const std::string table = quoteIdent(valueText(arg(0))) + "." + quoteIdent(valueText(arg(1)));
+            try {
+                runOn(s_, "ANALYZE TABLE " + table +
+                              (fn == "GATHER_TABLE_STATS" ? " COMPUTE STATISTICS" : " DELETE STATISTICS"));
+            } catch (const OraError& e) {
+                // another user's table takes ANALYZE ANY
+                if (e.code != 1031 && e.code != 942) throw;
+                throw OraError(20000, "ORA-20000: Unable to analyze TABLE " + table +
+                                          ", insufficient privileges or does not exist");
+            }
         } else if (pkg == "DBMS_LOCK" && fn == "SLEEP") {
             double secs = 0;
             Value v = arg(0);
@@ -2160,6 +2190,7 @@ private:
         }
         std::map<std::string, Var> after;
         try {
+            StoredCodeRights rights(s_, owner, invokerRights(s_, owner, unit, type, sub.toks));
             after = callee.runProcedure(k, values);
         } catch (...) {
             --depth;
@@ -2206,7 +2237,9 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         std::string type = unit == name ? "FUNCTION" : "PACKAGE BODY";
         auto status = queryRows(*s, "SELECT STATUS FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
                                 {Value::text(owner), Value::text(unit), Value::text(type)});
-        if (status.empty()) throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
+        // another user's function takes the EXECUTE privilege on it
+        if (status.empty() || !hasObjectPrivilege(*s, owner, unit, "EXECUTE", "EXECUTE ANY PROCEDURE"))
+            throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
         if (status[0].str(0) != "VALID")
             throw OraError(6575, "ORA-06575: Package or function " + unit + " is in an invalid state");
         const bool namedCall = argc > 3 && text(3) == namedCallMarker;
@@ -2279,6 +2312,7 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             throw OraError(6550, "ORA-06550: PL/SQL: too deep recursion in call to '" + name + "'");
         Value r;
         try {
+            StoredCodeRights rights(*s, owner, invokerRights(*s, owner, unit, type, sub.toks));
             r = callee.runFunction(sub.bodyAt, values, owner + "." + name);
         } catch (...) {
             --depth;
@@ -2289,6 +2323,16 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     } catch (const OraError& e) {
         sqlite3_result_error(ctx, e.message.c_str(), -1);
     }
+}
+
+void callStoredFunctionAs(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* s = static_cast<SessionCore*>(sqlite3_user_data(ctx));
+    if (argc < 4) return sqlite3_result_error(ctx, "ORA-00909: invalid number of arguments", -1);
+    const unsigned char* owner = sqlite3_value_text(argv[0]);
+    if (!owner) return sqlite3_result_error(ctx, "ORA-00909: invalid number of arguments", -1);
+    StoredCodeRights rights(*s, reinterpret_cast<const char*>(owner), false);
+    callStoredFunction(ctx, argc - 1, argv + 1);
 }
 
 void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,

@@ -3,6 +3,7 @@
 
 #include "CivilDate.h"
 #include "Decimal.h"
+#include "Directories.h"
 #include "EngineInternal.h"
 #include "Partitions.h"
 #include "SqlTokenizer.h"
@@ -868,6 +869,12 @@ FN(fnUser)
     resultText(ctx, core(ctx)->user);
 }
 
+// USER: the user who logged on, also inside stored code that runs with its owner's rights
+FN(fnSessionUser)
+{
+    resultText(ctx, core(ctx)->loggedOnUser());
+}
+
 FN(fnIsDba)
 {
     sqlite3_result_int(ctx, core(ctx)->isDba ? 1 : 0);
@@ -1199,6 +1206,11 @@ FN(fnPad)
     bool ni;
     int64_t n;
     if (!argNumber(argv[1], nd, ni, n)) return invalidNumber(ctx);
+    if (!(nd > 0)) return sqlite3_result_null(ctx);
+    // every character takes a byte at least: a length past the longest value fails at once,
+    // before anything is built
+    if (nd >= double(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)))
+        return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
     n = int64_t(nd);
     if (n <= 0) return sqlite3_result_null(ctx);
     auto s = chars(argText(argv[0]));
@@ -1599,6 +1611,41 @@ FN(fnBfilename)
     resultText(ctx, bfileText(argText(argv[0]), argText(argv[1])));
 }
 
+// DBMS_LOB.GETLENGTH and TO_CLOB in SQL: of a BFILE, its file's length and content (a value
+// that is no locator is itself: its length in characters or bytes, the text as it is)
+FN(fnLobLength)
+{
+    (void)argc;
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string dir, name;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && parseBfileText(argText(argv[0]), dir, name)) {
+        try {
+            return sqlite3_result_int64(ctx, std::stoll(bfileContent(*core(ctx), argText(argv[0]), true)));
+        } catch (const OraError& e) {
+            return sqlite3_result_error(ctx, e.message.c_str(), -1);
+        }
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+        return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    const std::string text = argText(argv[0]);
+    sqlite3_result_int64(ctx, int64_t(utf8Length(text)));
+}
+
+FN(fnToClob)
+{
+    (void)argc;
+    std::string dir, name;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && parseBfileText(argText(argv[0]), dir, name)) {
+        try {
+            const std::string content = bfileContent(*core(ctx), argText(argv[0]), false);
+            return sqlite3_result_text(ctx, content.data(), int(content.size()), SQLITE_TRANSIENT);
+        } catch (const OraError& e) {
+            return sqlite3_result_error(ctx, e.message.c_str(), -1);
+        }
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 FN(fnEmptyClob)
 {
     sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
@@ -1613,7 +1660,8 @@ FN(fnUserenv)
     SessionCore* s = core(ctx);
     std::string k = upperAscii(argText(argv[argc - 1]));
     if (argc == 2 && upperAscii(argText(argv[0])) != "USERENV") return sqlite3_result_null(ctx);
-    if (k == "SESSION_USER" || k == "CURRENT_USER") return resultText(ctx, s->user);
+    if (k == "SESSION_USER") return resultText(ctx, s->loggedOnUser());
+    if (k == "CURRENT_USER") return resultText(ctx, s->user);
     if (k == "CURRENT_SCHEMA") return resultText(ctx, s->schema);
     if (k == "SID" || k == "SESSIONID") return sqlite3_result_int(ctx, s->sid);
     if (k == "LANGUAGE") return resultText(ctx, "JAPANESE_JAPAN.AL32UTF8");
@@ -1805,6 +1853,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"zv_sysdate", 0, fnSysdate, nullptr, false},
         {"zv_systimestamp", 0, fnSystimestamp, nullptr, false},
         {"zv_user", 0, fnUser, nullptr, false},
+        {"zv_session_user", 0, fnSessionUser, nullptr, false},
         {"zv_is_dba", 0, fnIsDba, nullptr, false},
         {"zv_uid", 0, fnUid, nullptr, false},
         {"zv_sid", 0, fnSid, nullptr, false},
@@ -1858,6 +1907,8 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"last_day", 1, fnLastDay, nullptr, true},
         {"zv_extract", 2, fnExtract, nullptr, true},
         {"bfilename", 2, fnBfilename, nullptr, true},
+        {"zv_lob_length", 1, fnLobLength, nullptr, false},
+        {"zv_to_clob", 1, fnToClob, nullptr, false},
         {"zv_rowid_number", 1, fnRowidNumber, nullptr, true},
         {"empty_clob", 0, fnEmptyClob, nullptr, true},
         {"empty_blob", 0, fnEmptyBlob, nullptr, true},
@@ -1875,6 +1926,8 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         sqlite3_create_function_v2(db, f.name, f.args, flags, data, f.fn, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db, "zv_call", -1, SQLITE_UTF8, s, callStoredFunction, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "zv_call_as", -1, SQLITE_UTF8, s, callStoredFunctionAs, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "stddev", 1, SQLITE_UTF8, const_cast<char*>("S"), nullptr, varStep,
                                varFinal, nullptr);

@@ -166,6 +166,8 @@ void guardTablespace(SessionCore& s, const std::string& tablespace)
         guardTable(s, physName(r.str(0), r.str(1)), error);
 }
 
+} // namespace
+
 std::string tablespaceOf(SessionCore& s, const std::string& owner, const std::string& table)
 {
     auto rows = queryRows(s,
@@ -175,8 +177,6 @@ std::string tablespaceOf(SessionCore& s, const std::string& owner, const std::st
     if (!rows.empty()) return rows[0].str(0);
     return owner == "SYS" || owner == "SYSTEM" ? "SYSTEM" : "USERS";
 }
-
-} // namespace
 
 bool readSegmentAttr(Cmd& c, SegmentAttrs& a)
 {

@@ -59,6 +59,8 @@ void alterRollbackSegment(ddl::Cmd& c);
 // Writes to a table in a read-only or offline tablespace fail with Oracle's error;
 // the guard follows the table when it is made anew.
 void guardTableWrites(SessionCore& s, const std::string& owner, const std::string& table);
+// The tablespace a table was made in, else its owner's default.
+std::string tablespaceOf(SessionCore& s, const std::string& owner, const std::string& table);
 
 // Global temporary tables: each session works on a private copy of the table (SQLite's
 // temp schema shadows the shared, always empty one). The copies follow the dictionary

@@ -4,6 +4,7 @@
 #include "Triggers.h"
 
 #include <algorithm>
+#include <set>
 
 namespace zelvar::embedded {
 
@@ -213,7 +214,11 @@ ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn
     std::string name = nameIn;
     bool allowPublic = !owner || *owner == "SYS";
     // Oracle's OBJ$ and USER$ are read through views with their columns (SessionViews.cpp)
-    if (owner && *owner == "SYS" && (name == "OBJ$" || name == "USER$")) name = "ZV_" + name;
+    if (owner && *owner == "SYS" && (name == "OBJ$" || name == "USER$")) {
+        // the users' table is the dictionary's own: only SELECT ANY DICTIONARY reads it
+        if (name == "USER$" && !hasSystemPrivilege(s, "SELECT ANY DICTIONARY")) return {};
+        name = "ZV_" + name;
+    }
     // The kinds left out are compared one by one: a list of constants (IN) would make SQLite
     // build a temporary b-tree for every lookup, whose page buffers come from the page cache's
     // process-wide allocator lock that all sessions share.
@@ -1671,6 +1676,10 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
         } else
             seq = resolveName(nullptr, nameOf(parts[0]), parts[0], nullptr);
         if (seq.type != "SEQUENCE") error(2289, "ORA-02289: sequence does not exist", parts[0]);
+        // another user's sequence takes the SELECT privilege on it (or SELECT ANY SEQUENCE)
+        if (seq.owner != "PUBLIC" &&
+            !hasObjectPrivilege(s, seq.owner, seq.name, "SELECT", "SELECT ANY SEQUENCE"))
+            error(2289, "ORA-02289: sequence does not exist", parts[0]);
         return std::string(last.text == "NEXTVAL" ? "zv_nextval(" : "zv_currval(") + quoteLiteral(seq.owner) +
                ", " + quoteLiteral(seq.name) + ")";
     }
@@ -1679,7 +1688,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
         if (w == "SYSDATE" || w == "CURRENT_DATE") return "zv_sysdate()";
         if (w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP" || w == "LOCALTIMESTAMP")
             return "zv_systimestamp()";
-        if (w == "USER") return "zv_user()";
+        if (w == "USER") return "zv_session_user()";
         if (w == "UID") return "zv_uid()";
         if (w == "ROWNUM") return "row_number() OVER ()";
         if (w == "ROWID") return "ROWID";
@@ -1716,9 +1725,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
                 for (const FromItem& item : scope->items)
                     column = column || item.alias == unit;
         }
-        if (!unit.empty() && !column)
-            return "zv_call(" + quoteLiteral(s.schema) + ", " + quoteLiteral(unit) + ", " +
-                   quoteLiteral(last.text) + ")";
+        if (!unit.empty() && !column) return storedCall(s.schema, unit, last.text, {});
     }
     std::string out;
     size_t from = parts.size() >= 3 ? parts.size() - 2 : 0;
@@ -1731,6 +1738,14 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
             out += quoteIdent(nameOf(parts[k]));
     }
     return out;
+}
+
+std::string Translator::storedCall(const std::string& owner, const std::string& unit, const std::string& name,
+                                   const std::string& args) const
+{
+    std::string call = viewOwner.empty() ? "zv_call(" : "zv_call_as(" + quoteLiteral(viewOwner) + ", ";
+    return call + quoteLiteral(owner) + ", " + quoteLiteral(unit) + ", " + quoteLiteral(name) +
+           (args.empty() ? "" : ", " + args) + ")";
 }
 
 std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i, size_t e, bool storedOnly)
@@ -1778,8 +1793,7 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
             } else
                 args = expr(open + 1, close);
             i = close + 1;
-            return "zv_call(" + quoteLiteral(owner) + ", " + quoteLiteral(unit) + ", " + quoteLiteral(name) +
-                   (args.empty() ? "" : ", " + args) + ")";
+            return storedCall(owner, unit, name, args);
         }
     }
     if (storedOnly) return std::string();
@@ -1788,7 +1802,7 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         nameOf(parts[parts.size() - 2]) == "DBMS_LOB" && fn == "GETLENGTH") {
         std::string args = expr(open + 1, close);
         i = close + 1;
-        return "length(" + args + ")";
+        return "zv_lob_length(" + args + ")";
     }
     // UTL_RAW's common functions
     if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
@@ -1909,16 +1923,87 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
               parts[0]);
     std::string name = fn;
     static const std::map<std::string, std::string> rename = {
-        {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},    {"ROUND", "zv_round"},
-        {"SUBSTR", "zv_substr"},     {"SUBSTRB", "zv_substr"}, {"INSTR", "zv_instr"},
-        {"REPLACE", "zv_replace"},   {"CEIL", "zv_ceil"},      {"FLOOR", "zv_floor"},
-        {"LENGTHB", "zv_lengthb"},   {"CONCAT", "zv_concat"},  {"MOD", "zv_mod"},
-        {"GREATEST", "zv_greatest"}, {"LEAST", "zv_least"},    {"CHR", "zv_chr"},
-        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_nvl"},    {"TO_NCLOB", "zv_nvl"},
-        {"SUM", "zv_sum"},           {"AVG", "zv_avg"},        {"POWER", "zv_power"},
+        {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},     {"ROUND", "zv_round"},
+        {"SUBSTR", "zv_substr"},     {"SUBSTRB", "zv_substr"},  {"INSTR", "zv_instr"},
+        {"REPLACE", "zv_replace"},   {"CEIL", "zv_ceil"},       {"FLOOR", "zv_floor"},
+        {"LENGTHB", "zv_lengthb"},   {"CONCAT", "zv_concat"},   {"MOD", "zv_mod"},
+        {"GREATEST", "zv_greatest"}, {"LEAST", "zv_least"},     {"CHR", "zv_chr"},
+        {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_to_clob"}, {"TO_NCLOB", "zv_to_clob"},
+        {"SUM", "zv_sum"},           {"AVG", "zv_avg"},         {"POWER", "zv_power"},
         {"ABS", "zv_abs"},           {"SIGN", "zv_sign"}};
+    // The Oracle functions SQLite answers under their own names (the server's and SQLite's
+    // built-in ones that Oracle has too). Any other name is no function: SQLite's own ones
+    // (sqlite_version, load_extension, fts3_tokenizer, ...) never see a client's call.
+    static const std::set<std::string> oracleFunctions = {"ACOS",
+                                                          "ADD_MONTHS",
+                                                          "ASIN",
+                                                          "ATAN",
+                                                          "ATAN2",
+                                                          "BFILENAME",
+                                                          "BITAND",
+                                                          "COALESCE",
+                                                          "COS",
+                                                          "COSH",
+                                                          "COUNT",
+                                                          "CUME_DIST",
+                                                          "DENSE_RANK",
+                                                          "EMPTY_BLOB",
+                                                          "EMPTY_CLOB",
+                                                          "EXP",
+                                                          "FIRST_VALUE",
+                                                          "HEXTORAW",
+                                                          "INITCAP",
+                                                          "LAG",
+                                                          "LAST_DAY",
+                                                          "LAST_VALUE",
+                                                          "LEAD",
+                                                          "LENGTH",
+                                                          "LN",
+                                                          "LOG",
+                                                          "LOWER",
+                                                          "LPAD",
+                                                          "LTRIM",
+                                                          "MAX",
+                                                          "MIN",
+                                                          "MONTHS_BETWEEN",
+                                                          "NTH_VALUE",
+                                                          "NTILE",
+                                                          "NULLIF",
+                                                          "NUMTODSINTERVAL",
+                                                          "NUMTOYMINTERVAL",
+                                                          "NVL2",
+                                                          "PERCENT_RANK",
+                                                          "RANK",
+                                                          "RAWTOHEX",
+                                                          "ROW_NUMBER",
+                                                          "RPAD",
+                                                          "RTRIM",
+                                                          "SIN",
+                                                          "SINH",
+                                                          "SQRT",
+                                                          "STDDEV",
+                                                          "SYS_CONTEXT",
+                                                          "TAN",
+                                                          "TANH",
+                                                          "TO_CHAR",
+                                                          "TO_DATE",
+                                                          "TO_DSINTERVAL",
+                                                          "TO_NUMBER",
+                                                          "TO_TIMESTAMP",
+                                                          "TO_TIMESTAMP_TZ",
+                                                          "TO_YMINTERVAL",
+                                                          "TRANSLATE",
+                                                          "TRIM",
+                                                          "UNISTR",
+                                                          "UPPER",
+                                                          "USERENV",
+                                                          "VARIANCE",
+                                                          "VSIZE"};
     auto r = rename.find(fn);
-    if (r != rename.end()) name = r->second;
+    if (r != rename.end())
+        name = r->second;
+    else if (t[parts.back()].kind != Token::Ident || !oracleFunctions.count(fn))
+        error(904, "ORA-00904: \"" + fn + "\": invalid identifier", parts.back());
     if (fn == "COUNT" || fn == "SUM" || fn == "AVG" || fn == "MIN" || fn == "MAX") {
         args = expr(open + 1, close);
     } else if (t[open + 1].is("SELECT")) {

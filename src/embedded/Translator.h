@@ -74,6 +74,9 @@ public:
     std::vector<std::string> returningInto;
     // Set when the top-level query carries the hidden ROWID of its table as its last column.
     std::optional<ObjectRef> hiddenRowid;
+    // The owner of the view whose query this is: its stored functions run with that owner's
+    // rights whoever reads the view (zv_call_as).
+    std::string viewOwner;
 
 private:
     struct FromItem {
@@ -131,6 +134,9 @@ private:
     std::string operand(size_t& i, size_t e);
     std::string atom(size_t& i, size_t e);
     std::string functionCall(const std::vector<size_t>& parts, size_t& i, size_t e, bool storedOnly = false);
+    // The call of a stored function (args: the translated arguments, may be empty).
+    std::string storedCall(const std::string& owner, const std::string& unit, const std::string& name,
+                           const std::string& args) const;
     std::string nameRef(const std::vector<size_t>& parts);
     bool isKeyword(size_t i) const;
     bool operandStarts(size_t i, size_t e) const;

@@ -374,6 +374,7 @@ private:
             }
         } leave{seesMutation};
         try {
+            StoredCodeRights rights(s_, d.owner, false);
             executeBlock(s_, body->text, body->toks, body->names, binds);
         } catch (const OraError& e) {
             std::string msg = e.message;
