@@ -426,12 +426,12 @@ void TfrmObjectList::buildForm()
             this, runTreeSetup);
     QAction* disconnectAction = TreePopup->addAction(QStringLiteral("データベースの切断(&D)"));
     disconnectAction->setObjectName(QStringLiteral("Disconnect1"));
+    // The key is shown here and bound once, by the main window's item of the same command.
     disconnectAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
     connect(disconnectAction, &QAction::triggered, this, [this] {
         SaveFilterItems();
         close();
     });
-    addAction(disconnectAction);
     connect(DBTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { TreePopup->popup(DBTree->viewport()->mapToGlobal(pos)); });
 

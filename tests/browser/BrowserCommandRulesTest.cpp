@@ -60,6 +60,12 @@ TEST(BrowserCmdsRules, ListPopupByItemSelectionAndLogon)
     noNode.selectedCount = 1;
     ListPopupState bookmark = oneItem(otSequence, otSequence, 13);
     bookmark.showBookmark = true;
+    ListPopupState cluster = oneItem(otCluster, otCluster, 14);
+    cluster.dba = true;
+    ListPopupState clusters = cluster;
+    clusters.selectedCount = 2;
+    ListPopupState readOnlyCluster = cluster;
+    readOnlyCluster.readOnly = true;
     ListPopupState untypedNode = table;
     untypedNode.nodeTypeCode = -1;
     const Case cases[] = {
@@ -125,6 +131,19 @@ TEST(BrowserCmdsRules, ListPopupByItemSelectionAndLogon)
         {"no item selected", noItem, {NewObject, SelectAll}, {CopyNames, CopyObject, OpenData, Task}},
         {"no node", noNode, {}, {NewObject, SelectAll, CopyNames}},
         {"bookmarks shown", bookmark, {Bookmark, CopyObject}, {Properties, Compile, OpenData}},
+        {"DBA cluster",
+         cluster,
+         {HighWaterMark, Fragmentation, Truncate, Analyze, DeleteStatistics, Script, ScriptShow},
+         {TableCopy, ChangeTablespace, Rebuild, Monitoring, OpenData, RowCount, Properties, Loader,
+          ColumnList, CreateSynonym, Compile}},
+        {"several clusters",
+         clusters,
+         {Analyze, DeleteStatistics, Script},
+         {HighWaterMark, Fragmentation, Truncate, ScriptShow}},
+        {"read-only cluster",
+         readOnlyCluster,
+         {HighWaterMark, Fragmentation, Script},
+         {Truncate, Analyze, DeleteStatistics}},
         {"node without a type", untypedNode, {NewObject, CopyNames, SelectAll}, {CopyObject, OpenData, Task}},
     };
     for (const Case& c : cases) {

@@ -387,6 +387,11 @@ TEST_F(BrowserCmdsFlows, CompileStatisticsRebuildMonitoringTruncateAndCount)
     form->RowCountClick();
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last().text, QStringLiteral("行数：2"));
+    sql(QStringLiteral("INSERT INTO BCS_A SELECT ROWNUM + 2, 'c' FROM ALL_OBJECTS A, ALL_OBJECTS B "
+                       "WHERE ROWNUM <= 1232"));
+    pick({QStringLiteral("BCS_A")});
+    form->RowCountClick();
+    EXPECT_EQ(messages.shown.last().text, QStringLiteral("行数：1,234")); // with the thousands mark
     // Truncate asks and empties the table.
     messages.setAnswer(zelvar::platform::IDYES);
     pick({QStringLiteral("BCS_A")});
@@ -532,6 +537,45 @@ TEST_F(BrowserCmdsFlows, RenamesNameTheOwnerOrAreRefused)
         1);
     execQuietly(QStringLiteral("DROP VIEW %1.BCR_V").arg(app));
     execQuietly(QStringLiteral("DROP TABLE %1.BCR_T2 PURGE").arg(app));
+}
+
+// A synonym of the schema is renamed in place; a PUBLIC one is not offered.
+TEST_F(BrowserCmdsFlows, RenameEditsOwnSynonymsButNotPublicOnes)
+{
+    REQUIRE_SERVER();
+    open(dbaLogon());
+    const QString app = appLogon().user.toUpper();
+    execQuietly(QStringLiteral("DROP PUBLIC SYNONYM BCR_PS"));
+    execQuietly(QStringLiteral("DROP SYNONYM BCR_S"));
+    sql(QStringLiteral("CREATE PUBLIC SYNONYM BCR_PS FOR %1.EMP").arg(app));
+    sql(QStringLiteral("CREATE SYNONYM BCR_S FOR %1.EMP").arg(app));
+    auto editors = [&] {
+        int shown = 0;
+        for (QLineEdit* e : form->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->parentWidget() &&
+                e->parentWidget()->objectName() == "qt_scrollarea_viewport")
+                ++shown;
+        return shown;
+    };
+    const int before = editors();
+    select(typeNode(otSynonym));
+    pick({QStringLiteral("BCR_S")});
+    form->StartRename();
+    EXPECT_EQ(editors(), before + 1);
+    for (QLineEdit* e : form->findChildren<QLineEdit*>())
+        if (e->isVisible() && e->parentWidget()->objectName() == "qt_scrollarea_viewport") delete e;
+    QTreeWidgetItem* publicSynonyms = nullptr;
+    for (int i = 0; i < schemaRoot()->childCount(); ++i)
+        if (schemaRoot()->child(i)->text(0) == QLatin1String("PUBLIC"))
+            publicSynonyms = schemaRoot()->child(i)->child(0);
+    ASSERT_NE(publicSynonyms, nullptr);
+    ASSERT_EQ(publicSynonyms->text(0), ObjectTypeCaption(otSynonym));
+    select(publicSynonyms);
+    pick({QStringLiteral("BCR_PS")});
+    form->StartRename();
+    EXPECT_EQ(editors(), before);
+    execQuietly(QStringLiteral("DROP PUBLIC SYNONYM BCR_PS"));
+    execQuietly(QStringLiteral("DROP SYNONYM BCR_S"));
 }
 
 TEST_F(BrowserCmdsFlows, OwnTableRenamedByRenameAndGrantGetsTheContext)

@@ -470,6 +470,17 @@ TEST_F(TablePropsTest, StatisticsButtonsAndRowCountFollowTheLogon)
     QApplication::processEvents();
     EXPECT_TRUE(dialog.lblCount->isVisible()) << EventLogLines.join("\n").toStdString();
     EXPECT_EQ(dialog.lblCount->text(), "2");
+    // Without statistics there is no count to show (not a count of 0).
+    ASSERT_TRUE(DeleteStatistics(0, QStringLiteral("ZELVAR"), QStringLiteral("TP_ITEMS")));
+    {
+        TfrmPropertieTable unanalysed(&form());
+        unanalysed.SetOwnerName(QStringLiteral("ZELVAR"));
+        unanalysed.SetObjectName(QStringLiteral("TP_ITEMS"));
+        unanalysed.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(unanalysed.lblCount->isVisible()) << unanalysed.lblCount->text().toStdString();
+        EXPECT_FALSE(unanalysed.lblCountTitle->isVisible());
+    }
 
     // A DBA opens the tablespace in the tablespace dialog.
     QStringList tablespace;

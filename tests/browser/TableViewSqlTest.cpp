@@ -108,6 +108,18 @@ TEST(TableViewSql, SortPositionsRenumberAndOrderByFollowsPositions)
     ToggleSortPosition(rows, 1);
     ToggleSortPosition(rows, 7);
     EXPECT_EQ(BuildOrderByClause(rows), "");
+    // Every column sorted: the last position is the number of rows, and it counts; a
+    // position past it or below 1 does not.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ToggleSortPosition(rows, int(i));
+    ASSERT_EQ(rows.back().sortPos, QString::number(rows.size()));
+    EXPECT_TRUE(BuildOrderByClause(rows).endsWith(rows.back().name + " ASC"))
+        << BuildOrderByClause(rows).toStdString();
+    rows.back().sortPos = QString::number(rows.size() + 1);
+    rows.front().sortPos = "0";
+    const QString clause = BuildOrderByClause(rows);
+    EXPECT_FALSE(clause.contains(rows.back().name + " ")) << clause.toStdString();
+    EXPECT_FALSE(clause.contains(rows.front().name + " ")) << clause.toStdString();
 }
 
 TEST(TableViewSql, FilterConditionOperatorsAndDates)

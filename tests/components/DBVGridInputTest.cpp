@@ -380,24 +380,35 @@ TEST(DBVGridInput, EditingRoundTripsJapaneseThroughTheServer)
     EXPECT_EQ(q->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("日本語の値"));
 }
 
+// A grid beside a line edit in a shown, active window, the focus in the grid: the
+// focus has somewhere else to go.
+struct GridBesideAnEdit {
+    QWidget window;
+    TDataSource source;
+    TVDBGrid* g = new TVDBGrid(&window);
+    QLineEdit* other = new QLineEdit(&window);
+    explicit GridBesideAnEdit(TDataSet* ds)
+    {
+        window.resize(500, 300);
+        source.SetDataSet(ds);
+        g->setGeometry(0, 0, 400, 300);
+        other->setGeometry(410, 0, 80, 20);
+        g->SetDataSource(&source);
+        ds->Open();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        g->View()->setFocus();
+        QApplication::processEvents();
+    }
+};
+
 TEST(DBVGridInput, AppendAtTheEndAndCancelUntouchedInsertOnLeaving)
 {
     auto ds = numberedRows(3);
-    QWidget window;
-    window.resize(500, 300);
-    TDataSource source;
-    source.SetDataSet(ds.get());
-    auto* g = new TVDBGrid(&window);
-    g->setGeometry(0, 0, 400, 300);
-    auto* other = new QLineEdit(&window);
-    other->setGeometry(410, 0, 80, 20);
-    g->SetDataSource(&source);
-    ds->Open();
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QApplication::processEvents();
-    g->View()->setFocus();
-    QApplication::processEvents();
+    GridBesideAnEdit form(ds.get());
+    TVDBGrid* g = form.g;
+    QLineEdit* other = form.other;
     ASSERT_TRUE(g->View()->hasFocus());
     // Down past the last record appends one; Up drops it while untouched.
     keyClick(g->View(), Qt::Key_Down, ctrl);
@@ -443,21 +454,8 @@ TEST(DBVGridInput, AppendAtTheEndAndCancelUntouchedInsertOnLeaving)
 TEST(DBVGridInput, TabInTheEditorMovesToTheNextColumn)
 {
     auto ds = threeColumns(2);
-    QWidget window;
-    window.resize(500, 300);
-    TDataSource source;
-    source.SetDataSet(ds.get());
-    auto* g = new TVDBGrid(&window);
-    g->setGeometry(0, 0, 400, 300);
-    auto* other = new QLineEdit(&window);
-    other->setGeometry(410, 0, 80, 20);
-    g->SetDataSource(&source);
-    ds->Open();
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QApplication::processEvents();
-    g->View()->setFocus();
-    QApplication::processEvents();
+    GridBesideAnEdit form(ds.get());
+    TVDBGrid* g = form.g;
     g->MoveToColumn(1, 0);
     auto typed = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         keyClick(QApplication::focusWidget(), key, mods);
@@ -467,7 +465,7 @@ TEST(DBVGridInput, TabInTheEditorMovesToTheNextColumn)
     typed(Qt::Key_B);
     typed(Qt::Key_Tab);
     EXPECT_EQ(g->GetSelectedIndex(), 2);
-    EXPECT_NE(QApplication::focusWidget(), other);
+    EXPECT_NE(QApplication::focusWidget(), form.other);
     typed(Qt::Key_9);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("qb"));
     ASSERT_TRUE(g->EditorMode());

@@ -381,6 +381,59 @@ TEST_F(SessionMonitorTest, FilterWithAQuoteAndTheHistoryKeeps32)
     EXPECT_EQ(SessionFilterHistory, QStringList{QStringLiteral("(Clear)")});
 }
 
+// Each filter column filters on its own column; inactive sessions may be left out; the
+// used-objects page leaves out SYS and PUBLIC while its box is ticked.
+TEST_F(SessionMonitorTest, FilterColumnsInactiveSessionsAndSysObjects)
+{
+    REQUIRE_SERVER();
+    auto other = openSession(QStringLiteral("SM_COLUMNS"), appLogon());
+    const int otherSid = sidOf(other.get());
+    exec(other.get(), QStringLiteral("SELECT COUNT(*) FROM SYS.DUAL, EMP"));
+    open();
+    QTreeWidgetItem* row = rowOf(window->lvSession, otherSid);
+    ASSERT_NE(row, nullptr);
+    // the filter's columns and the list's column of the same value
+    const std::pair<int, int> columns[] = {{1, 4}, {2, 5}, {3, 6}, {4, 7}, {5, 8}};
+    int tried = 0;
+    for (auto [filter, listed] : columns) {
+        const QString value = rowOf(window->lvSession, otherSid)->text(listed).trimmed();
+        if (value.isEmpty()) continue;
+        ++tried;
+        window->cbUsesFilter->setChecked(true);
+        window->cbFilter1->setCurrentIndex(filter);
+        window->cbFilter2->setCurrentText(value);
+        window->ApplyFilter();
+        EXPECT_NE(rowOf(window->lvSession, otherSid), nullptr) << filter << " " << value.toStdString();
+        for (const QString& text : column(window->lvSession, listed))
+            EXPECT_TRUE(text.contains(value, Qt::CaseInsensitive)) << filter << " " << text.toStdString();
+    }
+    EXPECT_GE(tried, 3);
+    window->cbUsesFilter->setChecked(false);
+    window->ApplyFilter();
+    // the other session waits idle: INACTIVE
+    ASSERT_EQ(rowOf(window->lvSession, otherSid)->text(2), QStringLiteral("INACTIVE"));
+    window->cbInactive->click();
+    EXPECT_EQ(rowOf(window->lvSession, otherSid), nullptr);
+    EXPECT_NE(rowOf(window->lvSession, OwnSessionId), nullptr);
+    EXPECT_FALSE(column(window->lvSession, 2).contains(QStringLiteral("INACTIVE")));
+    window->cbInactive->click();
+    ASSERT_NE(rowOf(window->lvSession, otherSid), nullptr);
+
+    select(window->lvSession, otherSid);
+    window->pcValue->setCurrentIndex(3);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->cbinclude->isChecked());
+    window->cbinclude->click(); // everything
+    EXPECT_TRUE(column(window->lvUsedObjects, 1).contains(QStringLiteral("SYS")))
+        << column(window->lvUsedObjects, 1).join(' ').toStdString();
+    window->cbinclude->click();
+    EXPECT_TRUE(column(window->lvUsedObjects, 0).contains(QStringLiteral("EMP")));
+    for (const QString& owner : column(window->lvUsedObjects, 1)) {
+        EXPECT_NE(owner, QStringLiteral("SYS"));
+        EXPECT_NE(owner, QStringLiteral("PUBLIC"));
+    }
+}
+
 TEST_F(SessionMonitorTest, ReadOnlyLogonAndTheTraceGrantDecideTheCommands)
 {
     REQUIRE_SERVER();

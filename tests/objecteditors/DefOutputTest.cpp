@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cmath>
 
 using namespace zelvar::test;
 using namespace zelvar::platform;
@@ -232,6 +233,37 @@ TEST_F(DefOutputTest, AViewShowsItsMarkAndColumnsWithoutKeysAndTheDefaultLayoutI
     EXPECT_EQ(cell(view, 9, 8), QVariant(0.0)); // no key position
     for (int column = 1; column <= 13; ++column)
         EXPECT_FALSE(cell(view, 41, column).isValid()) << column;
+}
+
+// The extent sizes of the table and its key are written in kilobytes.
+TEST_F(DefOutputTest, ExtentSizesAreWrittenInKilobytes)
+{
+    table(QStringLiteral("DO_SIZED"), QStringLiteral("ID NUMBER(4) CONSTRAINT PK_DO_SIZED PRIMARY KEY"));
+    const QString def =
+        definition(QStringLiteral("SIZES.DEF"),
+                   QStringLiteral("[TableHeader]\r\nStartRow=2\r\nTableName=2\r\nInitial=5\r\nNext=6\r\n"
+                                  "[PrimaryKey]\r\nStartRow=3\r\nKeyName=2\r\nInitial=5\r\nNext=6\r\n"));
+    auto d = dialog({info(QStringLiteral("DO_SIZED"))});
+    const QString out = folder.file(QStringLiteral("sizes.xlsx"));
+    run(*d, out, def);
+    ASSERT_TRUE(QFileInfo::exists(out)) << shownTexts().join(u'\n').toStdString();
+    auto kb = [&](const QString& query) {
+        auto q = dm->CreateQuery();
+        q->SQL.SetText(query);
+        q->Open();
+        return std::floor(q->Fields(0)->AsFloat() / 1024);
+    };
+    const double tableInitial =
+        kb(QStringLiteral("SELECT INITIAL_EXTENT FROM USER_TABLES WHERE TABLE_NAME = 'DO_SIZED'"));
+    const double keyNext =
+        kb(QStringLiteral("SELECT NEXT_EXTENT FROM USER_INDEXES WHERE INDEX_NAME = 'PK_DO_SIZED'"));
+    ASSERT_GT(tableInitial, 1.0);
+    ASSERT_GT(keyNext, 1.0);
+    SpreadsheetApplication app;
+    Worksheet* sheet = app.Open(out)->Worksheets(1);
+    EXPECT_EQ(cell(sheet, 2, 5), QVariant(tableInitial));
+    EXPECT_EQ(cell(sheet, 3, 2), QVariant(QStringLiteral("PK_DO_SIZED")));
+    EXPECT_EQ(cell(sheet, 3, 6), QVariant(keyNext));
 }
 
 TEST_F(DefOutputTest, ALayoutWithoutKeysMakesNamedSheetsWithoutCells)

@@ -33,6 +33,10 @@ TEST(ProcSourceTest, NewSourceStartsWithCreateLineAndTypeBody)
 {
     EXPECT_EQ(NewSourceText(6, "SCOTT", "P1"),
               QStringLiteral("CREATE PROCEDURE SCOTT.P1\r\nIS\r\nBEGIN\r\n  NULL;\r\nEND;"));
+    EXPECT_EQ(
+        NewSourceText(7, "SCOTT", "F1"),
+        QStringLiteral("CREATE FUNCTION SCOTT.F1\r\nRETURN -- 戻り値のデータ型\r\nIS\r\nBEGIN\r\n  NULL;\r\n"
+                       "END;"));
     EXPECT_TRUE(
         NewSourceText(9, "A", "B").startsWith(QStringLiteral("CREATE PACKAGE BODY A.B\r\nIS\r\nEND;")));
     EXPECT_TRUE(NewSourceText(12, "A", "T").contains(QStringLiteral("[FOR EACH ROW]")));
@@ -239,7 +243,9 @@ TEST_F(StoredProgramFixture, EveryKindCompilesAndOpensInEditMode)
         {7, "PE_F", "FUNCTION", "FUNCTION %1.PE_F RETURN NUMBER IS BEGIN RETURN 1; END;"},
         {8, "PE_PKG", "PACKAGE", "PACKAGE %1.PE_PKG IS PROCEDURE A; END;"},
         {9, "PE_PKG", "PACKAGE BODY", "PACKAGE BODY %1.PE_PKG IS PROCEDURE A IS BEGIN NULL; END; END;"},
-        {10, "PE_TYP", "TYPE", "TYPE %1.PE_TYP AS OBJECT (N NUMBER)"},
+        {10, "PE_TYP", "TYPE", "TYPE %1.PE_TYP AS OBJECT (N NUMBER, MEMBER FUNCTION TWICE RETURN NUMBER)"},
+        {11, "PE_TYP", "TYPE BODY",
+         "TYPE BODY %1.PE_TYP AS MEMBER FUNCTION TWICE RETURN NUMBER IS BEGIN RETURN N * 2; END; END;"},
         {12, "PE_TRG", "TRIGGER", "TRIGGER %1.PE_TRG BEFORE INSERT ON ED_T FOR EACH ROW BEGIN NULL; END;"},
     };
     execQuietly(dm->DB, QStringLiteral("DROP TYPE PE_TYP"));
@@ -256,13 +262,25 @@ TEST_F(StoredProgramFixture, EveryKindCompilesAndOpensInEditMode)
         EXPECT_FALSE(w->SQLText->text().isEmpty()) << c.name;
         EXPECT_EQ(status(QString::fromLatin1(c.name), QString::fromLatin1(c.objectType)),
                   QStringLiteral("VALID"));
+        // a type or type body is neither run nor granted on its own
         EXPECT_EQ(w->btnGo->isEnabled(), c.type != 10 && c.type != 11) << c.name;
+        EXPECT_EQ(w->btnGrant->isEnabled(), c.type != 10 && c.type != 11) << c.name;
+        EXPECT_TRUE(
+            EventLogLines.join('\n').contains(QStringLiteral("CREATE ") + QLatin1String(c.objectType)))
+            << c.name;
     }
     // opened for editing: VALID shown, edits disabled
     TfrmCreateProc* e = editor(QStringLiteral("PE_P1"), 6, QStringLiteral("E"));
     EXPECT_EQ(e->lblStatusText->text(), QStringLiteral("VALID"));
     EXPECT_FALSE(e->InpOwnerName->isEnabled());
     EXPECT_TRUE(e->SQLText->text().contains(QStringLiteral("PE_P1")));
+    // compiled again in edit mode: the event log names the statement as it ran
+    EventLogLines.clear();
+    e->SQLText->setText(
+        QStringLiteral("CREATE OR REPLACE PROCEDURE %1.PE_P1 IS BEGIN NULL; END;").arg(owner()));
+    ASSERT_TRUE(e->btnCompileClick());
+    EXPECT_TRUE(EventLogLines.join('\n').contains(QStringLiteral("CREATE OR REPLACE PROCEDURE")))
+        << EventLogLines.join('\n').toStdString();
     execQuietly(dm->DB, QStringLiteral("DROP TRIGGER PE_TRG"));
     execQuietly(dm->DB, QStringLiteral("DROP TYPE PE_TYP"));
 }

@@ -153,6 +153,11 @@ TEST(DiffEngine, HashesOfBlankAndEmptyLines)
     // "ア" is 0x83 0x41: its trail byte is an "A" that lower-casing must leave alone.
     EXPECT_NE(HashLine("\x83\x41", true, false), HashLine("\x83\x61", true, false));
     EXPECT_EQ(HashLine("\x82\x60", true, false), HashLine("\x82\x81", true, false)); // Ａ and ａ
+    EXPECT_EQ(HashLine("\x82\x79", true, false), HashLine("\x82\x9A", true, false)); // Ｚ and ｚ
+    EXPECT_NE(HashLine("\x82\x79", false, false), HashLine("\x82\x9A", false, false));
+    // Only the letters fold: the codes just outside Ａ to Ｚ stay as they are.
+    EXPECT_NE(HashLine("\x82\x5F", true, false), HashLine("\x82\x80", true, false));
+    EXPECT_NE(HashLine("\x82\x7A", true, false), HashLine("\x82\x9B", true, false));
 }
 
 TEST(DiffEngine, MissingArrayOrCancelGivesFalseAndNoRecords)
