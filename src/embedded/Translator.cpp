@@ -228,19 +228,20 @@ ObjectRef Translator::lookup(const std::string* owner, const std::string& nameIn
     for (int depth = 0; depth < 10; ++depth) {
         auto rows = dictionaryRows(s, typeSql, {Value::text(o), Value::text(name)});
         if (rows.empty() && allowPublic) {
-            rows = dictionaryRows(s,
-                                  "SELECT 'SYNONYM' FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?1",
-                                  {Value::text(name)});
+            rows = dictionaryRows(
+                s, "SELECT 'SYNONYM' FROM \"SYS.SYN$\" WHERE OWNER='PUBLIC' AND SYNONYM_NAME=?1",
+                {Value::text(name)});
             if (!rows.empty()) o = "PUBLIC";
         }
         allowPublic = false;
         if (rows.empty()) return {};
         std::string type = rows[0].str(0);
         if (type != "SYNONYM") return versionedObject({o, name, type, physName(o, name)});
-        auto syn = dictionaryRows(s,
-                                  "SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM \"SYS.SYN$\" WHERE OWNER=?1 AND "
-                                  "SYNONYM_NAME=?2",
-                                  {Value::text(o), Value::text(name)});
+        auto syn =
+            dictionaryRows(s,
+                           "SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM \"SYS.SYN$\" WHERE OWNER=?1 AND "
+                           "SYNONYM_NAME=?2",
+                           {Value::text(o), Value::text(name)});
         if (syn.empty()) return {};
         if (!syn[0].str(2).empty()) return {o, name, "DBLINK", ""};
         o = syn[0].str(0);
@@ -666,10 +667,11 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
     if (hiddenRowidAllowed_ && scope.items.size() == 1 && scope.items[0].ref.type == "TABLE" &&
         groupAt == e && !t[b + 1].is("DISTINCT") && !t[b + 1].is("UNIQUE") && !hasAggregate(b + 1, fromAt)) {
         const ObjectRef& r = scope.items[0].ref;
-        auto lobs = dictionaryRows(s,
-                              "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND (DATA_TYPE="
-                              "'CLOB' OR DATA_TYPE='BLOB' OR DATA_TYPE='NCLOB')",
-                              {Value::text(r.owner), Value::text(r.name)});
+        auto lobs =
+            dictionaryRows(s,
+                           "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND (DATA_TYPE="
+                           "'CLOB' OR DATA_TYPE='BLOB' OR DATA_TYPE='NCLOB')",
+                           {Value::text(r.owner), Value::text(r.name)});
         if (!lobs.empty()) {
             out += ", " + quoteIdent(scope.items[0].alias) + ".ROWID AS \"ZV$ROWID\"";
             hiddenRowid = r;
@@ -894,10 +896,11 @@ TypeHint Translator::columnHint(size_t b, size_t e) const
     if (scopes_.empty()) return TypeHint::Unknown;
     for (const FromItem& item : scopes_.back()->items) {
         if (item.ref.type.empty() || (!alias.empty() && item.alias != alias)) continue;
-        auto rows = dictionaryRows(s,
-                              "SELECT DATA_TYPE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
-                              "COLUMN_NAME=?3",
-                              {Value::text(item.ref.owner), Value::text(item.ref.name), Value::text(column)});
+        auto rows =
+            dictionaryRows(s,
+                           "SELECT DATA_TYPE FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                           "COLUMN_NAME=?3",
+                           {Value::text(item.ref.owner), Value::text(item.ref.name), Value::text(column)});
         if (rows.empty()) continue;
         const std::string type = rows[0].str(0);
         if (type == "NUMBER" || type == "FLOAT" || type == "INTEGER" || type.rfind("BINARY_", 0) == 0)
@@ -1332,14 +1335,17 @@ std::string Translator::expr(size_t b, size_t e)
             if (t[open + 1].is("SELECT") || t[open + 1].is("WITH")) {
                 const std::string q = query(open + 1, close, false);
                 // ALL: no value for which the comparison is false or unknown
-                out += all ? "NOT EXISTS (WITH zv_q(zv_v) AS (" + q + ") SELECT 1 FROM zv_q WHERE (" + left + " " +
-                                 op + " zv_v) IS NOT 1)"
-                           : "EXISTS (WITH zv_q(zv_v) AS (" + q + ") SELECT 1 FROM zv_q WHERE " + left + " " + op +
-                                 " zv_v)";
+                out += all ? "NOT EXISTS (WITH zv_q(zv_v) AS (" + q + ") SELECT 1 FROM zv_q WHERE (" + left +
+                                 " " + op + " zv_v) IS NOT 1)"
+                           : "EXISTS (WITH zv_q(zv_v) AS (" + q + ") SELECT 1 FROM zv_q WHERE " + left + " " +
+                                 op + " zv_v)";
             } else {
                 std::string terms;
                 for (auto [y, x] : splitTop(open + 1, close, ","))
-                    terms += (terms.empty() ? "" : all ? " AND " : " OR ") + left + " " + op + " (" + expr(y, x) + ")";
+                    terms += (terms.empty() ? ""
+                              : all         ? " AND "
+                                            : " OR ") +
+                             left + " " + op + " (" + expr(y, x) + ")";
                 out += "(" + terms + ")";
             }
             lastFrom = lastTo = e;
@@ -1703,7 +1709,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
     if (last.kind == Token::Ident && parts.size() <= 2) {
         auto has = [&](const std::string& o, const std::string& n, const char* type) {
             return !dictionaryRows(s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
-                              {Value::text(o), Value::text(n), Value::text(type)})
+                                   {Value::text(o), Value::text(n), Value::text(type)})
                         .empty();
         };
         std::string unit;
@@ -1712,13 +1718,14 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
             unit = last.text;
             for (const Scope* scope : scopes_)
                 for (const FromItem& item : scope->items)
-                    column = column || item.ref.type.empty() ||
-                             !dictionaryRows(s,
+                    column =
+                        column || item.ref.type.empty() ||
+                        !dictionaryRows(s,
                                         "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
                                         "COLUMN_NAME=?3",
                                         {Value::text(item.ref.owner), Value::text(item.ref.name),
                                          Value::text(last.text)})
-                                  .empty();
+                             .empty();
         } else if (parts.size() == 2 && has(s.schema, nameOf(parts[0]), "PACKAGE BODY")) {
             unit = nameOf(parts[0]);
             for (const Scope* scope : scopes_)
@@ -1758,7 +1765,7 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         std::string owner = s.schema, unit, name;
         auto has = [&](const std::string& o, const std::string& n, const char* type) {
             return !dictionaryRows(s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
-                              {Value::text(o), Value::text(n), Value::text(type)})
+                                   {Value::text(o), Value::text(n), Value::text(type)})
                         .empty();
         };
         if (parts.size() == 1 && has(s.schema, fn, "FUNCTION"))
@@ -1777,8 +1784,8 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         if (!unit.empty()) {
             // named arguments (name => value) go as pairs after a marker, positional ones
             // before them with an empty name
-            const auto pieces = open + 1 < close ? splitTop(open + 1, close, ",")
-                                                 : std::vector<std::pair<size_t, size_t>>();
+            const auto pieces =
+                open + 1 < close ? splitTop(open + 1, close, ",") : std::vector<std::pair<size_t, size_t>>();
             bool named = false;
             for (auto [y, x] : pieces)
                 named = named || (x > y + 1 && t[y + 1].is("=>"));
@@ -1951,6 +1958,7 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
                                                           "EMPTY_CLOB",
                                                           "EXP",
                                                           "FIRST_VALUE",
+                                                          "FROM_TZ",
                                                           "HEXTORAW",
                                                           "INITCAP",
                                                           "LAG",
@@ -1975,6 +1983,11 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
                                                           "PERCENT_RANK",
                                                           "RANK",
                                                           "RAWTOHEX",
+                                                          "REGEXP_COUNT",
+                                                          "REGEXP_INSTR",
+                                                          "REGEXP_LIKE",
+                                                          "REGEXP_REPLACE",
+                                                          "REGEXP_SUBSTR",
                                                           "ROW_NUMBER",
                                                           "RPAD",
                                                           "RTRIM",
@@ -1985,6 +1998,9 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
                                                           "SYS_CONTEXT",
                                                           "TAN",
                                                           "TANH",
+                                                          "TO_BINARY_DOUBLE",
+                                                          "TO_BINARY_FLOAT",
+                                                          "TO_BLOB",
                                                           "TO_CHAR",
                                                           "TO_DATE",
                                                           "TO_DSINTERVAL",
