@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
