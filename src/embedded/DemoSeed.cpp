@@ -392,7 +392,9 @@ void seedDemo(SessionCore& s)
     for (const char* p :
          {"CREATE TABLE", "CREATE SEQUENCE", "CREATE PROCEDURE", "CREATE TRIGGER", "CREATE TYPE"})
         execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('RESOURCE', ?1, 'NO')", {Value::text(p)});
-    execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('ZELVAR', 'UNLIMITED TABLESPACE', 'NO')", {});
+    // the application schema keeps its libraries (the library editor's), a privilege no role gives
+    for (const char* p : {"UNLIMITED TABLESPACE", "CREATE LIBRARY"})
+        execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('ZELVAR', ?1, 'NO')", {Value::text(p)});
     n = 0;
     for (const char* st : statNames) {
         execArgs(s, "INSERT INTO \"SYS.STATNAME$\" VALUES(?1,?2,?3,?4)",

@@ -227,11 +227,13 @@ TEST_F(PrivilegeActions, SystemRevokeTraceAndRollbackSegments)
 
     reconnect(sysLogon()); // tracing takes the package only SYS may call until it grants it
     reset();
-    ASSERT_TRUE(SetSqlTrace(true, 10, 1));
+    const QString serial = valueOn(dm->DB, QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = 10"));
+    ASSERT_TRUE(SetSqlTrace(true, 10, serial.toInt()));
     EXPECT_EQ(ActionStatements,
               QStringList{QStringLiteral(
-                  "/* Zelvar */ BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(10, 1, TRUE); END;")});
-    EXPECT_EQ(newestEvent().value(4), QStringLiteral("トレースを開始しました。(10, 1)"));
+                              "/* Zelvar */ BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(10, %1, TRUE); END;")
+                              .arg(serial)});
+    EXPECT_EQ(newestEvent().value(4), QStringLiteral("トレースを開始しました。(10, %1)").arg(serial));
 
     reset();
     ASSERT_TRUE(AlterRollbackSegment(QStringLiteral("_SYSSMU1$"), QStringLiteral("OFFLINE")));

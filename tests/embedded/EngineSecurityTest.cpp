@@ -150,6 +150,7 @@ TEST_F(EngineSecurity, OtherUsersObjectsNeedTheirPrivileges)
 {
     exec(*dba, "CREATE TABLE SECRET (ID NUMBER CONSTRAINT SECRET_PK PRIMARY KEY, V NUMBER)");
     exec(*dba, "CREATE SEQUENCE SSEQ");
+    exec(*dba, "REVOKE CREATE LIBRARY FROM ZELVAR");
     exec(*dba, "INSERT INTO SECRET VALUES (1, 1)");
     exec(*dba, "COMMIT");
     expectRefused(
