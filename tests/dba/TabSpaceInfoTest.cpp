@@ -1,4 +1,5 @@
 // The tablespace window and its dialogs on the embedded server, as SYSTEM.
+#include "LayoutCheck.h"
 #include "MessageRecorder.h"
 #include "TestSupport.h"
 #include "oci/PackFixture.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -393,6 +395,21 @@ void pressKey(QWidget* target, int key, const QString& text = QString())
 
 } // namespace
 
+// A growing file's maximum shows as a size up to 100 times the file's size, beyond that
+// as UNLIMITED.
+TEST_F(TabSpaceInfoTest, MaximumAbove100TimesTheSizeShowsAsUnlimited)
+{
+    run(QStringLiteral("CREATE TABLESPACE TSW_A DATAFILE '/data/tsw_a1.dbf' SIZE 1M AUTOEXTEND ON NEXT 1M "
+                       "MAXSIZE 100M, '/data/tsw_a2.dbf' SIZE 1M AUTOEXTEND ON NEXT 1M MAXSIZE 101M"));
+    TfrmCreateTabSpace dialog;
+    dialog.SetMode(QStringLiteral("E"));
+    dialog.SetTablespaceName(QStringLiteral("TSW_A"));
+    dialog.FormShow();
+    ASSERT_EQ(dialog.LoadedFileCount(), 2);
+    EXPECT_EQ(dialog.DataFileGrid->Cells(4, 1), QStringLiteral("100"));
+    EXPECT_EQ(dialog.DataFileGrid->Cells(4, 2), QStringLiteral("UNLIMITED"));
+}
+
 TEST_F(TabSpaceInfoTest, DataFileGridRulesInTheEditedTablespace)
 {
     run(QStringLiteral("CREATE TABLESPACE TSW_A DATAFILE '/data/tsw_a1.dbf' SIZE 1M AUTOEXTEND ON NEXT 1M "
@@ -563,7 +580,8 @@ TEST_F(TabSpaceInfoTest, DataFileGridInANewTablespace)
 }
 
 // Pictures of the window and the dialogs for a person to look at (run under a virtual X
-// display with ZELVAR_SCREENSHOT_DIR set).
+// display with ZELVAR_SCREENSHOT_DIR set). Each picture is checked for what it must show:
+// its rows, no text cut off, and the drawn picture itself not blank.
 TEST_F(TabSpaceInfoTest, Screenshots)
 {
     const QString dir = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
@@ -578,34 +596,66 @@ TEST_F(TabSpaceInfoTest, Screenshots)
         w->raise();
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+        const QImage picture = w->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4)
+                colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 8) << name << ": a blank picture";
+        EXPECT_TRUE(picture.save(dir + QLatin1Char('/') + QLatin1String(name)));
+        // The dialogs show every text whole (the window's lists cut long cells, as lists do).
+        if (w == window) return;
+        const QList<test::ClippedText> clipped = test::findClippedTexts(w);
+        EXPECT_TRUE(clipped.isEmpty()) << name << "\n" << test::describe(clipped).toStdString();
     };
+    auto visibleRow = [](QTreeWidget* list, QTreeWidgetItem* item) {
+        return item && !list->visualItemRect(item).isEmpty() &&
+               list->viewport()->rect().intersects(list->visualItemRect(item));
+    };
+    QTreeWidgetItem* tablespace = row(window->lvTblSpace, QStringLiteral("TSW_A"));
+    window->lvTblSpace->scrollToItem(tablespace);
     grab(window, "tabspace-tablespaces.png");
+    EXPECT_TRUE(visibleRow(window->lvTblSpace, tablespace));
     window->pcTabSpace->setCurrentIndex(2);
+    QTreeWidgetItem* file = row(window->lvDataFile, QStringLiteral("/data/tsw_a1.dbf"), 1);
+    window->lvDataFile->scrollToItem(file);
     grab(window, "tabspace-datafiles.png");
+    EXPECT_TRUE(visibleRow(window->lvDataFile, file));
     window->pcTabSpace->setCurrentIndex(1);
     grab(window, "tabspace-segments.png");
+    EXPECT_EQ(QString::number(window->lvSegment->topLevelItemCount()),
+              one(QStringLiteral("SELECT COUNT(*) FROM DBA_ROLLBACK_SEGS")));
     TfrmCreateTabSpace edit;
     edit.SetMode(QStringLiteral("E"));
     edit.SetTablespaceName(QStringLiteral("TSW_A"));
     edit.show();
     grab(&edit, "tabspace-dialog-edit.png");
+    EXPECT_EQ(edit.windowTitle(), QStringLiteral("表領域の編集 - TSW_A"));
+    EXPECT_EQ(edit.DataFileGrid->Cells(1, 1), QStringLiteral("/data/tsw_a1.dbf"));
+    EXPECT_EQ(edit.DataFileGrid->Cells(4, 1), QStringLiteral("100"));
+    EXPECT_EQ(edit.DataFileGrid->Cells(1, 2), QStringLiteral("/data/tsw_a2.dbf"));
     edit.pgCreateTabSpace->setCurrentIndex(1);
     grab(&edit, "tabspace-dialog-objects.png");
+    EXPECT_NE(row(edit.lvObject, QStringLiteral("TSW_T")), nullptr);
     TfrmCreateTabSpace create;
     create.SetMode(QStringLiteral("N"));
     create.show();
     create.InpTabSpaceName->setText(QStringLiteral("USERS2"));
     create.InpTabSpaceNameChange();
     grab(&create, "tabspace-dialog-new.png");
-    TfrmCreateDataFile file;
-    file.SetMode(QStringLiteral("E"));
-    file.SetFileName(QStringLiteral("/data/tsw_a1.dbf"));
-    file.show();
-    grab(&file, "datafile-dialog-edit.png");
+    EXPECT_TRUE(create.DataFileGrid->Cells(1, 1).endsWith(QStringLiteral("/USERS2.dbf")));
+    EXPECT_FALSE(create.pgCreateTabSpace->isTabVisible(1));
+    TfrmCreateDataFile file1;
+    file1.SetMode(QStringLiteral("E"));
+    file1.SetFileName(QStringLiteral("/data/tsw_a1.dbf"));
+    file1.show();
+    grab(&file1, "datafile-dialog-edit.png");
+    EXPECT_EQ(file1.InpFileName->text(), QStringLiteral("/data/tsw_a1.dbf"));
+    EXPECT_EQ(file1.cmbTableSpace->currentText(), QStringLiteral("TSW_A"));
     TfrmCreateDataFile added;
     added.SetMode(QStringLiteral("N"));
     added.SetTablespaceName(QStringLiteral("TSW_A"));
     added.show();
     grab(&added, "datafile-dialog-new.png");
+    EXPECT_EQ(added.cmbTableSpace->currentText(), QStringLiteral("TSW_A"));
 }
