@@ -6,7 +6,7 @@
 #include "components/AviAnimation.h"
 
 #include <QElapsedTimer>
-#include <QTest>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
