@@ -160,7 +160,7 @@ void TGrep::GrepFile(const QString& FileName)
         throw EGrepError((FileName + QStringLiteral(" - ") + why).toStdString());
 
     constexpr qint64 kBlock = 256 * 1024;
-    constexpr qsizetype kMaxLine = 1024 * 1024;
+    constexpr qsizetype kMaxLine = 16 * 1024 * 1024;
     QByteArray buffer = file.read(kBlock);
     if (buffer.isNull() && file.error() != QFileDevice::NoError)
         throw EGrepError((FileName + QStringLiteral(" - ") + file.errorString()).toStdString());

@@ -269,10 +269,10 @@ TEST(SearchesGrep, MissingInputsAndUnreadableFilesThrow)
     EXPECT_NO_THROW(idle.GrepFile(tmp.file("missing.txt")));
 }
 
-TEST(SearchesGrep, ALineLongerThanAnyTextIsSearchedInItsFirstMegabyteAndNotHeld)
+TEST(SearchesGrep, ALineLongerThanAnyTextIsSearchedInItsFirst16MegabytesAndNotHeld)
 {
     TempFolder tmp;
-    // 40 MB without a line end, a match at its start and one past its first megabyte,
+    // 40 MB without a line end, a match at its start and one past its first 16 MB,
     // then ordinary lines (the long line ends in CR LF split over two reads)
     QByteArray bytes = "find me " + QByteArray(40 * 1024 * 1024, 'x') + " find me too";
     bytes += QByteArray(256 * 1024 - bytes.size() % (256 * 1024) - 1, 'y');
@@ -281,11 +281,11 @@ TEST(SearchesGrep, ALineLongerThanAnyTextIsSearchedInItsFirstMegabyteAndNotHeld)
     const QList<Hit> hits = grep(tmp.file("long.txt"), "find");
     ASSERT_EQ(hits.size(), 2);
     EXPECT_EQ(hits[0].line, 1);
-    EXPECT_EQ(hits[0].text.size(), 1024 * 1024);
+    EXPECT_EQ(hits[0].text.size(), 16 * 1024 * 1024);
     EXPECT_TRUE(hits[0].text.startsWith("find me xxx"));
     EXPECT_EQ(hits[1], (Hit{2, "second line find"}));
     // a file that ends within the long line ends the search
-    put(tmp, "endless.txt", "find" + QByteArray(3 * 1024 * 1024, 'z'));
+    put(tmp, "endless.txt", "find" + QByteArray(20 * 1024 * 1024, 'z'));
     EXPECT_EQ(grep(tmp.file("endless.txt"), "find").size(), 1);
 }
 
