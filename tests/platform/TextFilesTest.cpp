@@ -158,6 +158,8 @@ TEST(TextFiles, AHeadOrAWindowOfLinesIsReadWithoutTheRest)
     const qsizetype block = 256 * 1024;
     write(QByteArray(block - 1, 'x') + "\r\ny\nz\n");
     EXPECT_EQ(readFileLines(path, 1, 1, 100, nullptr), QByteArray("y\n"));
+}
+
 // One detection for every text file: a byte-order mark, else valid UTF-8, else Shift-JIS.
 TEST(TextFiles, TextIsReadAsUtf8WhenValidElseAsShiftJis)
 {
