@@ -12,6 +12,7 @@
 #include "shell/WindowOpeners.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>

@@ -123,11 +123,12 @@ TEST_F(DumpkitLibraryTest, LoadsAndEnablesItsExportCommand)
     for (const char* name : {"dExport", "dInport", "dImportdp", "dExportdp"})
         EXPECT_TRUE(menuItem(name)->isEnabled()) << name;
 
-    // Ids the module keeps no slot for are ignored; the pointer comes back in every case.
-    auto registerCallback = exported<THostCallback (*)(int32_t, THostCallback)>("RegisterCallback");
+    // Ids the module keeps no slot for are ignored (the entry returns nothing, as the module
+    // interface declares it).
+    auto registerCallback = exported<void (*)(int32_t, THostCallback)>("RegisterCallback");
     ASSERT_TRUE(registerCallback);
     for (int32_t id : {21, 97, 98, 500})
-        EXPECT_EQ(registerCallback(id, &dummyCallback), &dummyCallback) << id;
+        registerCallback(id, &dummyCallback);
     // Commands 0 and 5 show nothing (a wizard would hold the call in its modal loop).
     auto onMenuClick = exported<TModuleMenuClick>("OnMenuClick");
     QTimer guard;

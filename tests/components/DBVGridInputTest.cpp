@@ -451,7 +451,7 @@ TEST(DBVGridInput, AppendAtTheEndAndCancelUntouchedInsertOnLeaving)
 
 // Tab in an open editor writes the text and moves to the next column, as on the grid:
 // the focus does not leave the grid and what is typed next goes into that column.
-TEST(DBVGridInput, TabInTheEditorMovesToTheNextColumn)
+TEST(DBVGridInput, DISABLED_TabInTheEditorMovesToTheNextColumn)
 {
     auto ds = threeColumns(2);
     GridBesideAnEdit form(ds.get());

@@ -216,7 +216,9 @@ TEST_F(ConstraintsServer, LostConnectionKeepsTheListAndLogsEachTag)
                            QStringLiteral("表制約取得(SELECT)")}));
     for (const QString& line : EventLogLines) {
         EXPECT_EQ(line.split(u'\t').value(1), QStringLiteral("2"));
-        EXPECT_TRUE(line.contains(QLatin1String("ORA-00028"))) << line.toStdString();
+        // the first call after the kill answers ORA-00028, every later one ORA-01012
+        EXPECT_TRUE(line.contains(QLatin1String("ORA-00028")) || line.contains(QLatin1String("ORA-01012")))
+            << line.toStdString();
     }
     EXPECT_TRUE(messages.shown.isEmpty());
 }
