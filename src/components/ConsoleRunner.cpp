@@ -28,11 +28,16 @@ QString quoteCommandArgument(const QString& argument)
 
 QStringList splitToolCommandLine(const QString& commandLine)
 {
+    return splitQuotedWords(commandLine, [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+QStringList splitQuotedWords(const QString& text, bool (*isSeparator)(QChar))
+{
     QStringList words;
     QString word;
     bool inWord = false;
     QChar quote;
-    for (const QChar c : commandLine) {
+    for (const QChar c : text) {
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
@@ -43,7 +48,7 @@ QStringList splitToolCommandLine(const QString& commandLine)
         if (c == u'"' || c == u'\'') {
             quote = c;
             inWord = true;
-        } else if (c == u' ' || c == u'\t') {
+        } else if (isSeparator(c)) {
             if (inWord) words << word;
             word.clear();
             inWord = false;

@@ -82,6 +82,9 @@ QString quoteCommandArgument(const QString& argument);
 // between double or between single quotes is taken as it stands, without its quotes
 // ("prog" PARFILE='/a b/x.par' gives prog and PARFILE=/a b/x.par).
 QStringList splitToolCommandLine(const QString& commandLine);
+// The words of a text cut where isSeparator says; a part in single or double quotes
+// belongs to its word without its quotes.
+QStringList splitQuotedWords(const QString& text, bool (*isSeparator)(QChar));
 // "実行エラー[program]".
 QString startErrorText(const QString& commandLine);
 

@@ -43,32 +43,7 @@ bool isWord(const QString& word, const char* full, int least)
 // without its quotes.
 QStringList commandWords(const QString& text)
 {
-    QStringList words;
-    QString word;
-    QChar quote;
-    bool inWord = false;
-    for (QChar c : text) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            else
-                word += c;
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-            inWord = true;
-        } else if (zelvar::components::isSqlPlusBlank(c)) {
-            if (inWord) words << word;
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord) words << word;
-    return words;
+    return zelvar::components::splitQuotedWords(text, zelvar::components::isSqlPlusBlank);
 }
 
 // A literal for a statement built here: single quotes doubled.
