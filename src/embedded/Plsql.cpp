@@ -3,13 +3,13 @@
 // packages the program calls (DBMS_OUTPUT, DBMS_SQL, DBMS_LOB, DBMS_SPACE,
 // DBMS_SHARED_POOL, ...). Expressions are evaluated by the SQL engine.
 
-#include "SuppliedPackages.h"
 #include "LibraryCache.h"
+#include "SuppliedPackages.h"
 #include "Translator.h"
 
 #include <algorithm>
-#include <set>
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace zelvar::embedded {
@@ -31,7 +31,7 @@ struct ReturnFromBlock {};
 
 struct Var {
     Value v;
-    std::string type; // upper-case base type
+    std::string type;                    // upper-case base type
     bool record = false;                 // a %ROWTYPE record or a cursor FOR loop's row
     std::map<std::string, Value> fields; // a record's fields by name
     // A collection (nested table, VARRAY, associative array indexed 1, 2, ...): its elements
@@ -67,12 +67,12 @@ struct CallShape {
 // The kind of values a parameter's declared type takes ('?' for the others).
 char kindOfType(const std::string& type)
 {
-    static const std::set<std::string> numbers = {"NUMBER", "INTEGER", "INT", "PLS_INTEGER", "BINARY_INTEGER",
-                                                  "NATURAL", "POSITIVE", "FLOAT", "DECIMAL", "DEC", "NUMERIC",
-                                                  "REAL", "SIMPLE_INTEGER", "BINARY_DOUBLE", "BINARY_FLOAT",
-                                                  "SMALLINT"};
+    static const std::set<std::string> numbers = {
+        "NUMBER",         "INTEGER",       "INT",          "PLS_INTEGER", "BINARY_INTEGER", "NATURAL",
+        "POSITIVE",       "FLOAT",         "DECIMAL",      "DEC",         "NUMERIC",        "REAL",
+        "SIMPLE_INTEGER", "BINARY_DOUBLE", "BINARY_FLOAT", "SMALLINT"};
     static const std::set<std::string> texts = {"VARCHAR2", "VARCHAR", "CHAR", "NCHAR", "NVARCHAR2",
-                                                "CLOB", "NCLOB", "LONG", "STRING"};
+                                                "CLOB",     "NCLOB",   "LONG", "STRING"};
     if (numbers.count(type)) return 'N';
     if (texts.count(type)) return 'T';
     if (type == "DATE" || type == "TIMESTAMP") return 'D';
@@ -104,7 +104,8 @@ bool fitsCall(const std::vector<Param>& params, const CallShape& call)
     for (size_t k = 0; k < call.names.size(); ++k) {
         const std::string& n = call.names[k];
         size_t p = 0;
-        while (p < params.size() && params[p].name != n) ++p;
+        while (p < params.size() && params[p].name != n)
+            ++p;
         if (p >= params.size() || given[p]) return false;
         if (!kindFits(p, call.namedKinds, k)) return false;
         given[p] = true;
@@ -149,14 +150,14 @@ Value coerce(SessionCore& s, const Value& v, const std::string& type)
 {
     if (v.isNull()) return v;
     bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" ||
-                   type == "BINARY_INTEGER" || type == "FLOAT" || type == "NATURAL" ||
-                   type == "POSITIVE" || type == "SIMPLE_INTEGER";
+                   type == "BINARY_INTEGER" || type == "FLOAT" || type == "NATURAL" || type == "POSITIVE" ||
+                   type == "SIMPLE_INTEGER";
     if (numeric && v.kind == Value::Text) {
         char* endp = nullptr;
         double d = std::strtod(v.s.c_str(), &endp);
         if (!endp || *endp)
-            throw OraError(
-                6502, "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+            throw OraError(6502,
+                           "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
         if (d == double(int64_t(d))) return Value::integer(int64_t(d));
         return Value::real(d);
     }
@@ -216,22 +217,22 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
     return false;
 }
 
-// Whether a stored unit runs with its caller's rights: AUTHID CURRENT_USER in its heading (a
-// package body's in its specification's).
+// Whether a stored unit runs with its caller's rights: AUTHID CURRENT_USER in its heading (for a
+// package body, in the heading of its package).
 bool invokerRights(SessionCore& s, const std::string& owner, const std::string& unit, const std::string& type,
                    const Toks& unitToks)
 {
-    Toks specToks;
+    Toks packageToks;
     const Toks* heading = &unitToks;
     if (type == "PACKAGE BODY") {
-        std::string spec;
+        std::string package;
         for (const Row& r : queryRows(s,
                                       "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND "
                                       "TYPE='PACKAGE' ORDER BY LINE",
                                       {Value::text(owner), Value::text(unit)}))
-            spec += r.str(0);
-        specToks = tokenize(spec);
-        heading = &specToks;
+            package += r.str(0);
+        packageToks = tokenize(package);
+        heading = &packageToks;
     }
     const Toks& t = *heading;
     for (size_t k = 0; k + 1 < endIndex(t) && !t[k].is("IS") && !t[k].is("AS"); ++k)
@@ -497,9 +498,9 @@ private:
     bool handle(size_t b, size_t e, const OraError& err)
     {
         static const std::map<std::string, int> named = {
-            {"NO_DATA_FOUND", 1403},      {"TOO_MANY_ROWS", 1422},  {"DUP_VAL_ON_INDEX", 1},
-            {"ZERO_DIVIDE", 1476},        {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502},
-            {"TIMEOUT_ON_RESOURCE", 51},  {"INVALID_CURSOR", 1001}, {"LOGIN_DENIED", 1017},
+            {"NO_DATA_FOUND", 1403},       {"TOO_MANY_ROWS", 1422},  {"DUP_VAL_ON_INDEX", 1},
+            {"ZERO_DIVIDE", 1476},         {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502},
+            {"TIMEOUT_ON_RESOURCE", 51},   {"INVALID_CURSOR", 1001}, {"LOGIN_DENIED", 1017},
             {"CURSOR_ALREADY_OPEN", 6511}, {"CASE_NOT_FOUND", 6592}};
         size_t i = b;
         while (i < e) {
@@ -585,7 +586,8 @@ private:
                 if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
                     // the type's constructor: NAME(element, ...)
                     const size_t e = semicolon(i);
-                    if (!(t_[i + 1].text == collectionType->first && t_[i + 2].is("(") && tr_.matching(i + 2) + 1 == e))
+                    if (!(t_[i + 1].text == collectionType->first && t_[i + 2].is("(") &&
+                          tr_.matching(i + 2) + 1 == e))
                         syntax(i + 1);
                     for (auto [b, x] : arguments(i + 2)) {
                         Var item;
@@ -801,8 +803,8 @@ private:
                     ++dots;
                 if (dots >= loopAt) {
                     // FOR r IN cursor[(arguments)] | (query) LOOP: r holds each row
-                    CursorRows rows = t_[k].is("(") ? runQuery(k + 1, tr_.matching(k))
-                                                    : openCursor(k, t_[k].text, k + 1);
+                    CursorRows rows =
+                        t_[k].is("(") ? runQuery(k + 1, tr_.matching(k)) : openCursor(k, t_[k].text, k + 1);
                     scopes_.emplace_back();
                     struct Pop {
                         std::vector<std::map<std::string, Var>>& v;
@@ -872,7 +874,8 @@ private:
                 last = t_[k].pos + t_[k].raw.size();
                 continue;
             } else if (tk.kind == Token::Ident && t_[k + 1].is("%") && k + 2 < e &&
-                       (cursorDefs_.count(tk.text) || (cursorVariable(tk.text) && isCursorAttribute(t_[k + 2])))) {
+                       (cursorDefs_.count(tk.text) ||
+                        (cursorVariable(tk.text) && isCursorAttribute(t_[k + 2])))) {
                 // attributes of explicit cursors and cursor variables
                 Value v = cursorAttribute(k, tk.text, t_[k + 2].text);
                 std::string name = "ZVF_" + std::to_string(args.size());
@@ -897,9 +900,10 @@ private:
                         auto f = item.fields.find(t_[close + 2].text);
                         if (f == item.fields.end())
                             throw OraError(6550,
-                                           "ORA-06550: line " + std::to_string(lineOf(close + 2)) + ", column " +
-                                               std::to_string(columnOf(close + 2)) + ":\nPLS-00302: component '" +
-                                               t_[close + 2].text + "' must be declared",
+                                           "ORA-06550: line " + std::to_string(lineOf(close + 2)) +
+                                               ", column " + std::to_string(columnOf(close + 2)) +
+                                               ":\nPLS-00302: component '" + t_[close + 2].text +
+                                               "' must be declared",
                                            charOffset(sql_, t_[close + 2].pos));
                         v = f->second;
                         lastTok = close + 2;
@@ -954,8 +958,8 @@ private:
                     args.emplace_back("ZVV_" + tk.text, v->v);
                     replace = true;
                 }
-            } else if (tk.kind == Token::Ident && t_[k + 1].is(".") && k + 2 < e && !(k > b && t_[k - 1].is(".")) &&
-                       find(tk.text) && find(tk.text)->record) {
+            } else if (tk.kind == Token::Ident && t_[k + 1].is(".") && k + 2 < e &&
+                       !(k > b && t_[k - 1].is(".")) && find(tk.text) && find(tk.text)->record) {
                 // a record's field
                 const Var* rec = find(tk.text);
                 auto f = rec->fields.find(t_[k + 2].text);
@@ -1120,7 +1124,8 @@ private:
             if (!c || !c->next(row)) throw OraError(1403, "ORA-01403: no data found");
             if (c->next(extra))
                 throw OraError(1422, "ORA-01422: exact fetch returns more than requested number of rows");
-            Var* rec = targets.size() == 1 && targets[0].kind != Token::Bind ? find(targets[0].text) : nullptr;
+            Var* rec =
+                targets.size() == 1 && targets[0].kind != Token::Bind ? find(targets[0].text) : nullptr;
             if (rec && rec->record)
                 *rec = rowRecord(columnNames(*st), row);
             else
@@ -1327,19 +1332,22 @@ private:
                            {Value::text(owner), Value::text(table)})
                      .empty();
             if (partitioned && type == "TABLE" && partition.empty())
-                throw OraError(14107, "ORA-14107: partition specification is required for a partitioned object");
+                throw OraError(14107,
+                               "ORA-14107: partition specification is required for a partitioned object");
             if (partitioned && type.rfind("TABLE", 0) == 0 &&
-                queryRows(s_, "SELECT 1 FROM \"SYS.TABPART$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND PARTITION_NAME=?3",
-                          {Value::text(owner), Value::text(table), Value::text(partition)})
+                queryRows(
+                    s_,
+                    "SELECT 1 FROM \"SYS.TABPART$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND PARTITION_NAME=?3",
+                    {Value::text(owner), Value::text(table), Value::text(partition)})
                     .empty())
                 throw OraError(2149, "ORA-02149: Specified partition does not exist");
             // the segment's extents as DBA_EXTENTS shows them: every block of a table or
             // index holds its pages, so the high-water mark is the end of the last extent
-            auto ext =
-                queryRows(s_,
-                          "SELECT FILE_ID, BLOCK_ID, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = ?1 AND "
-                          "SEGMENT_NAME = ?2 AND (?3 IS NULL OR ?3 = '' OR PARTITION_NAME = ?3) ORDER BY EXTENT_ID",
-                          {Value::text(owner), Value::text(name), Value::text(partition)});
+            auto ext = queryRows(
+                s_,
+                "SELECT FILE_ID, BLOCK_ID, BLOCKS FROM \"SYS.DBA_EXTENTS\" WHERE OWNER = ?1 AND "
+                "SEGMENT_NAME = ?2 AND (?3 IS NULL OR ?3 = '' OR PARTITION_NAME = ?3) ORDER BY EXTENT_ID",
+                {Value::text(owner), Value::text(name), Value::text(partition)});
             int64_t total = 0, lastFile = 0, lastBlock = 0, lastBlocks = 0;
             for (const Row& r : ext) {
                 total += r.num(2);
@@ -1470,14 +1478,13 @@ private:
             undeclared(at, "DBMS_LOB." + fn);
     }
 
-
     // ------------------------------------------------------------ cursors, CASE, local subprograms
 
     // The rows of an explicit cursor or a loop's query, read when it is opened.
     struct CursorRows {
         std::vector<std::string> columns;
         std::vector<std::vector<Value>> rows;
-        size_t next = 0;     // rows fetched
+        size_t next = 0;      // rows fetched
         bool fetched = false; // a FETCH ran (%FOUND is NULL before)
         bool found = false;
     };
@@ -1774,8 +1781,8 @@ private:
 
     // Puts rows into the BULK COLLECT targets: one collection per column, or one collection of
     // records; their former elements are gone.
-    void fillCollections(size_t at, const std::vector<Token>& targets, const std::vector<std::string>& columns,
-                         const std::vector<std::vector<Value>>& rows)
+    void fillCollections(size_t at, const std::vector<Token>& targets,
+                         const std::vector<std::string>& columns, const std::vector<std::vector<Value>>& rows)
     {
         std::vector<Var*> vars;
         for (const Token& t : targets) {
@@ -1784,7 +1791,8 @@ private:
             if (v->record)
                 throw OraError(6550,
                                "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
-                                   std::to_string(columnOf(at)) + ":\nPLS-00497: cannot mix between single row "
+                                   std::to_string(columnOf(at)) +
+                                   ":\nPLS-00497: cannot mix between single row "
                                    "and multi-row (BULK) in INTO list",
                                charOffset(sql_, t_[at].pos));
             v->collection = true; // a collection type of a package shows by its use
@@ -1959,8 +1967,9 @@ private:
                 *rec = rowRecord(cur.columns, row);
             else {
                 if (targets.size() != row.size())
-                    throw OraError(6504, "ORA-06504: PL/SQL: Return types of Result Set variables or query do "
-                                         "not match");
+                    throw OraError(6504,
+                                   "ORA-06504: PL/SQL: Return types of Result Set variables or query do "
+                                   "not match");
                 for (size_t k = 0; k < targets.size(); ++k) {
                     auto [b, x] = targets[k];
                     if (x == b + 3 && t_[b + 1].is(".")) {
@@ -2042,7 +2051,8 @@ private:
 
     bool sameValue(const Value& a, const Value& b)
     {
-        auto st = prepared("SELECT CASE WHEN :ZVA = :ZVB THEN 1 ELSE 0 END FROM DUAL", {{"ZVA", a}, {"ZVB", b}});
+        auto st =
+            prepared("SELECT CASE WHEN :ZVA = :ZVB THEN 1 ELSE 0 END FROM DUAL", {{"ZVA", a}, {"ZVB", b}});
         auto c = st->execute();
         std::vector<Value> row;
         return c && c->next(row) && !row.empty() && row[0].kind == Value::Integer && row[0].i == 1;
@@ -2207,7 +2217,8 @@ private:
             // variable of a scalar type
             const Value& out = after[params[p].name].v;
             if (kindOfType(params[p].type) == '?' &&
-                (params[p].type == "SYS_REFCURSOR" || (out.kind == Value::Integer && refCursors().count(out.i)))) {
+                (params[p].type == "SYS_REFCURSOR" ||
+                 (out.kind == Value::Integer && refCursors().count(out.i)))) {
                 if (t_[b].kind == Token::Bind)
                     throw OraError(3115, "ORA-03115: unsupported network datatype or representation");
                 const Var* target = find(t_[b].text);
@@ -2273,8 +2284,8 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             }
         }
         auto wrongArguments = [&] {
-            return OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" + name +
-                                      "'");
+            return OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" +
+                                      name + "'");
         };
         // the argument of each parameter: positional, or (name, value) pairs after the marker
         std::vector<int> argFor(sub.params.size(), -1);
@@ -2285,13 +2296,15 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 if (argName.empty())
                     p = size_t(position);
                 else
-                    while (p < sub.params.size() && sub.params[p].name != argName) ++p;
+                    while (p < sub.params.size() && sub.params[p].name != argName)
+                        ++p;
                 if (p >= sub.params.size() || argFor[p] >= 0) throw wrongArguments();
                 argFor[p] = a + 1;
             }
         } else {
             if (size_t(argc - 3) > sub.params.size()) throw wrongArguments();
-            for (int a = 3; a < argc; ++a) argFor[size_t(a - 3)] = a;
+            for (int a = 3; a < argc; ++a)
+                argFor[size_t(a - 3)] = a;
         }
         std::vector<Value> none;
         Block callee(*s, sub.source, sub.toks, {}, none);
@@ -2359,7 +2372,8 @@ void executeCall(SessionCore& s, const std::string& sql, const std::vector<Token
         if (tokens[close].is("(")) ++depth;
         if (tokens[close].is(")") && --depth == 0) break;
     }
-    if (close >= end) throw OraError(907, "ORA-00907: missing right parenthesis", charOffset(sql, sql.size()));
+    if (close >= end)
+        throw OraError(907, "ORA-00907: missing right parenthesis", charOffset(sql, sql.size()));
     const std::string call = sql.substr(tokens[1].pos, tokens[close].pos + 1 - tokens[1].pos);
     std::string block;
     if (close + 1 == end)
@@ -2367,7 +2381,8 @@ void executeCall(SessionCore& s, const std::string& sql, const std::vector<Token
     else if (tokens[close + 1].is("INTO") && close + 3 == end && tokens[close + 2].kind == Token::Bind)
         block = "BEGIN " + tokens[close + 2].raw + " := " + call + "; END;";
     else
-        throw OraError(933, "ORA-00933: SQL command not properly ended", charOffset(sql, tokens[close + 1].pos));
+        throw OraError(933, "ORA-00933: SQL command not properly ended",
+                       charOffset(sql, tokens[close + 1].pos));
     const std::vector<Token> blockTokens = tokenize(block);
     executeBlock(s, block, blockTokens, bindNames, values);
 }

@@ -340,9 +340,9 @@ private:
         return w;
     }
 
-    FieldSpec field()
+    FieldDef field()
     {
-        FieldSpec f;
+        FieldDef f;
         f.name = name();
         for (;;) {
             if (accept("FILLER") || accept("BOUNDFILLER")) {
@@ -461,13 +461,13 @@ bool splitRecord(const QString& record, const ControlFile& control, QStringList*
     fields->clear();
     qsizetype pos = 0;
     const qsizetype size = record.size();
-    for (const FieldSpec& spec : control.fields) {
+    for (const FieldDef& field : control.fields) {
         if (pos > size) break;
-        const QString term = spec.terminator.isEmpty() ? control.terminator : spec.terminator;
-        const QString open = spec.enclosure.isEmpty() ? control.enclosure : spec.enclosure;
-        const QString close = spec.enclosure.isEmpty()
+        const QString term = field.terminator.isEmpty() ? control.terminator : field.terminator;
+        const QString open = field.enclosure.isEmpty() ? control.enclosure : field.enclosure;
+        const QString close = field.enclosure.isEmpty()
                                   ? (control.closeEnclosure.isEmpty() ? open : control.closeEnclosure)
-                                  : spec.enclosure;
+                                  : field.enclosure;
         const bool whitespace = term == QLatin1String("WHITESPACE");
         if (pos == size && !fields->isEmpty()) {
             // The record ended with a terminator: one more (empty) field, then nothing.

@@ -14,7 +14,7 @@ namespace zelvar::tools {
 
 enum class LoadMethod { Insert, Append, Replace, Truncate };
 
-struct FieldSpec {
+struct FieldDef {
     QString name; // as written: upper-cased unless it was quoted
     QString type =
         QStringLiteral("CHARACTER"); // CHARACTER, INTEGER EXTERNAL, DECIMAL EXTERNAL, FLOAT EXTERNAL, DATE
@@ -55,7 +55,7 @@ struct ControlFile {
     QString closeEnclosure; // ENCLOSED BY 'a' AND 'b'
     bool optionallyEnclosed = false;
     bool trailingNullCols = false;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDef> fields;
     QMap<QString, QString> options; // OPTIONS (SKIP=1, ERRORS=10, ...)
     QByteArray inlineData;          // the bytes after BEGINDATA's line
 };

@@ -36,12 +36,12 @@ struct DirectoryFile {
 };
 
 // "[DIR:]file" with the default directory; false with the error lines.
-bool resolveFile(TOCIDatabase& db, const QString& spec, const QString& defaultDirectory, bool write,
+bool resolveFile(TOCIDatabase& db, const QString& given, const QString& defaultDirectory, bool write,
                  DirectoryFile* file, QStringList* errors)
 {
-    const qsizetype colon = spec.indexOf(u':');
-    file->directory = colon >= 0 ? spec.left(colon).toUpper() : defaultDirectory;
-    file->name = colon >= 0 ? spec.mid(colon + 1) : spec;
+    const qsizetype colon = given.indexOf(u':');
+    file->directory = colon >= 0 ? given.left(colon).toUpper() : defaultDirectory;
+    file->name = colon >= 0 ? given.mid(colon + 1) : given;
     if (file->name.contains(u'/') || file->name.contains(u'\\') || file->name == QLatin1String("..") ||
         file->name.isEmpty()) {
         *errors << QStringLiteral("ORA-39001: invalid argument value")
@@ -114,10 +114,10 @@ int start(DataPumpRun& run, const QStringList& arguments, const QString& tool, b
     if (!noLog) {
         DirectoryFile logFile;
         QStringList errors;
-        const QString spec =
+        const QString logName =
             run.params.value(QStringLiteral("LOGFILE"),
                              exporting ? QStringLiteral("export.log") : QStringLiteral("import.log"));
-        if (!resolveFile(*run.db, spec, run.directory, true, &logFile, &errors) ||
+        if (!resolveFile(*run.db, logName, run.directory, true, &logFile, &errors) ||
             !run.log.open(logFile.path)) {
             if (errors.isEmpty())
                 errors << QStringLiteral("ORA-39002: invalid operation")

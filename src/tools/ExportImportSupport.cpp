@@ -37,7 +37,7 @@ QString ask(const QString& prompt)
 
 std::unique_ptr<TOCIDatabase> logOnTool(ToolLog& log, const QString& logonText, const QString& prefix)
 {
-    LogonSpec logon;
+    LogonDetails logon;
     QString error;
     QString text = logonText;
     if (text.isEmpty()) text = ask(QStringLiteral("Username: "));

@@ -262,7 +262,7 @@ bool Load::prepareStatement(QString* error)
     QStringList columns, values;
     QList<int> used;
     for (size_t i = 0; i < control_.fields.size(); ++i) {
-        const FieldSpec& s = control_.fields[i];
+        const FieldDef& s = control_.fields[i];
         if (s.filler) continue;
         columns << quoteName(s.name);
         QString value;
@@ -494,7 +494,7 @@ int Load::run()
     log(QStringLiteral("Path used:      Conventional"));
     log();
 
-    LogonSpec logon;
+    LogonDetails logon;
     if (!parseLogon(p_.userid, &logon, &error) || logon.user.isEmpty())
         return fail(QStringLiteral("SQL*Loader-128: unable to begin a session\n%1")
                         .arg(error.isEmpty() ? QStringLiteral("USERID= is missing.") : error));
@@ -532,7 +532,7 @@ int Load::run()
             QStringLiteral(
                 "SQL*Loader-941: Error during describe of table %1\nORA-04043: object %1 does not exist")
                 .arg(tableLabel_));
-    for (const FieldSpec& s : control_.fields)
+    for (const FieldDef& s : control_.fields)
         if (!s.filler && !tableColumns.contains(s.name))
             return fail(QStringLiteral("SQL*Loader-466: Column %1 does not exist in table %2.")
                             .arg(s.name, tableLabel_));
@@ -545,7 +545,7 @@ int Load::run()
     log();
     log(QStringLiteral("   Column Name                  Datatype"));
     log(QStringLiteral("------------------------------ ---------------------"));
-    for (const FieldSpec& s : control_.fields)
+    for (const FieldDef& s : control_.fields)
         log(QStringLiteral("%1 %2").arg(quoteName(s.name).leftJustified(30),
                                         s.filler ? QStringLiteral("FILLER") : s.type));
     log();
@@ -617,7 +617,7 @@ int Load::run()
             // Check the fields and put them into the bind arrays.
             QString problem, column;
             for (size_t i = 0; i < control_.fields.size() && problem.isEmpty(); ++i) {
-                const FieldSpec& s = control_.fields[i];
+                const FieldDef& s = control_.fields[i];
                 column = s.name;
                 if (i >= static_cast<size_t>(fields.size()) && !control_.trailingNullCols)
                     problem = QStringLiteral(
@@ -637,7 +637,7 @@ int Load::run()
             } else {
                 for (size_t b = 0; b < bound_.size(); ++b) {
                     const int i = bound_[b];
-                    const FieldSpec& s = control_.fields[i];
+                    const FieldDef& s = control_.fields[i];
                     QString value = fields.value(i);
                     if (s.type != QLatin1String("CHARACTER")) value = value.trimmed();
                     bool null = value.isEmpty();

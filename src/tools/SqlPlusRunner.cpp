@@ -427,7 +427,7 @@ void SqlPlusRunner::connect(const QString& text, bool atStart)
         write(QStringLiteral("Enter user-name: "));
         readInputLine(&logonText);
     }
-    LogonSpec logon;
+    LogonDetails logon;
     QString error;
     if (!parseLogon(logonText, &logon, &error)) {
         writeLine(QStringLiteral("SP2-0306: Invalid option."));

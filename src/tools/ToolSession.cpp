@@ -49,9 +49,9 @@ QString unquote(const QString& text)
 
 } // namespace
 
-bool parseLogon(const QString& text, LogonSpec* logon, QString* error)
+bool parseLogon(const QString& text, LogonDetails* logon, QString* error)
 {
-    *logon = LogonSpec();
+    *logon = LogonDetails();
     QString rest = text.simplified();
     // A trailing "AS SYSDBA" / "AS SYSOPER".
     const QStringList words = rest.split(u' ');
@@ -89,7 +89,7 @@ bool parseLogon(const QString& text, LogonSpec* logon, QString* error)
     return true;
 }
 
-std::unique_ptr<TOCIDatabase> logOn(const LogonSpec& logon, QString* error, int* code)
+std::unique_ptr<TOCIDatabase> logOn(const LogonDetails& logon, QString* error, int* code)
 {
     static std::atomic<int> serial{0};
     auto db = std::make_unique<TOCIDatabase>();

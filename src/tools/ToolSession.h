@@ -16,7 +16,7 @@ namespace zelvar::tools {
 // after the QCoreApplication exists.
 void initToolProcess();
 
-struct LogonSpec {
+struct LogonDetails {
     QString user;
     QString password;
     QString server; // connect string; empty = the local database
@@ -28,11 +28,11 @@ struct LogonSpec {
 // Parses "user/password@server", "user@server", "user" and "/ AS SYSDBA"-like texts.
 // The password may be quoted ("pass/word"); the server is everything after the last
 // "@" outside quotes. Returns false with a reason for a malformed text.
-bool parseLogon(const QString& text, LogonSpec* logon, QString* error);
+bool parseLogon(const QString& text, LogonDetails* logon, QString* error);
 
 // Logs on through the pack. On failure returns null and gives the server's message
 // ("ORA-01017: ...") in error and its number in code (0 when the pack failed before
 // reaching the server).
-std::unique_ptr<TOCIDatabase> logOn(const LogonSpec& logon, QString* error, int* code = nullptr);
+std::unique_ptr<TOCIDatabase> logOn(const LogonDetails& logon, QString* error, int* code = nullptr);
 
 } // namespace zelvar::tools

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using zelvar::tools::LogonSpec;
+using zelvar::tools::LogonDetails;
 using zelvar::tools::parseLogon;
 
 TEST(ToolSession, ParsesLogonTexts)
@@ -26,7 +26,7 @@ TEST(ToolSession, ParsesLogonTexts)
         {"u/\"p@ss/w\"@svc", "u", "p@ss/w", "svc", amDefault, true},
     };
     for (const Case& c : cases) {
-        LogonSpec logon;
+        LogonDetails logon;
         QString error;
         ASSERT_TRUE(parseLogon(QString::fromUtf8(c.text), &logon, &error)) << c.text << error.toStdString();
         EXPECT_EQ(logon.user, QString::fromUtf8(c.user)) << c.text;
@@ -36,7 +36,7 @@ TEST(ToolSession, ParsesLogonTexts)
         EXPECT_EQ(logon.hasPassword, c.hasPassword) << c.text;
     }
     for (const char* bad : {"a/b as admin", "a/b extra", "/pw"}) {
-        LogonSpec logon;
+        LogonDetails logon;
         QString error;
         EXPECT_FALSE(parseLogon(QString::fromUtf8(bad), &logon, &error)) << bad;
         EXPECT_FALSE(error.isEmpty()) << bad;
@@ -46,7 +46,7 @@ TEST(ToolSession, ParsesLogonTexts)
 TEST(ToolSession, LogsOnAndReportsTheServersRefusal)
 {
     REQUIRE_SERVER();
-    LogonSpec logon;
+    LogonDetails logon;
     QString error;
     ASSERT_TRUE(parseLogon(QStringLiteral("zelvar/zelvar"), &logon, &error));
     auto db = zelvar::tools::logOn(logon, &error);
