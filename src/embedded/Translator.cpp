@@ -1755,10 +1755,14 @@ std::string Translator::storedCall(const std::string& owner, const std::string& 
            (args.empty() ? "" : ", " + args) + ")";
 }
 
-std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i, size_t e, bool storedOnly)
+// A call of a stored function (standalone or of a package), or false when the name is none.
+// Kept apart from the common path, as is every special form below: the translation recurses
+// once per nested call, so the frame of the common path is what the nesting limit pays for.
+[[gnu::noinline]] bool Translator::storedFunctionCall(const std::vector<size_t>& parts, size_t& i,
+                                                      std::string& out)
 {
-    size_t open = i;
-    size_t close = match_[open];
+    const size_t open = i;
+    const size_t close = match_[open];
     const std::string& fn = t[parts.back()].text;
     // a stored function, standalone or of a package
     {
@@ -1800,16 +1804,30 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
             } else
                 args = expr(open + 1, close);
             i = close + 1;
-            return storedCall(owner, unit, name, args);
+            out = storedCall(owner, unit, name, args);
+            return true;
         }
     }
-    if (storedOnly) return std::string();
+    return false;
+}
+
+// The functions with a syntax of their own (CAST, EXTRACT, TRIM, DECODE, LISTAGG) and the
+// package functions SQL may call; false for a common function.
+[[gnu::noinline]] bool Translator::specialFunctionCall(const std::vector<size_t>& parts, size_t& i, size_t e,
+                                                       std::string& out)
+{
+    const size_t open = i;
+    const size_t close = match_[open];
+    const std::string& fn = t[parts.back()].text;
     // DBMS_LOB.GETLENGTH in SQL: characters of a CLOB, bytes of a BLOB
     if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
         nameOf(parts[parts.size() - 2]) == "DBMS_LOB" && fn == "GETLENGTH") {
         std::string args = expr(open + 1, close);
         i = close + 1;
-        return "zv_lob_length(" + args + ")";
+        {
+            out = "zv_lob_length(" + args + ")";
+            return true;
+        }
     }
     // UTL_RAW's common functions
     if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
@@ -1821,7 +1839,10 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         std::string lower = fn;
         for (char& c : lower)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-        return "zv_utl_raw_" + lower + "(" + args + ")";
+        {
+            out = "zv_utl_raw_" + lower + "(" + args + ")";
+            return true;
+        }
     }
     if (parts.size() > 1) {
         std::string full;
@@ -1829,7 +1850,6 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
             full += (full.empty() ? "" : ".") + nameOf(p);
         error(904, "ORA-00904: \"" + full + "\": invalid identifier", parts[0]);
     }
-    std::string args;
     i = close + 1;
     if (fn == "CAST") {
         size_t as = findTop(open + 1, close, "AS");
@@ -1861,18 +1881,33 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
                 if (pv < 1 || pv > 38)
                     error(1727, "ORA-01727: numeric precision specifier is out of range (1 to 38)", as + 3);
             }
-            return "zv_store_number(zv_num(" + expr(open + 1, as) + "), " + p + ", " + sc + ")";
+            {
+                out = "zv_store_number(zv_num(" + expr(open + 1, as) + "), " + p + ", " + sc + ")";
+                return true;
+            }
         }
         if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" || type == "DECIMAL")
             target = "NUMERIC";
-        if (type == "DATE") return "zv_cast_date(" + expr(open + 1, as) + ")";
-        if (type == "TIMESTAMP") return "zv_to_timestamp(" + expr(open + 1, as) + ")";
-        return "CAST(" + expr(open + 1, as) + " AS " + target + ")";
+        if (type == "DATE") {
+            out = "zv_cast_date(" + expr(open + 1, as) + ")";
+            return true;
+        }
+        if (type == "TIMESTAMP") {
+            out = "zv_to_timestamp(" + expr(open + 1, as) + ")";
+            return true;
+        }
+        {
+            out = "CAST(" + expr(open + 1, as) + " AS " + target + ")";
+            return true;
+        }
     }
     if (fn == "EXTRACT") {
         size_t from = findTop(open + 1, close, "FROM");
         if (from == close) error(905, "ORA-00905: missing keyword", close);
-        return "zv_extract(" + quoteLiteral(t[open + 1].text) + ", " + expr(from + 1, close) + ")";
+        {
+            out = "zv_extract(" + quoteLiteral(t[open + 1].text) + ", " + expr(from + 1, close) + ")";
+            return true;
+        }
     }
     if (fn == "TRIM") {
         size_t from = findTop(open + 1, close, "FROM");
@@ -1883,7 +1918,10 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
             std::string set = k < from ? expr(k, from) : "' '";
             std::string src = expr(from + 1, close);
             const char* f = mode == "LEADING" ? "ltrim(" : mode == "TRAILING" ? "rtrim(" : "trim(";
-            return f + src + ", " + set + ")";
+            {
+                out = f + src + ", " + set + ")";
+                return true;
+            }
         }
     }
     if (fn == "DECODE") {
@@ -1892,13 +1930,16 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         auto args = splitTop(open + 1, close, ",");
         if (args.size() < 3) error(938, "ORA-00938: not enough arguments for function", open);
         const std::string subject = expr(args[0].first, args[0].second);
-        std::string out = "(CASE";
+        std::string call = "(CASE";
         size_t k = 1;
         for (; k + 1 < args.size(); k += 2)
-            out += " WHEN decode(" + subject + ", " + expr(args[k].first, args[k].second) + ", 1) = 1 THEN " +
-                   expr(args[k + 1].first, args[k + 1].second);
-        if (k < args.size()) out += " ELSE " + expr(args[k].first, args[k].second);
-        return out + " END)";
+            call += " WHEN decode(" + subject + ", " + expr(args[k].first, args[k].second) +
+                    ", 1) = 1 THEN " + expr(args[k + 1].first, args[k + 1].second);
+        if (k < args.size()) call += " ELSE " + expr(args[k].first, args[k].second);
+        {
+            out = call + " END)";
+            return true;
+        }
     }
     if (fn == "LISTAGG") {
         // LISTAGG(value [, delimiter]) WITHIN GROUP (ORDER BY key [ASC|DESC], ...): from version 11
@@ -1908,8 +1949,8 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         auto args = splitTop(open + 1, close, ",");
         if (args.empty() || args.size() > 2 || args[0].first >= args[0].second)
             error(938, "ORA-00938: not enough arguments for function", open);
-        std::string out = "zv_listagg(" + expr(args[0].first, args[0].second) + ", " +
-                          (args.size() > 1 ? expr(args[1].first, args[1].second) : std::string("NULL"));
+        std::string call = "zv_listagg(" + expr(args[0].first, args[0].second) + ", " +
+                           (args.size() > 1 ? expr(args[1].first, args[1].second) : std::string("NULL"));
         if (!(i < e && t[i].is("WITHIN") && t[i + 1].is("GROUP") && t[i + 2].is("(") &&
               t[i + 3].is("ORDER") && t[i + 4].is("BY")))
             error(2000, "ORA-02000: missing WITHIN keyword", i);
@@ -1919,16 +1960,26 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
             if (ke > kb + 2 && t[ke - 2].is("NULLS"))
                 ke -= 2; // NULLS FIRST|LAST: Oracle's default order kept
             if (ke > kb + 1 && (t[ke - 1].is("ASC") || t[ke - 1].is("DESC"))) desc = t[--ke].is("DESC");
-            out += ", " + expr(kb, ke) + (desc ? ", 1" : ", 0");
+            call += ", " + expr(kb, ke) + (desc ? ", 1" : ", 0");
         }
         i = m + 1;
         if (i < e && t[i].is("OVER")) error(3001, "ORA-03001: unimplemented feature: LISTAGG OVER", i);
-        return out + ")";
+        {
+            out = call + ")";
+            return true;
+        }
     }
     if (fn == "CURSOR" || fn == "GROUPING" || fn == "GROUPING_ID" || fn == "ROLLUP" || fn == "CUBE")
         error(3001, "ORA-03001: unimplemented feature: " + fn + (fn == "CURSOR" ? " expression" : ""),
               parts[0]);
-    std::string name = fn;
+    return false;
+}
+
+namespace {
+
+// The Oracle functions the server answers under a name of its own.
+[[gnu::noinline]] const std::map<std::string, std::string>& renamedFunctions()
+{
     static const std::map<std::string, std::string> rename = {
         {"NVL", "zv_nvl"},           {"TRUNC", "zv_trunc"},     {"ROUND", "zv_round"},
         {"SUBSTR", "zv_substr"},     {"SUBSTRB", "zv_substr"},  {"INSTR", "zv_instr"},
@@ -1938,9 +1989,14 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
         {"ASCII", "zv_ascii"},       {"TO_CLOB", "zv_to_clob"}, {"TO_NCLOB", "zv_to_clob"},
         {"SUM", "zv_sum"},           {"AVG", "zv_avg"},         {"POWER", "zv_power"},
         {"ABS", "zv_abs"},           {"SIGN", "zv_sign"}};
-    // The Oracle functions SQLite answers under their own names (the server's and SQLite's
-    // built-in ones that Oracle has too). Any other name is no function: SQLite's own ones
-    // (sqlite_version, load_extension, fts3_tokenizer, ...) never see a client's call.
+    return rename;
+}
+
+// The Oracle functions SQLite answers under their own names (the server's and SQLite's
+// built-in ones that Oracle has too). Any other name is no function: SQLite's own ones
+// (sqlite_version, load_extension, fts3_tokenizer, ...) never see a client's call.
+[[gnu::noinline]] const std::set<std::string>& oracleFunctionNames()
+{
     static const std::set<std::string> oracleFunctions = {"ACOS",
                                                           "ADD_MONTHS",
                                                           "ASIN",
@@ -2015,6 +2071,30 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
                                                           "USERENV",
                                                           "VARIANCE",
                                                           "VSIZE"};
+    return oracleFunctions;
+}
+
+} // namespace
+
+std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i, size_t e, bool storedOnly)
+{
+    const size_t open = i;
+    const size_t close = match_[open];
+    const std::string& fn = t[parts.back()].text;
+    {
+        std::string out;
+        if (storedFunctionCall(parts, i, out)) return out;
+    }
+    if (storedOnly) return std::string();
+    {
+        std::string out;
+        if (specialFunctionCall(parts, i, e, out)) return out;
+    }
+    std::string args;
+    i = close + 1;
+    std::string name = fn;
+    const auto& rename = renamedFunctions();
+    const auto& oracleFunctions = oracleFunctionNames();
     auto r = rename.find(fn);
     if (r != rename.end())
         name = r->second;

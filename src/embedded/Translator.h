@@ -67,7 +67,7 @@ public:
     // The exact Oracle type of an output column where its expression gives one: a CAST's
     // type ("VARCHAR2(20)"), a text literal's CHAR(n), TO_NCLOB's NCLOB (by output column name)
     std::map<std::string, std::string> exactTypes;
-    bool collectHints = false;             // also for a query that is not the top level (CREATE TABLE AS)
+    bool collectHints = false; // also for a query that is not the top level (CREATE TABLE AS)
     bool forUpdate = false;
     bool nowait = false;
     // The placeholders of a DML statement's RETURNING ... INTO, in order (upper case, no ':').
@@ -134,6 +134,8 @@ private:
     std::string operand(size_t& i, size_t e);
     std::string atom(size_t& i, size_t e);
     std::string functionCall(const std::vector<size_t>& parts, size_t& i, size_t e, bool storedOnly = false);
+    bool storedFunctionCall(const std::vector<size_t>& parts, size_t& i, std::string& out);
+    bool specialFunctionCall(const std::vector<size_t>& parts, size_t& i, size_t e, std::string& out);
     // The call of a stored function (args: the translated arguments, may be empty).
     std::string storedCall(const std::string& owner, const std::string& unit, const std::string& name,
                            const std::string& args) const;
