@@ -11,6 +11,8 @@ namespace zelvar::tools {
 namespace {
 
 constexpr char kEscape = 0x1B;
+// The first bytes set aside for a value read from a dump; a larger one doubles as it comes.
+constexpr size_t kValueStep = size_t(1) << 16;
 const char kLead[3] = {0x03, 0x03, 0x69};
 
 [[noreturn]] void truncated()
@@ -234,21 +236,24 @@ bool DumpReader::readValue(QByteArray* value)
     }
     if (n == 0) return false;
     const size_t size = n - 1;
-    value->resize(qsizetype(size));
-    char* out = value->data();
+    // The value grows with the bytes that really follow: a damaged length costs no more
+    // memory than the file holds.
+    value->resize(qsizetype(std::min(size, kValueStep)));
     size_t done = 0;
     while (done < size) {
         if (pos_ == size_ && !fill()) truncated();
+        if (done == size_t(value->size())) value->resize(qsizetype(std::min(size, done * 2)));
+        char* out = value->data();
         // Copy the run of plain bytes at hand in one go.
         const char* p = buffer_.data() + pos_;
-        const size_t avail = std::min(size - done, size_ - pos_);
+        const size_t avail = std::min(size_t(value->size()) - done, size_ - pos_);
         size_t k = 0;
         while (k < avail && p[k] != kEscape && p[k] != '\n')
             ++k;
         std::memcpy(out + done, p, k);
         done += k;
         pos_ += k;
-        if (done < size && k < avail) out[done++] = char(data());
+        if (done < size_t(value->size()) && k < avail) out[done++] = char(data());
     }
     return true;
 }

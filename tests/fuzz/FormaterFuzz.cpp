@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     const uint8_t a = data[0];
     const uint8_t b = data[1];
     const QString text =
@@ -28,13 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.FormatSQL();
     const int maxIndent = TFormater::MaxIndentLevels * 8;
     for (const QString& line : f.FormatedSQL()) {
-        if (line.isEmpty())
-            std::abort();
+        if (line.isEmpty()) std::abort();
         qsizetype indent = 0;
-        while (indent < line.size() && (line[indent] == QLatin1Char(' ') || line[indent] == QLatin1Char('\t')))
+        while (indent < line.size() &&
+               (line[indent] == QLatin1Char(' ') || line[indent] == QLatin1Char('\t')))
             ++indent;
-        if (indent > maxIndent)
-            std::abort();
+        if (indent > maxIndent) std::abort();
     }
     return 0;
 }

@@ -1,0 +1,86 @@
+// The dump file's rows: values of every size come back byte for byte, and a damaged
+// length stops the reader with its error instead of taking the memory it names.
+#include "tools/DumpFormat.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+using namespace zelvar::tools;
+
+namespace {
+
+QByteArray dumpWithRows(const std::vector<QByteArray>& values)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    DumpWriter writer(&out);
+    writer.writeHeader({QString::fromLatin1(kClassicSignature), QString::fromLatin1(kDumpVersion),
+                        QStringLiteral("ZELVAR"), QStringLiteral("TABLES")});
+    writer.writeLine(QStringLiteral("INSERT INTO \"T\" VALUES (:1)"));
+    writer.beginRows();
+    writer.beginRow();
+    for (const QByteArray& v : values)
+        writer.writeValue(v.constData(), size_t(v.size()));
+    writer.endRows();
+    writer.flush();
+    return bytes;
+}
+
+std::vector<QByteArray> readRow(QByteArray bytes, size_t count)
+{
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    DumpReader reader(&in);
+    DumpHeader header;
+    EXPECT_TRUE(reader.readHeader(&header));
+    QString line;
+    EXPECT_TRUE(reader.readLine(&line));
+    EXPECT_TRUE(reader.atRows());
+    reader.readRowsStart();
+    EXPECT_TRUE(reader.nextRow());
+    std::vector<QByteArray> values;
+    QByteArray v;
+    while (values.size() < count && reader.readValue(&v))
+        values.push_back(v);
+    EXPECT_FALSE(reader.nextRow());
+    return values;
+}
+
+} // namespace
+
+TEST(DumpFormat, ValuesOfEverySizeComeBackByteForByte)
+{
+    QByteArray escapes;
+    for (int i = 0; i < 300000; ++i) // every byte value, line ends and escapes among them
+        escapes.append(char(i * 7 % 256));
+    const std::vector<QByteArray> values = {QByteArray("a"), QByteArray(70000, 'x'), escapes,
+                                            QByteArray(1 << 21, '\n')};
+    EXPECT_EQ(readRow(dumpWithRows(values), values.size()), values);
+}
+
+TEST(DumpFormat, ADamagedLengthEndsTheReadWithoutTakingItsMemory)
+{
+    QByteArray bytes = dumpWithRows({QByteArray("abc")});
+    // the value's length byte (3 + 1) becomes a length of about 2^41 bytes, then the file ends
+    const qsizetype at = bytes.lastIndexOf(QByteArray("\x04"
+                                                      "abc"));
+    ASSERT_GT(at, 0);
+    bytes.truncate(at);
+    bytes.append("\xff\xff\xff\xff\xff\x3f"
+                 "abc",
+                 9);
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    DumpReader reader(&in);
+    DumpHeader header;
+    ASSERT_TRUE(reader.readHeader(&header));
+    QString line;
+    ASSERT_TRUE(reader.readLine(&line));
+    ASSERT_TRUE(reader.atRows());
+    reader.readRowsStart();
+    ASSERT_TRUE(reader.nextRow());
+    QByteArray v;
+    EXPECT_THROW(reader.readValue(&v), DumpError);
+}
