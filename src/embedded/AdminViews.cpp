@@ -480,13 +480,13 @@ std::vector<std::pair<std::string, std::string>> adminViews()
         "CASE WHEN TABLESPACE_NAME = 'USERS' AND FILE_ID = 4 THEN min(zv_file_bytes(BLOCK_SIZE), " + limit +
         ") ELSE BYTES END";
     const std::string second = "zv_file_bytes(BLOCK_SIZE) - " + limit;
-    // a file holds at least the extents of its segments (a segment's first extent may be larger
-    // than the pages its rows take)
+    // a file's user bytes (all but its 64 KB header) hold at least the extents of its segments (a
+    // segment's first extent may be larger than the pages its rows take)
     const std::string extentBytes = "(SELECT FILE_ID AS EXTENT_FILE, SUM(BYTES) AS EXTENT_BYTES FROM "
                                     "\"SYS.DBA_EXTENTS\" GROUP BY FILE_ID)";
     auto files = [&](const std::string& fileSize, const std::string& name, const std::string& id,
                      const std::string& where, bool temporary = false) {
-        const std::string size = temporary ? fileSize : "max(" + fileSize + ", COALESCE(EXTENT_BYTES, 0))";
+        const std::string size = temporary ? fileSize : "max(" + fileSize + ", COALESCE(EXTENT_BYTES + 65536, 0))";
         return "SELECT " + name + " AS FILE_NAME, " + id + " AS FILE_ID, TABLESPACE_NAME, " + size +
                " AS BYTES, (" + size + ") / BLOCK_SIZE AS BLOCKS, 'AVAILABLE' AS STATUS, " + id +
                " AS RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, MAXBYTES / BLOCK_SIZE AS MAXBLOCKS, "

@@ -1783,16 +1783,23 @@ private:
         returned_ = false;
         const size_t frame = scopes_.size();
         scopes_.push_back(std::move(values));
+        // a local subprogram of its own transaction ends it when it returns
+        std::unique_ptr<AutonomousTransaction> callers = std::move(autonomous_);
         try {
             size_t k = sub.bodyAt;
-            block(k, true);
-        } catch (const ReturnFromBlock&) {
+            try {
+                block(k, true);
+            } catch (const ReturnFromBlock&) {
+            }
+            endAutonomous();
         } catch (...) {
+            autonomous_ = std::move(callers);
             scopes_.resize(frame);
             returned_ = savedReturned;
             returnValue_ = savedValue;
             throw;
         }
+        autonomous_ = std::move(callers);
         std::map<std::string, Var> after = std::move(scopes_[frame]);
         scopes_.resize(frame);
         const bool gotValue = returned_;

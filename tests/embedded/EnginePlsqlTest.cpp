@@ -324,4 +324,10 @@ TEST_F(EnginePlsql, AutonomousTransactionsKeepTheirOwnWork)
     // another session sees what the units committed
     auto other = logon("zelvar", "zelvar");
     EXPECT_EQ(query(*other, "SELECT COUNT(*) FROM AT_LOG"), (Rows{{"3"}}));
+    // a local procedure's transaction ends when it returns: the block's own insert after it is the
+    // caller's again
+    exec("DECLARE PROCEDURE LOG_IT IS PRAGMA AUTONOMOUS_TRANSACTION; BEGIN INSERT INTO AT_LOG VALUES (8); "
+         "COMMIT; END; BEGIN LOG_IT; INSERT INTO AT_LOG VALUES (9); END;");
+    exec("ROLLBACK");
+    EXPECT_EQ(query(*other, "SELECT MAX(N), COUNT(*) FROM AT_LOG"), (Rows{{"8", "4"}}));
 }
