@@ -486,7 +486,8 @@ std::vector<std::pair<std::string, std::string>> adminViews()
                                     "\"SYS.DBA_EXTENTS\" GROUP BY FILE_ID)";
     auto files = [&](const std::string& fileSize, const std::string& name, const std::string& id,
                      const std::string& where, bool temporary = false) {
-        const std::string size = temporary ? fileSize : "max(" + fileSize + ", COALESCE(EXTENT_BYTES + 65536, 0))";
+        const std::string size =
+            temporary ? fileSize : "max(" + fileSize + ", COALESCE(EXTENT_BYTES + 65536, 0))";
         return "SELECT " + name + " AS FILE_NAME, " + id + " AS FILE_ID, TABLESPACE_NAME, " + size +
                " AS BYTES, (" + size + ") / BLOCK_SIZE AS BLOCKS, 'AVAILABLE' AS STATUS, " + id +
                " AS RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, MAXBYTES / BLOCK_SIZE AS MAXBLOCKS, "

@@ -39,7 +39,8 @@ std::map<sqlite3*, sqlite3*> autonomousCallers;
 // with an unhandled error.
 class AutonomousTransaction {
 public:
-    explicit AutonomousTransaction(SessionCore& s) : s_(s), own_(s.database->openConnection(&s)), caller_(s.db)
+    explicit AutonomousTransaction(SessionCore& s)
+        : s_(s), own_(s.database->openConnection(&s)), caller_(s.db)
     {
         swapState();
         std::lock_guard lock(autonomousMutex);
