@@ -480,8 +480,14 @@ std::vector<std::pair<std::string, std::string>> adminViews()
         "CASE WHEN TABLESPACE_NAME = 'USERS' AND FILE_ID = 4 THEN min(zv_file_bytes(BLOCK_SIZE), " + limit +
         ") ELSE BYTES END";
     const std::string second = "zv_file_bytes(BLOCK_SIZE) - " + limit;
-    auto files = [&](const std::string& size, const std::string& name, const std::string& id,
-                     const std::string& where) {
+    // a file's user bytes (all but its 64 KB header) hold at least the extents of its segments (a
+    // segment's first extent may be larger than the pages its rows take)
+    const std::string extentBytes = "(SELECT FILE_ID AS EXTENT_FILE, SUM(BYTES) AS EXTENT_BYTES FROM "
+                                    "\"SYS.DBA_EXTENTS\" GROUP BY FILE_ID)";
+    auto files = [&](const std::string& fileSize, const std::string& name, const std::string& id,
+                     const std::string& where, bool temporary = false) {
+        const std::string size =
+            temporary ? fileSize : "max(" + fileSize + ", COALESCE(EXTENT_BYTES + 65536, 0))";
         return "SELECT " + name + " AS FILE_NAME, " + id + " AS FILE_ID, TABLESPACE_NAME, " + size +
                " AS BYTES, (" + size + ") / BLOCK_SIZE AS BLOCKS, 'AVAILABLE' AS STATUS, " + id +
                " AS RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, MAXBYTES / BLOCK_SIZE AS MAXBLOCKS, "
@@ -489,8 +495,9 @@ std::vector<std::pair<std::string, std::string>> adminViews()
                size + ") - 65536 AS USER_BYTES, ((" + size +
                ") - 65536) / BLOCK_SIZE AS USER_BLOCKS, \"TS#\", BLOCK_SIZE, CASE WHEN TABLESPACE_NAME = "
                "'SYSTEM' THEN 'SYSTEM' WHEN STATUS = 'OFFLINE' THEN 'OFFLINE' ELSE COALESCE(ONLINE_STATUS, "
-               "'ONLINE') END AS ONLINE_STATUS, STATUS AS TS_STATUS FROM \"SYS.TS$\" WHERE " +
-               where;
+               "'ONLINE') END AS ONLINE_STATUS, STATUS AS TS_STATUS FROM \"SYS.TS$\"" +
+               (temporary ? std::string() : " LEFT JOIN " + extentBytes + " ON EXTENT_FILE = " + id) +
+               " WHERE " + where;
     };
     const std::string dataFiles = files(bytes, "FILE_NAME", "FILE_ID", "CONTENTS <> 'TEMPORARY'") +
                                   " UNION ALL " +
@@ -500,9 +507,9 @@ std::vector<std::pair<std::string, std::string>> adminViews()
                               "AUTOEXTENSIBLE, MAXBYTES, MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS";
     views.push_back({"DBA_DATA_FILES",
                      std::string("SELECT ") + fileColumns + ", ONLINE_STATUS FROM (" + dataFiles + ")"});
-    views.push_back({"DBA_TEMP_FILES", std::string("SELECT ") + fileColumns + " FROM (" +
-                                           files("BYTES", "FILE_NAME", "FILE_ID", "CONTENTS = 'TEMPORARY'") +
-                                           ")"});
+    views.push_back(
+        {"DBA_TEMP_FILES", std::string("SELECT ") + fileColumns + " FROM (" +
+                               files("BYTES", "FILE_NAME", "FILE_ID", "CONTENTS = 'TEMPORARY'", true) + ")"});
     // the free extent of a file follows the space its extents take
     views.push_back(
         {"DBA_FREE_SPACE",

@@ -2,6 +2,7 @@
 // and upgrade, and the checks that keep a damaged or foreign file from being used or
 // overwritten.
 
+#include "DdlSupport.h"
 #include "EngineInternal.h"
 #include "SqlTokenizer.h"
 #include "InstanceAdmin.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The format of the files this server writes (PRAGMA user_version). Files of older
 // servers (0: no version yet) are upgraded in place; a newer format is refused.
-constexpr int formatVersion = 3;
+constexpr int formatVersion = 4;
 
 // Memory statistics cost a global mutex on every allocation, which serialized the
 // sessions of several threads; the server reads none of them. This has to be set
@@ -230,6 +231,8 @@ void DatabaseImpl::initialize()
     try {
         upgradeCatalog(*core, version);
         if (version < 2) renameLegacyObjects(*core); // lower-case names kept apart from format 2 on
+        // functions in views ran with the reader's rights before format 4
+        if (version < 4) upgradeViewCallRights(*core);
         if (version < formatVersion) core->exec("PRAGMA user_version=" + std::to_string(formatVersion));
         core->exec("COMMIT");
     } catch (...) {

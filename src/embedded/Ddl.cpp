@@ -625,13 +625,7 @@ bool viewCompiles(SessionCore& s, const std::string& owner, const std::string& n
         const std::string query = text[0].str(0);
         const Toks tokens = tokenize(query);
         Translator tr(s, query, tokens, {});
-        // up to WITH READ ONLY / WITH CHECK OPTION
-        size_t end = endIndex(tokens);
-        for (size_t k = 0; k < end; ++k) {
-            if (tokens[k].is("(")) k = tr.matching(k);
-            if (tokens[k].is("WITH") && (tokens[k + 1].is("READ") || tokens[k + 1].is("CHECK"))) end = k;
-        }
-        s.prepareRaw(tr.query(0, end, false));
+        s.prepareRaw(tr.query(0, viewQueryEnd(tr, tokens, 0, endIndex(tokens)), false));
         s.prepareRaw("SELECT * FROM " + quoteIdent(physName(owner, name)));
         s.schema = saved;
         return true;

@@ -8,9 +8,22 @@
 #include "PlsqlCheck.h"
 #include "Triggers.h"
 
+#include <cctype>
 #include <set>
 
 namespace zelvar::embedded::ddl {
+
+size_t viewQueryEnd(const Translator& tr, const Toks& t, size_t b, size_t e)
+{
+    for (size_t k = b; k < e; ++k) {
+        if (t[k].is("(")) {
+            k = tr.matching(k);
+            continue;
+        }
+        if (t[k].is("WITH") && (t[k + 1].is("READ") || t[k + 1].is("CHECK"))) return k;
+    }
+    return e;
+}
 
 void createView(Cmd& c, bool replace)
 {
@@ -21,18 +34,7 @@ void createView(Cmd& c, bool replace)
     std::vector<std::string> aliases;
     if (c.is("(")) aliases = nameList(c);
     c.expect("AS");
-    size_t qb = c.i, qe = c.end;
-    // WITH READ ONLY / WITH CHECK OPTION at the end
-    for (size_t k = qb; k < c.end; ++k) {
-        if (c.t[k].is("(")) {
-            k = c.tr.matching(k);
-            continue;
-        }
-        if (c.t[k].is("WITH") && (c.t[k + 1].is("READ") || c.t[k + 1].is("CHECK"))) {
-            qe = k;
-            break;
-        }
-    }
+    const size_t qb = c.i, qe = viewQueryEnd(c.tr, c.t, qb, c.end);
     Translator qt(c.s, c.sql, c.t, {});
     qt.collectHints = true;
     qt.viewOwner = owner;
@@ -772,3 +774,90 @@ void renameCmd(Cmd& c)
 }
 
 } // namespace zelvar::embedded::ddl
+
+namespace zelvar::embedded {
+
+namespace {
+
+// The SQLite text with each call of a stored function in the form older servers wrote
+// (zv_call: with the rights of whoever reads the view) given the view owner's rights
+// (zv_call_as); the text unchanged when it holds none. Literals and quoted names are skipped.
+std::string ownerRightsCalls(const std::string& sql, const std::string& owner)
+{
+    static const std::string oldCall = "zv_call(";
+    std::string out;
+    for (size_t i = 0; i < sql.size();) {
+        const char ch = sql[i];
+        if (ch == '\'' || ch == '"') {
+            size_t close = i + 1;
+            while (close < sql.size() &&
+                   !(sql[close] == ch && (close + 1 >= sql.size() || sql[close + 1] != ch)))
+                close += sql[close] == ch ? 2 : 1;
+            out.append(sql, i, close + 1 - i);
+            i = close + 1;
+            continue;
+        }
+        const bool nameBefore = i > 0 && (std::isalnum(static_cast<unsigned char>(sql[i - 1])) ||
+                                          sql[i - 1] == '_' || sql[i - 1] == '$');
+        if (!nameBefore && sql.compare(i, oldCall.size(), oldCall) == 0) {
+            out += "zv_call_as(" + quoteLiteral(owner) + ", ";
+            i += oldCall.size();
+            continue;
+        }
+        out += ch;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+size_t upgradeViewCallRights(SessionCore& s)
+{
+    size_t upgraded = 0;
+    for (const Row& v : queryRows(s, "SELECT OWNER, VIEW_NAME, TEXT FROM \"SYS.VIEW$\"")) {
+        const std::string owner = v.str(0), name = v.str(1), phys = physName(owner, name);
+        const auto kept =
+            queryRows(s, "SELECT sql FROM sqlite_master WHERE type='view' AND name=?1", {Value::text(phys)});
+        if (kept.empty()) continue;
+        const std::string stored = kept[0].str(0);
+        if (ownerRightsCalls(stored, owner) == stored) continue;
+        ++upgraded;
+        // translated again from its Oracle text as its owner's view, with the column names it has
+        std::string columns;
+        for (const Row& col : queryRows(
+                 s,
+                 "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY COLUMN_ID",
+                 {Value::text(owner), Value::text(name)}))
+            columns += (columns.empty() ? "" : ", ") + quoteIdent(col.str(0));
+        const std::string savedSchema = s.schema;
+        s.exec("SAVEPOINT zv_view_upgrade");
+        try {
+            s.schema = owner;
+            const std::string text = v.str(2);
+            const std::vector<Token> tokens = tokenize(text);
+            Translator tr(s, text, tokens, {});
+            tr.viewOwner = owner;
+            const std::string query = tr.query(0, ddl::viewQueryEnd(tr, tokens, 0, endIndex(tokens)), false);
+            s.schema = savedSchema;
+            s.exec("DROP VIEW " + quoteIdent(phys));
+            s.exec("CREATE VIEW " + quoteIdent(phys) + (columns.empty() ? "" : "(" + columns + ")") + " AS " +
+                   query);
+            auto check = s.prepareRaw("SELECT * FROM " + quoteIdent(phys));
+            s.exec("RELEASE zv_view_upgrade");
+            continue;
+        } catch (const OraError&) {
+            s.schema = savedSchema;
+            s.exec("ROLLBACK TO zv_view_upgrade");
+            s.exec("RELEASE zv_view_upgrade");
+        }
+        // a view that no longer translates (a table it reads is gone) keeps its text with the
+        // calls changed alone
+        s.exec("DROP VIEW " + quoteIdent(phys));
+        s.exec(ownerRightsCalls(stored, owner));
+    }
+    if (upgraded) ++s.database->ddlGeneration;
+    return upgraded;
+}
+
+} // namespace zelvar::embedded

@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+namespace zelvar::embedded {
+// Views made before the functions they call took the view owner's rights: each is made again
+// from its Oracle text (or, where that no longer translates, its calls alone are changed).
+// Returns how many were.
+size_t upgradeViewCallRights(SessionCore& s);
+} // namespace zelvar::embedded
+
 namespace zelvar::embedded::ddl {
 
 using Toks = std::vector<Token>;
@@ -226,6 +233,8 @@ ObjectRef tableAt(Cmd& c);
 void alterTable(Cmd& c);
 
 void createView(Cmd& c, bool replace);
+// The end of a view's query in tokens [b, e): before WITH READ ONLY / WITH CHECK OPTION.
+size_t viewQueryEnd(const Translator& tr, const Toks& t, size_t b, size_t e);
 
 void createIndex(Cmd& c, const std::string& kind);
 

@@ -1,5 +1,6 @@
 // Databases, sessions, statements and cursors of the embedded server.
 
+#include "AutonomousTransactions.h"
 #include "Decimal.h"
 #include "EngineInternal.h"
 #include "IndexUsage.h"
@@ -304,6 +305,7 @@ void SessionCore::beginWrite(bool nowait)
         // already holding the write lock when a change was made; BEGIN IMMEDIATE not needed
         return;
     }
+    if (waitsForItsCaller(db)) throw OraError(60, "ORA-00060: deadlock detected while waiting for resource");
     sqlite3_busy_timeout(db, nowait ? 0 : 10000);
     if (!nowait) lockWaitSince = std::time(nullptr); // V$LOCK shows the wait while it lasts
     if (!nowait) sessionLockWait(*this);

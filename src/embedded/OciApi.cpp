@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 
 using namespace zelvar::embedded;
 
@@ -734,7 +735,7 @@ template <class NextRow> sword fetchInto(StmtHandle& s, ErrorHandle& eh, ub4 nro
 
 sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
 {
-    if (!s.described || !s.prepared) throw notExecuted();
+    if (!s.described || !s.prepared || s.describedOnly) throw notExecuted();
     if (s.pieceHandle && s.pieceHandle->type == OCI_HTYPE_DEFINE && nrows > 0) return resumeRow(s, eh);
     if (!s.cursor || s.endOfFetch) {
         s.rowsFetched = 0;
@@ -774,7 +775,7 @@ const std::vector<Value>* scrollRow(StmtHandle& s, uint64_t n)
 // fetches nothing (OCI_NO_DATA) and keeps the position.
 sword scrollFetch(StmtHandle& s, ErrorHandle& eh, ub4 nrows, ub2 orientation, sb4 offset)
 {
-    if (!s.described || !s.prepared) throw notExecuted();
+    if (!s.described || !s.prepared || s.describedOnly) throw notExecuted();
     if (nrows == 0) {
         s.cursor.reset();
         s.scrollRows.clear();
@@ -837,6 +838,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
     s.rowsFetched = 0;
     s.rowCount = 0;
     s.parseErrorOffset = 0;
+    s.describedOnly = false;
     if (s.sql.empty()) throw CallError(24337, "ORA-24337: statement handle not prepared");
     uint64_t total = 0;
     try {
@@ -851,6 +853,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
             // nothing runs: the text is checked and a query's columns described
             s.columns = st.columns();
             s.described = st.statementType() == 1;
+            s.describedOnly = true;
             return OCI_SUCCESS;
         }
         const ub2 kind = st.statementType();
@@ -1352,7 +1355,19 @@ sword OCIReset(void* hndlp, OCIError* errhp)
 
 sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4)
 {
-    return onSession(svchp, errhp, [](Session& s) { s.commit(); });
+    auto* svc = findAs<SvcHandle>(svchp, OCI_HTYPE_SVCCTX);
+    return onSession(svchp, errhp, [svc](Session& s) {
+        s.commit();
+        // LOBs left open: the work is committed all the same, their openness is given up and
+        // the commit reports it
+        bool open = false;
+        for (const void* p : std::exchange(svc->openLobs, {}))
+            if (LobHandle* lob = findLob(p); lob && lob->open && !lob->isFile) {
+                lob->open = false;
+                open = true;
+            }
+        if (open) throw CallError(22297, "ORA-22297: warning: Open LOBs exist at transaction commit time");
+    });
 }
 
 sword OCITransRollback(OCISvcCtx* svchp, OCIError* errhp, ub4)
@@ -1490,9 +1505,8 @@ sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 orientation,
     std::lock_guard lock(s->mutex);
     return guarded(&eh->errors, [&]() -> sword {
         if (s->scrollable) return scrollFetch(*s, *eh, nrows, orientation, fetchOffset);
-        const bool next = orientation == OCI_DEFAULT || orientation == OCI_FETCH_NEXT ||
-                          (orientation == OCI_FETCH_FIRST && s->rowCount == 0);
-        if (!next)
+        // a cursor that reads forward only takes no other orientation, not even FIRST at its start
+        if (orientation != OCI_DEFAULT && orientation != OCI_FETCH_NEXT)
             throw CallError(24391, "ORA-24391: invalid fetch operation (the cursor reads forward only)");
         return fetchRows(*s, *eh, nrows);
     });

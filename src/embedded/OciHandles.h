@@ -576,6 +576,9 @@ struct SvcHandle : Handle {
     void* trans = nullptr;              // OCITrans* as set through OCI_ATTR_TRANS
     struct SpoolHandle* pool = nullptr; // the session pool OCISessionGet took the session from
     bool fromSessionGet = false;        // server and session were made by OCISessionGet
+    // The LOB locators OCILobOpen opened in the transaction (each checked in the registry before
+    // use): a commit closes them and reports ORA-22297.
+    std::vector<const void*> openLobs;
 };
 
 // Where the values of a bind or define live in the caller's memory.
@@ -668,6 +671,7 @@ struct StmtHandle : Handle {
     std::unique_ptr<Cursor> cursor;
     std::vector<ColumnInfo> columns;
     bool described = false;
+    bool describedOnly = false; // executed with OCI_DESCRIBE_ONLY / OCI_PARSE_ONLY: nothing to fetch
     bool endOfFetch = false;
     std::vector<std::unique_ptr<BindHandle>> binds;
     std::vector<std::unique_ptr<DefineHandle>> defines;

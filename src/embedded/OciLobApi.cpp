@@ -461,6 +461,7 @@ sword OCILobOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub1 mod
         if (mode != OCI_LOB_READONLY && mode != OCI_LOB_READWRITE) throw badLobArgument();
         if (c.lob->open) throw CallError(22293, "ORA-22293: LOB already opened in the same transaction");
         c.lob->open = true;
+        c.svc->openLobs.push_back(c.lob);
         return OCI_SUCCESS;
     });
 }
@@ -475,6 +476,7 @@ sword OCILobClose(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp)
         if (!c.lob->open)
             throw CallError(22289, "ORA-22289: cannot perform operation on an unopened file or LOB");
         c.lob->open = false;
+        std::erase(c.svc->openLobs, static_cast<const void*>(c.lob));
         return OCI_SUCCESS;
     });
 }

@@ -3,12 +3,14 @@
 // packages the program calls (DBMS_OUTPUT, DBMS_SQL, DBMS_LOB, DBMS_SPACE,
 // DBMS_SHARED_POOL, ...). Expressions are evaluated by the SQL engine.
 
+#include "AutonomousTransactions.h"
 #include "LibraryCache.h"
 #include "SuppliedPackages.h"
 #include "Translator.h"
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -24,6 +26,85 @@ using Toks = std::vector<Token>;
 // for a statement nested to the translator's limit on a 256 KB thread stack.
 constexpr int maxBlockNesting = 50;
 thread_local int blockNesting = 0;
+
+// The callers' connections of the autonomous units running now, by the units' connections.
+std::mutex autonomousMutex;
+std::map<sqlite3*, sqlite3*> autonomousCallers;
+
+// A unit declared PRAGMA AUTONOMOUS_TRANSACTION: its session works on a connection of its own
+// while it runs, so that its COMMIT and ROLLBACK end only its own work and it sees its caller's
+// uncommitted changes no more than another session would. The file has one writer at a time:
+// a write while the caller holds uncommitted changes is a deadlock (ORA-00060, the caller's
+// locks are the unit's). Work left open at the unit's end is rolled back (ORA-06519), and
+// with an unhandled error.
+class AutonomousTransaction {
+public:
+    explicit AutonomousTransaction(SessionCore& s)
+        : s_(s), own_(s.database->openConnection(&s)), caller_(s.db)
+    {
+        swapState();
+        std::lock_guard lock(autonomousMutex);
+        autonomousCallers[own_] = caller_;
+    }
+    ~AutonomousTransaction()
+    {
+        if (!own_) return;
+        try {
+            s_.rollback();
+        } catch (const OraError&) {
+        }
+        restore();
+    }
+    AutonomousTransaction(const AutonomousTransaction&) = delete;
+    AutonomousTransaction& operator=(const AutonomousTransaction&) = delete;
+
+    void finish()
+    {
+        const bool open = s_.inTransaction();
+        if (open) s_.rollback();
+        restore();
+        if (open) throw OraError(6519, "ORA-06519: active autonomous transaction detected and rolled back");
+    }
+
+private:
+    // Exchanges what belongs to a connection and its transaction between the session and here.
+    void swapState()
+    {
+        std::swap(s_.db, other_);
+        std::swap(s_.statementCache, statementCache_);
+        std::swap(s_.dictionaryCache, dictionaryCache_);
+        std::swap(s_.temporaryCopies, temporaryCopies_);
+        std::swap(s_.temporarySynced, temporarySynced_);
+        std::swap(s_.transactionStart, transactionStart_);
+        std::lock_guard lock(s_.changedMutex);
+        std::swap(s_.changedTables, changedTables_);
+    }
+    void restore()
+    {
+        for (auto& [text, st] : s_.statementCache)
+            sqlite3_finalize(st);
+        s_.statementCache.clear();
+        swapState();
+        {
+            std::lock_guard lock(autonomousMutex);
+            autonomousCallers.erase(own_);
+        }
+        sqlite3_close_v2(own_);
+        own_ = nullptr;
+        if (s_.database->registry) s_.database->registry->publishTransaction(s_);
+    }
+
+    SessionCore& s_;
+    sqlite3* own_;
+    sqlite3* caller_;
+    sqlite3* other_ = own_; // the connection the session does not use now
+    std::map<std::string, sqlite3_stmt*> statementCache_;
+    SessionCore::DictionaryCache dictionaryCache_;
+    std::map<std::string, SessionCore::TemporaryCopy> temporaryCopies_;
+    uint64_t temporarySynced_ = UINT64_MAX;
+    std::string transactionStart_;
+    std::set<std::string> changedTables_;
+};
 
 // Control flow inside the interpreter.
 struct ExitLoop {};
@@ -266,6 +347,7 @@ public:
             block(i);
         } catch (const ReturnFromBlock&) {
         }
+        endAutonomous();
         if (i < end) syntax(i);
     }
 
@@ -279,6 +361,7 @@ public:
             block(i, true, parameters);
         } catch (const ReturnFromBlock&) {
         }
+        endAutonomous();
         return parameters;
     }
 
@@ -295,6 +378,12 @@ public:
     }
 
 private:
+    // The end of a unit of its own transaction: the caller's connection comes back.
+    void endAutonomous()
+    {
+        if (auto unit = std::move(autonomous_)) unit->finish();
+    }
+
     // ------------------------------------------------------------ errors
 
     int lineOf(size_t i) const
@@ -546,6 +635,9 @@ private:
     void declarations(size_t& i)
     {
         while (i < endIndex(t_) && !t_[i].is("BEGIN")) {
+            // the unit runs in a transaction of its own from here to its end
+            if (t_[i].is("PRAGMA") && t_[i + 1].is("AUTONOMOUS_TRANSACTION") && !autonomous_)
+                autonomous_ = std::make_unique<AutonomousTransaction>(s_);
             if (t_[i].is("PRAGMA") || t_[i].is("CURSOR") || t_[i].is("TYPE") || t_[i].is("SUBTYPE")) {
                 if (t_[i].is("CURSOR")) {
                     cursorDeclaration(i);
@@ -1692,16 +1784,23 @@ private:
         returned_ = false;
         const size_t frame = scopes_.size();
         scopes_.push_back(std::move(values));
+        // a local subprogram of its own transaction ends it when it returns
+        std::unique_ptr<AutonomousTransaction> callers = std::move(autonomous_);
         try {
             size_t k = sub.bodyAt;
-            block(k, true);
-        } catch (const ReturnFromBlock&) {
+            try {
+                block(k, true);
+            } catch (const ReturnFromBlock&) {
+            }
+            endAutonomous();
         } catch (...) {
+            autonomous_ = std::move(callers);
             scopes_.resize(frame);
             returned_ = savedReturned;
             returnValue_ = savedValue;
             throw;
         }
+        autonomous_ = std::move(callers);
         std::map<std::string, Var> after = std::move(scopes_[frame]);
         scopes_.resize(frame);
         const bool gotValue = returned_;
@@ -2230,9 +2329,18 @@ private:
     }
 
     std::vector<Value> noBinds_;
+    // set while the unit runs in a transaction of its own
+    std::unique_ptr<AutonomousTransaction> autonomous_;
 };
 
 } // namespace
+
+bool waitsForItsCaller(sqlite3* db)
+{
+    std::lock_guard lock(autonomousMutex);
+    auto it = autonomousCallers.find(db);
+    return it != autonomousCallers.end() && sqlite3_txn_state(it->second, "main") == SQLITE_TXN_WRITE;
+}
 
 void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {

@@ -892,6 +892,10 @@ FN(fnSid)
 // the sign as S (first or last), MI (last) or PR (last), else '-' before a negative number
 // and a blank before any other; the currency as $, L (NLS_CURRENCY), C (the ISO code) or U
 // (NLS_DUAL_CURRENCY), first or last. Throws ORA-01481 for other models.
+// Without FM the text has the model's width: a position for each digit, separator and the
+// decimal part, one for the sign (two for PR), and ten for L, C and U, whose symbol is blank
+// padded on its left; a leading 9 with no digit is a blank. A number too large for the model
+// is that many '#'.
 std::string numberByModel(const Decimal& num, std::string fmt, const SessionCore& session)
 {
     auto badModel = [] { return OraError(1481, "ORA-01481: invalid number format model"); };
@@ -899,7 +903,6 @@ std::string numberByModel(const Decimal& num, std::string fmt, const SessionCore
         auto it = session.nlsOther.find(name);
         return it != session.nlsOther.end() ? it->second : std::string(fallback);
     };
-    const size_t modelSize = fmt.size();
     bool fm = false, blankZero = false;
     for (bool more = true; more;) {
         more = false;
@@ -953,6 +956,12 @@ std::string numberByModel(const Decimal& num, std::string fmt, const SessionCore
         currencyLast = true;
         fmt.pop_back();
     }
+    // the characters of the text without FM (the symbols of L, C and U take ten)
+    const size_t width = fmt.size() +
+                         (currency.empty()  ? 0
+                          : currency == "$" ? 1
+                                            : 10) +
+                         (signMode == Pr ? 2 : 1);
     size_t dot = fmt.find_first_of(".D");
     for (size_t k = 0; k < fmt.size(); ++k) {
         const char c = fmt[k];
@@ -976,8 +985,8 @@ std::string numberByModel(const Decimal& num, std::string fmt, const SessionCore
             if (intFmt[k] == '0' && firstZero == intFmt.size()) firstZero = k;
         }
     if (ip == "0") ip.clear();
-    if (int(ip.size()) > slots) return std::string(modelSize + 1, '#');
-    if (blankZero && zero) return fm ? std::string() : std::string(modelSize + 1, ' ');
+    if (int(ip.size()) > slots) return std::string(width, '#');
+    if (blankZero && zero) return fm ? std::string() : std::string(width, ' ');
     std::string out;
     int pos = int(ip.size()) - 1;
     for (size_t k = intFmt.size(); k-- > 0;) {
@@ -1003,7 +1012,11 @@ std::string numberByModel(const Decimal& num, std::string fmt, const SessionCore
         }
         out += "." + fp;
     }
-    if (out.empty() || out.find_first_not_of(' ') == std::string::npos) out += "0";
+    // a zero shows its integer digit unless the model has decimals
+    if (out.empty())
+        out = "0";
+    else if (out.find_first_not_of(' ') == std::string::npos)
+        out.back() = '0';
     auto beforeFirst = [&](const std::string& what) {
         size_t first = out.find_first_not_of(' ');
         out.insert(first == std::string::npos ? 0 : first, what);
@@ -1042,8 +1055,12 @@ std::string numberByModel(const Decimal& num, std::string fmt, const SessionCore
     if (fm) {
         size_t a = out.find_first_not_of(' ');
         size_t z = out.find_last_not_of(' ');
-        out = a == std::string::npos ? std::string() : out.substr(a, z - a + 1);
+        return a == std::string::npos ? std::string() : out.substr(a, z - a + 1);
     }
+    size_t characters = 0;
+    for (unsigned char ch : out)
+        characters += (ch & 0xC0) != 0x80;
+    if (characters < width) out.insert(0, width - characters, ' ');
     return out;
 }
 

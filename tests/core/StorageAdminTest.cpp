@@ -48,7 +48,7 @@ TEST_F(StorageAdminTest, TablespaceUsageAddsUpFilesAndFreeSpace)
     }
 }
 
-TEST_F(StorageAdminTest, DISABLED_FreeSpaceIsFileSizeLessSegmentsAndFollowsTheData)
+TEST_F(StorageAdminTest, FreeSpaceIsFileSizeLessSegmentsAndFollowsTheData)
 {
     sqlQuietly(QStringLiteral("DROP TABLE %1.SA_GROW PURGE").arg(owner()));
     auto usersFile = [&] {

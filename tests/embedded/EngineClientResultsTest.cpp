@@ -88,19 +88,39 @@ TEST_F(EngineClientResults, NumberFormatSignsAndCurrencies)
         {"-12.5", "FM$999.99", "-$12.5"},
         {"12", "FML99", "￥12"},
         {"12", "FMC99", "JPY12"},
-        {"12", "FM99U", "12￥"},
-        {"0", "B999", "     "},
+        {"12", "FM99U", "12CAD"},
+        {"-1", "$9", "-$1"},
+        {"1", "$9", " $1"},
+        {"1", "S$9", "+$1"},
+        {"5", "9909", "   05"},
+        // the symbols of L, C and U take ten positions, blank padded on their left
+        {"12", "L99", "          ￥12"},
+        {"-12", "L99", "         -￥12"},
+        {"12", "C99", "        JPY12"},
+        {"3040", "U00999", "        CAD03040"},
+        {"-10000", "L99G999D99MI", "         ￥10,000.00-"},
+        {"12", "FMU99", "CAD12"},
+        {"0", "B999", "    "},
+        {"0", "FMB999", "<null>"},
         {"1234567890", "9999999999S", "1234567890+"},
         {"12345", "999", "####"},
+        {"123", "99S", "###"},
+        {"123", "99PR", "####"},
+        {"123", "L99", "#############"},
+        {"0", "99", "  0"},
+        {"0", "S99", " +0"},
         {"0", "99.99", "   .00"},
+        {"0", "90.99", "  0.00"},
         {"-0.2", "99.99", "  -.20"},
         {"7", "TM", "7"},
     };
+    exec("ALTER SESSION SET NLS_DUAL_CURRENCY = 'CAD'");
     for (const Case& c : cases)
         EXPECT_EQ(query(std::string("SELECT TO_CHAR(") + c.number + ", '" + c.model + "') FROM DUAL")[0][0],
                   c.text)
             << c.number << " " << c.model;
-    EXPECT_EQ(errorOf("SELECT TO_CHAR(3, '99Q') FROM DUAL").code, 1481);
+    for (const char* model : {"99Q", "S9S", "MI9", "9PR9"})
+        EXPECT_EQ(errorOf(std::string("SELECT TO_CHAR(3, '") + model + "') FROM DUAL").code, 1481) << model;
 }
 
 TEST_F(EngineClientResults, ParentKeyErrorNamesTheKeyTheRowViolates)

@@ -236,7 +236,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         exec(*s, "COMMIT");
     }
     closeAll();
-    EXPECT_EQ(userVersion(dbFile()), 3);
+    EXPECT_EQ(userVersion(dbFile()), 4);
     // a file of format 1 named a lower-case table as it was written
     {
         sqlite3* raw = openForRename(dbFile());
@@ -269,7 +269,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         query(*s, "SELECT SEQUENCE_NAME, LAST_NUMBER FROM USER_SEQUENCES"); // views made anew
     }
     db.reset();
-    EXPECT_EQ(userVersion(dbFile()), 3);
+    EXPECT_EQ(userVersion(dbFile()), 4);
     // a newer one is refused and left unchanged
     setUserVersion(dbFile(), 7);
     QFile f(QString::fromStdString(dbFile()));
@@ -281,7 +281,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         ADD_FAILURE() << "opened a newer file";
     } catch (const OraError& e) {
         EXPECT_EQ(e.code, 201);
-        EXPECT_NE(e.message.find("format version 7, newer than this server's 3"), std::string::npos)
+        EXPECT_NE(e.message.find("format version 7, newer than this server's 4"), std::string::npos)
             << e.message;
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -343,7 +343,7 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
                                                                      "SYS.IND$: 0", "SYS.SEGATTR$: 0"}));
     db = openDatabase("<LOCAL>");
     app = logon("zelvar", "zelvar");
-    EXPECT_EQ(userVersion(dbFile()), 3);
+    EXPECT_EQ(userVersion(dbFile()), 4);
     EXPECT_EQ(rawColumn(dbFile(), layout), (std::vector<std::string>{"SYS.COL$: 1", "SYS.CON$_PARENT: 1",
                                                                      "SYS.IND$: 1", "SYS.SEGATTR$: 1"}));
     // the rows came along: columns, indexes, segment attributes, and the key a child refers to
@@ -375,4 +375,67 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
     EXPECT_EQ(rawColumn(dbFile(),
                         "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name"),
               roots);
+}
+
+// Views that older servers made called their functions with the rights of whoever read them:
+// opening the file makes each one call them with its owner's rights, once.
+TEST_F(EngineFiles, FunctionsInViewsOfAnOlderServerRunWithTheViewOwnersRights)
+{
+    for (const char* sql : {
+             "CREATE FUNCTION OLD_WHO RETURN VARCHAR2 AUTHID CURRENT_USER AS BEGIN RETURN "
+             "SYS_CONTEXT('USERENV', 'CURRENT_USER'); END;",
+             "CREATE TABLE OLD_T (N NUMBER)",
+             "INSERT INTO OLD_T VALUES (1)",
+             "CREATE VIEW OLD_V (WHO, NOTE) AS SELECT OLD_WHO(), 'zv_call(' FROM DUAL",
+             "CREATE VIEW OLD_GONE AS SELECT OLD_WHO() WHO, N FROM OLD_T",
+             "GRANT SELECT ON OLD_V TO PUBLIC",
+             "COMMIT",
+         })
+        exec(sql);
+    exec("DROP TABLE OLD_T PURGE"); // OLD_GONE no longer translates
+    closeAll();
+    const std::string viewSql = "SELECT sql FROM sqlite_master WHERE name = 'ZELVAR.OLD_V'";
+    const std::string gone = "SELECT sql FROM sqlite_master WHERE name = 'ZELVAR.OLD_GONE'";
+    // the form an older server of format 3 wrote: zv_call in place of zv_call_as
+    {
+        sqlite3* raw = openForRename(dbFile());
+        ASSERT_NE(raw, nullptr);
+        for (const std::string& q : {viewSql, gone}) {
+            std::string def = rawColumn(dbFile(), q)[0];
+            const std::string now = "zv_call_as('ZELVAR', ";
+            const size_t at = def.find(now);
+            ASSERT_NE(at, std::string::npos) << def;
+            def.replace(at, now.size(), "zv_call(");
+            const std::string name = q.substr(q.find('\'') + 1, q.rfind('\'') - q.find('\'') - 1);
+            ASSERT_EQ(
+                sqlite3_exec(raw, ("DROP VIEW \"" + name + "\"; " + def).c_str(), nullptr, nullptr, nullptr),
+                SQLITE_OK)
+                << sqlite3_errmsg(raw);
+        }
+        sqlite3_close_v2(raw);
+    }
+    setUserVersion(dbFile(), 3);
+    db = openDatabase("<LOCAL>");
+    app = logon("zelvar", "zelvar");
+    auto dba = logon("system", "manager");
+    EXPECT_EQ(query(*dba, "SELECT WHO, NOTE FROM ZELVAR.OLD_V"), (Rows{{"ZELVAR", "zv_call("}}));
+    EXPECT_EQ(userVersion(dbFile()), 4);
+    const std::string old = "%zv_call(''ZELVAR''%";
+    EXPECT_EQ(rawColumn(dbFile(),
+                        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'view' AND sql LIKE '" + old + "'"),
+              (std::vector<std::string>{"0"}));
+    const std::string upgraded = rawColumn(dbFile(), gone)[0];
+    EXPECT_NE(upgraded.find("zv_call_as('ZELVAR', 'ZELVAR', 'OLD_WHO', 'OLD_WHO')"), std::string::npos)
+        << upgraded;
+    EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'OLD_GONE'"), (Rows{{"INVALID"}}));
+    // a file already upgraded is left as it is
+    const std::vector<std::string> views = rawColumn(
+        dbFile(), "SELECT name || rootpage || sql FROM sqlite_master WHERE type = 'view' ORDER BY name");
+    dba.reset();
+    closeAll();
+    db = openDatabase("<LOCAL>");
+    EXPECT_EQ(
+        rawColumn(dbFile(),
+                  "SELECT name || rootpage || sql FROM sqlite_master WHERE type = 'view' ORDER BY name"),
+        views);
 }

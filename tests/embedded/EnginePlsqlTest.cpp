@@ -280,3 +280,54 @@ TEST_F(EnginePlsql, TextGivenToADateIsReadByTheSessionDateFormat)
     EXPECT_EQ(bad.code, errorOf("SELECT TO_DATE('31.12.2024') FROM DUAL").code);
     EXPECT_NE(bad.code, 0);
 }
+
+// A unit declared PRAGMA AUTONOMOUS_TRANSACTION works in a transaction of its own: its COMMIT
+// keeps its work whatever its caller does later, it does not see the caller's uncommitted rows
+// nor commit or roll them back; work it leaves open is rolled back (ORA-06519), as is its work
+// when it fails; a write while its caller holds uncommitted changes waits for the caller's locks
+// (ORA-00060). Procedures, functions in SQL and anonymous blocks alike.
+TEST_F(EnginePlsql, AutonomousTransactionsKeepTheirOwnWork)
+{
+    for (const char* sql : {
+             "CREATE TABLE AT_LOG (N NUMBER)",
+             "CREATE PROCEDURE AT_LOG_IT(P NUMBER) AS PRAGMA AUTONOMOUS_TRANSACTION; BEGIN INSERT INTO AT_LOG "
+             "VALUES (P); COMMIT; END;",
+             "CREATE PROCEDURE AT_LEAVE(P NUMBER) AS PRAGMA AUTONOMOUS_TRANSACTION; BEGIN INSERT INTO AT_LOG "
+             "VALUES (P); END;",
+             "CREATE PROCEDURE AT_FAIL(P NUMBER) AS PRAGMA AUTONOMOUS_TRANSACTION; BEGIN INSERT INTO AT_LOG "
+             "VALUES (P); RAISE ZERO_DIVIDE; END;",
+             "CREATE FUNCTION AT_COUNT RETURN NUMBER AS PRAGMA AUTONOMOUS_TRANSACTION; N NUMBER; BEGIN SELECT "
+             "COUNT(*) INTO N FROM AT_LOG; COMMIT; RETURN N; END;",
+             "CREATE FUNCTION AT_LOGGED(P NUMBER) RETURN NUMBER AS PRAGMA AUTONOMOUS_TRANSACTION; BEGIN INSERT "
+             "INTO AT_LOG VALUES (P); COMMIT; RETURN P; END;",
+         })
+        exec(sql);
+    // committed by the unit, kept after the caller's rollback
+    exec("BEGIN AT_LOG_IT(1); END;");
+    EXPECT_EQ(query("SELECT AT_LOGGED(2) FROM DUAL"), (Rows{{"2"}}));
+    exec("DECLARE PRAGMA AUTONOMOUS_TRANSACTION; BEGIN INSERT INTO AT_LOG VALUES (3); COMMIT; END;");
+    exec("ROLLBACK");
+    EXPECT_EQ(query("SELECT N FROM AT_LOG ORDER BY N"), (Rows{{"1"}, {"2"}, {"3"}}));
+    // left open, or failed: rolled back
+    EXPECT_EQ(errorOf("BEGIN AT_LEAVE(4); END;").code, 6519);
+    EXPECT_EQ(errorOf("BEGIN AT_FAIL(5); END;").code, 1476);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM AT_LOG"), (Rows{{"3"}}));
+    // the caller's uncommitted row: not seen, not committed by the unit's COMMIT
+    exec("INSERT INTO AT_LOG VALUES (6)");
+    EXPECT_EQ(query("SELECT AT_COUNT() FROM DUAL"), (Rows{{"3"}}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM AT_LOG"), (Rows{{"4"}}));
+    // the unit's write waits for the caller's transaction
+    const OraError deadlock = errorOf("BEGIN AT_LOG_IT(7); END;");
+    EXPECT_EQ(deadlock.code, 60) << deadlock.message;
+    exec("ROLLBACK");
+    EXPECT_EQ(query("SELECT N FROM AT_LOG ORDER BY N"), (Rows{{"1"}, {"2"}, {"3"}}));
+    // another session sees what the units committed
+    auto other = logon("zelvar", "zelvar");
+    EXPECT_EQ(query(*other, "SELECT COUNT(*) FROM AT_LOG"), (Rows{{"3"}}));
+    // a local procedure's transaction ends when it returns: the block's own insert after it is the
+    // caller's again
+    exec("DECLARE PROCEDURE LOG_IT IS PRAGMA AUTONOMOUS_TRANSACTION; BEGIN INSERT INTO AT_LOG VALUES (8); "
+         "COMMIT; END; BEGIN LOG_IT; INSERT INTO AT_LOG VALUES (9); END;");
+    exec("ROLLBACK");
+    EXPECT_EQ(query(*other, "SELECT MAX(N), COUNT(*) FROM AT_LOG"), (Rows{{"8", "4"}}));
+}

@@ -157,9 +157,14 @@ TEST_F(OciConnectTest, MisusedHandlesAreRejectedWithoutCrashing)
     ub4 value = 0;
     EXPECT_EQ(OCIAttrGet(other, OCI_HTYPE_STMT, &value, nullptr, 9999, err), OCI_ERROR);
     EXPECT_EQ(errorCode(), 24315);
-    // fetching before executing
+    // fetching before executing, or after a describe that ran nothing
     EXPECT_EQ(OCIStmtFetch2(other, err, 1, OCI_FETCH_NEXT, 0, 0), OCI_ERROR);
     EXPECT_EQ(errorCode(), 24338);
+    ASSERT_EQ(OCIStmtExecute(svc, other, err, 0, 0, nullptr, nullptr, OCI_DESCRIBE_ONLY), OCI_SUCCESS);
+    EXPECT_EQ(OCIStmtFetch2(other, err, 1, OCI_FETCH_NEXT, 0, 0), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 24338);
+    ASSERT_EQ(OCIStmtExecute(svc, other, err, 0, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS);
+    EXPECT_EQ(OCIStmtFetch2(other, err, 1, OCI_FETCH_NEXT, 0, 0), OCI_SUCCESS) << errorText();
     // no error record left over after a successful call
     sb4 code = 0;
     EXPECT_EQ(OCIPing(svc, err, OCI_DEFAULT), OCI_SUCCESS);

@@ -163,6 +163,33 @@ TEST_F(OciLobTest, BlobWriteAppendTrimAndRead2)
     EXPECT_EQ(OCILobClose(svc, err, static_cast<OCILobLocator*>(blob)), OCI_ERROR);
 }
 
+// A commit with a LOB left open commits the work all the same, gives up the LOB's openness and
+// reports ORA-22297; a LOB closed before the commit, or a second commit, reports nothing.
+TEST_F(OciLobTest, CommitWithAnOpenLobCommitsAndReportsIt)
+{
+    selectLocators();
+    auto* c = static_cast<OCILobLocator*>(clob);
+    ASSERT_EQ(OCILobOpen(svc, err, c, OCI_LOB_READWRITE), OCI_SUCCESS) << errorText();
+    ub4 amount = 5;
+    ASSERT_EQ(OCILobWrite(svc, err, c, &amount, 1, const_cast<char*>("kept!"), 5, OCI_ONE_PIECE, nullptr,
+                          nullptr, 0, 0),
+              OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(OCITransCommit(svc, err, OCI_DEFAULT), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 22297);
+    int open = 1;
+    OCILobIsOpen(svc, err, c, &open);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(OCITransRollback(svc, err, OCI_DEFAULT), OCI_SUCCESS);
+    EXPECT_EQ(readAll(clob, 64), "kept!");
+    EXPECT_EQ(OCITransCommit(svc, err, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    // opened and closed again within the transaction
+    selectLocators();
+    ASSERT_EQ(OCILobOpen(svc, err, c, OCI_LOB_READONLY), OCI_SUCCESS);
+    ASSERT_EQ(OCILobClose(svc, err, c), OCI_SUCCESS);
+    EXPECT_EQ(OCITransCommit(svc, err, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+}
+
 // Feeds "piece1", "piece2", "piece3" to a LOB write, then collects what a read hands over.
 struct Pieces {
     int next = 2;

@@ -153,8 +153,12 @@ TEST_F(OciTypes, ScrollableCursorFetchesInEveryOrientation)
     st = prepare("SELECT EMPNO FROM EMP");
     ASSERT_EQ(OCIStmtExecute(svc, st, err, 0, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS);
     OCIDefineByPos(st, &d, err, 1, empno, sizeof empno[0], SQLT_INT, nullptr, nullptr, nullptr, OCI_DEFAULT);
-    EXPECT_EQ(OCIStmtFetch2(st, err, 1, OCI_FETCH_LAST, 0, OCI_DEFAULT), OCI_ERROR);
-    EXPECT_EQ(errorCode(), 24391);
+    for (ub2 orientation : {OCI_FETCH_FIRST, OCI_FETCH_LAST, OCI_FETCH_ABSOLUTE, OCI_FETCH_PRIOR}) {
+        EXPECT_EQ(OCIStmtFetch2(st, err, 1, orientation, 1, OCI_DEFAULT), OCI_ERROR) << orientation;
+        EXPECT_EQ(errorCode(), 24391);
+    }
+    EXPECT_EQ(OCIStmtFetch2(st, err, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    EXPECT_EQ(empno[0], 7369);
     OCIStmtRelease(st, err, nullptr, 0, OCI_DEFAULT);
 }
 
