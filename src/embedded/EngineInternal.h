@@ -318,7 +318,8 @@ public:
     std::vector<SessionInfo> sessionList();
     // The SQL area: the statements run lately (at most a few hundred). An execution is counted
     // in its session first; reading the area (sqlAreaList) moves every session's counts in.
-    void recordSql(SessionCore& s, const std::string& text, int commandType, uint64_t rows);
+    // text: the statement with its passwords hidden (hidePasswords), h its std::hash.
+    void recordSql(SessionCore& s, const std::string& text, uint64_t h, int commandType, uint64_t rows);
     std::vector<SqlAreaEntry> sqlAreaList();
     // Moves the counts of every session into the area; the caller holds neither sessionsMutex
     // nor sqlAreaMutex.
