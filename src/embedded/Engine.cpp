@@ -3,12 +3,12 @@
 #include "Decimal.h"
 #include "EngineInternal.h"
 #include "IndexUsage.h"
+#include "InstanceAdmin.h"
 #include "PasswordHash.h"
 #include "SqlCommands.h"
 #include "SqlTokenizer.h"
 #include "Storage.h"
 #include "Translator.h"
-#include "InstanceAdmin.h"
 #include "Triggers.h"
 
 #include <algorithm>

@@ -83,7 +83,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::string traceFile; // empty: SQL trace off
     std::mutex changedMutex;
     std::set<std::string> changedTables; // SQLite names of the tables the transaction changed
-    bool batch = false;    // seeding: DDL joins the running transaction
+    bool batch = false;                  // seeding: DDL joins the running transaction
 
     // Dictionary lookups run with every statement: their prepared statements are kept per
     // connection (at most statementCacheSize texts) instead of being parsed each time.

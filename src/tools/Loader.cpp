@@ -361,10 +361,10 @@ bool Load::bindBatch()
         }
         const QByteArray name = QStringLiteral(":F%1").arg(bound_[b] + 1).toUtf8();
         OCIBind* bind = nullptr;
-        const sword rc = f.BindByName(stmt_, &bind, err_, reinterpret_cast<const OraText*>(name.constData()),
-                                      static_cast<sb4>(name.size()), packed.data(), static_cast<sb4>(stride),
-                                      SQLT_CHR, indicators_[b].data(), lengths_[b].data(), nullptr, 0, nullptr,
-                                      OCI_DEFAULT);
+        const sword rc =
+            f.BindByName(stmt_, &bind, err_, reinterpret_cast<const OraText*>(name.constData()),
+                         static_cast<sb4>(name.size()), packed.data(), static_cast<sb4>(stride), SQLT_CHR,
+                         indicators_[b].data(), lengths_[b].data(), nullptr, 0, nullptr, OCI_DEFAULT);
         if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
             char buf[2048] = {};
             sb4 code = 0;
