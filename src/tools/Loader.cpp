@@ -166,6 +166,7 @@ private:
     bool prepareStatement(QString* error);
     bool flush(bool* stop);
     bool bindBatch();
+    bool loadingFailed();
     QByteArray batchRecordText(ub4 row) const
     {
         return QByteArray(batchRaw_.data() + batchRawStart_[row],
@@ -344,6 +345,19 @@ bool Load::prepareStatement(QString* error)
     return true;
 }
 
+// The server's refusal of a batch as a whole, in the log and on the console; always false.
+bool Load::loadingFailed()
+{
+    char buf[2048] = {};
+    sb4 code = 0;
+    db_->Api().ErrorGet(err_, 1, nullptr, &code, reinterpret_cast<OraText*>(buf), sizeof buf - 1,
+                        OCI_HTYPE_ERROR);
+    const QString message = QString::fromUtf8(buf).trimmed();
+    say(QStringLiteral("SQL*Loader-704: Internal error: ulmbnd\n%1").arg(message));
+    log(QStringLiteral("ORA error while loading: %1").arg(message));
+    return false;
+}
+
 // The batch's values into the bind arrays, at the stride of each field's longest value.
 bool Load::bindBatch()
 {
@@ -365,16 +379,7 @@ bool Load::bindBatch()
             f.BindByName(stmt_, &bind, err_, reinterpret_cast<const OraText*>(name.constData()),
                          static_cast<sb4>(name.size()), packed.data(), static_cast<sb4>(stride), SQLT_CHR,
                          indicators_[b].data(), lengths_[b].data(), nullptr, 0, nullptr, OCI_DEFAULT);
-        if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
-            char buf[2048] = {};
-            sb4 code = 0;
-            f.ErrorGet(err_, 1, nullptr, &code, reinterpret_cast<OraText*>(buf), sizeof buf - 1,
-                       OCI_HTYPE_ERROR);
-            say(QStringLiteral("SQL*Loader-704: Internal error: ulmbnd\n%1")
-                    .arg(QString::fromUtf8(buf).trimmed()));
-            log(QStringLiteral("ORA error while loading: %1").arg(QString::fromUtf8(buf).trimmed()));
-            return false;
-        }
+        if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) return loadingFailed();
     }
     return true;
 }
@@ -395,15 +400,7 @@ bool Load::flush(bool* stop)
     if (mayPass) simple("SAVEPOINT ZELVAR_LOADER_BATCH");
     sword rc = f.StmtExecute(db_->SvcCtx(), stmt_, err_, static_cast<ub4>(batchRows_), 0, nullptr, nullptr,
                              kBatchErrors);
-    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
-        char buf[2048] = {};
-        sb4 code = 0;
-        f.ErrorGet(err_, 1, nullptr, &code, reinterpret_cast<OraText*>(buf), sizeof buf - 1, OCI_HTYPE_ERROR);
-        say(QStringLiteral("SQL*Loader-704: Internal error: ulmbnd\n%1")
-                .arg(QString::fromUtf8(buf).trimmed()));
-        log(QStringLiteral("ORA error while loading: %1").arg(QString::fromUtf8(buf).trimmed()));
-        return false;
-    }
+    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) return loadingFailed();
     ub4 errors = 0;
     f.AttrGet(stmt_, OCI_HTYPE_STMT, &errors, nullptr, kAttrNumDmlErrors, err_);
     int loadedHere = batchRows_;
