@@ -4,12 +4,12 @@
 #include "Decimal.h"
 #include "EngineInternal.h"
 #include "IndexUsage.h"
+#include "InstanceAdmin.h"
 #include "PasswordHash.h"
 #include "SqlCommands.h"
 #include "SqlTokenizer.h"
 #include "Storage.h"
 #include "Translator.h"
-#include "InstanceAdmin.h"
 #include "Triggers.h"
 
 #include <algorithm>
@@ -951,7 +951,8 @@ enum class Kind { Query, Insert, Update, Delete, Block, Explain, Commit, Rollbac
 class StatementImpl : public Statement {
 public:
     StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
-        : core_(std::move(core)), sql_(std::move(sql))
+        : core_(std::move(core)), sql_(std::move(sql)), shown_(hidePasswords(sql_)),
+          shownHash_(std::hash<std::string>{}(shown_))
     {
         tokens_ = tokenize(sql_);
         for (const Token& t : tokens_)
@@ -1007,8 +1008,7 @@ public:
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
-        const std::string shown = hidePasswords(sql_);
-        sessionCallStarts(*core_, int64_t(std::hash<std::string>{}(shown) & 0xffffffffu), commandType(), shown);
+        sessionCallStarts(*core_, int64_t(shownHash_ & 0xffffffffu), commandType(), shown_);
         std::unique_ptr<Cursor> cursor;
         try {
             holdUntilBroken();
@@ -1023,7 +1023,7 @@ public:
         sessionCallEnds(*core_, rows_);
         traceStatement(*core_, sql_, rows_);
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
-        core_->database->recordSql(*core_, sql_, commandType(), rows_);
+        core_->database->recordSql(*core_, shown_, shownHash_, commandType(), rows_);
         DatabaseImpl& db = *core_->database;
         db.countCall(CallStat::UserCalls);
         db.countCall(CallStat::Parses);
@@ -1667,6 +1667,10 @@ private:
 
     std::shared_ptr<SessionCore> core_;
     std::string sql_;
+    // The text as the SQL area and the session views show it (passwords hidden) and its
+    // hash, made once: an array DML runs the statement once a row.
+    std::string shown_;
+    uint64_t shownHash_ = 0;
     std::vector<Token> tokens_;
     std::vector<std::string> bindNames_;
     std::vector<Value> values_;
@@ -2059,10 +2063,9 @@ std::string hidePasswords(const std::string& sql)
     return out;
 }
 
-void DatabaseImpl::recordSql(SessionCore& s, const std::string& textIn, int commandType, uint64_t rows)
+void DatabaseImpl::recordSql(SessionCore& s, const std::string& text, uint64_t h, int commandType,
+                             uint64_t rows)
 {
-    const std::string text = hidePasswords(textIn);
-    uint64_t h = std::hash<std::string>{}(text);
     int64_t hash = int64_t(h & 0xffffffffu);
     const std::string& user = s.user;
     const int sid = s.sid;

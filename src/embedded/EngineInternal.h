@@ -83,7 +83,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::string traceFile; // empty: SQL trace off
     std::mutex changedMutex;
     std::set<std::string> changedTables; // SQLite names of the tables the transaction changed
-    bool batch = false;    // seeding: DDL joins the running transaction
+    bool batch = false;                  // seeding: DDL joins the running transaction
 
     // Dictionary lookups run with every statement: their prepared statements are kept per
     // connection (at most statementCacheSize texts) instead of being parsed each time.
@@ -318,7 +318,8 @@ public:
     std::vector<SessionInfo> sessionList();
     // The SQL area: the statements run lately (at most a few hundred). An execution is counted
     // in its session first; reading the area (sqlAreaList) moves every session's counts in.
-    void recordSql(SessionCore& s, const std::string& text, int commandType, uint64_t rows);
+    // text: the statement with its passwords hidden (hidePasswords), h its std::hash.
+    void recordSql(SessionCore& s, const std::string& text, uint64_t h, int commandType, uint64_t rows);
     std::vector<SqlAreaEntry> sqlAreaList();
     // Moves the counts of every session into the area; the caller holds neither sessionsMutex
     // nor sqlAreaMutex.

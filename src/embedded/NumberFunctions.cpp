@@ -67,6 +67,36 @@ bool smallOf(sqlite3_value* v, Small& s)
 }
 
 // Sets the result from c * 10^e when it is an INTEGER or a REAL of at most 15 digits.
+// A text of at most 15 digits in the plain form [-]digits[.digits] (as array binds and
+// loaders send numbers) as a short decimal; any other text is left to the full parse.
+bool smallText(sqlite3_value* v, Small& s)
+{
+    const auto* p = sqlite3_value_text(v);
+    const int n = sqlite3_value_bytes(v);
+    int i = 0, digits = 0, fraction = 0;
+    bool negative = false, point = false;
+    int64_t c = 0;
+    if (i < n && p[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    for (; i < n; ++i) {
+        if (p[i] >= '0' && p[i] <= '9') {
+            if (++digits > 15) return false;
+            c = c * 10 + (p[i] - '0');
+            if (point) ++fraction;
+        } else if (p[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    s.c = negative ? -c : c;
+    s.e = -fraction;
+    return true;
+}
+
 bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
 {
     if (c == 0) {
@@ -701,9 +731,10 @@ FN(fnStoreNumber)
             return sqlite3_result_int64(ctx, i);
     }
     Small sm;
-    if (sqlite3_value_type(v) == SQLITE_FLOAT && smallOf(v, sm)) {
+    const int type = sqlite3_value_type(v);
+    if ((type == SQLITE_FLOAT && smallOf(v, sm)) || (type == SQLITE_TEXT && smallText(v, sm))) {
         // a short decimal: round to the scale and check the precision without big integers
-        if (!hasP && !hasS) return sqlite3_result_value(ctx, v);
+        if (!hasP && !hasS && type == SQLITE_FLOAT) return sqlite3_result_value(ctx, v);
         __int128 c = sm.c;
         int e = sm.e;
         if (hasS && -e > s) {

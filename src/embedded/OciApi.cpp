@@ -3,6 +3,7 @@
 // and hands SQL work to the engine behind Engine.h.
 
 #include "embedded/OciHandles.h"
+#include "embedded/SqlTokenizer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -555,15 +556,36 @@ std::string placeholderOf(const BindHandle& b, Statement& st)
     return b.position >= 1 && b.position <= names.size() ? names[b.position - 1] : std::string();
 }
 
-// into: the RETURNING ... INTO placeholders, which only receive values.
-void applyBinds(StmtHandle& s, ub4 row, Session* session, const std::vector<std::string>& into = {})
+// The placeholder (from 1) each bind by name of the handle fills, 0 where the name is not the
+// statement's (its bind then reports the error): found once for an execute, not once a row.
+std::vector<int> namedBindSlots(StmtHandle& s)
+{
+    const auto& names = s.prepared->bindNames();
+    std::vector<int> slots;
+    slots.reserve(s.binds.size());
+    for (const auto& b : s.binds) {
+        std::string n = b->name;
+        if (!n.empty() && n[0] == ':') n.erase(0, 1);
+        n = upperAscii(n);
+        const auto at = std::find(names.begin(), names.end(), n);
+        slots.push_back(b->name.empty() || at == names.end() ? 0 : int(at - names.begin()) + 1);
+    }
+    return slots;
+}
+
+// into: the RETURNING ... INTO placeholders, which only receive values. slots: namedBindSlots.
+void applyBinds(StmtHandle& s, ub4 row, Session* session, const std::vector<std::string>& into = {},
+                const std::vector<int>* slots = nullptr)
 {
     Statement& st = *s.prepared;
-    for (const auto& b : s.binds) {
+    for (size_t k = 0; k < s.binds.size(); ++k) {
+        const auto& b = s.binds[k];
         if (!into.empty() && std::find(into.begin(), into.end(), placeholderOf(*b, st)) != into.end())
             continue;
         Value v = (b->mode & OCI_DATA_AT_EXEC) ? pieceBindValue(*b, row) : readBind(*b, row, session);
-        if (!b->name.empty())
+        if (slots && k < slots->size() && (*slots)[k] > 0)
+            st.bind((*slots)[k], v);
+        else if (!b->name.empty())
             st.bind(b->name, v);
         else
             st.bind(static_cast<int>(b->position), v);
@@ -874,9 +896,10 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
             StmtHandle& s;
             ~PiecesEnd() { endBindPieces(s); }
         } piecesEnd{s};
+        const std::vector<int> slots = namedBindSlots(s);
         for (ub4 r = 0; r < rounds; ++r) {
             try {
-                applyBinds(s, rowoff + r, session.get(), into);
+                applyBinds(s, rowoff + r, session.get(), into, &slots);
                 bool withInfo = false;
                 std::unique_ptr<Cursor> cursor = st.execute(&withInfo, &info);
                 anyInfo = anyInfo || withInfo;
@@ -1111,9 +1134,9 @@ sword OCIDescriptorFree(void* descp, ub4 type)
         if (it != s->params.end()) s->params.erase(it);
         return OCI_SUCCESS;
     }
-    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_FILE && type != OCI_DTYPE_ROWID && type != OCI_DTYPE_TIMESTAMP &&
-        type != OCI_DTYPE_TIMESTAMP_TZ && type != OCI_DTYPE_TIMESTAMP_LTZ && type != OCI_DTYPE_INTERVAL_YM &&
-        type != OCI_DTYPE_INTERVAL_DS)
+    if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_FILE && type != OCI_DTYPE_ROWID &&
+        type != OCI_DTYPE_TIMESTAMP && type != OCI_DTYPE_TIMESTAMP_TZ && type != OCI_DTYPE_TIMESTAMP_LTZ &&
+        type != OCI_DTYPE_INTERVAL_YM && type != OCI_DTYPE_INTERVAL_DS)
         return OCI_INVALID_HANDLE;
     Handle* h = findHandle(descp, type);
     if (!h) return OCI_INVALID_HANDLE;

@@ -583,6 +583,24 @@ struct ValueDateParts {
 ValueDateParts parseDate(const Value& v)
 {
     ValueDateParts d;
+    // The server's own form "YYYY-MM-DD HH24:MI:SS", as every stored date reads, is taken
+    // apart directly: a fetch of many dates meets it once a value.
+    if (v.kind == Value::Text && v.s.size() == 19 && v.s[4] == '-' && v.s[7] == '-' && v.s[10] == ' ' &&
+        v.s[13] == ':' && v.s[16] == ':') {
+        auto digits = [&v](size_t at, size_t n, int& out) {
+            int value = 0;
+            for (size_t k = at; k < at + n; ++k) {
+                if (v.s[k] < '0' || v.s[k] > '9') return false;
+                value = value * 10 + (v.s[k] - '0');
+            }
+            out = value;
+            return true;
+        };
+        if (digits(0, 4, d.year) && digits(5, 2, d.month) && digits(8, 2, d.day) && digits(11, 2, d.hour) &&
+            digits(14, 2, d.minute) && digits(17, 2, d.second))
+            return d;
+        d = ValueDateParts{};
+    }
     if (v.kind != Value::Text || std::sscanf(v.s.c_str(), "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day,
                                              &d.hour, &d.minute, &d.second) < 3)
         throw CallError(1861, "ORA-01861: literal does not match format string");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace zelvar::oci {
 
@@ -27,7 +28,9 @@ struct Statement::DefineBuffer {
     bool lob = false;
     bool isClob = false;
     bool trim = false;
-    std::vector<char> data;
+    // Left uninitialised: the server writes each value before it is read, and a rowset of
+    // long columns holds megabytes that zeroing would touch for every small query.
+    std::unique_ptr<char[]> data;
     std::vector<sb2> ind;
     std::vector<ub2> rlen;
     std::vector<ub2> rcode;
@@ -349,8 +352,8 @@ void Statement::define(const std::vector<ColumnDescription>& columns, int rowset
                     db_->RaiseError(EDatabaseError(QStringLiteral("LOBロケータを確保できません。")));
             valuep = d.locators.data();
         } else {
-            d.data.assign(static_cast<size_t>(d.size) * rowset_, 0);
-            valuep = d.data.data();
+            d.data.reset(new char[static_cast<size_t>(d.size) * rowset_]);
+            valuep = d.data.get();
         }
         check(f.DefineByPos(stmt_, &d.handle, err_, static_cast<ub4>(i + 1), valuep, d.size, d.dty,
                             d.ind.data(), d.lengthPrefixed || d.lob ? nullptr : d.rlen.data(), d.rcode.data(),
@@ -401,7 +404,7 @@ CellRef Statement::cell(int row, int column)
         }
         return {d.lobValue.constData(), static_cast<int>(d.lobValue.size()), false};
     }
-    const char* p = d.data.data() + static_cast<size_t>(d.size) * row;
+    const char* p = d.data.get() + static_cast<size_t>(d.size) * row;
     int len = 0;
     if (d.lengthPrefixed) {
         ub4 l = 0;

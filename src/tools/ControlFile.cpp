@@ -487,18 +487,23 @@ bool splitRecord(const QString& record, const ControlFile& control, QStringList*
             QString value;
             qsizetype i = start + open.size();
             bool closed = false;
+            // The text up to each closing enclosure goes in at once; a doubled one stands for itself.
             while (i < size) {
-                if (QStringView(record).mid(i).startsWith(close)) {
-                    if (QStringView(record).mid(i + close.size()).startsWith(close)) {
-                        value += close;
-                        i += close.size() * 2;
-                        continue;
-                    }
-                    closed = true;
-                    i += close.size();
+                const qsizetype at = record.indexOf(close, i);
+                if (at < 0) {
+                    value += QStringView(record).mid(i);
+                    i = size;
                     break;
                 }
-                value += record[i++];
+                value += QStringView(record).mid(i, at - i);
+                if (QStringView(record).mid(at + close.size()).startsWith(close)) {
+                    value += close;
+                    i = at + close.size() * 2;
+                    continue;
+                }
+                closed = true;
+                i = at + close.size();
+                break;
             }
             if (!closed) {
                 *error = QStringLiteral("no terminator found after TERMINATED and ENCLOSED field");

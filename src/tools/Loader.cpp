@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -163,6 +165,13 @@ private:
     }
     bool prepareStatement(QString* error);
     bool flush(bool* stop);
+    bool bindBatch();
+    bool loadingFailed();
+    QByteArray batchRecordText(ub4 row) const
+    {
+        return QByteArray(batchRaw_.data() + batchRawStart_[row],
+                          static_cast<qsizetype>(batchRawStart_[row + 1] - batchRawStart_[row]));
+    }
     void reject(qint64 recordNo, const QByteArray& raw, const QString& reason,
                 const QString& column = QString());
     void discard(const QByteArray& raw);
@@ -186,12 +195,20 @@ private:
     OCIError* err_ = nullptr;
     OCIError* rowErr_ = nullptr;
     std::vector<int> bound_; // field indexes bound, in bind order
-    std::vector<int> width_; // bytes per value of each bound field
+    std::vector<int> width_; // bytes a value of each bound field may take
+    // A batch's values of each bound field one after another, and at the flush the same
+    // values at the stride of the batch's longest one, as the array bind takes them: the
+    // arrays stay as small as the data, where slots of the widest value a field may hold
+    // would spread a batch over megabytes.
     std::vector<std::vector<char>> values_;
+    std::vector<std::vector<char>> packed_;
+    std::vector<size_t> widest_;
     std::vector<std::vector<ub2>> lengths_;
     std::vector<std::vector<sb2>> indicators_;
     std::vector<qint64> batchRecord_;
-    std::vector<QByteArray> batchRaw_;
+    // The batch's records as read (for the bad file), one after another, and where each starts.
+    std::vector<char> batchRaw_;
+    std::vector<size_t> batchRawStart_;
     int batchRows_ = 0;
     int rowsPerBatch_ = 64;
     qint64 errorsAllowed_ = 50;
@@ -319,17 +336,50 @@ bool Load::prepareStatement(QString* error)
         const int width = std::max(1, control_.fields[i].maxLength) * 4;
         bound_.push_back(i);
         width_.push_back(width);
-        values_.emplace_back(static_cast<size_t>(width) * rowsPerBatch_);
+        values_.emplace_back();
+        packed_.emplace_back();
+        widest_.push_back(0);
         lengths_.emplace_back(rowsPerBatch_);
         indicators_.emplace_back(rowsPerBatch_);
     }
+    return true;
+}
+
+// The server's refusal of a batch as a whole, in the log and on the console; always false.
+bool Load::loadingFailed()
+{
+    char buf[2048] = {};
+    sb4 code = 0;
+    db_->Api().ErrorGet(err_, 1, nullptr, &code, reinterpret_cast<OraText*>(buf), sizeof buf - 1,
+                        OCI_HTYPE_ERROR);
+    const QString message = QString::fromUtf8(buf).trimmed();
+    say(QStringLiteral("SQL*Loader-704: Internal error: ulmbnd\n%1").arg(message));
+    log(QStringLiteral("ORA error while loading: %1").arg(message));
+    return false;
+}
+
+// The batch's values into the bind arrays, at the stride of each field's longest value.
+bool Load::bindBatch()
+{
+    const OciFunctions& f = db_->Api();
     for (size_t b = 0; b < bound_.size(); ++b) {
+        const size_t stride = std::max<size_t>(1, widest_[b]);
+        std::vector<char>& packed = packed_[b];
+        if (packed.size() < stride * static_cast<size_t>(batchRows_))
+            packed.resize(stride * static_cast<size_t>(batchRows_));
+        const char* from = values_[b].data();
+        for (int r = 0; r < batchRows_; ++r) {
+            const size_t length = lengths_[b][static_cast<size_t>(r)];
+            std::memcpy(packed.data() + stride * static_cast<size_t>(r), from, length);
+            from += length;
+        }
         const QByteArray name = QStringLiteral(":F%1").arg(bound_[b] + 1).toUtf8();
         OCIBind* bind = nullptr;
-        if (!check(f.BindByName(stmt_, &bind, err_, reinterpret_cast<const OraText*>(name.constData()),
-                                static_cast<sb4>(name.size()), values_[b].data(), width_[b], SQLT_CHR,
-                                indicators_[b].data(), lengths_[b].data(), nullptr, 0, nullptr, OCI_DEFAULT)))
-            return false;
+        const sword rc =
+            f.BindByName(stmt_, &bind, err_, reinterpret_cast<const OraText*>(name.constData()),
+                         static_cast<sb4>(name.size()), packed.data(), static_cast<sb4>(stride), SQLT_CHR,
+                         indicators_[b].data(), lengths_[b].data(), nullptr, 0, nullptr, OCI_DEFAULT);
+        if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) return loadingFailed();
     }
     return true;
 }
@@ -337,6 +387,7 @@ bool Load::prepareStatement(QString* error)
 bool Load::flush(bool* stop)
 {
     if (batchRows_ == 0) return true;
+    if (!bindBatch()) return false;
     const OciFunctions& f = db_->Api();
     auto simple = [&](const char* sql) {
         Statement st(db_.get());
@@ -349,15 +400,7 @@ bool Load::flush(bool* stop)
     if (mayPass) simple("SAVEPOINT ZELVAR_LOADER_BATCH");
     sword rc = f.StmtExecute(db_->SvcCtx(), stmt_, err_, static_cast<ub4>(batchRows_), 0, nullptr, nullptr,
                              kBatchErrors);
-    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
-        char buf[2048] = {};
-        sb4 code = 0;
-        f.ErrorGet(err_, 1, nullptr, &code, reinterpret_cast<OraText*>(buf), sizeof buf - 1, OCI_HTYPE_ERROR);
-        say(QStringLiteral("SQL*Loader-704: Internal error: ulmbnd\n%1")
-                .arg(QString::fromUtf8(buf).trimmed()));
-        log(QStringLiteral("ORA error while loading: %1").arg(QString::fromUtf8(buf).trimmed()));
-        return false;
-    }
+    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) return loadingFailed();
     ub4 errors = 0;
     f.AttrGet(stmt_, OCI_HTYPE_STMT, &errors, nullptr, kAttrNumDmlErrors, err_);
     int loadedHere = batchRows_;
@@ -374,7 +417,7 @@ bool Load::flush(bool* stop)
                    OCI_HTYPE_ERROR);
         --loadedHere;
         if (offset < static_cast<ub4>(batchRows_))
-            reject(batchRecord_[offset], batchRaw_[offset], QString::fromUtf8(buf).trimmed());
+            reject(batchRecord_[offset], batchRecordText(offset), QString::fromUtf8(buf).trimmed());
         if (errorsAllowed_ >= 0 && rejected_ > errorsAllowed_) {
             passedAt = static_cast<int>(offset);
             break;
@@ -399,6 +442,11 @@ bool Load::flush(bool* stop)
     f.TransCommit(db_->SvcCtx(), err_, 0);
     say(QStringLiteral("Commit point reached - logical record count %1").arg(read_));
     batchRows_ = 0;
+    for (size_t b = 0; b < bound_.size(); ++b) {
+        values_[b].clear();
+        widest_[b] = 0;
+    }
+    batchRaw_.clear();
     return true;
 }
 
@@ -582,7 +630,7 @@ int Load::run()
         return fail(QStringLiteral("SQL*Loader-925: Error while preparing the insert\n%1").arg(error));
 
     batchRecord_.resize(rowsPerBatch_);
-    batchRaw_.resize(rowsPerBatch_);
+    batchRawStart_.resize(static_cast<size_t>(rowsPerBatch_) + 1);
     QByteArray raw;
     QStringList fields;
     bool stop = false;
@@ -648,13 +696,15 @@ int Load::run()
                                (s.nullIfBlanks ? compared.trimmed().isEmpty() : compared == s.nullIfValue);
                     }
                     const QByteArray bytes = value.toUtf8().left(width_[b]);
-                    char* slot = values_[b].data() + static_cast<size_t>(width_[b]) * batchRows_;
-                    memcpy(slot, bytes.constData(), static_cast<size_t>(bytes.size()));
+                    values_[b].insert(values_[b].end(), bytes.constData(), bytes.constData() + bytes.size());
+                    widest_[b] = std::max(widest_[b], static_cast<size_t>(bytes.size()));
                     lengths_[b][batchRows_] = static_cast<ub2>(bytes.size());
                     indicators_[b][batchRows_] = null ? -1 : 0;
                 }
                 batchRecord_[batchRows_] = recordNo;
-                batchRaw_[batchRows_] = raw;
+                batchRawStart_[static_cast<size_t>(batchRows_)] = batchRaw_.size();
+                batchRaw_.insert(batchRaw_.end(), raw.constData(), raw.constData() + raw.size());
+                batchRawStart_[static_cast<size_t>(batchRows_) + 1] = batchRaw_.size();
                 if (++batchRows_ == rowsPerBatch_ && !flush(&stop)) {
                     fatal = true;
                     break;

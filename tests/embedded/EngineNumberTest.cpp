@@ -284,3 +284,53 @@ TEST_F(EngineNumber, LongExpressionsOfAThousandOperands)
               5u + 299u);
     EXPECT_EQ(value("SELECT " + repeat("2", " * ", "1", 1000) + " FROM DUAL"), "2");
 }
+
+TEST_F(EngineNumber, NumbersBoundAsTextAreStoredExactly)
+{
+    // Array binds and the loader send numbers as text: short plain ones are read without the
+    // full parse, every other form with it; both must store what Oracle stores.
+    exec("CREATE TABLE T_TEXTNUM (ID NUMBER, N NUMBER(5,2), I NUMBER(3), F NUMBER)");
+    struct Case {
+        const char* column;
+        const char* text;
+        const char* stored; // or the error code
+    };
+    const Case cases[] = {
+        {"N", "1.005", "1.01"},
+        {"N", "-0.005", "-.01"},
+        {"N", "123.456", "123.46"},
+        {"N", "999.994", "999.99"},
+        {"N", "999.995", "1438"},
+        {"N", "1234.5", "1438"},
+        {"N", "007", "7"},
+        {"N", "5.", "5"},
+        {"N", ".5", ".5"},
+        {"N", "1e2", "100"},
+        {"N", "-", "1722"},
+        {"N", "1.2.3", "1722"},
+        {"I", "999.5", "1438"},
+        {"I", "-999.4", "-999"},
+        {"I", "0012", "12"},
+        {"F", "0.1", ".1"},
+        {"F", "-0", "0"},
+        {"F", "123456789012345", "123456789012345"},
+        {"F", "3.14159265358979", "3.14159265358979"},
+        {"F", "1234567890123456789", "1234567890123456789"},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        ++id;
+        auto st = app->prepare(std::string("INSERT INTO T_TEXTNUM (ID, ") + c.column + ") VALUES (:1, :2)");
+        st->bind(1, Value::integer(id));
+        st->bind(2, Value::text(c.text));
+        std::string got;
+        try {
+            st->execute();
+            got =
+                value(std::string("SELECT ") + c.column + " FROM T_TEXTNUM WHERE ID = " + std::to_string(id));
+        } catch (const OraError& e) {
+            got = std::to_string(e.code);
+        }
+        EXPECT_EQ(got, c.stored) << c.column << " <- '" << c.text << "'";
+    }
+}
