@@ -4,13 +4,13 @@
 #include "DbLinks.h"
 #include "Directories.h"
 #include "EngineInternal.h"
+#include "IndexUsage.h"
+#include "InstanceAdmin.h"
+#include "SecurityAdmin.h"
 #include "SqlCommands.h"
 #include "Storage.h"
 #include "SuppliedPackages.h"
 #include "Translator.h"
-#include "InstanceAdmin.h"
-#include "IndexUsage.h"
-#include "SecurityAdmin.h"
 
 #include <regex>
 
@@ -122,7 +122,8 @@ const Family families[] = {
      "S.AVG_ROW_LEN AS AVG_ROW_LEN, 0 AS AVG_SPACE_FREELIST_BLOCKS, 0 AS NUM_FREELIST_BLOCKS, "
      "'         1' AS DEGREE, '         1' AS INSTANCES, '    ' || COALESCE(G.CACHE, 'N') AS CACHE, "
      "'ENABLED' AS TABLE_LOCK, "
-     "S.NUM_ROWS AS SAMPLE_SIZE, S.LAST_ANALYZED AS LAST_ANALYZED, CASE WHEN EXISTS (SELECT 1 FROM \"SYS.PARTOBJ$\" P WHERE P.OWNER = "
+     "S.NUM_ROWS AS SAMPLE_SIZE, S.LAST_ANALYZED AS LAST_ANALYZED, CASE WHEN EXISTS (SELECT 1 FROM "
+     "\"SYS.PARTOBJ$\" P WHERE P.OWNER = "
      "O.OWNER AND P.TABLE_NAME = O.NAME) THEN 'YES' ELSE 'NO' END AS PARTITIONED, NULL AS IOT_TYPE, "
      "O.TEMPORARY AS TEMPORARY, 'N' AS SECONDARY, 'NO' AS NESTED, COALESCE(G.BUFFER_POOL, 'DEFAULT') AS "
      "BUFFER_POOL, 'DISABLED' AS ROW_MOVEMENT, 'NO' AS GLOBAL_STATS, 'NO' AS USER_STATS, "
@@ -241,7 +242,7 @@ struct Single {
 const Single singles[] = {
     {"ALL_USERS", "SELECT USERNAME, USER_ID, CREATED FROM \"SYS.USER$\""},
     {"DBA_USERS",
-     "SELECT USERNAME, USER_ID, NULL AS PASSWORD, ACCOUNT_STATUS, LOCK_DATE, EXPIRY_DATE, "
+     "SELECT USERNAME, USER_ID, PASSWORD_HASH AS PASSWORD, ACCOUNT_STATUS, LOCK_DATE, EXPIRY_DATE, "
      "DEFAULT_TABLESPACE, "
      "TEMPORARY_TABLESPACE, CREATED, PROFILE, 'DEFAULT_CONSUMER_GROUP' AS INITIAL_RSRC_CONSUMER_GROUP, "
      "NULL AS EXTERNAL_NAME FROM \"SYS.USER$\""},
@@ -778,7 +779,8 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         s.exec("ALTER TABLE \"SYS.CON$\" ADD COLUMN VALIDATED VARCHAR2(13)");
     if (auto changed = upgradeStorageCatalog(s, familyViews()); !changed.empty()) replaceViews(s, changed);
     createArgumentCatalog(s);
-    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name=?1", {Value::text(physName("SYS", "ALL_ARGUMENTS"))})
+    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name=?1",
+                  {Value::text(physName("SYS", "ALL_ARGUMENTS"))})
             .empty()) {
         auto arguments = argumentViews();
         replaceViews(s, arguments);
@@ -813,6 +815,10 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         auto links = dbLinkViews();
         replaceViews(s, links);
     }
+    // DBA_USERS once showed no password's stored form (a full export takes it)
+    for (const Single& v : singles)
+        if (std::string(v.name) == "DBA_USERS")
+            if (auto users = staleViews(s, {{v.name, v.sql}}); !users.empty()) replaceViews(s, users);
     // the command names were once a short list
     if (auto commands = staleViews(s, {sqlCommandView()}); !commands.empty()) replaceViews(s, commands);
     // directories were not kept before

@@ -3,12 +3,12 @@
 #include "Decimal.h"
 #include "EngineInternal.h"
 #include "IndexUsage.h"
+#include "InstanceAdmin.h"
 #include "PasswordHash.h"
 #include "SqlCommands.h"
 #include "SqlTokenizer.h"
 #include "Storage.h"
 #include "Translator.h"
-#include "InstanceAdmin.h"
 #include "Triggers.h"
 
 #include <algorithm>
@@ -297,8 +297,24 @@ void SessionCore::checkInterrupt()
         throw OraError(1013, "ORA-01013: user requested cancel of current operation");
 }
 
+void SessionCore::beginReadOnly()
+{
+    exec("BEGIN");
+    // The first read of the file fixes the snapshot the transaction sees to its end; other
+    // connections write and commit beside it.
+    const int rc = step("SELECT 1 FROM sqlite_master");
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        fail(rc);
+    }
+    readOnlyTransaction = true;
+}
+
 void SessionCore::beginWrite(bool nowait)
 {
+    if (readOnlyTransaction && inTransaction())
+        throw OraError(1456, "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY "
+                             "transaction");
     if (inTransaction()) {
         if (!nowait) return;
         // already holding the write lock when a change was made; BEGIN IMMEDIATE not needed
@@ -335,6 +351,7 @@ void SessionCore::commit()
         if (cacheCurrent && sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &after) == SQLITE_OK)
             dictionaryCache.dataVersion = after;
     }
+    readOnlyTransaction = false;
     if (!temporaryCopies.empty()) endTemporaryTransaction(*this);
     sessionTransactionEnds(*this);
 }
@@ -342,6 +359,7 @@ void SessionCore::commit()
 void SessionCore::rollback()
 {
     if (inTransaction()) exec("ROLLBACK");
+    readOnlyTransaction = false;
     sessionTransactionEnds(*this);
 }
 
@@ -1006,7 +1024,7 @@ public:
         rows_ = 0;
         *counter_ = 0;
         const std::string shown = hidePasswords(sql_);
-        sessionCallStarts(*core_, int64_t(std::hash<std::string>{}(shown) & 0xffffffffu), commandType(), shown);
+        sessionCallStarts(*core_, int64_t(std::hash<std::string>{}(shown)&0xffffffffu), commandType(), shown);
         std::unique_ptr<Cursor> cursor;
         try {
             holdUntilBroken();
@@ -1136,7 +1154,8 @@ public:
             return nullptr;
         case Kind::Savepoint: {
             if (!tokens_[1].isName()) throw OraError(900, "ORA-00900: invalid SQL statement");
-            core_->beginWrite();
+            // a read-only transaction keeps its snapshot: its savepoints mark no changes
+            if (!core_->readOnlyTransaction || !core_->inTransaction()) core_->beginWrite();
             core_->exec("SAVEPOINT " + quoteIdent(tokens_[1].text));
             return nullptr;
         }

@@ -179,7 +179,7 @@ std::vector<std::vector<Value>> sessionRows(DatabaseImpl* database)
     std::vector<Live> live;
     for (SessionInfo& info : database->sessionList()) {
         Live l{info, info.core.lock()};
-        l.inTx = l.core ? l.core->inTransaction() : info.remote && info.remote->inTx;
+        l.inTx = l.core ? l.core->inWriteTransaction() : info.remote && info.remote->inTx;
         live.push_back(std::move(l));
     }
     // the writer: the session holding the write lock that a waiting session waits for
@@ -426,7 +426,8 @@ std::vector<std::pair<std::string, std::string>> sessionViews()
              "printf('%016X', 24576 + W.SID), printf('%016X', 24584 + W.SID), W.SID, 'TX', 65536 * "
              "(1 + H.SID % 10) + H.SID, H.\"SERIAL#\", 0, 6, W.WAIT_SECONDS, 0 FROM zv_session_state "
              "W JOIN zv_session_state H ON H.SID = W.BLOCKER UNION ALL SELECT printf('%016X', 1048576 + "
-             "65536 * T.SID + T.\"OBJ#\"), printf('%016X', 1048584 + 65536 * T.SID + T.\"OBJ#\"), T.SID, 'TM', "
+             "65536 * T.SID + T.\"OBJ#\"), printf('%016X', 1048584 + 65536 * T.SID + T.\"OBJ#\"), T.SID, "
+             "'TM', "
              "T.\"OBJ#\", 0, 3, 0, 0, 0 FROM zv_tx_tables T UNION ALL SELECT printf('%016X', "
              "28672 + SID), printf('%016X', 28680 + SID), SID, CASE SID WHEN 1 THEN 'MR' ELSE 'RT' "
              "END, SID, 0, CASE SID WHEN 1 THEN 4 ELSE 6 END, 0, 0, 0 FROM zv_session_state WHERE "

@@ -309,7 +309,8 @@ TEST_F(EngineFiles, AdministrationViewsOfAnOlderServerAreMadeAnew)
 
 TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
 {
-    exec("CREATE TABLE F2_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(8) NOT NULL) PCTFREE 20 TABLESPACE USERS");
+    exec("CREATE TABLE F2_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(8) NOT NULL) PCTFREE 20 TABLESPACE "
+         "USERS");
     exec("CREATE TABLE F2_CHILD (ID NUMBER CONSTRAINT F2_FK REFERENCES F2_PARENT, NOTE VARCHAR2(20))");
     exec("CREATE UNIQUE INDEX F2_CODE ON F2_PARENT (CODE)");
     closeAll();
@@ -320,7 +321,8 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
         ASSERT_NE(raw, nullptr);
         std::string sql = "BEGIN;";
         for (const std::string table : {"SYS.COL$", "SYS.IND$", "SYS.SEGATTR$"}) {
-            std::string def = rawColumn(dbFile(), "SELECT sql FROM sqlite_master WHERE name='" + table + "'")[0];
+            std::string def =
+                rawColumn(dbFile(), "SELECT sql FROM sqlite_master WHERE name='" + table + "'")[0];
             const size_t without = def.find(" WITHOUT ROWID");
             ASSERT_NE(without, std::string::npos) << def;
             def.erase(without);
@@ -333,12 +335,14 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
                "DROP INDEX \"SYS.CON$_PARENT\";"
                "CREATE INDEX \"SYS.CON$_PARENT\" ON \"SYS.CON$\"(R_OWNER, R_CONSTRAINT_NAME);"
                "PRAGMA user_version=2; COMMIT;";
-        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
         sqlite3_close_v2(raw);
     }
-    const std::string layout = "SELECT name || ': ' || (sql LIKE '%WITHOUT ROWID' OR sql LIKE '%WHERE %') FROM "
-                               "sqlite_master WHERE name IN ('SYS.COL$', 'SYS.IND$', 'SYS.SEGATTR$', "
-                               "'SYS.CON$_PARENT') ORDER BY name";
+    const std::string layout =
+        "SELECT name || ': ' || (sql LIKE '%WITHOUT ROWID' OR sql LIKE '%WHERE %') FROM "
+        "sqlite_master WHERE name IN ('SYS.COL$', 'SYS.IND$', 'SYS.SEGATTR$', "
+        "'SYS.CON$_PARENT') ORDER BY name";
     ASSERT_EQ(rawColumn(dbFile(), layout), (std::vector<std::string>{"SYS.COL$: 0", "SYS.CON$_PARENT: 0",
                                                                      "SYS.IND$: 0", "SYS.SEGATTR$: 0"}));
     db = openDatabase("<LOCAL>");
@@ -368,11 +372,47 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'F2_NEXT'"), (Rows{{"2"}}));
     // a file already in the new layout is left as it is when opened again
     closeAll();
-    const std::vector<std::string> roots =
-        rawColumn(dbFile(), "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name");
+    const std::vector<std::string> roots = rawColumn(
+        dbFile(), "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name");
     db = openDatabase("<LOCAL>");
     app = logon("zelvar", "zelvar");
     EXPECT_EQ(rawColumn(dbFile(),
                         "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name"),
               roots);
+}
+
+// DATA_PUMP_DIR lies beside a new database's file; a database of an older server, whose
+// directory names the fixed folder of those days that does not exist here, has it moved
+// there when it is opened. A path chosen otherwise stays as it is.
+TEST_F(EngineFiles, DataPumpDirOfAnOlderServerMovesBesideTheFile)
+{
+    const std::string beside = folder->file("LOCAL_dump/dpdump/").toStdString();
+    const std::string pathQuery =
+        "SELECT DIRECTORY_PATH FROM DBA_DIRECTORIES WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'";
+    auto dba = logon("system", "manager");
+    EXPECT_EQ(query(*dba, pathQuery), (Rows{{beside}}));
+    EXPECT_TRUE(QDir(QString::fromStdString(beside)).exists());
+    dba.reset();
+    struct Case {
+        std::string stored, opened;
+    } cases[] = {{"/u01/app/oracle/admin/zelvar/dpdump/", beside},
+                 {"/u01/app/oracle/admin/other/dpdump/", "/u01/app/oracle/admin/other/dpdump/"}};
+    for (const Case& c : cases) {
+        closeAll();
+        QDir(QString::fromStdString(beside)).removeRecursively();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               ("UPDATE \"SYS.DIR$\" SET DIRECTORY_PATH = '" + c.stored +
+                                "' WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'")
+                                   .c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(raw);
+        db = openDatabase("<LOCAL>");
+        dba = logon("system", "manager");
+        EXPECT_EQ(query(*dba, pathQuery), (Rows{{c.opened}})) << c.stored;
+        EXPECT_EQ(QDir(QString::fromStdString(beside)).exists(), c.opened == beside) << c.stored;
+        dba.reset();
+    }
 }
