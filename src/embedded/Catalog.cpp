@@ -4,13 +4,13 @@
 #include "DbLinks.h"
 #include "Directories.h"
 #include "EngineInternal.h"
-#include "IndexUsage.h"
-#include "InstanceAdmin.h"
-#include "SecurityAdmin.h"
 #include "SqlCommands.h"
 #include "Storage.h"
 #include "SuppliedPackages.h"
 #include "Translator.h"
+#include "InstanceAdmin.h"
+#include "IndexUsage.h"
+#include "SecurityAdmin.h"
 
 #include <regex>
 
@@ -122,8 +122,7 @@ const Family families[] = {
      "S.AVG_ROW_LEN AS AVG_ROW_LEN, 0 AS AVG_SPACE_FREELIST_BLOCKS, 0 AS NUM_FREELIST_BLOCKS, "
      "'         1' AS DEGREE, '         1' AS INSTANCES, '    ' || COALESCE(G.CACHE, 'N') AS CACHE, "
      "'ENABLED' AS TABLE_LOCK, "
-     "S.NUM_ROWS AS SAMPLE_SIZE, S.LAST_ANALYZED AS LAST_ANALYZED, CASE WHEN EXISTS (SELECT 1 FROM "
-     "\"SYS.PARTOBJ$\" P WHERE P.OWNER = "
+     "S.NUM_ROWS AS SAMPLE_SIZE, S.LAST_ANALYZED AS LAST_ANALYZED, CASE WHEN EXISTS (SELECT 1 FROM \"SYS.PARTOBJ$\" P WHERE P.OWNER = "
      "O.OWNER AND P.TABLE_NAME = O.NAME) THEN 'YES' ELSE 'NO' END AS PARTITIONED, NULL AS IOT_TYPE, "
      "O.TEMPORARY AS TEMPORARY, 'N' AS SECONDARY, 'NO' AS NESTED, COALESCE(G.BUFFER_POOL, 'DEFAULT') AS "
      "BUFFER_POOL, 'DISABLED' AS ROW_MOVEMENT, 'NO' AS GLOBAL_STATS, 'NO' AS USER_STATS, "
@@ -779,8 +778,7 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         s.exec("ALTER TABLE \"SYS.CON$\" ADD COLUMN VALIDATED VARCHAR2(13)");
     if (auto changed = upgradeStorageCatalog(s, familyViews()); !changed.empty()) replaceViews(s, changed);
     createArgumentCatalog(s);
-    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name=?1",
-                  {Value::text(physName("SYS", "ALL_ARGUMENTS"))})
+    if (queryRows(s, "SELECT 1 FROM sqlite_master WHERE name=?1", {Value::text(physName("SYS", "ALL_ARGUMENTS"))})
             .empty()) {
         auto arguments = argumentViews();
         replaceViews(s, arguments);

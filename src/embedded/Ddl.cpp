@@ -7,14 +7,14 @@
 #include "DdlSupport.h"
 #include "Directories.h"
 #include "IndexUsage.h"
-#include "InstanceAdmin.h"
 #include "LibraryCache.h"
-#include "ObjectGrants.h"
 #include "PasswordHash.h"
 #include "RollbackSegments.h"
 #include "SecurityAdmin.h"
 #include "SqlCommands.h"
 #include "Storage.h"
+#include "InstanceAdmin.h"
+#include "ObjectGrants.h"
 #include "TablespaceAdmin.h"
 #include "Triggers.h"
 
@@ -460,11 +460,10 @@ void drop(Cmd& c)
     if (kind == "VIEW") {
         c.s.exec("DROP VIEW IF EXISTS " + quoteIdent(physName(owner, name)));
         // its INSTEAD OF triggers go with it
-        execArgs(
-            c.s,
-            "DELETE FROM \"SYS.OBJ$\" WHERE TYPE='TRIGGER' AND (OWNER, NAME) IN (SELECT OWNER, TRIGGER_NAME "
-            "FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2)",
-            {Value::text(owner), Value::text(name)});
+        execArgs(c.s,
+                 "DELETE FROM \"SYS.OBJ$\" WHERE TYPE='TRIGGER' AND (OWNER, NAME) IN (SELECT OWNER, TRIGGER_NAME "
+                 "FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2)",
+                 {Value::text(owner), Value::text(name)});
         execArgs(c.s, "DELETE FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
                  {Value::text(owner), Value::text(name)});
         dropTableCatalog(c.s, owner, name);

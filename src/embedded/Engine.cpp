@@ -3,12 +3,12 @@
 #include "Decimal.h"
 #include "EngineInternal.h"
 #include "IndexUsage.h"
-#include "InstanceAdmin.h"
 #include "PasswordHash.h"
 #include "SqlCommands.h"
 #include "SqlTokenizer.h"
 #include "Storage.h"
 #include "Translator.h"
+#include "InstanceAdmin.h"
 #include "Triggers.h"
 
 #include <algorithm>
@@ -1024,7 +1024,7 @@ public:
         rows_ = 0;
         *counter_ = 0;
         const std::string shown = hidePasswords(sql_);
-        sessionCallStarts(*core_, int64_t(std::hash<std::string>{}(shown)&0xffffffffu), commandType(), shown);
+        sessionCallStarts(*core_, int64_t(std::hash<std::string>{}(shown) & 0xffffffffu), commandType(), shown);
         std::unique_ptr<Cursor> cursor;
         try {
             holdUntilBroken();

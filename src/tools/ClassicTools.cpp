@@ -27,19 +27,16 @@ const QStringList kExpKeys = {
     QStringLiteral("FULL"),        QStringLiteral("OWNER"),        QStringLiteral("TABLES"),
     QStringLiteral("FEEDBACK"),    QStringLiteral("PARFILE")};
 
-const QStringList kImpKeys = {QStringLiteral("USERID"),       QStringLiteral("FILE"),
-                              QStringLiteral("LOG"),          QStringLiteral("BUFFER"),
-                              QStringLiteral("RECORDLENGTH"), QStringLiteral("GRANTS"),
-                              QStringLiteral("INDEXES"),      QStringLiteral("ROWS"),
-                              QStringLiteral("CONSTRAINTS"),  QStringLiteral("INCTYPE"),
-                              QStringLiteral("INDEXFILE"),    QStringLiteral("IGNORE"),
-                              QStringLiteral("COMMIT"),       QStringLiteral("DESTROY"),
-                              QStringLiteral("FULL"),         QStringLiteral("FROMUSER"),
-                              QStringLiteral("TOUSER"),       QStringLiteral("TABLES"),
-                              QStringLiteral("SHOW"),         QStringLiteral("FEEDBACK"),
-                              QStringLiteral("PARFILE"),      QStringLiteral("TRANSPORT_TABLESPACE"),
-                              QStringLiteral("TABLESPACES"),  QStringLiteral("DATAFILES"),
-                              QStringLiteral("TTS_OWNERS")};
+const QStringList kImpKeys = {
+    QStringLiteral("USERID"),   QStringLiteral("FILE"),         QStringLiteral("LOG"),
+    QStringLiteral("BUFFER"),   QStringLiteral("RECORDLENGTH"), QStringLiteral("GRANTS"),
+    QStringLiteral("INDEXES"),  QStringLiteral("ROWS"),         QStringLiteral("CONSTRAINTS"),
+    QStringLiteral("INCTYPE"),  QStringLiteral("INDEXFILE"),    QStringLiteral("IGNORE"),
+    QStringLiteral("COMMIT"),   QStringLiteral("DESTROY"),      QStringLiteral("FULL"),
+    QStringLiteral("FROMUSER"), QStringLiteral("TOUSER"),       QStringLiteral("TABLES"),
+    QStringLiteral("SHOW"),     QStringLiteral("FEEDBACK"),     QStringLiteral("PARFILE"),
+    QStringLiteral("TRANSPORT_TABLESPACE"), QStringLiteral("TABLESPACES"), QStringLiteral("DATAFILES"),
+    QStringLiteral("TTS_OWNERS")};
 
 int failExp(ToolLog& log)
 {

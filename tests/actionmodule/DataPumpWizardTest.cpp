@@ -78,8 +78,7 @@ TEST_F(DataPumpWizardTest, WithoutTheRoleOnlyTheOwnSchema)
     EXPECT_EQ(w->lbxSelObject->count(), 0);
     ASSERT_GT(w->lbxAllObject->count(), 0);
     for (int i = 0; i < w->lbxAllObject->count(); ++i)
-        EXPECT_TRUE(w->lbxAllObject->item(i)->text().startsWith("ZELVAR."))
-            << w->lbxAllObject->item(i)->text().toStdString();
+        EXPECT_TRUE(w->lbxAllObject->item(i)->text().startsWith("ZELVAR.")) << w->lbxAllObject->item(i)->text().toStdString();
     EXPECT_FALSE(w->btnNext->isEnabled());
     w->btnHelp->click();
 }
@@ -234,9 +233,8 @@ TEST_F(DataPumpWizardTest, ForegroundExportKeepsTheSecretInTheRunFileOnly)
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(',').toStdString();
 
     // The kept file in DATA is the run's without the logon; the old one is a backup.
-    const QStringList lines{"SCHEMAS=(",  " \"SYSTEM\"", ",\"ZELVAR\"",
-                            ")",          "CONTENT=ALL", "DUMPFILE=DATA_PUMP_DIR:expdat.dmp",
-                            "NOLOGFILE=Y"};
+    const QStringList lines{"SCHEMAS=(", " \"SYSTEM\"", ",\"ZELVAR\"", ")", "CONTENT=ALL",
+                            "DUMPFILE=DATA_PUMP_DIR:expdat.dmp", "NOLOGFILE=Y"};
     EXPECT_EQ(readFile(tmp.file("prog/DATA/expdat.PAR")), parameterFileBytes(lines));
     EXPECT_EQ(readFile(tmp.file("prog/DATA/expdat.PAR.~1~")), QByteArray("old"));
     EXPECT_EQ(rec.mid(5, lines.size()).join('\n'), lines.join("\n"));
@@ -270,14 +268,10 @@ TEST_F(DataPumpWizardTest, ForegroundImportWithRemapsAndNoKeptFile)
     const QStringList rec = recorded();
     ASSERT_GE(rec.size(), 5);
     EXPECT_EQ(rec[4], "USERID='SYSTEM/manager@DK'");
-    const QStringList lines{"SCHEMAS=(",
-                            " \"HR\"",
-                            ",\"ZELVAR\"",
-                            ")",
-                            "CONTENT=ALL",
-                            "REUSE_DATAFILES=Y",
-                            "REMAP_SCHEMA=ZELVAR:SCOTT",
-                            "DUMPFILE=DATA_PUMP_DIR:impdat.dmp",
+    const QStringList lines{"SCHEMAS=(",          " \"HR\"",
+                            ",\"ZELVAR\"",        ")",
+                            "CONTENT=ALL",        "REUSE_DATAFILES=Y",
+                            "REMAP_SCHEMA=ZELVAR:SCOTT", "DUMPFILE=DATA_PUMP_DIR:impdat.dmp",
                             "NOLOGFILE=Y"};
     EXPECT_EQ(rec.mid(5, lines.size()).join('\n'), lines.join("\n"));
     EXPECT_TRUE(tempFiles().isEmpty());
@@ -299,8 +293,7 @@ TEST_F(DataPumpWizardTest, ValidationFolderPartsAndNoWriteNothing)
     w->InpLogFile->clear();
     w->btnNext->click();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().endsWith("「ログ・ファイル」 が、設定されていません！"))
-        << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().endsWith("「ログ・ファイル」 が、設定されていません！")) << shown.first().toStdString();
     w->rbUserSpecify->click();
     EXPECT_TRUE(w->lblUser->isEnabled());
     w->btnNext->click();
@@ -313,15 +306,13 @@ TEST_F(DataPumpWizardTest, ValidationFolderPartsAndNoWriteNothing)
         w->InpDumpFile->setText(name);
         w->InpLogFile->setText("export.log");
         w->btnNext->click();
-        EXPECT_TRUE(shown.last().endsWith(
-            "「ダンプ・ファイル」 には、フォルダを含まないファイル名を指定して下さい。"))
+        EXPECT_TRUE(shown.last().endsWith("「ダンプ・ファイル」 には、フォルダを含まないファイル名を指定して下さい。"))
             << shown.last().toStdString();
     }
     w->InpDumpFile->setText("expdat.dmp");
     w->InpLogFile->setText("logs/export.log");
     w->btnNext->click();
-    EXPECT_TRUE(
-        shown.last().endsWith("「ログ・ファイル」 には、フォルダを含まないファイル名を指定して下さい。"));
+    EXPECT_TRUE(shown.last().endsWith("「ログ・ファイル」 には、フォルダを含まないファイル名を指定して下さい。"));
     EXPECT_TRUE(shown.filter("実行してもいいですか").isEmpty());
 
     // No to the run question: no settings, no files, no run.
@@ -343,13 +334,11 @@ TEST_F(DataPumpWizardTest, BackgroundRunsGoToTheHostWithTheirRunFile)
         bool keep;
     };
     QList<Run> runs;
-    shell::moduleServices().startExportDp = [&](int actionId, const QString& cl, const QString& par,
-                                                bool keep) {
+    shell::moduleServices().startExportDp = [&](int actionId, const QString& cl, const QString& par, bool keep) {
         runs << Run{actionId, cl, par, keep};
         displayMessageExportDp();
     };
-    shell::moduleServices().startImportDp = [&](int actionId, const QString& cl, const QString& par,
-                                                bool keep) {
+    shell::moduleServices().startImportDp = [&](int actionId, const QString& cl, const QString& par, bool keep) {
         runs << Run{actionId, cl, par, keep};
         displayMessageImportDp();
     };
@@ -383,9 +372,7 @@ TEST_F(DataPumpWizardTest, BackgroundRunsGoToTheHostWithTheirRunFile)
     EXPECT_FALSE(eventLines().filter("エクスポート開始しました。 (ユーザー・モード)").isEmpty());
     EXPECT_FALSE(eventLines().filter("インポート開始しました。 (ユーザー・モード)").isEmpty());
     for (const char* word : {"エクスポート", "インポート"})
-        EXPECT_FALSE(
-            shown.filter(QStringLiteral("%1を開始しました。\r\n%1の終了は").arg(QString::fromUtf8(word)))
-                .isEmpty())
+        EXPECT_FALSE(shown.filter(QStringLiteral("%1を開始しました。\r\n%1の終了は").arg(QString::fromUtf8(word))).isEmpty())
             << word;
 
     // Not connected: nothing is started, the run's file goes and the wizard stays.

@@ -96,9 +96,8 @@ TEST_F(EngineBasics, UpdateSetsSeveralColumnsFromOneSubqueryRow)
     exec("CREATE TABLE TR (ID NUMBER, N NUMBER(5,1), D DATE, S VARCHAR2(3))");
     exec("INSERT INTO TR VALUES (1, 1, NULL, 'a')");
     exec("INSERT INTO TR VALUES (2, 2, NULL, 'b')");
-    EXPECT_EQ(
-        exec("UPDATE TR SET (N, D) = (SELECT SAL / 3, HIREDATE FROM EMP WHERE ENAME = 'KING') WHERE ID = 1"),
-        1u);
+    EXPECT_EQ(exec("UPDATE TR SET (N, D) = (SELECT SAL / 3, HIREDATE FROM EMP WHERE ENAME = 'KING') WHERE ID = 1"),
+              1u);
     // no row sets every listed column to NULL; the other columns keep their values
     exec("UPDATE TR SET (N, S) = (SELECT SAL, ENAME FROM EMP WHERE ENAME = 'NOBODY') WHERE ID = 2");
     EXPECT_EQ(query("SELECT ID, N, D, S FROM TR ORDER BY ID"),
@@ -112,8 +111,7 @@ TEST_F(EngineBasics, UpdateSetsSeveralColumnsFromOneSubqueryRow)
         {"UPDATE TR SET (N, S) = (SELECT SAL, ENAME FROM EMP)", 1427},
         {"UPDATE TR SET (N, S) = (SELECT SAL, ENAME FROM EMP WHERE ENAME = 'KING')", 12899},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(errorOf(c.sql).code, c.code) << c.sql;
+    for (const Case& c : cases) EXPECT_EQ(errorOf(c.sql).code, c.code) << c.sql;
     EXPECT_EQ(query("SELECT COUNT(*) FROM TR WHERE S IS NULL"), (Rows{{"1"}}));
 }
 

@@ -309,8 +309,7 @@ TEST_F(EngineFiles, AdministrationViewsOfAnOlderServerAreMadeAnew)
 
 TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
 {
-    exec("CREATE TABLE F2_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(8) NOT NULL) PCTFREE 20 TABLESPACE "
-         "USERS");
+    exec("CREATE TABLE F2_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(8) NOT NULL) PCTFREE 20 TABLESPACE USERS");
     exec("CREATE TABLE F2_CHILD (ID NUMBER CONSTRAINT F2_FK REFERENCES F2_PARENT, NOTE VARCHAR2(20))");
     exec("CREATE UNIQUE INDEX F2_CODE ON F2_PARENT (CODE)");
     closeAll();
@@ -321,8 +320,7 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
         ASSERT_NE(raw, nullptr);
         std::string sql = "BEGIN;";
         for (const std::string table : {"SYS.COL$", "SYS.IND$", "SYS.SEGATTR$"}) {
-            std::string def =
-                rawColumn(dbFile(), "SELECT sql FROM sqlite_master WHERE name='" + table + "'")[0];
+            std::string def = rawColumn(dbFile(), "SELECT sql FROM sqlite_master WHERE name='" + table + "'")[0];
             const size_t without = def.find(" WITHOUT ROWID");
             ASSERT_NE(without, std::string::npos) << def;
             def.erase(without);
@@ -335,14 +333,12 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
                "DROP INDEX \"SYS.CON$_PARENT\";"
                "CREATE INDEX \"SYS.CON$_PARENT\" ON \"SYS.CON$\"(R_OWNER, R_CONSTRAINT_NAME);"
                "PRAGMA user_version=2; COMMIT;";
-        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(raw);
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
         sqlite3_close_v2(raw);
     }
-    const std::string layout =
-        "SELECT name || ': ' || (sql LIKE '%WITHOUT ROWID' OR sql LIKE '%WHERE %') FROM "
-        "sqlite_master WHERE name IN ('SYS.COL$', 'SYS.IND$', 'SYS.SEGATTR$', "
-        "'SYS.CON$_PARENT') ORDER BY name";
+    const std::string layout = "SELECT name || ': ' || (sql LIKE '%WITHOUT ROWID' OR sql LIKE '%WHERE %') FROM "
+                               "sqlite_master WHERE name IN ('SYS.COL$', 'SYS.IND$', 'SYS.SEGATTR$', "
+                               "'SYS.CON$_PARENT') ORDER BY name";
     ASSERT_EQ(rawColumn(dbFile(), layout), (std::vector<std::string>{"SYS.COL$: 0", "SYS.CON$_PARENT: 0",
                                                                      "SYS.IND$: 0", "SYS.SEGATTR$: 0"}));
     db = openDatabase("<LOCAL>");
@@ -372,8 +368,8 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'F2_NEXT'"), (Rows{{"2"}}));
     // a file already in the new layout is left as it is when opened again
     closeAll();
-    const std::vector<std::string> roots = rawColumn(
-        dbFile(), "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name");
+    const std::vector<std::string> roots =
+        rawColumn(dbFile(), "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name");
     db = openDatabase("<LOCAL>");
     app = logon("zelvar", "zelvar");
     EXPECT_EQ(rawColumn(dbFile(),
