@@ -241,7 +241,7 @@ struct Single {
 const Single singles[] = {
     {"ALL_USERS", "SELECT USERNAME, USER_ID, CREATED FROM \"SYS.USER$\""},
     {"DBA_USERS",
-     "SELECT USERNAME, USER_ID, NULL AS PASSWORD, ACCOUNT_STATUS, LOCK_DATE, EXPIRY_DATE, "
+     "SELECT USERNAME, USER_ID, PASSWORD_HASH AS PASSWORD, ACCOUNT_STATUS, LOCK_DATE, EXPIRY_DATE, "
      "DEFAULT_TABLESPACE, "
      "TEMPORARY_TABLESPACE, CREATED, PROFILE, 'DEFAULT_CONSUMER_GROUP' AS INITIAL_RSRC_CONSUMER_GROUP, "
      "NULL AS EXTERNAL_NAME FROM \"SYS.USER$\""},
@@ -813,6 +813,10 @@ void upgradeCatalog(SessionCore& s, int fromVersion)
         auto links = dbLinkViews();
         replaceViews(s, links);
     }
+    // DBA_USERS once showed no password's stored form (a full export takes it)
+    for (const Single& v : singles)
+        if (std::string(v.name) == "DBA_USERS")
+            if (auto users = staleViews(s, {{v.name, v.sql}}); !users.empty()) replaceViews(s, users);
     // the command names were once a short list
     if (auto commands = staleViews(s, {sqlCommandView()}); !commands.empty()) replaceViews(s, commands);
     // directories were not kept before

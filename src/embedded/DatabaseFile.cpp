@@ -4,8 +4,8 @@
 
 #include "DdlSupport.h"
 #include "EngineInternal.h"
-#include "SqlTokenizer.h"
 #include "InstanceAdmin.h"
+#include "SqlTokenizer.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -115,13 +115,29 @@ std::string folderOf(const std::string& file)
     throw OraError(1122, "ORA-01122: database file " + file + " failed verification check: " + why);
 }
 
+// The folder of a database's dump folders: beside its file, named after it.
+std::string dumpRoot(const std::string& databaseFile)
+{
+    std::string stem = databaseFile.substr(folderOf(databaseFile).size() + 1);
+    if (const size_t dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
+    return folderOf(databaseFile) + "/" + stem + "_dump";
+}
+
+// DATA_PUMP_DIR points at the export and import folder beside the database file, made at
+// once.
+void seedDataPumpFolder(SessionCore& s, const std::string& databaseFile)
+{
+    const std::string folder = dumpRoot(databaseFile) + "/dpdump";
+    makePath(folder);
+    execArgs(s, "UPDATE \"SYS.DIR$\" SET DIRECTORY_PATH = ?1 WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'",
+             {Value::text(folder + "/")});
+}
+
 // A new database's dump folders lie beside its file, made at once: a trace switched on
 // is written to a folder that exists, and the folder the server reports is that one.
 void seedDumpFolders(SessionCore& s, const std::string& databaseFile)
 {
-    std::string stem = databaseFile.substr(folderOf(databaseFile).size() + 1);
-    if (const size_t dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
-    const std::string root = folderOf(databaseFile) + "/" + stem + "_dump";
+    const std::string root = dumpRoot(databaseFile);
     for (const char* kind : {"udump", "bdump"}) {
         const std::string folder = root + "/" + kind;
         makePath(folder);
@@ -129,6 +145,20 @@ void seedDumpFolders(SessionCore& s, const std::string& databaseFile)
                  {Value::text(folder),
                   Value::text(std::string(kind[0] == 'u' ? "user" : "background") + "_dump_dest")});
     }
+    seedDataPumpFolder(s, databaseFile);
+}
+
+// Older servers made DATA_PUMP_DIR point at a fixed folder that no machine here has: such a
+// database's directory moves to the folder a new database gets. A folder that exists (made
+// by hand) or another path a DBA chose stays.
+void moveLegacyDataPumpFolder(SessionCore& s, const std::string& databaseFile)
+{
+    const std::string legacy = "/u01/app/oracle/admin/zelvar/dpdump/";
+    auto rows =
+        queryRows(s, "SELECT DIRECTORY_PATH FROM \"SYS.DIR$\" WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'");
+    struct stat st {};
+    if (rows.empty() || rows[0].str(0) != legacy || ::stat(legacy.c_str(), &st) == 0) return;
+    seedDataPumpFolder(s, databaseFile);
 }
 
 std::shared_ptr<SessionCore> sysCore(DatabaseImpl& d)
@@ -230,6 +260,7 @@ void DatabaseImpl::initialize()
     core->exec("BEGIN");
     try {
         upgradeCatalog(*core, version);
+        moveLegacyDataPumpFolder(*core, file);
         if (version < 2) renameLegacyObjects(*core); // lower-case names kept apart from format 2 on
         // functions in views ran with the reader's rights before format 4
         if (version < 4) upgradeViewCallRights(*core);

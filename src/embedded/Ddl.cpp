@@ -73,6 +73,17 @@ std::string roleIdentification(Cmd& c)
     return "GLOBAL";
 }
 
+// BY VALUES 'stored form': the password's stored form as an export wrote it (DBA_USERS.PASSWORD),
+// taken as it is; empty when the password itself follows.
+std::string storedPasswordHash(Cmd& c)
+{
+    if (!c.is("VALUES") || c.i + 1 >= c.end || c.t[c.i + 1].kind != Token::String) return {};
+    if (!isPasswordHash(c.t[c.i + 1].text))
+        c.error(988, "ORA-00988: missing or invalid password(s)", c.i + 1);
+    c.i += 2;
+    return c.t[c.i - 1].text;
+}
+
 void createUser(Cmd& c)
 {
     if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", 0);
@@ -86,9 +97,13 @@ void createUser(Cmd& c)
         c.error(1920, "ORA-01920: user name '" + user + "' conflicts with another user or role name", at);
     c.expect("IDENTIFIED", 1938, "ORA-01938: IDENTIFIED BY must be specified for CREATE USER");
     c.expect("BY");
-    std::string password = c.t[c.i].kind == Token::String ? c.t[c.i].text : c.t[c.i].raw;
-    if (c.t[c.i].kind == Token::Quoted) password = c.t[c.i].text;
-    ++c.i;
+    std::string hash = storedPasswordHash(c);
+    if (hash.empty()) {
+        std::string password = c.t[c.i].kind == Token::String ? c.t[c.i].text : c.t[c.i].raw;
+        if (c.t[c.i].kind == Token::Quoted) password = c.t[c.i].text;
+        ++c.i;
+        hash = makePasswordHash(password);
+    }
     Value ts = Value::text("USERS"), temp = Value::text("TEMP");
     std::string status = "OPEN";
     Value profile = Value::text("DEFAULT");
@@ -117,8 +132,8 @@ void createUser(Cmd& c)
     execArgs(c.s,
              "INSERT INTO \"SYS.USER$\"(USERNAME, PASSWORD_HASH, ACCOUNT_STATUS, DEFAULT_TABLESPACE, "
              "TEMPORARY_TABLESPACE, CREATED, PROFILE) VALUES(?1,?2,?3,?4,?5,?6,?7)",
-             {Value::text(user), Value::text(makePasswordHash(password)), Value::text(status), ts, temp,
-              Value::text(nowText()), profile});
+             {Value::text(user), Value::text(hash), Value::text(status), ts, temp, Value::text(nowText()),
+              profile});
 }
 
 void grantOrRevoke(Cmd& c, bool grant)
@@ -488,13 +503,16 @@ void alterUser(Cmd& c)
     while (c.i < c.end) {
         if (c.accept("IDENTIFIED")) {
             c.expect("BY");
-            std::string pw = c.t[c.i].kind == Token::Ident ? c.t[c.i].raw : c.t[c.i].text;
-            ++c.i;
+            std::string hash = storedPasswordHash(c);
+            if (hash.empty()) {
+                hash = makePasswordHash(c.t[c.i].kind == Token::Ident ? c.t[c.i].raw : c.t[c.i].text);
+                ++c.i;
+            }
             execArgs(c.s,
                      "UPDATE \"SYS.USER$\" SET PASSWORD_HASH=?2, ACCOUNT_STATUS=CASE WHEN "
                      "ACCOUNT_STATUS='EXPIRED' "
                      "THEN 'OPEN' ELSE ACCOUNT_STATUS END WHERE USERNAME=?1",
-                     {Value::text(user), Value::text(makePasswordHash(pw))});
+                     {Value::text(user), Value::text(hash)});
             if (c.accept("REPLACE")) ++c.i;
         } else if (c.accept("ACCOUNT")) {
             bool lock = c.accept("LOCK");
@@ -945,13 +963,18 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
     else if (w == "FLASHBACK")
         runDdl(s, [&] { flashbackTable(c); });
     else if (w == "SET" && tokens[1].is("TRANSACTION")) {
-        // READ WRITE and READ COMMITTED are what every transaction here is; READ ONLY,
-        // SERIALIZABLE, a rollback segment or a name would need states the server does not keep
+        // READ WRITE and READ COMMITTED are what every transaction here is; READ ONLY reads
+        // one snapshot; SERIALIZABLE, a rollback segment or a name would need states the
+        // server does not keep
+        const bool readOnly = tokens[2].is("READ") && tokens[3].is("ONLY") && c.end == 4;
         const bool readWrite = tokens[2].is("READ") && tokens[3].is("WRITE") && c.end == 4;
         const bool readCommitted = tokens[2].is("ISOLATION") && tokens[3].is("LEVEL") &&
                                    tokens[4].is("READ") && tokens[5].is("COMMITTED") && c.end == 6;
-        if (!readWrite && !readCommitted)
+        if (!readOnly && !readWrite && !readCommitted)
             c.unimplemented("SET TRANSACTION " + tokens[2].text + (c.end > 3 ? " " + tokens[3].text : ""), 2);
+        if (s.inTransaction())
+            c.error(1453, "ORA-01453: SET TRANSACTION must be first statement of transaction", 0);
+        if (readOnly) s.beginReadOnly();
     } else if (w == "LOCK" && tokens[1].is("TABLE")) {
         c.i = 2;
         ObjectRef r = tableAt(c);

@@ -298,8 +298,24 @@ void SessionCore::checkInterrupt()
         throw OraError(1013, "ORA-01013: user requested cancel of current operation");
 }
 
+void SessionCore::beginReadOnly()
+{
+    exec("BEGIN");
+    // The first read of the file fixes the snapshot the transaction sees to its end; other
+    // connections write and commit beside it.
+    const int rc = step("SELECT 1 FROM sqlite_master");
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        fail(rc);
+    }
+    readOnlyTransaction = true;
+}
+
 void SessionCore::beginWrite(bool nowait)
 {
+    if (readOnlyTransaction && inTransaction())
+        throw OraError(1456, "ORA-01456: may not perform insert/delete/update operation inside a READ ONLY "
+                             "transaction");
     if (inTransaction()) {
         if (!nowait) return;
         // already holding the write lock when a change was made; BEGIN IMMEDIATE not needed
@@ -337,6 +353,7 @@ void SessionCore::commit()
         if (cacheCurrent && sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &after) == SQLITE_OK)
             dictionaryCache.dataVersion = after;
     }
+    readOnlyTransaction = false;
     if (!temporaryCopies.empty()) endTemporaryTransaction(*this);
     sessionTransactionEnds(*this);
 }
@@ -344,6 +361,7 @@ void SessionCore::commit()
 void SessionCore::rollback()
 {
     if (inTransaction()) exec("ROLLBACK");
+    readOnlyTransaction = false;
     sessionTransactionEnds(*this);
 }
 
@@ -1138,7 +1156,8 @@ public:
             return nullptr;
         case Kind::Savepoint: {
             if (!tokens_[1].isName()) throw OraError(900, "ORA-00900: invalid SQL statement");
-            core_->beginWrite();
+            // a read-only transaction keeps its snapshot: its savepoints mark no changes
+            if (!core_->readOnlyTransaction || !core_->inTransaction()) core_->beginWrite();
             core_->exec("SAVEPOINT " + quoteIdent(tokens_[1].text));
             return nullptr;
         }

@@ -84,6 +84,9 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::mutex changedMutex;
     std::set<std::string> changedTables; // SQLite names of the tables the transaction changed
     bool batch = false;                  // seeding: DDL joins the running transaction
+    // SET TRANSACTION READ ONLY: the transaction reads the database as of its start (the
+    // SQLite read transaction begun then keeps its snapshot of the log) and makes no change.
+    bool readOnlyTransaction = false;
 
     // Dictionary lookups run with every statement: their prepared statements are kept per
     // connection (at most statementCacheSize texts) instead of being parsed each time.
@@ -129,6 +132,10 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // Prepares SQL; throws OraError.
     std::unique_ptr<SqliteStmt> prepareRaw(const std::string& sql);
     bool inTransaction() const { return db && !sqlite3_get_autocommit(db); }
+    // A transaction that may change the database (one that holds or will hold the write lock).
+    bool inWriteTransaction() const { return inTransaction() && !readOnlyTransaction; }
+    // Begins a read-only transaction: its snapshot is taken at once.
+    void beginReadOnly();
     // Starts the write transaction DML needs; nowait: fail with ORA-00054 at once when locked.
     void beginWrite(bool nowait = false);
     void commit();

@@ -147,6 +147,25 @@ std::string makePasswordHash(const std::string& password)
            hexText(pbkdf2Sha256(password, salt, iterations));
 }
 
+bool isPasswordHash(const std::string& stored)
+{
+    const std::string prefix = "pbkdf2-sha256$";
+    if (stored.compare(0, prefix.size(), prefix) != 0) return false;
+    const size_t a = prefix.size();
+    const size_t b = stored.find('$', a);
+    const size_t c = b == std::string::npos ? b : stored.find('$', b + 1);
+    if (c == std::string::npos || b == a || b - a > 8) return false;
+    auto digits = [&](size_t from, size_t to, const char* set) {
+        return from < to && stored.find_first_not_of(set, from) >= to;
+    };
+    if (!digits(a, b, "0123456789") || std::stoul(stored.substr(a, b - a)) == 0 ||
+        std::stoul(stored.substr(a, b - a)) > 10000000)
+        return false;
+    const char* hex = "0123456789abcdefABCDEF";
+    return digits(b + 1, c, hex) && (c - b - 1) % 2 == 0 && stored.size() - c - 1 == 64 &&
+           digits(c + 1, stored.size(), hex);
+}
+
 bool verifyPassword(const std::string& password, const std::string& stored)
 {
     const std::string prefix = "pbkdf2-sha256$";

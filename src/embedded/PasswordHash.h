@@ -15,6 +15,9 @@ std::string pbkdf2Sha256(const std::string& password, const std::string& salt, u
 
 // A stored form "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>" with a fresh random salt.
 std::string makePasswordHash(const std::string& password);
+// Whether the text is a stored form as makePasswordHash writes it (what CREATE USER ...
+// IDENTIFIED BY VALUES takes back from an export).
+bool isPasswordHash(const std::string& stored);
 // True when the password matches the stored form (compared in constant time).
 bool verifyPassword(const std::string& password, const std::string& stored);
 

@@ -337,7 +337,7 @@ void SessionRegistry::publishCall(SessionCore& s, bool active, const std::string
         std::lock_guard<std::mutex> lock(s.changedMutex);
         tables.assign(s.changedTables.begin(), s.changedTables.end());
     }
-    const bool inTx = s.inTransaction();
+    const bool inTx = s.inWriteTransaction();
     Shared& sh = *shared_;
     if (!sh.validSid(s.sid)) return;
     std::lock_guard<std::mutex> lock(sh.slotLock(s.sid));

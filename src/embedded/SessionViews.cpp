@@ -179,7 +179,7 @@ std::vector<std::vector<Value>> sessionRows(DatabaseImpl* database)
     std::vector<Live> live;
     for (SessionInfo& info : database->sessionList()) {
         Live l{info, info.core.lock()};
-        l.inTx = l.core ? l.core->inTransaction() : info.remote && info.remote->inTx;
+        l.inTx = l.core ? l.core->inWriteTransaction() : info.remote && info.remote->inTx;
         live.push_back(std::move(l));
     }
     // the writer: the session holding the write lock that a waiting session waits for

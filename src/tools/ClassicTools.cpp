@@ -3,6 +3,7 @@
 #include "tools/ExportImportTools.h"
 #include "tools/ExportRunner.h"
 #include "tools/ImportRunner.h"
+#include "tools/IndexFile.h"
 #include "tools/ToolLog.h"
 #include "tools/ToolParameters.h"
 #include "tools/ToolQueries.h"
@@ -33,7 +34,9 @@ const QStringList kImpKeys = {
     QStringLiteral("INCTYPE"),  QStringLiteral("INDEXFILE"),    QStringLiteral("IGNORE"),
     QStringLiteral("COMMIT"),   QStringLiteral("DESTROY"),      QStringLiteral("FULL"),
     QStringLiteral("FROMUSER"), QStringLiteral("TOUSER"),       QStringLiteral("TABLES"),
-    QStringLiteral("SHOW"),     QStringLiteral("FEEDBACK"),     QStringLiteral("PARFILE")};
+    QStringLiteral("SHOW"),     QStringLiteral("FEEDBACK"),     QStringLiteral("PARFILE"),
+    QStringLiteral("TRANSPORT_TABLESPACE"), QStringLiteral("TABLESPACES"), QStringLiteral("DATAFILES"),
+    QStringLiteral("TTS_OWNERS")};
 
 int failExp(ToolLog& log)
 {
@@ -56,6 +59,30 @@ bool readParameters(ToolParameters& params, const QStringList& arguments, ToolLo
     log.line();
     log.line(QStringLiteral("%1-00019: failed to process parameters, type '%1 HELP=Y' for help").arg(prefix));
     return false;
+}
+
+// imp INDEXFILE=: the script of the dump's tables and indexes, in place of the import.
+int writeImportIndexFile(ToolLog& log, const ImportJob& job, const QString& self, DumpReader& in,
+                         const QString& fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        log.line(QStringLiteral("IMP-00021: failed to open %1 for write").arg(fileName));
+        return failImp(log);
+    }
+    try {
+        writeIndexFile(job, self, in, file);
+    } catch (const DumpError& e) {
+        file.cancelWriting();
+        log.line(QStringLiteral("IMP-00009: ") + QString::fromStdString(e.what()));
+        return failImp(log);
+    }
+    if (!file.commit()) {
+        log.line(QStringLiteral("IMP-00021: failed to open %1 for write").arg(fileName));
+        return failImp(log);
+    }
+    log.line(QStringLiteral("Import terminated successfully without warnings."));
+    return 0;
 }
 
 } // namespace
@@ -233,10 +260,22 @@ int runImp(const QStringList& arguments)
             QStringLiteral("IMP-00031: Must specify FULL=Y or provide FROMUSER/TOUSER or TABLES arguments"));
         return failImp(log);
     }
-    if (params.has(QStringLiteral("INDEXFILE"))) {
-        log.line(QStringLiteral("IMP-00000: INDEXFILE is not supported by this import"));
+    bool transport = false;
+    if (!params.flag(QStringLiteral("TRANSPORT_TABLESPACE"), false, &transport, &error)) {
+        log.line(error);
+        log.line(QStringLiteral("IMP-00022: failed to process parameters, type 'IMP HELP=Y' for help"));
         return failImp(log);
     }
+    if (transport || params.has(QStringLiteral("TABLESPACES")) || params.has(QStringLiteral("DATAFILES")) ||
+        params.has(QStringLiteral("TTS_OWNERS"))) {
+        // A transportable set plugs in data files copied from another database; this server
+        // keeps every table in its one database file and has no data files to plug in.
+        log.line(QStringLiteral("IMP-00000: transportable tablespaces (TRANSPORT_TABLESPACE, TABLESPACES, "
+                                "DATAFILES, TTS_OWNERS) are not supported: the server has no data files to "
+                                "plug in"));
+        return failImp(log);
+    }
+    const QString indexFile = params.value(QStringLiteral("INDEXFILE"));
     auto db = detail::logOnTool(log, params.value(QStringLiteral("USERID")), QStringLiteral("IMP"));
     if (!db) return failImp(log);
     log.line();
@@ -260,6 +299,13 @@ int runImp(const QStringList& arguments)
     if (!incType.isEmpty())
         log.warning(
             QStringLiteral("IMP-00046: this export file is not an incremental export; INCTYPE ignored"));
+    const bool privileged = holdsRole(*db, {QStringLiteral("DBA"), QStringLiteral("IMP_FULL_DATABASE")});
+    if (header.mode == QLatin1String("ENTIRE") && !privileged) {
+        log.line(QStringLiteral("IMP-00013: only a DBA can import a file exported by another DBA"));
+        return failImp(log);
+    }
+    job.database = job.full && header.mode == QLatin1String("ENTIRE");
+    if (!indexFile.isEmpty()) return writeImportIndexFile(log, job, sessionUser(*db), in, indexFile);
     ImportRunner runner(*db, log);
     try {
         detail::setDumpSession(*db);

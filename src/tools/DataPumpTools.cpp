@@ -310,9 +310,11 @@ int runImpdp(const QStringList& arguments)
         log.line(QStringLiteral("ORA-39001: invalid argument value"));
         log.line(mode.isEmpty()
                      ? QStringLiteral("ORA-39050: parameter TABLES is incompatible with parameter SCHEMAS")
-                     : QStringLiteral("ORA-03001: unimplemented feature: TABLESPACES import"));
+                     : QStringLiteral("ORA-03001: unimplemented feature: TABLESPACES import (the dump does "
+                                      "not record the tablespaces of its tables)"));
         return 1;
     }
+
     job.rows = run.content != QLatin1String("METADATA_ONLY");
     job.metadata = run.content != QLatin1String("DATA_ONLY");
     if (job.tableExists.isEmpty())
@@ -357,6 +359,15 @@ int runImpdp(const QStringList& arguments)
                      : QStringLiteral("ORA-31619: invalid dump file \"%1\"").arg(dump.path));
         return 1;
     }
+    // A full export's dump holds the database's users and roles: only who may import the
+    // whole database reads it.
+    if (header.mode == QLatin1String("FULL") &&
+        !holdsRole(db, {QStringLiteral("DBA"), QStringLiteral("IMP_FULL_DATABASE")})) {
+        log.line(QStringLiteral("ORA-31631: privileges are required"));
+        log.line(QStringLiteral("ORA-39161: Full database jobs require privileges"));
+        return 1;
+    }
+    job.database = mode == QLatin1String("FULL");
     const QString name = jobName(run.self, QStringLiteral("IMPORT"), mode);
     log.line(QStringLiteral("Starting %1:  %2").arg(name, maskedCommand(arguments)));
     job.full = true;

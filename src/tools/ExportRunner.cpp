@@ -130,6 +130,7 @@ void ExportRunner::run(const ExportJob& job, DumpWriter& out)
         }
     } else {
         const QStringList owners = job.mode == ExportJob::Full ? fullExportUsers() : job.owners;
+        if (job.mode == ExportJob::Full && job.metadata) exportDatabaseDefinitions(owners);
         for (const QString& owner : owners) {
             if (queryValue(db_, QStringLiteral("SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = %1")
                                     .arg(sqlLiteral(owner))) == QLatin1String("0")) {
@@ -385,8 +386,13 @@ void ExportRunner::exportConstraints(const QString& owner, const QString& table,
             if (c[5] == QLatin1String("CASCADE")) body += QStringLiteral(" ON DELETE CASCADE");
             if (c[5] == QLatin1String("SET NULL")) body += QStringLiteral(" ON DELETE SET NULL");
         }
-        QString sql = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3")
-                          .arg(quotedName(table), quotedName(c[0]), body);
+        // A name the server made up is made anew by the import: the number it carries may be
+        // taken there already.
+        static const QRegularExpression generated(QStringLiteral("^SYS_C\\d+$"));
+        QString sql = generated.match(c[0]).hasMatch()
+                          ? QStringLiteral("ALTER TABLE %1 ADD %2").arg(quotedName(table), body)
+                          : QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3")
+                                .arg(quotedName(table), quotedName(c[0]), body);
         if (c[6] == QLatin1String("DISABLED")) sql += QStringLiteral(" DISABLE");
         tagged(foreign ? QStringLiteral("REFCONSTRAINT") : QStringLiteral("CONSTRAINT"), table, sql);
     }

@@ -4,7 +4,8 @@
 // dictionary as statements without a schema (the dump's "CONNECT" line names it), in
 // the order an import replays them: sequences, then per table its definition, rows,
 // indexes, its own constraints and comments, then the foreign keys, synonyms, views and
-// stored code in the order they were made, the grants and last the triggers.
+// stored code in the order they were made, the grants and last the triggers. A full
+// export begins with the tablespaces, users, roles and their system privileges and roles.
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,8 @@ private:
     void exportTriggers(const QString& owner, const QString& table);
     void exportSequences(const QString& owner);
     void exportStoredObjects(const QString& owner);
+    // A full export's definitions ahead of the schemas (ExportDatabase.cpp).
+    void exportDatabaseDefinitions(const QStringList& users);
     void tagged(const QString& kind, const QString& name, const QString& statement);
     void section(const QString& classic, const QString& dataPump);
 

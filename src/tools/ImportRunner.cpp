@@ -29,6 +29,10 @@ const QStringList kTags = {QStringLiteral("SEQUENCE"),   QStringLiteral("INDEX")
                            QStringLiteral("COMMENT"),    QStringLiteral("GRANT"),
                            QStringLiteral("SYNONYM"),    QStringLiteral("VIEW"),
                            QStringLiteral("CODE"),       QStringLiteral("TRIGGER")};
+// The tags of a full export's definitions ahead of the schemas, replayed by a full import.
+const QStringList kDatabaseTags = {QStringLiteral("TABLESPACE"), QStringLiteral("PROFILE"),
+                                   QStringLiteral("USER"), QStringLiteral("ROLE"),
+                                   QStringLiteral("SYSGRANT")};
 // Tags whose name is the table the statement belongs to.
 const QStringList kTableTags = {QStringLiteral("INDEX"),         QStringLiteral("CONSTRAINT"),
                                 QStringLiteral("REFCONSTRAINT"), QStringLiteral("COMMENT"),
@@ -48,6 +52,8 @@ bool alreadyExists(int code)
     case 4081: // trigger already exists
     case 1920: // user name conflicts
     case 1921: // role name conflicts
+    case 1543: // tablespace already exists
+    case 2379: // profile already exists
         return true;
     default:
         return false;
@@ -69,6 +75,7 @@ QString objectType(const QString& tag)
     if (tag == QLatin1String("CONSTRAINT")) return QStringLiteral("CONSTRAINT");
     if (tag == QLatin1String("REFCONSTRAINT")) return QStringLiteral("REF_CONSTRAINT");
     if (tag == QLatin1String("GRANT")) return QStringLiteral("OBJECT_GRANT");
+    if (tag == QLatin1String("SYSGRANT")) return QStringLiteral("SYSTEM_GRANT");
     return tag;
 }
 
@@ -85,17 +92,7 @@ ImportRunner::ImportRunner(TOCIDatabase& db, ToolLog& log) : db_(db), log_(log) 
 
 bool ImportRunner::wantedTable(const QString& name) const
 {
-    if (job_.tables.isEmpty()) return true;
-    for (const QString& pattern : job_.tables) {
-        if (!pattern.contains(u'%')) {
-            if (pattern == name) return true;
-            continue;
-        }
-        QString rx = QRegularExpression::escape(pattern);
-        rx.replace(QStringLiteral("%"), QStringLiteral(".*"));
-        if (QRegularExpression(QRegularExpression::anchoredPattern(rx)).match(name).hasMatch()) return true;
-    }
-    return false;
+    return tableWanted(job_.tables, name);
 }
 
 bool ImportRunner::switchSchema(const QString& source)
@@ -156,8 +153,10 @@ void ImportRunner::reportFailure(const QString& kind, const QString& name, const
     ++errors_;
     if (job_.dataPump) {
         if (alreadyExists(code))
-            log_.line(QStringLiteral("ORA-31684: Object type %1:%2.%3 already exists")
-                          .arg(objectType(kind), quotedName(target_), quotedName(name)));
+            log_.line(
+                QStringLiteral("ORA-31684: Object type %1:%2 already exists")
+                    .arg(objectType(kind),
+                         (target_.isEmpty() ? QString() : quotedName(target_) + u'.') + quotedName(name)));
         else
             log_.line(QStringLiteral(
                           "ORA-39083: Object type %1 failed to create with error:\n%2\nFailing sql is:\n%3")
@@ -461,6 +460,12 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
         if (!pendingTag.isEmpty()) {
             const QString tag = pendingTag;
             pendingTag.clear();
+            if (kDatabaseTags.contains(tag)) {
+                if (job_.database && job_.metadata && mayImportOthers_ &&
+                    (tag != QLatin1String("SYSGRANT") || job_.grants))
+                    execute(tag, pendingName, line);
+                continue;
+            }
             if (!inSchema || !job_.metadata) continue;
             const bool tableTag = kTableTags.contains(tag);
             if (tableTag ? (!wantedTable(pendingName) || skippedTables_.contains(pendingName))
@@ -500,7 +505,7 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
         }
         const qsizetype space = line.indexOf(u' ');
         const QString tag = line.left(space);
-        if (space > 0 && kTags.contains(tag)) {
+        if (space > 0 && (kTags.contains(tag) || kDatabaseTags.contains(tag))) {
             pendingTag = tag;
             pendingName = unquoteName(line.mid(space + 1));
             continue;

@@ -16,6 +16,7 @@ class ToolLog;
 
 struct ImportJob {
     bool full = false;
+    bool database = false;        // replay a full export's tablespaces, users, roles and their grants
     QStringList fromUsers;        // the dump's schemas to import (all when empty and full)
     QStringList toUsers;          // their targets by position (the same name when missing)
     QMap<QString, QString> remap; // data pump: source schema -> target schema

@@ -3,6 +3,8 @@
 #include "oci/OCIDatabase.h"
 #include "oci/OCIStatement.h"
 
+#include <QRegularExpression>
+
 namespace zelvar::tools {
 
 QList<QStringList> queryRows(TOCIDatabase& db, const QString& sql)
@@ -54,6 +56,21 @@ bool holdsRole(TOCIDatabase& db, const QStringList& roles)
         literals << sqlLiteral(r);
     return queryValue(db, QStringLiteral("SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE IN (%1)")
                               .arg(literals.join(u','))) != QLatin1String("0");
+}
+
+bool tableWanted(const QStringList& patterns, const QString& name)
+{
+    if (patterns.isEmpty()) return true;
+    for (const QString& pattern : patterns) {
+        if (!pattern.contains(u'%')) {
+            if (pattern == name) return true;
+            continue;
+        }
+        QString rx = QRegularExpression::escape(pattern);
+        rx.replace(QStringLiteral("%"), QStringLiteral(".*"));
+        if (QRegularExpression(QRegularExpression::anchoredPattern(rx)).match(name).hasMatch()) return true;
+    }
+    return false;
 }
 
 QString sessionUser(TOCIDatabase& db)

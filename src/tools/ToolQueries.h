@@ -20,6 +20,9 @@ QString sqlLiteral(const QString& text);
 QString quotedName(const QString& name);
 // Whether the session holds one of the roles (directly, as SESSION_ROLES tells).
 bool holdsRole(TOCIDatabase& db, const QStringList& roles);
+// Whether a table name is one of the patterns (names, "%" as a wildcard); every name is
+// when there are none.
+bool tableWanted(const QStringList& patterns, const QString& name);
 // The session's user name.
 QString sessionUser(TOCIDatabase& db);
 

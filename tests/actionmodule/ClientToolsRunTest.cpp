@@ -66,8 +66,8 @@ TEST_F(ClientToolsRunTest, ExportAUserThenImportOneDroppedTableBack)
     exp->btnNext->click();
     ASSERT_EQ(exp->currentPage(), 4);
     const QString expLog = exp->LogText->toPlainText();
-    // The wizard asks for CONSISTENT=Y, which the server cannot give: a warning, not a failure.
-    EXPECT_TRUE(expLog.contains("Export terminated successfully with warnings.")) << expLog.toStdString();
+    // The wizard asks for CONSISTENT=Y: the tables are read in one read-only transaction.
+    EXPECT_TRUE(expLog.contains("Export terminated successfully without warnings.")) << expLog.toStdString();
     EXPECT_TRUE(expLog.contains(QRegularExpression(" CT_GONE +2 rows exported"))) << expLog.toStdString();
     EXPECT_EQ(exp->lblTitle->text(), "エクスポートが、終了しました。");
     shoot(exp.get(), "export-log");

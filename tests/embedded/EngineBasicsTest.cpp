@@ -114,3 +114,37 @@ TEST_F(EngineBasics, UpdateSetsSeveralColumnsFromOneSubqueryRow)
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.sql).code, c.code) << c.sql;
     EXPECT_EQ(query("SELECT COUNT(*) FROM TR WHERE S IS NULL"), (Rows{{"1"}}));
 }
+
+// A read-only transaction sees the database as of its start while another session commits
+// beside it without waiting, refuses changes, and sees the other's work once it has ended.
+TEST_F(EngineBasics, ReadOnlyTransactionReadsOneSnapshotAndRefusesChanges)
+{
+    auto other = logon("zelvar", "zelvar");
+    exec("SET TRANSACTION READ ONLY");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DEPT"), (Rows{{"4"}}));
+    exec(*other, "INSERT INTO DEPT VALUES (50, 'RO', 'TOKYO')");
+    exec(*other, "UPDATE EMP SET SAL = SAL + 1 WHERE ENAME = 'KING'");
+    other->commit();
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DEPT"), (Rows{{"4"}}));
+    EXPECT_EQ(query("SELECT SAL FROM EMP WHERE ENAME = 'KING'"), (Rows{{"5000"}}));
+    for (const char* dml :
+         {"INSERT INTO DEPT VALUES (60, 'X', 'Y')", "UPDATE DEPT SET LOC = 'Z'", "DELETE FROM DEPT",
+          "BEGIN DELETE FROM DEPT; END;", "SELECT * FROM DEPT FOR UPDATE"})
+        EXPECT_EQ(errorOf(dml).code, 1456) << dml;
+    EXPECT_EQ(errorOf("SET TRANSACTION READ ONLY").code, 1453);
+    exec("SAVEPOINT S1"); // allowed: marks no change
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DEPT"), (Rows{{"4"}}));
+    exec("COMMIT");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DEPT"), (Rows{{"5"}}));
+    // the transaction is over: changes are made again, and ROLLBACK ends a read-only one too
+    EXPECT_EQ(exec("DELETE FROM DEPT WHERE DEPTNO = 50"), 1u);
+    EXPECT_EQ(errorOf("SET TRANSACTION READ ONLY").code, 1453);
+    app->commit();
+    exec("SET TRANSACTION READ ONLY");
+    app->rollback();
+    EXPECT_EQ(exec("UPDATE EMP SET SAL = 5000 WHERE ENAME = 'KING'"), 1u);
+    app->commit();
+    exec("SET TRANSACTION READ WRITE");
+    exec("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
+    EXPECT_EQ(errorOf("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE").code, 3001);
+}

@@ -438,4 +438,38 @@ TEST_F(EngineFiles, FunctionsInViewsOfAnOlderServerRunWithTheViewOwnersRights)
         rawColumn(dbFile(),
                   "SELECT name || rootpage || sql FROM sqlite_master WHERE type = 'view' ORDER BY name"),
         views);
+// DATA_PUMP_DIR lies beside a new database's file; a database of an older server, whose
+// directory names the fixed folder of those days that does not exist here, has it moved
+// there when it is opened. A path chosen otherwise stays as it is.
+TEST_F(EngineFiles, DataPumpDirOfAnOlderServerMovesBesideTheFile)
+{
+    const std::string beside = folder->file("LOCAL_dump/dpdump/").toStdString();
+    const std::string pathQuery =
+        "SELECT DIRECTORY_PATH FROM DBA_DIRECTORIES WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'";
+    auto dba = logon("system", "manager");
+    EXPECT_EQ(query(*dba, pathQuery), (Rows{{beside}}));
+    EXPECT_TRUE(QDir(QString::fromStdString(beside)).exists());
+    dba.reset();
+    struct Case {
+        std::string stored, opened;
+    } cases[] = {{"/u01/app/oracle/admin/zelvar/dpdump/", beside},
+                 {"/u01/app/oracle/admin/other/dpdump/", "/u01/app/oracle/admin/other/dpdump/"}};
+    for (const Case& c : cases) {
+        closeAll();
+        QDir(QString::fromStdString(beside)).removeRecursively();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               ("UPDATE \"SYS.DIR$\" SET DIRECTORY_PATH = '" + c.stored +
+                                "' WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'")
+                                   .c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(raw);
+        db = openDatabase("<LOCAL>");
+        dba = logon("system", "manager");
+        EXPECT_EQ(query(*dba, pathQuery), (Rows{{c.opened}})) << c.stored;
+        EXPECT_EQ(QDir(QString::fromStdString(beside)).exists(), c.opened == beside) << c.stored;
+        dba.reset();
+    }
 }

@@ -314,3 +314,25 @@ TEST_F(EngineSecurity, TraceFilesGoWhereTheyShould)
     exec(*sys, on + serial + ", FALSE); END;");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(aim)));
 }
+
+// A password's stored form is read by a DBA alone (DBA_USERS.PASSWORD, which a full export
+// takes) and taken back as it is by CREATE or ALTER USER ... IDENTIFIED BY VALUES: the user
+// then logs on with the old password. Only a well-formed stored form is taken.
+TEST_F(EngineSecurity, StoredPasswordFormsGoBackOnlyAsTheyWere)
+{
+    exec(*dba, "CREATE USER SEC_PW IDENTIFIED BY \"Old Secret\"");
+    exec(*dba, "GRANT CREATE SESSION TO SEC_PW");
+    const std::string stored = query(*dba, "SELECT PASSWORD FROM DBA_USERS WHERE USERNAME = 'SEC_PW'")[0][0];
+    EXPECT_EQ(stored.rfind("pbkdf2-sha256$", 0), 0u) << stored;
+    EXPECT_EQ(errorOf("SELECT PASSWORD FROM DBA_USERS").code, 1031);
+    exec(*dba, "DROP USER SEC_PW");
+    exec(*dba, "CREATE USER SEC_PW IDENTIFIED BY VALUES '" + stored + "'");
+    exec(*dba, "GRANT CREATE SESSION TO SEC_PW");
+    EXPECT_NO_THROW(logon("SEC_PW", "Old Secret"));
+    exec(*dba, "ALTER USER SEC_PW IDENTIFIED BY other");
+    exec(*dba, "ALTER USER SEC_PW IDENTIFIED BY VALUES '" + stored + "'");
+    EXPECT_NO_THROW(logon("SEC_PW", "Old Secret"));
+    expectRefused(*dba, {{"ALTER USER SEC_PW IDENTIFIED BY VALUES 'Old Secret'", 988},
+                         {"ALTER USER SEC_PW IDENTIFIED BY VALUES 'pbkdf2-sha256$0$00$00'", 988},
+                         {"CREATE USER SEC_PW2 IDENTIFIED BY VALUES 'pbkdf2-sha256$4096$zz$00'", 988}});
+}

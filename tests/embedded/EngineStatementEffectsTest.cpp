@@ -384,7 +384,7 @@ const Case cases[] = {
     {26, App, "LOCK TABLE FX_R2 IN EXCLUSIVE MODE NOWAIT", 0, nullptr, {}},
     {45, App, "ROLLBACK", 0, nullptr, {}},
     {48, App, "SET TRANSACTION READ WRITE", 0, nullptr, {}},
-    {48, App, "SET TRANSACTION READ ONLY", 3001, nullptr, {}},
+    {48, App, "SET TRANSACTION READ ONLY", 0, nullptr, {}},
     {55, App, "SET ROLE ALL", 3001, nullptr, {}},
     {32,
      App,

@@ -146,3 +146,49 @@ TEST(DataPumpTools, FilesStayInADirectoryTheUserMayUse)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-39143"))) << r.output.toStdString();
 }
+
+// A full data-pump export takes the users and roles too: a full import makes a dropped user
+// again (with its password) before its objects, reports what is there already as errors, and
+// is refused to a user who may not import the whole database.
+TEST(DataPumpTools, FullImportMakesADroppedUserAgain)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_FULL"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_FULL_DIR AS '%1'").arg(dir.path()));
+    exec(db.get(), QStringLiteral("GRANT READ, WRITE ON DIRECTORY DP_FULL_DIR TO ZELVAR"));
+    execQuietly(db.get(), QStringLiteral("DROP ROLE ZDPF_ROLE"));
+    freshUser(db.get(), QStringLiteral("ZDPF"));
+    exec(db.get(), QStringLiteral("CREATE ROLE ZDPF_ROLE"));
+    exec(db.get(), QStringLiteral("GRANT ZDPF_ROLE TO ZDPF"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZDPF.T AS SELECT * FROM ZELVAR.DEPT"));
+    ToolResult r = runTool(QStringLiteral("expdp"),
+                           {kDba, QStringLiteral("FULL=Y"), QStringLiteral("DIRECTORY=DP_FULL_DIR"),
+                            QStringLiteral("DUMPFILE=full.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Processing object type DATABASE_EXPORT/USER")))
+        << r.output.toStdString();
+
+    r = runTool(QStringLiteral("impdp"),
+                {QStringLiteral("zelvar/zelvar"), QStringLiteral("FULL=Y"),
+                 QStringLiteral("DIRECTORY=DP_FULL_DIR"), QStringLiteral("DUMPFILE=full.dmp"),
+                 QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-31631: privileges are required")))
+        << r.output.toStdString();
+
+    exec(db.get(), QStringLiteral("DROP USER ZDPF CASCADE"));
+    exec(db.get(), QStringLiteral("DROP ROLE ZDPF_ROLE"));
+    r = runTool(QStringLiteral("impdp"),
+                {kDba, QStringLiteral("FULL=Y"), QStringLiteral("DIRECTORY=DP_FULL_DIR"),
+                 QStringLiteral("DUMPFILE=full.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 5) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-31684: Object type USER:\"ZELVAR\" already exists")))
+        << r.output.toStdString();
+    EXPECT_FALSE(r.output.contains(QStringLiteral("ORA-39083"))) << r.output.toStdString();
+    auto back = openSession(QStringLiteral("DP_FULL_BACK"), {QStringLiteral("ZDPF"), QStringLiteral("pw")});
+    EXPECT_EQ(firstRow(back.get(), QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("4"));
+    EXPECT_EQ(
+        firstRow(back.get(), QStringLiteral("SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE = 'ZDPF_ROLE'")),
+        QStringLiteral("1"));
+}

@@ -348,6 +348,15 @@ TEST(ExportImport, BadInputEndsUnsuccessfullyWithTheToolsMessage)
          "IMP-00002: failed to open"},
         {"imp", {kDba, QStringLiteral("FILE=") + notDump}, "IMP-00010: not a valid export file"},
         {"imp", {kDba, QStringLiteral("TOUSER=X")}, "IMP-00031"},
+        {"exp",
+         {QStringLiteral("zelvar/zelvar"), QStringLiteral("FULL=Y"),
+          QStringLiteral("FILE=") + dir.filePath("f.dmp")},
+         "EXP-00023: must be a DBA to do Full Database or Tablespace export"},
+        {"imp",
+         {kDba, QStringLiteral("TRANSPORT_TABLESPACE=Y"), QStringLiteral("TABLESPACES=USERS"),
+          QStringLiteral("DATAFILES=/tmp/users01.dbf")},
+         "transportable tablespaces (TRANSPORT_TABLESPACE, TABLESPACES, DATAFILES, TTS_OWNERS) are not "
+         "supported: the server has no data files to plug in"},
     };
     for (const Case& c : cases) {
         const ToolResult r = runTool(QString::fromLatin1(c.tool), c.arguments);
@@ -357,4 +366,132 @@ TEST(ExportImport, BadInputEndsUnsuccessfullyWithTheToolsMessage)
     }
     // The logon failure is in the log as well.
     EXPECT_TRUE(readText(log).contains(QStringLiteral("ORA-01017"))) << readText(log).toStdString();
+}
+
+// A full export takes the users (their passwords only as stored forms), roles, tablespaces
+// and system grants; a full import brings a dropped user back with them, able to log on
+// with its old password. Only who may export or import the whole database does either.
+TEST(ExportImport, FullExportBringsBackADroppedUserWithItsRoleAndTables)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_FULL"));
+    execQuietly(db.get(), QStringLiteral("DROP ROLE ZFULL_ROLE"));
+    execQuietly(db.get(), QStringLiteral("DROP TABLESPACE ZFULL_TS"));
+    freshUser(db.get(), QStringLiteral("ZFULL"));
+    exec(db.get(), QStringLiteral("ALTER USER ZFULL IDENTIFIED BY \"Full Secret 1\""));
+    exec(db.get(), QStringLiteral("CREATE TABLESPACE ZFULL_TS DATAFILE '%1' SIZE 2M AUTOEXTEND ON NEXT 1M "
+                                  "MAXSIZE 20M")
+                       .arg(dir.filePath(QStringLiteral("zfull01.dbf"))));
+    exec(db.get(), QStringLiteral("CREATE ROLE ZFULL_ROLE"));
+    exec(db.get(), QStringLiteral("GRANT CREATE VIEW TO ZFULL_ROLE"));
+    exec(db.get(), QStringLiteral("GRANT ZFULL_ROLE TO ZFULL"));
+    exec(db.get(), QStringLiteral("GRANT CREATE SYNONYM TO ZFULL WITH ADMIN OPTION"));
+    exec(db.get(), QStringLiteral("ALTER USER ZFULL DEFAULT TABLESPACE ZFULL_TS QUOTA 5M ON ZFULL_TS"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZFULL.T (ID NUMBER PRIMARY KEY, V VARCHAR2(10))"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZFULL.T VALUES (1, '一')"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZFULL.T VALUES (2, 'two')"));
+    db->Commit();
+    const QString state = QStringLiteral(
+        "SELECT (SELECT DEFAULT_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'ZFULL') || ' ' || "
+        "(SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'ZFULL' AND GRANTED_ROLE = "
+        "'ZFULL_ROLE') || (SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'ZFULL_ROLE' AND "
+        "PRIVILEGE = 'CREATE VIEW') || (SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = "
+        "'ZFULL' AND PRIVILEGE = 'CREATE SYNONYM' AND ADMIN_OPTION = 'YES') || ' ' || (SELECT "
+        "MAX_BYTES FROM DBA_TS_QUOTAS WHERE USERNAME = 'ZFULL' AND TABLESPACE_NAME = "
+        "'ZFULL_TS') || ' ' || (SELECT COUNT(*) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = "
+        "'ZFULL_TS' AND AUTOEXTENSIBLE = 'YES') FROM DUAL");
+    const QString before = firstRow(db.get(), state);
+    ASSERT_EQ(before, QStringLiteral("ZFULL_TS 111 5242880 1"));
+
+    const QString dump = dir.filePath(QStringLiteral("full.dmp"));
+    ToolResult r =
+        runTool(QStringLiteral("exp"), {kDba, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    for (const char* line : {". exporting tablespace definitions", ". exporting user definitions",
+                             ". exporting roles", "Export terminated successfully without warnings."})
+        EXPECT_TRUE(r.output.contains(QString::fromLatin1(line))) << line << r.output.toStdString();
+    QFile f(dump);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("CREATE USER \"ZFULL\" IDENTIFIED BY VALUES 'pbkdf2-sha256$"));
+    EXPECT_FALSE(bytes.contains("Full Secret 1"));
+    EXPECT_FALSE(bytes.contains("CREATE USER \"SYSTEM\""));
+
+    // Who may not import the whole database is refused at once.
+    r = runTool(QStringLiteral("imp"),
+                {QStringLiteral("zelvar/zelvar"), QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    EXPECT_TRUE(
+        r.output.contains(QStringLiteral("IMP-00013: only a DBA can import a file exported by another DBA")))
+        << r.output.toStdString();
+
+    exec(db.get(), QStringLiteral("DROP USER ZFULL CASCADE"));
+    exec(db.get(), QStringLiteral("DROP ROLE ZFULL_ROLE"));
+    exec(db.get(), QStringLiteral("DROP TABLESPACE ZFULL_TS"));
+    r = runTool(QStringLiteral("imp"), {kDba, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_FALSE(r.output.contains(QStringLiteral("IMP-00017"))) << r.output.toStdString();
+    // What is there already is reported, as without IGNORE=Y.
+    EXPECT_TRUE(r.output.contains(QStringLiteral("IMP-00015: following statement failed because the object "
+                                                 "already exists:\n \"CREATE USER \"ZELVAR\"")))
+        << r.output.toStdString();
+    ASSERT_EQ(firstRow(db.get(), state), before) << r.output.toStdString();
+    auto back = openSession(QStringLiteral("EI_FULL_BACK"),
+                            {QStringLiteral("ZFULL"), QStringLiteral("Full Secret 1")});
+    EXPECT_EQ(fetchTexts(back.get(), QStringLiteral("SELECT ID, V FROM T ORDER BY ID")),
+              (QStringList{QStringLiteral("1|一"), QStringLiteral("2|two")}));
+    EXPECT_EQ(firstRow(back.get(), QStringLiteral("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = "
+                                                  "'T' AND CONSTRAINT_TYPE = 'P'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(
+        firstRow(back.get(), QStringLiteral("SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE = 'ZFULL_ROLE'")),
+        QStringLiteral("1"));
+}
+
+// INDEXFILE writes the tables (as remarks, with their row counts) and their indexes into a
+// script and imports nothing.
+TEST(ExportImport, IndexFileWritesTheScriptAndImportsNothing)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_INDEXFILE"));
+    freshUser(db.get(), QStringLiteral("ZIDX"));
+    exec(db.get(),
+         QStringLiteral("CREATE TABLE ZIDX.T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(40), KANA VARCHAR2(40) "
+                        "DEFAULT 'かな' NOT NULL)"));
+    exec(db.get(), QStringLiteral("CREATE INDEX ZIDX.T_NAME ON ZIDX.T (NAME DESC, KANA)"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZIDX.T (ID, NAME) VALUES (1, 'a')"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZIDX.T (ID, NAME) VALUES (2, 'b')"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZIDX.T (ID, NAME) VALUES (3, 'c')"));
+    db->Commit();
+    const QString dump = dir.filePath(QStringLiteral("idx.dmp"));
+    ASSERT_EQ(
+        runTool(QStringLiteral("exp"), {QStringLiteral("zidx/pw"), QStringLiteral("FILE=") + dump}).exitCode,
+        0);
+    exec(db.get(), QStringLiteral("DROP TABLE ZIDX.T PURGE"));
+
+    const QString script = dir.filePath(QStringLiteral("idx.sql"));
+    ToolResult r =
+        runTool(QStringLiteral("imp"), {kDba, QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=ZIDX"),
+                                        QStringLiteral("INDEXFILE=") + script});
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Import terminated successfully without warnings.")));
+    const QStringList lines = readText(script).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("REM  CREATE TABLE \"T\" (\"ID\" NUMBER")))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("REM  ... 3 rows"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("REM  ALTER TABLE \"T\" ADD PRIMARY KEY (\"ID\") ;")))
+        << lines.join(u'\n').toStdString();
+    const qsizetype connect = lines.indexOf(QStringLiteral("CONNECT ZIDX;"));
+    ASSERT_GE(connect, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.value(connect + 1),
+              QStringLiteral("CREATE INDEX \"T_NAME\" ON \"T\" (\"NAME\" DESC, \"KANA\") ;"));
+    for (const QString& l : lines)
+        EXPECT_TRUE(l.startsWith(QStringLiteral("REM  ")) || l == QStringLiteral("CONNECT ZIDX;") ||
+                    l.startsWith(QStringLiteral("CREATE INDEX")))
+            << l.toStdString();
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'ZIDX'")),
+              QStringLiteral("0"));
 }
