@@ -2,7 +2,9 @@
 #include "SqlTrace.h"
 
 #include "EngineInternal.h"
+#include "SqlTokenizer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>

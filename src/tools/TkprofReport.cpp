@@ -1,6 +1,7 @@
 #include "tools/TkprofReport.h"
 
 #include "oci/OCIDatabase.h"
+#include "oci/OCIErrors.h"
 #include "oci/OCIStatement.h"
 #include "tools/ToolQueries.h"
 #include "tools/ToolSession.h"
@@ -250,6 +251,9 @@ bool parseTkprofArguments(const QStringList& words, TkprofOptions* o, QString* e
             o->print = n;
         } else if (key == QLatin1String("record")) {
             o->record = value;
+        } else if (key == QLatin1String("insert")) {
+            *error = QStringLiteral("insert= is not supported: no SQL script of the figures is written");
+            return false;
         } else {
             *error = QStringLiteral("unknown option '%1'").arg(word.left(eq));
             return false;
