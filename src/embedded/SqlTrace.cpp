@@ -193,7 +193,7 @@ StatementTrace::StatementTrace(SessionCore& s) : s_(s)
 StatementTrace::~StatementTrace()
 {
     // a statement parsed but never run (a describe, a check) still shows its parse
-    if (parsePending_ && ensureCursor()) writeCall("PARSE", parse_ + translation_, translated_, 0);
+    if (parsePending_ && ensureCursor()) writeCall("PARSE", parse_, translated_, 0);
 }
 
 void StatementTrace::parsed(const std::string& sql, int commandType, bool currentMode)
@@ -238,14 +238,15 @@ StatementTrace::Translation::Translation(StatementTrace& t) : t_(t)
 StatementTrace::Translation::~Translation()
 {
     if (!clock_.running()) return;
-    t_.translation_ += clock_.figures(t_.s_);
+    // within an execute call it is part of the call's figures; else (a describe) of the parse's
+    (t_.callClock_.running() ? t_.translation_ : t_.parse_) += clock_.figures(t_.s_);
     t_.translated_ = true;
 }
 
 void StatementTrace::executeStarts()
 {
     translation_ = {};
-    translated_ = false;
+    if (!parsePending_) translated_ = false;
     callClock_.stop();
     if (!s_.tracing) return;
     // the text goes first, before what the call runs in its turn (a block's statements)
@@ -256,9 +257,9 @@ void StatementTrace::executeStarts()
 void StatementTrace::writeCall(const char* call, const TraceFigures& f, bool miss, uint64_t rows)
 {
     TracedCursor& c = *cursor_;
-    emit(c, [&](int number) {
-        return figuresText(call, number, f, c.currentMode, miss, rows, c.depth, c.og);
-    });
+    // a parse reads the dictionary in consistent mode; a DML statement's execute gets its pages current
+    const bool current = c.currentMode && call[0] == 'E';
+    emit(c, [&](int number) { return figuresText(call, number, f, current, miss, rows, c.depth, c.og); });
 }
 
 void StatementTrace::executeEnds(uint64_t rows)

@@ -17,6 +17,7 @@ struct SessionCore;
 struct TraceFigures {
     int64_t cpu = 0, elapsed = 0, disk = 0, gets = 0;
     TraceFigures& operator+=(const TraceFigures& o);
+    TraceFigures operator+(const TraceFigures& o) const { return TraceFigures(*this) += o; }
     TraceFigures operator-(const TraceFigures& o) const;
 };
 
@@ -79,7 +80,7 @@ private:
     bool currentMode_ = false;
     std::shared_ptr<TracedCursor> cursor_;
     TraceClock parseClock_, callClock_;
-    TraceFigures parse_, translation_;
+    TraceFigures parse_, translation_; // translation_: what the execute call under way spent on it
     bool parsePending_ = false, translated_ = false, executed_ = false;
 };
 

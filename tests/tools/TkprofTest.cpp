@@ -3,6 +3,7 @@
 #include "ClientToolRun.h"
 #include "oci/PackFixture.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -77,18 +78,17 @@ BEGIN UPDATE TK98_ROWS SET T = 'x' WHERE N = 1; END;
 /
 ALTER SESSION SET SQL_TRACE = FALSE;
 SELECT 'NOT TRACED' FROM DUAL;
-SELECT 'TRACE=' || VALUE FROM V$PARAMETER WHERE NAME = 'user_dump_dest';
-SELECT 'INSTANCE=' || VALUE FROM V$PARAMETER WHERE NAME = 'instance_name';
-SELECT 'SPID=' || SPID FROM V$PROCESS WHERE ADDR = (SELECT PADDR FROM V$SESSION WHERE SID = SYS_CONTEXT('USERENV', 'SID'));
 EXIT
 )"));
         output_ = new QString(run.output);
-        auto field = [&](const QString& name) {
-            const QRegularExpression re(QStringLiteral("(?m)^") + name + QStringLiteral("=(.*)$"));
-            return re.match(run.output).captured(1).trimmed();
-        };
-        trace_ = new QString(field(QStringLiteral("TRACE")) + u'/' + field(QStringLiteral("INSTANCE")) +
-                             QStringLiteral("_ora_") + field(QStringLiteral("SPID")) + QStringLiteral(".trc"));
+        // the session's file, in the server's trace folder of the tools' data folder
+        trace_ = new QString;
+        QDirIterator files(zelvar::test::clientToolDataFolder(), {QStringLiteral("*.trc")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            if (readFile(file).contains(QStringLiteral("TK98_ROWS"))) *trace_ = file;
+        }
     }
     void SetUp() override
     {
