@@ -540,8 +540,10 @@ void alterSession(Cmd& c)
             if (p == "SQL_TRACE") {
                 const std::string on = upperAscii(val);
                 if (on != "TRUE" && on != "FALSE")
-                    c.error(96, "ORA-00096: invalid value " + val + " for parameter sql_trace, must be from "
-                                "among TRUE, FALSE", c.i - 1);
+                    c.error(96,
+                            "ORA-00096: invalid value " + val +
+                                " for parameter sql_trace, must be from among TRUE, FALSE",
+                            c.i - 1);
                 setOwnSqlTrace(c.s, on == "TRUE");
                 c.s.parameters["sql_trace"] = on; // V$PARAMETER shows it
             } else if (p == "NLS_DATE_FORMAT")

@@ -1445,7 +1445,8 @@ private:
             core_->beginWrite(p->nowait);
         }
         bindAll(p->stmt->stmt);
-        auto cursor = std::make_unique<CursorImpl>(core_, p, counter_, *runNow_, runNow_, trace_.fetchTrace());
+        auto cursor =
+            std::make_unique<CursorImpl>(core_, p, counter_, *runNow_, runNow_, trace_.fetchTrace());
         cursor->start();
         snapshot.reset();
         // expression columns of unknown type take the type of the first value

@@ -80,7 +80,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::atomic<bool> killAtTransactionEnd{false};
     std::string transactionStart;
     std::mutex traceMutex;
-    std::string traceFile;         // empty: SQL trace off
+    std::string traceFile;            // empty: SQL trace off
     std::atomic<bool> tracing{false}; // what a statement checks at each call (SqlTrace.cpp)
     struct TraceOutput {
         int fd = -1;             // the open trace file

@@ -23,8 +23,8 @@ struct TracedCursor {
         if (number > 0 && generation == s.traceOutput.generation) s.traceOutput.cursors.erase(number);
     }
     SessionCore& s;
-    int number = 0;                    // in the trace file of generation
-    uint64_t generation = UINT64_MAX;  // the switch on its text was written under
+    int number = 0;                   // in the trace file of generation
+    uint64_t generation = UINT64_MAX; // the switch on its text was written under
     int depth = 0, og = 1, commandType = 0;
     bool currentMode = false;
     std::string text, user;
@@ -323,7 +323,9 @@ void fetchEnds(TracedCursor& c)
     if (!c.fetchClock.running()) return;
     const TraceFigures f = c.fetchClock.figures(c.s);
     c.fetchClock.stop();
-    emit(c, [&](int number) { return figuresText("FETCH", number, f, false, false, c.fetchRows, c.depth, c.og); });
+    emit(c, [&](int number) {
+        return figuresText("FETCH", number, f, false, false, c.fetchRows, c.depth, c.og);
+    });
 }
 
 void switchSqlTrace(SessionCore& target, const std::string& file, bool on)

@@ -24,12 +24,14 @@ namespace {
 const QStringList& sortKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("prscnt"), QStringLiteral("prscpu"), QStringLiteral("prsela"), QStringLiteral("prsdsk"),
-        QStringLiteral("prsqry"), QStringLiteral("prscu"),  QStringLiteral("prsmis"), QStringLiteral("execnt"),
-        QStringLiteral("execpu"), QStringLiteral("exeela"), QStringLiteral("exedsk"), QStringLiteral("exeqry"),
-        QStringLiteral("execu"),  QStringLiteral("exerow"), QStringLiteral("exemis"), QStringLiteral("fchcnt"),
-        QStringLiteral("fchcpu"), QStringLiteral("fchela"), QStringLiteral("fchdsk"), QStringLiteral("fchqry"),
-        QStringLiteral("fchcu"),  QStringLiteral("fchrow"), QStringLiteral("userid")};
+        QStringLiteral("prscnt"), QStringLiteral("prscpu"), QStringLiteral("prsela"),
+        QStringLiteral("prsdsk"), QStringLiteral("prsqry"), QStringLiteral("prscu"),
+        QStringLiteral("prsmis"), QStringLiteral("execnt"), QStringLiteral("execpu"),
+        QStringLiteral("exeela"), QStringLiteral("exedsk"), QStringLiteral("exeqry"),
+        QStringLiteral("execu"),  QStringLiteral("exerow"), QStringLiteral("exemis"),
+        QStringLiteral("fchcnt"), QStringLiteral("fchcpu"), QStringLiteral("fchela"),
+        QStringLiteral("fchdsk"), QStringLiteral("fchqry"), QStringLiteral("fchcu"),
+        QStringLiteral("fchrow"), QStringLiteral("userid")};
     return keys;
 }
 
@@ -90,7 +92,8 @@ QString figuresLine(const QString& call, const CallFigures& f)
                              (long long)f.disk, (long long)f.query, (long long)f.current, (long long)f.rows);
 }
 
-const QString kRule = QStringLiteral("------- ------  -------- ---------- ---------- ---------- ----------  ----------");
+const QString kRule =
+    QStringLiteral("------- ------  -------- ---------- ---------- ---------- ----------  ----------");
 const QString kStars = QString(80, u'*');
 
 QStringList callTable(const std::array<CallFigures, 3>& calls)
@@ -98,13 +101,14 @@ QStringList callTable(const std::array<CallFigures, 3>& calls)
     CallFigures total;
     for (const CallFigures& c : calls)
         total += c;
-    return {QStringLiteral("call     count       cpu    elapsed       disk      query    current        rows"),
-            kRule,
-            figuresLine(QStringLiteral("Parse"), calls[0]),
-            figuresLine(QStringLiteral("Execute"), calls[1]),
-            figuresLine(QStringLiteral("Fetch"), calls[2]),
-            kRule,
-            figuresLine(QStringLiteral("total"), total)};
+    return {
+        QStringLiteral("call     count       cpu    elapsed       disk      query    current        rows"),
+        kRule,
+        figuresLine(QStringLiteral("Parse"), calls[0]),
+        figuresLine(QStringLiteral("Execute"), calls[1]),
+        figuresLine(QStringLiteral("Fetch"), calls[2]),
+        kRule,
+        figuresLine(QStringLiteral("total"), total)};
 }
 
 QString optimizerMode(int goal)
@@ -140,8 +144,9 @@ int64_t sortValue(const TracedStatement& s, const QString& key)
 
 bool explainable(const QString& text)
 {
-    static const QRegularExpression first(QStringLiteral("^\\s*\\(*\\s*(SELECT|WITH|INSERT|UPDATE|DELETE|MERGE)\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression first(
+        QStringLiteral("^\\s*\\(*\\s*(SELECT|WITH|INSERT|UPDATE|DELETE|MERGE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     return first.match(text).hasMatch();
 }
 
@@ -159,15 +164,17 @@ QStringList explainPlan(TOCIDatabase& db, const QString& table, const QString& t
         zelvar::oci::Statement explain(&db);
         explain.prepare(QStringLiteral("EXPLAIN PLAN SET STATEMENT_ID = '%1'%2 FOR %3").arg(id, into, text));
         explain.execute();
-        const QList<QStringList> rows = queryRows(
-            db, QStringLiteral("SELECT ID, PARENT_ID, OPERATION, OPTIONS, OBJECT_NAME, OBJECT_TYPE, OPTIMIZER "
-                               "FROM %1 WHERE STATEMENT_ID = '%2' ORDER BY ID")
-                    .arg(planTable, id));
+        const QList<QStringList> rows =
+            queryRows(db, QStringLiteral(
+                              "SELECT ID, PARENT_ID, OPERATION, OPTIONS, OBJECT_NAME, OBJECT_TYPE, OPTIMIZER "
+                              "FROM %1 WHERE STATEMENT_ID = '%2' ORDER BY ID")
+                              .arg(planTable, id));
         zelvar::oci::Statement done(&db);
         done.prepare(QStringLiteral("DELETE FROM %1 WHERE STATEMENT_ID = '%2'").arg(planTable, id));
         done.execute();
         QHash<QString, int> depth;
-        out << QStringLiteral("Execution Plan") << QStringLiteral("---------------------------------------------------");
+        out << QStringLiteral("Execution Plan")
+            << QStringLiteral("---------------------------------------------------");
         for (const QStringList& r : rows) {
             const int level = r.value(1).isNull() ? 0 : depth.value(r.value(1), 0) + 1;
             depth.insert(r.value(0), level);
@@ -260,7 +267,8 @@ bool parseTkprofArguments(const QStringList& words, TkprofOptions* o, QString* e
         }
     }
     if (files.size() < 2) {
-        *error = files.isEmpty() ? QStringLiteral("no trace file given") : QStringLiteral("no output file given");
+        *error =
+            files.isEmpty() ? QStringLiteral("no trace file given") : QStringLiteral("no output file given");
         return false;
     }
     o->traceFile = files[0];
@@ -277,8 +285,8 @@ bool readTrace(const QString& file, bool aggregate, TraceContents* c, QString* e
         *error = QStringLiteral("could not open trace file %1").arg(file);
         return false;
     }
-    QHash<int, int> open;         // cursor number -> statement index
-    QHash<QString, int> byText;   // aggregation key -> statement index
+    QHash<int, int> open;       // cursor number -> statement index
+    QHash<QString, int> byText; // aggregation key -> statement index
     bool records = false;
     auto figures = [](const QString& line) {
         CallFigures f;
@@ -357,14 +365,15 @@ bool readTrace(const QString& file, bool aggregate, TraceContents* c, QString* e
 void sortStatements(QList<TracedStatement>& statements, const QStringList& keys)
 {
     if (keys.isEmpty()) return;
-    std::stable_sort(statements.begin(), statements.end(), [&](const TracedStatement& a, const TracedStatement& b) {
-        int64_t x = 0, y = 0;
-        for (const QString& k : keys) {
-            x += sortValue(a, k);
-            y += sortValue(b, k);
-        }
-        return x > y;
-    });
+    std::stable_sort(statements.begin(), statements.end(),
+                     [&](const TracedStatement& a, const TracedStatement& b) {
+                         int64_t x = 0, y = 0;
+                         for (const QString& k : keys) {
+                             x += sortValue(a, k);
+                             y += sortValue(b, k);
+                         }
+                         return x > y;
+                     });
 }
 
 int runTkprof(const TkprofOptions& o, QString* error)
@@ -381,14 +390,14 @@ int runTkprof(const TkprofOptions& o, QString* error)
     }
 
     QStringList out;
-    out << QString() << QStringLiteral("TKPROF: Release 1.0.0.0.0 - Production on %1")
-                            .arg(QLocale::c().toString(QDateTime::currentDateTime(),
-                                                       QStringLiteral("ddd MMM d HH:mm:ss yyyy")))
+    out << QString()
+        << QStringLiteral("TKPROF: Release 1.0.0.0.0 - Production on %1")
+               .arg(QLocale::c().toString(QDateTime::currentDateTime(),
+                                          QStringLiteral("ddd MMM d HH:mm:ss yyyy")))
         << QString();
     const QString sortText = o.sort.isEmpty() ? QStringLiteral("default") : o.sort.join(QStringLiteral("  "));
     out << QStringLiteral("Trace file: ") + o.traceFile << QStringLiteral("Sort options: ") + sortText
-        << QString() << kStars
-        << QStringLiteral("count    = number of times OCI procedure was executed")
+        << QString() << kStars << QStringLiteral("count    = number of times OCI procedure was executed")
         << QStringLiteral("cpu      = cpu time in seconds executing")
         << QStringLiteral("elapsed  = elapsed time in seconds executing")
         << QStringLiteral("disk     = number of physical reads of buffers from disk")
@@ -456,8 +465,9 @@ int runTkprof(const TkprofOptions& o, QString* error)
     if (db)
         out << QString::asprintf("%5d  statement%s EXPLAINed in this session.", explained,
                                  explained == 1 ? "" : "s");
-    out << kStars << QStringLiteral("Trace file: ") + o.traceFile << QStringLiteral("Sort options: ") + sortText
-        << QString() << QString::asprintf("%8d  session%s in tracefile.", trace.sessions, trace.sessions == 1 ? "" : "s")
+    out << kStars << QStringLiteral("Trace file: ") + o.traceFile
+        << QStringLiteral("Sort options: ") + sortText << QString()
+        << QString::asprintf("%8d  session%s in tracefile.", trace.sessions, trace.sessions == 1 ? "" : "s")
         << QString::asprintf("%8d  user  SQL statements in trace file.", cursors[0])
         << QString::asprintf("%8d  internal SQL statements in trace file.", cursors[1])
         << QString::asprintf("%8d  SQL statements in trace file.", cursors[0] + cursors[1])
@@ -467,13 +477,15 @@ int runTkprof(const TkprofOptions& o, QString* error)
             << QStringLiteral("           ") + (o.table.isEmpty() ? QStringLiteral("PLAN_TABLE") : o.table);
         if (o.table.isEmpty()) out << QStringLiteral("             Default table was used.");
     }
-    const int64_t seconds =
-        trace.firstTime >= 0 && trace.lastTime >= trace.firstTime ? (trace.lastTime - trace.firstTime) / 1000000 : 0;
+    const int64_t seconds = trace.firstTime >= 0 && trace.lastTime >= trace.firstTime
+                                ? (trace.lastTime - trace.firstTime) / 1000000
+                                : 0;
     out << QString::asprintf("%8d  lines in trace file.", trace.lines)
         << QString::asprintf("%8lld  elapsed seconds in trace file.", (long long)seconds) << QString();
 
     QSaveFile report(o.outputFile);
-    if (!report.open(QIODevice::WriteOnly) || report.write(out.join(u'\n').toUtf8()) < 0 || !report.commit()) {
+    if (!report.open(QIODevice::WriteOnly) || report.write(out.join(u'\n').toUtf8()) < 0 ||
+        !report.commit()) {
         *error = QStringLiteral("could not open output file %1").arg(o.outputFile);
         return 1;
     }

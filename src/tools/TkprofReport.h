@@ -16,13 +16,13 @@ namespace zelvar::tools {
 struct TkprofOptions {
     QString traceFile;
     QString outputFile;
-    QString explain;    // logon of the EXPLAIN= user (empty: no plans)
-    QString table;      // TABLE=: the plan table (empty: the default PLAN_TABLE)
-    bool sys = true;    // SYS=NO leaves out the statements parsed as SYS
+    QString explain; // logon of the EXPLAIN= user (empty: no plans)
+    QString table;   // TABLE=: the plan table (empty: the default PLAN_TABLE)
+    bool sys = true; // SYS=NO leaves out the statements parsed as SYS
     bool aggregate = true;
-    QStringList sort;   // SORT= keys, lower case, in order
-    int print = -1;     // PRINT=: the first n statements only (-1 all)
-    QString record;     // RECORD=: the non-recursive statements are written to this file
+    QStringList sort; // SORT= keys, lower case, in order
+    int print = -1;   // PRINT=: the first n statements only (-1 all)
+    QString record;   // RECORD=: the non-recursive statements are written to this file
 };
 
 // Reads the command-line words ("tracefile outputfile key=value ..."). False with a message

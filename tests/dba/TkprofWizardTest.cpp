@@ -187,12 +187,13 @@ TEST_F(TkprofWizardTest, TheOwnFormatterReportsWhatTheTracedSessionDid)
     w.InpTable->setText(QStringLiteral("PLAN_TABLE"));
     w.cbxSys->setChecked(false);
     run(w, OptTkProfPath);
-    ASSERT_EQ(w.pages->currentIndex(), 2) << (messages.shown.isEmpty() ? std::string()
-                                                                       : messages.shown.last().text.toStdString());
+    ASSERT_EQ(w.pages->currentIndex(), 2)
+        << (messages.shown.isEmpty() ? std::string() : messages.shown.last().text.toStdString());
     const QString report = w.TrcText->text();
     auto line = [&](const QString& head, const QString& call) {
         const qsizetype text = report.indexOf(QLatin1Char('\n') + head);
-        const qsizetype at = text < 0 ? -1 : report.indexOf(QLatin1Char('\n') + call + QLatin1Char(' '), text);
+        const qsizetype at =
+            text < 0 ? -1 : report.indexOf(QLatin1Char('\n') + call + QLatin1Char(' '), text);
         return at < 0 ? QStringList()
                       : report.mid(at + 1, report.indexOf(QLatin1Char('\n'), at + 1) - at - 1)
                             .split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -42,11 +42,12 @@ CallLine callLine(const QString& report, const QString& head, const QString& cal
     if (text < 0) return line;
     const qsizetype at = report.indexOf(QLatin1Char('\n') + call + QLatin1Char(' '), text);
     if (at < 0) return line;
-    const QStringList parts =
-        report.mid(at + 1, report.indexOf(QLatin1Char('\n'), at + 1) - at - 1).split(u' ', Qt::SkipEmptyParts);
+    const QStringList parts = report.mid(at + 1, report.indexOf(QLatin1Char('\n'), at + 1) - at - 1)
+                                  .split(u' ', Qt::SkipEmptyParts);
     if (parts.size() != 8) return line;
     line.found = true;
-    double* fields[] = {&line.count, &line.cpu, &line.elapsed, &line.disk, &line.query, &line.current, &line.rows};
+    double* fields[] = {&line.count, &line.cpu,     &line.elapsed, &line.disk,
+                        &line.query, &line.current, &line.rows};
     for (int k = 0; k < 7; ++k)
         *fields[k] = parts[k + 1].toDouble();
     return line;
@@ -67,8 +68,9 @@ protected:
     static void SetUpTestSuite()
     {
         REQUIRE_SERVER();
-        const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
-                                       QByteArray(R"(SET HEADING OFF FEEDBACK OFF
+        const auto run =
+            runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                          QByteArray(R"(SET HEADING OFF FEEDBACK OFF
 CREATE TABLE TK98_ROWS (N NUMBER, T VARCHAR2(10));
 ALTER SESSION SET SQL_TRACE = TRUE;
 INSERT INTO TK98_ROWS SELECT 1, 'a' FROM DUAL UNION ALL SELECT 2, 'b' FROM DUAL UNION ALL SELECT 3, 'c' FROM DUAL;
@@ -125,18 +127,20 @@ TEST_F(TkprofTool, TheServerWritesWhatItMeasured)
 {
     const QString trace = readFile(*trace_);
     EXPECT_TRUE(trace.contains(QStringLiteral("*** SESSION ID:("))) << trace.toStdString();
-    EXPECT_TRUE(trace.contains(QRegularExpression(
-        QStringLiteral("PARSING IN CURSOR #\\d+ len=\\d+ dep=0 uid=\\d+ oct=2 lid=\\d+ tim=\\d+ hv=\\d+ ad='[0-9a-f]+'\n"
-                       "INSERT INTO TK98_ROWS"))))
+    EXPECT_TRUE(trace.contains(QRegularExpression(QStringLiteral(
+        "PARSING IN CURSOR #\\d+ len=\\d+ dep=0 uid=\\d+ oct=2 lid=\\d+ tim=\\d+ hv=\\d+ ad='[0-9a-f]+'\n"
+        "INSERT INTO TK98_ROWS"))))
         << trace.toStdString();
     EXPECT_TRUE(trace.contains(QRegularExpression(QStringLiteral(
         "EXEC #\\d+:c=\\d+,e=\\d+,p=\\d+,cr=\\d+,cu=[1-9]\\d*,mis=[01],r=3,dep=0,og=1,tim=\\d+"))))
         << trace.toStdString();
-    EXPECT_TRUE(trace.contains(QRegularExpression(QStringLiteral("dep=1 uid=\\d+ oct=6 [^\n]*\nUPDATE TK98_ROWS"))));
+    EXPECT_TRUE(
+        trace.contains(QRegularExpression(QStringLiteral("dep=1 uid=\\d+ oct=6 [^\n]*\nUPDATE TK98_ROWS"))));
     EXPECT_FALSE(trace.contains(QStringLiteral("NOT TRACED")));
     // elapsed and page figures are measured: some call took time and read pages
     qint64 elapsed = 0, gets = 0;
-    const QRegularExpression call(QStringLiteral("(?m)^(?:PARSE|EXEC|FETCH) #\\d+:c=\\d+,e=(\\d+),p=\\d+,cr=(\\d+),cu=(\\d+)"));
+    const QRegularExpression call(
+        QStringLiteral("(?m)^(?:PARSE|EXEC|FETCH) #\\d+:c=\\d+,e=(\\d+),p=\\d+,cr=(\\d+),cu=(\\d+)"));
     for (auto it = call.globalMatch(trace); it.hasNext();) {
         const auto m = it.next();
         elapsed += m.captured(1).toLongLong();
@@ -167,14 +171,16 @@ TEST_F(TkprofTool, ReportsCountsRowsAndTotals)
         EXPECT_GE(l.elapsed, 0);
     }
     const QString query = paragraph(text, kQuery);
-    EXPECT_TRUE(query.contains(QStringLiteral("Misses in library cache during parse: 2"))) << query.toStdString();
+    EXPECT_TRUE(query.contains(QStringLiteral("Misses in library cache during parse: 2")))
+        << query.toStdString();
     EXPECT_TRUE(query.contains(QStringLiteral("Optimizer mode: ALL_ROWS")));
     EXPECT_TRUE(query.contains(QRegularExpression(QStringLiteral("Parsing user id: \\d+\n"))));
     const QString update = paragraph(text, kUpdate);
     EXPECT_TRUE(update.contains(QStringLiteral("(recursive depth: 1)"))) << update.toStdString();
     EXPECT_EQ(callLine(text, kUpdate, QStringLiteral("Execute")).rows, 1);
     // the totals: the non-recursive ones hold the insert's and the query's rows
-    const CallLine totals = callLine(text, QStringLiteral("OVERALL TOTALS FOR ALL NON-RECURSIVE"), QStringLiteral("total"));
+    const CallLine totals =
+        callLine(text, QStringLiteral("OVERALL TOTALS FOR ALL NON-RECURSIVE"), QStringLiteral("total"));
     EXPECT_GE(totals.rows, 3 + 6);
     EXPECT_TRUE(text.contains(QStringLiteral("OVERALL TOTALS FOR ALL RECURSIVE STATEMENTS")));
     EXPECT_TRUE(text.contains(QStringLiteral("  session in tracefile.")));
@@ -221,7 +227,8 @@ TEST_F(TkprofTool, ExplainShowsThePlanAndTheParsingUser)
                                    {*trace_, work.filePath(QStringLiteral("x.prf")),
                                     QStringLiteral("explain=zelvar/zelvar"), QStringLiteral("table=A;DROP")});
     EXPECT_NE(bad.exitCode, 0);
-    EXPECT_TRUE(bad.output.contains(QStringLiteral("invalid table name 'A;DROP'"))) << bad.output.toStdString();
+    EXPECT_TRUE(bad.output.contains(QStringLiteral("invalid table name 'A;DROP'")))
+        << bad.output.toStdString();
     EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("x.prf"))));
 }
 
@@ -249,13 +256,14 @@ TEST_F(TkprofTool, SysNoLeavesOutTheStatementsOfSys)
     QString text = readFile(out);
     EXPECT_TRUE(text.contains(QStringLiteral("\nselect obj# from obj$")));
     EXPECT_TRUE(text.contains(QStringLiteral("Parsing user id: SYS     (recursive depth: 1)")));
-    EXPECT_TRUE(paragraph(text, QStringLiteral("select obj#")).contains(QStringLiteral("Optimizer mode: CHOOSE")));
+    EXPECT_TRUE(
+        paragraph(text, QStringLiteral("select obj#")).contains(QStringLiteral("Optimizer mode: CHOOSE")));
     // the figures as the layout gives them
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        "Fetch        1      0.00       1.50          4          7          0          14")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Fetch        1      0.00       1.50          4          7          0          14")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        "total        3      0.00       1.50          4          7          0          14")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("total        3      0.00       1.50          4          7          0          14")));
     ASSERT_EQ(runClientTool(QStringLiteral("tkprof"), {trace, out, QStringLiteral("sys=no")}).exitCode, 0);
     text = readFile(out);
     EXPECT_FALSE(text.contains(QStringLiteral("\nselect obj# from obj$")));
@@ -296,6 +304,8 @@ TEST_F(TkprofTool, RefusesBadInput)
     EXPECT_NE(usage.exitCode, 0);
     EXPECT_TRUE(usage.output.startsWith(QStringLiteral("Usage: tkprof tracefile outputfile")));
     // an output name without an extension gets ".prf"
-    ASSERT_EQ(runClientTool(QStringLiteral("tkprof"), {*trace_, work.filePath(QStringLiteral("plain"))}).exitCode, 0);
+    ASSERT_EQ(
+        runClientTool(QStringLiteral("tkprof"), {*trace_, work.filePath(QStringLiteral("plain"))}).exitCode,
+        0);
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("plain.prf"))));
 }
