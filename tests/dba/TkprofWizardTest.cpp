@@ -171,6 +171,7 @@ TEST_F(TkprofWizardTest, TheOwnFormatterReportsWhatTheTracedSessionDid)
     }
     ASSERT_TRUE(SetSqlTrace(false, sid, serial));
     grantTracing(false);
+    exec(traced.get(), QStringLiteral("COMMIT")); // the plans' session writes the plan table
 
     TfrmTrcOutput w;
     w.SetSessionId(sid);

@@ -78,6 +78,8 @@ SELECT N FROM TK98_ROWS ORDER BY N;
 SELECT N FROM TK98_ROWS ORDER BY N;
 BEGIN UPDATE TK98_ROWS SET T = 'x' WHERE N = 1; END;
 /
+CREATE USER TK98_SECRET IDENTIFIED BY hush98;
+ALTER SESSION SET SQL_TRACE = MAYBE;
 ALTER SESSION SET SQL_TRACE = FALSE;
 SELECT 'NOT TRACED' FROM DUAL;
 EXIT
@@ -137,6 +139,13 @@ TEST_F(TkprofTool, TheServerWritesWhatItMeasured)
     EXPECT_TRUE(
         trace.contains(QRegularExpression(QStringLiteral("dep=1 uid=\\d+ oct=6 [^\n]*\nUPDATE TK98_ROWS"))));
     EXPECT_FALSE(trace.contains(QStringLiteral("NOT TRACED")));
+    // a refused statement is traced with its error, its password hidden
+    EXPECT_TRUE(trace.contains(QStringLiteral("CREATE USER TK98_SECRET IDENTIFIED BY")));
+    EXPECT_TRUE(trace.contains(QRegularExpression(QStringLiteral("\nERROR #\\d+:err=1031 tim="))))
+        << trace.toStdString();
+    EXPECT_FALSE(trace.contains(QStringLiteral("hush98")));
+    EXPECT_TRUE(output_->contains(QStringLiteral("ORA-00096: invalid value MAYBE for parameter sql_trace")))
+        << output_->toStdString();
     // elapsed and page figures are measured: some call took time and read pages
     qint64 elapsed = 0, gets = 0;
     const QRegularExpression call(
@@ -185,6 +194,13 @@ TEST_F(TkprofTool, ReportsCountsRowsAndTotals)
     EXPECT_TRUE(text.contains(QStringLiteral("OVERALL TOTALS FOR ALL RECURSIVE STATEMENTS")));
     EXPECT_TRUE(text.contains(QStringLiteral("  session in tracefile.")));
     EXPECT_FALSE(text.contains(QStringLiteral("NOT TRACED")));
+    // RECORD= keeps the non-recursive statements as a script
+    const QString record = work.filePath(QStringLiteral("record.sql"));
+    report({QStringLiteral("record=") + record});
+    const QString script = readFile(record);
+    EXPECT_TRUE(script.contains(QStringLiteral("\nSELECT N FROM TK98_ROWS ORDER BY N;\n")))
+        << script.toStdString();
+    EXPECT_FALSE(script.contains(kUpdate));
 }
 
 TEST_F(TkprofTool, SortPrintAndAggregate)
