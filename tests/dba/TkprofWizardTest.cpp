@@ -169,9 +169,9 @@ TEST_F(TkprofWizardTest, TheOwnFormatterReportsWhatTheTracedSessionDid)
         q->Close();
         EXPECT_EQ(rows, 3);
     }
+    exec(traced.get(), QStringLiteral("COMMIT")); // other sessions write next (the grant, the plan table)
     ASSERT_TRUE(SetSqlTrace(false, sid, serial));
     grantTracing(false);
-    exec(traced.get(), QStringLiteral("COMMIT")); // the plans' session writes the plan table
 
     TfrmTrcOutput w;
     w.SetSessionId(sid);
@@ -211,6 +211,7 @@ TEST_F(TkprofWizardTest, TheOwnFormatterReportsWhatTheTracedSessionDid)
     EXPECT_EQ(fetch[7], QStringLiteral("6"));
     EXPECT_GE(fetch[3].toDouble(), 0.0);
     EXPECT_TRUE(report.contains(QStringLiteral("OF 'TK_WIZARD'"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("ORA-"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("OVERALL TOTALS FOR ALL NON-RECURSIVE STATEMENTS")));
     QApplication::processEvents();
     EXPECT_TRUE(zelvar::test::findClippedTexts(&w).isEmpty())

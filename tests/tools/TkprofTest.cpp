@@ -200,7 +200,8 @@ TEST_F(TkprofTool, ReportsCountsRowsAndTotals)
     const QString script = readFile(record);
     EXPECT_TRUE(script.contains(QStringLiteral("\nSELECT N FROM TK98_ROWS ORDER BY N;\n")))
         << script.toStdString();
-    EXPECT_FALSE(script.contains(kUpdate));
+    EXPECT_TRUE(script.contains(QStringLiteral("\nBEGIN UPDATE TK98_ROWS")));
+    EXPECT_FALSE(script.contains(QLatin1Char('\n') + kUpdate)); // the block's own statement is recursive
 }
 
 TEST_F(TkprofTool, SortPrintAndAggregate)
