@@ -585,14 +585,19 @@ void endLocalSession(DatabaseImpl& database, int sid, bool postTransaction)
 
 namespace {
 
-// <instance>_ora_<spid>.trc in the trace folder, as V$PROCESS.SPID names the process
+// The instance's name, and the trace file <instance>_ora_<spid>.trc in the trace folder, as
+// V$PROCESS.SPID names the process.
+std::string instanceName(SessionCore& s)
+{
+    auto instance = queryRows(s, "SELECT VALUE FROM \"SYS.PARAM$\" WHERE NAME = 'instance_name'");
+    return instance.empty() ? std::string("zelvar") : instance[0].str(0);
+}
+
 std::string traceFileName(SessionCore& s, int sid)
 {
     auto folder = queryRows(s, "SELECT VALUE FROM \"SYS.PARAM$\" WHERE NAME = 'user_dump_dest'");
-    auto instance = queryRows(s, "SELECT VALUE FROM \"SYS.PARAM$\" WHERE NAME = 'instance_name'");
     return traceFolderOf(s.database->file, folder.empty() ? std::string() : folder[0].str(0), true) + "/" +
-           (instance.empty() ? std::string("zelvar") : instance[0].str(0)) + "_ora_" +
-           std::to_string(10000 + sid) + ".trc";
+           instanceName(s) + "_ora_" + std::to_string(10000 + sid) + ".trc";
 }
 
 } // namespace
@@ -601,12 +606,13 @@ void setSqlTrace(SessionCore& s, int sid, int serial, bool on)
 {
     std::shared_ptr<SessionCore> target = targetSession(s, sid, serial, true);
     if (!target) return;
-    switchSqlTrace(*target, on ? traceFileName(s, sid) : std::string(), on);
+    // the caller's session reads the names: the target's connection belongs to its own thread
+    switchSqlTrace(*target, on ? traceFileName(s, sid) : std::string(), instanceName(s), on);
 }
 
 void setOwnSqlTrace(SessionCore& s, bool on)
 {
-    switchSqlTrace(s, on ? traceFileName(s, s.sid) : std::string(), on);
+    switchSqlTrace(s, on ? traceFileName(s, s.sid) : std::string(), instanceName(s), on);
 }
 
 void sessionCallStarts(SessionCore& s, int64_t hash, int command, const std::string& sql)

@@ -328,7 +328,7 @@ void fetchEnds(TracedCursor& c)
     });
 }
 
-void switchSqlTrace(SessionCore& target, const std::string& file, bool on)
+void switchSqlTrace(SessionCore& target, const std::string& file, const std::string& instance, bool on)
 {
     std::lock_guard<std::mutex> lock(target.traceMutex);
     SessionCore::TraceOutput& out = target.traceOutput;
@@ -346,9 +346,7 @@ void switchSqlTrace(SessionCore& target, const std::string& file, bool on)
     std::string head;
     struct stat info {};
     if (::fstat(out.fd, &info) == 0 && info.st_size == 0) {
-        auto instance = queryRows(target, "SELECT VALUE FROM \"SYS.PARAM$\" WHERE NAME = 'instance_name'");
-        head = "Trace file " + file + "\n" + target.database->versionText() +
-               "\nInstance name: " + (instance.empty() ? std::string("zelvar") : instance[0].str(0)) +
+        head = "Trace file " + file + "\n" + target.database->versionText() + "\nInstance name: " + instance +
                "\nUnix process id: " + std::to_string(::getpid()) + "\n\n";
     }
     head += "*** SESSION ID:(" + std::to_string(target.sid) + "." + std::to_string(target.serial) + ") " +

@@ -90,10 +90,11 @@ void fetchRow(TracedCursor& c);
 // The fetch call has ended: its FETCH line is written (nothing when no fetch was under way).
 void fetchEnds(TracedCursor& c);
 
-// Switches the session's SQL trace on (into file) or off. The file is opened for appending
-// (made readable by its owner only when new; a link at its name is not followed) and gets
-// the session's heading; a file that cannot be written leaves the trace empty.
-void switchSqlTrace(SessionCore& target, const std::string& file, bool on);
+// Switches the session's SQL trace on (into file, of the instance named) or off, from any
+// thread (it uses none of the target's connection). The file is opened for appending (made
+// readable by its owner only when new; a link at its name is not followed) and gets the
+// session's heading; a file that cannot be written leaves the trace empty.
+void switchSqlTrace(SessionCore& target, const std::string& file, const std::string& instance, bool on);
 // The folder trace files go to: user_dump_dest when it names a folder that exists (the
 // configured value given), else the folder "trace" beside the database file, made when
 // create and missing. Without a trailing slash.
