@@ -555,7 +555,16 @@ void alterSession(Cmd& c)
             c.expect("=", 2248, "ORA-02248: invalid option for ALTER SESSION");
             const Token& v = c.t[c.i++];
             std::string val = v.kind == Token::String || v.kind == Token::Quoted ? v.text : v.raw;
-            if (p == "NLS_DATE_FORMAT")
+            if (p == "SQL_TRACE") {
+                const std::string on = upperAscii(val);
+                if (on != "TRUE" && on != "FALSE")
+                    c.error(96,
+                            "ORA-00096: invalid value " + val +
+                                " for parameter sql_trace, must be from among TRUE, FALSE",
+                            c.i - 1);
+                setOwnSqlTrace(c.s, on == "TRUE");
+                c.s.parameters["sql_trace"] = on; // V$PARAMETER shows it
+            } else if (p == "NLS_DATE_FORMAT")
                 c.s.nlsDateFormat = val;
             else if (p == "NLS_TIMESTAMP_FORMAT")
                 c.s.nlsTimestampFormat = val;

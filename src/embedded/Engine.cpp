@@ -8,6 +8,7 @@
 #include "PasswordHash.h"
 #include "SqlCommands.h"
 #include "SqlTokenizer.h"
+#include "SqlTrace.h"
 #include "Storage.h"
 #include "Translator.h"
 #include "Triggers.h"
@@ -823,10 +824,17 @@ struct Prepared {
 class CursorImpl : public Cursor {
 public:
     CursorImpl(std::shared_ptr<SessionCore> core, std::shared_ptr<Prepared> p,
-               std::shared_ptr<uint64_t> counter, uint64_t run, std::shared_ptr<uint64_t> runNow)
+               std::shared_ptr<uint64_t> counter, uint64_t run, std::shared_ptr<uint64_t> runNow,
+               std::shared_ptr<TracedCursor> trace)
         : core_(std::move(core)), p_(std::move(p)), counter_(std::move(counter)), run_(run),
-          runNow_(std::move(runNow))
+          runNow_(std::move(runNow)), trace_(std::move(trace))
     {
+    }
+    ~CursorImpl() override { endFetchCall(); }
+
+    void endFetchCall() override
+    {
+        if (trace_) fetchEnds(*trace_);
     }
 
     // Steps to the first row (so that errors show at execute and types can be refined).
@@ -840,6 +848,7 @@ public:
     bool next(std::vector<Value>& row) override
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (trace_) fetchStarts(*trace_);
         if (*runNow_ != run_ || done_) return false;
         RunningGuard g(*core_);
         if (!pending_) {
@@ -850,6 +859,7 @@ public:
         pending_ = false;
         convert(row);
         ++*counter_;
+        if (trace_) fetchRow(*trace_);
         return true;
     }
 
@@ -960,6 +970,7 @@ private:
     bool pending_ = false;
     bool done_ = false;
     bool stepped_ = false; // the statement has been stepped (a schema change after that is an error)
+    std::shared_ptr<TracedCursor> trace_; // its fetch calls while the session is traced
 };
 
 // ---------------------------------------------------------------- Statement
@@ -979,6 +990,8 @@ public:
                 bindNames_.push_back(t.text);
         values_.resize(bindNames_.size());
         classify();
+        trace_.parsed(sql_, commandType(),
+                      kind_ == Kind::Insert || kind_ == Kind::Update || kind_ == Kind::Delete || type_ == 16);
     }
 
     uint16_t statementType() const override { return type_; }
@@ -1026,6 +1039,7 @@ public:
         ++*runNow_;
         rows_ = 0;
         *counter_ = 0;
+        trace_.executeStarts();
         sessionCallStarts(*core_, int64_t(shownHash_ & 0xffffffffu), commandType(), shown_);
         std::unique_ptr<Cursor> cursor;
         try {
@@ -1033,13 +1047,14 @@ public:
             cursor = runAtomically(withInfo, info);
         } catch (...) {
             sessionCallEnds(*core_, 0);
+            trace_.executeFails();
             // a session killed during the call loses its transaction with it
             if (!core_->killed) throw;
             core_->rollback();
             throwKilled(*core_);
         }
         sessionCallEnds(*core_, rows_);
-        traceStatement(*core_, sql_, rows_);
+        trace_.executeEnds(kind_ == Kind::Query ? 0 : kind_ == Kind::Block ? 1 : rows_);
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
         core_->database->recordSql(*core_, shown_, shownHash_, commandType(), rows_);
         DatabaseImpl& db = *core_->database;
@@ -1272,6 +1287,7 @@ private:
     // step, so that it runs in the same one instead of beginning another.
     void translate(std::optional<CachedStatement>* keep = nullptr)
     {
+        StatementTrace::Translation traced(trace_);
         syncTemporaryTables(*core_);
         // The dictionary lookups of the translation share one read transaction: each on its
         // own would take and drop the file's shared locks, system calls on a lock that every
@@ -1450,7 +1466,8 @@ private:
             core_->beginWrite(p->nowait);
         }
         bindAll(p->stmt->stmt);
-        auto cursor = std::make_unique<CursorImpl>(core_, p, counter_, *runNow_, runNow_);
+        auto cursor =
+            std::make_unique<CursorImpl>(core_, p, counter_, *runNow_, runNow_, trace_.fetchTrace());
         cursor->start();
         snapshot.reset();
         // expression columns of unknown type take the type of the first value
@@ -1701,6 +1718,7 @@ private:
     std::string lastRowid_;
     std::shared_ptr<uint64_t> counter_ = std::make_shared<uint64_t>(0);
     std::shared_ptr<uint64_t> runNow_ = std::make_shared<uint64_t>(0);
+    StatementTrace trace_{*core_}; // last: its parse measure begins after the other members
 };
 
 // ---------------------------------------------------------------- Session

@@ -137,6 +137,8 @@ public:
     virtual ~Cursor() = default;
     // Fills row with one value per column; false at the end. Throws OraError.
     virtual bool next(std::vector<Value>& row) = 0;
+    // The client's fetch call (the rows read since the last one) has ended.
+    virtual void endFetchCall() {}
 };
 
 // A prepared statement of one session.

@@ -80,7 +80,14 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::atomic<bool> killAtTransactionEnd{false};
     std::string transactionStart;
     std::mutex traceMutex;
-    std::string traceFile; // empty: SQL trace off
+    std::string traceFile;            // empty: SQL trace off
+    std::atomic<bool> tracing{false}; // what a statement checks at each call (SqlTrace.cpp)
+    struct TraceOutput {
+        int fd = -1;             // the open trace file
+        uint64_t generation = 0; // counts the switches on: a statement writes its text anew after one
+        std::set<int> cursors;   // the cursor numbers in use in the file
+        ~TraceOutput();
+    } traceOutput;
     std::mutex changedMutex;
     std::set<std::string> changedTables; // SQLite names of the tables the transaction changed
     bool batch = false;                  // seeding: DDL joins the running transaction
@@ -430,8 +437,8 @@ struct Cmd;
 void killSession(ddl::Cmd& c);
 // DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION: the session's statements go to a trace file.
 void setSqlTrace(SessionCore& s, int sid, int serial, bool on);
-// Writes a statement to the session's trace file while SQL trace is on.
-void traceStatement(SessionCore& s, const std::string& sql, uint64_t rows);
+// ALTER SESSION SET SQL_TRACE: the session's own trace.
+void setOwnSqlTrace(SessionCore& s, bool on);
 // The statement as the SQL area keeps it: passwords after IDENTIFIED BY replaced.
 std::string hidePasswords(const std::string& sql);
 // The bookkeeping at a call's start and end, and at a transaction's end.

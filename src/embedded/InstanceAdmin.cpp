@@ -7,6 +7,7 @@
 // SWITCH LOGFILE / CHECKPOINT and ALTER DATABASE ADD / DROP LOGFILE.
 
 #include "InstanceAdmin.h"
+#include "SqlTrace.h"
 
 #include "DdlSupport.h"
 
@@ -472,6 +473,14 @@ void registerInstanceFunctions(sqlite3* db, SessionCore* core)
             }
             if (auto it = s->nlsOther.find(upperAscii(name)); it != s->nlsOther.end()) {
                 sqlite3_result_text(ctx, it->second.c_str(), -1, SQLITE_TRANSIENT);
+                return;
+            }
+            if (name == "user_dump_dest") {
+                // the folder the trace files really go to
+                const unsigned char* v = sqlite3_value_text(argv[1]);
+                const std::string folder =
+                    traceFolderOf(s->database->file, v ? reinterpret_cast<const char*>(v) : "", false);
+                sqlite3_result_text(ctx, folder.c_str(), -1, SQLITE_TRANSIENT);
                 return;
             }
             sqlite3_result_value(ctx, argv[1]);

@@ -755,6 +755,16 @@ template <class NextRow> sword fetchInto(StmtHandle& s, ErrorHandle& eh, ub4 nro
     return truncated ? OCI_SUCCESS_WITH_INFO : OCI_SUCCESS;
 }
 
+// Ends the cursor's fetch call when the fetch returns (a cursor read to its end has ended
+// it with itself).
+struct FetchCallEnd {
+    StmtHandle& s;
+    ~FetchCallEnd()
+    {
+        if (s.cursor) s.cursor->endFetchCall();
+    }
+};
+
 sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
 {
     if (!s.described || !s.prepared || s.describedOnly) throw notExecuted();
@@ -770,6 +780,7 @@ sword fetchRows(StmtHandle& s, ErrorHandle& eh, ub4 nrows)
         s.rowsFetched = 0;
         return OCI_SUCCESS;
     }
+    FetchCallEnd callEnd{s};
     return fetchInto(s, eh, nrows, [&](ub4) {
         if (s.cursor->next(s.row)) return &s.row;
         s.endOfFetch = true;
@@ -838,6 +849,7 @@ sword scrollFetch(StmtHandle& s, ErrorHandle& eh, ub4 nrows, ub2 orientation, sb
         s.rowsFetched = 0;
         return OCI_NO_DATA;
     }
+    FetchCallEnd callEnd{s};
     sword rc = fetchInto(s, eh, nrows, [&](ub4 k) {
         return const_cast<std::vector<Value>*>(scrollRow(s, uint64_t(start) + k));
     });

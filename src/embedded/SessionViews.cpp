@@ -10,6 +10,7 @@
 
 #include "DdlSupport.h"
 #include "EngineInternal.h"
+#include "SqlTrace.h"
 
 #include <cerrno>
 #include <chrono>
@@ -584,37 +585,19 @@ void endLocalSession(DatabaseImpl& database, int sid, bool postTransaction)
 
 namespace {
 
-// Appends to a trace file, made readable by the owner only when new; a link at the file's own
-// name is never followed. False when the file cannot be written.
-bool appendTrace(const std::string& file, const std::string& text)
+// The instance's name, and the trace file <instance>_ora_<spid>.trc in the trace folder, as
+// V$PROCESS.SPID names the process.
+std::string instanceName(SessionCore& s)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    return done == text.size();
+    auto instance = queryRows(s, "SELECT VALUE FROM \"SYS.PARAM$\" WHERE NAME = 'instance_name'");
+    return instance.empty() ? std::string("zelvar") : instance[0].str(0);
 }
 
-// The folder trace files go to: user_dump_dest when it names a folder that exists, else the
-// folder "trace" beside the database file (made when missing).
-std::string traceFolder(SessionCore& s)
+std::string traceFileName(SessionCore& s, int sid)
 {
     auto folder = queryRows(s, "SELECT VALUE FROM \"SYS.PARAM$\" WHERE NAME = 'user_dump_dest'");
-    std::string dir = folder.empty() ? std::string() : folder[0].str(0);
-    struct stat info {};
-    if (dir.empty() || ::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        const std::string& file = s.database->file;
-        const size_t slash = file.rfind('/');
-        dir = (slash == std::string::npos ? std::string(".") : file.substr(0, slash)) + "/trace";
-        ::mkdir(dir.c_str(), 0700);
-    }
-    if (dir.back() != '/') dir += '/';
-    return dir;
+    return traceFolderOf(s.database->file, folder.empty() ? std::string() : folder[0].str(0), true) + "/" +
+           instanceName(s) + "_ora_" + std::to_string(10000 + sid) + ".trc";
 }
 
 } // namespace
@@ -623,29 +606,13 @@ void setSqlTrace(SessionCore& s, int sid, int serial, bool on)
 {
     std::shared_ptr<SessionCore> target = targetSession(s, sid, serial, true);
     if (!target) return;
-    std::string file;
-    if (on) {
-        // <instance>_ora_<spid>.trc, as V$PROCESS.SPID names the process
-        auto instance = queryRows(s, "SELECT VALUE FROM \"SYS.PARAM$\" WHERE NAME = 'instance_name'");
-        file = traceFolder(s) + (instance.empty() ? std::string("zelvar") : instance[0].str(0)) + "_ora_" +
-               std::to_string(10000 + sid) + ".trc";
-    }
-    std::lock_guard<std::mutex> lock(target->traceMutex);
-    // a dump folder that cannot be written leaves the trace empty, as the server's does
-    if (on && target->traceFile != file)
-        appendTrace(file, "*** SESSION ID:(" + std::to_string(sid) + "." + std::to_string(target->serial) +
-                              ") " + nowText() + "\n");
-    target->traceFile = file;
+    // the caller's session reads the names: the target's connection belongs to its own thread
+    switchSqlTrace(*target, on ? traceFileName(s, sid) : std::string(), instanceName(s), on);
 }
 
-void traceStatement(SessionCore& s, const std::string& sql, uint64_t rows)
+void setOwnSqlTrace(SessionCore& s, bool on)
 {
-    std::lock_guard<std::mutex> lock(s.traceMutex);
-    if (s.traceFile.empty()) return;
-    appendTrace(s.traceFile, "=====================\nPARSING IN CURSOR #1 len=" + std::to_string(sql.size()) +
-                                 " dep=0 uid=0 hv=" + std::to_string(s.currentHash.load()) + "\n" + sql +
-                                 "\nEND OF STMT\nEXEC #1:c=0,e=0,p=0,cr=0,cu=0,mis=0,r=" +
-                                 std::to_string(rows) + ",dep=0,og=1\n");
+    switchSqlTrace(s, on ? traceFileName(s, s.sid) : std::string(), instanceName(s), on);
 }
 
 void sessionCallStarts(SessionCore& s, int64_t hash, int command, const std::string& sql)

@@ -1,9 +1,11 @@
-// The trace formatter wizard: its argument text and list, and runs of a stand-in
-// formatter that records its arguments and writes the output file.
+// The trace formatter wizard: its argument text and list, runs of a stand-in formatter
+// that records its arguments and writes the output file, and a run of the program's own
+// formatter on the trace the server wrote for a session the session monitor traced.
 #include "LayoutCheck.h"
 #include "SessionFixture.h"
 
 #include "components/EditorEx.h"
+#include "core/PrivilegeActions.h"
 #include "core/SettingsTools.h"
 #include "dba/TkprofWizard.h"
 #include "shell/SetupCmd.h"
@@ -139,6 +141,82 @@ TEST_F(TkprofWizardTest, ProposesTheTraceFileTheEmbeddedServerWrites)
     EXPECT_EQ(QFileInfo(w.InpTrcFile->text()).path(), dumpDest);
     EXPECT_TRUE(QFile::exists(w.InpTrcFile->text())) << w.InpTrcFile->text().toStdString();
     EXPECT_TRUE(w.TrcFile->text().contains(QStringLiteral("seen by the wizard")));
+}
+
+// The session monitor's switch traces a session that inserts three rows and runs one query
+// twice; the wizard proposes the file the server wrote, the program's own formatter (the
+// default program on the embedded server) reports the counts the session made.
+TEST_F(TkprofWizardTest, TheOwnFormatterReportsWhatTheTracedSessionDid)
+{
+    REQUIRE_SERVER();
+    LoadOraUtilityPaths();
+    EXPECT_EQ(OptTkProfPath, QStringLiteral(ZELVAR_BIN_DIR "/client/bin/tkprof"));
+    auto traced = openSession(QStringLiteral("TK_REPORT"), appLogon());
+    execQuietly(traced.get(), QStringLiteral("DROP TABLE TK_WIZARD"));
+    exec(traced.get(), QStringLiteral("CREATE TABLE TK_WIZARD (N NUMBER)"));
+    const int sid = sidOf(traced.get());
+    const int serial = value(QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = %1").arg(sid)).toInt();
+    grantTracing(true);
+    ASSERT_TRUE(SetSqlTrace(true, sid, serial));
+    exec(traced.get(), QStringLiteral("INSERT INTO TK_WIZARD SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL "
+                                      "UNION ALL SELECT 3 FROM DUAL"));
+    for (int run = 0; run < 2; ++run) {
+        auto q = queryOn(traced.get(), QStringLiteral("SELECT N FROM TK_WIZARD ORDER BY N"));
+        q->Open();
+        int rows = 0;
+        for (; !q->Eof(); q->Next())
+            ++rows;
+        q->Close();
+        EXPECT_EQ(rows, 3);
+    }
+    exec(traced.get(), QStringLiteral("COMMIT")); // other sessions write next (the grant, the plan table)
+    ASSERT_TRUE(SetSqlTrace(false, sid, serial));
+    grantTracing(false);
+
+    TfrmTrcOutput w;
+    w.SetSessionId(sid);
+    w.SetSerialNo(serial);
+    w.show();
+    ASSERT_TRUE(QFile::exists(w.InpTrcFile->text())) << w.InpTrcFile->text().toStdString();
+    trace = w.InpTrcFile->text();
+    // the plan as the table's owner sees it
+    w.cbxExplain->setChecked(true);
+    w.rbUserSpecify->setChecked(true);
+    w.ExplainClick();
+    w.InpUser->setText(appLogon().user);
+    w.InpPass->setText(appLogon().password);
+    w.InpTable->setText(QStringLiteral("PLAN_TABLE"));
+    w.cbxSys->setChecked(false);
+    run(w, OptTkProfPath);
+    ASSERT_EQ(w.pages->currentIndex(), 2)
+        << (messages.shown.isEmpty() ? std::string() : messages.shown.last().text.toStdString());
+    const QString report = w.TrcText->text();
+    auto line = [&](const QString& head, const QString& call) {
+        const qsizetype text = report.indexOf(QLatin1Char('\n') + head);
+        const qsizetype at =
+            text < 0 ? -1 : report.indexOf(QLatin1Char('\n') + call + QLatin1Char(' '), text);
+        return at < 0 ? QStringList()
+                      : report.mid(at + 1, report.indexOf(QLatin1Char('\n'), at + 1) - at - 1)
+                            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const QStringList insert = line(QStringLiteral("INSERT INTO TK_WIZARD"), QStringLiteral("Execute"));
+    ASSERT_EQ(insert.size(), 8) << report.toStdString();
+    EXPECT_EQ(insert[1], QStringLiteral("1"));
+    EXPECT_EQ(insert[7], QStringLiteral("3"));
+    const QStringList exec = line(QStringLiteral("SELECT N FROM TK_WIZARD"), QStringLiteral("Execute"));
+    const QStringList fetch = line(QStringLiteral("SELECT N FROM TK_WIZARD"), QStringLiteral("Fetch"));
+    ASSERT_EQ(exec.size(), 8) << report.toStdString();
+    ASSERT_EQ(fetch.size(), 8);
+    EXPECT_EQ(exec[1], QStringLiteral("2"));
+    EXPECT_EQ(fetch[7], QStringLiteral("6"));
+    EXPECT_GE(fetch[3].toDouble(), 0.0);
+    EXPECT_TRUE(report.contains(QStringLiteral("OF 'TK_WIZARD'"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("ORA-"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("OVERALL TOTALS FOR ALL NON-RECURSIVE STATEMENTS")));
+    QApplication::processEvents();
+    EXPECT_TRUE(zelvar::test::findClippedTexts(&w).isEmpty())
+        << zelvar::test::describe(zelvar::test::findClippedTexts(&w)).toStdString();
+    zelvar::test::saveScreenshot(&w, QStringLiteral("tkprof-3-report"));
 }
 
 TEST_F(TkprofWizardTest, TheExampleRunsAndTheOutputIsShownAndKept)
