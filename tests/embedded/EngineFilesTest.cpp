@@ -438,6 +438,8 @@ TEST_F(EngineFiles, FunctionsInViewsOfAnOlderServerRunWithTheViewOwnersRights)
         rawColumn(dbFile(),
                   "SELECT name || rootpage || sql FROM sqlite_master WHERE type = 'view' ORDER BY name"),
         views);
+}
+
 // DATA_PUMP_DIR lies beside a new database's file; a database of an older server, whose
 // directory names the fixed folder of those days that does not exist here, has it moved
 // there when it is opened. A path chosen otherwise stays as it is.
