@@ -337,7 +337,8 @@ void SessionCore::commit()
         const bool cacheCurrent =
             sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &before) == SQLITE_OK &&
             before == dictionaryCache.dataVersion && dictionaryCache.generation == database->ddlGeneration;
-        const bool shapesCurrent = before == shapeCache.dataVersion && shapeCache.generation == database->ddlGeneration;
+        const bool shapesCurrent =
+            before == shapeCache.dataVersion && shapeCache.generation == database->ddlGeneration;
         if (const int rc = step("COMMIT"); rc != SQLITE_OK) fail(rc);
         unsigned after = 0;
         if ((cacheCurrent || shapesCurrent) &&
@@ -1609,10 +1610,7 @@ private:
 
     // The statement's shape when its translation may be shared: an INSERT the session sent
     // itself (not one of stored code or a trigger, whose rights and mutating tables differ).
-    const StatementShape* sharedShape()
-    {
-        return core_->running != 1 || core_->batch ? nullptr : shape();
-    }
+    const StatementShape* sharedShape() { return core_->running != 1 || core_->batch ? nullptr : shape(); }
 
     const StatementShape* shape()
     {
@@ -1672,7 +1670,8 @@ private:
         }
         tokens_.swap(tokens);
         bindNames_.swap(names);
-        if (prepared_->triggered || !prepared_->stmt) return translate(); // triggers run the statement as written
+        if (prepared_->triggered || !prepared_->stmt)
+            return translate(); // triggers run the statement as written
         lifted_ = shape->values;
         const std::optional<unsigned> at = translatedAt_;
         core_->beginWrite();
@@ -1784,8 +1783,8 @@ private:
     Kind kind_ = Kind::Command;
     uint16_t type_ = 0;
     std::shared_ptr<Prepared> prepared_;
-    std::optional<StatementShape> shape_; // an INSERT's shape, once asked for (empty key: none)
-    std::vector<Value> lifted_;           // the literals the translation in prepared_ takes as parameters
+    std::optional<StatementShape> shape_;  // an INSERT's shape, once asked for (empty key: none)
+    std::vector<Value> lifted_;            // the literals the translation in prepared_ takes as parameters
     std::optional<unsigned> translatedAt_; // the file's data version the last translation read
     uint64_t rows_ = 0;
     std::vector<std::vector<Value>> returned_;
