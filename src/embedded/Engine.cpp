@@ -9,6 +9,7 @@
 #include "SqlCommands.h"
 #include "SqlTokenizer.h"
 #include "SqlTrace.h"
+#include "StatementShapes.h"
 #include "Storage.h"
 #include "Translator.h"
 #include "Triggers.h"
@@ -34,11 +35,16 @@ OraError::OraError(int c, const std::string& text, int off)
 
 std::string nowText()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm lt{};
-    localtime_r(&now, &lt);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &lt);
+    // the text changes once a second; a script's statements ask for it far more often
+    thread_local std::time_t last = -1;
+    thread_local char buf[32];
+    const std::time_t now = std::time(nullptr);
+    if (now != last) {
+        std::tm lt{};
+        localtime_r(&now, &lt);
+        std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &lt);
+        last = now;
+    }
     return buf;
 }
 
@@ -257,6 +263,7 @@ SessionCore::~SessionCore()
             entry.sids.erase(sid);
         database->mergeSqlArea(sqlPending);
     }
+    shapeCache.entries.clear(); // their statements before the connection
     for (auto& [sql, stmt] : statementCache)
         sqlite3_finalize(stmt);
     if (db) sqlite3_close_v2(db);
@@ -326,7 +333,7 @@ void SessionCore::beginWrite(bool nowait)
     sqlite3_busy_timeout(db, nowait ? 0 : 10000);
     if (!nowait) lockWaitSince = std::time(nullptr); // V$LOCK shows the wait while it lasts
     if (!nowait) sessionLockWait(*this);
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = step("BEGIN IMMEDIATE"); // kept prepared: every statement of autocommit work runs it
     lockWaitSince = 0;
     if (!nowait) sessionLockWait(*this);
     sqlite3_busy_timeout(db, 10000);
@@ -349,10 +356,15 @@ void SessionCore::commit()
         const bool cacheCurrent =
             sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &before) == SQLITE_OK &&
             before == dictionaryCache.dataVersion && dictionaryCache.generation == database->ddlGeneration;
-        exec("COMMIT");
+        const bool shapesCurrent =
+            before == shapeCache.dataVersion && shapeCache.generation == database->ddlGeneration;
+        if (const int rc = step("COMMIT"); rc != SQLITE_OK) fail(rc);
         unsigned after = 0;
-        if (cacheCurrent && sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &after) == SQLITE_OK)
-            dictionaryCache.dataVersion = after;
+        if ((cacheCurrent || shapesCurrent) &&
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &after) == SQLITE_OK) {
+            if (cacheCurrent) dictionaryCache.dataVersion = after;
+            if (shapesCurrent) shapeCache.dataVersion = after;
+        }
     }
     readOnlyTransaction = false;
     if (!temporaryCopies.empty()) endTemporaryTransaction(*this);
@@ -803,8 +815,6 @@ void lobWriteCore(SessionCore& s, const LobRef& ref, uint64_t offset1, const std
 
 // ---------------------------------------------------------------- Cursor
 
-namespace {
-
 struct Prepared {
     std::string sqliteSql;
     std::shared_ptr<SqliteStmt> stmt;
@@ -820,6 +830,8 @@ struct Prepared {
     bool triggered = false;                 // DML on a table with enabled triggers
     std::shared_ptr<TableTriggers> triggers;
 };
+
+namespace {
 
 class CursorImpl : public Cursor {
 public:
@@ -1183,6 +1195,7 @@ public:
             rows_ = explainPlan(*core_, sql_, tokens_);
             return nullptr;
         case Kind::Command:
+            core_->shapeCache.entries.clear(); // it may change what a translation depends on
             if (tokens_[0].is("CALL")) {
                 executeCall(*core_, sql_, tokens_, bindNames_, values_);
                 return nullptr;
@@ -1199,6 +1212,7 @@ public:
     {
         if (kind_ != Kind::Insert && kind_ != Kind::Update && kind_ != Kind::Delete) return {};
         if (kind_ == Kind::Insert && (tokens_[1].is("ALL") || tokens_[1].is("FIRST"))) return {}; // none
+        if (shape()) return {}; // a shape has no RETURNING: its translation waits for the run
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
         if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
         return prepared_->returningInto;
@@ -1288,7 +1302,11 @@ private:
     void translate(std::optional<CachedStatement>* keep = nullptr)
     {
         StatementTrace::Translation traced(trace_);
+        lifted_.clear();
+        translatedAt_.reset();
         syncTemporaryTables(*core_);
+        if (core_->inTransaction() && sqlite3_txn_state(core_->db, "main") == SQLITE_TXN_WRITE)
+            translatedAt_ = dataVersion(); // the session's own write transaction: nobody changes the file
         // The dictionary lookups of the translation share one read transaction: each on its
         // own would take and drop the file's shared locks, system calls on a lock that every
         // session of the process contends for. A statement that has stepped to its first row
@@ -1314,6 +1332,7 @@ private:
             SessionCore::DictionaryCache& cache = core_->dictionaryCache;
             const uint64_t generation = core_->database->ddlGeneration;
             if (sqlite3_file_control(core_->db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK) {
+                translatedAt_ = version;
                 if (version != cache.dataVersion || generation != cache.generation) {
                     cache.rows.clear();
                     cache.dataVersion = version;
@@ -1451,6 +1470,9 @@ private:
         int count = sqlite3_bind_parameter_count(st);
         for (int k = 1; k <= count && size_t(k) <= values_.size(); ++k)
             bindValue(st, k, values_[size_t(k - 1)]);
+        // the literals a shared translation takes as parameters follow the statement's own
+        for (size_t k = 0; k < lifted_.size() && int(values_.size() + k) < count; ++k)
+            bindValue(st, int(values_.size() + k + 1), lifted_[k]);
     }
 
     std::unique_ptr<Cursor> runQuery()
@@ -1616,9 +1638,98 @@ private:
         rows_ = total;
     }
 
+    unsigned dataVersion() const
+    {
+        unsigned version = 0;
+        sqlite3_file_control(core_->db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+        return version;
+    }
+
+    // The statement's shape when its translation may be shared: an INSERT the session sent
+    // itself (not one of stored code or a trigger, whose rights and mutating tables differ).
+    const StatementShape* sharedShape() { return core_->running != 1 || core_->batch ? nullptr : shape(); }
+
+    const StatementShape* shape()
+    {
+        if (kind_ != Kind::Insert) return nullptr;
+        if (!shape_) {
+            shape_.emplace();
+            if (!insertShape(sql_, tokens_, *shape_)) shape_->key.clear();
+        }
+        return shape_->key.empty() ? nullptr : &*shape_;
+    }
+
+    bool shapesCurrent(unsigned version) const
+    {
+        const SessionCore::ShapeCache& cache = core_->shapeCache;
+        return version == cache.dataVersion && cache.generation == core_->database->ddlGeneration &&
+               cache.user == core_->user && cache.schema == core_->schema && cache.isDba == core_->isDba;
+    }
+
+    // Takes the translation an earlier statement of the same shape made, when the session has
+    // one that is still valid (checked in the write transaction the statement runs in, which
+    // shows every other connection's changes).
+    bool reuseShape()
+    {
+        const StatementShape* shape = sharedShape();
+        if (!shape) return false;
+        SessionCore::ShapeCache& cache = core_->shapeCache;
+        auto it = cache.entries.find(shape->key);
+        if (it == cache.entries.end()) return false;
+        syncTemporaryTables(*core_);
+        core_->beginWrite();
+        if (!shapesCurrent(dataVersion())) {
+            cache.entries.clear();
+            return false;
+        }
+        prepared_ = it->second;
+        lifted_ = shape->values;
+        translatedAt_.reset();
+        return true;
+    }
+
+    // Translates the statement; one with a shape is translated with its literals as
+    // parameters, and the translation kept for the next statements of that shape. Any failure
+    // of that form is left to the plain translation, which reports it as the text stands.
+    void translateShape()
+    {
+        const StatementShape* shape = sharedShape();
+        if (!shape) return translate();
+        std::vector<Token> tokens = tokens_;
+        std::vector<std::string> names = bindNames_;
+        liftLiterals(*shape, tokens_, bindNames_);
+        try {
+            translate();
+        } catch (...) {
+            tokens_.swap(tokens);
+            bindNames_.swap(names);
+            return translate();
+        }
+        tokens_.swap(tokens);
+        bindNames_.swap(names);
+        if (prepared_->triggered || !prepared_->stmt)
+            return translate(); // triggers run the statement as written
+        lifted_ = shape->values;
+        const std::optional<unsigned> at = translatedAt_;
+        core_->beginWrite();
+        const unsigned version = dataVersion();
+        if (!at || *at != version || prepared_->generation != core_->database->ddlGeneration) return;
+        SessionCore::ShapeCache& cache = core_->shapeCache;
+        if (!shapesCurrent(version) || cache.entries.size() >= SessionCore::ShapeCache::size) {
+            cache.entries.clear();
+            cache.dataVersion = version;
+            cache.generation = prepared_->generation;
+            cache.user = core_->user;
+            cache.schema = core_->schema;
+            cache.isDba = core_->isDba;
+        }
+        cache.entries.emplace(shape->key, prepared_);
+    }
+
     void runDml()
     {
-        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration) translate();
+        if (!prepared_ || prepared_->generation != core_->database->ddlGeneration)
+            if (!reuseShape()) translateShape();
         auto p = prepared_;
         core_->beginWrite();
         sessionChangesTable(*core_, p->target.phys);
@@ -1713,6 +1824,9 @@ private:
     Kind kind_ = Kind::Command;
     uint16_t type_ = 0;
     std::shared_ptr<Prepared> prepared_;
+    std::optional<StatementShape> shape_;  // an INSERT's shape, once asked for (empty key: none)
+    std::vector<Value> lifted_;            // the literals the translation in prepared_ takes as parameters
+    std::optional<unsigned> translatedAt_; // the file's data version the last translation read
     uint64_t rows_ = 0;
     std::vector<std::vector<Value>> returned_;
     std::string lastRowid_;
@@ -2124,7 +2238,7 @@ void DatabaseImpl::recordSql(SessionCore& s, const std::string& text, uint64_t h
         e.firstLoad = now;
         e.user = user;
         e.sid = sid;
-        it = pending.emplace(hash, e).first;
+        it = pending.emplace(hash, std::move(e)).first;
     }
     ++it->second.executions;
     it->second.rows += int64_t(rows);

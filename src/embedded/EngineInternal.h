@@ -36,6 +36,7 @@ struct SqliteStmt {
 
 struct Row;
 struct SqlAreaEntry;
+struct Prepared; // a translated and prepared statement (Engine.cpp)
 
 // The state of one logged-on session; statements and cursors keep it alive.
 struct SessionCore : std::enable_shared_from_this<SessionCore> {
@@ -112,6 +113,21 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
         uint64_t generation = UINT64_MAX;
         std::map<std::string, std::vector<Row>> rows;
     } dictionaryCache;
+
+    // Translations shared by the statements of one shape (StatementShapes.h) that the session
+    // sent itself, not from stored code: valid while the dictionary is as it was when they were
+    // made (the file's data version, which the session's own commits take over as the
+    // dictionary cache's do, and the DDL generation, which GRANT and REVOKE move too) and for
+    // the user and schema that made them. Any other command the session runs (ALTER SESSION,
+    // SET ROLE, DDL) empties it.
+    struct ShapeCache {
+        unsigned dataVersion = 0;
+        uint64_t generation = UINT64_MAX;
+        std::string user, schema;
+        bool isDba = false;
+        std::map<std::string, std::shared_ptr<Prepared>, std::less<>> entries;
+        static constexpr size_t size = 64;
+    } shapeCache;
 
     // The SQL area's counts of this session's statements not yet moved into the database's
     // (DatabaseImpl::recordSql): counting each execution there would take a lock every

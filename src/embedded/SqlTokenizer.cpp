@@ -40,6 +40,7 @@ std::vector<Token> tokenize(const std::string& sql)
 {
     std::vector<Token> out;
     size_t i = 0, n = sql.size();
+    out.reserve(n / 4 + tokenPadding + 2); // a token takes about four characters or more
     bool space = false;
     while (i < n) {
         char c = sql[i];
@@ -177,7 +178,10 @@ std::vector<Token> tokenize(const std::string& sql)
                 "(+)", "||", ":=", "=>", "<>", "!=", "^=", "~=", "<=", ">=", "..", "**"};
             t.kind = Token::Op;
             bool found = false;
+            // only these characters begin an operator of two or three characters
+            const bool longer = i + 1 < n && std::char_traits<char>::find("(|:=<>!^~.*", 11, c) != nullptr;
             for (const char* op : ops) {
+                if (!longer) break;
                 size_t len = std::char_traits<char>::length(op);
                 if (sql.compare(i, len, op) == 0) {
                     t.text = op;

@@ -1,6 +1,7 @@
 #include "Translator.h"
 
 #include "Partitions.h"
+#include "StatementShapes.h"
 #include "Triggers.h"
 
 #include <algorithm>
@@ -1576,7 +1577,10 @@ std::string Translator::atom(size_t& i, size_t e)
     case Token::Bind: {
         ++i;
         auto it = std::find(bindNames.begin(), bindNames.end(), tk.text);
-        return "?" + std::to_string(it - bindNames.begin() + 1);
+        const std::string parameter = "?" + std::to_string(it - bindNames.begin() + 1);
+        // a number literal with a fraction taken out of a shared text: its text read as SQLite
+        // reads the literal
+        return liftedRealName(tk.text) ? "CAST(" + parameter + " AS REAL)" : parameter;
     }
     default:
         break;

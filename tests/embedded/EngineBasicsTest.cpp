@@ -148,3 +148,47 @@ TEST_F(EngineBasics, ReadOnlyTransactionReadsOneSnapshotAndRefusesChanges)
     exec("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
     EXPECT_EQ(errorOf("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE").code, 3001);
 }
+
+// A script's INSERTs differ only in their literals and share one translation: every row still
+// keeps exactly the value its own literals give, and a row its column refuses fails alone,
+// with the message the statement as written gives.
+TEST_F(EngineBasics, InsertsOfOneShapeKeepTheirOwnLiterals)
+{
+    exec("CREATE TABLE SHAPES (ID NUMBER, NAME VARCHAR2(6), AMOUNT NUMBER, SMALL NUMBER(3,1), D DATE)");
+    const char* rows[] = {
+        "INSERT INTO SHAPES VALUES (1, 'it''s', 2.50, 1.25, '24-01-15')",
+        "INSERT INTO SHAPES VALUES (2, 'x', .5, 5., '24-02-29')",
+        "INSERT INTO SHAPES VALUES (3, 'y', 007, 0.05, '99-12-31')",
+        "INSERT INTO SHAPES VALUES (4, 'z', 0.1, 99.9, '00-01-01')",
+        "INSERT INTO SHAPES VALUES (5, 'w', 123456789012345, 1, '24-01-15')",
+        "INSERT INTO SHAPES VALUES (6, 'v', 1234567890123456.7, 2, '24-01-15')",
+        "INSERT INTO SHAPES VALUES (7, '', 0.30000000000001, 3, NULL)",
+    };
+    for (const char* sql : rows)
+        exec(sql);
+    EXPECT_EQ(errorOf("INSERT INTO SHAPES VALUES (8, 'toolong', 1, 1, '24-01-15')").code, 12899);
+    EXPECT_NE(errorOf("INSERT INTO SHAPES VALUES (8, 'toolong', 1, 1, '24-01-15')").message.find("\"NAME\""),
+              std::string::npos);
+    EXPECT_EQ(errorOf("INSERT INTO SHAPES VALUES (9, 'a', 1, 100.5, '24-01-15')").code, 1438);
+    EXPECT_EQ(errorOf("INSERT INTO SHAPES VALUES (10, 'a', 1, 1, '24-13-15')").code, 1843);
+    EXPECT_EQ(errorOf("INSERT INTO SHAPES VALUES (11, 'a', 'x1', 1, '24-01-15')").code, 1722);
+    // the session's date format as it is when the row is stored
+    exec("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD'");
+    exec("INSERT INTO SHAPES VALUES (12, 'u', 1, 1, '2025-03-04')");
+    EXPECT_EQ(query("SELECT ID, NAME, TO_CHAR(AMOUNT), TO_CHAR(SMALL), TO_CHAR(D, 'YYYY-MM-DD') FROM SHAPES "
+                    "ORDER BY ID"),
+              (Rows{{"1", "it's", "2.5", "1.3", "2024-01-15"},
+                    {"2", "x", ".5", "5", "2024-02-29"},
+                    {"3", "y", "7", ".1", "1999-12-31"},
+                    {"4", "z", ".1", "99.9", "2000-01-01"},
+                    {"5", "w", "123456789012345", "1", "2024-01-15"},
+                    {"6", "v", "1234567890123456.7", "2", "2024-01-15"},
+                    {"7", "<null>", ".30000000000001", "3", "<null>"},
+                    {"12", "u", "1", "1", "2025-03-04"}}));
+    // a table made again with other columns: the same text is translated for the new one
+    exec("DROP TABLE SHAPES PURGE");
+    exec("CREATE TABLE SHAPES (ID NUMBER, NAME NUMBER, AMOUNT NUMBER, SMALL NUMBER, D NUMBER)");
+    EXPECT_EQ(errorOf("INSERT INTO SHAPES VALUES (13, 'x', 1, 1, '24-01-15')").code, 1722);
+    exec("INSERT INTO SHAPES VALUES (14, '15', 1, 1, '16')");
+    EXPECT_EQ(query("SELECT ID, NAME, D FROM SHAPES"), (Rows{{"14", "15", "16"}}));
+}

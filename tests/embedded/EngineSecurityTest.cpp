@@ -336,3 +336,34 @@ TEST_F(EngineSecurity, StoredPasswordFormsGoBackOnlyAsTheyWere)
                          {"ALTER USER SEC_PW IDENTIFIED BY VALUES 'pbkdf2-sha256$0$00$00'", 988},
                          {"CREATE USER SEC_PW2 IDENTIFIED BY VALUES 'pbkdf2-sha256$4096$zz$00'", 988}});
 }
+
+// INSERTs of one shape share their translation, and with it the check of the privilege and
+// the resolution of the name: a revoked privilege refuses the next row, and a new current
+// schema sends it to that schema's table.
+TEST_F(EngineSecurity, InsertsOfOneShapeAreCheckedForEachRow)
+{
+    exec(*dba, "CREATE TABLE SHARED_T (ID NUMBER, NAME VARCHAR2(10))");
+    exec(*dba, "GRANT INSERT ON SHARED_T TO ZELVAR");
+    exec("INSERT INTO SYSTEM.SHARED_T (ID, NAME) VALUES (1, 'a')");
+    exec("INSERT INTO SYSTEM.SHARED_T (ID, NAME) VALUES (2, 'b')");
+    exec("COMMIT");
+    exec(*dba, "REVOKE INSERT ON SHARED_T FROM ZELVAR");
+    EXPECT_EQ(errorOf("INSERT INTO SYSTEM.SHARED_T (ID, NAME) VALUES (3, 'c')").code, 1031);
+    EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM SHARED_T"), (Rows{{"2"}}));
+
+    exec(*dba, "GRANT INSERT ON SHARED_T TO ZELVAR");
+    exec("CREATE TABLE SHARED_T (ID NUMBER, NAME VARCHAR2(10))");
+    exec("INSERT INTO SHARED_T (ID, NAME) VALUES (4, 'd')");
+    exec("INSERT INTO SHARED_T (ID, NAME) VALUES (5, 'e')");
+    exec("ALTER SESSION SET CURRENT_SCHEMA = SYSTEM");
+    exec("INSERT INTO SHARED_T (ID, NAME) VALUES (6, 'f')");
+    app->setCurrentSchema("ZELVAR");
+    exec("INSERT INTO SHARED_T (ID, NAME) VALUES (7, 'g')");
+    exec("COMMIT");
+    EXPECT_EQ(query("SELECT ID FROM SHARED_T ORDER BY ID"), (Rows{{"4"}, {"5"}, {"7"}}));
+    EXPECT_EQ(query(*dba, "SELECT ID FROM SHARED_T ORDER BY ID"), (Rows{{"1"}, {"2"}, {"6"}}));
+
+    // and again once the translation was made anew
+    exec(*dba, "REVOKE INSERT ON SHARED_T FROM ZELVAR");
+    EXPECT_EQ(errorOf("INSERT INTO SYSTEM.SHARED_T (ID, NAME) VALUES (8, 'h')").code, 1031);
+}
