@@ -696,6 +696,17 @@ void TWextableInplaceEdit::PopupDateDone()
 bool TWextableInplaceEdit::focusNextPrevChild(bool next)
 {
     if (grid_->Options().Contains(goTabs)) return false;
+    // The editor is made when first shown, so it comes last in the window's focus chain
+    // and the chain would lead back to the grid: the focus moves on from the grid's own
+    // place, past the grid's parts.
+    for (QWidget* w = next ? grid_->nextInFocusChain() : grid_->previousInFocusChain(); w && w != grid_;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (grid_->isAncestorOf(w) || w->window() != window()) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
     return QLineEdit::focusNextPrevChild(next);
 }
 

@@ -187,8 +187,14 @@ void runWithBreakDialog(TOCIDatabase* db, const std::function<void()>& work,
     } slowEnd{options};
 
     // The dialog is built only when the call outlasts the delay: most calls end long
-    // before, and building a dialog for each would cost more than the call itself.
-    std::unique_ptr<QDialog> dialog;
+    // before, and building a dialog for each would cost more than the call itself. Its
+    // parent window may close and take it along while the call goes on: it is held by a
+    // guarded pointer and deleted here only while it still exists.
+    QPointer<QDialog> dialog;
+    struct DeleteDialog {
+        QPointer<QDialog>& d;
+        ~DeleteDialog() { delete d.data(); }
+    } deleteDialog{dialog};
     std::unique_ptr<InputToDialogOnly> inputFilter;
     QEventLoop loop;
     QTimer timer;
@@ -196,23 +202,23 @@ void runWithBreakDialog(TOCIDatabase* db, const std::function<void()>& work,
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         if (job->done()) return;
         QWidget* parent = options.parent ? options.parent : QApplication::activeWindow();
-        dialog = std::make_unique<BreakDialog>(parent);
+        dialog = new BreakDialog(parent);
         dialog->setObjectName(QLatin1String(kBreakDialogName));
         dialog->setWindowTitle(options.caption);
         dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
         // Wide enough for the caption beside the title bar's icon and buttons.
         dialog->setMinimumWidth(
             std::max(240, dialog->fontMetrics().horizontalAdvance(options.caption) + 120));
-        auto* layout = new QVBoxLayout(dialog.get());
-        layout->addWidget(new QLabel(options.text, dialog.get()));
-        auto* cancel = new QPushButton(options.buttonText, dialog.get());
+        auto* layout = new QVBoxLayout(dialog.data());
+        layout->addWidget(new QLabel(options.text, dialog.data()));
+        auto* cancel = new QPushButton(options.buttonText, dialog.data());
         cancel->setObjectName(QStringLiteral("btnBreak"));
         layout->addWidget(cancel);
-        QObject::connect(cancel, &QPushButton::clicked, dialog.get(), [db, cancel] {
+        QObject::connect(cancel, &QPushButton::clicked, dialog.data(), [db, cancel] {
             cancel->setEnabled(false);
             db->Break();
         });
-        inputFilter = std::make_unique<InputToDialogOnly>(dialog.get());
+        inputFilter = std::make_unique<InputToDialogOnly>(dialog.data());
         dialog->show();
         loop.quit(); // go on waiting with user input, which the filter gives the dialog
     });

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
@@ -129,7 +130,11 @@ int messageBox(const QString& text, const QString& caption, unsigned flags, QWid
 int showQMessageBox(const MessageRequest& request)
 {
     QWidget* owner = request.owner ? request.owner : QApplication::activeWindow();
-    WholeLineMessageBox box(owner);
+    // The box is its owner's child: when the owner is deleted while the box waits for its
+    // answer (its window closed from elsewhere), the box goes with it. So it lives on the
+    // heap and is deleted here only while it still exists.
+    QPointer<WholeLineMessageBox> guarded = new WholeLineMessageBox(owner);
+    WholeLineMessageBox& box = *guarded;
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowTitle(request.caption);
     QString text = request.text;
@@ -173,8 +178,11 @@ int showQMessageBox(const MessageRequest& request)
                                       QSizePolicy::Minimum, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
+    if (!guarded) return escape;
     auto* clicked = qobject_cast<QPushButton*>(box.clickedButton());
-    return clicked ? clicked->property("answer").toInt() : escape;
+    const int answer = clicked ? clicked->property("answer").toInt() : escape;
+    delete guarded.data();
+    return answer;
 }
 
 } // namespace zelvar::platform

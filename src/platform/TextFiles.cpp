@@ -1,6 +1,7 @@
 #include "platform/TextFiles.h"
 
 #include "platform/TextCodec.h"
+#include "platform/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -224,11 +225,52 @@ QByteArray readFileLines(const QString& fileName, qint64 first, qint64 maxLines,
 
 QStringList loadTextLines(const QString& fileName)
 {
+    return loadTextLines(fileName, nullptr);
+}
+
+QStringList loadTextLines(const QString& fileName, TextEncoding* encoding)
+{
     QFile f(fileName);
     QString why;
     if (!openRegularFile(f, &why))
         throw EInOutError(QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, why), why);
-    return splitTextLines(decodeText(f.readAll()));
+    const QByteArray bytes = f.readAll();
+    if (encoding) *encoding = detectTextEncoding(bytes);
+    return splitTextLines(decodeText(bytes));
+}
+
+void saveTextLines(const QString& fileName, const QStringList& lines, const TextEncoding& encoding)
+{
+    if (encoding.sjis) {
+        saveSjisLines(fileName, lines);
+        return;
+    }
+    QString text;
+    for (const QString& line : lines)
+        text += line + QLatin1String("\r\n");
+    saveFileBytes(fileName, encodeText(text, encoding));
+}
+
+TextEncoding detectTextEncoding(const QByteArray& bytes)
+{
+    // Without an expected first character, only a byte-order mark names an encoding.
+    if (auto marked = QStringConverter::encodingForData(bytes)) return {false, *marked, true};
+    // Without a mark: text that is valid UTF-8 is read as UTF-8 (plain ASCII reads the
+    // same either way, and is kept in the program's code page), anything else as Shift-JIS.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (utf8.hasError()) return {};
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return {false, QStringConverter::Utf8, false};
+    return {};
+}
+
+QByteArray encodeText(const QString& text, const TextEncoding& encoding)
+{
+    if (encoding.sjis) return toSjis(text);
+    QStringEncoder encode(encoding.unicode,
+                          encoding.bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    return encode(text);
 }
 
 QString decodeText(const QByteArray& bytes)

@@ -5,6 +5,7 @@
 #include "core/SettingsValues.h"
 #include "platform/IniFile.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 
@@ -57,8 +58,30 @@ void TfrmBaseClassMDIForm::FormDestroy()
     if (frmMain) frmMain->UnregisterTaskBarItem(this);
 }
 
+namespace {
+
+// Whether a modal dialog or box owned by the window (directly or through another
+// dialog) is shown.
+bool runsModalDialog(const QWidget* window)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || !top->isModal()) continue;
+        for (QWidget* w = top->parentWidget(); w; w = w->parentWidget())
+            if (w == window) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TfrmBaseClassMDIForm::closeEvent(QCloseEvent* event)
 {
+    // A dialog of this window (or a box over it) still waits for its answer: the window
+    // stays, else it would delete the dialog under the code that runs it.
+    if (runsModalDialog(this)) {
+        event->ignore();
+        return;
+    }
     QMdiSubWindow::closeEvent(event);
     if (event->isAccepted()) FormClose();
 }

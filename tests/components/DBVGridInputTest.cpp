@@ -451,12 +451,13 @@ TEST(DBVGridInput, AppendAtTheEndAndCancelUntouchedInsertOnLeaving)
 
 // Tab in an open editor writes the text and moves to the next column, as on the grid:
 // the focus does not leave the grid and what is typed next goes into that column.
-TEST(DBVGridInput, DISABLED_TabInTheEditorMovesToTheNextColumn)
+TEST(DBVGridInput, TabInTheEditorMovesToTheNextColumn)
 {
     auto ds = threeColumns(2);
     GridBesideAnEdit form(ds.get());
     TVDBGrid* g = form.g;
-    g->MoveToColumn(1, 0);
+    g->MoveToColumn(2, 0); // S, after the indicator and the number column N
+    ASSERT_EQ(g->GetSelectedIndex(), 1);
     auto typed = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         keyClick(QApplication::focusWidget(), key, mods);
     };

@@ -11,22 +11,24 @@
 #include "core/RecordLists.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
+#include "core/SettingsValues.h"
 #include "core/StatementExec.h"
 #include "dba/CreateDataFile.h"
 #include "dba/CreateTabSpace.h"
 #include "dba/TabSpaceInfo.h"
 #include "grid/Wextable.h"
 #include "grid/WextableEdit.h"
-#include "core/SettingsValues.h"
 #include "shell/WindowOpeners.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -341,6 +343,89 @@ TEST_F(TabSpaceInfoTest, TablespaceDialogCreatesAndEdits)
     EXPECT_GT(dialog.lvFree->topLevelItemCount(), 0);
 }
 
+// The new-tablespace road with the real boxes, as a user walks it from the window: the
+// proposal emptied so that the server refuses it, the error box, the values set in the
+// grid and applied, and the compile box answered while another session reads the
+// dictionary and the window is asked to close under the dialog. Nothing is freed twice
+// (the sanitizer build checks), the window stays while its dialog runs, and the dialog
+// goes on editing what it made.
+TEST_F(TabSpaceInfoTest, DISABLED_NewTablespaceRoadWithItsBoxesKeepsTheWindowWhileTheDialogRuns)
+{
+    messages.reset();
+    QStringList boxes;
+    const platform::MessageHandler previous =
+        platform::setMessageHandler([&](const platform::MessageRequest& r) {
+            boxes << r.text;
+            return platform::showQMessageBox(r);
+        });
+    open();
+    auto reader = test::openSession(QStringLiteral("TSREAD"));
+    int step = 0;
+    QStringList readNames;
+    QString modeAfterApply;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = dynamic_cast<TfrmCreateTabSpace*>(modal)) {
+            if (step == 0) {
+                dialog->InpTabSpaceName->setText(QStringLiteral("TSW_B"));
+                dialog->InpTabSpaceNameChange();
+                dialog->DataFileGrid->SetCells(3, 1, QString());
+                dialog->DataFileGrid->SetCells(4, 1, QString());
+                step = 1;
+                // The clicks that run a box go through a timer of their own: this one's
+                // timeouts are not delivered again while it runs.
+                QTimer::singleShot(0, dialog, [dialog] { dialog->btnOK->click(); });
+            } else if (step == 2) {
+                dialog->DataFileGrid->SetCells(3, 1, QStringLiteral("1"));
+                dialog->DataFileGrid->SetCells(4, 1, QStringLiteral("50"));
+                dialog->UpdateApplyButton();
+                step = 3;
+                QTimer::singleShot(0, dialog, [&, dialog] {
+                    dialog->btnAPPLY->click();
+                    modeAfterApply = dialog->Mode();
+                    step = 5;
+                    dialog->btnClose->click();
+                });
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (step == 1) {
+                step = 2;
+                box->buttons().first()->click();
+            } else if (step == 3) {
+                auto q = test::queryOn(reader.get(),
+                                       QStringLiteral("SELECT TABLESPACE_NAME FROM DBA_TABLESPACES"));
+                q->Open();
+                for (; !q->Eof(); q->Next())
+                    readNames << q->Fields(0)->AsString();
+                window->close();
+                QApplication::processEvents();
+                step = 4;
+                box->buttons().first()->click();
+            }
+        }
+    });
+    driver.start();
+    window->btnNewClick();
+    driver.stop();
+    platform::setMessageHandler(previous);
+    ASSERT_EQ(step, 5);
+    ASSERT_GE(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("ORA-02017"))) << boxes[0].toStdString();
+    EXPECT_EQ(boxes.last(), QStringLiteral("コンパイルが、終了しました。"));
+    EXPECT_TRUE(readNames.contains(QStringLiteral("TSW_B")));
+    EXPECT_EQ(modeAfterApply, QStringLiteral("E"));
+    EXPECT_EQ(one(QStringLiteral("SELECT MAXBYTES FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'TSW_B'")),
+              QStringLiteral("52428800"));
+    // The window stayed while its dialog ran; it closes now.
+    ASSERT_FALSE(window.isNull());
+    window->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
 TEST_F(TabSpaceInfoTest, DataFileDialogAddsAndAlters)
 {
     run(QStringLiteral("CREATE TABLESPACE TSW_B DATAFILE '/data/tsw_b1.dbf' SIZE 1M"));
@@ -464,10 +549,11 @@ TEST_F(TabSpaceInfoTest, DataFileGridRulesInTheEditedTablespace)
     grid->SetCells(3, 3, QStringLiteral("1"));
     grid->SetCells(4, 3, QStringLiteral("UNLIMITED"));
     QString error;
-    EXPECT_EQ(dialog.BuildScript(&error),
-              (QStringList{"ALTER TABLESPACE TSW_A ADD DATAFILE '/data/tsw_a3.dbf' SIZE 5M AUTOEXTEND ON NEXT 1M "
-                           "MAXSIZE UNLIMITED",
-                           "/"}));
+    EXPECT_EQ(
+        dialog.BuildScript(&error),
+        (QStringList{"ALTER TABLESPACE TSW_A ADD DATAFILE '/data/tsw_a3.dbf' SIZE 5M AUTOEXTEND ON NEXT 1M "
+                     "MAXSIZE UNLIMITED",
+                     "/"}));
 
     // The drawing: the icon on rows with a size, the loaded names greyed, the used space as a
     // fuchsia bar over teal.
@@ -565,8 +651,9 @@ TEST_F(TabSpaceInfoTest, DataFileGridInANewTablespace)
     QString error;
     const QStringList script = dialog.BuildScript(&error);
     ASSERT_GE(script.size(), 3);
-    EXPECT_EQ(script[1], QStringLiteral("DATAFILE '/u01/app/oracle/oradata/zelvar/TSW_B.dbf' SIZE 5M AUTOEXTEND "
-                                        "ON NEXT 1M MAXSIZE UNLIMITED,"));
+    EXPECT_EQ(script[1],
+              QStringLiteral("DATAFILE '/u01/app/oracle/oradata/zelvar/TSW_B.dbf' SIZE 5M AUTOEXTEND "
+                             "ON NEXT 1M MAXSIZE UNLIMITED,"));
     EXPECT_EQ(script[2],
               QStringLiteral("         '/data/tsw_b2.dbf' SIZE 5M AUTOEXTEND ON NEXT 1M MAXSIZE 10M"));
     dialog.btnAPPLYClick();

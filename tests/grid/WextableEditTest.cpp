@@ -335,7 +335,7 @@ TEST(WextableEdit, ArrowsAtTheTextsEdgesMoveToTheNextCell)
 
 // With the grid's Tab option, Tab in the editor writes the cell and moves to the next
 // column; without it, Tab leaves the grid as in any form.
-TEST(WextableEdit, DISABLED_TabInTheEditorFollowsTheGridsTabOption)
+TEST(WextableEdit, TabInTheEditorFollowsTheGridsTabOption)
 {
     QWidget form;
     auto* grid = new TWextable(&form);

@@ -4,6 +4,7 @@
 #include "oci/OCIBreakDialog.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -16,6 +17,22 @@ QWidget* visibleBreakDialog()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(zelvar::oci::kBreakDialogName) && w->isVisible()) return w;
     return nullptr;
+}
+
+// Opens the query through the break dialog shown after 100 ms (over the parent when
+// given): the server's error code, 0 when the query ran.
+int openBroken(TOCIDatabase* db, TOCIQuery* q, QWidget* parent = nullptr)
+{
+    zelvar::oci::BreakDialogOptions options;
+    options.delayMs = 100;
+    options.parent = parent;
+    try {
+        runWithBreakDialog(
+            db, [&] { q->Open(); }, options);
+    } catch (const EOCINativeError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
 }
 } // namespace
 
@@ -39,15 +56,7 @@ TEST(OCIBreakDialog, ItsButtonCancelsTheStatementWith1013)
         }
     });
     clicker.start();
-    zelvar::oci::BreakDialogOptions options;
-    options.delayMs = 100;
-    int code = 0;
-    try {
-        runWithBreakDialog(
-            db.get(), [&] { q->Open(); }, options);
-    } catch (const EOCINativeError& e) {
-        code = e.ErrorCode();
-    }
+    const int code = openBroken(db.get(), q.get());
     clicker.stop();
     EXPECT_TRUE(clicked);
     EXPECT_EQ(code, 1013);
@@ -55,14 +64,45 @@ TEST(OCIBreakDialog, ItsButtonCancelsTheStatementWith1013)
 
     // A quick statement ends before the dialog would show, and its result is there.
     auto quick = queryOn(db.get(), QStringLiteral("SELECT COUNT(*) FROM BRKDLG_T"));
-    runWithBreakDialog(
-        db.get(), [&] { quick->Open(); }, options);
+    EXPECT_EQ(openBroken(db.get(), quick.get()), 0);
     EXPECT_EQ(quick->Fields(0)->AsInteger(), 2048);
     // Errors of the work reach the caller.
     auto bad = queryOn(db.get(), QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
-    EXPECT_THROW(runWithBreakDialog(
-                     db.get(), [&] { bad->Open(); }, options),
-                 EOCINativeError);
+    EXPECT_NE(openBroken(db.get(), bad.get()), 0);
+}
+
+// The window the dialog belongs to closes (and is deleted) while the call goes on: the
+// dialog goes with it, and the call still ends as broken with nothing deleted twice.
+TEST(OCIBreakDialog, ItsWindowClosingUnderItLeavesTheCallToEnd)
+{
+    REQUIRE_SERVER();
+    auto db = openSession(QStringLiteral("BRKPAR"));
+    makeNumberTable(db.get(), QStringLiteral("BRKPAR_T"), 11);
+    auto q = queryOn(db.get(), QStringLiteral("SELECT COUNT(*) FROM BRKPAR_T A, BRKPAR_T B, BRKPAR_T C"));
+    q->DisableControls();
+    SessionWatch watch(db.get());
+    QPointer<QWidget> owner = new QWidget;
+    owner->setAttribute(Qt::WA_DeleteOnClose);
+    owner->resize(300, 200);
+    owner->show();
+    bool closed = false;
+    QTimer clicker;
+    clicker.setInterval(20);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (!closed && visibleBreakDialog() && watch.running()) {
+            owner->close();
+            closed = true;
+        } else if (closed && !owner) {
+            db->Break();
+        }
+    });
+    clicker.start();
+    const int code = openBroken(db.get(), q.get(), owner);
+    clicker.stop();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(owner.isNull());
+    EXPECT_EQ(code, 1013);
+    EXPECT_EQ(visibleBreakDialog(), nullptr);
 }
 
 // Statements let go of after a call on the worker are freed by the worker's next call or at
