@@ -56,17 +56,19 @@ void backupFile(const QString& fileName)
     if (!backup.isEmpty()) QFile::copy(fileName, backup);
 }
 
-bool writeViewLines(const TEditorEx* view, const QString& fileName)
+} // namespace
+
+bool writeViewLines(const TEditorEx* view, const QString& fileName,
+                    const zelvar::platform::TextEncoding& encoding)
 {
     try {
-        zelvar::platform::saveSjisLines(fileName, zelvar::platform::splitTextLines(view->text()));
+        zelvar::platform::saveTextLines(fileName, zelvar::platform::splitTextLines(view->text()), encoding);
         return true;
     } catch (const zelvar::platform::EInOutError& e) {
         ShowMsg(QString::fromUtf8(e.what()), 1);
         return false;
     }
 }
-} // namespace
 
 FileDialogRunner setFileDialogRunner(FileDialogRunner runner)
 {
@@ -182,7 +184,7 @@ void TfrmSQLEditor::btnSaveClick()
 bool TfrmSQLEditor::SaveEditorToFile(const QString& fileName)
 {
     TEditorEx* view = ActiveEditor();
-    if (!writeViewLines(view, fileName)) return false;
+    if (!writeViewLines(view, fileName, FileEncoding)) return false;
     if (frmMain) frmMain->RenameTaskBarItem(this, ExtractFileBaseName(fileName));
     AddToFileHistory(fileName);
     view->setModified(false);
@@ -199,11 +201,11 @@ void TfrmSQLEditor::Replacement1Click()
         return;
     }
     backupFile(FileName);
-    if (writeViewLines(ActiveEditor(), FileName)) ActiveEditor()->setModified(false);
+    if (writeViewLines(ActiveEditor(), FileName, FileEncoding)) ActiveEditor()->setModified(false);
     UpdateCommandStates();
 }
 
-void TfrmSQLEditor::LoadEditorFile(const QString& fileName)
+void TfrmSQLEditor::LoadEditorFile(const QString& fileName, zelvar::platform::TextEncoding* encoding)
 {
     ResultCurrent = false;
     ShowResultPane(false);
@@ -211,7 +213,7 @@ void TfrmSQLEditor::LoadEditorFile(const QString& fileName)
     TEditorEx* view = ActiveEditor();
     QStringList lines;
     try {
-        lines = zelvar::platform::loadTextLines(fileName);
+        lines = zelvar::platform::loadTextLines(fileName, encoding);
     } catch (const zelvar::platform::EInOutError&) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、見つかりません。").arg(fileName), 2);
         UpdateCommandStates();

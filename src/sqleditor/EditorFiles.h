@@ -1,11 +1,14 @@
 #pragma once
 // The SQL editor's file dialogs: what the open and save dialogs are asked for, and the
 // hook through which tests answer them.
+#include "platform/TextEncoding.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QWidget;
+class TEditorEx;
 
 namespace zelvar::sqleditor {
 
@@ -31,5 +34,9 @@ bool isOpenableSqlFile(const QString& fileName, const QString& extension);
 // Puts the name at the top of the recent SQL files (at most 20 kept); untitled and
 // empty names are left out.
 void AddToFileHistory(const QString& fileName);
+// Writes the view's lines to the file in the encoding; false (after showing why) when
+// the file could not be written.
+bool writeViewLines(const TEditorEx* view, const QString& fileName,
+                    const zelvar::platform::TextEncoding& encoding);
 
 } // namespace zelvar::sqleditor

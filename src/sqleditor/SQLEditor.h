@@ -10,6 +10,7 @@
 #include "components/EditorEx.h"
 #include "core/Lookups.h"
 #include "core/ScriptSplitter.h"
+#include "platform/TextEncoding.h"
 #include "shell/BaseClassMDIForm.h"
 #include "shell/InpBind.h"
 
@@ -100,6 +101,9 @@ public:
 
     // --- own state ---------------------------------------------------------------------
     QString FileName;
+    // The encoding of the file the text was opened from, kept when it is saved; a new
+    // text is written in the program's code page.
+    zelvar::platform::TextEncoding FileEncoding;
     QString LastFolder;
     int CompareRole = -1;
     bool SwallowKeyPress = false;
@@ -311,7 +315,8 @@ public:
     // Writes the active view's lines and makes the file the window's; false (after
     // showing why) when the file could not be written.
     bool SaveEditorToFile(const QString& fileName);
-    void LoadEditorFile(const QString& fileName);
+    // Loads the file into the active view; *encoding, when given, receives its encoding.
+    void LoadEditorFile(const QString& fileName, zelvar::platform::TextEncoding* encoding = nullptr);
     void btnSQLPriorClick();
     void btnSQLNextClick();
     void btnHistoryClick();

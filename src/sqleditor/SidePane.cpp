@@ -19,9 +19,9 @@
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
 #include "platform/TextFiles.h"
+#include "shell/CommonFrameDBGrid.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
-#include "shell/CommonFrameDBGrid.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -670,7 +670,9 @@ void TfrmSQLEditor::OpenSqlFile(const QString& fileName)
 {
     if (QFileInfo(fileName).isFile()) {
         if (IsSplit()) UnsplitEditor();
-        LoadEditorFile(fileName);
+        zelvar::platform::TextEncoding encoding;
+        LoadEditorFile(fileName, &encoding);
+        FileEncoding = encoding;
         AddToFileHistory(fileName);
         FileName = fileName;
         if (frmMain) frmMain->RenameTaskBarItem(this, ExtractFileBaseName(fileName));

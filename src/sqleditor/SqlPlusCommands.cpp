@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextFiles.h"
 #include "shell/Main.h"
+#include "sqleditor/EditorFiles.h"
 #include "sqleditor/SQLEditor.h"
 
 #include <QApplication>
@@ -188,12 +189,7 @@ void SaveScriptCommand(TfrmSQLEditor* form, const QString& line)
 void SaveEditorTextAs(TfrmSQLEditor* form, const QString& fileName)
 {
     TEditorEx* view = form->ActiveEditor();
-    try {
-        saveSjisLines(fileName, splitTextLines(view->text()));
-    } catch (const EInOutError& e) {
-        ShowMsg(QString::fromUtf8(e.what()), 1);
-        return;
-    }
+    if (!writeViewLines(view, fileName, form->FileEncoding)) return;
     view->setModified(false);
     form->FileName = fileName;
     if (frmMain) frmMain->RenameTaskBarItem(form, ExtractFileBaseName(fileName));

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QStringEncoder>
 #include <QToolButton>
 #include <csignal>
 #include <functional>
@@ -56,21 +57,53 @@ TEST_F(SidePaneFixture, OpeningSeveralFilesFillsThisWindowAndOpensTheOthers)
     EXPECT_TRUE(extraEditors[0] && extraEditors[1]);
 }
 
-// A UTF-8 file without a byte-order mark opens as UTF-8, a Shift-JIS one as Shift-JIS.
-TEST_F(SidePaneFixture, OpeningReadsUtf8AndShiftJisFilesAlike)
+// A UTF-8 file without a byte-order mark opens as UTF-8, a Shift-JIS one as Shift-JIS;
+// each is saved back in the encoding it was opened with (a mark kept), and a new text
+// in the program's Shift-JIS.
+TEST_F(SidePaneFixture, OpeningReadsUtf8AndShiftJisFilesAlikeAndSavingKeepsTheirEncoding)
 {
     const QString text = QStringLiteral("SELECT '日本語' FROM DUAL");
-    const QString utf8 = sqlFile("UTF8.SQL");
-    const QString sjis = sqlFile("SJIS.SQL");
-    saveFileBytes(utf8, text.toUtf8());
-    saveFileBytes(sjis, toSjis(text));
-    for (const QString& file : {utf8, sjis}) {
+    const QString edited = QStringLiteral("SELECT '表領域' FROM DUAL");
+    auto utf8 = [](const QString& t) { return t.toUtf8(); };
+    auto utf8Bom = [](const QString& t) { return QByteArray("\xEF\xBB\xBF") + t.toUtf8(); };
+    auto utf16Bom = [](const QString& t) {
+        QStringEncoder encode(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return QByteArray(encode(t));
+    };
+    auto sjis = [](const QString& t) { return toSjis(t); };
+    const struct {
+        const char* name;
+        std::function<QByteArray(const QString&)> bytes;
+    } cases[] = {{"UTF8.SQL", utf8}, {"BOM.SQL", utf8Bom}, {"UTF16.SQL", utf16Bom}, {"SJIS.SQL", sjis}};
+    for (const auto& c : cases) {
+        const QString file = sqlFile(c.name);
+        saveFileBytes(file, c.bytes(text + QStringLiteral("\r\n")));
         chosenFiles = {file};
         editor->SQLText->setText(QString());
         editor->SQLText->setModified(false);
         editor->btnOpenClick();
-        EXPECT_EQ(editor->SQLText->text(), text) << file.toStdString();
+        EXPECT_EQ(editor->SQLText->text(), text) << c.name;
+        editor->SQLText->setText(edited);
+        editor->Replacement1Click();
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), c.bytes(edited + QStringLiteral("\r\n"))) << c.name;
+        // Saved under another name, the text keeps the encoding too.
+        editor->SaveEditorToFile(file + QStringLiteral(".COPY"));
+        QFile copy(file + QStringLiteral(".COPY"));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), c.bytes(edited + QStringLiteral("\r\n"))) << c.name;
     }
+    // A new window's text is written in Shift-JIS.
+    auto* fresh = new TfrmSQLEditor();
+    extraEditors << fresh;
+    const QString target = sqlFile("FRESH.SQL");
+    fresh->SQLText->setText(edited);
+    chosenFiles = {target};
+    EXPECT_TRUE(fresh->SaveEditor());
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), toSjis(edited + QStringLiteral("\r\n")));
 }
 
 TEST_F(SidePaneFixture, RecentFilesKeepTheNewestTwentyWithTheirKeys)
@@ -262,7 +295,8 @@ TEST_F(SidePaneFixture, AnUndoThatEmptiesTheTextKeepsTheHistory)
     const Case cases[] = {
         {"typed only", {}, QString()},
         {"upper case command", [&] { editor->btnUpperCaseClick(); }, upper},
-        {"character kind conversion", [&] { zelvar::components::ConvertSelectionKind(editor->ActiveEditor(), 2); }, upper},
+        {"character kind conversion",
+         [&] { zelvar::components::ConvertSelectionKind(editor->ActiveEditor(), 2); }, upper},
         {"typing over the whole text", [&] { type(QStringLiteral("x")); }, QStringLiteral("x")},
     };
     for (const Case& c : cases) {
