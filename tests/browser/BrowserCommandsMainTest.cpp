@@ -10,6 +10,7 @@
 #include "oci/OCIDataLink.h"
 #include "oci/OCIDataSet.h"
 #include "shell/MainConnection.h"
+#include "shell/MainServices.h"
 
 #include <QClipboard>
 #include <QItemSelectionModel>
@@ -188,8 +189,13 @@ TEST_F(BrowserCmdsMain, DataOutputHandsAnOpenQueryOfTheTable)
 }
 
 // Every command on a multi-selection takes each selected object, the first included.
-TEST_F(BrowserCmdsMain, DISABLED_CommandsOnSeveralSelectedObjectsTakeThemAll)
+TEST_F(BrowserCmdsMain, CommandsOnSeveralSelectedObjectsTakeThemAll)
 {
+    // the scripts come from the server's definitions, as the program wires them at its start
+    zelvar::shell::installObjectScripts();
+    struct Unwire {
+        ~Unwire() { zelvar::shell::objectScriptGenerator() = nullptr; }
+    } unwire;
     TfrmObjectList* b = openBrowser(appLogon());
     ASSERT_NE(b, nullptr);
     const QString app = appLogon().user.toUpper();
