@@ -1425,7 +1425,7 @@ private:
                      .empty();
             if (partitioned && type == "TABLE" && partition.empty())
                 throw OraError(14107,
-                               "ORA-14107: partition specification is required for a partitioned object");
+                               "ORA-14107: a partition name is required for a partitioned object");
             if (partitioned && type.rfind("TABLE", 0) == 0 &&
                 queryRows(
                     s_,
