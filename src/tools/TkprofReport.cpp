@@ -21,6 +21,10 @@ namespace zelvar::tools {
 
 namespace {
 
+// The most read of one trace line at a time: a longer line (or a file without line feeds)
+// is read in pieces of this size, so a huge line never comes into memory whole.
+constexpr qint64 kTraceLineBytes = qint64(1) << 20;
+
 const QStringList& sortKeys()
 {
     static const QStringList keys = {
@@ -306,7 +310,7 @@ bool readTrace(const QString& file, bool aggregate, TraceContents* c, QString* e
         c->lastTime = tim;
     };
     while (!in.atEnd()) {
-        QString line = QString::fromUtf8(in.readLine());
+        QString line = QString::fromUtf8(in.readLine(kTraceLineBytes));
         ++c->lines;
         while (line.endsWith(u'\n') || line.endsWith(u'\r'))
             line.chop(1);
@@ -318,7 +322,7 @@ bool readTrace(const QString& file, bool aggregate, TraceContents* c, QString* e
             noteTime(line);
             QStringList text;
             while (!in.atEnd()) {
-                QString t = QString::fromUtf8(in.readLine());
+                QString t = QString::fromUtf8(in.readLine(kTraceLineBytes));
                 ++c->lines;
                 while (t.endsWith(u'\n') || t.endsWith(u'\r'))
                     t.chop(1);
