@@ -148,9 +148,7 @@ private:
     void say(const QString& text)
     {
         if (p_.silent) return;
-        const QByteArray bytes = zelvar::components::encodeConsoleText(text + u'\n', consoleEncoding_);
-        fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), console_);
-        fflush(console_);
+        writeConsole(console_, text + u'\n', consoleEncoding_);
     }
     void log(const QString& text = QString())
     {

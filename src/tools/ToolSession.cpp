@@ -10,6 +10,13 @@
 
 namespace zelvar::tools {
 
+void writeConsole(std::FILE* to, const QString& text, components::ConsoleEncoding encoding)
+{
+    const QByteArray bytes = components::encodeConsoleText(text, encoding);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
+}
+
 void initToolProcess()
 {
     // <program folder>/client/bin/<tool>

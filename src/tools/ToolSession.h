@@ -4,9 +4,11 @@
 // loads the embedded server library from there, and logs on with a logon text of the
 // form "user/password@server [AS SYSDBA|SYSOPER]".
 
+#include "components/ConsoleRunner.h"
 #include "oci/OCIDatabase.h"
 
 #include <QString>
+#include <cstdio>
 #include <memory>
 
 namespace zelvar::tools {
@@ -15,6 +17,9 @@ namespace zelvar::tools {
 // and makes it load the embedded server whatever ORACLE_HOME says. Call it once,
 // after the QCoreApplication exists.
 void initToolProcess();
+
+// Writes text to the console stream in the console's encoding, at once.
+void writeConsole(std::FILE* to, const QString& text, components::ConsoleEncoding encoding);
 
 struct LogonDetails {
     QString user;

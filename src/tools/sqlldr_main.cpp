@@ -70,9 +70,8 @@ int main(int argc, char** argv)
     int positional = 0;
     QString error;
     if (!readWords(args, &parameters, &positional, &error, encoding, 0)) {
-        const QByteArray bytes = zelvar::components::encodeConsoleText(
-            error + QStringLiteral("\n\nSQL*Loader-100: Syntax error on command-line\n"), encoding);
-        fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        writeConsole(stdout, error + QStringLiteral("\n\nSQL*Loader-100: Syntax error on command-line\n"),
+                     encoding);
         return LoadFailed;
     }
     if (args.isEmpty()) {

@@ -60,9 +60,7 @@ int main(int argc, char** argv)
         return 1;
     }
     auto fail = [&](const QString& message) {
-        const QByteArray bytes =
-            zelvar::components::encodeConsoleText(QStringLiteral("TKPROF: ") + message + u'\n', encoding);
-        fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        writeConsole(stderr, QStringLiteral("TKPROF: ") + message + u'\n', encoding);
     };
     TkprofOptions options;
     QString error;
