@@ -56,6 +56,55 @@ void compress(std::array<uint32_t, 8>& h, const unsigned char* block)
     h[7] += hh;
 }
 
+constexpr std::array<uint32_t, 8> initialState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                                  0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+std::string digestOf(const std::array<uint32_t, 8>& h)
+{
+    std::string out(32, '\0');
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[i * 4 + j] = char(h[i] >> (24 - 8 * j));
+    return out;
+}
+
+// A key's HMAC pads, hashed once: the inner and outer hashes start from these states.
+struct HmacKey {
+    std::array<uint32_t, 8> inner = initialState, outer = initialState;
+
+    explicit HmacKey(const std::string& key)
+    {
+        std::string k = key.size() > 64 ? sha256(key) : key;
+        k.resize(64, '\0');
+        unsigned char ipad[64], opad[64];
+        for (int i = 0; i < 64; ++i) {
+            ipad[i] = static_cast<unsigned char>(k[i] ^ 0x36);
+            opad[i] = static_cast<unsigned char>(k[i] ^ 0x5c);
+        }
+        compress(inner, ipad);
+        compress(outer, opad);
+    }
+
+    // The MAC of a 32-byte message (a digest): one block after the pad for each hash.
+    void macOfDigest(const unsigned char* msg, unsigned char* out) const
+    {
+        unsigned char block[64] = {};
+        std::memcpy(block, msg, 32);
+        block[32] = 0x80;
+        block[62] = 0x03; // 96 bytes: the pad block and the digest
+        std::array<uint32_t, 8> h = inner;
+        compress(h, block);
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 4; ++j)
+                block[i * 4 + j] = static_cast<unsigned char>(h[i] >> (24 - 8 * j));
+        h = outer;
+        compress(h, block);
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 4; ++j)
+                out[i * 4 + j] = static_cast<unsigned char>(h[i] >> (24 - 8 * j));
+    }
+};
+
 std::string hmac(const std::string& key, const std::string& msg)
 {
     std::string k = key.size() > 64 ? sha256(key) : key;
@@ -89,8 +138,7 @@ std::string fromHex(const std::string& hex)
 
 std::string sha256(const std::string& data)
 {
-    std::array<uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::array<uint32_t, 8> h = initialState;
     size_t n = data.size();
     size_t full = n / 64;
     for (size_t i = 0; i < full; ++i)
@@ -105,23 +153,22 @@ std::string sha256(const std::string& data)
         tail[tailLen - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
     compress(h, tail);
     if (tailLen == 128) compress(h, tail + 64);
-    std::string out(32, '\0');
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 4; ++j)
-            out[i * 4 + j] = char(h[i] >> (24 - 8 * j));
-    return out;
+    return digestOf(h);
 }
 
 std::string pbkdf2Sha256(const std::string& password, const std::string& salt, uint32_t iterations)
 {
-    std::string u = hmac(password, salt + std::string("\0\0\0\1", 4));
-    std::string result = u;
+    std::string first = hmac(password, salt + std::string("\0\0\0\1", 4));
+    unsigned char u[32], result[32];
+    std::memcpy(u, first.data(), 32);
+    std::memcpy(result, u, 32);
+    const HmacKey key(password);
     for (uint32_t i = 1; i < iterations; ++i) {
-        u = hmac(password, u);
-        for (size_t j = 0; j < result.size(); ++j)
-            result[j] = char(result[j] ^ u[j]);
+        key.macOfDigest(u, u);
+        for (int j = 0; j < 32; ++j)
+            result[j] ^= u[j];
     }
-    return result;
+    return std::string(reinterpret_cast<const char*>(result), 32);
 }
 
 std::string hexText(const std::string& bytes)

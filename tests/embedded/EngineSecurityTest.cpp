@@ -3,6 +3,7 @@
 // privileges, nothing of SQLite answers from SQL, and each refused step changes nothing.
 
 #include "EngineTestSupport.h"
+#include "embedded/PasswordHash.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,6 +314,37 @@ TEST_F(EngineSecurity, TraceFilesGoWhereTheyShould)
     exec("SELECT 'not through a link' FROM DUAL");
     exec(*sys, on + serial + ", FALSE); END;");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(aim)));
+}
+
+// The password hash is PBKDF2-HMAC-SHA-256: the published test vectors (one to 4096
+// iterations, a password and salt longer than a hash block) come out of it.
+TEST(PasswordHashing, Pbkdf2MatchesThePublishedVectors)
+{
+    struct Case {
+        const char* password;
+        const char* salt;
+        uint32_t iterations;
+        const char* hash;
+    };
+    const Case cases[] = {
+        {"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "salt", 4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
+         "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1"},
+    };
+    auto hex = [](const std::string& bytes) {
+        std::string out;
+        for (unsigned char b : bytes)
+            out += "0123456789abcdef"[b >> 4], out += "0123456789abcdef"[b & 15];
+        return out;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hex(pbkdf2Sha256(c.password, c.salt, c.iterations)), c.hash) << c.iterations;
+    // a key longer than a block is hashed first
+    const std::string stored = makePasswordHash(std::string(100, 'k'));
+    EXPECT_TRUE(verifyPassword(std::string(100, 'k'), stored));
+    EXPECT_FALSE(verifyPassword(std::string(99, 'k'), stored));
 }
 
 // A password's stored form is read by a DBA alone (DBA_USERS.PASSWORD, which a full export
