@@ -1,6 +1,8 @@
 // Dumpkit: the export/import action module. The host binds these exports by name.
 #include "actionmodule/ModuleEntry.h"
 
+#include <type_traits>
+
 #define DUMPKIT_EXPORT extern "C" __attribute__((visibility("default")))
 
 using namespace zelvar::dumpkit;
@@ -39,3 +41,13 @@ DUMPKIT_EXPORT void DisplayMessage_Exportdp()
 {
     displayMessageExportDp();
 }
+
+// The host calls these through the types of the module interface: a signature that drifts
+// from them is a compile error here rather than a call through the wrong type.
+static_assert(std::is_same_v<decltype(&QueryStatus), TActionQueryStatus>);
+static_assert(std::is_same_v<decltype(&RegisterCallback), TRegisterCallback>);
+static_assert(std::is_same_v<decltype(&OnMenuClick), TModuleMenuClick>);
+static_assert(std::is_same_v<decltype(&DisplayMessage_Import), TModuleNotify>);
+static_assert(std::is_same_v<decltype(&DisplayMessage_Export), TModuleNotify>);
+static_assert(std::is_same_v<decltype(&DisplayMessage_Importdp), TModuleNotify>);
+static_assert(std::is_same_v<decltype(&DisplayMessage_Exportdp), TModuleNotify>);

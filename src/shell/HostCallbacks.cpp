@@ -462,59 +462,65 @@ template <ModuleTable T> struct Callbacks {
         }
     }
 
+    // Each entry names the type the modules call its id through, so that a host function
+    // of another type does not compile.
+    template <class Callback> static THostCallback cb(Callback function)
+    {
+        return reinterpret_cast<THostCallback>(function);
+    }
+
     static std::map<int32_t, THostCallback> table()
     {
-        auto cb = [](auto f) { return reinterpret_cast<THostCallback>(f); };
         std::map<int32_t, THostCallback> m = {
-            {cbGetVersion, cb(&GetVersion)},
-            {cbGetAppDir, cb(&GetAppDir)},
-            {cbGetDocumentsDir, cb(&GetDocumentsDir)},
-            {cbGetConfigFile, cb(&GetConfigFile)},
-            {cbIsReadOnlyLogon, cb(&IsReadOnlyLogon)},
-            {cbIsPasswordCaseSensitive, cb(&IsPasswordCaseSensitive)},
-            {cbIsConnected, cb(&IsConnected)},
-            {cbGetLogonInfo, cb(&GetLogonInfo)},
-            {cbGetActiveWindowKind, cb(&GetActiveWindowKind)},
-            {cbGetAppHandle, cb(&GetAppHandle)},
-            {cbGetMainWindowHandle, cb(&GetMainWindowHandle)},
-            {cbGetActiveChildHandle, cb(&GetActiveChildHandle)},
-            {cbOpenWindow, cb(&OpenWindow)},
-            {cbShowMessage, cb(&ShowMessage)},
-            {cbConfirm, cb(&Confirm)},
-            {cbGetChildCount, cb(&GetChildCount)},
-            {cbWriteEventLog, cb(&WriteLog)},
-            {cbPrintPreview, cb(&PrintPreview)},
-            {cbAskCompile, cb(&AskCompile)},
-            {cbShowScript, cb(&ShowScript)},
-            {cbShowHelp, cb(&ShowHelp)},
-            {cbExecuteSql, cb(&ExecuteSql)},
-            {cbGetFieldCount, cb(&GetFieldCount)},
-            {cbIsEof, cb(&IsEof)},
-            {cbPrior, cb(&Prior)},
-            {cbNext, cb(&Next)},
-            {cbFirst, cb(&First)},
-            {cbLast, cb(&Last)},
-            {cbGetFieldText, cb(&GetFieldText)},
-            {cbGetFieldName, cb(&GetFieldName)},
-            {cbGetFieldIndex, cb(&GetFieldIndex)},
-            {cbGetFieldType, cb(&GetFieldType)},
-            {cbGetFieldTypeName, cb(&GetFieldTypeName)},
-            {cbGetServerVersion, cb(&GetServerVersion)},
-            {cbGetOracleHome, cb(&GetOracleHome)},
-            {cbIsServerNewerThan8, cb(&NewerThan8)},
-            {cbIsServerNewerThan9, cb(&NewerThan9)},
-            {cbIsServerNewerThan10, cb(&NewerThan10)},
-            {cbIsServerNewerThan11, cb(&NewerThan11)},
-            {cbGetIndexColumns, cb(&GetIndexColumns)},
-            {cbGetConstraintColumns, cb(&GetConstraintColumns)},
-            {cbRunExportDp, cb(&RunExportDp)},
-            {cbRunImportDp, cb(&RunImportDp)},
+            {cbGetVersion, cb<TCbGetText>(&GetVersion)},
+            {cbGetAppDir, cb<TCbGetText>(&GetAppDir)},
+            {cbGetDocumentsDir, cb<TCbGetText>(&GetDocumentsDir)},
+            {cbGetConfigFile, cb<TCbGetText>(&GetConfigFile)},
+            {cbIsReadOnlyLogon, cb<TCbGetInt>(&IsReadOnlyLogon)},
+            {cbIsPasswordCaseSensitive, cb<TCbGetInt>(&IsPasswordCaseSensitive)},
+            {cbIsConnected, cb<TCbGetInt>(&IsConnected)},
+            {cbGetLogonInfo, cb<TCbGetLogonInfo>(&GetLogonInfo)},
+            {cbGetActiveWindowKind, cb<TCbGetInt>(&GetActiveWindowKind)},
+            {cbGetAppHandle, cb<TCbGetHandle>(&GetAppHandle)},
+            {cbGetMainWindowHandle, cb<TCbGetHandle>(&GetMainWindowHandle)},
+            {cbGetActiveChildHandle, cb<TCbGetHandle>(&GetActiveChildHandle)},
+            {cbOpenWindow, cb<TCbOpenWindow>(&OpenWindow)},
+            {cbShowMessage, cb<TCbShowMessage>(&ShowMessage)},
+            {cbConfirm, cb<TCbConfirm>(&Confirm)},
+            {cbGetChildCount, cb<TCbGetInt>(&GetChildCount)},
+            {cbWriteEventLog, cb<TCbWriteEventLog>(&WriteLog)},
+            {cbPrintPreview, cb<TCbPrintPreview>(&PrintPreview)},
+            {cbAskCompile, cb<TCbAskCompile>(&AskCompile)},
+            {cbShowScript, cb<TCbShowScript>(&ShowScript)},
+            {cbShowHelp, cb<TCbShowHelp>(&ShowHelp)},
+            {cbExecuteSql, cb<TCbExecuteSql>(&ExecuteSql)},
+            {cbGetFieldCount, cb<TCbGetInt>(&GetFieldCount)},
+            {cbIsEof, cb<TCbGetInt>(&IsEof)},
+            {cbPrior, cb<TCbGetInt>(&Prior)},
+            {cbNext, cb<TCbGetInt>(&Next)},
+            {cbFirst, cb<TCbGetInt>(&First)},
+            {cbLast, cb<TCbGetInt>(&Last)},
+            {cbGetFieldText, cb<TCbGetFieldText>(&GetFieldText)},
+            {cbGetFieldName, cb<TCbGetFieldText>(&GetFieldName)},
+            {cbGetFieldIndex, cb<TCbGetFieldIndex>(&GetFieldIndex)},
+            {cbGetFieldType, cb<TCbGetFieldType>(&GetFieldType)},
+            {cbGetFieldTypeName, cb<TCbGetFieldText>(&GetFieldTypeName)},
+            {cbGetServerVersion, cb<TCbGetText>(&GetServerVersion)},
+            {cbGetOracleHome, cb<TCbGetText>(&GetOracleHome)},
+            {cbIsServerNewerThan8, cb<TCbGetInt>(&NewerThan8)},
+            {cbIsServerNewerThan9, cb<TCbGetInt>(&NewerThan9)},
+            {cbIsServerNewerThan10, cb<TCbGetInt>(&NewerThan10)},
+            {cbIsServerNewerThan11, cb<TCbGetInt>(&NewerThan11)},
+            {cbGetIndexColumns, cb<TCbGetKeyColumns>(&GetIndexColumns)},
+            {cbGetConstraintColumns, cb<TCbGetKeyColumns>(&GetConstraintColumns)},
+            {cbRunExportDp, cb<TCbRunDataPump>(&RunExportDp)},
+            {cbRunImportDp, cb<TCbRunDataPump>(&RunImportDp)},
         };
         if (T == ModuleTable::Action) {
-            m[cbRunImport] = cb(&RunImport);
-            m[cbRunExport] = cb(&RunExport);
+            m[cbRunImport] = cb<TCbRunClassic>(&RunImport);
+            m[cbRunExport] = cb<TCbRunClassic>(&RunExport);
         } else {
-            m[cbEnableMenuItem] = cb(&EnableMenuItem);
+            m[cbEnableMenuItem] = cb<TCbEnableMenuItem>(&EnableMenuItem);
         }
         return m;
     }

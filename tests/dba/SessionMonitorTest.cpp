@@ -16,16 +16,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QScopeGuard>
 #include <csignal>
 
 using namespace zelvar::test;
@@ -296,14 +296,45 @@ TEST_F(SessionMonitorTest, TheDemoUserInASecondCopyOfTheProgramIsDisconnected)
             second.waitForFinished(10000);
         }
     });
-    // its logon shows in V$SESSION (a busy machine may take a while to start the program)
+    // Its connect has settled when one session is left and it has made no call for over a
+    // second: the connect also opens, for a moment, a second session that probes whether the
+    // user may read the DBA views, and runs the first statements on its own session. A session
+    // that stays beside it, or one of another program, fails the wait. (A busy machine may take
+    // a while to start the program.)
+    struct Rows {
+        int count = 0, settled = 0, otherPrograms = 0;
+        QString text; // each row: SID, PROGRAM, STATUS, LAST_CALL_ET and its statement
+    };
+    auto demoRows = [this] {
+        auto q =
+            queryOn(dm->DB, QStringLiteral("SELECT SID, PROGRAM, STATUS, LAST_CALL_ET, (SELECT MAX(SQL_TEXT) "
+                                           "FROM V$SQLAREA A WHERE A.HASH_VALUE = S.SQL_HASH_VALUE) "
+                                           "FROM V$SESSION S WHERE TYPE = 'USER' AND USERNAME = '%1'")
+                                .arg(owner()));
+        Rows rows;
+        for (q->Open(); !q->Eof(); q->Next()) {
+            ++rows.count;
+            if (q->Fields(1)->AsString() != QStringLiteral("Telo32")) ++rows.otherPrograms;
+            if (q->Fields(2)->AsString() == QStringLiteral("INACTIVE") && q->Fields(3)->AsInteger() >= 2)
+                ++rows.settled;
+            QStringList row;
+            for (int c = 0; c < 5; ++c)
+                row << q->Fields(c)->AsString();
+            rows.text += row.join(QStringLiteral(" | ")) + u'\n';
+        }
+        return rows;
+    };
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (demoSessions("COUNT(*)").toInt() == 0) {
+    for (;;) {
+        const Rows rows = demoRows();
+        ASSERT_EQ(rows.otherPrograms, 0) << rows.text.toStdString();
+        ASSERT_LE(rows.count, 2) << rows.text.toStdString();
+        if (rows.count == 1 && rows.settled == 1) break;
         ASSERT_EQ(second.state(), QProcess::Running) << "the second copy ended";
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the second copy did not log on";
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the second copy's connect did not settle:\n"
+                                                           << rows.text.toStdString();
         second.waitForFinished(50);
     }
-    ASSERT_EQ(demoSessions("COUNT(*)"), QStringLiteral("1"));
     const int otherSid = demoSessions("SID").toInt();
 
     // as SYSTEM: the sessions, with the second copy's row

@@ -1,8 +1,45 @@
 // Logon, server version, transactions state and handle misuse through the OCI functions.
 
 #include "OciTestFixture.h"
+#include "oci/OCIApi.h"
 
 #include <QFile>
+#include <type_traits>
+
+// The database pack calls the client library through its own table of function types: each
+// must be the type this server defines the function with, or the call goes through a
+// pointer of another type.
+#define ZELVAR_SAME_OCI_TYPE(name)                                                                           \
+    static_assert(std::is_same_v<decltype(zelvar::oci::OciFunctions::name), decltype(&::OCI##name)>, #name)
+ZELVAR_SAME_OCI_TYPE(EnvNlsCreate);
+ZELVAR_SAME_OCI_TYPE(HandleAlloc);
+ZELVAR_SAME_OCI_TYPE(HandleFree);
+ZELVAR_SAME_OCI_TYPE(DescriptorAlloc);
+ZELVAR_SAME_OCI_TYPE(DescriptorFree);
+ZELVAR_SAME_OCI_TYPE(ErrorGet);
+ZELVAR_SAME_OCI_TYPE(AttrGet);
+ZELVAR_SAME_OCI_TYPE(AttrSet);
+ZELVAR_SAME_OCI_TYPE(ServerAttach);
+ZELVAR_SAME_OCI_TYPE(ServerDetach);
+ZELVAR_SAME_OCI_TYPE(SessionBegin);
+ZELVAR_SAME_OCI_TYPE(SessionEnd);
+ZELVAR_SAME_OCI_TYPE(ServerVersion);
+ZELVAR_SAME_OCI_TYPE(StmtPrepare);
+ZELVAR_SAME_OCI_TYPE(BindByName);
+ZELVAR_SAME_OCI_TYPE(DefineByPos);
+ZELVAR_SAME_OCI_TYPE(StmtExecute);
+ZELVAR_SAME_OCI_TYPE(StmtFetch);
+ZELVAR_SAME_OCI_TYPE(ParamGet);
+ZELVAR_SAME_OCI_TYPE(TransCommit);
+ZELVAR_SAME_OCI_TYPE(TransRollback);
+ZELVAR_SAME_OCI_TYPE(Break);
+ZELVAR_SAME_OCI_TYPE(LobGetLength);
+ZELVAR_SAME_OCI_TYPE(LobRead);
+ZELVAR_SAME_OCI_TYPE(Reset);
+ZELVAR_SAME_OCI_TYPE(Ping);
+ZELVAR_SAME_OCI_TYPE(LobWrite);
+ZELVAR_SAME_OCI_TYPE(LobTrim);
+#undef ZELVAR_SAME_OCI_TYPE
 
 namespace zelvar::test {
 namespace {
