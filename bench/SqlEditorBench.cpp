@@ -330,7 +330,12 @@ int main(int argc, char** argv)
     // belongs to loading the text, not to running it, and is let finish before the runs.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < zelvar::bench::scaled(3000, 300))
+    // Under a profiler (ten times slower and more) the settling is given longer:
+    // ZELVAR_BENCH_SETTLE_MS.
+    const qint64 settleMs = qEnvironmentVariableIsSet("ZELVAR_BENCH_SETTLE_MS")
+                                ? qEnvironmentVariableIntValue("ZELVAR_BENCH_SETTLE_MS")
+                                : zelvar::bench::scaled(3000, 300);
+    while (settle.elapsed() < settleMs)
         QCoreApplication::processEvents();
 
     // A warm-up run of each side, then the measured ones, alternating.

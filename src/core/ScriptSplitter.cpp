@@ -64,6 +64,14 @@ char16_t asciiUpper(char16_t c)
     return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
 }
 
+// Whether the ASCII text, upper-cased, equals the upper-case word of the same length.
+bool asciiUpperEquals(QStringView text, const char* word)
+{
+    for (QChar c : text)
+        if (asciiUpper(c.unicode()) != char16_t(*word++)) return false;
+    return true;
+}
+
 // Whether the words of an ASCII line (leading blanks already skipped), upper-cased and
 // joined by one blank, begin with prefix: the test IsBlockPrefix makes on the prepared line.
 bool asciiWordsStartWith(QStringView line, const QString& prefix)
@@ -95,8 +103,17 @@ BlockKeyword asciiBlockKeyword(QStringView line)
     if (!line.isEmpty() && (asciiUpper(line.front().unicode()) == u'C' || line.front() == u'{'))
         for (const QString& prefix : blockPrefixes())
             if (asciiWordsStartWith(line, prefix)) return BlockKeyword::Create;
-    if (line.contains(QLatin1StringView("DECLARE"), Qt::CaseInsensitive)) return BlockKeyword::Declare;
-    if (line.contains(QLatin1StringView("BEGIN"), Qt::CaseInsensitive)) return BlockKeyword::Begin;
+    // DECLARE and BEGIN (anywhere, in any case) in one pass over the line, looked for only
+    // where a D or a B stands: asked for every line of a script.
+    bool begin = false;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = asciiUpper(line[i].unicode());
+        if (c == u'D' && n - i >= 7 && asciiUpperEquals(line.sliced(i, 7), "DECLARE"))
+            return BlockKeyword::Declare;
+        if (c == u'B' && !begin && n - i >= 5) begin = asciiUpperEquals(line.sliced(i, 5), "BEGIN");
+    }
+    if (begin) return BlockKeyword::Begin;
     if (line.compare(QLatin1StringView("END"), Qt::CaseInsensitive) == 0 || line.contains(u'}'))
         return BlockKeyword::End;
     return BlockKeyword::None;

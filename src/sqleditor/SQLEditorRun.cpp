@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <atomic>
 
 using namespace zelvar::platform;
 
@@ -115,6 +116,24 @@ bool asciiWordAt(const QChar* d, qsizetype i, qsizetype size, QLatin1StringView 
         if (c != char16_t(word[k].unicode())) return false;
     }
     return true;
+}
+
+// Whether DBMS_OUTPUT may be on in the session though no editor's button turned it on:
+// set after user code that can turn it on ran with the button up, cleared when an editor
+// turned it off. The session is shared by all editor windows.
+std::atomic<bool> userOutputMayBeOn{false};
+
+// Whether the statement names the DBMS_OUTPUT package (in any case).
+bool mentionsDbmsOutput(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        const QChar* d = line.constData();
+        const qsizetype size = line.size();
+        for (qsizetype i = 0; i < size; ++i)
+            if ((d[i].unicode() | 0x20) == u'd' && asciiWordAt(d, i, size, QLatin1StringView("DBMS_OUTPUT")))
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -359,10 +378,16 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         }
         const bool dbmsOutput = btnDBMS_OUTPUT->isChecked() && DbmsOutput;
         TOCISysDbmsOutput* output = DbmsOutput.get();
-        // The output the statement left, read right after it.
+        const bool mayEnableOutput = isBlock || mentionsDbmsOutput(statement);
+        // The output the statement left, read right after it. With the button up the session
+        // holds lines only once some code of the user's turned the output on: a block, a
+        // call, or a statement naming the package. Until then there is nothing to read, and
+        // the read (a block run on the server, as costly as a short INSERT) is left out.
         QStringList outputLines;
-        const auto readOutput = [output, dbmsOutput, &outputLines] {
+        const auto readOutput = [output, dbmsOutput, mayEnableOutput, &kind, &outputLines] {
             if (!output) return;
+            const bool userCode = mayEnableOutput || kind < 1 || kind > 7;
+            if (!dbmsOutput && !userCode && !userOutputMayBeOn) return;
             QString line;
             double status = 0;
             for (;;) {
@@ -370,7 +395,13 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
                 if (status == 1) break;
                 outputLines << line;
             }
-            if (dbmsOutput) output->Disable();
+            if (dbmsOutput) {
+                // Disabling clears the session's output whoever turned it on.
+                output->Disable();
+                userOutputMayBeOn = false;
+            } else if (userCode) {
+                userOutputMayBeOn = true;
+            }
         };
 
         // The prepare and, for a statement other than a query, the run, its output and its

@@ -98,10 +98,33 @@ TEST(ScriptSplitterTest, Helpers)
     EXPECT_FALSE(GetBlockKeyword("select 1", k));
     // Lines of ASCII characters are judged on the line itself; a trailing full-width blank
     // (trimmed by the rule) sends the same line through the prepared copy: both agree.
-    for (const char* line : {"create   or  replace   procedure p", "  Create Package Body x", "CREATE PACKAGEX",
-                             "create", "create ", "cre", "createprocedure", "CREATE  TYPE  BODY t", "declare",
-                             "x DeClArE y", "  end  ", "End;", "e nd", "a }", "  {", "CREATE TABLE t (", "begin",
-                             "", "   ", "select\tbegin"}) {
+    for (const char* line : {"create   or  replace   procedure p",
+                             "  Create Package Body x",
+                             "CREATE PACKAGEX",
+                             "create",
+                             "create ",
+                             "cre",
+                             "createprocedure",
+                             "CREATE  TYPE  BODY t",
+                             "declare",
+                             "x DeClArE y",
+                             "  end  ",
+                             "End;",
+                             "e nd",
+                             "a }",
+                             "  {",
+                             "CREATE TABLE t (",
+                             "begin",
+                             "",
+                             "   ",
+                             "select\tbegin",
+                             "begin x declare",
+                             "x beginning",
+                             "BEGI",
+                             "b",
+                             "declar",
+                             "d",
+                             "x dbegin"}) {
         QString plain, wide;
         const bool found = GetBlockKeyword(QString::fromLatin1(line), plain);
         EXPECT_EQ(found, GetBlockKeyword(QString::fromLatin1(line) + QChar(0x3000), wide)) << line;

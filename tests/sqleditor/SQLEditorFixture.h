@@ -83,6 +83,16 @@ protected:
         }
         return rows;
     }
+    // The DBMS_OUTPUT lines written to the event log, oldest first.
+    static QStringList loggedOutput()
+    {
+        QStringList output;
+        for (const QString& line : EventLogLines) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.value(2) == QStringLiteral("DBMS_OUTPUT")) output.prepend(fields.value(4));
+        }
+        return output;
+    }
     // The texts of the boxes shown with a caption.
     QStringList shown(const QString& caption) const
     {

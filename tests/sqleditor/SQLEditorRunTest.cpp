@@ -117,14 +117,36 @@ TEST_F(SQLEditorFixture, PlSqlBlocksRunWholeAndReportTheirOutput)
     QStringList rows = outputRows();
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("0|||PL/SQL block, parsed in "))) << rows[0].toStdString();
-    QStringList output;
-    for (const QString& line : EventLogLines) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.value(2) == QStringLiteral("DBMS_OUTPUT")) output.prepend(fields.value(4));
-    }
-    EXPECT_EQ(output, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(loggedOutput(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     EXPECT_EQ(shown(QStringLiteral("情報")),
               QStringList{QStringLiteral("ＳＱＬを実行しました。 (エラー: 0 件)")});
+}
+
+// With the button up the output is read only once the script's own code may have turned
+// it on: a block that turns it on lists its line, and so does a later INSERT whose trigger
+// writes one, while the INSERT before the block wrote into output that was off. A run with
+// the button down turns the output off again, and the next run with it up reads nothing.
+TEST_F(SQLEditorFixture, OutputTheScriptTurnsOnItselfIsListedWithTheButtonUp)
+{
+    sql(QStringLiteral("CREATE OR REPLACE TRIGGER ED_T_OUT AFTER INSERT ON ED_T FOR EACH ROW\n"
+                       "BEGIN\n  DBMS_OUTPUT.PUT_LINE('row');\nEND;"));
+    editor->btnDBMS_OUTPUT->setChecked(false);
+    run(QStringLiteral(
+        "INSERT INTO ED_T VALUES (1);\nBEGIN DBMS_OUTPUT.ENABLE; DBMS_OUTPUT.PUT_LINE('on'); END;\n"
+        "/\nINSERT INTO ED_T VALUES (2);\n"));
+    EXPECT_EQ(editor->ErrorCount, 0);
+    EXPECT_EQ(loggedOutput(), (QStringList{QStringLiteral("on"), QStringLiteral("row")}));
+    EXPECT_EQ(outputRows().value(2), QStringLiteral("3|||row")) << outputRows().join(u'\n').toStdString();
+
+    EventLogLines.clear();
+    editor->btnDBMS_OUTPUT->setChecked(true);
+    run(QStringLiteral("INSERT INTO ED_T VALUES (3)"));
+    EXPECT_EQ(loggedOutput(), QStringList{QStringLiteral("row")});
+    EventLogLines.clear();
+    editor->btnDBMS_OUTPUT->setChecked(false);
+    run(QStringLiteral("INSERT INTO ED_T VALUES (4);\nBEGIN NULL; END;\n/\n"));
+    EXPECT_EQ(loggedOutput(), QStringList());
+    EXPECT_EQ(count(), 4);
 }
 
 TEST(SQLEditorRun, ABlockIsTextWithDeclareOrWithBeginAndEndInAnyCase)
@@ -393,12 +415,7 @@ TEST_F(SQLEditorFixture, AChangeIsCommittedWithItsOutputReadBeforeTheCompletionD
               (QStringList{
                   QString(), QStringLiteral("処理を続行しますか？ / ＳＱＬの実行に失敗しました！"), QString(),
                   QStringLiteral("ＳＱＬを実行しました。 (エラー: 1 件) / ＳＱＬを実行しました。")}));
-    QStringList output;
-    for (const QString& line : EventLogLines) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.value(2) == QStringLiteral("DBMS_OUTPUT")) output.prepend(fields.value(4));
-    }
-    EXPECT_EQ(output, QStringList{QStringLiteral("one")});
+    EXPECT_EQ(loggedOutput(), QStringList{QStringLiteral("one")});
 }
 
 TEST_F(SQLEditorFixture, AScriptReachesTheHistoryAcrossADisconnect)
