@@ -782,6 +782,10 @@ TEST_F(TabSpaceInfoTest, Screenshots)
     create.InpTabSpaceNameChange();
     grab(&create, "tabspace-dialog-new.png");
     EXPECT_TRUE(create.DataFileGrid->Cells(1, 1).endsWith(QStringLiteral("/USERS2.dbf")));
+    // the proposal shown is one the server takes (the create test runs it)
+    EXPECT_EQ((QStringList{create.DataFileGrid->Cells(2, 1), create.DataFileGrid->Cells(3, 1),
+                           create.DataFileGrid->Cells(4, 1)}),
+              (QStringList{"5", "1", "UNLIMITED"}));
     EXPECT_FALSE(create.pgCreateTabSpace->isTabVisible(1));
     TfrmCreateDataFile file1;
     file1.SetMode(QStringLiteral("E"));
