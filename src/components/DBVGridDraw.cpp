@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace DBVGrid;
@@ -329,8 +331,27 @@ void drawPlain(TGridCanvas& canvas, const QRect& rect, const QString& text, int 
     p->setClipRect(rect, Qt::IntersectClip);
     p->setFont(canvas.Font);
     p->setPen(canvas.FontColor);
-    if (!(flags & Qt::TextWordWrap)) flags |= Qt::TextSingleLine;
-    p->drawText(rect, flags, text);
+    QRect place = rect;
+    if (!(flags & Qt::TextWordWrap)) {
+        flags |= Qt::TextSingleLine;
+        // A line with characters from a fallback font (Japanese in a Latin font) is laid
+        // out on that font's taller ascent: it is raised so that it stands on the baseline
+        // of the cell's own font, as a Latin text in the same row does.
+        const bool beyondLatin1 =
+            std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
+        if (beyondLatin1) {
+            QTextLayout layout(text, canvas.Font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            layout.endLayout();
+            if (line.isValid())
+                place.translate(0, QFontMetrics(canvas.Font).ascent() - qRound(line.ascent()));
+        }
+    }
+    p->drawText(place, flags, text);
     p->restore();
 }
 } // namespace

@@ -10,13 +10,12 @@
 #include "core/ProgramLists.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
+#include "core/SettingsValues.h"
 #include "core/StatementExec.h"
 #include "core/StorageAdmin.h"
 #include "dba/TabSpaceInfo.h"
 #include "grid/Wextable.h"
 #include "grid/WextableEdit.h"
-#include "core/SettingsValues.h"
-#include "platform/MessageBox.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIErrors.h"
 #include "platform/Format.h"
@@ -26,17 +25,17 @@
 
 #include <QApplication>
 #include <QChildEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QMenu>
-#include <QPainter>
-#include <QStyle>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -287,12 +286,14 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
     auto* fl = new QVBoxLayout(tabFree);
     lvFree = makeList(tabFree, "lvFree", {QStringLiteral("データ･ファイル"), QStringLiteral("サイズ(KB)")});
     fl->addWidget(lvFree);
-    lvObject->OnCustomSort = [](QObject*, int col, const QString& a, const QString& b, int& res, bool& handled) {
+    lvObject->OnCustomSort = [](QObject*, int col, const QString& a, const QString& b, int& res,
+                                bool& handled) {
         if (col != 3) return;
         res = compareNumbers(a, b);
         handled = true;
     };
-    lvFree->OnCustomSort = [](QObject*, int col, const QString& a, const QString& b, int& res, bool& handled) {
+    lvFree->OnCustomSort = [](QObject*, int col, const QString& a, const QString& b, int& res,
+                              bool& handled) {
         if (col != 1) return;
         res = compareNumbers(a, b);
         handled = true;
@@ -578,14 +579,28 @@ void TfrmCreateTabSpace::LoadFreeSpace()
     }
 }
 
+QString TfrmCreateTabSpace::gridText(int col, int row) const
+{
+    // The grid takes an open editor's text only when the editor closes: until then the
+    // text being typed is the cell's value.
+    if (DataFileGrid->EditorMode() && col == DataFileGrid->Col() && row == DataFileGrid->Row())
+        return DataFileGrid->InplaceEditor()->text();
+    return DataFileGrid->Cells(col, row);
+}
+
+void TfrmCreateTabSpace::commitGridEditor()
+{
+    if (DataFileGrid->EditorMode()) DataFileGrid->HideEditor();
+}
+
 TabSpaceValues TfrmCreateTabSpace::Values() const
 {
     TabSpaceValues v;
     v.name = InpTabSpaceName->text();
     v.type = cmbType->currentIndex() < 0 ? 255 : cmbType->currentIndex();
     for (int r = 1; r < DataFileGrid->RowCount(); ++r)
-        v.rows.append({DataFileGrid->Cells(colName, r), DataFileGrid->Cells(colSize, r),
-                       DataFileGrid->Cells(colNext, r), DataFileGrid->Cells(colMax, r)});
+        v.rows.append(
+            {gridText(colName, r), gridText(colSize, r), gridText(colNext, r), gridText(colMax, r)});
     v.initial = InpINITIAL_EXTENT->text();
     v.initialUnit = unitOf(cmbInitial);
     v.next = InpNEXT_EXTENT->text();
@@ -655,12 +670,14 @@ bool TfrmCreateTabSpace::ExecuteChanges()
 
 void TfrmCreateTabSpace::btnOKClick()
 {
+    commitGridEditor();
     if (btnAPPLY->isEnabled() && !ExecuteChanges()) return;
     accept();
 }
 
 void TfrmCreateTabSpace::btnAPPLYClick()
 {
+    commitGridEditor();
     if (!ExecuteChanges()) return;
     FTablespaceName = InpTabSpaceName->text();
     FMode = QStringLiteral("E");
@@ -671,6 +688,7 @@ void TfrmCreateTabSpace::btnAPPLYClick()
 
 void TfrmCreateTabSpace::btnSQLClick()
 {
+    commitGridEditor();
     if (InpTabSpaceName->text().isEmpty()) {
         ShowMsg(QStringLiteral("「%1」 が、設定されていません！").arg(QStringLiteral("表領域名")), 2);
         InpTabSpaceName->setFocus();
@@ -693,9 +711,9 @@ void TfrmCreateTabSpace::btnCoalesceClick()
         ShowMsg(QStringLiteral("読み取り専用でログインされています！\r\nSQLを実行することはできません。"), 2);
         return;
     }
-    if (zelvar::platform::messageBox(QStringLiteral("表領域の空きエクステントを結合します｡"), QStringLiteral("確認"),
-                                     zelvar::platform::MB_YESNO | zelvar::platform::MB_ICONQUESTION,
-                                     this) != zelvar::platform::IDYES)
+    if (zelvar::platform::messageBox(
+            QStringLiteral("表領域の空きエクステントを結合します｡"), QStringLiteral("確認"),
+            zelvar::platform::MB_YESNO | zelvar::platform::MB_ICONQUESTION, this) != zelvar::platform::IDYES)
         return;
     if (!AlterTablespace(InpTabSpaceName->text(), QStringLiteral("COALESCE"))) return;
     ShowMsg(QStringLiteral("表領域の空きエクステントを結合しました｡"), 0);
@@ -788,7 +806,8 @@ void TfrmCreateTabSpace::DataFileGridDrawCell(QPainter* painter, int col, int ro
         const int bar = size == 0 ? 0 : int(std::lround(rect.width() * used / size));
         painter->save();
         painter->setFont(DataFileGrid->Columns()[col]->Font());
-        zelvar::dba::paintUsageGauge(painter, rect, QRect(rect.left(), rect.top() + 2, bar, rect.height() - 4),
+        zelvar::dba::paintUsageGauge(painter, rect,
+                                     QRect(rect.left(), rect.top() + 2, bar, rect.height() - 4),
                                      FormatFloat(QStringLiteral("#,##0.000"), used),
                                      int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine));
         painter->restore();
@@ -798,7 +817,7 @@ void TfrmCreateTabSpace::DataFileGridDrawCell(QPainter* painter, int col, int ro
 bool TfrmCreateTabSpace::FileSizesChanged() const
 {
     for (int r = 0; r < LoadedFileCount(); ++r)
-        if (DataFileGrid->Cells(colSize, r + 1) != FLoaded.rows[r].size) return true;
+        if (gridText(colSize, r + 1) != FLoaded.rows[r].size) return true;
     return false;
 }
 
@@ -865,9 +884,10 @@ bool TfrmCreateTabSpace::eventFilter(QObject* watched, QEvent* event)
             editor->setProperty("gridRules", true);
             editor->installEventFilter(this);
         }
-    } else if (watched == DataFileGrid->viewport() && (event->type() == QEvent::MouseButtonPress ||
-                                                       event->type() == QEvent::MouseButtonDblClick)) {
-        const QModelIndex index = DataFileGrid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } else if (watched == DataFileGrid->viewport() &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const QModelIndex index =
+            DataFileGrid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (index.isValid()) DataFileGridSelectCell(index.column(), index.row());
     }
     return QDialog::eventFilter(watched, event);

@@ -99,6 +99,10 @@ protected:
 
 private:
     void setGridRows(const QList<zelvar::dba::TabSpaceFileRow>& rows, const QStringList& states);
+    // A data file cell's text, an open editor's text for its cell.
+    QString gridText(int col, int row) const;
+    // Closes an open cell editor, its text going into the cell.
+    void commitGridEditor();
     QString FMode = QStringLiteral("N");
     QString FTablespaceName, FUserName, FServerName;
     QString FFolder, FExtension;

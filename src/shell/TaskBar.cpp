@@ -230,6 +230,9 @@ void TfrmMain::RebuildTaskBarTabs()
     }
     for (const TTaskBar& entry : TaskBarList)
         AddTaskBarTab(entry.Form, entry.Caption);
+    // Each tab added took the highlight: it goes back to the active window.
+    const int active = ClientArea ? IndexOfTaskBarForm(ClientArea->activeSubWindow()) : -1;
+    if (active >= 0) selectTaskBarTab(active);
 }
 
 // --- Tab events -------------------------------------------------------------------------

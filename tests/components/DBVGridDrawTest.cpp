@@ -246,3 +246,35 @@ TEST(DBVGridDraw, MultiSelectedRecordsShowTheirImageOnEveryLine)
     EXPECT_EQ(imageAt(r, g.CellRect(3, 0)), image(6));
     EXPECT_EQ(imageAt(r, g.CellRect(4, 0)), image(3));
 }
+
+// A text with Japanese characters (drawn from a fallback font with a taller ascent) stands
+// on the same line as a Latin text in the same row.
+TEST(DBVGridDraw, JapaneseTextStandsOnTheSameLineAsLatinText)
+{
+    auto ds = std::make_unique<MemDataSet>();
+    ds->Columns = {column("A", oci::otVarchar2, 10), column("B", oci::otVarchar2, 10),
+                   column("C", oci::otVarchar2, 10)};
+    for (int i = 0; i < 2; ++i)
+        ds->Rows.push_back({QByteArray("H"), QStringLiteral("H日").toUtf8(), QStringLiteral("日").toUtf8()});
+    DrawFixture f(std::move(ds));
+    f.grid->setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    f.settle();
+    const QImage shot = f.grid->grab().toImage();
+    // The rows of dark pixels between two x offsets of a cell of the second record.
+    auto darkRows = [&](int dataCol, int fromX, int toX) {
+        const QRect r = f.rect(dataCol, 1);
+        int top = -1, bottom = -1;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left() + fromX; x < std::min(r.left() + toX, r.right()); ++x)
+                if (qGray(shot.pixel(x, y)) < 100) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        return std::pair{top, bottom};
+    };
+    const int h = QFontMetrics(f.grid->font()).horizontalAdvance(QStringLiteral("H"));
+    const auto latin = darkRows(0, 1, h + 4);
+    ASSERT_GE(latin.first, 0) << "nothing drawn";
+    EXPECT_EQ(latin, darkRows(1, 1, h + 4));
+    EXPECT_EQ(darkRows(2, 1, 40), darkRows(1, h + 4, 60));
+}

@@ -21,11 +21,13 @@
 #include "shell/WindowOpeners.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -349,24 +351,37 @@ TEST_F(TabSpaceInfoTest, TablespaceDialogCreatesAndEdits)
 // dictionary and the window is asked to close under the dialog. Nothing is freed twice
 // (the sanitizer build checks), the window stays while its dialog runs, and the dialog
 // goes on editing what it made.
-TEST_F(TabSpaceInfoTest, DISABLED_NewTablespaceRoadWithItsBoxesKeepsTheWindowWhileTheDialogRuns)
+TEST_F(TabSpaceInfoTest, NewTablespaceRoadWithItsBoxesKeepsTheWindowWhileTheDialogRuns)
 {
-    messages.reset();
+    // The boxes are real ones for this road; the recorder below still answers those of
+    // the set-up and tear-down, also when the road fails half-way.
     QStringList boxes;
     const platform::MessageHandler previous =
         platform::setMessageHandler([&](const platform::MessageRequest& r) {
             boxes << r.text;
             return platform::showQMessageBox(r);
         });
+    const auto restore = qScopeGuard([&] { platform::setMessageHandler(previous); });
     open();
     auto reader = test::openSession(QStringLiteral("TSREAD"));
     int step = 0;
     QStringList readNames;
     QString modeAfterApply;
+    QElapsedTimer clock;
+    clock.start();
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (clock.elapsed() > 30000) {
+            // Lost on the road: every box and dialog goes, so the test fails instead of
+            // waiting for ever.
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                box->buttons().first()->click();
+            else if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(QDialog::Rejected);
+            return;
+        }
         if (auto* dialog = dynamic_cast<TfrmCreateTabSpace*>(modal)) {
             if (step == 0) {
                 dialog->InpTabSpaceName->setText(QStringLiteral("TSW_B"));
@@ -409,8 +424,7 @@ TEST_F(TabSpaceInfoTest, DISABLED_NewTablespaceRoadWithItsBoxesKeepsTheWindowWhi
     driver.start();
     window->btnNewClick();
     driver.stop();
-    platform::setMessageHandler(previous);
-    ASSERT_EQ(step, 5);
+    ASSERT_EQ(step, 5) << boxes.join(QLatin1Char('\n')).toStdString();
     ASSERT_GE(boxes.size(), 2);
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("ORA-02017"))) << boxes[0].toStdString();
     EXPECT_EQ(boxes.last(), QStringLiteral("コンパイルが、終了しました。"));
@@ -624,6 +638,43 @@ TEST_F(TabSpaceInfoTest, DataFileGridRulesInTheEditedTablespace)
     ExecuteStatements({QStringLiteral("DROP TABLE ZELVAR.TSW_T")}, QStringLiteral("test"), -1);
 }
 
+// What is typed into the grid's open cell editor counts at once: it enables Apply, and
+// Apply and OK run it without the editor being closed first.
+TEST_F(TabSpaceInfoTest, TextTypedIntoTheOpenCellEditorIsApplied)
+{
+    run(QStringLiteral("CREATE TABLESPACE TSW_A DATAFILE '/data/tsw_a1.dbf' SIZE 1M"));
+    TfrmCreateTabSpace edit;
+    edit.SetMode(QStringLiteral("E"));
+    edit.SetTablespaceName(QStringLiteral("TSW_A"));
+    edit.show();
+    QApplication::processEvents();
+    edit.DataFileGrid->MoveCurrent(2, 1);
+    pressKey(edit.DataFileGrid, Qt::Key_3, QStringLiteral("3"));
+    ASSERT_TRUE(edit.DataFileGrid->EditorMode());
+    edit.DataFileGrid->InplaceEditor()->setText(QStringLiteral("3"));
+    EXPECT_TRUE(edit.btnAPPLY->isEnabled());
+    edit.btnAPPLY->click();
+    EXPECT_EQ(one(QStringLiteral("SELECT BYTES FROM DBA_DATA_FILES WHERE FILE_NAME = '/data/tsw_a1.dbf'")),
+              QStringLiteral("3145728"));
+    EXPECT_EQ(edit.DataFileGrid->Cells(2, 1), QStringLiteral("3"));
+    EXPECT_FALSE(edit.btnAPPLY->isEnabled());
+
+    TfrmCreateTabSpace create;
+    create.SetMode(QStringLiteral("N"));
+    create.show();
+    QApplication::processEvents();
+    create.InpTabSpaceName->setText(QStringLiteral("TSW_B"));
+    create.InpTabSpaceNameChange();
+    create.DataFileGrid->MoveCurrent(4, 1);
+    pressKey(create.DataFileGrid, Qt::Key_5, QStringLiteral("5"));
+    ASSERT_TRUE(create.DataFileGrid->EditorMode());
+    create.DataFileGrid->InplaceEditor()->setText(QStringLiteral("50"));
+    create.btnOK->click();
+    EXPECT_EQ(create.result(), QDialog::Accepted);
+    EXPECT_EQ(one(QStringLiteral("SELECT MAXBYTES FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'TSW_B'")),
+              QStringLiteral("52428800"));
+}
+
 TEST_F(TabSpaceInfoTest, DataFileGridInANewTablespace)
 {
     TfrmCreateTabSpace dialog;
@@ -731,6 +782,10 @@ TEST_F(TabSpaceInfoTest, Screenshots)
     create.InpTabSpaceNameChange();
     grab(&create, "tabspace-dialog-new.png");
     EXPECT_TRUE(create.DataFileGrid->Cells(1, 1).endsWith(QStringLiteral("/USERS2.dbf")));
+    // the proposal shown is one the server takes (the create test runs it)
+    EXPECT_EQ((QStringList{create.DataFileGrid->Cells(2, 1), create.DataFileGrid->Cells(3, 1),
+                           create.DataFileGrid->Cells(4, 1)}),
+              (QStringList{"5", "1", "UNLIMITED"}));
     EXPECT_FALSE(create.pgCreateTabSpace->isTabVisible(1));
     TfrmCreateDataFile file1;
     file1.SetMode(QStringLiteral("E"));

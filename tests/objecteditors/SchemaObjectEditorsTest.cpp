@@ -9,18 +9,22 @@
 #include "objecteditors/SynonymEditor.h"
 
 #include "core/DictionaryReaders.h"
+#include "core/ObjectTypes.h"
 #include "core/ProgramLists.h"
 #include "core/SettingsOutput.h"
 #include "core/StatementExec.h"
 #include "oci/OCIDataSet.h"
 #include "platform/MessageBox.h"
+#include "shell/BookmarkBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace zelvar::test {
 namespace {
@@ -384,13 +388,27 @@ TEST_F(SchemaObjectEditorsTest, EditorsShowTheirTextsWhole)
     ASSERT_TRUE(logon(appLogon(), QStringLiteral("EDTR")));
     exec("CREATE SEQUENCE ED_LOOK");
     form().resize(1000, 760);
-    const QList<std::pair<QWidget*, QString>> windows = {
-        {form().OpenSequenceEditor(QStringLiteral("ZELVAR"), QStringLiteral("ED_LOOK")), "sequence_editor"},
-        {form().NewObjectEditor(QStringLiteral("ZELVAR"), 20), "library_editor"},
-        {form().NewObjectEditor(QStringLiteral("ZELVAR"), 19), "database_link_editor"},
+    // The program's object images, here a colour for each image number.
+    auto colourOf = [](int image) { return QColor::fromHsv(image * 17 % 360, 200, 200); };
+    zelvar::shell::bookmarkImages() = [&](int image) {
+        QPixmap picture(16, 16);
+        picture.fill(colourOf(image));
+        return QIcon(picture);
+    };
+    const auto forget = qScopeGuard([] { zelvar::shell::bookmarkImages() = nullptr; });
+    struct Shown {
+        QWidget* window;
+        QString name;
+        int image;
+    };
+    const QList<Shown> windows = {
+        {form().OpenSequenceEditor(QStringLiteral("ZELVAR"), QStringLiteral("ED_LOOK")), "sequence_editor",
+         otSequence},
+        {form().NewObjectEditor(QStringLiteral("ZELVAR"), 20), "library_editor", otLibrary},
+        {form().NewObjectEditor(QStringLiteral("ZELVAR"), 19), "database_link_editor", otDatabaseLink},
         {new TfrmCreateSynonym(frmMain, QStringLiteral("ZELVAR"), QStringLiteral("EMP"), QStringLiteral("N")),
-         "synonym_editor"}};
-    for (const auto& [window, name] : windows) {
+         "synonym_editor", otSynonym}};
+    for (const auto& [window, name, image] : windows) {
         ASSERT_TRUE(window) << name.toStdString();
         shell::showChildWindow(window);
         QCoreApplication::processEvents();
@@ -398,6 +416,8 @@ TEST_F(SchemaObjectEditorsTest, EditorsShowTheirTextsWhole)
         // each shows its object type's image, not the toolkit's default icon
         EXPECT_TRUE(window->testAttribute(Qt::WA_SetWindowIcon)) << name.toStdString();
         EXPECT_FALSE(window->windowIcon().isNull()) << name.toStdString();
+        EXPECT_EQ(window->windowIcon().pixmap(16).toImage().pixel(8, 8), colourOf(image).rgb())
+            << name.toStdString();
         saveScreenshot(window, name);
     }
 }

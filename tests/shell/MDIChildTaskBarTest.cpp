@@ -364,11 +364,20 @@ TEST_F(MDIChildTaskBarTest, StatusBarPictureWhenAsked)
     const QString folder = qEnvironmentVariable("ZELVAR_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "ZELVAR_SCREENSHOT_DIR not set";
     start();
-    new Child(QStringLiteral("ＳＱＬエディタ"));
+    auto* first = new Child(QStringLiteral("ＳＱＬエディタ"));
     new Child(QStringLiteral("オブジェクト"));
-    form().tbSendsInStatusBar1->trigger();
+    new Child(QStringLiteral("表領域管理"));
     form().resize(1100, 400);
+    // The window brought forward from behind the others is the tab drawn selected, on the
+    // tab strip at the top and in the status bar.
+    form().ClientArea->setActiveSubWindow(first);
+    QApplication::processEvents();
+    EXPECT_EQ(form().TaskBar->currentIndex(), 0);
+    EXPECT_TRUE(form().grab().save(folder + QStringLiteral("/main-taskbar.png")));
+    form().tbSendsInStatusBar1->trigger();
     form().ShowStatusText(QStringLiteral("レディ"));
     QApplication::processEvents();
+    EXPECT_EQ(form().ClientArea->activeSubWindow(), first);
+    EXPECT_EQ(form().TaskBar->currentIndex(), 0);
     EXPECT_TRUE(form().grab().save(folder + QStringLiteral("/main-statusbar.png")));
 }
