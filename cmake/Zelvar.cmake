@@ -14,9 +14,17 @@ function(zelvar_folder_library target folder)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     if(NOT ARG_NO_PCH)
-      target_precompile_headers(${target} PRIVATE
-        <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget> <QDebug>
-        <string> <vector> <memory> <functional>)
+      # One precompiled header for every library: the first builds it, the others use it
+      # (their compile options are the same).
+      get_property(pch_owner GLOBAL PROPERTY ZELVAR_LIBRARY_PCH)
+      if(pch_owner)
+        target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+      else()
+        target_precompile_headers(${target} PRIVATE
+          <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget> <QDebug>
+          <string> <vector> <memory> <functional>)
+        set_property(GLOBAL PROPERTY ZELVAR_LIBRARY_PCH ${target})
+      endif()
     endif()
   else()
     add_library(${target} INTERFACE)
@@ -38,10 +46,17 @@ function(zelvar_test folder)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvar_testsupport GTest::gtest GTest::gmock)
-  # The test framework and the toolkit headers most tests include, compiled once per program.
-  target_precompile_headers(${target} PRIVATE
-    <gtest/gtest.h> <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget>
-    <QApplication> <QFile> <QDir> <QTemporaryDir> <string> <vector> <memory> <functional>)
+  # The test framework and the toolkit headers most tests include, compiled once for all
+  # test programs: the first builds it, the others use it.
+  get_property(pch_owner GLOBAL PROPERTY ZELVAR_TEST_PCH)
+  if(pch_owner)
+    target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${target} PRIVATE
+      <gtest/gtest.h> <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget>
+      <QApplication> <QFile> <QDir> <QTemporaryDir> <string> <vector> <memory> <functional>)
+    set_property(GLOBAL PROPERTY ZELVAR_TEST_PCH ${target})
+  endif()
   target_compile_definitions(${target} PRIVATE
     ZELVAR_BIN_DIR="${ZELVAR_BIN_DIR}"
     ZELVAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
