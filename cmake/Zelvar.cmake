@@ -1,3 +1,17 @@
+# zelvar_shared_pch(<target> <owner property> <headers>...)
+# One precompiled header for a family of targets whose compile options are the same (the
+# libraries; the test programs): the first target of the family builds it from <headers> and
+# is recorded in the global property, the others use it.
+function(zelvar_shared_pch target owner_property)
+  get_property(owner GLOBAL PROPERTY ${owner_property})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY ${owner_property} ${target})
+  endif()
+endfunction()
+
 # zelvar_folder_library(<target> <folder> [DEPS <targets>...] [NO_PCH])
 # Builds every .cpp of a source folder (except *_main.cpp, which are program entry
 # points) into one static library. A folder with no sources yet gives an INTERFACE
@@ -14,17 +28,9 @@ function(zelvar_folder_library target folder)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     if(NOT ARG_NO_PCH)
-      # One precompiled header for every library: the first builds it, the others use it
-      # (their compile options are the same).
-      get_property(pch_owner GLOBAL PROPERTY ZELVAR_LIBRARY_PCH)
-      if(pch_owner)
-        target_precompile_headers(${target} REUSE_FROM ${pch_owner})
-      else()
-        target_precompile_headers(${target} PRIVATE
-          <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget> <QDebug>
-          <string> <vector> <memory> <functional>)
-        set_property(GLOBAL PROPERTY ZELVAR_LIBRARY_PCH ${target})
-      endif()
+      zelvar_shared_pch(${target} ZELVAR_LIBRARY_PCH
+        <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget> <QDebug>
+        <string> <vector> <memory> <functional>)
     endif()
   else()
     add_library(${target} INTERFACE)
@@ -46,17 +52,10 @@ function(zelvar_test folder)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvar_testsupport GTest::gtest GTest::gmock)
-  # The test framework and the toolkit headers most tests include, compiled once for all
-  # test programs: the first builds it, the others use it.
-  get_property(pch_owner GLOBAL PROPERTY ZELVAR_TEST_PCH)
-  if(pch_owner)
-    target_precompile_headers(${target} REUSE_FROM ${pch_owner})
-  else()
-    target_precompile_headers(${target} PRIVATE
-      <gtest/gtest.h> <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget>
-      <QApplication> <QFile> <QDir> <QTemporaryDir> <string> <vector> <memory> <functional>)
-    set_property(GLOBAL PROPERTY ZELVAR_TEST_PCH ${target})
-  endif()
+  # The test framework and the toolkit headers most tests include.
+  zelvar_shared_pch(${target} ZELVAR_TEST_PCH
+    <gtest/gtest.h> <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget>
+    <QApplication> <QFile> <QDir> <QTemporaryDir> <string> <vector> <memory> <functional>)
   target_compile_definitions(${target} PRIVATE
     ZELVAR_BIN_DIR="${ZELVAR_BIN_DIR}"
     ZELVAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
