@@ -1,3 +1,17 @@
+# zelvar_shared_pch(<target> <owner property> <headers>...)
+# One precompiled header for a family of targets whose compile options and macros are the
+# same (the libraries): the first target of the family builds it from <headers> and
+# is recorded in the global property, the others use it.
+function(zelvar_shared_pch target owner_property)
+  get_property(owner GLOBAL PROPERTY ${owner_property})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY ${owner_property} ${target})
+  endif()
+endfunction()
+
 # zelvar_folder_library(<target> <folder> [DEPS <targets>...] [NO_PCH])
 # Builds every .cpp of a source folder (except *_main.cpp, which are program entry
 # points) into one static library. A folder with no sources yet gives an INTERFACE
@@ -14,7 +28,7 @@ function(zelvar_folder_library target folder)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     if(NOT ARG_NO_PCH)
-      target_precompile_headers(${target} PRIVATE
+      zelvar_shared_pch(${target} ZELVAR_LIBRARY_PCH
         <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget> <QDebug>
         <string> <vector> <memory> <functional>)
     endif()
@@ -38,10 +52,19 @@ function(zelvar_test folder)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvar_testsupport GTest::gtest GTest::gmock)
-  # The test framework and the toolkit headers most tests include, compiled once per program.
-  target_precompile_headers(${target} PRIVATE
-    <gtest/gtest.h> <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget>
-    <QApplication> <QFile> <QDir> <QTemporaryDir> <string> <vector> <memory> <functional>)
+  # The test framework and the toolkit headers most tests include, precompiled once for every
+  # test program by a program of its own: the compiler takes a precompiled header only where
+  # each macro defined when it was made is defined the same way, and the test programs' own
+  # macros (their data folders) differ.
+  if(NOT TARGET zelvar_test_pch)
+    file(WRITE ${CMAKE_BINARY_DIR}/zelvar_test_pch.cpp "int main() { return 0; }\n")
+    add_executable(zelvar_test_pch ${CMAKE_BINARY_DIR}/zelvar_test_pch.cpp)
+    target_link_libraries(zelvar_test_pch PRIVATE Qt6::Widgets GTest::gtest)
+    target_precompile_headers(zelvar_test_pch PRIVATE
+      <gtest/gtest.h> <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget>
+      <QApplication> <QFile> <QDir> <QTemporaryDir> <string> <vector> <memory> <functional>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zelvar_test_pch)
   target_compile_definitions(${target} PRIVATE
     ZELVAR_BIN_DIR="${ZELVAR_BIN_DIR}"
     ZELVAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")

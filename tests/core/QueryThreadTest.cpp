@@ -285,6 +285,8 @@ TEST_F(QueryThreadTest, OtherDatabaseErrorEndsTheLoaderWithAnEvent)
     // A table of the user's own named DICTIONARY hides the dictionary view.
     sql("CREATE TABLE DICTIONARY (X NUMBER)");
     const Run run = load();
+    // Gone again before any check, so that the tests after this one see the dictionary view.
+    sql("DROP TABLE DICTIONARY PURGE");
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.steps.last(), 9);
     EXPECT_TRUE(ofKind(run, "PUBLIC SYNONYM").isEmpty());

@@ -2,6 +2,7 @@
 // Runs one of the command-line tools built into the program folder's client home, as the
 // program's windows run them: with a data folder of its own for the embedded server,
 // UTF-8 as the client character set, the given input on its standard input.
+#include "TestSupport.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace zelvar::test {
 
@@ -55,6 +57,18 @@ inline ClientToolResult runClientTool(const QString& name, const QStringList& ar
                         : QString::fromUtf8(bytes);
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;
+}
+
+// The text of a file a tool wrote, read as UTF-8 (empty when it cannot be read).
+inline QString readTextFile(const QString& path)
+{
+    return QString::fromUtf8(readFile(path));
+}
+
+// Writes a file for a tool to read; the test fails when it cannot be written.
+inline void writeFileOrFail(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(writeFile(path, bytes)) << path.toStdString();
 }
 
 } // namespace zelvar::test

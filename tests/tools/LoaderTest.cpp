@@ -8,23 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using zelvar::test::readTextFile;
 using zelvar::test::runClientTool;
+using zelvar::test::writeFileOrFail;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(file.readAll());
-}
 
 // A statement run through the SQL tool; its output.
 QString sql(const QString& statements)
@@ -127,7 +115,7 @@ protected:
         par += QStringLiteral("LOG=\"%1\"\n")
                    .arg(QString(control).replace(QStringLiteral(".CTL"), QStringLiteral(".LOG")));
         par += extra;
-        writeFile(path("LOAD.PAR"), par.toUtf8());
+        writeFileOrFail(path("LOAD.PAR"), par.toUtf8());
         return runClientTool(QStringLiteral("sqlldr"), {QStringLiteral("PARFILE=") + path("LOAD.PAR")}, {},
                              work.path());
     }
@@ -140,7 +128,7 @@ protected:
 TEST_F(LoaderTool, LoadsTheWizardsFilesEveryRow)
 {
     sql(QStringLiteral("DROP TABLE LDW;\nCREATE TABLE LDW (ID NUMBER(8), NAME VARCHAR2(40), HIRED DATE);"));
-    writeFile(path("ZELVAR.LDW.CTL"), QByteArray(R"CTL(-- 2026/12/16 10:00:00
+    writeFileOrFail(path("ZELVAR.LDW.CTL"), QByteArray(R"CTL(-- 2026/12/16 10:00:00
 LOAD DATA
 INFILE 'ZELVAR.LDW.DAT'
 APPEND
@@ -153,18 +141,18 @@ TRAILING NULLCOLS
   "HIRED" DATE "yyyy/mm/dd hh24:mi:ss"
 )
 )CTL")
-                                          .replace("\n", "\r\n"));
+                                                .replace("\n", "\r\n"));
     QByteArray data;
     for (int i = 1; i <= 100000; ++i)
         data += QStringLiteral("%1,\"東京都港区%1番地\",2026/12/%2 10:20:30,\r\n")
                     .arg(i)
                     .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
                     .toUtf8();
-    writeFile(path("ZELVAR.LDW.DAT"), data);
+    writeFileOrFail(path("ZELVAR.LDW.DAT"), data);
     const auto run = load(path("ZELVAR.LDW.CTL"), path("ZELVAR.LDW.DAT"),
                           QStringLiteral("SKIP=0\nERRORS=50\nROWS=64\nBINDSIZE=0\n"));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    const QString log = readFile(path("ZELVAR.LDW.LOG"));
+    const QString log = readTextFile(path("ZELVAR.LDW.LOG"));
     EXPECT_TRUE(log.contains(
         QStringLiteral("  100000 Rows successfully loaded.\n  0 Rows not loaded due to data errors.")))
         << log.toStdString();
@@ -182,13 +170,13 @@ TRAILING NULLCOLS
 TEST_F(LoaderTool, RejectsBadRecordsAndStopsAtTheErrorLimit)
 {
     sql(QStringLiteral("DROP TABLE LDB;\nCREATE TABLE LDB (ID NUMBER(4) PRIMARY KEY, NAME VARCHAR2(5));"));
-    writeFile(path("LDB.CTL"),
-              QByteArray("LOAD DATA\nAPPEND INTO TABLE LDB\nFIELDS TERMINATED BY ','\n(ID, NAME)\n"));
-    writeFile(path("LDB.DAT"), QByteArray("1,a\nx,b\n2,toolong\n1,dup\n3\n4,d\n"));
+    writeFileOrFail(path("LDB.CTL"),
+                    QByteArray("LOAD DATA\nAPPEND INTO TABLE LDB\nFIELDS TERMINATED BY ','\n(ID, NAME)\n"));
+    writeFileOrFail(path("LDB.DAT"), QByteArray("1,a\nx,b\n2,toolong\n1,dup\n3\n4,d\n"));
     auto run = load(path("LDB.CTL"), path("LDB.DAT"));
     EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
-    EXPECT_EQ(readFile(path("LDB.bad")), QStringLiteral("x,b\n2,toolong\n1,dup\n3\n"));
-    const QString log = readFile(path("LDB.LOG"));
+    EXPECT_EQ(readTextFile(path("LDB.bad")), QStringLiteral("x,b\n2,toolong\n1,dup\n3\n"));
+    const QString log = readTextFile(path("LDB.LOG"));
     for (const char* reason :
          {"Record 2: Rejected - Error on table ZELVAR.LDB.\nORA-01722: invalid number\n",
           "Record 3: Rejected - Error on table ZELVAR.LDB.\nORA-12899: value too large for column",
@@ -202,8 +190,8 @@ TEST_F(LoaderTool, RejectsBadRecordsAndStopsAtTheErrorLimit)
     sql(QStringLiteral("TRUNCATE TABLE LDB;"));
     run = load(path("LDB.CTL"), path("LDB.DAT"), QStringLiteral("ERRORS=1\n"));
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(readFile(path("LDB.LOG")).contains(QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED")));
-    EXPECT_TRUE(readFile(path("LDB.LOG"))
+    EXPECT_TRUE(readTextFile(path("LDB.LOG")).contains(QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED")));
+    EXPECT_TRUE(readTextFile(path("LDB.LOG"))
                     .contains(QStringLiteral("  1 Row successfully loaded.\n  2 Rows not loaded")));
     EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT COUNT(*) FROM LDB;"))
                   .simplified(),
@@ -217,7 +205,7 @@ TEST_F(LoaderTool, LoadsTheCommonControlFileForms)
     sql(QStringLiteral(
         "DROP TABLE LDF;\nCREATE TABLE LDF (ID NUMBER, NAME VARCHAR2(20), D DATE, NOTE VARCHAR2(10));\n"
         "INSERT INTO LDF (ID) VALUES (99);\nCOMMIT;"));
-    writeFile(path("LDF.CTL"), zelvar::platform::toSjis(QStringLiteral(R"CTL(OPTIONS (SKIP=1)
+    writeFileOrFail(path("LDF.CTL"), zelvar::platform::toSjis(QStringLiteral(R"CTL(OPTIONS (SKIP=1)
 LOAD DATA
 CHARACTERSET JA16SJIS
 INFILE *
@@ -239,7 +227,7 @@ header line
                       {QStringLiteral("zelvar/zelvar"), QStringLiteral("LDF.CTL"), QStringLiteral("LOAD=3")},
                       {}, work.path());
     EXPECT_EQ(run.exitCode, 2) << run.output.toStdString(); // one record discarded by WHEN
-    const QString log = readFile(path("LDF.log"));
+    const QString log = readTextFile(path("LDF.log"));
     EXPECT_TRUE(
         log.contains(QStringLiteral("  2 Rows successfully loaded.\n  0 Rows not loaded due to data errors.\n"
                                     "  1 Row not loaded because all WHEN clauses were failed.")))
@@ -270,7 +258,7 @@ TEST_F(LoaderTool, BadInputGivesTheToolsMessageAndLosesNothing)
          "SQL*Loader-601: For INSERT option, table must be empty."},
     };
     for (const Case& c : cases) {
-        writeFile(path("E.CTL"), QByteArray(c.control));
+        writeFileOrFail(path("E.CTL"), QByteArray(c.control));
         const auto run = runClientTool(
             QStringLiteral("sqlldr"),
             {QStringLiteral("userid=zelvar/zelvar"), QStringLiteral("control=E.CTL")}, {}, work.path());

@@ -9,23 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using zelvar::test::readTextFile;
 using zelvar::test::runClientTool;
+using zelvar::test::writeFileOrFail;
 
 namespace {
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // One line of a statement's call table: count, cpu, elapsed, disk, query, current, rows.
 struct CallLine {
@@ -91,7 +79,7 @@ EXIT
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString file = files.next();
-            if (readFile(file).contains(QStringLiteral("TK98_ROWS"))) *trace_ = file;
+            if (readTextFile(file).contains(QStringLiteral("TK98_ROWS"))) *trace_ = file;
         }
     }
     void SetUp() override
@@ -108,7 +96,7 @@ EXIT
         const auto run = runClientTool(QStringLiteral("tkprof"), QStringList{*trace_, out} + options);
         if (exitCode) *exitCode = run.exitCode;
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-        return readFile(out);
+        return readTextFile(out);
     }
     static QString* trace_;
     static QString* output_;
@@ -127,7 +115,7 @@ const QString kUpdate = QStringLiteral("UPDATE TK98_ROWS");
 // The trace holds what the server measured: the statements' records with real times.
 TEST_F(TkprofTool, TheServerWritesWhatItMeasured)
 {
-    const QString trace = readFile(*trace_);
+    const QString trace = readTextFile(*trace_);
     EXPECT_TRUE(trace.contains(QStringLiteral("*** SESSION ID:("))) << trace.toStdString();
     EXPECT_TRUE(trace.contains(QRegularExpression(QStringLiteral(
         "PARSING IN CURSOR #\\d+ len=\\d+ dep=0 uid=\\d+ oct=2 lid=\\d+ tim=\\d+ hv=\\d+ ad='[0-9a-f]+'\n"
@@ -197,7 +185,7 @@ TEST_F(TkprofTool, ReportsCountsRowsAndTotals)
     // RECORD= keeps the non-recursive statements as a script
     const QString record = work.filePath(QStringLiteral("record.sql"));
     report({QStringLiteral("record=") + record});
-    const QString script = readFile(record);
+    const QString script = readTextFile(record);
     EXPECT_TRUE(script.contains(QStringLiteral("\nSELECT N FROM TK98_ROWS ORDER BY N;\n")))
         << script.toStdString();
     EXPECT_TRUE(script.contains(QStringLiteral("\nBEGIN UPDATE TK98_ROWS")));
@@ -253,24 +241,25 @@ TEST_F(TkprofTool, ExplainShowsThePlanAndTheParsingUser)
 TEST_F(TkprofTool, SysNoLeavesOutTheStatementsOfSys)
 {
     const QString trace = work.filePath(QStringLiteral("sys.trc"));
-    writeFile(trace, QByteArray("*** SESSION ID:(12.3) 2026-12-16 10:00:00\n"
-                                "=====================\n"
-                                "PARSING IN CURSOR #1 len=20 dep=1 uid=0 oct=3 lid=0 tim=1000 hv=1 ad='1'\n"
-                                "select obj# from obj$\n"
-                                "END OF STMT\n"
-                                "PARSE #1:c=10,e=20,p=0,cr=0,cu=0,mis=1,r=0,dep=1,og=4,tim=1100\n"
-                                "EXEC #1:c=10,e=20,p=0,cr=0,cu=0,mis=0,r=0,dep=1,og=4,tim=1200\n"
-                                "FETCH #1:c=10,e=20,p=1,cr=3,cu=0,mis=0,r=5,dep=1,og=4,tim=1300\n"
-                                "=====================\n"
-                                "PARSING IN CURSOR #2 len=16 dep=0 uid=57 oct=3 lid=57 tim=2000 hv=2 ad='2'\n"
-                                "select * from t\n"
-                                "END OF STMT\n"
-                                "PARSE #2:c=1000,e=2000,p=0,cr=0,cu=0,mis=1,r=0,dep=0,og=1,tim=2100\n"
-                                "EXEC #2:c=0,e=5,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=2200\n"
-                                "FETCH #2:c=500,e=1500000,p=4,cr=7,cu=0,mis=0,r=14,dep=0,og=1,tim=2300\n"));
+    writeFileOrFail(trace,
+                    QByteArray("*** SESSION ID:(12.3) 2026-12-16 10:00:00\n"
+                               "=====================\n"
+                               "PARSING IN CURSOR #1 len=20 dep=1 uid=0 oct=3 lid=0 tim=1000 hv=1 ad='1'\n"
+                               "select obj# from obj$\n"
+                               "END OF STMT\n"
+                               "PARSE #1:c=10,e=20,p=0,cr=0,cu=0,mis=1,r=0,dep=1,og=4,tim=1100\n"
+                               "EXEC #1:c=10,e=20,p=0,cr=0,cu=0,mis=0,r=0,dep=1,og=4,tim=1200\n"
+                               "FETCH #1:c=10,e=20,p=1,cr=3,cu=0,mis=0,r=5,dep=1,og=4,tim=1300\n"
+                               "=====================\n"
+                               "PARSING IN CURSOR #2 len=16 dep=0 uid=57 oct=3 lid=57 tim=2000 hv=2 ad='2'\n"
+                               "select * from t\n"
+                               "END OF STMT\n"
+                               "PARSE #2:c=1000,e=2000,p=0,cr=0,cu=0,mis=1,r=0,dep=0,og=1,tim=2100\n"
+                               "EXEC #2:c=0,e=5,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=2200\n"
+                               "FETCH #2:c=500,e=1500000,p=4,cr=7,cu=0,mis=0,r=14,dep=0,og=1,tim=2300\n"));
     const QString out = work.filePath(QStringLiteral("sys.prf"));
     ASSERT_EQ(runClientTool(QStringLiteral("tkprof"), {trace, out}).exitCode, 0);
-    QString text = readFile(out);
+    QString text = readTextFile(out);
     EXPECT_TRUE(text.contains(QStringLiteral("\nselect obj# from obj$")));
     EXPECT_TRUE(text.contains(QStringLiteral("Parsing user id: SYS     (recursive depth: 1)")));
     EXPECT_TRUE(
@@ -282,7 +271,7 @@ TEST_F(TkprofTool, SysNoLeavesOutTheStatementsOfSys)
     EXPECT_TRUE(text.contains(
         QStringLiteral("total        3      0.00       1.50          4          7          0          14")));
     ASSERT_EQ(runClientTool(QStringLiteral("tkprof"), {trace, out, QStringLiteral("sys=no")}).exitCode, 0);
-    text = readFile(out);
+    text = readTextFile(out);
     EXPECT_FALSE(text.contains(QStringLiteral("\nselect obj# from obj$")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nselect * from t")));
     const CallLine recursive =
@@ -295,7 +284,7 @@ TEST_F(TkprofTool, SysNoLeavesOutTheStatementsOfSys)
 TEST_F(TkprofTool, RefusesBadInput)
 {
     const QString text = work.filePath(QStringLiteral("notes.txt"));
-    writeFile(text, QByteArray("just some notes\nnothing traced here\n"));
+    writeFileOrFail(text, QByteArray("just some notes\nnothing traced here\n"));
     const QString out = work.filePath(QStringLiteral("bad.prf"));
     struct Case {
         QStringList arguments;
