@@ -21,7 +21,7 @@ namespace {
 
 // The format of the files this server writes (PRAGMA user_version). Files of older
 // servers (0: no version yet) are upgraded in place; a newer format is refused.
-constexpr int formatVersion = 4;
+constexpr int formatVersion = 5;
 
 // Memory statistics cost a global mutex on every allocation, which serialized the
 // sessions of several threads; the server reads none of them. This has to be set
@@ -264,6 +264,8 @@ void DatabaseImpl::initialize()
         if (version < 2) renameLegacyObjects(*core); // lower-case names kept apart from format 2 on
         // functions in views ran with the reader's rights before format 4
         if (version < 4) upgradeViewCallRights(*core);
+        // the export and import roles could not read the catalog before format 5
+        if (version < 5) grantExportRolePrivileges(*core);
         if (version < formatVersion) core->exec("PRAGMA user_version=" + std::to_string(formatVersion));
         core->exec("COMMIT");
     } catch (...) {

@@ -52,10 +52,15 @@ void createDbLink(Cmd& c, bool isPublic)
             user = Value::text(c.name("ORA-01935: missing user or role name", 1935));
             c.expect("IDENTIFIED");
             c.expect("BY");
-            // the password is checked for presence only: it is not kept anywhere
-            if (c.i >= c.end || !c.t[c.i].isName())
-                c.error(988, "ORA-00988: missing or invalid password(s)", c.i);
-            ++c.i;
+            // the password is checked for presence only: it is not kept anywhere; an export
+            // gives it back in its stored form (IDENTIFIED BY VALUES '...')
+            if (c.i + 1 < c.end && c.t[c.i].is("VALUES") && c.t[c.i + 1].kind == Token::String) {
+                c.i += 2;
+            } else {
+                if (c.i >= c.end || !c.t[c.i].isName())
+                    c.error(988, "ORA-00988: missing or invalid password(s)", c.i);
+                ++c.i;
+            }
         }
     }
     Value host;

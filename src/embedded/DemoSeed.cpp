@@ -361,6 +361,28 @@ void seedRows(SessionCore& s)
 
 } // namespace
 
+void grantExportRolePrivileges(SessionCore& s)
+{
+    // What the export and import roles need of the catalog and of other users' data: the
+    // dictionary through SELECT_CATALOG_ROLE, and for export every table and sequence and the
+    // stored code. Rows a database has already are left as they are.
+    for (auto [g, r] : {std::pair{"EXP_FULL_DATABASE", "SELECT_CATALOG_ROLE"},
+                        {"IMP_FULL_DATABASE", "SELECT_CATALOG_ROLE"}})
+        execArgs(
+            s,
+            "INSERT INTO \"SYS.ROLEPRIV$\" SELECT ?1, ?2, 'NO', 'YES' WHERE EXISTS (SELECT 1 FROM "
+            "\"SYS.ROLE$\" WHERE ROLE = ?1) AND EXISTS (SELECT 1 FROM \"SYS.ROLE$\" WHERE ROLE = ?2) AND NOT "
+            "EXISTS (SELECT 1 FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2)",
+            {Value::text(g), Value::text(r)});
+    for (const char* p : {"SELECT ANY TABLE", "SELECT ANY SEQUENCE", "EXECUTE ANY PROCEDURE"})
+        execArgs(
+            s,
+            "INSERT INTO \"SYS.SYSPRIV$\" SELECT 'EXP_FULL_DATABASE', ?1, 'NO' WHERE EXISTS (SELECT 1 FROM "
+            "\"SYS.ROLE$\" WHERE ROLE = 'EXP_FULL_DATABASE') AND NOT EXISTS (SELECT 1 FROM \"SYS.SYSPRIV$\" "
+            "WHERE GRANTEE = 'EXP_FULL_DATABASE' AND PRIVILEGE = ?1)",
+            {Value::text(p)});
+}
+
 void seedDemo(SessionCore& s)
 {
     const std::string dbaPassword = setting("ZELVAR_DEMO_DBA_PASSWORD", "manager");
@@ -387,6 +409,7 @@ void seedDemo(SessionCore& s)
                  {Value::integer(-(++n)), Value::text(p)});
         execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('DBA', ?1, 'YES')", {Value::text(p)});
     }
+    grantExportRolePrivileges(s);
     for (const char* p : {"CREATE SESSION", "ALTER SESSION", "CREATE SYNONYM", "CREATE VIEW"})
         execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('CONNECT', ?1, 'NO')", {Value::text(p)});
     for (const char* p :

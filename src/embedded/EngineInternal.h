@@ -218,6 +218,9 @@ private:
 // every one; else a grant to the user or PUBLIC, or while roles are active to one of the
 // user's roles.
 bool hasSystemPrivilege(SessionCore& s, const std::string& privilege);
+// Whether the current user may read the DBA_ and V$ views: a DBA, SELECT ANY DICTIONARY, or
+// while roles are active SELECT_CATALOG_ROLE (which the export and import roles hold).
+bool canReadCatalog(SessionCore& s);
 // Whether the current user holds the object privilege on OWNER.NAME: its owner, a DBA, or a
 // grant to the user or PUBLIC; anyPrivilege names the system privilege that also gives it.
 bool hasObjectPrivilege(SessionCore& s, const std::string& owner, const std::string& name,
@@ -489,6 +492,8 @@ void rebuildCatalogTable(SessionCore& s, const std::string& name, const std::str
 // zv_seq_last(owner, name, start): the first value of a sequence no process has reserved.
 void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database);
 void seedDemo(SessionCore& s);
+// The catalog privileges of the export and import roles, where a database lacks them.
+void grantExportRolePrivileges(SessionCore& s);
 // Prepares a statement on a session as a client would (used by the seed and PL/SQL blocks).
 std::unique_ptr<Statement> prepareOn(SessionCore& s, const std::string& sql);
 // Runs a whole statement, fetching and discarding any rows; returns rows processed.

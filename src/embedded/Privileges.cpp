@@ -29,18 +29,40 @@ StoredCodeRights::~StoredCodeRights()
     s_.rolesActive = rolesActive_;
 }
 
+namespace {
+
+// The current user, PUBLIC and, while roles are active, every role they hold directly or
+// through other roles (?1 the user, ?3 whether roles are active).
+#define ZV_HOLDERS                                                                                           \
+    "WITH RECURSIVE HOLDER(NAME) AS (SELECT ?1 UNION SELECT 'PUBLIC' UNION SELECT R.GRANTED_ROLE FROM "      \
+    "\"SYS.ROLEPRIV$\" R JOIN HOLDER H ON R.GRANTEE = H.NAME WHERE ?3 = 1) "
+
+} // namespace
+
 bool hasSystemPrivilege(SessionCore& s, const std::string& privilege)
 {
     if (s.isDba) return true;
-    const char* sql =
-        "WITH RECURSIVE HOLDER(NAME) AS (SELECT ?1 UNION SELECT 'PUBLIC' UNION SELECT R.GRANTED_ROLE FROM "
-        "\"SYS.ROLEPRIV$\" R JOIN HOLDER H ON R.GRANTEE = H.NAME WHERE ?3 = 1) "
-        "SELECT 1 FROM \"SYS.SYSPRIV$\" WHERE PRIVILEGE = ?2 AND GRANTEE IN (SELECT NAME FROM HOLDER) LIMIT "
-        "1";
+    const char* sql = ZV_HOLDERS "SELECT 1 FROM \"SYS.SYSPRIV$\" WHERE PRIVILEGE = ?2 AND GRANTEE IN (SELECT "
+                                 "NAME FROM HOLDER) LIMIT 1";
     return !queryRows(s, sql,
                       {Value::text(s.user), Value::text(privilege), Value::integer(s.rolesActive ? 1 : 0)})
                 .empty();
 }
+
+bool canReadCatalog(SessionCore& s)
+{
+    if (s.isDba) return true;
+    const char* sql =
+        ZV_HOLDERS "SELECT 1 FROM HOLDER WHERE NAME = 'SELECT_CATALOG_ROLE' UNION ALL SELECT 1 FROM "
+                   "\"SYS.SYSPRIV$\" WHERE PRIVILEGE = ?2 AND GRANTEE IN (SELECT NAME FROM HOLDER) "
+                   "LIMIT 1";
+    return !queryRows(s, sql,
+                      {Value::text(s.user), Value::text("SELECT ANY DICTIONARY"),
+                       Value::integer(s.rolesActive ? 1 : 0)})
+                .empty();
+}
+
+#undef ZV_HOLDERS
 
 bool hasObjectPrivilege(SessionCore& s, const std::string& owner, const std::string& name,
                         const std::string& privilege, const std::string& anyPrivilege)

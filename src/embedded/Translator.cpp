@@ -262,7 +262,8 @@ ObjectRef Translator::resolveName(const std::string* owner, const std::string& n
     // V$OBJECT_USAGE shows the user's own indexes: everyone may read it
     if (r.owner == "SYS" && !s.isDba && r.name != "V_$OBJECT_USAGE" &&
         (r.name.rfind("DBA_", 0) == 0 || r.name.rfind("V_$", 0) == 0 || r.name.rfind("GV_$", 0) == 0 ||
-         r.name.rfind("V$", 0) == 0))
+         r.name.rfind("V$", 0) == 0) &&
+        !canReadCatalog(s))
         error(1031, "ORA-01031: insufficient privileges", ti);
     if (privilege && r.owner != s.user && r.owner != "SYS" && r.owner != "PUBLIC" && !s.isDba) {
         auto rows = dictionaryRows(
@@ -270,8 +271,10 @@ ObjectRef Translator::resolveName(const std::string* owner, const std::string& n
             "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND GRANTEE IN "
             "(?3,'PUBLIC') AND PRIVILEGE=?4",
             {Value::text(r.owner), Value::text(r.name), Value::text(s.user), Value::text(privilege)});
-        if (rows.empty()) {
-            if (std::string(privilege) == "SELECT") error(942, "ORA-00942: table or view does not exist", ti);
+        // SELECT, INSERT, UPDATE and DELETE ANY TABLE give the privilege on every table and view
+        const std::string kind = privilege;
+        if (rows.empty() && (kind == "REFERENCES" || !hasSystemPrivilege(s, kind + " ANY TABLE"))) {
+            if (kind == "SELECT") error(942, "ORA-00942: table or view does not exist", ti);
             error(1031, "ORA-01031: insufficient privileges", ti);
         }
     }

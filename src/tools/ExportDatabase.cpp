@@ -1,8 +1,9 @@
 // What a full export writes ahead of the schemas: the tablespaces with their files, the
 // profiles, the users with their quotas (a password only in its stored form, DBA_USERS.PASSWORD, as CREATE
 // USER ... IDENTIFIED BY VALUES takes it back), the roles, and the system privileges and roles granted to
-// those users and roles. The database's own tablespaces, users and roles, which every database has, are left
-// out.
+// those users and roles, the directories with their grants. The database's own tablespaces, users and roles,
+// which every database has, are left out. After the schemas come the public synonyms of their objects and the
+// public database links.
 #include "tools/DumpFormat.h"
 #include "tools/ExportRunner.h"
 #include "tools/ToolLog.h"
@@ -51,18 +52,17 @@ void ExportRunner::exportDatabaseDefinitions(const QStringList& users)
     section(QStringLiteral(". exporting tablespace definitions"),
             QStringLiteral("Processing object type DATABASE_EXPORT/TABLESPACE"));
     for (const QStringList& ts :
-         queryRows(db_, QStringLiteral("SELECT TABLESPACE_NAME, CONTENTS, TO_CHAR(BLOCK_SIZE), LOGGING, "
-                                       "EXTENT_MANAGEMENT, STATUS FROM DBA_TABLESPACES"))) {
+         catalogRows(QStringLiteral("SELECT TABLESPACE_NAME, CONTENTS, TO_CHAR(BLOCK_SIZE), LOGGING, "
+                                    "EXTENT_MANAGEMENT, STATUS FROM DBA_TABLESPACES"))) {
         if (kOwnTablespaces.contains(ts[0])) continue;
         const bool temporary = ts[1] == QLatin1String("TEMPORARY");
         QStringList files;
-        for (const QStringList& f :
-             queryRows(db_, QStringLiteral("SELECT FILE_NAME, TO_CHAR(BYTES), AUTOEXTENSIBLE, "
-                                           "TO_CHAR(INCREMENT_BY), TO_CHAR(MAXBYTES) FROM %1 WHERE "
-                                           "TABLESPACE_NAME = %2 ORDER BY FILE_ID")
-                                .arg(temporary ? QStringLiteral("DBA_TEMP_FILES")
-                                               : QStringLiteral("DBA_DATA_FILES"),
-                                     sqlLiteral(ts[0]))))
+        for (const QStringList& f : catalogRows(
+                 QStringLiteral("SELECT FILE_NAME, TO_CHAR(BYTES), AUTOEXTENSIBLE, "
+                                "TO_CHAR(INCREMENT_BY), TO_CHAR(MAXBYTES) FROM %1 WHERE "
+                                "TABLESPACE_NAME = %2 ORDER BY FILE_ID")
+                     .arg(temporary ? QStringLiteral("DBA_TEMP_FILES") : QStringLiteral("DBA_DATA_FILES"),
+                          sqlLiteral(ts[0]))))
             files << fileClause(f, ts[2]);
         if (files.isEmpty()) continue;
         QString sql =
@@ -91,8 +91,8 @@ void ExportRunner::exportDatabaseDefinitions(const QStringList& users)
                QStringLiteral("CREATE PROFILE %1 LIMIT %2").arg(quotedName(profile), limits.join(u' ')));
     };
     for (const QStringList& p :
-         queryRows(db_, QStringLiteral("SELECT PROFILE, RESOURCE_NAME, LIMIT FROM DBA_PROFILES WHERE PROFILE "
-                                       "<> 'DEFAULT' ORDER BY PROFILE, RESOURCE_NAME"))) {
+         catalogRows(QStringLiteral("SELECT PROFILE, RESOURCE_NAME, LIMIT FROM DBA_PROFILES WHERE PROFILE "
+                                    "<> 'DEFAULT' ORDER BY PROFILE, RESOURCE_NAME"))) {
         if (p[0] != profile) {
             writeProfile();
             profile = p[0];
@@ -104,9 +104,9 @@ void ExportRunner::exportDatabaseDefinitions(const QStringList& users)
 
     section(QStringLiteral(". exporting user definitions"),
             QStringLiteral("Processing object type DATABASE_EXPORT/USER"));
-    for (const QStringList& u : queryRows(
-             db_, QStringLiteral("SELECT USERNAME, PASSWORD, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, "
-                                 "PROFILE, ACCOUNT_STATUS FROM DBA_USERS ORDER BY USER_ID, USERNAME"))) {
+    for (const QStringList& u :
+         catalogRows(QStringLiteral("SELECT USERNAME, PASSWORD, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, "
+                                    "PROFILE, ACCOUNT_STATUS FROM DBA_USERS ORDER BY USER_ID, USERNAME"))) {
         if (!users.contains(u[0])) continue;
         if (u[1].isEmpty()) {
             log_.warning(
@@ -122,10 +122,10 @@ void ExportRunner::exportDatabaseDefinitions(const QStringList& users)
         if (u[5].contains(QLatin1String("LOCKED"))) sql += QStringLiteral(" ACCOUNT LOCK");
         if (u[5].contains(QLatin1String("EXPIRED"))) sql += QStringLiteral(" PASSWORD EXPIRE");
         tagged(QStringLiteral("USER"), u[0], sql);
-        for (const QStringList& q : queryRows(
-                 db_, QStringLiteral("SELECT TABLESPACE_NAME, TO_CHAR(MAX_BYTES) FROM DBA_TS_QUOTAS WHERE "
-                                     "USERNAME = %1 ORDER BY TABLESPACE_NAME")
-                          .arg(sqlLiteral(u[0]))))
+        for (const QStringList& q :
+             catalogRows(QStringLiteral("SELECT TABLESPACE_NAME, TO_CHAR(MAX_BYTES) FROM DBA_TS_QUOTAS WHERE "
+                                        "USERNAME = %1 ORDER BY TABLESPACE_NAME")
+                             .arg(sqlLiteral(u[0]))))
             tagged(QStringLiteral("USER"), u[0],
                    QStringLiteral("ALTER USER %1 QUOTA %2 ON %3")
                        .arg(quotedName(u[0]),
@@ -137,7 +137,7 @@ void ExportRunner::exportDatabaseDefinitions(const QStringList& users)
             QStringLiteral("Processing object type DATABASE_EXPORT/ROLE"));
     QStringList roles;
     for (const QStringList& r :
-         queryRows(db_, QStringLiteral("SELECT ROLE, PASSWORD_REQUIRED FROM DBA_ROLES ORDER BY ROLE"))) {
+         catalogRows(QStringLiteral("SELECT ROLE, PASSWORD_REQUIRED FROM DBA_ROLES ORDER BY ROLE"))) {
         if (kOwnRoles.contains(r[0])) continue;
         roles << r[0];
         QString sql = QStringLiteral("CREATE ROLE ") + quotedName(r[0]);
@@ -145,17 +145,26 @@ void ExportRunner::exportDatabaseDefinitions(const QStringList& users)
         if (r[1] == QLatin1String("GLOBAL")) sql += QStringLiteral(" IDENTIFIED GLOBALLY");
         tagged(QStringLiteral("ROLE"), r[0], sql);
     }
+
+    section(QStringLiteral(". exporting directory aliases"),
+            QStringLiteral("Processing object type DATABASE_EXPORT/DIRECTORY/DIRECTORY"));
+    const auto directories = catalogRows(
+        QStringLiteral("SELECT DIRECTORY_NAME, DIRECTORY_PATH FROM DBA_DIRECTORIES ORDER BY DIRECTORY_NAME"));
+    for (const QStringList& d : directories) {
+        // every database has its own export folder, at a path of its own
+        if (d[0] == QLatin1String("DATA_PUMP_DIR")) continue;
+        tagged(QStringLiteral("DIRECTORY"), d[0],
+               QStringLiteral("CREATE DIRECTORY %1 AS %2").arg(quotedName(d[0]), sqlLiteral(d[1])));
+    }
     if (!job_.grants) return;
     // The grants to the users and roles written above, the roles' own first (a user's grant
     // of a role may come with privileges the role passes on).
     auto grantee = [&](const QString& name) { return roles.contains(name) || users.contains(name); };
-    const auto systemPrivileges = queryRows(
-        db_, QStringLiteral(
-                 "SELECT GRANTEE, PRIVILEGE, ADMIN_OPTION FROM DBA_SYS_PRIVS ORDER BY GRANTEE, PRIVILEGE"));
-    const auto roleGrants =
-        queryRows(db_, QStringLiteral(
-                           "SELECT GRANTEE, GRANTED_ROLE, ADMIN_OPTION FROM DBA_ROLE_PRIVS ORDER BY GRANTEE, "
-                           "GRANTED_ROLE"));
+    const auto systemPrivileges = catalogRows(QStringLiteral(
+        "SELECT GRANTEE, PRIVILEGE, ADMIN_OPTION FROM DBA_SYS_PRIVS ORDER BY GRANTEE, PRIVILEGE"));
+    const auto roleGrants = catalogRows(
+        QStringLiteral("SELECT GRANTEE, GRANTED_ROLE, ADMIN_OPTION FROM DBA_ROLE_PRIVS ORDER BY GRANTEE, "
+                       "GRANTED_ROLE"));
     for (const bool toRoles : {true, false})
         for (const auto* list : {&systemPrivileges, &roleGrants})
             for (const QStringList& g : *list) {
@@ -165,6 +174,48 @@ void ExportRunner::exportDatabaseDefinitions(const QStringList& users)
                 if (g[2] == QLatin1String("YES")) sql += QStringLiteral(" WITH ADMIN OPTION");
                 tagged(QStringLiteral("SYSGRANT"), g[0], sql);
             }
+    // The directories' grants to the users and roles above, the export folder's among them.
+    for (const QStringList& g : catalogRows(
+             QStringLiteral("SELECT P.GRANTEE, P.TABLE_NAME, P.PRIVILEGE, P.GRANTABLE FROM DBA_TAB_PRIVS P "
+                            "JOIN DBA_DIRECTORIES D ON D.DIRECTORY_NAME = P.TABLE_NAME WHERE P.OWNER = "
+                            "'SYS' ORDER BY P.TABLE_NAME, P.GRANTEE, P.PRIVILEGE"))) {
+        if (!grantee(g[0]) && g[0] != QLatin1String("PUBLIC")) continue;
+        QString sql =
+            QStringLiteral("GRANT %1 ON DIRECTORY %2 TO %3").arg(g[2], quotedName(g[1]), quotedName(g[0]));
+        if (g[3] == QLatin1String("YES")) sql += QStringLiteral(" WITH GRANT OPTION");
+        tagged(QStringLiteral("DIRGRANT"), g[1], sql);
+    }
+}
+
+void ExportRunner::exportPublicDefinitions()
+{
+    // The public synonyms of the exported users' objects (those of the database's own objects
+    // come with every database), written after the schemas, as they name their objects.
+    section(QStringLiteral(". exporting public synonyms"),
+            QStringLiteral("Processing object type DATABASE_EXPORT/SCHEMA/PUBLIC_SYNONYM/SYNONYM"));
+    const QStringList& own = databaseOwnUsers();
+    for (const QStringList& s :
+         catalogRows(QStringLiteral("SELECT SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK FROM DBA_SYNONYMS "
+                                    "WHERE OWNER = 'PUBLIC' ORDER BY SYNONYM_NAME"))) {
+        if (s[3].isEmpty() && own.contains(s[1])) continue;
+        QString target = (s[1].isEmpty() ? QString() : quotedName(s[1]) + u'.') + quotedName(s[2]);
+        if (!s[3].isEmpty()) target += u'@' + s[3];
+        tagged(QStringLiteral("PUBSYNONYM"), s[0],
+               QStringLiteral("CREATE PUBLIC SYNONYM %1 FOR %2").arg(quotedName(s[0]), target));
+    }
+    section(QStringLiteral(". exporting public database links"),
+            QStringLiteral("Processing object type DATABASE_EXPORT/SCHEMA/DB_LINK"));
+    for (const QStringList& l :
+         catalogRows(QStringLiteral("SELECT DB_LINK, USERNAME, HOST FROM DBA_DB_LINKS WHERE OWNER = 'PUBLIC' "
+                                    "ORDER BY DB_LINK"))) {
+        QString sql = QStringLiteral("CREATE PUBLIC DATABASE LINK ") + l[0];
+        // The server keeps no password of a link, so there is none to carry: the link is
+        // made again with the same user and an empty stored form.
+        if (!l[1].isEmpty())
+            sql += QStringLiteral(" CONNECT TO %1 IDENTIFIED BY VALUES ''").arg(quotedName(l[1]));
+        if (!l[2].isEmpty()) sql += QStringLiteral(" USING ") + sqlLiteral(l[2]);
+        tagged(QStringLiteral("PUBLINK"), l[0], sql);
+    }
 }
 
 } // namespace zelvar::tools

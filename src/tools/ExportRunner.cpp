@@ -15,10 +15,6 @@ namespace {
 
 using zelvar::oci::ColumnDescription;
 
-// The database's own users, never part of a full export.
-const QStringList kSystemUsers = {QStringLiteral("SYS"),   QStringLiteral("SYSTEM"), QStringLiteral("PUBLIC"),
-                                  QStringLiteral("OUTLN"), QStringLiteral("DBSNMP"), QStringLiteral("XDB")};
-
 QString columnType(const QStringList& c)
 {
     // COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, DATA_DEFAULT,
@@ -72,15 +68,37 @@ QString quotedList(const QStringList& names)
 
 } // namespace
 
+const QStringList& databaseOwnUsers()
+{
+    static const QStringList users = {QStringLiteral("SYS"),    QStringLiteral("SYSTEM"),
+                                      QStringLiteral("PUBLIC"), QStringLiteral("OUTLN"),
+                                      QStringLiteral("DBSNMP"), QStringLiteral("XDB")};
+    return users;
+}
+
 ExportRunner::ExportRunner(TOCIDatabase& db, ToolLog& log) : db_(db), log_(log) {}
 
 QStringList ExportRunner::fullExportUsers()
 {
     QStringList users;
     for (const QStringList& r :
-         queryRows(db_, QStringLiteral("SELECT USERNAME FROM ALL_USERS ORDER BY USER_ID, USERNAME")))
-        if (!kSystemUsers.contains(r[0])) users << r[0];
+         catalogRows(QStringLiteral("SELECT USERNAME FROM ALL_USERS ORDER BY USER_ID, USERNAME")))
+        if (!databaseOwnUsers().contains(r[0])) users << r[0];
     return users;
+}
+
+QList<QStringList> ExportRunner::catalogRows(const QString& sql)
+{
+    if (!catalog_) return queryRows(db_, sql);
+    // ALL_TAB_PRIVS names its owner column apart from DBA_TAB_PRIVS
+    static const QRegularExpression all(QStringLiteral("\\bALL_(?!TAB_PRIVS\\b)"));
+    return queryRows(db_, QString(sql).replace(all, QStringLiteral("DBA_")));
+}
+
+QString ExportRunner::catalogValue(const QString& sql)
+{
+    const auto found = catalogRows(sql);
+    return found.isEmpty() || found.first().isEmpty() ? QString() : found.first().first();
 }
 
 void ExportRunner::section(const QString& classic, const QString& dataPump)
@@ -99,6 +117,12 @@ void ExportRunner::run(const ExportJob& job, DumpWriter& out)
 {
     job_ = job;
     out_ = &out;
+    try {
+        queryRows(db_, QStringLiteral("SELECT 1 FROM DBA_USERS WHERE ROWNUM = 0"));
+        catalog_ = true;
+    } catch (const EOCINativeError&) {
+        catalog_ = false;
+    }
     const QString self = sessionUser(db_);
     // The schemas and, in table mode, the tables of each, in the order given.
     QList<QPair<QString, QStringList>> schemas;
@@ -107,10 +131,10 @@ void ExportRunner::run(const ExportJob& job, DumpWriter& out)
             const qsizetype dot = entry.indexOf(u'.');
             const QString owner = dot < 0 ? self : entry.left(dot);
             const QString pattern = dot < 0 ? entry : entry.mid(dot + 1);
-            const auto rows = queryRows(
-                db_, QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = %1 "
-                                    "AND %2 ORDER BY TABLE_NAME")
-                         .arg(sqlLiteral(owner), likeOrEqual(QStringLiteral("TABLE_NAME"), pattern)));
+            const auto rows =
+                catalogRows(QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = %1 "
+                                           "AND %2 ORDER BY TABLE_NAME")
+                                .arg(sqlLiteral(owner), likeOrEqual(QStringLiteral("TABLE_NAME"), pattern)));
             if (rows.isEmpty()) {
                 log_.warning(
                     job.dataPump
@@ -132,8 +156,8 @@ void ExportRunner::run(const ExportJob& job, DumpWriter& out)
         const QStringList owners = job.mode == ExportJob::Full ? fullExportUsers() : job.owners;
         if (job.mode == ExportJob::Full && job.metadata) exportDatabaseDefinitions(owners);
         for (const QString& owner : owners) {
-            if (queryValue(db_, QStringLiteral("SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = %1")
-                                    .arg(sqlLiteral(owner))) == QLatin1String("0")) {
+            if (catalogValue(QStringLiteral("SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = %1")
+                                 .arg(sqlLiteral(owner))) == QLatin1String("0")) {
                 log_.warning(job.dataPump
                                  ? QStringLiteral("ORA-39165: Schema %1 was not found.").arg(owner)
                                  : QStringLiteral("EXP-00010: %1 is not a valid username").arg(owner));
@@ -141,16 +165,17 @@ void ExportRunner::run(const ExportJob& job, DumpWriter& out)
             }
             QStringList tables;
             for (const QStringList& r :
-                 queryRows(db_, QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE "
-                                               "OWNER = %1 AND TABLE_NAME NOT LIKE 'BIN$%' "
-                                               "ORDER BY TABLE_NAME")
-                                    .arg(sqlLiteral(owner))))
+                 catalogRows(QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE "
+                                            "OWNER = %1 AND TABLE_NAME NOT LIKE 'BIN$%' "
+                                            "ORDER BY TABLE_NAME")
+                                 .arg(sqlLiteral(owner))))
                 tables << r[0];
             schemas.append({owner, tables});
         }
     }
     for (const auto& [owner, tables] : schemas)
         exportSchema(owner, tables, job.mode != ExportJob::Tables);
+    if (job.mode == ExportJob::Full && job.metadata) exportPublicDefinitions();
 }
 
 void ExportRunner::exportSchema(const QString& owner, const QStringList& tables, bool wholeSchema)
@@ -185,8 +210,7 @@ void ExportRunner::exportSchema(const QString& owner, const QStringList& tables,
 
 void ExportRunner::exportSequences(const QString& owner)
 {
-    const auto rows = queryRows(
-        db_,
+    const auto rows = catalogRows(
         QStringLiteral("SELECT SEQUENCE_NAME, TO_CHAR(MIN_VALUE), TO_CHAR(MAX_VALUE), TO_CHAR(INCREMENT_BY), "
                        "CYCLE_FLAG, ORDER_FLAG, TO_CHAR(CACHE_SIZE), TO_CHAR(LAST_NUMBER) FROM ALL_SEQUENCES "
                        "WHERE SEQUENCE_OWNER = %1 ORDER BY SEQUENCE_NAME")
@@ -207,8 +231,7 @@ void ExportRunner::exportTable(const QString& owner, const QString& table)
     ++tables_;
     out_->writeLine(QStringLiteral("TABLE ") + quotedName(table));
     if (job_.metadata) {
-        const auto columns = queryRows(
-            db_,
+        const auto columns = catalogRows(
             QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, TO_CHAR(DATA_LENGTH), TO_CHAR(DATA_PRECISION), "
                            "TO_CHAR(DATA_SCALE), NULLABLE, DATA_DEFAULT, TO_CHAR(CHAR_LENGTH), CHAR_USED "
                            "FROM ALL_TAB_COLUMNS WHERE OWNER = %1 AND TABLE_NAME = %2 ORDER BY COLUMN_ID")
@@ -224,9 +247,9 @@ void ExportRunner::exportTable(const QString& owner, const QString& table)
             defs << def;
         }
         const auto temp =
-            queryRows(db_, QStringLiteral("SELECT TEMPORARY, DURATION FROM ALL_TABLES WHERE OWNER = "
-                                          "%1 AND TABLE_NAME = %2")
-                               .arg(sqlLiteral(owner), sqlLiteral(table)));
+            catalogRows(QStringLiteral("SELECT TEMPORARY, DURATION FROM ALL_TABLES WHERE OWNER = "
+                                       "%1 AND TABLE_NAME = %2")
+                            .arg(sqlLiteral(owner), sqlLiteral(table)));
         const bool temporary = !temp.isEmpty() && temp[0][0] == QLatin1String("Y");
         QString sql =
             (temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ") : QStringLiteral("CREATE TABLE ")) +
@@ -299,29 +322,29 @@ void ExportRunner::exportIndexes(const QString& owner, const QString& table)
 {
     // Indexes that back a constraint come back with it.
     const auto backing =
-        queryRows(db_, QStringLiteral("SELECT CONSTRAINT_NAME, INDEX_NAME FROM ALL_CONSTRAINTS WHERE "
-                                      "OWNER = %1 AND TABLE_NAME = %2 AND CONSTRAINT_TYPE IN ('P','U')")
-                           .arg(sqlLiteral(owner), sqlLiteral(table)));
+        catalogRows(QStringLiteral("SELECT CONSTRAINT_NAME, INDEX_NAME FROM ALL_CONSTRAINTS WHERE "
+                                   "OWNER = %1 AND TABLE_NAME = %2 AND CONSTRAINT_TYPE IN ('P','U')")
+                        .arg(sqlLiteral(owner), sqlLiteral(table)));
     QStringList skip;
     for (const QStringList& b : backing)
         skip << b[0] << b[1];
     const auto indexes =
-        queryRows(db_, QStringLiteral("SELECT INDEX_NAME, INDEX_TYPE, UNIQUENESS FROM ALL_INDEXES "
-                                      "WHERE OWNER = %1 AND TABLE_OWNER = %1 AND TABLE_NAME = %2 "
-                                      "ORDER BY INDEX_NAME")
-                           .arg(sqlLiteral(owner), sqlLiteral(table)));
+        catalogRows(QStringLiteral("SELECT INDEX_NAME, INDEX_TYPE, UNIQUENESS FROM ALL_INDEXES "
+                                   "WHERE OWNER = %1 AND TABLE_OWNER = %1 AND TABLE_NAME = %2 "
+                                   "ORDER BY INDEX_NAME")
+                        .arg(sqlLiteral(owner), sqlLiteral(table)));
     for (const QStringList& ix : indexes) {
         if (skip.contains(ix[0]) || ix[1] == QLatin1String("LOB") || ix[1].startsWith(QLatin1String("IOT")) ||
             ix[1] == QLatin1String("CLUSTER"))
             continue;
         const auto cols =
-            queryRows(db_, QStringLiteral("SELECT C.COLUMN_NAME, C.DESCEND, E.COLUMN_EXPRESSION FROM "
-                                          "ALL_IND_COLUMNS C LEFT JOIN ALL_IND_EXPRESSIONS E ON "
-                                          "E.INDEX_OWNER = C.INDEX_OWNER AND E.INDEX_NAME = "
-                                          "C.INDEX_NAME AND E.COLUMN_POSITION = C.COLUMN_POSITION "
-                                          "WHERE C.INDEX_OWNER = %1 AND C.INDEX_NAME = %2 ORDER BY "
-                                          "C.COLUMN_POSITION")
-                               .arg(sqlLiteral(owner), sqlLiteral(ix[0])));
+            catalogRows(QStringLiteral("SELECT C.COLUMN_NAME, C.DESCEND, E.COLUMN_EXPRESSION FROM "
+                                       "ALL_IND_COLUMNS C LEFT JOIN ALL_IND_EXPRESSIONS E ON "
+                                       "E.INDEX_OWNER = C.INDEX_OWNER AND E.INDEX_NAME = "
+                                       "C.INDEX_NAME AND E.COLUMN_POSITION = C.COLUMN_POSITION "
+                                       "WHERE C.INDEX_OWNER = %1 AND C.INDEX_NAME = %2 ORDER BY "
+                                       "C.COLUMN_POSITION")
+                            .arg(sqlLiteral(owner), sqlLiteral(ix[0])));
         QStringList parts;
         for (const QStringList& c : cols) {
             QString part = c[2].isEmpty() ? quotedName(c[0]) : c[2];
@@ -339,22 +362,22 @@ void ExportRunner::exportIndexes(const QString& owner, const QString& table)
 
 void ExportRunner::exportConstraints(const QString& owner, const QString& table, bool foreign)
 {
-    const auto rows = queryRows(
-        db_, QStringLiteral(
-                 "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, "
-                 "DELETE_RULE, STATUS FROM ALL_CONSTRAINTS WHERE OWNER = %1 AND TABLE_NAME = %2 AND "
-                 "CONSTRAINT_TYPE %3 ORDER BY CONSTRAINT_TYPE, CONSTRAINT_NAME")
-                 .arg(sqlLiteral(owner), sqlLiteral(table),
-                      foreign ? QStringLiteral("= 'R'") : QStringLiteral("IN ('P','U','C')")));
+    const auto rows = catalogRows(
+        QStringLiteral(
+            "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, "
+            "DELETE_RULE, STATUS FROM ALL_CONSTRAINTS WHERE OWNER = %1 AND TABLE_NAME = %2 AND "
+            "CONSTRAINT_TYPE %3 ORDER BY CONSTRAINT_TYPE, CONSTRAINT_NAME")
+            .arg(sqlLiteral(owner), sqlLiteral(table),
+                 foreign ? QStringLiteral("= 'R'") : QStringLiteral("IN ('P','U','C')")));
     static const QRegularExpression notNull(QStringLiteral("^\\s*\"?[^\"\\s]+\"?\\s+IS\\s+NOT\\s+NULL\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
     auto columnsOf = [this](const QString& o, const QString& name) {
         QStringList cols;
         for (const QStringList& r :
-             queryRows(db_, QStringLiteral("SELECT COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE "
-                                           "OWNER = %1 AND CONSTRAINT_NAME = %2 ORDER BY "
-                                           "POSITION")
-                                .arg(sqlLiteral(o), sqlLiteral(name))))
+             catalogRows(QStringLiteral("SELECT COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE "
+                                        "OWNER = %1 AND CONSTRAINT_NAME = %2 ORDER BY "
+                                        "POSITION")
+                             .arg(sqlLiteral(o), sqlLiteral(name))))
             cols << r[0];
         return cols;
     };
@@ -371,9 +394,9 @@ void ExportRunner::exportConstraints(const QString& owner, const QString& table,
                                                  quotedList(columnsOf(owner, c[0])));
         } else {
             const auto ref =
-                queryRows(db_, QStringLiteral("SELECT TABLE_NAME FROM ALL_CONSTRAINTS WHERE OWNER = %1 "
-                                              "AND CONSTRAINT_NAME = %2")
-                                   .arg(sqlLiteral(c[3]), sqlLiteral(c[4])));
+                catalogRows(QStringLiteral("SELECT TABLE_NAME FROM ALL_CONSTRAINTS WHERE OWNER = %1 "
+                                           "AND CONSTRAINT_NAME = %2")
+                                .arg(sqlLiteral(c[3]), sqlLiteral(c[4])));
             if (ref.isEmpty()) {
                 log_.warning(
                     QStringLiteral("EXP-00056: constraint %1 refers to a key that cannot be read").arg(c[0]));
@@ -401,16 +424,16 @@ void ExportRunner::exportConstraints(const QString& owner, const QString& table,
 void ExportRunner::exportComments(const QString& owner, const QString& table)
 {
     const QString comment =
-        queryValue(db_, QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = %1 AND "
-                                       "TABLE_NAME = %2")
-                            .arg(sqlLiteral(owner), sqlLiteral(table)));
+        catalogValue(QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = %1 AND "
+                                    "TABLE_NAME = %2")
+                         .arg(sqlLiteral(owner), sqlLiteral(table)));
     if (!comment.isEmpty())
         tagged(QStringLiteral("COMMENT"), table,
                QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(quotedName(table), sqlLiteral(comment)));
     for (const QStringList& c :
-         queryRows(db_, QStringLiteral("SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE "
-                                       "OWNER = %1 AND TABLE_NAME = %2 AND COMMENTS IS NOT NULL")
-                            .arg(sqlLiteral(owner), sqlLiteral(table))))
+         catalogRows(QStringLiteral("SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE "
+                                    "OWNER = %1 AND TABLE_NAME = %2 AND COMMENTS IS NOT NULL")
+                         .arg(sqlLiteral(owner), sqlLiteral(table))))
         tagged(QStringLiteral("COMMENT"), table,
                QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
                    .arg(quotedName(table), quotedName(c[0]), sqlLiteral(c[1])));
@@ -419,10 +442,10 @@ void ExportRunner::exportComments(const QString& owner, const QString& table)
 void ExportRunner::exportGrants(const QString& owner, const QString& object)
 {
     for (const QStringList& g :
-         queryRows(db_, QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS "
-                                       "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 AND "
-                                       "GRANTOR = %1 ORDER BY GRANTEE, PRIVILEGE")
-                            .arg(sqlLiteral(owner), sqlLiteral(object)))) {
+         catalogRows(QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS "
+                                    "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 AND "
+                                    "GRANTOR = %1 ORDER BY GRANTEE, PRIVILEGE")
+                         .arg(sqlLiteral(owner), sqlLiteral(object)))) {
         const QString grantee = g[1] == QLatin1String("PUBLIC") ? g[1] : quotedName(g[1]);
         QString sql = QStringLiteral("GRANT %1 ON %2 TO %3").arg(g[0], quotedName(object), grantee);
         if (g[2] == QLatin1String("YES")) sql += QStringLiteral(" WITH GRANT OPTION");
@@ -434,20 +457,20 @@ void ExportRunner::exportStoredObjects(const QString& owner)
 {
     // Synonyms, views and stored code in the order they were made, so that each finds
     // what it uses.
-    const auto objects = queryRows(
-        db_, QStringLiteral(
-                 "SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = %1 AND OBJECT_TYPE IN "
-                 "('SYNONYM','VIEW','FUNCTION','PROCEDURE','PACKAGE','PACKAGE BODY','TYPE','TYPE BODY') "
-                 "ORDER BY OBJECT_ID")
-                 .arg(sqlLiteral(owner)));
+    const auto objects = catalogRows(
+        QStringLiteral(
+            "SELECT OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = %1 AND OBJECT_TYPE IN "
+            "('SYNONYM','VIEW','FUNCTION','PROCEDURE','PACKAGE','PACKAGE BODY','TYPE','TYPE BODY') "
+            "ORDER BY OBJECT_ID")
+            .arg(sqlLiteral(owner)));
     for (const QStringList& o : objects) {
         const QString& name = o[0];
         const QString& type = o[1];
         if (type == QLatin1String("SYNONYM")) {
             const auto s =
-                queryRows(db_, QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM ALL_SYNONYMS "
-                                              "WHERE OWNER = %1 AND SYNONYM_NAME = %2")
-                                   .arg(sqlLiteral(owner), sqlLiteral(name)));
+                catalogRows(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM ALL_SYNONYMS "
+                                           "WHERE OWNER = %1 AND SYNONYM_NAME = %2")
+                                .arg(sqlLiteral(owner), sqlLiteral(name)));
             if (s.isEmpty()) continue;
             QString target =
                 (s[0][0].isEmpty() || s[0][0] == owner ? QString() : quotedName(s[0][0]) + u'.') +
@@ -457,18 +480,18 @@ void ExportRunner::exportStoredObjects(const QString& owner)
                    QStringLiteral("CREATE SYNONYM %1 FOR %2").arg(quotedName(name), target));
         } else if (type == QLatin1String("VIEW")) {
             const QString text =
-                queryValue(db_, QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = %1 AND "
-                                               "VIEW_NAME = %2")
-                                    .arg(sqlLiteral(owner), sqlLiteral(name)));
+                catalogValue(QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = %1 AND "
+                                            "VIEW_NAME = %2")
+                                 .arg(sqlLiteral(owner), sqlLiteral(name)));
             tagged(QStringLiteral("VIEW"), name,
                    QStringLiteral("CREATE VIEW %1 AS %2").arg(quotedName(name), text));
             if (job_.comments) exportComments(owner, name);
         } else {
             QString text;
             for (const QStringList& l :
-                 queryRows(db_, QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = %1 "
-                                               "AND NAME = %2 AND TYPE = %3 ORDER BY LINE")
-                                    .arg(sqlLiteral(owner), sqlLiteral(name), sqlLiteral(type))))
+                 catalogRows(QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = %1 "
+                                            "AND NAME = %2 AND TYPE = %3 ORDER BY LINE")
+                                 .arg(sqlLiteral(owner), sqlLiteral(name), sqlLiteral(type))))
                 text += l[0];
             if (text.isEmpty()) continue;
             tagged(QStringLiteral("CODE"), name, QStringLiteral("CREATE ") + text);
@@ -479,12 +502,12 @@ void ExportRunner::exportStoredObjects(const QString& owner)
 
 void ExportRunner::exportTriggers(const QString& owner, const QString& table)
 {
-    const auto rows = queryRows(
-        db_, QStringLiteral(
-                 "SELECT TRIGGER_NAME, DESCRIPTION, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY, STATUS "
-                 "FROM ALL_TRIGGERS WHERE OWNER = %1 AND TABLE_OWNER = %1 AND TABLE_NAME = %2 ORDER BY "
-                 "TRIGGER_NAME")
-                 .arg(sqlLiteral(owner), sqlLiteral(table)));
+    const auto rows = catalogRows(
+        QStringLiteral(
+            "SELECT TRIGGER_NAME, DESCRIPTION, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY, STATUS "
+            "FROM ALL_TRIGGERS WHERE OWNER = %1 AND TABLE_OWNER = %1 AND TABLE_NAME = %2 ORDER BY "
+            "TRIGGER_NAME")
+            .arg(sqlLiteral(owner), sqlLiteral(table)));
     for (const QStringList& t : rows) {
         // DESCRIPTION: "OWNER.NAME", "<timing> <events> ON OWNER.TABLE", ["FOR EACH ROW"]
         QStringList lines = t[1].split(u'\n');

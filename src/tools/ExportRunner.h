@@ -31,6 +31,9 @@ struct ExportJob {
     bool dataPump = false; // the data-pump export's messages
 };
 
+// The database's own users, never part of a full export.
+const QStringList& databaseOwnUsers();
+
 class ExportRunner {
 public:
     ExportRunner(TOCIDatabase& db, ToolLog& log);
@@ -54,7 +57,13 @@ private:
     void exportStoredObjects(const QString& owner);
     // A full export's definitions ahead of the schemas (ExportDatabase.cpp).
     void exportDatabaseDefinitions(const QStringList& users);
+    // A full export's public synonyms and links, after the schemas (ExportDatabase.cpp).
+    void exportPublicDefinitions();
     void tagged(const QString& kind, const QString& name, const QString& statement);
+    // Catalog queries: who may read the DBA_ views (a DBA, the export role) reads them in
+    // place of the ALL_ views, which show only what the user may use.
+    QList<QStringList> catalogRows(const QString& sql);
+    QString catalogValue(const QString& sql);
     void section(const QString& classic, const QString& dataPump);
 
     TOCIDatabase& db_;
@@ -62,6 +71,7 @@ private:
     DumpWriter* out_ = nullptr;
     ExportJob job_;
     qint64 tables_ = 0;
+    bool catalog_ = false;
 };
 
 } // namespace zelvar::tools

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace zelvar::tools {
@@ -30,9 +31,14 @@ const QStringList kTags = {QStringLiteral("SEQUENCE"),   QStringLiteral("INDEX")
                            QStringLiteral("SYNONYM"),    QStringLiteral("VIEW"),
                            QStringLiteral("CODE"),       QStringLiteral("TRIGGER")};
 // The tags of a full export's definitions ahead of the schemas, replayed by a full import.
-const QStringList kDatabaseTags = {QStringLiteral("TABLESPACE"), QStringLiteral("PROFILE"),
-                                   QStringLiteral("USER"), QStringLiteral("ROLE"),
-                                   QStringLiteral("SYSGRANT")};
+// The public synonyms and links come after the schemas.
+const QStringList kDatabaseTags = {
+    QStringLiteral("TABLESPACE"), QStringLiteral("PROFILE"),    QStringLiteral("USER"),
+    QStringLiteral("ROLE"),       QStringLiteral("SYSGRANT"),   QStringLiteral("DIRECTORY"),
+    QStringLiteral("DIRGRANT"),   QStringLiteral("PUBSYNONYM"), QStringLiteral("PUBLINK")};
+// Tags of grants, replayed only with GRANTS=Y.
+const QStringList kGrantTags = {QStringLiteral("GRANT"), QStringLiteral("SYSGRANT"),
+                                QStringLiteral("DIRGRANT")};
 // Tags whose name is the table the statement belongs to.
 const QStringList kTableTags = {QStringLiteral("INDEX"),         QStringLiteral("CONSTRAINT"),
                                 QStringLiteral("REFCONSTRAINT"), QStringLiteral("COMMENT"),
@@ -54,6 +60,7 @@ bool alreadyExists(int code)
     case 1921: // role name conflicts
     case 1543: // tablespace already exists
     case 2379: // profile already exists
+    case 2011: // duplicate database link name
         return true;
     default:
         return false;
@@ -76,6 +83,9 @@ QString objectType(const QString& tag)
     if (tag == QLatin1String("REFCONSTRAINT")) return QStringLiteral("REF_CONSTRAINT");
     if (tag == QLatin1String("GRANT")) return QStringLiteral("OBJECT_GRANT");
     if (tag == QLatin1String("SYSGRANT")) return QStringLiteral("SYSTEM_GRANT");
+    if (tag == QLatin1String("DIRGRANT")) return QStringLiteral("OBJECT_GRANT");
+    if (tag == QLatin1String("PUBSYNONYM")) return QStringLiteral("SYNONYM");
+    if (tag == QLatin1String("PUBLINK")) return QStringLiteral("DB_LINK");
     return tag;
 }
 
@@ -462,8 +472,12 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
             pendingTag.clear();
             if (kDatabaseTags.contains(tag)) {
                 if (job_.database && job_.metadata && mayImportOthers_ &&
-                    (tag != QLatin1String("SYSGRANT") || job_.grants))
+                    (!kGrantTags.contains(tag) || job_.grants)) {
+                    // database-wide objects belong to no schema
+                    const QString schema = std::exchange(target_, QString());
                     execute(tag, pendingName, line);
+                    target_ = schema;
+                }
                 continue;
             }
             if (!inSchema || !job_.metadata) continue;

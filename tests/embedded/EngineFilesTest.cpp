@@ -236,7 +236,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         exec(*s, "COMMIT");
     }
     closeAll();
-    EXPECT_EQ(userVersion(dbFile()), 4);
+    EXPECT_EQ(userVersion(dbFile()), 5);
     // a file of format 1 named a lower-case table as it was written
     {
         sqlite3* raw = openForRename(dbFile());
@@ -260,16 +260,34 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         exec(*s, "DROP TABLE \"low\" PURGE");
     }
     closeAll();
-    // an older file (no version yet) is upgraded in place
+    // an older file (no version yet) is upgraded in place; its export roles, which could not
+    // read the catalog then, are given what they need
+    {
+        sqlite3* raw = openForRename(dbFile());
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(
+            sqlite3_exec(raw,
+                         "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE = 'EXP_FULL_DATABASE'; DELETE FROM "
+                         "\"SYS.ROLEPRIV$\" WHERE GRANTEE LIKE '%_FULL_DATABASE'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close_v2(raw);
+    }
     setUserVersion(dbFile(), 0);
     db = openDatabase("<LOCAL>");
     {
         auto s = logon("zelvar", "zelvar");
         EXPECT_EQ(query(*s, "SELECT COUNT(*) FROM DEPT"), (Rows{{"4"}}));
         query(*s, "SELECT SEQUENCE_NAME, LAST_NUMBER FROM USER_SEQUENCES"); // views made anew
+        auto dba = logon("system", "manager");
+        EXPECT_EQ(query(*dba,
+                        "SELECT (SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'EXP_FULL_DATABASE') || "
+                        "' ' || (SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTED_ROLE = "
+                        "'SELECT_CATALOG_ROLE' AND GRANTEE LIKE '%_FULL_DATABASE') FROM DUAL"),
+                  (Rows{{"3 2"}}));
     }
     db.reset();
-    EXPECT_EQ(userVersion(dbFile()), 4);
+    EXPECT_EQ(userVersion(dbFile()), 5);
     // a newer one is refused and left unchanged
     setUserVersion(dbFile(), 7);
     QFile f(QString::fromStdString(dbFile()));
@@ -281,7 +299,7 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
         ADD_FAILURE() << "opened a newer file";
     } catch (const OraError& e) {
         EXPECT_EQ(e.code, 201);
-        EXPECT_NE(e.message.find("format version 7, newer than this server's 4"), std::string::npos)
+        EXPECT_NE(e.message.find("format version 7, newer than this server's 5"), std::string::npos)
             << e.message;
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -309,7 +327,8 @@ TEST_F(EngineFiles, AdministrationViewsOfAnOlderServerAreMadeAnew)
 
 TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
 {
-    exec("CREATE TABLE F2_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(8) NOT NULL) PCTFREE 20 TABLESPACE USERS");
+    exec("CREATE TABLE F2_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(8) NOT NULL) PCTFREE 20 TABLESPACE "
+         "USERS");
     exec("CREATE TABLE F2_CHILD (ID NUMBER CONSTRAINT F2_FK REFERENCES F2_PARENT, NOTE VARCHAR2(20))");
     exec("CREATE UNIQUE INDEX F2_CODE ON F2_PARENT (CODE)");
     closeAll();
@@ -320,7 +339,8 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
         ASSERT_NE(raw, nullptr);
         std::string sql = "BEGIN;";
         for (const std::string table : {"SYS.COL$", "SYS.IND$", "SYS.SEGATTR$"}) {
-            std::string def = rawColumn(dbFile(), "SELECT sql FROM sqlite_master WHERE name='" + table + "'")[0];
+            std::string def =
+                rawColumn(dbFile(), "SELECT sql FROM sqlite_master WHERE name='" + table + "'")[0];
             const size_t without = def.find(" WITHOUT ROWID");
             ASSERT_NE(without, std::string::npos) << def;
             def.erase(without);
@@ -333,17 +353,19 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
                "DROP INDEX \"SYS.CON$_PARENT\";"
                "CREATE INDEX \"SYS.CON$_PARENT\" ON \"SYS.CON$\"(R_OWNER, R_CONSTRAINT_NAME);"
                "PRAGMA user_version=2; COMMIT;";
-        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
         sqlite3_close_v2(raw);
     }
-    const std::string layout = "SELECT name || ': ' || (sql LIKE '%WITHOUT ROWID' OR sql LIKE '%WHERE %') FROM "
-                               "sqlite_master WHERE name IN ('SYS.COL$', 'SYS.IND$', 'SYS.SEGATTR$', "
-                               "'SYS.CON$_PARENT') ORDER BY name";
+    const std::string layout =
+        "SELECT name || ': ' || (sql LIKE '%WITHOUT ROWID' OR sql LIKE '%WHERE %') FROM "
+        "sqlite_master WHERE name IN ('SYS.COL$', 'SYS.IND$', 'SYS.SEGATTR$', "
+        "'SYS.CON$_PARENT') ORDER BY name";
     ASSERT_EQ(rawColumn(dbFile(), layout), (std::vector<std::string>{"SYS.COL$: 0", "SYS.CON$_PARENT: 0",
                                                                      "SYS.IND$: 0", "SYS.SEGATTR$: 0"}));
     db = openDatabase("<LOCAL>");
     app = logon("zelvar", "zelvar");
-    EXPECT_EQ(userVersion(dbFile()), 4);
+    EXPECT_EQ(userVersion(dbFile()), 5);
     EXPECT_EQ(rawColumn(dbFile(), layout), (std::vector<std::string>{"SYS.COL$: 1", "SYS.CON$_PARENT: 1",
                                                                      "SYS.IND$: 1", "SYS.SEGATTR$: 1"}));
     // the rows came along: columns, indexes, segment attributes, and the key a child refers to
@@ -368,8 +390,8 @@ TEST_F(EngineFiles, CatalogTablesOfFormat2AreRebuiltWithTheirRows)
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'F2_NEXT'"), (Rows{{"2"}}));
     // a file already in the new layout is left as it is when opened again
     closeAll();
-    const std::vector<std::string> roots =
-        rawColumn(dbFile(), "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name");
+    const std::vector<std::string> roots = rawColumn(
+        dbFile(), "SELECT name || rootpage FROM sqlite_master WHERE name LIKE 'SYS.%' ORDER BY name");
     db = openDatabase("<LOCAL>");
     app = logon("zelvar", "zelvar");
     EXPECT_EQ(rawColumn(dbFile(),
@@ -419,7 +441,7 @@ TEST_F(EngineFiles, FunctionsInViewsOfAnOlderServerRunWithTheViewOwnersRights)
     app = logon("zelvar", "zelvar");
     auto dba = logon("system", "manager");
     EXPECT_EQ(query(*dba, "SELECT WHO, NOTE FROM ZELVAR.OLD_V"), (Rows{{"ZELVAR", "zv_call("}}));
-    EXPECT_EQ(userVersion(dbFile()), 4);
+    EXPECT_EQ(userVersion(dbFile()), 5);
     const std::string old = "%zv_call(''ZELVAR''%";
     EXPECT_EQ(rawColumn(dbFile(),
                         "SELECT COUNT(*) FROM sqlite_master WHERE type = 'view' AND sql LIKE '" + old + "'"),

@@ -200,6 +200,34 @@ TEST_F(EngineSecurity, OtherUsersObjectsNeedTheirPrivileges)
     EXPECT_EQ(errorOf("DECLARE R NUMBER; BEGIN SEC_COUNT(R); END;").code, 942);
 }
 
+// The export role reads the catalog and every table, as a full export by its holder needs;
+// it writes nothing of others, and counts neither inside definer's-rights code.
+TEST_F(EngineSecurity, TheExportRoleReadsTheCatalogAndOtherUsersTablesInTheSessionOnly)
+{
+    exec(*dba, "CREATE TABLE EXPSRC (ID NUMBER)");
+    exec(*dba, "INSERT INTO EXPSRC VALUES (7)");
+    exec(*dba, "COMMIT");
+    exec("CREATE PROCEDURE EXP_PEEK(R OUT NUMBER) AS BEGIN EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM "
+         "DBA_USERS' INTO R; END;");
+    exec("CREATE PROCEDURE EXP_READ(R OUT NUMBER) AS BEGIN EXECUTE IMMEDIATE 'SELECT MAX(ID) FROM "
+         "SYSTEM.EXPSRC' INTO R; END;");
+    const std::vector<Refusal> refused = {{"SELECT COUNT(*) FROM DBA_USERS", 1031},
+                                          {"SELECT COUNT(*) FROM V$SESSION", 1031},
+                                          {"SELECT ID FROM SYSTEM.EXPSRC", 942},
+                                          {"INSERT INTO SYSTEM.EXPSRC VALUES (8)", 1031}};
+    expectRefused(*app, refused);
+    exec(*dba, "GRANT EXP_FULL_DATABASE TO ZELVAR");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'SYSTEM'"), (Rows{{"1"}}));
+    EXPECT_EQ(query("SELECT ID FROM SYSTEM.EXPSRC"), (Rows{{"7"}}));
+    expectRefused(*app, {{"INSERT INTO SYSTEM.EXPSRC VALUES (8)", 1031},
+                         {"DELETE FROM SYSTEM.EXPSRC", 1031},
+                         {"DECLARE R NUMBER; BEGIN EXP_PEEK(R); END;", 1031},
+                         {"DECLARE R NUMBER; BEGIN EXP_READ(R); END;", 942}});
+    exec(*dba, "REVOKE EXP_FULL_DATABASE FROM ZELVAR");
+    expectRefused(*app, refused);
+    EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM EXPSRC"), (Rows{{"1"}}));
+}
+
 // No function, table or statement of SQLite's own answers a client, DBA or not; Oracle's
 // functions that SQLite answers under their own names still do.
 TEST_F(EngineSecurity, NothingOfSqliteAnswers)

@@ -391,7 +391,24 @@ TEST(ExportImport, FullExportBringsBackADroppedUserWithItsRoleAndTables)
     exec(db.get(), QStringLiteral("CREATE TABLE ZFULL.T (ID NUMBER PRIMARY KEY, V VARCHAR2(10))"));
     exec(db.get(), QStringLiteral("INSERT INTO ZFULL.T VALUES (1, '一')"));
     exec(db.get(), QStringLiteral("INSERT INTO ZFULL.T VALUES (2, 'two')"));
+    execQuietly(db.get(), QStringLiteral("DROP DIRECTORY ZFULL_DIR"));
+    execQuietly(db.get(), QStringLiteral("DROP PUBLIC SYNONYM ZFULL_PUB"));
+    execQuietly(db.get(), QStringLiteral("DROP PUBLIC DATABASE LINK ZFULL_LINK"));
+    exec(db.get(), QStringLiteral("CREATE DIRECTORY ZFULL_DIR AS '%1'").arg(dir.path()));
+    exec(db.get(), QStringLiteral("GRANT READ ON DIRECTORY ZFULL_DIR TO ZFULL"));
+    exec(db.get(), QStringLiteral("CREATE PUBLIC SYNONYM ZFULL_PUB FOR ZFULL.T"));
+    exec(db.get(),
+         QStringLiteral(
+             "CREATE PUBLIC DATABASE LINK ZFULL_LINK CONNECT TO ZFULL IDENTIFIED BY x USING 'far'"));
     db->Commit();
+    const QString publicState = QStringLiteral(
+        "SELECT (SELECT DIRECTORY_PATH FROM DBA_DIRECTORIES WHERE DIRECTORY_NAME = 'ZFULL_DIR') || ' ' || "
+        "(SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE GRANTEE = 'ZFULL' AND TABLE_NAME = 'ZFULL_DIR' AND "
+        "PRIVILEGE = 'READ') || ' ' || (SELECT TABLE_OWNER || '.' || TABLE_NAME FROM DBA_SYNONYMS WHERE "
+        "OWNER = 'PUBLIC' AND SYNONYM_NAME = 'ZFULL_PUB') || ' ' || (SELECT USERNAME || '@' || HOST FROM "
+        "DBA_DB_LINKS WHERE OWNER = 'PUBLIC' AND DB_LINK = 'ZFULL_LINK') FROM DUAL");
+    const QString publicBefore = firstRow(db.get(), publicState);
+    ASSERT_EQ(publicBefore, dir.path() + QStringLiteral(" 1 ZFULL.T ZFULL@far"));
     const QString state = QStringLiteral(
         "SELECT (SELECT DEFAULT_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'ZFULL') || ' ' || "
         "(SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'ZFULL' AND GRANTED_ROLE = "
@@ -408,8 +425,10 @@ TEST(ExportImport, FullExportBringsBackADroppedUserWithItsRoleAndTables)
     ToolResult r =
         runTool(QStringLiteral("exp"), {kDba, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
-    for (const char* line : {". exporting tablespace definitions", ". exporting user definitions",
-                             ". exporting roles", "Export terminated successfully without warnings."})
+    for (const char* line :
+         {". exporting tablespace definitions", ". exporting user definitions", ". exporting roles",
+          ". exporting directory aliases", ". exporting public synonyms", ". exporting public database links",
+          "Export terminated successfully without warnings."})
         EXPECT_TRUE(r.output.contains(QString::fromLatin1(line))) << line << r.output.toStdString();
     QFile f(dump);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -417,6 +436,10 @@ TEST(ExportImport, FullExportBringsBackADroppedUserWithItsRoleAndTables)
     EXPECT_TRUE(bytes.contains("CREATE USER \"ZFULL\" IDENTIFIED BY VALUES 'pbkdf2-sha256$"));
     EXPECT_FALSE(bytes.contains("Full Secret 1"));
     EXPECT_FALSE(bytes.contains("CREATE USER \"SYSTEM\""));
+    // every database has its own export folder; the link's password is not kept to carry
+    EXPECT_FALSE(bytes.contains("CREATE DIRECTORY \"DATA_PUMP_DIR\""));
+    EXPECT_TRUE(bytes.contains("CREATE PUBLIC DATABASE LINK ZFULL_LINK CONNECT TO \"ZFULL\" IDENTIFIED BY "
+                               "VALUES '' USING 'far'"));
 
     // Who may not import the whole database is refused at once.
     r = runTool(QStringLiteral("imp"),
@@ -429,6 +452,9 @@ TEST(ExportImport, FullExportBringsBackADroppedUserWithItsRoleAndTables)
     exec(db.get(), QStringLiteral("DROP USER ZFULL CASCADE"));
     exec(db.get(), QStringLiteral("DROP ROLE ZFULL_ROLE"));
     exec(db.get(), QStringLiteral("DROP TABLESPACE ZFULL_TS"));
+    exec(db.get(), QStringLiteral("DROP DIRECTORY ZFULL_DIR"));
+    exec(db.get(), QStringLiteral("DROP PUBLIC SYNONYM ZFULL_PUB"));
+    exec(db.get(), QStringLiteral("DROP PUBLIC DATABASE LINK ZFULL_LINK"));
     r = runTool(QStringLiteral("imp"), {kDba, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_FALSE(r.output.contains(QStringLiteral("IMP-00017"))) << r.output.toStdString();
@@ -437,6 +463,7 @@ TEST(ExportImport, FullExportBringsBackADroppedUserWithItsRoleAndTables)
                                                  "already exists:\n \"CREATE USER \"ZELVAR\"")))
         << r.output.toStdString();
     ASSERT_EQ(firstRow(db.get(), state), before) << r.output.toStdString();
+    EXPECT_EQ(firstRow(db.get(), publicState), publicBefore) << r.output.toStdString();
     auto back = openSession(QStringLiteral("EI_FULL_BACK"),
                             {QStringLiteral("ZFULL"), QStringLiteral("Full Secret 1")});
     EXPECT_EQ(fetchTexts(back.get(), QStringLiteral("SELECT ID, V FROM T ORDER BY ID")),
@@ -494,4 +521,36 @@ TEST(ExportImport, IndexFileWritesTheScriptAndImportsNothing)
             << l.toStdString();
     EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'ZIDX'")),
               QStringLiteral("0"));
+}
+
+// Who holds the export role without being a DBA exports the whole database: the catalog,
+// the other users and their rows, as a DBA's full export has them.
+TEST(ExportImport, TheExportRoleExportsTheWholeDatabase)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_ROLE"));
+    freshUser(db.get(), QStringLiteral("ZEXPR"));
+    const QString user = QStringLiteral("zexpr/pw");
+    const QString dump = dir.filePath(QStringLiteral("role.dmp"));
+    ToolResult r =
+        runTool(QStringLiteral("exp"), {user, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("EXP-00023"))) << r.output.toStdString();
+
+    exec(db.get(), QStringLiteral("GRANT EXP_FULL_DATABASE TO ZEXPR"));
+    r = runTool(QStringLiteral("exp"), {user, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Export terminated successfully without warnings.")))
+        << r.output.toStdString();
+    const QString rows = firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZELVAR.DEPT"));
+    EXPECT_TRUE(r.output.contains(
+        QRegularExpression(QStringLiteral("exporting table +DEPT +%1 rows exported").arg(rows))))
+        << r.output.toStdString();
+    QFile f(dump);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    for (const char* text :
+         {"CREATE USER \"ZELVAR\" IDENTIFIED BY VALUES", "CONNECT ZELVAR", "CREATE TABLE \"DEPT\""})
+        EXPECT_TRUE(bytes.contains(text)) << text;
 }
