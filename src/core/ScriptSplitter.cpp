@@ -52,11 +52,22 @@ QString prepareLine(const QString& line)
     return words.mid(start, end - start);
 }
 
-bool isAscii(QStringView text)
+// Whether upper-casing the line can make no ASCII letter out of anything but an ASCII letter,
+// so that the keywords can be looked for in the line itself: ASCII, and the characters from
+// U+3000 on (Japanese text, full-width forms, surrogates) save the Latin ligatures, which
+// upper-case to ASCII letters (U+FB00 to "FF").
+bool keywordsReadable(QStringView text)
 {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) return false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u < 0x3000 || (u >= 0xFB00 && u <= 0xFB06))) return false;
+    }
     return true;
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\u3000';
 }
 
 char16_t asciiUpper(char16_t c)
@@ -90,15 +101,17 @@ bool asciiWordsStartWith(QStringView line, const QString& prefix)
     return true;
 }
 
-// GetBlockKeyword's decisions for a line of ASCII characters, made on the line itself: most
-// lines of a script are ASCII, and the prepared copy costs two allocations a line.
+// GetBlockKeyword's decisions for a line whose keywords can be read in the line itself (see
+// keywordsReadable), made on the line: most lines of a script are such, and the prepared
+// copy costs two allocations a line. The prepared line drops blanks, half- and full-width,
+// at both ends.
 enum class BlockKeyword { None, Create, Declare, Begin, End };
 
 BlockKeyword asciiBlockKeyword(QStringView line)
 {
-    while (!line.isEmpty() && line.front() == u' ')
+    while (!line.isEmpty() && isBlank(line.front()))
         line = line.sliced(1);
-    while (!line.isEmpty() && line.back() == u' ')
+    while (!line.isEmpty() && isBlank(line.back()))
         line.chop(1);
     if (!line.isEmpty() && (asciiUpper(line.front().unicode()) == u'C' || line.front() == u'{'))
         for (const QString& prefix : blockPrefixes())
@@ -137,8 +150,12 @@ bool FindCommentMarker(const QString& Line, QString& Marker)
     Marker.clear();
     // One pass for the three markers, then the rules in their order.
     bool open = false, close = false, dashes = false;
-    for (qsizetype i = 1; i < Line.size(); ++i) {
-        const QChar a = Line[i - 1], b = Line[i];
+    const QChar* p = Line.constData();
+    const qsizetype n = Line.size();
+    for (qsizetype i = 1; i < n; ++i) {
+        const char16_t b = p[i].unicode();
+        if (b != u'*' && b != u'/' && b != u'-') continue;
+        const char16_t a = p[i - 1].unicode();
         if (a == u'/' && b == u'*')
             open = true;
         else if (a == u'*' && b == u'/')
@@ -172,7 +189,7 @@ bool IsBlockPrefix(const QString& Text)
 
 bool GetBlockKeyword(const QString& Line, QString& Keyword)
 {
-    if (isAscii(Line)) {
+    if (keywordsReadable(Line)) {
         switch (asciiBlockKeyword(Line)) {
         case BlockKeyword::None:
             return false;
@@ -248,9 +265,14 @@ bool TScriptReader::AddLine(const QString& Line, bool Last, TScriptStatement& St
     else if (!slashLine)
         FCollected << line;
     bool hasText = false;
-    for (const QString& l : std::as_const(FCollected))
+    for (const QString& l : std::as_const(FCollected)) {
         for (QChar c : l)
-            hasText = hasText || (c != QLatin1Char('\r') && c != QLatin1Char('\n'));
+            if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+                hasText = true;
+                break;
+            }
+        if (hasText) break;
+    }
     if (!hasText) return false;
     Statement = TScriptStatement{std::move(FCollected), FBlockLine};
     FCollected = QStringList();

@@ -96,8 +96,27 @@ TEST(ScriptSplitterTest, Helpers)
     EXPECT_TRUE(GetBlockKeyword("{", k));
     EXPECT_EQ(k, "CREATE");
     EXPECT_FALSE(GetBlockKeyword("select 1", k));
-    // Lines of ASCII characters are judged on the line itself; a trailing full-width blank
-    // (trimmed by the rule) sends the same line through the prepared copy: both agree.
+    // Lines of ASCII characters and Japanese text are judged on the line itself, other lines on
+    // an upper-cased copy (where a dotless i makes an I): a trailing full-width blank, trimmed
+    // by the rule, changes nothing.
+    struct Case {
+        const char* line;
+        const char* keyword;
+    };
+    for (const Case& c : {Case{"　　create or replace procedure p", "CREATE"},
+                          {"-- 社員の一覧 declare", "DECLARE"},
+                          {"select '開始 begin' from dual", "BEGIN"},
+                          {"select '日本' from dual", ""},
+                          {"ｅｎｄ", ""},
+                          {"　END　", "END"},
+                          {"create　procedure p", ""},
+                          {"-- é begin", "BEGIN"},
+                          {"begın", "BEGIN"}}) {
+        const QString line = QString::fromUtf8(c.line);
+        k.clear();
+        EXPECT_EQ(GetBlockKeyword(line, k), *c.keyword != 0) << c.line;
+        EXPECT_EQ(k, QString::fromLatin1(c.keyword)) << c.line;
+    }
     for (const char* line : {"create   or  replace   procedure p",
                              "  Create Package Body x",
                              "CREATE PACKAGEX",
