@@ -267,7 +267,7 @@ inline void checkConcatenation(size_t resultBytes, size_t longestOperand)
 // cache while a translation has it open.
 std::vector<Row> dictionaryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
 void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
-void bindValue(sqlite3_stmt* st, int index, const Value& v);
+void bindValue(sqlite3_stmt* st, int index, const Value& v, bool keptUntilReset = false);
 Value columnValue(sqlite3_stmt* st, int i);
 
 // Quotes a name for SQLite ("a""b").
@@ -507,6 +507,7 @@ struct DateParts {
 bool parseDateText(const std::string& text, DateParts& p);
 bool looksLikeDate(const std::string& text);
 std::string dateText(const DateParts& p);
+std::string dateText(int y, int mo, int d, int h, int mi, int s); // "YYYY-MM-DD HH:MM:SS"
 // Formats by an Oracle date format ("YYYY/MM/DD HH24:MI:SS", "RR-MM-DD", ...).
 std::string formatDate(const DateParts& p, const std::string& fmt);
 // Parses by an Oracle date format; throws OraError (ORA-01861 ...).

@@ -127,12 +127,40 @@ bool looksLikeDate(const std::string& t)
            t[16] == ':';
 }
 
+std::string dateText(int y, int mo, int d, int h, int mi, int s)
+{
+    // Every stored date and every bound date value passes here: the usual fields are
+    // written digit by digit, the rest (years before 0 or after 9999) by printf.
+    const auto inRange = [](int v) { return v >= 0 && v <= 99; };
+    if (y < 0 || y > 9999 || !inRange(mo) || !inRange(d) || !inRange(h) || !inRange(mi) || !inRange(s)) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+        return buf;
+    }
+    std::string out(19, ' ');
+    const auto two = [&](size_t at, int v) {
+        out[at] = char('0' + v / 10);
+        out[at + 1] = char('0' + v % 10);
+    };
+    two(0, y / 100);
+    two(2, y % 100);
+    out[4] = '-';
+    two(5, mo);
+    out[7] = '-';
+    two(8, d);
+    two(11, h);
+    out[13] = ':';
+    two(14, mi);
+    out[16] = ':';
+    two(17, s);
+    return out;
+}
+
 std::string dateText(const DateParts& p)
 {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.y, p.mo, p.d, p.h, p.mi, p.s);
-    std::string out = buf;
+    std::string out = dateText(p.y, p.mo, p.d, p.h, p.mi, p.s);
     if (p.timestamp) {
+        char buf[32];
         std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(p.nanos / 1000));
         out += buf;
     }
