@@ -506,6 +506,9 @@ struct DateParts {
 };
 bool parseDateText(const std::string& text, DateParts& p);
 bool looksLikeDate(const std::string& text);
+// The text is a DATE as dates are stored ("YYYY-MM-DD HH:MM:SS", a valid month and day): what
+// parseDateText reads and dateText writes back unchanged.
+bool isStoredDateText(const char* text, size_t size);
 std::string dateText(const DateParts& p);
 std::string dateText(int y, int mo, int d, int h, int mi, int s); // "YYYY-MM-DD HH:MM:SS"
 // Formats by an Oracle date format ("YYYY/MM/DD HH24:MI:SS", "RR-MM-DD", ...).

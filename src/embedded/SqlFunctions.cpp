@@ -121,6 +121,15 @@ bool parseDateText(const std::string& t, DateParts& p)
     return p.mo >= 1 && p.mo <= 12 && p.d >= 1 && p.d <= 31;
 }
 
+bool isStoredDateText(const char* t, size_t n)
+{
+    if (n != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (t[i] < '0' || t[i] > '9') return false;
+    const int month = (t[5] - '0') * 10 + (t[6] - '0'), day = (t[8] - '0') * 10 + (t[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 bool looksLikeDate(const std::string& t)
 {
     return t.size() >= 19 && t.size() <= 29 && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' &&
@@ -1589,6 +1598,11 @@ void castDatetime(sqlite3_context* ctx, sqlite3_value* v, bool timestamp)
 FN(fnToDateAny)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int n = sqlite3_value_bytes(argv[0]);
+        if (isStoredDateText(t, size_t(n))) return sqlite3_result_text(ctx, t, n, SQLITE_TRANSIENT);
+    }
     DateParts p;
     if (argDate(argv[0], p)) return resultDate(ctx, p);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
