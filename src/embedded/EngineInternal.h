@@ -509,6 +509,8 @@ bool looksLikeDate(const std::string& text);
 // The text is a DATE as dates are stored ("YYYY-MM-DD HH:MM:SS", a valid month and day): what
 // parseDateText reads and dateText writes back unchanged.
 bool isStoredDateText(const char* text, size_t size);
+// A text value in that form becomes the function's result as it is: true; else false, nothing set.
+bool resultStoredDate(sqlite3_context* ctx, sqlite3_value* v);
 std::string dateText(const DateParts& p);
 std::string dateText(int y, int mo, int d, int h, int mi, int s); // "YYYY-MM-DD HH:MM:SS"
 // Formats by an Oracle date format ("YYYY/MM/DD HH24:MI:SS", "RR-MM-DD", ...).

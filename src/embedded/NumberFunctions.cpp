@@ -831,12 +831,7 @@ FN(fnStoreDate)
     (void)argc;
     sqlite3_value* v = argv[0];
     if (isNull(v)) return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(v) == SQLITE_TEXT) {
-        // a date as dates are stored is stored as it is
-        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        const int n = sqlite3_value_bytes(v);
-        if (isStoredDateText(t, size_t(n))) return sqlite3_result_text(ctx, t, n, SQLITE_TRANSIENT);
-    }
+    if (resultStoredDate(ctx, v)) return; // a date as dates are stored is stored as it is
     DateParts p;
     if (sqlite3_value_type(v) != SQLITE_TEXT ||
         !parseDateText(

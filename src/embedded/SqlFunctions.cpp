@@ -130,6 +130,16 @@ bool isStoredDateText(const char* t, size_t n)
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+bool resultStoredDate(sqlite3_context* ctx, sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    if (!isStoredDateText(t, size_t(n))) return false;
+    sqlite3_result_text(ctx, t, n, SQLITE_TRANSIENT);
+    return true;
+}
+
 bool looksLikeDate(const std::string& t)
 {
     return t.size() >= 19 && t.size() <= 29 && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' &&
@@ -1598,11 +1608,7 @@ void castDatetime(sqlite3_context* ctx, sqlite3_value* v, bool timestamp)
 FN(fnToDateAny)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        const int n = sqlite3_value_bytes(argv[0]);
-        if (isStoredDateText(t, size_t(n))) return sqlite3_result_text(ctx, t, n, SQLITE_TRANSIENT);
-    }
+    if (resultStoredDate(ctx, argv[0])) return;
     DateParts p;
     if (argDate(argv[0], p)) return resultDate(ctx, p);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
