@@ -199,11 +199,16 @@ int main(int argc, char** argv)
             return runProgram({sqlite, sqliteDb}, w + "inserts.lite");
         });
 
-    std::printf("sqlldr %d rows: %.3f s, sqlite3 .import %.3f s, ratio %.2f (target <= 1.5)\n", rows,
-                loader.tool, loader.sqlite, loader.tool / loader.sqlite);
-    std::printf("sqlldr peak memory: %ld KB at %d rows, %ld KB at %d rows, growth %.2f (flat: about 1)\n",
-                tenth.rss, rows / 10, loader.rss, rows, double(loader.rss) / double(std::max(1L, tenth.rss)));
-    std::printf("sqlplus %d INSERTs: %.3f s, sqlite3 shell %.3f s, ratio %.2f (target <= 1.5)\n", inserts,
-                tool.tool, tool.sqlite, tool.tool / tool.sqlite);
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    const double loadRatio = loader.tool / loader.sqlite,
+                 growth = double(loader.rss) / double(std::max(1L, tenth.rss)),
+                 toolRatio = tool.tool / tool.sqlite;
+    std::printf("sqlldr %d rows: %.3f s, sqlite3 .import %.3f s, ratio %.2f (target <= 1.5: %s)\n", rows,
+                loader.tool, loader.sqlite, loadRatio, verdict(loadRatio <= 1.5));
+    std::printf(
+        "sqlldr peak memory: %ld KB at %d rows, %ld KB at %d rows, growth %.2f (target: flat, <= 1.2: %s)\n",
+        tenth.rss, rows / 10, loader.rss, rows, growth, verdict(growth <= 1.2));
+    std::printf("sqlplus %d INSERTs: %.3f s, sqlite3 shell %.3f s, ratio %.2f (target <= 1.5: %s)\n", inserts,
+                tool.tool, tool.sqlite, toolRatio, verdict(toolRatio <= 1.5));
     return 0;
 }

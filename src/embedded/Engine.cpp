@@ -61,10 +61,11 @@ std::string rowidText(int64_t rowid)
     const uint64_t n = uint64_t(rowid);
     const uint64_t fields[4][2] = {
         {n >> 44, 6}, {rowidFile, 3}, {(n >> 8) & ((1ull << 36) - 1), 6}, {n & 0xFF, 3}};
-    std::string out;
+    std::string out(18, 'A');
+    size_t at = 0;
     for (const auto& [value, width] : fields)
         for (int k = int(width) - 1; k >= 0; --k)
-            out += rowidDigits[(value >> (6 * k)) & 63];
+            out[at++] = rowidDigits[(value >> (6 * k)) & 63];
     return out;
 }
 
@@ -96,8 +97,10 @@ bool rowidNumber(const std::string& text, int64_t& rowid)
 
 // ---------------------------------------------------------------- SQLite helpers
 
-void bindValue(sqlite3_stmt* st, int index, const Value& v)
+void bindValue(sqlite3_stmt* st, int index, const Value& v, bool keptUntilReset)
 {
+    // a value that stays where it is until the statement is reset is bound in place
+    const sqlite3_destructor_type copy = keptUntilReset ? SQLITE_STATIC : SQLITE_TRANSIENT;
     switch (v.kind) {
     case Value::Null:
         sqlite3_bind_null(st, index);
@@ -113,7 +116,7 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v)
         if (v.s.empty() && !v.lob)
             sqlite3_bind_null(st, index);
         else
-            sqlite3_bind_text(st, index, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, index, v.s.data(), int(v.s.size()), copy);
         break;
     case Value::Bytes:
         if (v.s.empty() && v.lob)
@@ -121,7 +124,7 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v)
         else if (v.s.empty())
             sqlite3_bind_null(st, index);
         else
-            sqlite3_bind_blob(st, index, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, index, v.s.data(), int(v.s.size()), copy);
         break;
     }
 }
@@ -1042,8 +1045,10 @@ public:
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
         // A break that came while nothing ran does not cancel a new call; one that came
-        // while a block ran (between its statements) does cancel the block's next one.
-        if (core_->running == 0) core_->interrupted = false;
+        // while a block ran (between its statements) does cancel the block's next one, and
+        // one that came between the rows of an array execute its next row.
+        const bool callStarts = !array_ || array_->firstRow;
+        if (core_->running == 0 && callStarts) core_->interrupted = false;
         RunningGuard g(*core_);
         if (withInfo) *withInfo = false;
         if (core_->killed) throwKilled(*core_);
@@ -1052,23 +1057,54 @@ public:
         rows_ = 0;
         *counter_ = 0;
         trace_.executeStarts();
-        sessionCallStarts(*core_, int64_t(shownHash_ & 0xffffffffu), commandType(), shown_);
+        if (!array_) sessionCallStarts(*core_, int64_t(shownHash_ & 0xffffffffu), commandType(), shown_);
         std::unique_ptr<Cursor> cursor;
         try {
-            holdUntilBroken();
+            if (callStarts) holdUntilBroken();
+            if (array_) array_->firstRow = false;
             cursor = runAtomically(withInfo, info);
         } catch (...) {
-            sessionCallEnds(*core_, 0);
+            if (!array_) sessionCallEnds(*core_, 0);
             trace_.executeFails();
             // a session killed during the call loses its transaction with it
             if (!core_->killed) throw;
             core_->rollback();
             throwKilled(*core_);
         }
-        sessionCallEnds(*core_, rows_);
         trace_.executeEnds(kind_ == Kind::Query ? 0 : kind_ == Kind::Block ? 1 : rows_);
+        if (array_) {
+            array_->rows += rows_;
+            return cursor;
+        }
+        sessionCallEnds(*core_, rows_);
+        callEnds(rows_);
+        return cursor;
+    }
+
+    void arrayBegins() override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        array_.emplace();
+        rowid_.reset();
+        lastRowid_.clear();
+        sessionCallStarts(*core_, int64_t(shownHash_ & 0xffffffffu), commandType(), shown_);
+    }
+
+    void arrayEnds() override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (!array_) return;
+        const uint64_t rows = array_->rows;
+        array_.reset();
+        sessionCallEnds(*core_, rows);
+        callEnds(rows);
+    }
+
+    // The SQL area and the call statistics count a call that ran.
+    void callEnds(uint64_t rows)
+    {
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
-        core_->database->recordSql(*core_, shown_, shownHash_, commandType(), rows_);
+        core_->database->recordSql(*core_, shown_, shownHash_, commandType(), rows);
         DatabaseImpl& db = *core_->database;
         db.countCall(CallStat::UserCalls);
         db.countCall(CallStat::Parses);
@@ -1076,7 +1112,6 @@ public:
         if (kind_ == Kind::Query) db.countCall(CallStat::Queries);
         if (kind_ == Kind::Commit) db.countCall(CallStat::Commits);
         if (kind_ == Kind::Rollback) db.countCall(CallStat::Rollbacks);
-        return cursor;
     }
 
     // ZELVAR_SERVER_HOLD names a text: a statement that contains it waits at its start until
@@ -1207,7 +1242,7 @@ public:
     }
 
     uint64_t rowCount() const override { return kind_ == Kind::Query ? *counter_ : rows_; }
-    std::string lastRowid() const override { return lastRowid_; }
+    std::string lastRowid() const override { return rowid_ ? rowidText(*rowid_) : lastRowid_; }
     std::vector<std::string> returningInto() override
     {
         if (kind_ != Kind::Insert && kind_ != Kind::Update && kind_ != Kind::Delete) return {};
@@ -1463,16 +1498,19 @@ private:
         }
     }
 
-    void bindAll(sqlite3_stmt* st)
+    // inPlace: the statement runs to its end (and is reset) before the values change, so
+    // their texts need not be copied (a DML statement; a query's cursor reads on later).
+    void bindAll(sqlite3_stmt* st, bool inPlace = false)
     {
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        int count = sqlite3_bind_parameter_count(st);
+        const int count = sqlite3_bind_parameter_count(st);
+        // parameters left unbound below would keep the values of the last run
+        if (values_.size() + lifted_.size() < size_t(count)) sqlite3_clear_bindings(st);
         for (int k = 1; k <= count && size_t(k) <= values_.size(); ++k)
-            bindValue(st, k, values_[size_t(k - 1)]);
+            bindValue(st, k, values_[size_t(k - 1)], inPlace);
         // the literals a shared translation takes as parameters follow the statement's own
         for (size_t k = 0; k < lifted_.size() && int(values_.size() + k) < count; ++k)
-            bindValue(st, int(values_.size() + k + 1), lifted_[k]);
+            bindValue(st, int(values_.size() + k + 1), lifted_[k], inPlace);
     }
 
     std::unique_ptr<Cursor> runQuery()
@@ -1738,15 +1776,20 @@ private:
             const DmlEvent event = kind_ == Kind::Insert   ? DmlEvent::Insert
                                    : kind_ == Kind::Update ? DmlEvent::Update
                                                            : DmlEvent::Delete;
+            std::string rowid = lastRowid();
             if (auto n = runTriggeredDml(*core_, event, sql_, tokens_, bindNames_, values_, p->target,
-                                         p->triggers, lastRowid_, returned_)) {
+                                         p->triggers, rowid, returned_)) {
                 rows_ = *n;
+                if (!rowid.empty() || !array_) {
+                    rowid_.reset();
+                    lastRowid_ = rowid;
+                }
                 return;
             }
         }
         if (!p->stmt) throw OraError(1732, "ORA-01732: data manipulation operation not legal on this view");
         sqlite3_stmt* st = p->stmt->stmt;
-        bindAll(st);
+        bindAll(st, true);
         // the last row of the target table the statement writes (OCI_ATTR_ROWID)
         struct RowidWatch {
             const std::string* table;
@@ -1786,7 +1829,14 @@ private:
             throw mapSqliteError(*core_, rc, msg, &tokens_, &sql_, type_, &p->target);
         }
         rows_ = uint64_t(sqlite3_changes64(core_->db));
-        lastRowid_ = watch.seen && rows_ > 0 ? rowidText(watch.rowid) : "";
+        // (its text is made when asked for: an array execute asks once, for its last row)
+        if (watch.seen && rows_ > 0) {
+            rowid_ = watch.rowid;
+            lastRowid_.clear();
+        } else if (!array_) {
+            rowid_.reset();
+            lastRowid_.clear();
+        }
         sqlite3_reset(st);
     }
 
@@ -1830,6 +1880,13 @@ private:
     uint64_t rows_ = 0;
     std::vector<std::vector<Value>> returned_;
     std::string lastRowid_;
+    std::optional<int64_t> rowid_; // the last row written as a number, in place of lastRowid_
+    // the array execute under way: its rows so far
+    struct ArrayCall {
+        uint64_t rows = 0;
+        bool firstRow = true;
+    };
+    std::optional<ArrayCall> array_;
     std::shared_ptr<uint64_t> counter_ = std::make_shared<uint64_t>(0);
     std::shared_ptr<uint64_t> runNow_ = std::make_shared<uint64_t>(0);
     StatementTrace trace_{*core_}; // last: its parse measure begins after the other members

@@ -175,6 +175,12 @@ public:
         static const std::vector<std::vector<Value>> none;
         return none;
     }
+    // An array execute of a DML statement: the runs of execute() between arrayBegins() and
+    // arrayEnds() are the rows of one call of the client, which the session's call, the SQL
+    // area and the call statistics count once, with the rows of every run. Within it
+    // lastRowid() keeps the last row any run wrote. arrayEnds() does not throw.
+    virtual void arrayBegins() {}
+    virtual void arrayEnds() {}
 };
 
 class Session {

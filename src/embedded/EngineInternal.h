@@ -270,7 +270,7 @@ inline void checkConcatenation(size_t resultBytes, size_t longestOperand)
 // cache while a translation has it open.
 std::vector<Row> dictionaryRows(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
 void execArgs(SessionCore& s, const std::string& sql, const std::vector<Value>& args);
-void bindValue(sqlite3_stmt* st, int index, const Value& v);
+void bindValue(sqlite3_stmt* st, int index, const Value& v, bool keptUntilReset = false);
 Value columnValue(sqlite3_stmt* st, int i);
 
 // Quotes a name for SQLite ("a""b").
@@ -511,7 +511,13 @@ struct DateParts {
 };
 bool parseDateText(const std::string& text, DateParts& p);
 bool looksLikeDate(const std::string& text);
+// The text is a DATE as dates are stored ("YYYY-MM-DD HH:MM:SS", a valid month and day): what
+// parseDateText reads and dateText writes back unchanged.
+bool isStoredDateText(const char* text, size_t size);
+// A text value in that form becomes the function's result as it is: true; else false, nothing set.
+bool resultStoredDate(sqlite3_context* ctx, sqlite3_value* v);
 std::string dateText(const DateParts& p);
+std::string dateText(int y, int mo, int d, int h, int mi, int s); // "YYYY-MM-DD HH:MM:SS"
 // Formats by an Oracle date format ("YYYY/MM/DD HH24:MI:SS", "RR-MM-DD", ...).
 std::string formatDate(const DateParts& p, const std::string& fmt);
 // Parses by an Oracle date format; throws OraError (ORA-01861 ...).

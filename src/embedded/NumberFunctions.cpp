@@ -787,6 +787,18 @@ FN(fnStoreText)
     (void)argc;
     sqlite3_value* v = argv[0];
     if (isNull(v)) return sqlite3_result_null(ctx);
+    const bool padded = sqlite3_value_int(argv[3]) != 0;
+    if (sqlite3_value_type(v) == SQLITE_TEXT && !padded) {
+        // a text that fits goes in as it is, without a copy of its own
+        const auto* bytes = sqlite3_value_text(v);
+        const size_t size = size_t(sqlite3_value_bytes(v));
+        if (size == 0) return sqlite3_result_null(ctx);
+        const int64_t max = sqlite3_value_int64(argv[1]);
+        const bool inChars = sqlite3_value_int(argv[2]) != 0;
+        if ((inChars ? int64_t(utf8Chars(bytes, size)) : int64_t(size)) <= max)
+            return sqlite3_result_text(ctx, reinterpret_cast<const char*>(bytes), int(size),
+                                       SQLITE_TRANSIENT);
+    }
     std::string text;
     switch (sqlite3_value_type(v)) {
     case SQLITE_TEXT:
@@ -800,7 +812,7 @@ FN(fnStoreText)
     }
     if (text.empty()) return sqlite3_result_null(ctx);
     int64_t max = sqlite3_value_int64(argv[1]);
-    bool inChars = sqlite3_value_int(argv[2]) != 0, padded = sqlite3_value_int(argv[3]) != 0;
+    bool inChars = sqlite3_value_int(argv[2]) != 0;
     auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     int64_t actual = inChars ? int64_t(utf8Chars(bytes, text.size())) : int64_t(text.size());
     if (actual > max) {
@@ -819,6 +831,7 @@ FN(fnStoreDate)
     (void)argc;
     sqlite3_value* v = argv[0];
     if (isNull(v)) return sqlite3_result_null(ctx);
+    if (resultStoredDate(ctx, v)) return; // a date as dates are stored is stored as it is
     DateParts p;
     if (sqlite3_value_type(v) != SQLITE_TEXT ||
         !parseDateText(

@@ -909,6 +909,21 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
             ~PiecesEnd() { endBindPieces(s); }
         } piecesEnd{s};
         const std::vector<int> slots = namedBindSlots(s);
+        // the rows of an array DML are one call of the session (its last row written asked once)
+        const bool array = rounds > 1 && (kind == 2 || kind == 3 || kind == 4);
+        struct ArrayEnd {
+            Statement* st;
+            StmtHandle& s;
+            void operator()()
+            {
+                if (!st) return;
+                st->arrayEnds();
+                if (std::string rowid = st->lastRowid(); !rowid.empty()) s.lastRowid = rowid;
+                st = nullptr;
+            }
+            ~ArrayEnd() { (*this)(); }
+        } arrayEnd{array ? &st : nullptr, s};
+        if (array) st.arrayBegins();
         for (ub4 r = 0; r < rounds; ++r) {
             try {
                 applyBinds(s, rowoff + r, session.get(), into, &slots);
@@ -922,7 +937,8 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
                 } else {
                     total += st.rowCount();
                     s.dmlRowCounts.push_back(st.rowCount());
-                    if (std::string rowid = st.lastRowid(); !rowid.empty()) s.lastRowid = rowid;
+                    if (!array)
+                        if (std::string rowid = st.lastRowid(); !rowid.empty()) s.lastRowid = rowid;
                     if (!into.empty()) returnIntoBinds(s, session.get(), into, r);
                 }
             } catch (const OraError& e) {
@@ -935,6 +951,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
                 if (kind != 1) s.dmlRowCounts.push_back(0);
             }
         }
+        arrayEnd();
         s.dmlErrors = static_cast<ub4>(eh.rowErrors.size());
         if (s.cursor) {
             s.columns = st.columns();

@@ -1,5 +1,6 @@
 #include "embedded/OciHandles.h"
 #include "embedded/Decimal.h"
+#include "embedded/EngineInternal.h"
 #include "embedded/SqlTokenizer.h"
 
 #include <algorithm>
@@ -605,13 +606,6 @@ ValueDateParts parseDate(const Value& v)
                                              &d.hour, &d.minute, &d.second) < 3)
         throw CallError(1861, "ORA-01861: literal does not match format string");
     return d;
-}
-
-std::string dateText(int year, int month, int day, int hour, int minute, int second)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
-    return buf;
 }
 
 void setIndicatorTruncated(sb2* ind, size_t fullLength)

@@ -121,18 +121,65 @@ bool parseDateText(const std::string& t, DateParts& p)
     return p.mo >= 1 && p.mo <= 12 && p.d >= 1 && p.d <= 31;
 }
 
+bool isStoredDateText(const char* t, size_t n)
+{
+    if (n != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (t[i] < '0' || t[i] > '9') return false;
+    const int month = (t[5] - '0') * 10 + (t[6] - '0'), day = (t[8] - '0') * 10 + (t[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool resultStoredDate(sqlite3_context* ctx, sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    if (!isStoredDateText(t, size_t(n))) return false;
+    sqlite3_result_text(ctx, t, n, SQLITE_TRANSIENT);
+    return true;
+}
+
 bool looksLikeDate(const std::string& t)
 {
     return t.size() >= 19 && t.size() <= 29 && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' &&
            t[16] == ':';
 }
 
+std::string dateText(int y, int mo, int d, int h, int mi, int s)
+{
+    // Every stored date and every bound date value passes here: the usual fields are
+    // written digit by digit, the rest (years before 0 or after 9999) by printf.
+    const auto inRange = [](int v) { return v >= 0 && v <= 99; };
+    if (y < 0 || y > 9999 || !inRange(mo) || !inRange(d) || !inRange(h) || !inRange(mi) || !inRange(s)) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+        return buf;
+    }
+    std::string out(19, ' ');
+    const auto two = [&](size_t at, int v) {
+        out[at] = char('0' + v / 10);
+        out[at + 1] = char('0' + v % 10);
+    };
+    two(0, y / 100);
+    two(2, y % 100);
+    out[4] = '-';
+    two(5, mo);
+    out[7] = '-';
+    two(8, d);
+    two(11, h);
+    out[13] = ':';
+    two(14, mi);
+    out[16] = ':';
+    two(17, s);
+    return out;
+}
+
 std::string dateText(const DateParts& p)
 {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.y, p.mo, p.d, p.h, p.mi, p.s);
-    std::string out = buf;
+    std::string out = dateText(p.y, p.mo, p.d, p.h, p.mi, p.s);
     if (p.timestamp) {
+        char buf[32];
         std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(p.nanos / 1000));
         out += buf;
     }
@@ -1561,6 +1608,7 @@ void castDatetime(sqlite3_context* ctx, sqlite3_value* v, bool timestamp)
 FN(fnToDateAny)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (resultStoredDate(ctx, argv[0])) return;
     DateParts p;
     if (argDate(argv[0], p)) return resultDate(ctx, p);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)

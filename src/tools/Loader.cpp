@@ -693,10 +693,12 @@ int Load::run()
                         null = null ||
                                (s.nullIfBlanks ? compared.trimmed().isEmpty() : compared == s.nullIfValue);
                     }
-                    const QByteArray bytes = value.toUtf8().left(width_[b]);
-                    values_[b].insert(values_[b].end(), bytes.constData(), bytes.constData() + bytes.size());
-                    widest_[b] = std::max(widest_[b], static_cast<size_t>(bytes.size()));
-                    lengths_[b][batchRows_] = static_cast<ub2>(bytes.size());
+                    const QByteArray bytes = value.toUtf8();
+                    const size_t size =
+                        std::min(static_cast<size_t>(bytes.size()), static_cast<size_t>(width_[b]));
+                    values_[b].insert(values_[b].end(), bytes.constData(), bytes.constData() + size);
+                    widest_[b] = std::max(widest_[b], size);
+                    lengths_[b][batchRows_] = static_cast<ub2>(size);
                     indicators_[b][batchRows_] = null ? -1 : 0;
                 }
                 batchRecord_[batchRows_] = recordNo;

@@ -334,3 +334,32 @@ TEST_F(EngineNumber, NumbersBoundAsTextAreStoredExactly)
         EXPECT_EQ(got, c.stored) << c.column << " <- '" << c.text << "'";
     }
 }
+
+TEST_F(EngineNumber, DatesBoundAsTextAreStoredAsDates)
+{
+    // A text already in the stored form goes in unchanged without being read; every other
+    // form is read and written again, and a text that is no date is refused.
+    exec("CREATE TABLE T_TEXTDATE (ID NUMBER, D DATE)");
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-02-03 04:05:06", "2026-02-03 04:05:06"}, {"0099-12-31 23:59:59", "0099-12-31 23:59:59"},
+        {"2026-02-03T04:05:06", "2026-02-03 04:05:06"}, {"2026-02-03 04:05:06.789", "2026-02-03 04:05:06"},
+        {"2026-02-03", "2026-02-03 00:00:00"},          {"2026-13-03 04:05:06", "ORA-01861"},
+        {"2026-02-00 04:05:06", "ORA-01861"},
+    };
+    int id = 0;
+    for (const auto& [text, stored] : cases) {
+        ++id;
+        auto st = app->prepare("INSERT INTO T_TEXTDATE (ID, D) VALUES (:1, :2)");
+        st->bind(1, Value::integer(id));
+        st->bind(2, Value::text(text));
+        std::string got;
+        try {
+            st->execute();
+            got = value("SELECT TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') FROM T_TEXTDATE WHERE ID = " +
+                        std::to_string(id));
+        } catch (const OraError& e) {
+            got = e.message.substr(0, 9);
+        }
+        EXPECT_EQ(got, stored) << text;
+    }
+}

@@ -148,6 +148,77 @@ TEST_F(OciStatementTest, ArrayInsertRunsOncePerRow)
     EXPECT_EQ(errorCode(), 24333);
 }
 
+// A failing row of an array execute: without batch errors the execute stops there with the
+// rows before it kept; with them every other row is written and each error names its row.
+// Either way the execute is one call of the session, and the ROWID is the last row written.
+TEST_F(OciStatementTest, ArrayInsertErrorsStopOrNameTheirRows)
+{
+    exec("DROP TABLE OCI_ARRAY_ERR");
+    run("CREATE TABLE OCI_ARRAY_ERR (N NUMBER PRIMARY KEY, D DATE)");
+    run("INSERT INTO OCI_ARRAY_ERR VALUES (3, NULL)");
+    run("COMMIT");
+    OCIStmt* ins = prepare("INSERT INTO OCI_ARRAY_ERR VALUES (:N, :D)");
+    int n[5] = {1, 2, 3, 4, 3};
+    char d[5][20] = {"2026-01-01 10:00:00", "2026-01-02 10:00:00", "2026-01-03 10:00:00",
+                     "2026-01-04 10:00:00", "2026-01-05 10:00:00"};
+    OCIBind* b1 = nullptr;
+    OCIBind* b2 = nullptr;
+    OCIBindByName(ins, &b1, err, reinterpret_cast<const OraText*>(":N"), 2, n, sizeof(int), SQLT_INT, nullptr,
+                  nullptr, nullptr, 0, nullptr, 0);
+    OCIBindByName(ins, &b2, err, reinterpret_cast<const OraText*>(":D"), 2, d, 20, SQLT_STR, nullptr, nullptr,
+                  nullptr, 0, nullptr, 0);
+    const auto rowCount = [&] {
+        ub4 rows = 0;
+        OCIAttrGet(ins, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, err);
+        return rows;
+    };
+    const auto lastRowidN = [&] {
+        OCIRowid* rowid = nullptr;
+        OCIDescriptorAlloc(env, reinterpret_cast<void**>(&rowid), OCI_DTYPE_ROWID, 0, nullptr);
+        OCIAttrGet(ins, OCI_HTYPE_STMT, rowid, nullptr, OCI_ATTR_ROWID, err);
+        char text[40] = {};
+        ub2 len = sizeof text - 1;
+        OCIRowidToChar(rowid, reinterpret_cast<OraText*>(text), &len, err);
+        OCIDescriptorFree(rowid, OCI_DTYPE_ROWID);
+        return scalar("SELECT N FROM OCI_ARRAY_ERR WHERE ROWID = '" + std::string(text, len) + "'");
+    };
+
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, 5, 0, nullptr, nullptr, OCI_DEFAULT), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 1);
+    EXPECT_EQ(rowCount(), 2u);
+    EXPECT_EQ(query("SELECT N, TO_CHAR(D, 'DD') FROM OCI_ARRAY_ERR ORDER BY N"),
+              (std::vector<Row>{{"1", "01"}, {"2", "02"}, {"3", std::nullopt}}));
+    run("ROLLBACK");
+
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, 5, 0, nullptr, nullptr, OCI_BATCH_ERRORS), OCI_SUCCESS_WITH_INFO);
+    EXPECT_EQ(errorCode(), 24381);
+    ub4 errors = 0;
+    OCIAttrGet(ins, OCI_HTYPE_STMT, &errors, nullptr, OCI_ATTR_NUM_DML_ERRORS, err);
+    ASSERT_EQ(errors, 2u);
+    for (ub4 e = 0; e < errors; ++e) {
+        OCIError* rowErr = nullptr;
+        ASSERT_EQ(OCIParamGet(err, OCI_HTYPE_ERROR, err, reinterpret_cast<void**>(&rowErr), e), OCI_SUCCESS);
+        ub4 offset = 0;
+        OCIAttrGet(rowErr, OCI_HTYPE_ERROR, &offset, nullptr, OCI_ATTR_DML_ROW_OFFSET, err);
+        EXPECT_EQ(offset, e == 0 ? 2u : 4u);
+        sb4 code = 0;
+        OCIErrorGet(rowErr, 1, nullptr, &code, nullptr, 0, OCI_HTYPE_ERROR);
+        EXPECT_EQ(code, 1);
+    }
+    EXPECT_EQ(rowCount(), 3u);
+    EXPECT_EQ(lastRowidN(), "4"); // the last row failed: the one before it is the last written
+    EXPECT_EQ(query("SELECT N, TO_CHAR(D, 'DD') FROM OCI_ARRAY_ERR ORDER BY N"),
+              (std::vector<Row>{{"1", "01"}, {"2", "02"}, {"3", std::nullopt}, {"4", "04"}}));
+    run("COMMIT");
+    // each execute is one call: the SQL area counts two executions and the rows written
+    OCISvcCtx* dba = nullptr;
+    ASSERT_EQ(connect(kDbaUser, kDbaPassword, dba, OCI_DEFAULT), OCI_SUCCESS) << errorText();
+    EXPECT_EQ(query("SELECT TO_CHAR(EXECUTIONS), TO_CHAR(ROWS_PROCESSED) FROM V$SQLAREA WHERE SQL_TEXT = "
+                    "'INSERT INTO OCI_ARRAY_ERR VALUES (:N, :D)'",
+                    dba),
+              (std::vector<Row>{{"2", "5"}}));
+}
+
 TEST_F(OciStatementTest, ArrayInsertFiresRowTriggersForEachRow)
 {
     exec("DROP TABLE OCI_TRG_LOG");
