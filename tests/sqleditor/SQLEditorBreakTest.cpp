@@ -124,3 +124,57 @@ TEST_F(SQLEditorFixture, AStopRequestEndsTheScriptWithoutQuestions)
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
     EXPECT_EQ(count(), 0);
 }
+
+// Past the completion dialog the statements run on the worker one after another: the break
+// button and a stop request still end the statement that runs, and the run stops there or
+// goes on as the user answers, exactly as for a statement run on its own.
+TEST_F(SQLEditorFixture, TheBreakReachesStatementsRunTogether)
+{
+    enum Action { BreakAndGoOn, BreakAndStop, Stop };
+    for (const Action action : {BreakAndGoOn, BreakAndStop, Stop}) {
+        SCOPED_TRACE(action);
+        sql(QStringLiteral("DELETE FROM ED_T"));
+        dm->DB->Commit();
+        messages.shown.clear();
+        messages.setAnswer(action == BreakAndGoOn ? zelvar::platform::IDYES : zelvar::platform::IDNO);
+        tickDoneCheckBox = true;
+        doneDialogs.clear();
+        SessionWatch watch(dm->DB);
+        bool acted = false;
+        QTimer actor;
+        actor.setInterval(10);
+        QObject::connect(&actor, &QTimer::timeout, [&] {
+            QPushButton* button = visibleBreakButton();
+            if (!button || acted || !watch.running()) return;
+            acted = true;
+            if (action == Stop)
+                zelvar::oci::stopRunningCalls();
+            else
+                button->click();
+        });
+        actor.start();
+        run(QStringLiteral("INSERT INTO ED_T VALUES (1);\nINSERT INTO ED_T VALUES (2);\n"
+                           "BEGIN DBMS_LOCK.SLEEP(60); END;\n/\nINSERT INTO ED_T VALUES (3);\n"));
+        actor.stop();
+        zelvar::oci::clearStopRequest();
+        ASSERT_TRUE(acted) << "no break dialog";
+        EXPECT_EQ(doneDialogs, QList<int>{1});
+        EXPECT_EQ(editor->ErrorCount, 1);
+        EXPECT_EQ(count(), action == BreakAndGoOn ? 3 : 2);
+        const QStringList rows = outputRows();
+        if (action == BreakAndGoOn) {
+            EXPECT_EQ(rows.value(1), QStringLiteral("0|||1 rows inserted"));
+            continue;
+        }
+        EXPECT_TRUE(messagesMention(rows, QStringLiteral("ORA-01013"))) << rows.join(u'\n').toStdString();
+        EXPECT_EQ(editor->SQLText->selectedText(), QStringLiteral("BEGIN DBMS_LOCK.SLEEP(60); END;"));
+        // A stop asks nothing; a break asks whether to go on.
+        QStringList texts;
+        for (const auto& m : messages.shown)
+            if (!m.text.contains(QStringLiteral("ORA-01013"))) texts << m.text;
+        EXPECT_EQ(texts, action == Stop
+                             ? QStringList()
+                             : (QStringList{QStringLiteral("処理を続行しますか？"),
+                                            QStringLiteral("ＳＱＬを実行しました。 (エラー: 1 件)")}));
+    }
+}
