@@ -198,7 +198,17 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
     // The whole text is read once: it is the script too unless a selection runs.
     FRunText = plainText(view);
     FSearchFrom = 0;
-    ScriptLines = textLines(OptSelSqlExecute && view->hasSelectedText() ? GetSQLText(view) : FRunText);
+    const bool wholeText = !(OptSelSqlExecute && view->hasSelectedText());
+    ScriptLines = textLines(wholeText ? FRunText : GetSQLText(view));
+    // Whether the view's text changed during the run (a substitution shown in it, an edit):
+    // unchanged, the lines of the whole text read at the start are the lines for the history.
+    struct TextWatch {
+        bool changed = false;
+        QMetaObject::Connection connection;
+        ~TextWatch() { QObject::disconnect(connection); }
+    } textWatch;
+    textWatch.connection =
+        connect(view, &QsciScintilla::textChanged, this, [changed = &textWatch.changed] { *changed = true; });
     const int line = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     view->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, line);
     RunEditorTag = view->property("Tag").toInt();
@@ -278,7 +288,9 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
     if (Statements.size() > 1 && !zelvar::oci::stopRequested())
         ShowMsg(QStringLiteral("ＳＱＬを実行しました。 (エラー: %1 件)").arg(ErrorCount), 0);
 
-    const QStringList viewLines = textLines(plainText(view));
+    const QStringList viewLines = ErrorCount != 0                   ? QStringList()
+                                  : wholeText && !textWatch.changed ? ScriptLines
+                                                                    : textLines(plainText(view));
     if (ErrorCount == 0 && IsTextChangedSinceHistory(viewLines)) {
         LastHistoryText = viewLines;
         try {
