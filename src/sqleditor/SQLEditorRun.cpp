@@ -341,6 +341,11 @@ struct WorkerRun {
     bool highResolution;
 };
 
+WorkerRun workerRun(TOCIQuery* q, TOCISysDbmsOutput* output, bool buttonDown, bool highResolution)
+{
+    return {q, q->Database(), output, buttonDown && output, ReadOnlyLogon, highResolution};
+}
+
 qint64 elapsedOf(const WorkerRun& w, const QElapsedTimer& timer)
 {
     return w.highResolution ? timer.nsecsElapsed() / 1000 : timer.elapsed();
@@ -499,12 +504,7 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
             const QString runText = ReplaceSubstitutionVariables(statement);
             if (runText != statement.join(QStringLiteral("\r\n"))) q->SQL.SetText(runText);
         }
-        const WorkerRun w{q,
-                          db,
-                          DbmsOutput.get(),
-                          btnDBMS_OUTPUT->isChecked() && DbmsOutput,
-                          ReadOnlyLogon,
-                          HighResolutionTimer};
+        const WorkerRun w = workerRun(q, DbmsOutput.get(), btnDBMS_OUTPUT->isChecked(), HighResolutionTimer);
         const bool mayEnableOutput = isBlock || mentionsDbmsOutput(statement);
 
         // A query is opened by a call of its own.
@@ -619,12 +619,7 @@ qsizetype TfrmSQLEditor::RunStatementBatch(qsizetype from, bool& endRun)
     TOCIDatabase* db = q->Database();
     const auto count = static_cast<qsizetype>(Statements.size());
     if (!db) return from;
-    const WorkerRun w{q,
-                      db,
-                      DbmsOutput.get(),
-                      btnDBMS_OUTPUT->isChecked() && DbmsOutput,
-                      ReadOnlyLogon,
-                      HighResolutionTimer};
+    const WorkerRun w = workerRun(q, DbmsOutput.get(), btnDBMS_OUTPUT->isChecked(), HighResolutionTimer);
     const zelvar::oci::BreakDialogOptions options = breakOptions(this);
     q->Close();
 
