@@ -651,10 +651,29 @@ qsizetype TfrmSQLEditor::RunStatementBatch(qsizetype from, bool& endRun)
                             stop = Stop::Slice;
                             return;
                         }
+                        // A break waits for the next statement within the same call.
+                        if (next > from && slice.elapsed() >= kBatchSliceMs &&
+                            !zelvar::oci::breakRequested()) {
+                            stop = Stop::Slice;
+                            return;
+                        }
+                        const TScriptStatement& statement = statements->at(static_cast<size_t>(next));
+                        if (commentOnlyLines(statement.Lines)) {
+                            done.push_back({next, true, {}});
+                            continue;
+                        }
                         if (zelvar::oci::breakRequested()) {
-                            // The break came between two statements: the next is cancelled
-                            // as the server cancels one it runs.
+                            // The break came between two statements: the next is cancelled as
+                            // the server cancels one it runs, reported with its kind.
                             stop = Stop::Failed;
+                            try {
+                                q->SQL.Assign(statement.Lines);
+                                q->Macros().Clear();
+                                q->Prepare();
+                                failed.kind = static_cast<uint8_t>(q->StatementType());
+                            } catch (...) {
+                                // Its own error would come after the break: the break is reported.
+                            }
                             try {
                                 db->RaiseNative(EOCINativeError(
                                     1013,
@@ -663,15 +682,6 @@ qsizetype TfrmSQLEditor::RunStatementBatch(qsizetype from, bool& endRun)
                                 failure = std::current_exception();
                             }
                             return;
-                        }
-                        if (next > from && slice.elapsed() >= kBatchSliceMs) {
-                            stop = Stop::Slice;
-                            return;
-                        }
-                        const TScriptStatement& statement = statements->at(static_cast<size_t>(next));
-                        if (commentOnlyLines(statement.Lines)) {
-                            done.push_back({next, true, {}});
-                            continue;
                         }
                         if (mayHoldSubstitution(statement.Lines)) {
                             stop = Stop::ThisThread;
@@ -719,6 +729,7 @@ qsizetype TfrmSQLEditor::RunStatementBatch(qsizetype from, bool& endRun)
             CurrentStatement = lines;
             if (d.skipped) continue;
             BeginStatement(lines);
+            VariableNames.clear();
             ++ChangeStatementCount;
             ReportStatementRan(lines, d.outcome);
             LastStatementKind = d.outcome.kind;
