@@ -3,6 +3,7 @@
 // hold one of the embedded server's tables (so the sqlite3 tool can read the same
 // data), and timing the best of three runs.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,10 @@ inline bool findSqliteTable(const std::filesystem::path& folder, const std::stri
 
 // Runs the sqlite3 command-line tool with the given arguments, its standard output
 // written to `output`, started directly (no shell in between). False when it failed.
+// Started with posix_spawn, not fork: a fork marks every page of this process
+// copy-on-write, and the side that runs after the tool then pays a page fault for each
+// page it writes first (tens of microseconds each on a virtual machine); the tool's
+// start is also the cheaper one this way.
 inline bool runSqliteTool(const std::vector<std::string>& args, const std::string& output)
 {
     std::vector<char*> argv;
@@ -52,17 +57,14 @@ inline bool runSqliteTool(const std::vector<std::string>& args, const std::strin
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0) _exit(126);
-        dup2(out, 1);
-        close(out);
-        execvp("sqlite3", argv.data());
-        _exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+    if (failed != 0 || waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace zelvar::oci {
@@ -36,7 +37,10 @@ QElapsedTimer& sinceEvents()
     static QElapsedTimer timer;
     return timer;
 }
-bool stopping = false;
+// Read by the worker between the statements of a run it takes on its own.
+std::atomic<bool> stopping{false};
+// The break button of the call waited for was pressed (or a stop request came).
+std::atomic<bool> breakPressed{false};
 std::vector<TOCIDatabase*>& waitedSessions()
 {
     static std::vector<TOCIDatabase*> sessions;
@@ -136,6 +140,7 @@ bool runInProgress()
 void stopRunningCalls()
 {
     stopping = true;
+    breakPressed = true;
     for (TOCIDatabase* db : waitedSessions())
         db->Break();
 }
@@ -143,6 +148,11 @@ void stopRunningCalls()
 bool stopRequested()
 {
     return stopping;
+}
+
+bool breakRequested()
+{
+    return breakPressed;
 }
 
 void clearStopRequest()
@@ -160,6 +170,7 @@ void runWithBreakDialog(TOCIDatabase* db, const std::function<void()>& work,
     }
     RunScope scope;
     WaitedSession waited(db);
+    breakPressed = false;
     QElapsedTimer clock;
     clock.start();
     const std::shared_ptr<SessionWorker::Job> job = db->Worker().start([db, work] {
@@ -216,6 +227,7 @@ void runWithBreakDialog(TOCIDatabase* db, const std::function<void()>& work,
         layout->addWidget(cancel);
         QObject::connect(cancel, &QPushButton::clicked, dialog.data(), [db, cancel] {
             cancel->setEnabled(false);
+            breakPressed = true;
             db->Break();
         });
         inputFilter = std::make_unique<InputToDialogOnly>(dialog.data());

@@ -45,9 +45,14 @@ public:
 // Whether any RunScope is alive.
 bool runInProgress();
 // Breaks every call the GUI thread waits for and asks the runs to stop after it: no
-// further statement and no question. The request holds until clearStopRequest.
+// further statement and no question. The request holds until clearStopRequest; it may
+// be read on any thread.
 void stopRunningCalls();
 bool stopRequested();
+// Whether the call now waited for was asked to break (its dialog's button, a stop request),
+// readable on the worker: a call that runs several statements in turn ends before the next
+// one, as a break that lands between two statements cancels nothing on the server.
+bool breakRequested();
 void clearStopRequest();
 
 // The dialog object name, for tests and styling.

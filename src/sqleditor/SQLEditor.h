@@ -37,12 +37,21 @@ class TDataSourceEx;
 
 class TOCIQuery;
 class TOCISysDbmsOutput;
+class EDatabaseError;
 class TVDBGrid;
 class TDBGridFrame;
 class TQBArea;
 namespace zelvar::sqleditor {
 class TCompletion;
-}
+// What running one statement gave, for its report.
+struct StatementOutcome {
+    uint8_t kind = 0;
+    qint64 parseTime = 0;
+    qint64 execTime = 0;
+    int rows = 0;
+    QStringList output; // the DBMS_OUTPUT lines it left
+};
+} // namespace zelvar::sqleditor
 class TDirMonitor;
 class TSidePane;
 class TTreeList;
@@ -204,6 +213,11 @@ public:
     void QueryGoExecute(QObject* sender = nullptr);
     QString GetSQLText(TEditorEx* view) const;
     bool ExecuteStatement(const QStringList& statement, QStringList& macros, uint8_t isBlock, uint8_t& kind);
+    // Runs the statements from the given one on the session's worker as long as they need
+    // nothing of this thread (no variables, no query grid, no question), reporting them
+    // here as they end; gives the index of the first statement left to ExecuteStatement.
+    // endRun is set when the run is to stop.
+    qsizetype RunStatementBatch(qsizetype from, bool& endRun);
     void ReportStatementSuccess();
     // False when the run is to stop.
     bool AskContinueAfterError();
@@ -441,6 +455,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts of ExecuteStatement on this thread, also used for the statements the worker
+    // ran on its own: before the run (status, messages, pane), and the report of a statement
+    // that ran or failed.
+    void BeginStatement(const QStringList& statement);
+    void ReportStatementRan(const QStringList& statement, const zelvar::sqleditor::StatementOutcome& outcome);
+    void ReportStatementError(const EDatabaseError& error, const QStringList& statement);
     void buildForm();
     void setStatusIcon(int icon);
     void applyStatus(int icon, const QString& text);
@@ -456,7 +476,6 @@ private:
     void exportResult(int kind, const QString& file);
     void printCommand(bool preview, bool fromGrid);
     bool gridHasFocus() const;
-    qint64 elapsed(const QElapsedTimer& timer) const;
 
     // The result frame's query and data source.
     TOCIQuery* FQuery = nullptr;

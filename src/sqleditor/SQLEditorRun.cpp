@@ -17,6 +17,7 @@
 #include "oci/OCIBreakDialog.h"
 #include "oci/OCIDataSet.h"
 #include "oci/OCIDatabase.h"
+#include "oci/OCIErrors.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
@@ -27,6 +28,8 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <exception>
+#include <vector>
 
 using namespace zelvar::platform;
 
@@ -195,7 +198,17 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
     // The whole text is read once: it is the script too unless a selection runs.
     FRunText = plainText(view);
     FSearchFrom = 0;
-    ScriptLines = textLines(OptSelSqlExecute && view->hasSelectedText() ? GetSQLText(view) : FRunText);
+    const bool wholeText = !(OptSelSqlExecute && view->hasSelectedText());
+    ScriptLines = textLines(wholeText ? FRunText : GetSQLText(view));
+    // Whether the view's text changed during the run (a substitution shown in it, an edit):
+    // unchanged, the lines of the whole text read at the start are the lines for the history.
+    struct TextWatch {
+        bool changed = false;
+        QMetaObject::Connection connection;
+        ~TextWatch() { QObject::disconnect(connection); }
+    } textWatch;
+    textWatch.connection =
+        connect(view, &QsciScintilla::textChanged, this, [changed = &textWatch.changed] { *changed = true; });
     const int line = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     view->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, line);
     RunEditorTag = view->property("Tag").toInt();
@@ -230,8 +243,18 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
                 if (editor) editor->endStatusCoalescing();
             }
         } statusRun(Statements.size() > 1 ? this : nullptr);
-        for (const TScriptStatement& statement : Statements) {
+        // Past the first completion dialog, statements that need nothing of this thread run
+        // on the worker in turn, reported here as they end.
+        const auto total = static_cast<qsizetype>(Statements.size());
+        const bool batches = !DebugMode && total > 1;
+        for (qsizetype i = 0; i < total; ++i) {
             if (zelvar::oci::stopRequested()) break;
+            if (batches && !ShowDoneDialog) {
+                bool endRun = false;
+                i = RunStatementBatch(i, endRun);
+                if (endRun || i >= total || zelvar::oci::stopRequested()) break;
+            }
+            const TScriptStatement& statement = Statements.at(static_cast<size_t>(i));
             CurrentStatement.clear();
             if (DebugMode) {
                 messageBox(statement.Lines.join(QStringLiteral("\r\n")), QStringLiteral("Zelvar"), MB_OK,
@@ -265,7 +288,9 @@ void TfrmSQLEditor::QueryGoExecute(QObject*)
     if (Statements.size() > 1 && !zelvar::oci::stopRequested())
         ShowMsg(QStringLiteral("ＳＱＬを実行しました。 (エラー: %1 件)").arg(ErrorCount), 0);
 
-    const QStringList viewLines = textLines(plainText(view));
+    const QStringList viewLines = ErrorCount != 0                   ? QStringList()
+                                  : wholeText && !textWatch.changed ? ScriptLines
+                                                                    : textLines(plainText(view));
     if (ErrorCount == 0 && IsTextChangedSinceHistory(viewLines)) {
         LastHistoryText = viewLines;
         try {
@@ -298,22 +323,121 @@ bool TfrmSQLEditor::AskContinueAfterError()
                       MB_YESNO | MB_ICONQUESTION, this) == IDYES;
 }
 
-qint64 TfrmSQLEditor::elapsed(const QElapsedTimer& timer) const
+namespace {
+
+using zelvar::sqleditor::StatementOutcome;
+
+// A worker's run of statements stops after this long, so that this thread reports what it
+// did and the window's events go on (its quick calls let them through every 50 ms).
+constexpr qint64 kBatchSliceMs = 10;
+
+// How the statements run on the worker.
+struct WorkerRun {
+    TOCIQuery* q;
+    TOCIDatabase* db;
+    TOCISysDbmsOutput* output;
+    bool dbmsOutput; // the editor's button is down
+    bool readOnly;   // a read-only logon runs queries only
+    bool highResolution;
+};
+
+WorkerRun workerRun(TOCIQuery* q, TOCISysDbmsOutput* output, bool buttonDown, bool highResolution)
 {
-    return HighResolutionTimer ? timer.nsecsElapsed() / 1000 : timer.elapsed();
+    return {q, q->Database(), output, buttonDown && output, ReadOnlyLogon, highResolution};
 }
 
-bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& macros, uint8_t isBlock,
-                                     uint8_t& kind)
+qint64 elapsedOf(const WorkerRun& w, const QElapsedTimer& timer)
+{
+    return w.highResolution ? timer.nsecsElapsed() / 1000 : timer.elapsed();
+}
+
+// The output the statement left, read right after it. With the button up the session holds
+// lines only once some code of the user's turned the output on: a block, a call, or a
+// statement naming the package. Until then there is nothing to read, and the read (a block
+// run on the server, as costly as a short INSERT) is left out.
+QStringList readOutput(const WorkerRun& w, bool mayEnableOutput, uint8_t kind)
+{
+    QStringList lines;
+    if (!w.output) return lines;
+    const bool userCode = mayEnableOutput || kind < 1 || kind > 7;
+    if (!w.dbmsOutput && !userCode && !userOutputMayBeOn) return lines;
+    QString line;
+    double status = 0;
+    for (;;) {
+        w.output->GetLine(line, status);
+        if (status == 1) break;
+        lines << line;
+    }
+    if (w.dbmsOutput) {
+        // Disabling clears the session's output whoever turned it on.
+        w.output->Disable();
+        userOutputMayBeOn = false;
+    } else if (userCode) {
+        userOutputMayBeOn = true;
+    }
+    return lines;
+}
+
+// On the worker, as one call: prepares the query's statement and, unless it is a query or
+// the logon is read-only, executes it, reads its output and, but for a definition, commits.
+// The session's work stays on one thread, and the GUI thread only reports.
+void prepareAndRun(const WorkerRun& w, bool mayEnableOutput, StatementOutcome& o, bool& ran, bool& executed,
+                   bool& committed)
+{
+    QElapsedTimer timer;
+    timer.start();
+    w.q->Prepare();
+    o.parseTime = elapsedOf(w, timer);
+    o.kind = static_cast<uint8_t>(w.q->StatementType());
+    if (o.kind == 1 || w.readOnly) return;
+    ran = true;
+    if (w.dbmsOutput) w.output->Enable(OptBuffSize);
+    timer.restart();
+    w.q->ExecSQL();
+    o.execTime = elapsedOf(w, timer);
+    executed = true;
+    o.output = readOutput(w, mayEnableOutput, o.kind);
+    if (!TfrmSQLEditor::IsDdlKind(o.kind) && w.db) {
+        w.db->TransactionManager().Commit();
+        committed = true;
+    }
+}
+
+// Execution runs through the break dialog. A call that outlasts its first wait keeps the
+// events going; the window itself is not repainted until the call is back.
+zelvar::oci::BreakDialogOptions breakOptions(QWidget* window)
+{
+    zelvar::oci::BreakDialogOptions options;
+    options.slowCall = [window, updates = window->updatesEnabled()](bool slow) {
+        window->setUpdatesEnabled(slow ? false : updates);
+    };
+    return options;
+}
+
+// Whether a statement may hold a substitution variable: a name is enclosed in two '$'.
+bool mayHoldSubstitution(const QStringList& lines)
+{
+    qsizetype dollars = 0;
+    for (const QString& line : lines)
+        dollars += line.count(QLatin1Char('$'));
+    return dollars >= 2;
+}
+
+// The query's data controls stay disabled while the worker uses it.
+struct ControlsOff {
+    TOCIQuery* q;
+    explicit ControlsOff(TOCIQuery* query) : q(query) { q->DisableControls(); }
+    ~ControlsOff() { q->EnableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+};
+
+} // namespace
+
+void TfrmSQLEditor::BeginStatement(const QStringList& statement)
 {
     ClearStatus();
-    TEditorEx* view = ActiveEditor();
     const QString statementText = statement.join(QLatin1Char('\n'));
-    const bool ownText = FRunText.isNull(); // called outside a run of QueryGoExecute
-    if (ownText) {
-        FRunText = plainText(view);
-        FSearchFrom = 0;
-    }
     // Statements follow each other in the text: each is looked for after the one before,
     // so that a repeated statement is located where it stands and not at its first copy.
     qsizetype found = FRunText.indexOf(statementText, FSearchFrom);
@@ -330,13 +454,22 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
     }
     clearOutput();
     ShowResultPane(false);
+    RowsProcessed = 0;
+    ResultCurrent = false;
+}
+
+bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& macros, uint8_t isBlock,
+                                     uint8_t& kind)
+{
+    const bool ownText = FRunText.isNull(); // called outside a run of QueryGoExecute
+    if (ownText) {
+        FRunText = plainText(ActiveEditor());
+        FSearchFrom = 0;
+    }
+    BeginStatement(statement);
 
     TOCIQuery* q = FQuery;
     q->Close();
-    qint64 parseTime = 0;
-    qint64 execTime = 0;
-    RowsProcessed = 0;
-    ResultCurrent = false;
     q->DisableControls();
     BeginWaitCursor(crHourGlass);
     struct Restore {
@@ -351,14 +484,9 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
     } restore{q, ownText ? &FRunText : nullptr};
 
     TOCIDatabase* db = q->Database();
-    // Execution runs through the break dialog. A call that outlasts its first wait keeps
-    // the events going; the window itself is not repainted until the call is back.
-    zelvar::oci::BreakDialogOptions breakOptions;
-    breakOptions.slowCall = [this, updates = updatesEnabled()](bool slow) {
-        setUpdatesEnabled(slow ? false : updates);
-    };
-    const auto guarded = [db, &breakOptions](const std::function<void()>& work) {
-        zelvar::oci::runWithBreakDialog(db, work, breakOptions);
+    const zelvar::oci::BreakDialogOptions options = breakOptions(this);
+    const auto guarded = [db, &options](const std::function<void()>& work) {
+        zelvar::oci::runWithBreakDialog(db, work, options);
     };
     try {
         q->SQL.Assign(statement);
@@ -376,70 +504,27 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
             const QString runText = ReplaceSubstitutionVariables(statement);
             if (runText != statement.join(QStringLiteral("\r\n"))) q->SQL.SetText(runText);
         }
-        const bool dbmsOutput = btnDBMS_OUTPUT->isChecked() && DbmsOutput;
-        TOCISysDbmsOutput* output = DbmsOutput.get();
+        const WorkerRun w = workerRun(q, DbmsOutput.get(), btnDBMS_OUTPUT->isChecked(), HighResolutionTimer);
         const bool mayEnableOutput = isBlock || mentionsDbmsOutput(statement);
-        // The output the statement left, read right after it. With the button up the session
-        // holds lines only once some code of the user's turned the output on: a block, a
-        // call, or a statement naming the package. Until then there is nothing to read, and
-        // the read (a block run on the server, as costly as a short INSERT) is left out.
-        QStringList outputLines;
-        const auto readOutput = [output, dbmsOutput, mayEnableOutput, &kind, &outputLines] {
-            if (!output) return;
-            const bool userCode = mayEnableOutput || kind < 1 || kind > 7;
-            if (!dbmsOutput && !userCode && !userOutputMayBeOn) return;
-            QString line;
-            double status = 0;
-            for (;;) {
-                output->GetLine(line, status);
-                if (status == 1) break;
-                outputLines << line;
-            }
-            if (dbmsOutput) {
-                // Disabling clears the session's output whoever turned it on.
-                output->Disable();
-                userOutputMayBeOn = false;
-            } else if (userCode) {
-                userOutputMayBeOn = true;
-            }
-        };
 
-        // The prepare and, for a statement other than a query, the run, its output and its
-        // commit go to the worker as one call: the session's work stays on one thread, and
-        // this one only reports. A query is opened by a call of its own.
-        const bool readOnly = ReadOnlyLogon;
+        // A query is opened by a call of its own.
+        StatementOutcome o;
         bool ran = false, executed = false, committed = false;
         try {
-            guarded([&] {
-                QElapsedTimer timer;
-                timer.start();
-                q->Prepare();
-                parseTime = elapsed(timer);
-                kind = static_cast<uint8_t>(q->StatementType());
-                if (kind == 1 || readOnly) return;
-                ran = true;
-                if (dbmsOutput) output->Enable(OptBuffSize);
-                timer.restart();
-                q->ExecSQL();
-                execTime = elapsed(timer);
-                executed = true;
-                readOutput();
-                if (!IsDdlKind(kind) && db) {
-                    db->TransactionManager().Commit();
-                    committed = true;
-                }
-            });
+            guarded([&] { prepareAndRun(w, mayEnableOutput, o, ran, executed, committed); });
         } catch (...) {
+            kind = o.kind;
             if (executed) ++ChangeStatementCount;
             throw;
         }
+        kind = o.kind;
         if (kind == 1) {
-            if (dbmsOutput) DbmsOutput->Enable(OptBuffSize);
+            if (w.dbmsOutput) DbmsOutput->Enable(OptBuffSize);
             QElapsedTimer timer;
             timer.start();
             guarded([q] { q->Open(); });
-            execTime = elapsed(timer);
-            readOutput();
+            o.execTime = elapsedOf(w, timer);
+            o.output = readOutput(w, mayEnableOutput, kind);
         } else {
             if (!ran) {
                 flushStatus();
@@ -449,40 +534,9 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
                 return false;
             }
             ++ChangeStatementCount;
+            if (kind >= 2 && kind <= 4) o.rows = q->RowsProcessed();
         }
-
-        const QString kindName = (IsPlSqlBlockText(statement) && kind != 5) ? QStringLiteral("PL/SQL block")
-                                                                            : StatementKindName(kind);
-        AddOutputMessage(0, 0,
-                         kindName + QStringLiteral(", parsed in ") + FormatElapsedTime(parseTime) +
-                             QStringLiteral(", executed in ") + FormatElapsedTime(execTime),
-                         kindName, 0);
-        if (kind >= 2 && kind <= 4) {
-            RowsProcessed = q->RowsProcessed();
-            static const char* const done[] = {"updated", "deleted", "inserted"};
-            AddOutputMessage(0, 0,
-                             QString::number(RowsProcessed) + QLatin1String(" rows ") +
-                                 QLatin1String(done[kind - 2]),
-                             kindName, 0);
-        }
-        for (const QString& line : outputLines)
-            AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
-        ResultCurrent = true;
-
-        if (kind == 1) {
-            PageResult->setCurrentWidget(tabResultDataSheet);
-            ShowResultTabs(true, false, true);
-            ShowResultPane(true);
-        } else {
-            ShowResultTabs(false, false, true);
-            PageResult->setCurrentWidget(tabMessage);
-            if (ShowDoneDialog) {
-                flushStatus();
-                ShowDoneDialog =
-                    !zelvar::sqleditor::showDoneDialog(this, RowsProcessed, Statements.size() > 1);
-            }
-            if (Statements.size() == 1) ShowResultPane(true);
-        }
+        ReportStatementRan(statement, o);
         if (!committed && !IsDdlKind(kind) && db) db->TransactionManager().Commit();
         if (kind == 1) {
             QString file;
@@ -491,32 +545,225 @@ bool TfrmSQLEditor::ExecuteStatement(const QStringList& statement, QStringList& 
         }
         return true;
     } catch (const EDatabaseError& e) {
-        ErrorPosition = GetParseErrorPosition(statement);
-        QString text = e.Message();
-        const qsizetype lf = text.indexOf(QLatin1Char('\n'));
-        if (lf >= 0) text.truncate(lf);
-        if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
-        text += QStringLiteral(" (") + QString::number(ErrorPosition) + QLatin1Char(')');
-        PageResult->setTabText(2, QStringLiteral("エラー・メッセージ"));
-        tabMessage->setProperty("ImageIndex", 172);
-        FMessageImage = 172;
-        clearOutput();
-        LocateErrorPosition(statement);
-        AddOutputMessage(2, ErrorLine, text, StatementKindName(q->StatementType()), ErrorColumn);
-        ++ErrorCount;
-        ShowStatus(2, QStringLiteral("ＳＱＬの実行に失敗しました！"));
-        if (StatementStart >= 0) {
-            const QString& whole = FRunText;
-            int l1 = 0, i1 = 0, l2 = 0, i2 = 0;
-            lineIndexOf(whole, StatementStart, l1, i1);
-            lineIndexOf(whole, StatementStart + StatementLength, l2, i2);
-            view->setSelection(l1, i1, l2, i2);
-        }
-        ShowResultTabs(false, false, true);
-        PageResult->setCurrentWidget(tabMessage);
-        ShowResultPane(true);
+        ReportStatementError(e, statement);
         return false;
     }
+}
+
+void TfrmSQLEditor::ReportStatementRan(const QStringList& statement, const StatementOutcome& o)
+{
+    const uint8_t kind = o.kind;
+    const QString kindName =
+        (IsPlSqlBlockText(statement) && kind != 5) ? QStringLiteral("PL/SQL block") : StatementKindName(kind);
+    AddOutputMessage(0, 0,
+                     kindName + QStringLiteral(", parsed in ") + FormatElapsedTime(o.parseTime) +
+                         QStringLiteral(", executed in ") + FormatElapsedTime(o.execTime),
+                     kindName, 0);
+    if (kind >= 2 && kind <= 4) {
+        RowsProcessed = o.rows;
+        static const char* const done[] = {"updated", "deleted", "inserted"};
+        AddOutputMessage(
+            0, 0, QString::number(RowsProcessed) + QLatin1String(" rows ") + QLatin1String(done[kind - 2]),
+            kindName, 0);
+    }
+    for (const QString& line : o.output)
+        AddOutputMessage(3, 0, line, QStringLiteral("DBMS_OUTPUT"), 0);
+    ResultCurrent = true;
+
+    if (kind == 1) {
+        PageResult->setCurrentWidget(tabResultDataSheet);
+        ShowResultTabs(true, false, true);
+        ShowResultPane(true);
+    } else {
+        ShowResultTabs(false, false, true);
+        PageResult->setCurrentWidget(tabMessage);
+        if (ShowDoneDialog) {
+            flushStatus();
+            ShowDoneDialog = !zelvar::sqleditor::showDoneDialog(this, RowsProcessed, Statements.size() > 1);
+        }
+        if (Statements.size() == 1) ShowResultPane(true);
+    }
+}
+
+void TfrmSQLEditor::ReportStatementError(const EDatabaseError& e, const QStringList& statement)
+{
+    ErrorPosition = GetParseErrorPosition(statement);
+    QString text = e.Message();
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+    if (lf >= 0) text.truncate(lf);
+    if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    text += QStringLiteral(" (") + QString::number(ErrorPosition) + QLatin1Char(')');
+    PageResult->setTabText(2, QStringLiteral("エラー・メッセージ"));
+    tabMessage->setProperty("ImageIndex", 172);
+    FMessageImage = 172;
+    clearOutput();
+    LocateErrorPosition(statement);
+    AddOutputMessage(2, ErrorLine, text, StatementKindName(FQuery->StatementType()), ErrorColumn);
+    ++ErrorCount;
+    ShowStatus(2, QStringLiteral("ＳＱＬの実行に失敗しました！"));
+    if (StatementStart >= 0) {
+        const QString& whole = FRunText;
+        int l1 = 0, i1 = 0, l2 = 0, i2 = 0;
+        lineIndexOf(whole, StatementStart, l1, i1);
+        lineIndexOf(whole, StatementStart + StatementLength, l2, i2);
+        ActiveEditor()->setSelection(l1, i1, l2, i2);
+    }
+    ShowResultTabs(false, false, true);
+    PageResult->setCurrentWidget(tabMessage);
+    ShowResultPane(true);
+}
+
+qsizetype TfrmSQLEditor::RunStatementBatch(qsizetype from, bool& endRun)
+{
+    TOCIQuery* q = FQuery;
+    TOCIDatabase* db = q->Database();
+    const auto count = static_cast<qsizetype>(Statements.size());
+    if (!db) return from;
+    const WorkerRun w = workerRun(q, DbmsOutput.get(), btnDBMS_OUTPUT->isChecked(), HighResolutionTimer);
+    const zelvar::oci::BreakDialogOptions options = breakOptions(this);
+    q->Close();
+
+    // Why the worker handed the run back.
+    enum class Stop { End, Slice, ThisThread, Failed };
+    struct Done {
+        qsizetype index;
+        bool skipped; // comment lines only
+        StatementOutcome outcome;
+    };
+    std::vector<Done> done;
+    while (from < count) {
+        if (zelvar::oci::stopRequested()) return from;
+        done.clear();
+        qsizetype next = from;
+        Stop stop = Stop::End;
+        std::exception_ptr failure;
+        StatementOutcome failed;
+        bool failedExecuted = false;
+        {
+            ControlsOff controls(q);
+            zelvar::oci::runWithBreakDialog(
+                db,
+                [&, statements = &Statements] {
+                    QElapsedTimer slice;
+                    slice.start();
+                    for (; next < count; ++next) {
+                        if (zelvar::oci::stopRequested()) {
+                            stop = Stop::Slice;
+                            return;
+                        }
+                        // A break waits for the next statement within the same call.
+                        if (next > from && slice.elapsed() >= kBatchSliceMs &&
+                            !zelvar::oci::breakRequested()) {
+                            stop = Stop::Slice;
+                            return;
+                        }
+                        const TScriptStatement& statement = statements->at(static_cast<size_t>(next));
+                        if (commentOnlyLines(statement.Lines)) {
+                            done.push_back({next, true, {}});
+                            continue;
+                        }
+                        if (zelvar::oci::breakRequested()) {
+                            // The break came between two statements: the next is cancelled as
+                            // the server cancels one it runs, reported with its kind.
+                            stop = Stop::Failed;
+                            try {
+                                q->SQL.Assign(statement.Lines);
+                                q->Macros().Clear();
+                                q->Prepare();
+                                failed.kind = static_cast<uint8_t>(q->StatementType());
+                            } catch (...) {
+                                // Its own error would come after the break: the break is reported.
+                            }
+                            try {
+                                db->RaiseNative(EOCINativeError(
+                                    1013,
+                                    QStringLiteral("ORA-01013: user requested cancel of current operation")));
+                            } catch (...) {
+                                failure = std::current_exception();
+                            }
+                            return;
+                        }
+                        if (mayHoldSubstitution(statement.Lines)) {
+                            stop = Stop::ThisThread;
+                            return;
+                        }
+                        q->SQL.Assign(statement.Lines);
+                        q->Macros().Clear();
+                        TOCIParams& params = q->Params();
+                        if (!statement.IsBlock && params.Count() > 0) {
+                            stop = Stop::ThisThread; // the variables dialog asks for them
+                            return;
+                        }
+                        // The colon names of a block are no parameters.
+                        for (int i = 0; i < params.Count(); ++i)
+                            params[i]->Clear();
+                        StatementOutcome o;
+                        bool ran = false, executed = false, committed = false;
+                        try {
+                            prepareAndRun(w, statement.IsBlock || mentionsDbmsOutput(statement.Lines), o, ran,
+                                          executed, committed);
+                        } catch (...) {
+                            failure = std::current_exception();
+                            failed = std::move(o);
+                            failedExecuted = executed;
+                            stop = Stop::Failed;
+                            return;
+                        }
+                        if (!ran) {
+                            // A query shows its grid, a read-only logon its warning: run again
+                            // on this thread, from the start.
+                            q->Unprepare();
+                            stop = Stop::ThisThread;
+                            return;
+                        }
+                        if (o.kind >= 2 && o.kind <= 4) o.rows = q->RowsProcessed();
+                        done.push_back({next, false, std::move(o)});
+                    }
+                },
+                options);
+        }
+
+        // The reports of the statements done, as ExecuteStatement gives them.
+        for (const Done& d : done) {
+            const QStringList& lines = Statements.at(static_cast<size_t>(d.index)).Lines;
+            CurrentStatement = lines;
+            if (d.skipped) continue;
+            BeginStatement(lines);
+            VariableNames.clear();
+            ++ChangeStatementCount;
+            ReportStatementRan(lines, d.outcome);
+            LastStatementKind = d.outcome.kind;
+            ReportStatementSuccess();
+        }
+        switch (stop) {
+        case Stop::End:
+            return count;
+        case Stop::Slice:
+            from = next;
+            break;
+        case Stop::ThisThread:
+            return next;
+        case Stop::Failed: {
+            const QStringList& lines = Statements.at(static_cast<size_t>(next)).Lines;
+            CurrentStatement = lines;
+            BeginStatement(lines);
+            if (failedExecuted) ++ChangeStatementCount;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const EDatabaseError& e) {
+                ReportStatementError(e, lines);
+            }
+            LastStatementKind = failed.kind;
+            if (!AskContinueAfterError()) {
+                endRun = true;
+                return next + 1;
+            }
+            from = next + 1;
+            break;
+        }
+        }
+    }
+    return from;
 }
 
 void TfrmSQLEditor::exportResult(int kind, const QString& file)

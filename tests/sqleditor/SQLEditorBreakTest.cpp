@@ -1,8 +1,9 @@
 // Long statements in the SQL editor on the embedded server: the window's events go on
-// while one runs, the break ends it with ORA-01013, and a stop request (the program
-// closing) ends the run without questions.
+// while one runs, the break ends it with ORA-01013 (also between statements run together),
+// and a stop request (the program closing) ends the run without questions.
 #include "SQLEditorFixture.h"
 
+#include "oci/OCIApi.h"
 #include "oci/OCIBreakDialog.h"
 #include "oci/PackFixture.h"
 
@@ -10,6 +11,10 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace zelvar::test;
 
@@ -123,4 +128,117 @@ TEST_F(SQLEditorFixture, AStopRequestEndsTheScriptWithoutQuestions)
     EXPECT_EQ(editor->ErrorCount, 1);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
     EXPECT_EQ(count(), 0);
+}
+
+// Past the completion dialog the statements run on the worker one after another: the break
+// button and a stop request still end the statement that runs, and the run stops there or
+// goes on as the user answers, exactly as for a statement run on its own.
+TEST_F(SQLEditorFixture, TheBreakReachesStatementsRunTogether)
+{
+    enum Action { BreakAndGoOn, BreakAndStop, Stop };
+    for (const Action action : {BreakAndGoOn, BreakAndStop, Stop}) {
+        SCOPED_TRACE(action);
+        sql(QStringLiteral("DELETE FROM ED_T"));
+        dm->DB->Commit();
+        messages.shown.clear();
+        messages.setAnswer(action == BreakAndGoOn ? zelvar::platform::IDYES : zelvar::platform::IDNO);
+        tickDoneCheckBox = true;
+        doneDialogs.clear();
+        SessionWatch watch(dm->DB);
+        bool acted = false;
+        QTimer actor;
+        actor.setInterval(10);
+        QObject::connect(&actor, &QTimer::timeout, [&] {
+            QPushButton* button = visibleBreakButton();
+            if (!button || acted || !watch.running()) return;
+            acted = true;
+            if (action == Stop)
+                zelvar::oci::stopRunningCalls();
+            else
+                button->click();
+        });
+        actor.start();
+        run(QStringLiteral("INSERT INTO ED_T VALUES (1);\nINSERT INTO ED_T VALUES (2);\n"
+                           "BEGIN DBMS_LOCK.SLEEP(60); END;\n/\nINSERT INTO ED_T VALUES (3);\n"));
+        actor.stop();
+        zelvar::oci::clearStopRequest();
+        ASSERT_TRUE(acted) << "no break dialog";
+        EXPECT_EQ(doneDialogs, QList<int>{1});
+        EXPECT_EQ(editor->ErrorCount, 1);
+        EXPECT_EQ(count(), action == BreakAndGoOn ? 3 : 2);
+        const QStringList rows = outputRows();
+        if (action == BreakAndGoOn) {
+            EXPECT_EQ(rows.value(1), QStringLiteral("0|||1 rows inserted"));
+            continue;
+        }
+        EXPECT_TRUE(messagesMention(rows, QStringLiteral("ORA-01013"))) << rows.join(u'\n').toStdString();
+        EXPECT_EQ(editor->SQLText->selectedText(), QStringLiteral("BEGIN DBMS_LOCK.SLEEP(60); END;"));
+        // A stop asks nothing; a break asks whether to go on.
+        QStringList texts;
+        for (const auto& m : messages.shown)
+            if (!m.text.contains(QStringLiteral("ORA-01013"))) texts << m.text;
+        EXPECT_EQ(texts, action == Stop
+                             ? QStringList()
+                             : (QStringList{QStringLiteral("処理を続行しますか？"),
+                                            QStringLiteral("ＳＱＬを実行しました。 (エラー: 1 件)")}));
+    }
+}
+
+namespace {
+
+// The session's execute entry, made to linger in the client after the server answered
+// once armed: a break pressed meanwhile reaches the server while it runs nothing.
+std::atomic<bool> lingerArmed{false};
+zelvar::oci::OciFunctions realFunctions;
+
+zelvar::oci::sword lingeringExecute(zelvar::oci::OCISvcCtx* svc, zelvar::oci::OCIStmt* stmt,
+                                    zelvar::oci::OCIError* err, zelvar::oci::ub4 iters,
+                                    zelvar::oci::ub4 rowoff, const zelvar::oci::OCISnapshot* in,
+                                    zelvar::oci::OCISnapshot* out, zelvar::oci::ub4 mode)
+{
+    const zelvar::oci::sword rc = realFunctions.StmtExecute(svc, stmt, err, iters, rowoff, in, out, mode);
+    if (lingerArmed.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    return rc;
+}
+
+} // namespace
+
+// A break pressed after a statement's server call ended, before the next one began, does
+// not let the worker run on: the next statement is reported cancelled, and the run stops
+// there on No.
+TEST_F(SQLEditorFixture, ABreakBetweenStatementsRunTogetherCancelsTheNext)
+{
+    auto& table = const_cast<zelvar::oci::OciFunctions&>(dm->DB->Api());
+    realFunctions = table;
+    table.StmtExecute = lingeringExecute;
+    struct Restore {
+        zelvar::oci::OciFunctions& table;
+        ~Restore() { table.StmtExecute = realFunctions.StmtExecute; }
+    } restore{table};
+    // The first statement's completion dialog turns the dialog off; the next execute lingers.
+    zelvar::sqleditor::setDoneDialogHandler([](QWidget*, int, bool) {
+        lingerArmed = true;
+        return true;
+    });
+    messages.setAnswer(zelvar::platform::IDNO);
+    bool clicked = false;
+    QTimer clicker;
+    clicker.setInterval(10);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        QPushButton* button = visibleBreakButton();
+        if (!button || clicked) return;
+        clicked = true;
+        button->click();
+    });
+    clicker.start();
+    run(QStringLiteral("INSERT INTO ED_T VALUES (1);\nINSERT INTO ED_T VALUES (2);\n"
+                       "INSERT INTO ED_T VALUES (3);\nINSERT INTO ED_T VALUES (4);\n"));
+    clicker.stop();
+    ASSERT_TRUE(clicked) << "no break dialog";
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(editor->ErrorCount, 1);
+    EXPECT_TRUE(messagesMention(outputRows(), QStringLiteral("ORA-01013")))
+        << outputRows().join(u'\n').toStdString();
+    EXPECT_EQ(editor->SQLText->selectedText(), QStringLiteral("INSERT INTO ED_T VALUES (3)"));
+    EXPECT_TRUE(messagesMention(shown(QStringLiteral("確認")), QStringLiteral("処理を続行しますか？")));
 }

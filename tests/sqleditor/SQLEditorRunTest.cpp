@@ -10,8 +10,14 @@
 #include "platform/Format.h"
 #include "platform/TextFiles.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 using namespace zelvar::test;
 using namespace zelvar::platform;
@@ -59,6 +65,93 @@ TEST_F(SQLEditorFixture, AnErrorInTheMiddleIsLocatedAndTheUserDecidesWhetherToGo
         EXPECT_EQ(editor->StatusText->text(), QStringLiteral("ＳＱＬの実行に失敗しました！"));
         EXPECT_TRUE(SqlHistoryList.isEmpty());
     }
+}
+
+// Once the completion dialog is turned off for the run, the statements that need nothing
+// of the window run on the session's worker one after another: what the run leaves (event
+// log, message list, status, boxes, selection, rows, counts) is the same as when each
+// statement runs on its own, up to an error in the middle and after it, and a query among
+// them still opens its grid.
+TEST_F(SQLEditorFixture, StatementsRunTogetherReportAsWhenRunOneByOne)
+{
+    const QString script = QStringLiteral("INSERT INTO ED_T VALUES (1);\n"
+                                          "UPDATE ED_T SET N = N + 1;\n"
+                                          "-- a comment of its own\n"
+                                          "BEGIN DBMS_OUTPUT.ENABLE; DBMS_OUTPUT.PUT_LINE('block'); END;\n"
+                                          "/\n"
+                                          "INSERT INTO ED_T VALUES (5);\n"
+                                          "INSERT INTO ED_T\n"
+                                          "  VALUES (2, NO_SUCH_COLUMN);\n"
+                                          "DELETE FROM ED_T WHERE N = 99;\n"
+                                          "SELECT COUNT(*) C FROM ED_T;\n"
+                                          "INSERT INTO ED_T VALUES (3);\n");
+    struct Outcome {
+        QStringList log, rows, boxes;
+        QString status, selected;
+        int rowsInTable = 0, changes = 0, errors = 0;
+    };
+    const QRegularExpression times(QStringLiteral("parsed in .*, executed in .*$"));
+    const auto runOnce = [&](bool together) {
+        sql(QStringLiteral("DELETE FROM ED_T"));
+        dm->DB->Commit();
+        EventLogLines.clear();
+        messages.shown.clear();
+        doneDialogs.clear();
+        ChangeStatementCount = 0;
+        tickDoneCheckBox = together;
+        run(script);
+        Outcome o;
+        for (QString line : std::as_const(EventLogLines))
+            o.log << line.mid(line.indexOf(u'\t') + 1).replace(times, QStringLiteral("T"));
+        for (QString row : outputRows())
+            o.rows << row.replace(times, QStringLiteral("T"));
+        for (const auto& m : messages.shown)
+            o.boxes << m.caption + u'|' + m.text;
+        o.status = editor->StatusText->text();
+        o.selected = editor->SQLText->selectedText();
+        o.rowsInTable = count();
+        o.changes = ChangeStatementCount;
+        o.errors = editor->ErrorCount;
+        return o;
+    };
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer);
+        messages.setAnswer(answer);
+        const Outcome alone = runOnce(false);
+        const Outcome together = runOnce(true);
+        EXPECT_EQ(doneDialogs, QList<int>{1}); // the rest ran without it
+        EXPECT_EQ(together.log, alone.log) << together.log.join(u'\n').toStdString();
+        EXPECT_EQ(together.rows, alone.rows);
+        EXPECT_EQ(together.boxes, alone.boxes);
+        EXPECT_EQ(together.status, alone.status);
+        EXPECT_EQ(together.selected, alone.selected);
+        EXPECT_EQ(together.rowsInTable, alone.rowsInTable);
+        EXPECT_EQ(together.changes, alone.changes);
+        EXPECT_EQ(together.errors, 1);
+        EXPECT_TRUE(together.log.join(u'\n').contains(QStringLiteral("DBMS_OUTPUT\tDBMS_OUTPUT\tblock")));
+        if (answer == IDNO) {
+            // The run stops at the failing statement: the three changes before it stay.
+            EXPECT_EQ(together.rowsInTable, 2);
+            EXPECT_EQ(together.changes, 4);
+            EXPECT_EQ(together.selected, QStringLiteral("INSERT INTO ED_T\n  VALUES (2, NO_SUCH_COLUMN)"));
+            ASSERT_EQ(together.rows.size(), 1);
+            EXPECT_TRUE(together.rows[0].startsWith(QStringLiteral("2|7|")) ||
+                        together.rows[0].startsWith(QStringLiteral("2|8|")))
+                << together.rows[0].toStdString();
+        } else {
+            EXPECT_EQ(together.rowsInTable, 3);
+            EXPECT_EQ(together.rows.value(1), QStringLiteral("0|||1 rows inserted"));
+            EXPECT_EQ(editor->StatusText->text(), QStringLiteral("ＳＱＬを実行しました。"));
+        }
+    }
+    // A query last opens its grid after the statements before it ran together.
+    tickDoneCheckBox = true;
+    run(QStringLiteral("INSERT INTO ED_T VALUES (7);\nINSERT INTO ED_T VALUES (8);\n"
+                       "INSERT INTO ED_T VALUES (9);\nSELECT COUNT(*) C FROM ED_T;"));
+    EXPECT_EQ(editor->ErrorCount, 0);
+    EXPECT_TRUE(editor->ResultQuery()->Active());
+    EXPECT_EQ(editor->ResultQuery()->Fields(0)->AsInteger(), 5);
+    EXPECT_EQ(editor->PageResult->currentWidget(), editor->tabResultDataSheet);
 }
 
 TEST_F(SQLEditorFixture, OneFailingStatementAsksNothingAndWritesNoHistory)
@@ -283,6 +376,38 @@ TEST_F(SQLEditorFixture, TheCompletionDialogCanBeTurnedOffForTheRun)
     EXPECT_EQ(doneDialogs, QList<int>{1});
     run(QStringLiteral("INSERT INTO ED_T VALUES (4);"));
     EXPECT_EQ(doneDialogs, (QList<int>{1, 1}));
+}
+
+// The completion box itself: in a script its check box "ダイアログを表示しない" is offered,
+// and once ticked the rest of the run shows no box; the next run shows it again, and a
+// single statement's box offers no check box.
+TEST_F(SQLEditorFixture, TheCompletionBoxTickedLetsTheRestOfTheRunGoOn)
+{
+    zelvar::sqleditor::setDoneDialogHandler({});
+    QStringList boxes;
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QStringLiteral("frmMessageDialog") || !w->isVisible()) continue;
+            auto* box = w->findChild<QCheckBox*>(QStringLiteral("cbShowDialog"));
+            boxes << w->findChild<QLabel*>(QStringLiteral("lblRowsAffected"))->text() +
+                         (box->isVisible() ? QStringLiteral(" offered") : QString());
+            box->setChecked(true);
+            w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        }
+    });
+    answerer.start();
+    const QString script = QStringLiteral(
+        "INSERT INTO ED_T VALUES (1);\nINSERT INTO ED_T VALUES (2);\nUPDATE ED_T SET N = N + 1;");
+    run(script);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("（対象： 1レコード） offered")});
+    EXPECT_EQ(count(), 2);
+    run(script);
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_EQ(count(), 4);
+    run(QStringLiteral("UPDATE ED_T SET N = 0"));
+    EXPECT_EQ(boxes.value(2), QStringLiteral("（対象： 4レコード）"));
 }
 
 TEST_F(SQLEditorFixture, TheFolderWatchesArePausedForTheRunAndResumed)
