@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelvar::tools {
 
@@ -35,7 +37,7 @@ QString rightTrimmed(const QString& text)
 // "ABC" matches a command word that may be shortened to its first `least` letters.
 bool isWord(const QString& word, const char* full, int least)
 {
-    const QString name = QString::fromLatin1(full);
+    const QLatin1StringView name(full);
     return word.size() >= least && word.size() <= name.size() && name.startsWith(word);
 }
 
@@ -63,31 +65,51 @@ QString upperName(const QString& name)
 // The words of a statement, upper-cased, past leading comments: enough to name its kind.
 QStringList leadingWords(const QString& statement, int count)
 {
+    auto wordCharacter = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'"' || c == u'.';
+    };
+    // A word is upper-cased a character at a time; one that a comment cuts goes on after it.
+    auto upper = [](QStringView part) {
+        QString t = part.toString();
+        for (QChar& c : t)
+            c = c.toUpper();
+        return t;
+    };
     QStringList words;
-    QString word;
+    QString cut; // the part of a word before a comment
+    qsizetype start = -1;
+    const qsizetype n = statement.size();
     qsizetype i = 0;
-    while (i < statement.size() && words.size() < count) {
+    auto endWord = [&] {
+        if (start >= 0) cut += upper(QStringView(statement).sliced(start, i - start));
+        start = -1;
+    };
+    while (i < n && words.size() < count) {
         const QChar c = statement[i];
-        if (c == u'-' && i + 1 < statement.size() && statement[i + 1] == u'-') {
-            while (i < statement.size() && statement[i] != u'\n')
-                ++i;
+        if ((c == u'-' && i + 1 < n && statement[i + 1] == u'-') ||
+            (c == u'/' && i + 1 < n && statement[i + 1] == u'*')) {
+            endWord();
+            if (c == u'-') {
+                while (i < n && statement[i] != u'\n')
+                    ++i;
+            } else {
+                const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
+                i = end < 0 ? n : end + 2;
+            }
             continue;
         }
-        if (c == u'/' && i + 1 < statement.size() && statement[i + 1] == u'*') {
-            const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? statement.size() : end + 2;
-            continue;
-        }
-        if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'"' || c == u'.') {
-            word += c.toUpper();
+        if (wordCharacter(c)) {
+            if (start < 0) start = i;
         } else {
-            if (!word.isEmpty()) words << word;
-            word.clear();
+            endWord();
+            if (!cut.isEmpty()) words << cut;
+            cut.clear();
             if (c == u'(' || c == u';') break;
         }
         ++i;
     }
-    if (!word.isEmpty() && words.size() < count) words << word;
+    endWord();
+    if (!cut.isEmpty() && words.size() < count) words << cut;
     return words;
 }
 
@@ -103,6 +125,9 @@ QString capitalized(const QString& words)
 SqlPlusRunner::SqlPlusRunner(FILE* out, FILE* in, ConsoleEncoding encoding)
     : out_(out), in_(in), encoding_(encoding)
 {
+    struct stat st {};
+    const int fd = out ? fileno(out) : -1;
+    liveOutput_ = fd < 0 || isatty(fd) || fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 SqlPlusRunner::~SqlPlusRunner()
@@ -1053,14 +1078,12 @@ void SqlPlusRunner::printQuery(Statement& st)
     }
 }
 
-QString SqlPlusRunner::feedbackOf(const QString& statement, uint64_t rows) const
+QString SqlPlusRunner::feedbackOf(const QStringList& w, uint64_t rows) const
 {
-    const QStringList w = leadingWords(statement, 8);
     const QString verb = w.value(0);
     auto counted = [rows](const char* done) {
-        return QStringLiteral("%1 %2 %3.")
-            .arg(rows)
-            .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QLatin1String(done));
+        return QString::number(rows) + (rows == 1 ? QLatin1String(" row ") : QLatin1String(" rows ")) +
+               QLatin1String(done) + u'.';
     };
     if (verb == QLatin1String("INSERT")) return counted("created");
     if (verb == QLatin1String("UPDATE")) return counted("updated");
@@ -1125,8 +1148,8 @@ void SqlPlusRunner::runStatement(const QStringList& lines, bool block)
             printQuery(st);
             printServerOutput();
         } else {
-            QString feedback = feedbackOf(text, st.rowCount());
             const QStringList w = leadingWords(text, 8);
+            QString feedback = feedbackOf(w, st.rowCount());
             if (w.value(0) == QLatin1String("CREATE")) noteCompiled(w, &feedback);
             printServerOutput();
             if (feedback_) {
@@ -1242,8 +1265,9 @@ int SqlPlusRunner::run(const QString& logon, const QString& script, const QStrin
         bool fromScript = false;
         if (!nextLine(&line, &fromScript)) break;
         handleLine(line, fromScript);
-        // What a command wrote is shown before the next one runs (the console shows it as it comes).
-        flush();
+        // What a command wrote is shown before the next one runs where someone may watch it come
+        // (a terminal, or the pipe of the program's console); a file gets it in blocks.
+        if (liveOutput_) flush();
     }
     if (!exit_.requested) {
         scriptOutput_ = false;
