@@ -190,6 +190,7 @@ int main(int argc, char** argv)
     script += "COMMIT;\nEXIT\n";
     liteScript += "COMMIT;\n";
     writeText(work.filePath(QStringLiteral("inserts.sql")), script);
+    writeText(work.filePath(QStringLiteral("exit.sql")), "EXIT\n");
     writeText(work.filePath(QStringLiteral("inserts.lite")), liteScript);
     const Pair tool = alternate(
         [&] {
@@ -198,12 +199,18 @@ int main(int argc, char** argv)
         [&] {
             return runProgram({sqlite, sqliteDb}, w + "inserts.lite");
         });
+    // The part of sqlplus's time that is its start, logon and exit alone (not judged).
+    double startAlone = 1e30;
+    for (int r = 0; r < (smoke ? 1 : 3); ++r)
+        startAlone = std::min(startAlone, runProgram({sqlplus, "-S", logon, "@" + w + "exit.sql"}).seconds);
 
     std::printf("sqlldr %d rows: %.3f s, sqlite3 .import %.3f s, ratio %.2f (target <= 1.5)\n", rows,
                 loader.tool, loader.sqlite, loader.tool / loader.sqlite);
     std::printf("sqlldr peak memory: %ld KB at %d rows, %ld KB at %d rows, growth %.2f (flat: about 1)\n",
                 tenth.rss, rows / 10, loader.rss, rows, double(loader.rss) / double(std::max(1L, tenth.rss)));
-    std::printf("sqlplus %d INSERTs: %.3f s, sqlite3 shell %.3f s, ratio %.2f (target <= 1.5)\n", inserts,
-                tool.tool, tool.sqlite, tool.tool / tool.sqlite);
+    std::printf("sqlplus %d INSERTs: %.3f s, sqlite3 shell %.3f s, ratio %.2f (target <= 1.5: %s)\n", inserts,
+                tool.tool, tool.sqlite, tool.tool / tool.sqlite,
+                tool.tool / tool.sqlite <= 1.5 ? "met" : "MISSED");
+    std::printf("sqlplus start, logon and exit alone: %.3f s (not judged)\n", startAlone);
     return 0;
 }

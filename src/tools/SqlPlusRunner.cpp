@@ -113,6 +113,15 @@ QStringList leadingWords(const QString& statement, int count)
     return words;
 }
 
+// The first words of SQL statements that name no command of this tool: such a line is the
+// start of a statement as it stands, substituted once and never joined to the next at a "-".
+bool isStatementVerb(const QString& word)
+{
+    for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "WITH"})
+        if (word == QLatin1String(verb)) return true;
+    return false;
+}
+
 QString capitalized(const QString& words)
 {
     QString t = words.toLower();
@@ -285,17 +294,19 @@ void SqlPlusRunner::handleLine(const QString& raw, bool fromScript)
             return;
         }
         if (trimmed == QLatin1String(".")) return;
-        bool changed = false;
-        QString command = substitute(line, &changed);
-        // A command line ending in "-" goes on in the next line.
-        while (command.endsWith(u'-') && !command.endsWith(QLatin1String("--"))) {
-            QString more;
-            bool script = false;
-            if (!nextLine(&more, &script)) break;
-            command.chop(1);
-            command += substitute(rightTrimmed(more), &changed);
+        if (!isStatementVerb(word)) {
+            bool changed = false;
+            QString command = substitute(line, &changed);
+            // A command line ending in "-" goes on in the next line.
+            while (command.endsWith(u'-') && !command.endsWith(QLatin1String("--"))) {
+                QString more;
+                bool script = false;
+                if (!nextLine(&more, &script)) break;
+                command.chop(1);
+                command += substitute(rightTrimmed(more), &changed);
+            }
+            if (runCommand(command, fromScript)) return;
         }
-        if (runCommand(command, fromScript)) return;
     } else if (trimmed == QLatin1String(".")) {
         // Ends the input of a statement without running it; "/" runs it.
         buffer_ = reader_.PendingLines();
