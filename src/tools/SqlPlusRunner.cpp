@@ -72,7 +72,10 @@ QStringList leadingWords(const QString& statement, int count)
     auto upper = [](QStringView part) {
         QString t = part.toString();
         for (QChar& c : t)
-            c = c.toUpper();
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - (u'a' - u'A'));
+            else if (c.unicode() >= 0x80)
+                c = c.toUpper();
         return t;
     };
     QStringList words;
@@ -81,7 +84,13 @@ QStringList leadingWords(const QString& statement, int count)
     const qsizetype n = statement.size();
     qsizetype i = 0;
     auto endWord = [&] {
-        if (start >= 0) cut += upper(QStringView(statement).sliced(start, i - start));
+        if (start >= 0) {
+            QString part = upper(QStringView(statement).sliced(start, i - start));
+            if (cut.isEmpty())
+                cut = std::move(part);
+            else
+                cut += part;
+        }
         start = -1;
     };
     while (i < n && words.size() < count) {
@@ -102,14 +111,14 @@ QStringList leadingWords(const QString& statement, int count)
             if (start < 0) start = i;
         } else {
             endWord();
-            if (!cut.isEmpty()) words << cut;
+            if (!cut.isEmpty()) words << std::move(cut);
             cut.clear();
             if (c == u'(' || c == u';') break;
         }
         ++i;
     }
     endWord();
-    if (!cut.isEmpty() && words.size() < count) words << cut;
+    if (!cut.isEmpty() && words.size() < count) words << std::move(cut);
     return words;
 }
 
@@ -1092,14 +1101,15 @@ void SqlPlusRunner::printQuery(Statement& st)
 QString SqlPlusRunner::feedbackOf(const QStringList& w, uint64_t rows) const
 {
     const QString verb = w.value(0);
-    auto counted = [rows](const char* done) {
-        return QString::number(rows) + (rows == 1 ? QLatin1String(" row ") : QLatin1String(" rows ")) +
-               QLatin1String(done) + u'.';
+    auto counted = [rows](QStringView done) {
+        QString t = QString::number(rows);
+        t.reserve(t.size() + 6 + done.size());
+        return t.append(rows == 1 ? QStringView(u" row ") : QStringView(u" rows ")).append(done).append(u'.');
     };
-    if (verb == QLatin1String("INSERT")) return counted("created");
-    if (verb == QLatin1String("UPDATE")) return counted("updated");
-    if (verb == QLatin1String("DELETE")) return counted("deleted");
-    if (verb == QLatin1String("MERGE")) return counted("merged");
+    if (verb == QLatin1String("INSERT")) return counted(u"created");
+    if (verb == QLatin1String("UPDATE")) return counted(u"updated");
+    if (verb == QLatin1String("DELETE")) return counted(u"deleted");
+    if (verb == QLatin1String("MERGE")) return counted(u"merged");
     if (verb == QLatin1String("BEGIN") || verb == QLatin1String("DECLARE"))
         return QStringLiteral("PL/SQL procedure successfully completed.");
     if (verb == QLatin1String("CREATE") || verb == QLatin1String("DROP") || verb == QLatin1String("ALTER")) {
