@@ -6,7 +6,8 @@
 //   emptied sqlite table of the same columns (target: at most 1.5); and sqlldr's peak
 //   memory at a tenth and at all of the rows (flat: about 1);
 // - sqlplus running a script of 10,000 INSERT statements and a COMMIT, against the sqlite3
-//   shell running the same statements in one transaction (target: at most 1.5).
+//   shell running the same statements in one transaction (target: at most 1.5); and, not
+//   judged, sqlplus's start, logon and exit alone.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
