@@ -278,4 +278,3 @@ bool ContainsSqlVerb(const QString& Text)
         if (upper.contains(QLatin1String(verb))) return true;
     return false;
 }
-
