@@ -6,7 +6,8 @@
 //   emptied sqlite table of the same columns (target: at most 1.5); and sqlldr's peak
 //   memory at a tenth and at all of the rows (flat: about 1);
 // - sqlplus running a script of 10,000 INSERT statements and a COMMIT, against the sqlite3
-//   shell running the same statements in one transaction (target: at most 1.5).
+//   shell running the same statements in one transaction (target: at most 1.5); and, not
+//   judged, sqlplus's start, logon and exit alone.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
     script += "COMMIT;\nEXIT\n";
     liteScript += "COMMIT;\n";
     writeText(work.filePath(QStringLiteral("inserts.sql")), script);
+    writeText(work.filePath(QStringLiteral("exit.sql")), "EXIT\n");
     writeText(work.filePath(QStringLiteral("inserts.lite")), liteScript);
     const Pair tool = alternate(
         [&] {
@@ -198,6 +200,10 @@ int main(int argc, char** argv)
         [&] {
             return runProgram({sqlite, sqliteDb}, w + "inserts.lite");
         });
+    // The part of sqlplus's time that is its start, logon and exit alone (not judged).
+    double startAlone = 1e30;
+    for (int r = 0; r < (smoke ? 1 : 3); ++r)
+        startAlone = std::min(startAlone, runProgram({sqlplus, "-S", logon, "@" + w + "exit.sql"}).seconds);
 
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
     const double loadRatio = loader.tool / loader.sqlite,
@@ -210,5 +216,6 @@ int main(int argc, char** argv)
         tenth.rss, rows / 10, loader.rss, rows, growth, verdict(growth <= 1.2));
     std::printf("sqlplus %d INSERTs: %.3f s, sqlite3 shell %.3f s, ratio %.2f (target <= 1.5: %s)\n", inserts,
                 tool.tool, tool.sqlite, toolRatio, verdict(toolRatio <= 1.5));
+    std::printf("sqlplus start, logon and exit alone: %.3f s (not judged)\n", startAlone);
     return 0;
 }

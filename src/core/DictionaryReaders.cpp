@@ -248,6 +248,32 @@ bool IsDictionaryView(const QString& ViewName)
     return listed;
 }
 
+namespace {
+
+zelvar::core::ObjectTypeCodeReader& typeCodeReader()
+{
+    static zelvar::core::ObjectTypeCodeReader reader = GetObjectTypeCode;
+    return reader;
+}
+
+} // namespace
+
+void zelvar::core::setObjectTypeCodeReader(ObjectTypeCodeReader Reader)
+{
+    typeCodeReader() = std::move(Reader);
+}
+
+bool IsDictionaryViewName(const QString& Name)
+{
+    const qsizetype dot = Name.indexOf(QLatin1Char('.'));
+    const QString owner = dot < 0 ? QStringLiteral("SYS") : Name.left(dot);
+    const QString name = dot < 0 ? Name : Name.mid(dot + 1);
+    const QString upper = name.toUpper();
+    if (!upper.startsWith(QLatin1String("ALL_")) && !upper.startsWith(QLatin1String("USER_"))) return false;
+    const zelvar::core::ObjectTypeCodeReader& reader = typeCodeReader();
+    return reader && reader(owner, name) == 2;
+}
+
 bool IsFunctionBasedIndex(const QString& Owner, const QString& IndexName)
 {
     bool expressions = false;

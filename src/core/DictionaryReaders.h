@@ -37,6 +37,9 @@ void GetObjectTypeName(const QString& Owner, const QString& ObjectName, QString&
 bool UserOwnsObject(const QString& ObjectName);
 // Whether DICTIONARY lists the view.
 bool IsDictionaryView(const QString& ViewName);
+// "ALL_..." or "USER_..." names (owner "SYS" unless given before a ".") that the
+// dictionary knows as views.
+bool IsDictionaryViewName(const QString& Name);
 // Whether the index has expressions.
 bool IsFunctionBasedIndex(const QString& Owner, const QString& IndexName);
 
@@ -49,6 +52,12 @@ bool IsCompilableType(int TypeCode);
 bool IsGrantableType(int TypeCode);
 
 namespace zelvar::core {
+
+// The dictionary lookup behind IsDictionaryViewName: the object-type code of an
+// owner and name (2 = view). It starts as GetObjectTypeCode; tests may put another in
+// its place, and an empty one makes no name count.
+using ObjectTypeCodeReader = std::function<int(const QString& Owner, const QString& Name)>;
+void setObjectTypeCodeReader(ObjectTypeCodeReader Reader);
 
 // One dictionary read: a fresh read-only query of the session, handed to body, which
 // sets the statement and parameters, opens the query and reads it. The query is freed

@@ -1,6 +1,5 @@
 #include "ScriptSplitter.h"
 
-#include "DictionaryReaders.h"
 #include "StrUtils.h"
 
 namespace zelvar::core {
@@ -132,18 +131,7 @@ BlockKeyword asciiBlockKeyword(QStringView line)
     return BlockKeyword::None;
 }
 
-ObjectTypeCodeReader& typeCodeReader()
-{
-    static ObjectTypeCodeReader reader = GetObjectTypeCode;
-    return reader;
-}
-
 } // namespace
-
-void setObjectTypeCodeReader(ObjectTypeCodeReader Reader)
-{
-    typeCodeReader() = std::move(Reader);
-}
 
 bool FindCommentMarker(const QString& Line, QString& Marker)
 {
@@ -311,15 +299,4 @@ bool ContainsSqlVerb(const QString& Text)
     for (const char* verb : verbs)
         if (upper.contains(QLatin1String(verb))) return true;
     return false;
-}
-
-bool IsDictionaryViewName(const QString& Name)
-{
-    const qsizetype dot = Name.indexOf(QLatin1Char('.'));
-    const QString owner = dot < 0 ? QStringLiteral("SYS") : Name.left(dot);
-    const QString name = dot < 0 ? Name : Name.mid(dot + 1);
-    const QString upper = name.toUpper();
-    if (!upper.startsWith(QLatin1String("ALL_")) && !upper.startsWith(QLatin1String("USER_"))) return false;
-    const ObjectTypeCodeReader& reader = typeCodeReader();
-    return reader && reader(owner, name) == 2;
 }

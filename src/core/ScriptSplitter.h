@@ -48,17 +48,7 @@ bool IsCommentOnly(const QString& Text);
 // The upper-cased text contains one of SELECT, UPDATE, DELETE, INSERT, CREATE, DROP, ALTER.
 bool ContainsSqlVerb(const QString& Text);
 
-// "ALL_..." or "USER_..." names (owner "SYS" unless given before a ".") that the
-// dictionary knows as views.
-bool IsDictionaryViewName(const QString& Name);
-
 namespace zelvar::core {
-
-// The dictionary lookup behind IsDictionaryViewName: the object-type code of an
-// owner and name (2 = view). It starts as the dictionary reader GetObjectTypeCode;
-// tests may put another in its place, and an empty one makes no name count.
-using ObjectTypeCodeReader = std::function<int(const QString& Owner, const QString& Name)>;
-void setObjectTypeCodeReader(ObjectTypeCodeReader Reader);
 
 // The steps of the splitter, open for tests.
 bool FindCommentMarker(const QString& Line, QString& Marker);

@@ -1,6 +1,6 @@
 // The database file of a server name: where it lives, its creation, format version
-// and upgrade, and the checks that keep a damaged or foreign file from being used or
-// overwritten.
+// and upgrade (skipped for a file this build has checked), and the checks that keep a damaged or foreign file
+// from being used or overwritten.
 
 #include "DdlSupport.h"
 #include "EngineInternal.h"
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,77 @@ namespace {
 // The format of the files this server writes (PRAGMA user_version). Files of older
 // servers (0: no version yet) are upgraded in place; a newer format is refused.
 constexpr int formatVersion = 5;
+
+// The build of this server, as the first bytes of the build id the linker put in the
+// object that holds this code (0: none found). A file whose catalog this very build has
+// checked keeps it (PRAGMA application_id), so that its opening skips the catalog check:
+// any other build, older or newer, checks the file again once.
+uint32_t serverBuildStamp()
+{
+    static const uint32_t stamp = [] {
+        struct Search {
+            uintptr_t code;
+            uint32_t id = 0;
+        } search{reinterpret_cast<uintptr_t>(&serverBuildStamp)};
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data) -> int {
+                auto* s = static_cast<Search*>(data);
+                bool holdsCode = false;
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                    const uintptr_t from = info->dlpi_addr + ph.p_vaddr;
+                    if (ph.p_type == PT_LOAD && s->code >= from && s->code < from + ph.p_memsz)
+                        holdsCode = true;
+                }
+                if (!holdsCode) return 0;
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                    if (ph.p_type != PT_NOTE) continue;
+                    const char* p = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+                    const char* end = p + ph.p_memsz;
+                    while (p + sizeof(ElfW(Nhdr)) <= end) {
+                        ElfW(Nhdr) note;
+                        std::memcpy(&note, p, sizeof note);
+                        const char* name = p + sizeof note;
+                        const char* desc = name + ((note.n_namesz + 3) & ~3u);
+                        if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+                            std::memcmp(name, "GNU", 4) == 0 && note.n_descsz >= 4 && desc + 4 <= end) {
+                            std::memcpy(&s->id, desc, 4);
+                            return 1;
+                        }
+                        p = desc + ((note.n_descsz + 3) & ~3u);
+                    }
+                }
+                return 1;
+            },
+            &search);
+        return search.id;
+    }();
+    return stamp;
+}
+
+// Whether the file is of this server's format and its catalog was checked by this build:
+// read from the file's header alone, before any connection parses its schema.
+bool checkedByThisBuild(const std::string& file)
+{
+    const uint32_t stamp = serverBuildStamp();
+    if (stamp == 0) return false;
+    sqlite3* db = nullptr;
+    int version = -1, checkedBy = 0;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10000);
+        for (auto [pragma, value] :
+             {std::pair{"PRAGMA user_version", &version}, std::pair{"PRAGMA application_id", &checkedBy}}) {
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(db, pragma, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+                *value = sqlite3_column_int(q, 0);
+            sqlite3_finalize(q);
+        }
+    }
+    sqlite3_close_v2(db);
+    return version == formatVersion && uint32_t(checkedBy) == stamp;
+}
 
 // Memory statistics cost a global mutex on every allocation, which serialized the
 // sessions of several threads; the server reads none of them. This has to be set
@@ -233,6 +305,7 @@ void DatabaseImpl::initialize()
     if (st.st_size == 0) damaged(file, "the file is empty");
     immutable = ::access(folderOf(file).c_str(), W_OK) != 0;
     readOnly = immutable || ::access(file.c_str(), W_OK) != 0;
+    if (!readOnly && checkedByThisBuild(file)) return;
     auto core = sysCore(*this);
     int version = 0;
     {
@@ -271,6 +344,13 @@ void DatabaseImpl::initialize()
     } catch (...) {
         core->rollback();
         throw;
+    }
+    // The stamp is a write of its own: when another process holds the write lock the next
+    // opening checks the file again rather than this one waiting.
+    if (const uint32_t stamp = serverBuildStamp()) {
+        sqlite3_busy_timeout(core->db, 0);
+        sqlite3_exec(core->db, ("PRAGMA application_id=" + std::to_string(int32_t(stamp))).c_str(), nullptr,
+                     nullptr, nullptr);
     }
 }
 

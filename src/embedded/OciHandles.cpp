@@ -1109,6 +1109,7 @@ void setDateTime(DateTimeHandle& t, const Value& v)
 std::vector<std::string> scanPlaceholders(const std::string& sql)
 {
     std::vector<std::string> out;
+    if (sql.find(':') == std::string::npos) return out; // every placeholder begins with one
     try {
         std::vector<Token> tokens = tokenize(sql);
         for (size_t k = 0; k < endIndex(tokens); ++k)
@@ -1123,6 +1124,7 @@ std::vector<std::string> scanPlaceholders(const std::string& sql)
 std::vector<std::string> scanReturningInto(const std::string& sql)
 {
     std::vector<std::string> out;
+    if (sql.find(':') == std::string::npos) return out;
     try {
         std::vector<Token> t = tokenize(sql);
         const size_t end = endIndex(t);

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 #include <random>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace zelvar::embedded {
 namespace {
@@ -22,8 +26,59 @@ inline uint32_t rotr(uint32_t x, int n)
     return (x >> n) | (x << (32 - n));
 }
 
+#if defined(__x86_64__)
+// The processor's SHA-256 instructions: a password check hashes 8,192 blocks, a good part of
+// a logon's time in the portable code below.
+bool hasShaInstructions()
+{
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+        const bool sha = (b & (1u << 29)) != 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+        return sha && (c & (1u << 9)) != 0 && (c & (1u << 19)) != 0; // with SSSE3 and SSE4.1
+    }();
+    return has;
+}
+
+__attribute__((target("sha,ssse3,sse4.1"))) void compressWithShaInstructions(uint32_t* h,
+                                                                             const unsigned char* block)
+{
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    // the state as the instructions hold it: ABEF and CDGH
+    __m128i t = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0xB1);
+    __m128i state1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 4)), 0x1B);
+    __m128i state0 = _mm_alignr_epi8(t, state1, 8);
+    state1 = _mm_blend_epi16(state1, t, 0xF0);
+    const __m128i abef = state0, cdgh = state1;
+    __m128i w[16]; // the message schedule, four words a round group
+    for (int g = 0; g < 16; ++g) {
+        if (g < 4)
+            w[g] =
+                _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * g)), byteSwap);
+        else
+            w[g] = _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(w[g - 4], w[g - 3]),
+                                                      _mm_alignr_epi8(w[g - 1], w[g - 2], 4)),
+                                        w[g - 1]);
+        __m128i msg = _mm_add_epi32(w[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + 4 * g)));
+        state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
+        msg = _mm_shuffle_epi32(msg, 0x0E);
+        state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
+    }
+    state0 = _mm_add_epi32(state0, abef);
+    state1 = _mm_add_epi32(state1, cdgh);
+    t = _mm_shuffle_epi32(state0, 0x1B);
+    state1 = _mm_shuffle_epi32(state1, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_blend_epi16(t, state1, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), _mm_alignr_epi8(state1, t, 8));
+}
+#endif
+
 void compress(std::array<uint32_t, 8>& h, const unsigned char* block)
 {
+#if defined(__x86_64__)
+    if (hasShaInstructions()) return compressWithShaInstructions(h.data(), block);
+#endif
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
         w[i] = uint32_t(block[i * 4]) << 24 | uint32_t(block[i * 4 + 1]) << 16 |

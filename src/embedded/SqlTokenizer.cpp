@@ -2,6 +2,8 @@
 
 #include "Engine.h"
 
+#include <algorithm>
+
 namespace zelvar::embedded {
 
 std::string upperAscii(std::string s)
@@ -40,7 +42,10 @@ std::vector<Token> tokenize(const std::string& sql)
 {
     std::vector<Token> out;
     size_t i = 0, n = sql.size();
-    out.reserve(n / 4 + tokenPadding + 2); // a token takes about four characters or more
+    // Short statements run to a token every two or three characters ("VALUES (1,2,'a')"): room
+    // for one every two spares them a second allocation and the move of every token; long
+    // ones are reserved for one every four, and grow where they need more.
+    out.reserve(std::min(n / 2, n / 4 + 1024) + tokenPadding + 2);
     bool space = false;
     while (i < n) {
         char c = sql[i];

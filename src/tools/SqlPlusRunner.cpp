@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelvar::tools {
 
@@ -35,7 +37,7 @@ QString rightTrimmed(const QString& text)
 // "ABC" matches a command word that may be shortened to its first `least` letters.
 bool isWord(const QString& word, const char* full, int least)
 {
-    const QString name = QString::fromLatin1(full);
+    const QLatin1StringView name(full);
     return word.size() >= least && word.size() <= name.size() && name.startsWith(word);
 }
 
@@ -63,32 +65,70 @@ QString upperName(const QString& name)
 // The words of a statement, upper-cased, past leading comments: enough to name its kind.
 QStringList leadingWords(const QString& statement, int count)
 {
+    auto wordCharacter = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'"' || c == u'.';
+    };
+    // A word is upper-cased a character at a time; one that a comment cuts goes on after it.
+    auto upper = [](QStringView part) {
+        QString t = part.toString();
+        for (QChar& c : t)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - (u'a' - u'A'));
+            else if (c.unicode() >= 0x80)
+                c = c.toUpper();
+        return t;
+    };
     QStringList words;
-    QString word;
+    QString cut; // the part of a word before a comment
+    qsizetype start = -1;
+    const qsizetype n = statement.size();
     qsizetype i = 0;
-    while (i < statement.size() && words.size() < count) {
+    auto endWord = [&] {
+        if (start >= 0) {
+            QString part = upper(QStringView(statement).sliced(start, i - start));
+            if (cut.isEmpty())
+                cut = std::move(part);
+            else
+                cut += part;
+        }
+        start = -1;
+    };
+    while (i < n && words.size() < count) {
         const QChar c = statement[i];
-        if (c == u'-' && i + 1 < statement.size() && statement[i + 1] == u'-') {
-            while (i < statement.size() && statement[i] != u'\n')
-                ++i;
+        if ((c == u'-' && i + 1 < n && statement[i + 1] == u'-') ||
+            (c == u'/' && i + 1 < n && statement[i + 1] == u'*')) {
+            endWord();
+            if (c == u'-') {
+                while (i < n && statement[i] != u'\n')
+                    ++i;
+            } else {
+                const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
+                i = end < 0 ? n : end + 2;
+            }
             continue;
         }
-        if (c == u'/' && i + 1 < statement.size() && statement[i + 1] == u'*') {
-            const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? statement.size() : end + 2;
-            continue;
-        }
-        if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'"' || c == u'.') {
-            word += c.toUpper();
+        if (wordCharacter(c)) {
+            if (start < 0) start = i;
         } else {
-            if (!word.isEmpty()) words << word;
-            word.clear();
+            endWord();
+            if (!cut.isEmpty()) words << std::move(cut);
+            cut.clear();
             if (c == u'(' || c == u';') break;
         }
         ++i;
     }
-    if (!word.isEmpty() && words.size() < count) words << word;
+    endWord();
+    if (!cut.isEmpty() && words.size() < count) words << std::move(cut);
     return words;
+}
+
+// The first words of SQL statements that name no command of this tool: such a line is the
+// start of a statement as it stands, substituted once and never joined to the next at a "-".
+bool isStatementVerb(const QString& word)
+{
+    for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "WITH"})
+        if (word == QLatin1String(verb)) return true;
+    return false;
 }
 
 QString capitalized(const QString& words)
@@ -103,6 +143,9 @@ QString capitalized(const QString& words)
 SqlPlusRunner::SqlPlusRunner(FILE* out, FILE* in, ConsoleEncoding encoding)
     : out_(out), in_(in), encoding_(encoding)
 {
+    struct stat st {};
+    const int fd = out ? fileno(out) : -1;
+    liveOutput_ = fd < 0 || isatty(fd) || fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 SqlPlusRunner::~SqlPlusRunner()
@@ -260,17 +303,19 @@ void SqlPlusRunner::handleLine(const QString& raw, bool fromScript)
             return;
         }
         if (trimmed == QLatin1String(".")) return;
-        bool changed = false;
-        QString command = substitute(line, &changed);
-        // A command line ending in "-" goes on in the next line.
-        while (command.endsWith(u'-') && !command.endsWith(QLatin1String("--"))) {
-            QString more;
-            bool script = false;
-            if (!nextLine(&more, &script)) break;
-            command.chop(1);
-            command += substitute(rightTrimmed(more), &changed);
+        if (!isStatementVerb(word)) {
+            bool changed = false;
+            QString command = substitute(line, &changed);
+            // A command line ending in "-" goes on in the next line.
+            while (command.endsWith(u'-') && !command.endsWith(QLatin1String("--"))) {
+                QString more;
+                bool script = false;
+                if (!nextLine(&more, &script)) break;
+                command.chop(1);
+                command += substitute(rightTrimmed(more), &changed);
+            }
+            if (runCommand(command, fromScript)) return;
         }
-        if (runCommand(command, fromScript)) return;
     } else if (trimmed == QLatin1String(".")) {
         // Ends the input of a statement without running it; "/" runs it.
         buffer_ = reader_.PendingLines();
@@ -1053,19 +1098,18 @@ void SqlPlusRunner::printQuery(Statement& st)
     }
 }
 
-QString SqlPlusRunner::feedbackOf(const QString& statement, uint64_t rows) const
+QString SqlPlusRunner::feedbackOf(const QStringList& w, uint64_t rows) const
 {
-    const QStringList w = leadingWords(statement, 8);
     const QString verb = w.value(0);
-    auto counted = [rows](const char* done) {
-        return QStringLiteral("%1 %2 %3.")
-            .arg(rows)
-            .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QLatin1String(done));
+    auto counted = [rows](QStringView done) {
+        QString t = QString::number(rows);
+        t.reserve(t.size() + 6 + done.size());
+        return t.append(rows == 1 ? QStringView(u" row ") : QStringView(u" rows ")).append(done).append(u'.');
     };
-    if (verb == QLatin1String("INSERT")) return counted("created");
-    if (verb == QLatin1String("UPDATE")) return counted("updated");
-    if (verb == QLatin1String("DELETE")) return counted("deleted");
-    if (verb == QLatin1String("MERGE")) return counted("merged");
+    if (verb == QLatin1String("INSERT")) return counted(u"created");
+    if (verb == QLatin1String("UPDATE")) return counted(u"updated");
+    if (verb == QLatin1String("DELETE")) return counted(u"deleted");
+    if (verb == QLatin1String("MERGE")) return counted(u"merged");
     if (verb == QLatin1String("BEGIN") || verb == QLatin1String("DECLARE"))
         return QStringLiteral("PL/SQL procedure successfully completed.");
     if (verb == QLatin1String("CREATE") || verb == QLatin1String("DROP") || verb == QLatin1String("ALTER")) {
@@ -1125,8 +1169,8 @@ void SqlPlusRunner::runStatement(const QStringList& lines, bool block)
             printQuery(st);
             printServerOutput();
         } else {
-            QString feedback = feedbackOf(text, st.rowCount());
             const QStringList w = leadingWords(text, 8);
+            QString feedback = feedbackOf(w, st.rowCount());
             if (w.value(0) == QLatin1String("CREATE")) noteCompiled(w, &feedback);
             printServerOutput();
             if (feedback_) {
@@ -1242,8 +1286,9 @@ int SqlPlusRunner::run(const QString& logon, const QString& script, const QStrin
         bool fromScript = false;
         if (!nextLine(&line, &fromScript)) break;
         handleLine(line, fromScript);
-        // What a command wrote is shown before the next one runs (the console shows it as it comes).
-        flush();
+        // What a command wrote is shown before the next one runs where someone may watch it come
+        // (a terminal, or the pipe of the program's console); a file gets it in blocks.
+        if (liveOutput_) flush();
     }
     if (!exit_.requested) {
         scriptOutput_ = false;

@@ -91,11 +91,13 @@ private:
     // After CREATE of stored code: notes it for SHOW ERRORS and turns the feedback into
     // the compilation warning when the server recorded errors.
     void noteCompiled(const QStringList& words, QString* feedback);
-    QString feedbackOf(const QString& statement, uint64_t rows) const;
+    // The feedback line of a statement of these leading words that did its work on rows.
+    QString feedbackOf(const QStringList& words, uint64_t rows) const;
     void endOfRun(bool commit);
 
     FILE* out_;
     FILE* in_;
+    bool liveOutput_ = true; // out_ is a terminal or a pipe: each command's output goes out at once
     zelvar::components::ConsoleEncoding encoding_;
     QString pending_;
     std::unique_ptr<QFile> spool_;

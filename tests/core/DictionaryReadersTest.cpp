@@ -4,7 +4,6 @@
 
 #include "core/DictionaryReaders.h"
 #include "core/ObjectTypes.h"
-#include "core/ScriptSplitter.h"
 
 using namespace zelvar::test;
 
@@ -46,6 +45,22 @@ TEST(DictionaryReadersTest, WithoutASessionAReaderLogsAndFails)
     EXPECT_EQ(event.value(2), QStringLiteral("存在ﾁｪｯｸ(SELECT)"));
     EXPECT_TRUE(messages.shown.isEmpty());
     EventLogLines.clear();
+}
+
+TEST(DictionaryReadersTest, DictionaryViewNamesAskTheTypeReader)
+{
+    using namespace zelvar::core;
+    QStringList asked;
+    setObjectTypeCodeReader([&](const QString& owner, const QString& name) {
+        asked << owner + "." + name;
+        return name.compare("all_tables", Qt::CaseInsensitive) == 0 ? 2 : 255;
+    });
+    EXPECT_TRUE(IsDictionaryViewName("all_tables"));
+    EXPECT_FALSE(IsDictionaryViewName("SCOTT.EMP"));
+    EXPECT_FALSE(IsDictionaryViewName("user_nothing"));
+    EXPECT_EQ(asked, (QStringList{"SYS.all_tables", "SYS.user_nothing"}));
+    setObjectTypeCodeReader({});
+    EXPECT_FALSE(IsDictionaryViewName("all_tables"));
 }
 
 namespace {

@@ -158,19 +158,3 @@ TEST(ScriptSplitterTest, Helpers)
     EXPECT_TRUE(ContainsSqlVerb("the SELECTED one"));
     EXPECT_FALSE(ContainsSqlVerb("grant x to y"));
 }
-
-TEST(ScriptSplitterTest, DictionaryViewNames)
-{
-    using namespace zelvar::core;
-    QStringList asked;
-    setObjectTypeCodeReader([&](const QString& owner, const QString& name) {
-        asked << owner + "." + name;
-        return name.compare("all_tables", Qt::CaseInsensitive) == 0 ? 2 : 255;
-    });
-    EXPECT_TRUE(IsDictionaryViewName("all_tables"));
-    EXPECT_FALSE(IsDictionaryViewName("SCOTT.EMP"));
-    EXPECT_FALSE(IsDictionaryViewName("user_nothing"));
-    EXPECT_EQ(asked, (QStringList{"SYS.all_tables", "SYS.user_nothing"}));
-    setObjectTypeCodeReader({});
-    EXPECT_FALSE(IsDictionaryViewName("all_tables"));
-}

@@ -226,6 +226,31 @@ TEST_F(EngineFiles, AnEmptyOrDamagedFileFailsAndStaysAsItIs)
     }
 }
 
+// A file this build has checked carries its stamp and is opened without the catalog check;
+// a file without the stamp (another build's) is checked again and stamped.
+TEST_F(EngineFiles, AFileThisBuildCheckedSkipsTheCatalogCheck)
+{
+    closeAll();
+    const std::string stamp = "SELECT application_id FROM pragma_application_id";
+    const std::vector<std::string> stamped = rawColumn(dbFile(), stamp);
+    ASSERT_NE(stamped, (std::vector<std::string>{"0"}));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DROP VIEW \"SYS.ALL_MVIEWS\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(raw);
+    db = openDatabase("<LOCAL>");
+    app = logon("zelvar", "zelvar");
+    EXPECT_EQ(errorOf("SELECT COUNT(*) FROM ALL_MVIEWS").code, 942);
+    closeAll();
+    ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA application_id=0", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(raw);
+    db = openDatabase("<LOCAL>");
+    app = logon("zelvar", "zelvar");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM ALL_MVIEWS"), (Rows{{"0"}}));
+    EXPECT_EQ(rawColumn(dbFile(), stamp), stamped);
+}
+
 TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
 {
     {
@@ -309,12 +334,12 @@ TEST_F(EngineFiles, TheFileCarriesItsFormatVersion)
 TEST_F(EngineFiles, AdministrationViewsOfAnOlderServerAreMadeAnew)
 {
     closeAll();
-    // an older server's switch history, as a view of its own
+    // an older server's switch history, as a view of its own (and no stamp of this build)
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(raw,
                            "DROP VIEW \"SYS.V_$LOGHIST\"; CREATE VIEW \"SYS.V_$LOGHIST\" AS SELECT 1 AS "
-                           "\"THREAD#\", 1 AS \"SEQUENCE#\"",
+                           "\"THREAD#\", 1 AS \"SEQUENCE#\"; PRAGMA application_id=0",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close_v2(raw);
@@ -485,7 +510,7 @@ TEST_F(EngineFiles, DataPumpDirOfAnOlderServerMovesBesideTheFile)
         ASSERT_EQ(sqlite3_open_v2(dbFile().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(raw,
                                ("UPDATE \"SYS.DIR$\" SET DIRECTORY_PATH = '" + c.stored +
-                                "' WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'")
+                                "' WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'; PRAGMA application_id=0")
                                    .c_str(),
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);

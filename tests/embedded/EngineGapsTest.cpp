@@ -236,13 +236,14 @@ TEST_F(EngineGaps, ADatabaseOfAnOlderServerGainsTheNewViews)
 {
     app.reset();
     db.reset();
-    // the dictionary as an older server left it: no materialized-view views, no bin table
+    // the dictionary as an older server left it: no materialized-view views, no bin table, no stamp
     const std::string file = folder->path().toStdString() + "/LOCAL.zdb";
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    for (const char* sql : {"DROP VIEW \"SYS.ALL_MVIEWS\"", "DROP VIEW \"SYS.DBA_RECYCLEBIN\"",
-                            "DROP TABLE \"SYS.RECYCLEBIN$\"",
-                            "CREATE VIEW \"SYS.DBA_RECYCLEBIN\" AS SELECT NULL AS OWNER WHERE 0"})
+    for (const char* sql :
+         {"DROP VIEW \"SYS.ALL_MVIEWS\"", "DROP VIEW \"SYS.DBA_RECYCLEBIN\"",
+          "DROP TABLE \"SYS.RECYCLEBIN$\"",
+          "CREATE VIEW \"SYS.DBA_RECYCLEBIN\" AS SELECT NULL AS OWNER WHERE 0", "PRAGMA application_id=0"})
         EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close(raw);
     db = openDatabase("<LOCAL>");

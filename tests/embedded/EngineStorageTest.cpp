@@ -264,13 +264,13 @@ TEST_F(EngineStorage, AnOlderFileGetsTheNewCatalog)
     app.reset();
     dba.reset();
     db.reset();
-    // what an older server left: no attribute tables, the views of its own day
+    // what an older server left: no attribute tables, the views of its own day, no stamp
     const std::string file = folder->file("LOCAL.zdb").toStdString();
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    for (const char* sql :
-         {"DROP TABLE \"SYS.SEGATTR$\"", "DROP TABLE \"SYS.UNDOSEG$\"", "DROP VIEW \"SYS.DBA_TABLES\"",
-          "CREATE VIEW \"SYS.DBA_TABLES\" AS SELECT 1 AS X", "DROP VIEW \"SYS.USER_TAB_PRIVS_MADE\""})
+    for (const char* sql : {"DROP TABLE \"SYS.SEGATTR$\"", "DROP TABLE \"SYS.UNDOSEG$\"",
+                            "DROP VIEW \"SYS.DBA_TABLES\"", "CREATE VIEW \"SYS.DBA_TABLES\" AS SELECT 1 AS X",
+                            "DROP VIEW \"SYS.USER_TAB_PRIVS_MADE\"", "PRAGMA application_id=0"})
         EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close_v2(raw);
     db = openDatabase("<LOCAL>");

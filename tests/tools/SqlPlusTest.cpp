@@ -212,6 +212,19 @@ SQL> Disconnected from )");
     EXPECT_TRUE(rest.startsWith(expected)) << rest.toStdString();
 }
 
+// A line that starts a SQL statement is no command: its substitution variable is asked for
+// once, and a "-" at its end is the statement's own minus, not a joined line.
+TEST_F(SqlPlusTool, StatementLinesAreNotReadAsCommands)
+{
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                      utf8("SET HEADING OFF FEEDBACK OFF VERIFY OFF\nSELECT 5 -\n3 AS N FROM DUAL;\n"
+                           "SELECT '&v' AS V FROM DUAL;\nabc\nEXIT\n"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, QStringLiteral("\n         2\n\nEnter value for v: \nabc\n\n"))
+        << run.output.toStdString();
+}
+
 TEST_F(SqlPlusTool, ReportsBadLogonsScriptsAndStatements)
 {
     auto run =

@@ -1,5 +1,6 @@
 #include "tools/ToolSession.h"
 
+#include "ToolRun.h"
 #include "oci/PackFixture.h"
 
 #include <gtest/gtest.h>
@@ -58,4 +59,17 @@ TEST(ToolSession, LogsOnAndReportsTheServersRefusal)
     EXPECT_EQ(zelvar::tools::logOn(logon, &error, &code), nullptr);
     EXPECT_EQ(code, 1017);
     EXPECT_TRUE(error.startsWith(QStringLiteral("ORA-01017"))) << error.toStdString();
+}
+
+// A tool starts without loading the window, network or editor libraries: its file names
+// none of them for the loader.
+TEST(ToolSession, ToolsLoadNoWindowLibraries)
+{
+    for (const char* tool : {"sqlplus", "sqlldr", "exp", "imp", "expdp", "impdp", "tkprof"}) {
+        QFile f(zelvar::test::toolPath(QString::fromLatin1(tool)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << tool;
+        const QByteArray bytes = f.readAll();
+        for (const char* library : {"libQt6Widgets.so", "libQt6Gui.so", "libQt6Network.so", "libqscintilla2"})
+            EXPECT_FALSE(bytes.contains(library)) << tool << " names " << library;
+    }
 }
