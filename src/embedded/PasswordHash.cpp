@@ -1,6 +1,7 @@
 #include "PasswordHash.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <random>
 #if defined(__x86_64__)
@@ -26,11 +27,14 @@ inline uint32_t rotr(uint32_t x, int n)
     return (x >> n) | (x << (32 - n));
 }
 
+std::atomic<bool> shaInstructionsAllowed{true};
+
 #if defined(__x86_64__)
 // The processor's SHA-256 instructions: a password check hashes 8,192 blocks, a good part of
 // a logon's time in the portable code below.
 bool hasShaInstructions()
 {
+    if (!shaInstructionsAllowed.load(std::memory_order_relaxed)) return false;
     static const bool has = [] {
         unsigned a = 0, b = 0, c = 0, d = 0;
         if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
@@ -190,6 +194,16 @@ std::string fromHex(const std::string& hex)
 }
 
 } // namespace
+
+bool useShaInstructions(bool allowed)
+{
+    shaInstructionsAllowed = allowed;
+#if defined(__x86_64__)
+    return hasShaInstructions();
+#else
+    return false;
+#endif
+}
 
 std::string sha256(const std::string& data)
 {

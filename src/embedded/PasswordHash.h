@@ -7,6 +7,10 @@
 
 namespace zelvar::embedded {
 
+// Whether the processor's SHA-256 instructions may be used where it has them (the default);
+// answers whether they are used now. The tests check both ways against the same vectors.
+bool useShaInstructions(bool allowed);
+
 // SHA-256 of a byte string (32 raw bytes).
 std::string sha256(const std::string& data);
 

@@ -367,8 +367,13 @@ TEST(PasswordHashing, Pbkdf2MatchesThePublishedVectors)
             out += "0123456789abcdef"[b >> 4], out += "0123456789abcdef"[b & 15];
         return out;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(hex(pbkdf2Sha256(c.password, c.salt, c.iterations)), c.hash) << c.iterations;
+    // with the processor's SHA-256 instructions where it has them, and with the portable code
+    for (const bool instructions : {true, false}) {
+        const bool used = useShaInstructions(instructions);
+        for (const Case& c : cases)
+            EXPECT_EQ(hex(pbkdf2Sha256(c.password, c.salt, c.iterations)), c.hash) << c.iterations << used;
+    }
+    useShaInstructions(true);
     // a key longer than a block is hashed first
     const std::string stored = makePasswordHash(std::string(100, 'k'));
     EXPECT_TRUE(verifyPassword(std::string(100, 'k'), stored));
