@@ -90,9 +90,22 @@ QStringList ExportRunner::fullExportUsers()
 QList<QStringList> ExportRunner::catalogRows(const QString& sql)
 {
     if (!catalog_) return queryRows(db_, sql);
-    // ALL_TAB_PRIVS names its owner column apart from DBA_TAB_PRIVS
+    // The view names outside the quoted literals, which hold the user's own names (a table
+    // ALL_ORDERS stays itself). ALL_TAB_PRIVS names its owner column apart from DBA_TAB_PRIVS.
     static const QRegularExpression all(QStringLiteral("\\bALL_(?!TAB_PRIVS\\b)"));
-    return queryRows(db_, QString(sql).replace(all, QStringLiteral("DBA_")));
+    QString text;
+    text.reserve(sql.size());
+    qsizetype from = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i <= sql.size(); ++i) {
+        if (i < sql.size() && sql[i] != u'\'') continue;
+        QString part = sql.mid(from, i - from);
+        text += quoted ? part : part.replace(all, QStringLiteral("DBA_"));
+        if (i < sql.size()) text += u'\'';
+        quoted = !quoted;
+        from = i + 1;
+    }
+    return queryRows(db_, text);
 }
 
 QString ExportRunner::catalogValue(const QString& sql)

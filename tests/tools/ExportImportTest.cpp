@@ -539,6 +539,10 @@ TEST(ExportImport, TheExportRoleExportsTheWholeDatabase)
     EXPECT_TRUE(r.output.contains(QStringLiteral("EXP-00023"))) << r.output.toStdString();
 
     exec(db.get(), QStringLiteral("GRANT EXP_FULL_DATABASE TO ZEXPR"));
+    // a table named like a dictionary view is read as itself
+    exec(db.get(), QStringLiteral("CREATE TABLE ZEXPR.ALL_ORDERS (ID NUMBER)"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZEXPR.ALL_ORDERS VALUES (1)"));
+    db->Commit();
     r = runTool(QStringLiteral("exp"), {user, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QStringLiteral("Export terminated successfully without warnings.")))
@@ -547,10 +551,13 @@ TEST(ExportImport, TheExportRoleExportsTheWholeDatabase)
     EXPECT_TRUE(r.output.contains(
         QRegularExpression(QStringLiteral("exporting table +DEPT +%1 rows exported").arg(rows))))
         << r.output.toStdString();
+    EXPECT_TRUE(
+        r.output.contains(QRegularExpression(QStringLiteral("exporting table +ALL_ORDERS +1 rows exported"))))
+        << r.output.toStdString();
     QFile f(dump);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    for (const char* text :
-         {"CREATE USER \"ZELVAR\" IDENTIFIED BY VALUES", "CONNECT ZELVAR", "CREATE TABLE \"DEPT\""})
+    for (const char* text : {"CREATE USER \"ZELVAR\" IDENTIFIED BY VALUES", "CONNECT ZELVAR",
+                             "CREATE TABLE \"DEPT\"", "CREATE TABLE \"ALL_ORDERS\" (\"ID\" NUMBER"})
         EXPECT_TRUE(bytes.contains(text)) << text;
 }
