@@ -587,6 +587,12 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
     };
     for (const auto& col : d.columns)
         if (!isColumn(col)) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", d.at);
+    // (before any row is checked against the key)
+    if (d.type == 'P' &&
+        !queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND CONSTRAINT_TYPE='P'",
+                   {Value::text(owner), Value::text(table)})
+             .empty())
+        c.error(2260, "ORA-02260: table can have only one primary key", d.at);
     std::string rName;
     if (d.type == 'R') {
         ObjectRef r = c.tr.resolveName(&d.rOwner, d.rTable, d.rAt, "REFERENCES");
@@ -844,7 +850,8 @@ void createTable(Cmd& c, bool temporary)
             continue;
         }
         if (c.is("PARTITION") && c.t[c.i + 1].is("BY")) {
-            if (!partitions.type.empty()) c.error(14027, "ORA-14027: only one PARTITION clause may be specified", c.i);
+            if (!partitions.type.empty())
+                c.error(14027, "ORA-14027: only one PARTITION clause may be specified", c.i);
             if (temporary) c.error(14451, "ORA-14451: unsupported feature with temporary table", c.i);
             readPartitionClause(c, partitions);
             continue;
@@ -1108,16 +1115,18 @@ void alterTable(Cmd& c)
                     c.i < c.end) {
                     def.type = parseType(c);
                     if (isPartitionKeyColumn(s, r.owner, r.name, col) &&
-                        queryRows(s,
-                                  "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3 "
-                                  "AND DATA_TYPE IS ?4 AND DATA_LENGTH IS ?5 AND DATA_PRECISION IS ?6 AND "
-                                  "DATA_SCALE IS ?7",
-                                  {Value::text(r.owner), Value::text(r.name), Value::text(col),
-                                   Value::text(def.type.dataType), def.type.length, def.type.precision,
-                                   def.type.scale})
+                        queryRows(
+                            s,
+                            "SELECT 1 FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3 "
+                            "AND DATA_TYPE IS ?4 AND DATA_LENGTH IS ?5 AND DATA_PRECISION IS ?6 AND "
+                            "DATA_SCALE IS ?7",
+                            {Value::text(r.owner), Value::text(r.name), Value::text(col),
+                             Value::text(def.type.dataType), def.type.length, def.type.precision,
+                             def.type.scale})
                             .empty())
                         c.error(14060,
-                                "ORA-14060: data type or length of a table partitioning column may not be changed",
+                                "ORA-14060: data type or length of a table partitioning column may not be "
+                                "changed",
                                 at);
                     execArgs(
                         s,
@@ -1279,7 +1288,8 @@ void alterTable(Cmd& c)
                  "COLUMN_NAME=?3",
                  "UPDATE \"SYS.ICOL$\" SET COLUMN_NAME=?4 WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 AND "
                  "COLUMN_NAME=?3",
-                 "UPDATE \"SYS.PARTCOL$\" SET COLUMN_NAME=?4 WHERE OWNER=?1 AND TABLE_NAME=?2 AND COLUMN_NAME=?3"})
+                 "UPDATE \"SYS.PARTCOL$\" SET COLUMN_NAME=?4 WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                 "COLUMN_NAME=?3"})
                 execArgs(s, sql,
                          {Value::text(r.owner), Value::text(r.name), Value::text(from), Value::text(to)});
             s.exec("ALTER TABLE " + quoteIdent(r.phys) + " RENAME COLUMN " + quoteIdent(from) + " TO " +

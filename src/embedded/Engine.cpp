@@ -15,6 +15,7 @@
 #include "Triggers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -115,6 +116,10 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v, bool keptUntilReset)
         // an empty text is NULL, but an empty LOB (a locator) is a value of length 0
         if (v.s.empty() && !v.lob)
             sqlite3_bind_null(st, index);
+        else if (keptUntilReset && std::strlen(v.s.c_str()) == v.s.size())
+            // bound with its terminating NUL: the store functions read it as C text, which
+            // SQLite would otherwise copy (to terminate it) once for every value
+            sqlite3_bind_text(st, index, v.s.c_str(), -1, SQLITE_STATIC);
         else
             sqlite3_bind_text(st, index, v.s.data(), int(v.s.size()), copy);
         break;
@@ -832,9 +837,110 @@ struct Prepared {
     std::vector<std::string> returningInto; // RETURNING ... INTO placeholders of a DML statement
     bool triggered = false;                 // DML on a table with enabled triggers
     std::shared_ptr<TableTriggers> triggers;
+    // An INSERT ... VALUES prepared to write several rows at once (the rows of an array
+    // execute): its row count, 0 before it was made, -1 when the statement has no such form.
+    std::shared_ptr<SqliteStmt> rowsStmt;
+    int rowsCount = 0;
 };
 
 namespace {
+
+// The SQLite text of an INSERT ... VALUES (...) that writes `rows` rows in one statement: the
+// tuple repeated, row k taking parameters ?(k*params+1) .. ?(k*params+params) where the text
+// has ?1 .. ?params. Empty when the text has any other form: parameters outside the tuple or
+// not numbered, anything after the tuple, comments.
+std::string multiRowInsertText(const std::string& sql, int params, int rows)
+{
+    // where a quoted part starting at i ends (one past its closing quote; npos when open)
+    auto quotedEnd = [&](size_t i) {
+        const char close = sql[i] == '[' ? ']' : sql[i];
+        for (size_t j = i + 1; j < sql.size(); ++j)
+            if (sql[j] == close) {
+                if (close != ']' && j + 1 < sql.size() && sql[j + 1] == close) {
+                    ++j; // a doubled quote
+                    continue;
+                }
+                return j + 1;
+            }
+        return std::string::npos;
+    };
+    auto isQuote = [](char c) { return c == '\'' || c == '"' || c == '`' || c == '['; };
+    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    // the head: up to the VALUES keyword at the top level, with no parameter in it
+    size_t at = 0, values = std::string::npos;
+    int depth = 0;
+    while (at < sql.size() && values == std::string::npos) {
+        const char c = sql[at];
+        if (isQuote(c)) {
+            at = quotedEnd(at);
+            if (at == std::string::npos) return {};
+            continue;
+        }
+        if (c == '?' || c == ':' || c == '@' || (c == '-' && at + 1 < sql.size() && sql[at + 1] == '-') ||
+            (c == '/' && at + 1 < sql.size() && sql[at + 1] == '*'))
+            return {};
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        if (depth == 0 && (at == 0 || !isWord(sql[at - 1])) && sql.compare(at, 6, "VALUES") == 0 &&
+            (at + 6 == sql.size() || !isWord(sql[at + 6])))
+            values = at;
+        ++at;
+    }
+    if (values == std::string::npos) return {};
+    at = values + 6;
+    while (at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at])))
+        ++at;
+    if (at >= sql.size() || sql[at] != '(') return {};
+    // the tuple: the text between its parameters, and their numbers
+    std::vector<std::string> parts(1);
+    std::vector<int> numbers;
+    depth = 0;
+    size_t end = std::string::npos;
+    for (size_t i = at; i < sql.size() && end == std::string::npos;) {
+        const char c = sql[i];
+        if (isQuote(c)) {
+            const size_t j = quotedEnd(i);
+            if (j == std::string::npos) return {};
+            parts.back().append(sql, i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == ':' || c == '@' || (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') ||
+            (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*'))
+            return {};
+        if (c == '?') {
+            size_t j = i + 1;
+            int n = 0;
+            while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j])) && n <= params)
+                n = n * 10 + (sql[j++] - '0');
+            if (n < 1 || n > params) return {};
+            numbers.push_back(n);
+            parts.emplace_back();
+            i = j;
+            continue;
+        }
+        if (c == '(') ++depth;
+        if (c == ')' && --depth == 0) end = i;
+        parts.back() += c;
+        ++i;
+    }
+    if (end == std::string::npos) return {};
+    for (size_t i = end + 1; i < sql.size(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(sql[i]))) return {};
+    std::string out = sql.substr(0, values + 6);
+    out.reserve(out.size() + size_t(rows) * (end - at + 8 * numbers.size() + 2));
+    for (int k = 0; k < rows; ++k) {
+        out += k ? ", " : " ";
+        for (size_t p = 0; p < parts.size(); ++p) {
+            out += parts[p];
+            if (p < numbers.size()) {
+                out += '?';
+                out += std::to_string(k * params + numbers[p]);
+            }
+        }
+    }
+    return out;
+}
 
 class CursorImpl : public Cursor {
 public:
@@ -1098,6 +1204,99 @@ public:
         array_.reset();
         sessionCallEnds(*core_, rows);
         callEnds(rows);
+    }
+
+    int executeRows(int rows, const std::function<void(int)>& fill) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (!array_ || array_->firstRow || kind_ != Kind::Insert || rows < 2) return -1;
+        std::shared_ptr<Prepared> p = prepared_;
+        if (!p || p->triggered || !p->stmt || !p->returningInto.empty()) return -1;
+        // what the first row's run would report, or a translation to renew: the rows take that path
+        if (core_->killed || core_->ended || core_->interrupted ||
+            p->generation != core_->database->ddlGeneration)
+            return 0;
+        sqlite3_stmt* st = rowsStatement(*p, rows);
+        if (!st) return -1;
+        const int params = sqlite3_bind_parameter_count(p->stmt->stmt);
+        const int own = int(values_.size());
+        RunningGuard g(*core_);
+        ++*runNow_;
+        rows_ = 0;
+        *counter_ = 0;
+        if (chunk_.size() < size_t(rows)) chunk_.resize(size_t(rows));
+        const bool hadTransaction = core_->inTransaction();
+        bool savepoint = false;
+        trace_.executeStarts();
+        struct RowidWatch {
+            const std::string* table;
+            sqlite3_int64 rowid = 0;
+            bool seen = false;
+        } watch{&p->target.phys};
+        try {
+            sqlite3_reset(st);
+            // each row's values in a set of their own, bound in place until the statement is reset
+            for (int k = 0; k < rows; ++k) {
+                std::vector<Value>& row = chunk_[size_t(k)];
+                row.resize(values_.size());
+                values_.swap(row);
+                try {
+                    fill(k);
+                } catch (...) {
+                    values_.swap(row);
+                    throw;
+                }
+                values_.swap(row);
+                const int base = k * params;
+                for (int j = 0; j < own; ++j)
+                    bindValue(st, base + j + 1, row[size_t(j)], true);
+                for (int j = own; j < params; ++j)
+                    bindValue(st, base + j + 1, lifted_[size_t(j - own)], true);
+            }
+            core_->beginWrite();
+            sessionChangesTable(*core_, p->target.phys);
+            // a failing row undoes the rows before it in the statement, whatever made it fail
+            static const std::string takeSavepoint = "SAVEPOINT zv_rows";
+            static const std::string releaseSavepoint = "RELEASE zv_rows";
+            if (core_->step(takeSavepoint) != SQLITE_OK) throw 0;
+            savepoint = true;
+            sqlite3_update_hook(
+                core_->db,
+                [](void* ctx, int, const char*, const char* table, sqlite3_int64 rowid) {
+                    auto* w = static_cast<RowidWatch*>(ctx);
+                    if (*w->table == table) {
+                        w->rowid = rowid;
+                        w->seen = true;
+                    }
+                },
+                &watch);
+            const int rc = stepStatement(st, true);
+            sqlite3_update_hook(core_->db, nullptr, nullptr);
+            if (rc != SQLITE_DONE) throw 0;
+            rows_ = uint64_t(sqlite3_changes64(core_->db));
+            sqlite3_reset(st);
+            if (core_->step(releaseSavepoint) != SQLITE_OK) throw 0;
+        } catch (...) {
+            sqlite3_update_hook(core_->db, nullptr, nullptr);
+            sqlite3_reset(st);
+            if (core_->inTransaction()) {
+                if (!hadTransaction)
+                    sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+                else if (savepoint)
+                    sqlite3_exec(core_->db, "ROLLBACK TO zv_rows; RELEASE zv_rows", nullptr, nullptr,
+                                 nullptr);
+            }
+            rows_ = 0;
+            trace_.executeFails();
+            return 0;
+        }
+        if (watch.seen && rows_ > 0) {
+            rowid_ = watch.rowid;
+            lastRowid_.clear();
+        }
+        trace_.executeEnds(rows_);
+        array_->rows += rows_;
+        return rows;
     }
 
     // The SQL area and the call statistics count a call that ran.
@@ -1840,6 +2039,30 @@ private:
         sqlite3_reset(st);
     }
 
+    // The statement of p that writes `rows` rows at once, made the first time it is asked for;
+    // nullptr when p has no such form or SQLite refuses it (too many parameters).
+    sqlite3_stmt* rowsStatement(Prepared& p, int rows)
+    {
+        if (p.rowsCount == rows) return p.rowsStmt->stmt;
+        if (p.rowsCount < 0) return nullptr;
+        p.rowsStmt.reset();
+        p.rowsCount = -1;
+        const int params = sqlite3_bind_parameter_count(p.stmt->stmt);
+        if (params != int(values_.size() + lifted_.size()) ||
+            int64_t(params) * rows > sqlite3_limit(core_->db, SQLITE_LIMIT_VARIABLE_NUMBER, -1))
+            return nullptr;
+        const std::string text = multiRowInsertText(p.sqliteSql, params, rows);
+        if (text.empty()) return nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (prepareStatement(core_->db, text, 0, &st) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        p.rowsStmt = std::make_shared<SqliteStmt>(st);
+        p.rowsCount = rows;
+        return st;
+    }
+
     void runRollback()
     {
         // ROLLBACK [WORK] [TO [SAVEPOINT] name]
@@ -1887,6 +2110,7 @@ private:
         bool firstRow = true;
     };
     std::optional<ArrayCall> array_;
+    std::vector<std::vector<Value>> chunk_; // the values of each row that executeRows binds at once
     std::shared_ptr<uint64_t> counter_ = std::make_shared<uint64_t>(0);
     std::shared_ptr<uint64_t> runNow_ = std::make_shared<uint64_t>(0);
     StatementTrace trace_{*core_}; // last: its parse measure begins after the other members

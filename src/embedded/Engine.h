@@ -12,6 +12,7 @@
 // ORA-01013.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -181,6 +182,12 @@ public:
     // lastRowid() keeps the last row any run wrote. arrayEnds() does not throw.
     virtual void arrayBegins() {}
     virtual void arrayEnds() {}
+    // Within an array execute of an INSERT ... VALUES, after its first row: writes `rows` rows
+    // with one SQLite statement, fill(k) binding the values of row k (0-based; it may throw).
+    // Returns rows when all were written; 0 when the statement failed, nothing of it kept, so
+    // that the caller runs these rows one by one and each error shows at its row; -1 when
+    // this statement cannot take rows so (the caller runs the rest one by one).
+    virtual int executeRows(int rows, const std::function<void(int)>& fill) { return -1; }
 };
 
 class Session {

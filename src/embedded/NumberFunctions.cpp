@@ -795,9 +795,9 @@ FN(fnStoreText)
         if (size == 0) return sqlite3_result_null(ctx);
         const int64_t max = sqlite3_value_int64(argv[1]);
         const bool inChars = sqlite3_value_int(argv[2]) != 0;
+        // (the value itself: a bound one is passed on where it lies, any other copied)
         if ((inChars ? int64_t(utf8Chars(bytes, size)) : int64_t(size)) <= max)
-            return sqlite3_result_text(ctx, reinterpret_cast<const char*>(bytes), int(size),
-                                       SQLITE_TRANSIENT);
+            return sqlite3_result_value(ctx, v);
     }
     std::string text;
     switch (sqlite3_value_type(v)) {

@@ -924,7 +924,29 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
             ~ArrayEnd() { (*this)(); }
         } arrayEnd{array ? &st : nullptr, s};
         if (array) st.arrayBegins();
+        // The rows of an array INSERT after its first go to the server in groups, each written by
+        // one statement; a group that fails is run again row by row, which keeps the rows before
+        // its failing row and reports the error at that row.
+        constexpr ub4 groupRows = 64;
+        bool inGroups = array && kind == 4 && into.empty();
+        ub4 singlyUntil = 0;
         for (ub4 r = 0; r < rounds; ++r) {
+            if (inGroups && r > 0 && r >= singlyUntil && rounds - r >= groupRows) {
+                const ub4 first = rowoff + r;
+                const int done = st.executeRows(int(groupRows), [&](int k) {
+                    applyBinds(s, first + ub4(k), session.get(), into, &slots);
+                });
+                if (done > 0) {
+                    total += ub4(done);
+                    s.dmlRowCounts.insert(s.dmlRowCounts.end(), size_t(done), 1);
+                    r += ub4(done) - 1;
+                    continue;
+                }
+                if (done < 0)
+                    inGroups = false;
+                else
+                    singlyUntil = r + groupRows;
+            }
             try {
                 applyBinds(s, rowoff + r, session.get(), into, &slots);
                 bool withInfo = false;

@@ -136,7 +136,7 @@ bool resultStoredDate(sqlite3_context* ctx, sqlite3_value* v)
     const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
     const int n = sqlite3_value_bytes(v);
     if (!isStoredDateText(t, size_t(n))) return false;
-    sqlite3_result_text(ctx, t, n, SQLITE_TRANSIENT);
+    sqlite3_result_value(ctx, v); // a bound value passed on where it lies, any other copied
     return true;
 }
 

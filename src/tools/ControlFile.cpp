@@ -547,4 +547,114 @@ bool splitRecord(const QString& record, const ControlFile& control, QStringList*
     return true;
 }
 
+std::vector<FieldDelimiters> fieldDelimitersOf(const ControlFile& control)
+{
+    std::vector<FieldDelimiters> out;
+    for (const FieldDef& field : control.fields) {
+        const QString term = field.terminator.isEmpty() ? control.terminator : field.terminator;
+        const QString open = field.enclosure.isEmpty() ? control.enclosure : field.enclosure;
+        const QString close = field.enclosure.isEmpty()
+                                  ? (control.closeEnclosure.isEmpty() ? open : control.closeEnclosure)
+                                  : field.enclosure;
+        FieldDelimiters d;
+        d.whitespace = term == QLatin1String("WHITESPACE");
+        d.terminator = term.toStdString();
+        d.open = open.toStdString();
+        d.close = close.toStdString();
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+bool splitRecordBytes(std::string_view record, const std::vector<FieldDelimiters>& delimiters,
+                      std::vector<std::string>* fields, size_t* count)
+{
+    constexpr size_t none = std::string_view::npos;
+    size_t n = 0;
+    auto next = [&]() -> std::string& {
+        if (fields->size() <= n) fields->emplace_back();
+        std::string& f = (*fields)[n++];
+        f.clear();
+        return f;
+    };
+    auto blank = [&](size_t i) { return record[i] == ' ' || record[i] == '\t'; };
+    size_t pos = 0;
+    const size_t size = record.size();
+    for (const FieldDelimiters& d : delimiters) {
+        if (pos > size) break;
+        const std::string& term = d.terminator;
+        if (pos == size && n > 0) {
+            // The record ended with a terminator: one more (empty) field, then nothing.
+            if (!d.whitespace && !term.empty() && record.ends_with(term)) {
+                next();
+                pos = size + 1;
+                continue;
+            }
+            break;
+        }
+        if (pos == size) break;
+        size_t start = pos;
+        if (d.whitespace || !d.open.empty())
+            while (start < size && blank(start))
+                ++start;
+        if (!d.open.empty() && record.substr(start).starts_with(d.open)) {
+            std::string& value = next();
+            size_t i = start + d.open.size();
+            bool closed = false;
+            while (i < size) {
+                const size_t at = record.find(d.close, i);
+                if (at == none) {
+                    value.append(record.substr(i));
+                    i = size;
+                    break;
+                }
+                value.append(record.substr(i, at - i));
+                if (record.substr(at + d.close.size()).starts_with(d.close)) {
+                    value += d.close;
+                    i = at + d.close.size() * 2;
+                    continue;
+                }
+                closed = true;
+                i = at + d.close.size();
+                break;
+            }
+            if (!closed) {
+                *count = n;
+                return false;
+            }
+            if (d.whitespace) {
+                while (i < size && blank(i))
+                    ++i;
+                pos = i;
+            } else if (!term.empty()) {
+                const size_t t = record.find(term, i);
+                pos = t == none ? size + 1 : t + term.size();
+            } else {
+                pos = i;
+            }
+            continue;
+        }
+        if (d.whitespace) {
+            size_t end = start;
+            while (end < size && !blank(end))
+                ++end;
+            next().assign(record.substr(start, end - start));
+            while (end < size && blank(end))
+                ++end;
+            pos = end >= size ? size + 1 : end;
+            continue;
+        }
+        const size_t t = term.empty() ? none : record.find(term, pos);
+        if (t == none) {
+            next().assign(record.substr(pos));
+            pos = size + 1;
+        } else {
+            next().assign(record.substr(pos, t - pos));
+            pos = t + term.size();
+        }
+    }
+    *count = n;
+    return true;
+}
+
 } // namespace zelvar::tools

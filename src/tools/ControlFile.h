@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelvar::tools {
@@ -71,5 +73,17 @@ QString characterSetOf(const QByteArray& controlBytes);
 // Splits one record into its fields by the table's and the fields' terminators and
 // enclosures. False with a reason when an enclosure is not closed.
 bool splitRecord(const QString& record, const ControlFile& control, QStringList* fields, QString* error);
+
+// A field's terminator and enclosures as UTF-8 bytes (the table's where it has none of its own).
+struct FieldDelimiters {
+    std::string terminator, open, close;
+    bool whitespace = false; // TERMINATED BY WHITESPACE
+};
+std::vector<FieldDelimiters> fieldDelimitersOf(const ControlFile& control);
+// splitRecord on a record of UTF-8 bytes: the same fields as bytes, in (*fields)[0 .. *count),
+// whose strings keep their room from one record to the next. False when an enclosure is
+// not closed (the fields before it are split).
+bool splitRecordBytes(std::string_view record, const std::vector<FieldDelimiters>& delimiters,
+                      std::vector<std::string>* fields, size_t* count);
 
 } // namespace zelvar::tools

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace zelvar::tools {
 
@@ -105,6 +107,7 @@ QString plural(qint64 n, const char* one, const char* many)
 }
 
 // A source of records: a data file read line by line, or the control file's inline data.
+// The file is read in blocks and each line handed out where it lies in the block.
 class RecordSource {
 public:
     bool openFile(const QString& path)
@@ -112,29 +115,130 @@ public:
         file_.setFileName(path);
         return file_.open(QIODevice::ReadOnly);
     }
-    void setBytes(const QByteArray& bytes) { bytes_ = bytes; }
-    bool next(QByteArray* line)
+    void setBytes(const QByteArray& bytes)
     {
-        if (file_.isOpen()) {
-            if (file_.atEnd()) return false;
-            *line = file_.readLine();
-        } else {
-            if (at_ >= bytes_.size()) return false;
-            qsizetype end = bytes_.indexOf('\n', at_);
-            if (end < 0) end = bytes_.size() - 1;
-            *line = bytes_.mid(at_, end + 1 - at_);
-            at_ = end + 1;
+        bytes_ = bytes;
+        end_ = bytes_.size();
+        ended_ = true;
+    }
+    // The next line without its line end (and any "\r" before it); valid until the next call.
+    bool next(std::string_view* line)
+    {
+        while (true) {
+            const char* base = bytes_.constData();
+            const void* nl =
+                at_ < end_ ? std::memchr(base + at_, '\n', static_cast<size_t>(end_ - at_)) : nullptr;
+            if (nl || ended_) {
+                if (!nl && at_ >= end_) return false;
+                const qsizetype stop = nl ? static_cast<const char*>(nl) - base : end_;
+                qsizetype e = stop;
+                while (e > at_ && (base[e - 1] == '\r' || base[e - 1] == '\n'))
+                    --e;
+                *line = std::string_view(base + at_, static_cast<size_t>(e - at_));
+                at_ = nl ? stop + 1 : end_;
+                return true;
+            }
+            refill();
         }
-        while (line->endsWith('\n') || line->endsWith('\r'))
-            line->chop(1);
-        return true;
     }
 
 private:
+    // Keeps the unread part of the block and reads the next one after it (a line longer than
+    // a block makes the buffer grow).
+    void refill()
+    {
+        constexpr qsizetype block = 1 << 20;
+        if (at_ > 0) {
+            std::memmove(bytes_.data(), bytes_.constData() + at_, static_cast<size_t>(end_ - at_));
+            end_ -= at_;
+            at_ = 0;
+        }
+        if (bytes_.size() < end_ + block) bytes_.resize(end_ + block);
+        const qint64 got = file_.read(bytes_.data() + end_, block);
+        if (got <= 0)
+            ended_ = true;
+        else
+            end_ += got;
+    }
+
     QFile file_;
     QByteArray bytes_;
-    qsizetype at_ = 0;
+    qsizetype at_ = 0, end_ = 0;
+    bool ended_ = false;
 };
+
+// Whether bytes are UTF-8 that QString::fromUtf8 decodes without replacing anything.
+bool validUtf8(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        char32_t c = 0, least = 0;
+        if ((*p & 0xE0) == 0xC0) {
+            more = 1, c = *p & 0x1F, least = 0x80;
+        } else if ((*p & 0xF0) == 0xE0) {
+            more = 2, c = *p & 0x0F, least = 0x800;
+        } else if ((*p & 0xF8) == 0xF0) {
+            more = 3, c = *p & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= more) return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (p[k] & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// The code point of valid UTF-8 at p, and its length in bytes.
+char32_t codePointAt(const unsigned char* p, int* length)
+{
+    if (*p < 0x80) return *length = 1, *p;
+    if ((*p & 0xE0) == 0xC0) return *length = 2, char32_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+    if ((*p & 0xF0) == 0xE0)
+        return *length = 3, char32_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+    return *length = 4,
+           char32_t(((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
+}
+
+// Valid UTF-8 without the white space QString::trimmed takes off both ends.
+std::string_view trimmedUtf8(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t from = 0, to = s.size();
+    while (from < to) {
+        int n = 1;
+        if (!QChar::isSpace(codePointAt(p + from, &n))) break;
+        from += size_t(n);
+    }
+    while (to > from) {
+        size_t start = to - 1;
+        while (start > from && (p[start] & 0xC0) == 0x80)
+            --start;
+        int n = 1;
+        if (!QChar::isSpace(codePointAt(p + start, &n))) break;
+        to = start;
+    }
+    return s.substr(from, to - from);
+}
+
+// The length of valid UTF-8 in UTF-16 code units (a QString's size).
+qsizetype utf16Length(std::string_view s)
+{
+    qsizetype n = 0;
+    for (unsigned char c : s)
+        n += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    return n;
+}
 
 class Load {
 public:
@@ -629,12 +733,56 @@ int Load::run()
 
     batchRecord_.resize(rowsPerBatch_);
     batchRawStart_.resize(static_cast<size_t>(rowsPerBatch_) + 1);
-    QByteArray raw;
     QStringList fields;
+    std::string_view line;
     bool stop = false;
     bool fatal = false;
     qint64 recordNo = 0;
-    while (!stop && source.next(&raw)) {
+    // A record that is UTF-8 (or ASCII, which reads the same in every data character set) is
+    // split and packed as bytes; any other, and every record of a load with WHEN, goes through
+    // the decoded text. Both give the same fields and the same checks.
+    const std::vector<FieldDelimiters> delimiters = fieldDelimitersOf(control_);
+    std::vector<std::string> fieldBytes;
+    size_t fieldCount = 0;
+    std::vector<std::string> nullIfBytes;
+    std::vector<int> nullIfField;
+    for (const FieldDef& s : control_.fields) {
+        nullIfBytes.push_back(s.nullIfValue.toStdString());
+        nullIfField.push_back(s.hasNullIf ? fieldIndex(s.nullIfField) : -1);
+    }
+    // The records before a rejected one come first, so that the log and the bad file keep the
+    // order of the data and the error limit counts in that order.
+    auto rejectInTurn = [&](std::string_view raw, const QString& reason, const QString& column = QString()) {
+        if (!flush(&stop)) {
+            fatal = true;
+            return;
+        }
+        if (stop) return;
+        reject(recordNo, QByteArray(raw.data(), static_cast<qsizetype>(raw.size())), reason, column);
+    };
+    // The value of bound field b of the record in the bind arrays.
+    auto pack = [&](size_t b, std::string_view value, bool null) {
+        const size_t size = std::min(value.size(), static_cast<size_t>(width_[b]));
+        values_[b].insert(values_[b].end(), value.data(), value.data() + size);
+        widest_[b] = std::max(widest_[b], size);
+        lengths_[b][batchRows_] = static_cast<ub2>(size);
+        indicators_[b][batchRows_] = null ? -1 : 0;
+    };
+    auto packed = [&](std::string_view raw) {
+        batchRecord_[batchRows_] = recordNo;
+        batchRawStart_[static_cast<size_t>(batchRows_)] = batchRaw_.size();
+        batchRaw_.insert(batchRaw_.end(), raw.data(), raw.data() + raw.size());
+        batchRawStart_[static_cast<size_t>(batchRows_) + 1] = batchRaw_.size();
+        if (++batchRows_ == rowsPerBatch_ && !flush(&stop)) fatal = true;
+    };
+    auto asBytes = [&](std::string_view raw) {
+        if (!control_.when.empty()) return false;
+        if (dataCharset_ == Charset::Utf8) return !raw.starts_with("\xEF\xBB\xBF") && validUtf8(raw);
+        for (char c : raw)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        return true;
+    };
+    while (!stop && !fatal && source.next(&line)) {
         ++recordNo;
         if (recordNo <= skip) {
             ++skipped_;
@@ -642,75 +790,93 @@ int Load::run()
         }
         if (loadMax >= 0 && read_ >= loadMax) break;
         ++read_;
-        const QString record = decode(raw, dataCharset_);
-        if (record.trimmed().isEmpty()) {
-            ++allNull_;
-            discard(raw);
-            continue;
-        }
-        QString reason;
-        if (!splitRecord(record, control_, &fields, &reason)) {
-            if (!flush(&stop)) {
-                fatal = true;
-                break;
-            }
-            if (stop) break;
-            reject(recordNo, raw, reason);
-        } else if (!evaluateWhen(record, fields)) {
-            ++whenFailed_;
-            discard(raw);
-        } else {
-            // Check the fields and put them into the bind arrays.
-            QString problem, column;
-            for (size_t i = 0; i < control_.fields.size() && problem.isEmpty(); ++i) {
-                const FieldDef& s = control_.fields[i];
-                column = s.name;
-                if (i >= static_cast<size_t>(fields.size()) && !control_.trailingNullCols)
-                    problem = QStringLiteral(
-                        "Column not found before end of logical record (use TRAILING NULLCOLS)");
-                else if (fields.value(static_cast<int>(i)).size() > s.maxLength)
-                    problem = QStringLiteral("Field in data file exceeds maximum length");
-            }
-            if (!problem.isEmpty()) {
-                // The records before it come first, so that the log and the bad file keep
-                // the order of the data and the error limit counts in that order.
-                if (!flush(&stop)) {
-                    fatal = true;
-                    break;
-                }
-                if (stop) break;
-                reject(recordNo, raw, problem, column);
+        if (asBytes(line)) {
+            if (trimmedUtf8(line).empty()) {
+                ++allNull_;
+                discard(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+            } else if (!splitRecordBytes(line, delimiters, &fieldBytes, &fieldCount)) {
+                rejectInTurn(line, QStringLiteral("no terminator found after TERMINATED and ENCLOSED field"));
             } else {
-                for (size_t b = 0; b < bound_.size(); ++b) {
-                    const int i = bound_[b];
+                auto field = [&](size_t i) {
+                    return i < fieldCount ? std::string_view(fieldBytes[i]) : std::string_view();
+                };
+                QString problem, column;
+                for (size_t i = 0; i < control_.fields.size() && problem.isEmpty(); ++i) {
                     const FieldDef& s = control_.fields[i];
-                    QString value = fields.value(i);
-                    if (s.type != QLatin1String("CHARACTER")) value = value.trimmed();
-                    bool null = value.isEmpty();
-                    if (s.hasNullIf) {
-                        const int ref = fieldIndex(s.nullIfField);
-                        const QString compared = ref >= 0 ? fields.value(ref) : value;
-                        null = null ||
-                               (s.nullIfBlanks ? compared.trimmed().isEmpty() : compared == s.nullIfValue);
-                    }
-                    const QByteArray bytes = value.toUtf8();
-                    const size_t size =
-                        std::min(static_cast<size_t>(bytes.size()), static_cast<size_t>(width_[b]));
-                    values_[b].insert(values_[b].end(), bytes.constData(), bytes.constData() + size);
-                    widest_[b] = std::max(widest_[b], size);
-                    lengths_[b][batchRows_] = static_cast<ub2>(size);
-                    indicators_[b][batchRows_] = null ? -1 : 0;
+                    column = s.name;
+                    if (i >= fieldCount && !control_.trailingNullCols)
+                        problem = QStringLiteral(
+                            "Column not found before end of logical record (use TRAILING NULLCOLS)");
+                    else if (field(i).size() > size_t(s.maxLength) && utf16Length(field(i)) > s.maxLength)
+                        problem = QStringLiteral("Field in data file exceeds maximum length");
                 }
-                batchRecord_[batchRows_] = recordNo;
-                batchRawStart_[static_cast<size_t>(batchRows_)] = batchRaw_.size();
-                batchRaw_.insert(batchRaw_.end(), raw.constData(), raw.constData() + raw.size());
-                batchRawStart_[static_cast<size_t>(batchRows_) + 1] = batchRaw_.size();
-                if (++batchRows_ == rowsPerBatch_ && !flush(&stop)) {
-                    fatal = true;
-                    break;
+                if (!problem.isEmpty()) {
+                    rejectInTurn(line, problem, column);
+                } else {
+                    for (size_t b = 0; b < bound_.size(); ++b) {
+                        const int i = bound_[b];
+                        const FieldDef& s = control_.fields[i];
+                        std::string_view value = field(size_t(i));
+                        if (s.type != QLatin1String("CHARACTER")) value = trimmedUtf8(value);
+                        bool null = value.empty();
+                        if (s.hasNullIf) {
+                            const int ref = nullIfField[size_t(i)];
+                            const std::string_view compared = ref >= 0 ? field(size_t(ref)) : value;
+                            null = null || (s.nullIfBlanks ? trimmedUtf8(compared).empty()
+                                                           : compared == nullIfBytes[size_t(i)]);
+                        }
+                        pack(b, value, null);
+                    }
+                    packed(line);
+                }
+            }
+        } else {
+            const QByteArray raw(line.data(), static_cast<qsizetype>(line.size()));
+            const QString record = decode(raw, dataCharset_);
+            QString reason;
+            if (record.trimmed().isEmpty()) {
+                ++allNull_;
+                discard(raw);
+            } else if (!splitRecord(record, control_, &fields, &reason)) {
+                rejectInTurn(line, reason);
+            } else if (!evaluateWhen(record, fields)) {
+                ++whenFailed_;
+                discard(raw);
+            } else {
+                // Check the fields and put them into the bind arrays.
+                QString problem, column;
+                for (size_t i = 0; i < control_.fields.size() && problem.isEmpty(); ++i) {
+                    const FieldDef& s = control_.fields[i];
+                    column = s.name;
+                    if (i >= static_cast<size_t>(fields.size()) && !control_.trailingNullCols)
+                        problem = QStringLiteral(
+                            "Column not found before end of logical record (use TRAILING NULLCOLS)");
+                    else if (fields.value(static_cast<int>(i)).size() > s.maxLength)
+                        problem = QStringLiteral("Field in data file exceeds maximum length");
+                }
+                if (!problem.isEmpty()) {
+                    rejectInTurn(line, problem, column);
+                } else {
+                    for (size_t b = 0; b < bound_.size(); ++b) {
+                        const int i = bound_[b];
+                        const FieldDef& s = control_.fields[i];
+                        QString value = fields.value(i);
+                        if (s.type != QLatin1String("CHARACTER")) value = value.trimmed();
+                        bool null = value.isEmpty();
+                        if (s.hasNullIf) {
+                            const int ref = nullIfField[size_t(i)];
+                            const QString compared = ref >= 0 ? fields.value(ref) : value;
+                            null = null || (s.nullIfBlanks ? compared.trimmed().isEmpty()
+                                                           : compared == s.nullIfValue);
+                        }
+                        const QByteArray bytes = value.toUtf8();
+                        pack(b, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), null);
+                    }
+                    packed(line);
                 }
             }
         }
+        if (fatal) break;
         if (errorsAllowed_ >= 0 && rejected_ > errorsAllowed_) {
             errorLimit_ = true;
             stop = true;

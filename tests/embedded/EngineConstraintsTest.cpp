@@ -174,6 +174,8 @@ TEST_F(EngineConstraints, AddingAConstraintChecksTheRowsUnlessNovalidate)
         const char* sql;
         int code;
     } cases[] = {
+        {"ALTER TABLE P ADD PRIMARY KEY (ID)", 2260},
+        {"CREATE TABLE C2 (A NUMBER PRIMARY KEY, B NUMBER PRIMARY KEY)", 2260},
         {"ALTER TABLE C ADD CONSTRAINT C_PK PRIMARY KEY (ID)", 2437},
         {"ALTER TABLE C ADD CONSTRAINT C_UK UNIQUE (ID)", 2299},
         {"ALTER TABLE C ADD CONSTRAINT C_FK FOREIGN KEY (P_ID) REFERENCES P", 2298},
@@ -317,7 +319,7 @@ TEST_F(EngineConstraints, NewTableIsTheOneItsCatalogRowsMake)
                 "CONSTRAINT R_C_FK FOREIGN KEY (U) REFERENCES R_P (U) ON DELETE SET NULL, "
                 "CONSTRAINT R_C_UQ UNIQUE (PARENT, K) USING INDEX PCTFREE 5"},
         {"\"r_d\"", "\"a\" NUMBER CONSTRAINT \"r_d_nn\" NOT NULL, \"B\" VARCHAR2(4 CHAR), "
-                     "CONSTRAINT \"r_d_pk\" PRIMARY KEY (\"a\", \"B\")"},
+                    "CONSTRAINT \"r_d_pk\" PRIMARY KEY (\"a\", \"B\")"},
     };
     const std::string file = folder->path().toStdString() + "/LOCAL.zdb";
     auto sqliteTable = [&](const std::string& table) {
@@ -325,7 +327,8 @@ TEST_F(EngineConstraints, NewTableIsTheOneItsCatalogRowsMake)
         std::string sql;
         EXPECT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1", -1, &st, nullptr);
+        sqlite3_prepare_v2(raw, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1", -1, &st,
+                           nullptr);
         sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW) sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         sqlite3_finalize(st);

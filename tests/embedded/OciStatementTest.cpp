@@ -3,6 +3,8 @@
 
 #include "OciTestFixture.h"
 
+#include <array>
+
 namespace zelvar::test {
 namespace {
 
@@ -217,6 +219,84 @@ TEST_F(OciStatementTest, ArrayInsertErrorsStopOrNameTheirRows)
                     "'INSERT INTO OCI_ARRAY_ERR VALUES (:N, :D)'",
                     dba),
               (std::vector<Row>{{"2", "5"}}));
+}
+
+// An array of many rows is written in groups of rows at a time: a row failing inside a group,
+// whatever its error (a value too long for its column, a key that exists), still stops the
+// execute at that row with the rows before it kept, or with batch errors is named at its row
+// while every other row is written.
+TEST_F(OciStatementTest, ManyRowArrayInsertKeepsEachErrorAtItsRow)
+{
+    constexpr int kRows = 300;
+    const int failing[] = {100, 170, 280};
+    const struct {
+        const char* what;
+        const char* table;
+        int code;
+    } cases[] = {
+        {"too long", "CREATE TABLE OCI_ARRAY_MANY (N NUMBER, S VARCHAR2(3))", 12899},
+        {"existing key", "CREATE TABLE OCI_ARRAY_MANY (N NUMBER PRIMARY KEY, S VARCHAR2(5))", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DROP TABLE OCI_ARRAY_MANY");
+        run(c.table);
+        OCIStmt* ins = prepare("INSERT INTO OCI_ARRAY_MANY VALUES (:N, :S)");
+        std::vector<int> n(kRows);
+        std::vector<std::array<char, 8>> s(kRows);
+        for (int r = 0; r < kRows; ++r) {
+            n[size_t(r)] = r;
+            std::snprintf(s[size_t(r)].data(), 8, "r%d", r % 100);
+        }
+        for (int f : failing) {
+            if (c.code == 1)
+                n[size_t(f)] = f - 50; // a key an earlier row of the same execute wrote
+            else
+                std::snprintf(s[size_t(f)].data(), 8, "long");
+        }
+        OCIBind* b1 = nullptr;
+        OCIBind* b2 = nullptr;
+        OCIBindByName(ins, &b1, err, reinterpret_cast<const OraText*>(":N"), 2, n.data(), sizeof(int),
+                      SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, 0);
+        OCIBindByName(ins, &b2, err, reinterpret_cast<const OraText*>(":S"), 2, s.data(), 8, SQLT_STR,
+                      nullptr, nullptr, nullptr, 0, nullptr, 0);
+        const auto rowCount = [&] {
+            ub4 rows = 0;
+            OCIAttrGet(ins, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, err);
+            return rows;
+        };
+
+        ASSERT_EQ(OCIStmtExecute(svc, ins, err, kRows, 0, nullptr, nullptr, OCI_DEFAULT), OCI_ERROR);
+        EXPECT_EQ(errorCode(), c.code);
+        EXPECT_EQ(rowCount(), 100u);
+        EXPECT_EQ(query("SELECT TO_CHAR(COUNT(*)), TO_CHAR(MIN(N)), TO_CHAR(MAX(N)) FROM OCI_ARRAY_MANY"),
+                  (std::vector<Row>{{"100", "0", "99"}}));
+        run("ROLLBACK");
+
+        ASSERT_EQ(OCIStmtExecute(svc, ins, err, kRows, 0, nullptr, nullptr, OCI_BATCH_ERRORS),
+                  OCI_SUCCESS_WITH_INFO);
+        EXPECT_EQ(errorCode(), 24381);
+        ub4 errors = 0;
+        OCIAttrGet(ins, OCI_HTYPE_STMT, &errors, nullptr, OCI_ATTR_NUM_DML_ERRORS, err);
+        ASSERT_EQ(errors, 3u);
+        for (ub4 e = 0; e < errors; ++e) {
+            OCIError* rowErr = nullptr;
+            ASSERT_EQ(OCIParamGet(err, OCI_HTYPE_ERROR, err, reinterpret_cast<void**>(&rowErr), e),
+                      OCI_SUCCESS);
+            ub4 offset = 0;
+            OCIAttrGet(rowErr, OCI_HTYPE_ERROR, &offset, nullptr, OCI_ATTR_DML_ROW_OFFSET, err);
+            EXPECT_EQ(offset, ub4(failing[e]));
+            sb4 code = 0;
+            OCIErrorGet(rowErr, 1, nullptr, &code, nullptr, 0, OCI_HTYPE_ERROR);
+            EXPECT_EQ(code, c.code);
+        }
+        EXPECT_EQ(rowCount(), ub4(kRows - 3));
+        EXPECT_EQ(query("SELECT TO_CHAR(COUNT(*)), TO_CHAR(SUM(N)) FROM OCI_ARRAY_MANY"),
+                  (std::vector<Row>{{"297", std::to_string(kRows * (kRows - 1) / 2 - 100 - 170 - 280)}}));
+        EXPECT_EQ(scalar("SELECT S FROM OCI_ARRAY_MANY WHERE N = 299"), "r99");
+        run("COMMIT");
+        OCIStmtRelease(ins, err, nullptr, 0, OCI_DEFAULT);
+    }
 }
 
 TEST_F(OciStatementTest, ArrayInsertFiresRowTriggersForEachRow)

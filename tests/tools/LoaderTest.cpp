@@ -98,6 +98,54 @@ TEST(ControlFile, SplitsRecordsWithEnclosures)
     EXPECT_FALSE(zelvar::tools::splitRecord(QStringLiteral("1,\"open"), c, &fields, &error));
 }
 
+// The loader splits UTF-8 records as bytes: the same fields as the split of their text, under
+// every kind of terminator and enclosure.
+TEST(ControlFile, SplitsRecordsAsBytesAsItSplitsTheirText)
+{
+    const char* const controls[] = {
+        "LOAD DATA INFILE * INTO TABLE T FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"' (A, B, C)",
+        "LOAD DATA INFILE * INTO TABLE T FIELDS TERMINATED BY WHITESPACE (A, B, C)",
+        "LOAD DATA INFILE * INTO TABLE T FIELDS TERMINATED BY '||' ENCLOSED BY '<' AND '>' (A, B, C)",
+        "LOAD DATA INFILE * INTO TABLE T FIELDS TERMINATED BY '、' (A, B TERMINATED BY '|', C)",
+    };
+    const char* const records[] = {
+        "1,\"a,b\",",
+        "1,\"say \"\"hi\"\"\",x",
+        "1,2",
+        " 7 , \"q\" ,z",
+        "1,\"open",
+        "  a  b\tc  ",
+        "<x||y>||<z>>>||w",
+        "<x>  ||b||",
+        "東京、港|区、",
+        "、、",
+        "",
+        "a",
+        "1|2、3、4、5",
+        "\"\"\"\",\"",
+        "<open",
+    };
+    for (const char* text : controls) {
+        zelvar::tools::ControlFile c;
+        QString error;
+        ASSERT_TRUE(zelvar::tools::parseControlFile(QString::fromUtf8(text), &c, &error)) << text;
+        const auto delimiters = zelvar::tools::fieldDelimitersOf(c);
+        std::vector<std::string> bytes;
+        for (const char* record : records) {
+            QStringList fields;
+            const bool split = zelvar::tools::splitRecord(QString::fromUtf8(record), c, &fields, &error);
+            size_t count = 0;
+            EXPECT_EQ(zelvar::tools::splitRecordBytes(record, delimiters, &bytes, &count), split)
+                << text << " | " << record;
+            if (!split) continue;
+            QStringList asText;
+            for (size_t i = 0; i < count; ++i)
+                asText << QString::fromStdString(bytes[i]);
+            EXPECT_EQ(asText, fields) << text << " | " << record;
+        }
+    }
+}
+
 class LoaderTool : public ::testing::Test {
 protected:
     void SetUp() override
@@ -237,6 +285,38 @@ header line
                            "TO_CHAR(D, 'YYYY-MM-DD') || ':' || NOTE FROM LDF ORDER BY ID;"))
             .simplified(),
         QStringLiteral("1:ABC:2026-02-01: 3:漢字::x"));
+}
+
+// UTF-8 records with what only their decoded text shows: a length counted in characters,
+// white space beyond ASCII trimmed from numbers and dates, a record of such blanks only, and
+// bytes that are not UTF-8 (read as the replacement character, as the text gives them).
+TEST_F(LoaderTool, ReadsUtf8RecordsCharacterByCharacter)
+{
+    sql(QStringLiteral("DROP TABLE LDU;\nCREATE TABLE LDU (ID NUMBER, NAME VARCHAR2(40), D DATE);"));
+    writeFileOrFail(
+        path("LDU.CTL"),
+        QByteArray("LOAD DATA\nCHARACTERSET AL32UTF8\nAPPEND INTO TABLE LDU\nFIELDS TERMINATED BY ','\n"
+                   "TRAILING NULLCOLS\n"
+                   "(ID INTEGER EXTERNAL, NAME CHAR(5), D DATE \"YYYY-MM-DD\" NULLIF D = BLANKS)\n"));
+    writeFileOrFail(path("LDU.DAT"), QStringLiteral("1,東京都港区,2026-01-02\n"
+                                                    "2,東京都港区西,2026-01-02\n"
+                                                    "\u30003\u3000,x,\u3000\n"
+                                                    "\u3000 \u3000\n")
+                                             .toUtf8() +
+                                         QByteArray("4,\xff,2026-01-03\n"));
+    const auto run = load(path("LDU.CTL"), path("LDU.DAT"));
+    EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
+    const QString log = readTextFile(path("LDU.LOG"));
+    for (const char* line : {"Record 2: Rejected - Error on table ZELVAR.LDU, column NAME.\nField in data "
+                             "file exceeds maximum length",
+                             "  3 Rows successfully loaded.\n  1 Row not loaded due to data errors.\n",
+                             "  1 Row not loaded because all fields were null."})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
+    EXPECT_EQ(
+        sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT ID || ':' || NAME || ':' || "
+                           "TO_CHAR(D, 'YYYY-MM-DD') FROM LDU ORDER BY ID;"))
+            .simplified(),
+        QStringLiteral("1:東京都港区:2026-01-02 3:x: 4:\uFFFD:2026-01-03"));
 }
 
 TEST_F(LoaderTool, BadInputGivesTheToolsMessageAndLosesNothing)
