@@ -587,7 +587,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
     };
     for (const auto& col : d.columns)
         if (!isColumn(col)) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", d.at);
-    // (before any row is checked against the key)
+    // a second primary key is refused before any row is checked against it
     if (d.type == 'P' &&
         !queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND CONSTRAINT_TYPE='P'",
                    {Value::text(owner), Value::text(table)})

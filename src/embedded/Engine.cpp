@@ -1138,6 +1138,11 @@ public:
         values_[size_t(position - 1)] = v;
     }
 
+    Value* bindSlot(int position) override
+    {
+        return position < 1 || size_t(position) > values_.size() ? nullptr : &values_[size_t(position - 1)];
+    }
+
     const std::vector<ColumnInfo>& columns() override
     {
         static const std::vector<ColumnInfo> none;

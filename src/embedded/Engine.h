@@ -156,6 +156,9 @@ public:
     // 1-based position in bindNames().
     virtual void bind(const std::string& name, const Value& v) = 0;
     virtual void bind(int position, const Value& v) = 0;
+    // The value a placeholder (1-based position in bindNames()) holds, for a bind to be read
+    // into in place (its text keeping its room from row to row); nullptr when there is none.
+    virtual Value* bindSlot(int position) { return nullptr; }
     // Select-list description; may be called before execute (describe only).
     virtual const std::vector<ColumnInfo>& columns() = 0;
     // Runs the statement. For a query returns the cursor; else nullptr. Throws OraError.

@@ -582,7 +582,16 @@ void applyBinds(StmtHandle& s, ub4 row, Session* session, const std::vector<std:
         const auto& b = s.binds[k];
         if (!into.empty() && std::find(into.begin(), into.end(), placeholderOf(*b, st)) != into.end())
             continue;
-        Value v = (b->mode & OCI_DATA_AT_EXEC) ? pieceBindValue(*b, row) : readBind(*b, row, session);
+        const bool atExec = (b->mode & OCI_DATA_AT_EXEC) != 0;
+        const int position = slots && k < slots->size() && (*slots)[k] > 0 ? (*slots)[k]
+                             : b->name.empty()                             ? static_cast<int>(b->position)
+                                                                           : 0;
+        if (!atExec && position > 0)
+            if (Value* slot = st.bindSlot(position)) {
+                readBind(*b, row, session, *slot);
+                continue;
+            }
+        Value v = atExec ? pieceBindValue(*b, row) : readBind(*b, row, session);
         if (slots && k < slots->size() && (*slots)[k] > 0)
             st.bind((*slots)[k], v);
         else if (!b->name.empty())

@@ -904,6 +904,64 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
     return code;
 }
 
+void readBind(const BindHandle& bind, ub4 i, Session* session, Value& into)
+{
+    const UserBuffer& b = bind.buf;
+    const sb2* ind = b.indAt(i);
+    const char* src = ind && *ind == -1 ? nullptr : b.valueAt(i);
+    size_t n = 0;
+    Value::Kind kind = Value::Text;
+    switch (b.dty) {
+    case SQLT_CHR:
+    case SQLT_LNG:
+    case SQLT_AFC:
+    case SQLT_RID:
+        if (src) n = std::min<uint64_t>(b.lengthAt(i), std::max<int64_t>(b.valueSize, 0));
+        break;
+    case SQLT_STR:
+    case SQLT_AVC:
+        if (src) n = b.valueSize > 0 ? strnlen(src, static_cast<size_t>(b.valueSize)) : std::strlen(src);
+        break;
+    case SQLT_VCS:
+    case SQLT_VBI:
+        if (src) {
+            ub2 length = 0;
+            std::memcpy(&length, src, 2);
+            n = static_cast<size_t>(
+                std::max<int64_t>(0, b.valueSize > 0 ? std::min<int64_t>(length, b.valueSize - 2) : length));
+            src += 2;
+        }
+        kind = b.dty == SQLT_VCS ? Value::Text : Value::Bytes;
+        break;
+    case SQLT_LVC:
+    case SQLT_LVB:
+        if (src) {
+            sb4 length = 0;
+            std::memcpy(&length, src, 4);
+            length = std::max<sb4>(0, length);
+            n = static_cast<size_t>(
+                std::max<int64_t>(0, b.valueSize > 0 ? std::min<int64_t>(length, b.valueSize - 4) : length));
+            src += 4;
+        }
+        kind = b.dty == SQLT_LVC ? Value::Text : Value::Bytes;
+        break;
+    default:
+        into = readBind(bind, i, session);
+        return;
+    }
+    // the texts and bytes of these kinds, as readBind gives them
+    into.lob.reset();
+    into.i = 0;
+    into.d = 0;
+    if (n == 0) {
+        into.kind = Value::Null;
+        into.s.clear();
+        return;
+    }
+    into.kind = kind;
+    into.s.assign(src, n);
+}
+
 Value readBind(const BindHandle& bind, ub4 i, Session* session)
 {
     const UserBuffer& b = bind.buf;

@@ -679,11 +679,11 @@ struct StmtHandle : Handle {
     // Every distinct select-list description handed out through OCIParamGet since
     // the last prepare (the parameters point into them).
     std::vector<std::unique_ptr<const std::vector<ColumnInfo>>> describeSets;
-    std::vector<std::string> placeholders; // bind positions of the text (upper case, in order)
+    std::vector<std::string> placeholders;  // bind positions of the text (upper case, in order)
     std::vector<std::string> returningInto; // RETURNING ... INTO placeholders of DML (from the text)
-    std::string lastRowid;                 // ROWID of the last row a DML statement touched
+    std::string lastRowid;                  // ROWID of the last row a DML statement touched
     std::string sqlId;
-    ub4 dmlErrors = 0; // rows that failed in the last batch-errors execute
+    ub4 dmlErrors = 0;                // rows that failed in the last batch-errors execute
     std::vector<oraub8> dmlRowCounts; // rows of each iteration of the last DML execute
     std::vector<Value> row;
     // A scrollable cursor (OCI_STMT_SCROLLABLE_READONLY) keeps the rows read so far; position
@@ -913,6 +913,8 @@ inline std::shared_ptr<Session> sessionOf(const SvcHandle* svc)
 // ---- conversions between caller buffers and engine values --------------------------
 // Reads element i of a bind into a value. Throws OraError.
 Value readBind(const BindHandle& bind, ub4 i, Session* session);
+// The same into a value that keeps its text's room (a statement's bind slot).
+void readBind(const BindHandle& bind, ub4 i, Session* session, Value& into);
 // Writes a value into element i; returns the column return code (0, 1405, 1406). Throws OraError.
 ub2 writeValue(const UserBuffer& buf, ub4 i, const Value& v, uint16_t describeType, Session* session);
 

@@ -1,5 +1,7 @@
 #include "tools/ControlFile.h"
 
+#include <cstring>
+
 namespace zelvar::tools {
 
 namespace {
@@ -566,6 +568,25 @@ std::vector<FieldDelimiters> fieldDelimitersOf(const ControlFile& control)
     return out;
 }
 
+namespace {
+
+// Where a delimiter (not empty) first occurs in a record from `from` on: its first byte looked
+// for with memchr, the delimiters being mostly one byte.
+size_t findDelimiter(std::string_view record, const std::string& delimiter, size_t from)
+{
+    const size_t n = delimiter.size();
+    while (from + n <= record.size()) {
+        const void* hit = std::memchr(record.data() + from, delimiter[0], record.size() - from - n + 1);
+        if (!hit) break;
+        const size_t at = size_t(static_cast<const char*>(hit) - record.data());
+        if (std::memcmp(record.data() + at, delimiter.data(), n) == 0) return at;
+        from = at + 1;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
 bool splitRecordBytes(std::string_view record, const std::vector<FieldDelimiters>& delimiters,
                       std::vector<std::string>* fields, size_t* count)
 {
@@ -602,7 +623,7 @@ bool splitRecordBytes(std::string_view record, const std::vector<FieldDelimiters
             size_t i = start + d.open.size();
             bool closed = false;
             while (i < size) {
-                const size_t at = record.find(d.close, i);
+                const size_t at = findDelimiter(record, d.close, i);
                 if (at == none) {
                     value.append(record.substr(i));
                     i = size;
@@ -627,7 +648,7 @@ bool splitRecordBytes(std::string_view record, const std::vector<FieldDelimiters
                     ++i;
                 pos = i;
             } else if (!term.empty()) {
-                const size_t t = record.find(term, i);
+                const size_t t = findDelimiter(record, term, i);
                 pos = t == none ? size + 1 : t + term.size();
             } else {
                 pos = i;
@@ -644,7 +665,7 @@ bool splitRecordBytes(std::string_view record, const std::vector<FieldDelimiters
             pos = end >= size ? size + 1 : end;
             continue;
         }
-        const size_t t = term.empty() ? none : record.find(term, pos);
+        const size_t t = term.empty() ? none : findDelimiter(record, term, pos);
         if (t == none) {
             next().assign(record.substr(pos));
             pos = size + 1;
