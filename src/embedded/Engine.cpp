@@ -1096,6 +1096,32 @@ private:
 
 // ---------------------------------------------------------------- Statement
 
+// The last row of a table that a statement writes (OCI_ATTR_ROWID), watched while it runs.
+struct RowidWatch {
+    RowidWatch(sqlite3* db, const std::string& table) : db(db), table(&table)
+    {
+        sqlite3_update_hook(
+            db,
+            [](void* ctx, int, const char*, const char* table, sqlite3_int64 rowid) {
+                auto* w = static_cast<RowidWatch*>(ctx);
+                if (*w->table == table) {
+                    w->rowid = rowid;
+                    w->seen = true;
+                }
+            },
+            this);
+    }
+    ~RowidWatch() { stop(); }
+    void stop() { sqlite3_update_hook(db, nullptr, nullptr); }
+    RowidWatch(const RowidWatch&) = delete;
+    RowidWatch& operator=(const RowidWatch&) = delete;
+
+    sqlite3* db;
+    const std::string* table;
+    sqlite3_int64 rowid = 0;
+    bool seen = false;
+};
+
 enum class Kind { Query, Insert, Update, Delete, Block, Explain, Commit, Rollback, Savepoint, Command };
 
 class StatementImpl : public Statement {
@@ -1233,11 +1259,7 @@ public:
         const bool hadTransaction = core_->inTransaction();
         bool savepoint = false;
         trace_.executeStarts();
-        struct RowidWatch {
-            const std::string* table;
-            sqlite3_int64 rowid = 0;
-            bool seen = false;
-        } watch{&p->target.phys};
+        std::optional<RowidWatch> watch;
         try {
             sqlite3_reset(st);
             // each row's values in a set of their own, bound in place until the statement is reset
@@ -1265,24 +1287,15 @@ public:
             static const std::string releaseSavepoint = "RELEASE zv_rows";
             if (core_->step(takeSavepoint) != SQLITE_OK) throw 0;
             savepoint = true;
-            sqlite3_update_hook(
-                core_->db,
-                [](void* ctx, int, const char*, const char* table, sqlite3_int64 rowid) {
-                    auto* w = static_cast<RowidWatch*>(ctx);
-                    if (*w->table == table) {
-                        w->rowid = rowid;
-                        w->seen = true;
-                    }
-                },
-                &watch);
+            watch.emplace(core_->db, p->target.phys);
             const int rc = stepStatement(st, true);
-            sqlite3_update_hook(core_->db, nullptr, nullptr);
+            watch->stop();
             if (rc != SQLITE_DONE) throw 0;
             rows_ = uint64_t(sqlite3_changes64(core_->db));
             sqlite3_reset(st);
             if (core_->step(releaseSavepoint) != SQLITE_OK) throw 0;
         } catch (...) {
-            sqlite3_update_hook(core_->db, nullptr, nullptr);
+            watch.reset();
             sqlite3_reset(st);
             if (core_->inTransaction()) {
                 if (!hadTransaction)
@@ -1295,8 +1308,8 @@ public:
             trace_.executeFails();
             return 0;
         }
-        if (watch.seen && rows_ > 0) {
-            rowid_ = watch.rowid;
+        if (watch->seen && rows_ > 0) {
+            rowid_ = watch->rowid;
             lastRowid_.clear();
         }
         trace_.executeEnds(rows_);
@@ -1994,22 +2007,7 @@ private:
         if (!p->stmt) throw OraError(1732, "ORA-01732: data manipulation operation not legal on this view");
         sqlite3_stmt* st = p->stmt->stmt;
         bindAll(st, true);
-        // the last row of the target table the statement writes (OCI_ATTR_ROWID)
-        struct RowidWatch {
-            const std::string* table;
-            sqlite3_int64 rowid = 0;
-            bool seen = false;
-        } watch{&p->target.phys};
-        sqlite3_update_hook(
-            core_->db,
-            [](void* ctx, int, const char*, const char* table, sqlite3_int64 rowid) {
-                auto* w = static_cast<RowidWatch*>(ctx);
-                if (*w->table == table) {
-                    w->rowid = rowid;
-                    w->seen = true;
-                }
-            },
-            &watch);
+        RowidWatch watch(core_->db, p->target.phys);
         // RETURNING gives a row for each row written
         returned_.clear();
         int rc = stepStatement(st, true);
@@ -2020,7 +2018,7 @@ private:
             returned_.push_back(std::move(row));
             rc = sqlite3_step(st);
         }
-        sqlite3_update_hook(core_->db, nullptr, nullptr);
+        watch.stop();
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             std::string msg = sqlite3_errmsg(core_->db);
             sqlite3_reset(st);

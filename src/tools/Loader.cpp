@@ -760,21 +760,6 @@ int Load::run()
         if (stop) return;
         reject(recordNo, QByteArray(raw.data(), static_cast<qsizetype>(raw.size())), reason, column);
     };
-    // The value of bound field b of the record in the bind arrays.
-    auto pack = [&](size_t b, std::string_view value, bool null) {
-        const size_t size = std::min(value.size(), static_cast<size_t>(width_[b]));
-        values_[b].insert(values_[b].end(), value.data(), value.data() + size);
-        widest_[b] = std::max(widest_[b], size);
-        lengths_[b][batchRows_] = static_cast<ub2>(size);
-        indicators_[b][batchRows_] = null ? -1 : 0;
-    };
-    auto packed = [&](std::string_view raw) {
-        batchRecord_[batchRows_] = recordNo;
-        batchRawStart_[static_cast<size_t>(batchRows_)] = batchRaw_.size();
-        batchRaw_.insert(batchRaw_.end(), raw.data(), raw.data() + raw.size());
-        batchRawStart_[static_cast<size_t>(batchRows_) + 1] = batchRaw_.size();
-        if (++batchRows_ == rowsPerBatch_ && !flush(&stop)) fatal = true;
-    };
     auto asBytes = [&](std::string_view raw) {
         if (!control_.when.empty()) return false;
         if (dataCharset_ == Charset::Utf8) return !raw.starts_with("\xEF\xBB\xBF") && validUtf8(raw);
@@ -790,6 +775,8 @@ int Load::run()
         }
         if (loadMax >= 0 && read_ >= loadMax) break;
         ++read_;
+        // the record's fields as UTF-8 in fieldBytes[0 .. fieldCount) once it is split and kept
+        bool split = false;
         if (asBytes(line)) {
             if (trimmedUtf8(line).empty()) {
                 ++allNull_;
@@ -797,38 +784,7 @@ int Load::run()
             } else if (!splitRecordBytes(line, delimiters, &fieldBytes, &fieldCount)) {
                 rejectInTurn(line, QStringLiteral("no terminator found after TERMINATED and ENCLOSED field"));
             } else {
-                auto field = [&](size_t i) {
-                    return i < fieldCount ? std::string_view(fieldBytes[i]) : std::string_view();
-                };
-                QString problem, column;
-                for (size_t i = 0; i < control_.fields.size() && problem.isEmpty(); ++i) {
-                    const FieldDef& s = control_.fields[i];
-                    column = s.name;
-                    if (i >= fieldCount && !control_.trailingNullCols)
-                        problem = QStringLiteral(
-                            "Column not found before end of logical record (use TRAILING NULLCOLS)");
-                    else if (field(i).size() > size_t(s.maxLength) && utf16Length(field(i)) > s.maxLength)
-                        problem = QStringLiteral("Field in data file exceeds maximum length");
-                }
-                if (!problem.isEmpty()) {
-                    rejectInTurn(line, problem, column);
-                } else {
-                    for (size_t b = 0; b < bound_.size(); ++b) {
-                        const int i = bound_[b];
-                        const FieldDef& s = control_.fields[i];
-                        std::string_view value = field(size_t(i));
-                        if (s.type != QLatin1String("CHARACTER")) value = trimmedUtf8(value);
-                        bool null = value.empty();
-                        if (s.hasNullIf) {
-                            const int ref = nullIfField[size_t(i)];
-                            const std::string_view compared = ref >= 0 ? field(size_t(ref)) : value;
-                            null = null || (s.nullIfBlanks ? trimmedUtf8(compared).empty()
-                                                           : compared == nullIfBytes[size_t(i)]);
-                        }
-                        pack(b, value, null);
-                    }
-                    packed(line);
-                }
+                split = true;
             }
         } else {
             const QByteArray raw(line.data(), static_cast<qsizetype>(line.size()));
@@ -843,37 +799,57 @@ int Load::run()
                 ++whenFailed_;
                 discard(raw);
             } else {
-                // Check the fields and put them into the bind arrays.
-                QString problem, column;
-                for (size_t i = 0; i < control_.fields.size() && problem.isEmpty(); ++i) {
+                fieldCount = size_t(fields.size());
+                if (fieldBytes.size() < fieldCount) fieldBytes.resize(fieldCount);
+                for (size_t i = 0; i < fieldCount; ++i) {
+                    const QByteArray bytes = fields[qsizetype(i)].toUtf8();
+                    fieldBytes[i].assign(bytes.constData(), size_t(bytes.size()));
+                }
+                split = true;
+            }
+        }
+        if (split) {
+            // Check the fields and put them into the bind arrays (lengths in characters, white
+            // space as the decoded text has it).
+            auto field = [&](size_t i) {
+                return i < fieldCount ? std::string_view(fieldBytes[i]) : std::string_view();
+            };
+            QString problem, column;
+            for (size_t i = 0; i < control_.fields.size() && problem.isEmpty(); ++i) {
+                const FieldDef& s = control_.fields[i];
+                column = s.name;
+                if (i >= fieldCount && !control_.trailingNullCols)
+                    problem = QStringLiteral(
+                        "Column not found before end of logical record (use TRAILING NULLCOLS)");
+                else if (field(i).size() > size_t(s.maxLength) && utf16Length(field(i)) > s.maxLength)
+                    problem = QStringLiteral("Field in data file exceeds maximum length");
+            }
+            if (!problem.isEmpty()) {
+                rejectInTurn(line, problem, column);
+            } else {
+                for (size_t b = 0; b < bound_.size(); ++b) {
+                    const int i = bound_[b];
                     const FieldDef& s = control_.fields[i];
-                    column = s.name;
-                    if (i >= static_cast<size_t>(fields.size()) && !control_.trailingNullCols)
-                        problem = QStringLiteral(
-                            "Column not found before end of logical record (use TRAILING NULLCOLS)");
-                    else if (fields.value(static_cast<int>(i)).size() > s.maxLength)
-                        problem = QStringLiteral("Field in data file exceeds maximum length");
-                }
-                if (!problem.isEmpty()) {
-                    rejectInTurn(line, problem, column);
-                } else {
-                    for (size_t b = 0; b < bound_.size(); ++b) {
-                        const int i = bound_[b];
-                        const FieldDef& s = control_.fields[i];
-                        QString value = fields.value(i);
-                        if (s.type != QLatin1String("CHARACTER")) value = value.trimmed();
-                        bool null = value.isEmpty();
-                        if (s.hasNullIf) {
-                            const int ref = nullIfField[size_t(i)];
-                            const QString compared = ref >= 0 ? fields.value(ref) : value;
-                            null = null || (s.nullIfBlanks ? compared.trimmed().isEmpty()
-                                                           : compared == s.nullIfValue);
-                        }
-                        const QByteArray bytes = value.toUtf8();
-                        pack(b, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), null);
+                    std::string_view value = field(size_t(i));
+                    if (s.type != QLatin1String("CHARACTER")) value = trimmedUtf8(value);
+                    bool null = value.empty();
+                    if (s.hasNullIf) {
+                        const int ref = nullIfField[size_t(i)];
+                        const std::string_view compared = ref >= 0 ? field(size_t(ref)) : value;
+                        null = null || (s.nullIfBlanks ? trimmedUtf8(compared).empty()
+                                                       : compared == nullIfBytes[size_t(i)]);
                     }
-                    packed(line);
+                    const size_t size = std::min(value.size(), static_cast<size_t>(width_[b]));
+                    values_[b].insert(values_[b].end(), value.data(), value.data() + size);
+                    widest_[b] = std::max(widest_[b], size);
+                    lengths_[b][batchRows_] = static_cast<ub2>(size);
+                    indicators_[b][batchRows_] = null ? -1 : 0;
                 }
+                batchRecord_[batchRows_] = recordNo;
+                batchRawStart_[static_cast<size_t>(batchRows_)] = batchRaw_.size();
+                batchRaw_.insert(batchRaw_.end(), line.data(), line.data() + line.size());
+                batchRawStart_[static_cast<size_t>(batchRows_) + 1] = batchRaw_.size();
+                if (++batchRows_ == rowsPerBatch_ && !flush(&stop)) fatal = true;
             }
         }
         if (fatal) break;
