@@ -908,6 +908,10 @@ std::string multiRowInsertText(const std::string& sql, int params, int rows)
         if (c == ':' || c == '@' || (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') ||
             (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*'))
             return {};
+        // a subquery (which may read the table) sees the rows before its own only row by row
+        if ((c == 'S' || c == 's') && (i == 0 || !isWord(sql[i - 1])) && sql.size() - i >= 6 &&
+            strncasecmp(sql.c_str() + i, "SELECT", 6) == 0 && (i + 6 == sql.size() || !isWord(sql[i + 6])))
+            return {};
         if (c == '?') {
             size_t j = i + 1;
             int n = 0;
@@ -2053,6 +2057,17 @@ private:
         const int params = sqlite3_bind_parameter_count(p.stmt->stmt);
         if (params != int(values_.size() + lifted_.size()) ||
             int64_t(params) * rows > sqlite3_limit(core_->db, SQLITE_LIMIT_VARIABLE_NUMBER, -1))
+            return nullptr;
+        // A key of the table that its own rows refer to is checked row by row: a group, checked as one
+        // statement, would let a row refer to one that comes after it.
+        if (p.target.type != "TABLE" ||
+            !queryRows(
+                 *core_,
+                 "SELECT 1 FROM \"SYS.CON$\" C, \"SYS.CON$\" K WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 AND "
+                 "C.CONSTRAINT_TYPE='R' AND K.OWNER=C.R_OWNER AND K.CONSTRAINT_NAME=C.R_CONSTRAINT_NAME AND "
+                 "K.OWNER=?1 AND K.TABLE_NAME=?2",
+                 {Value::text(p.target.owner), Value::text(p.target.name)})
+                 .empty())
             return nullptr;
         const std::string text = multiRowInsertText(p.sqliteSql, params, rows);
         if (text.empty()) return nullptr;

@@ -299,6 +299,33 @@ TEST_F(OciStatementTest, ManyRowArrayInsertKeepsEachErrorAtItsRow)
     }
 }
 
+// A row that refers to a later row of the same array fails at its row, as it does when each row
+// runs on its own, though the rows around it go in groups elsewhere.
+TEST_F(OciStatementTest, ManyRowArrayInsertChecksReferencesWithinItsTableRowByRow)
+{
+    exec("DROP TABLE OCI_ARRAY_TREE");
+    run("CREATE TABLE OCI_ARRAY_TREE (N NUMBER PRIMARY KEY, P NUMBER REFERENCES OCI_ARRAY_TREE)");
+    constexpr int kRows = 200;
+    std::vector<int> n(kRows), parent(kRows);
+    for (int r = 0; r < kRows; ++r) {
+        n[size_t(r)] = r;
+        parent[size_t(r)] = r == 0 ? 0 : r - 1;
+    }
+    parent[100] = 101;
+    OCIStmt* ins = prepare("INSERT INTO OCI_ARRAY_TREE VALUES (:N, :P)");
+    OCIBind* b1 = nullptr;
+    OCIBind* b2 = nullptr;
+    OCIBindByName(ins, &b1, err, reinterpret_cast<const OraText*>(":N"), 2, n.data(), sizeof(int), SQLT_INT,
+                  nullptr, nullptr, nullptr, 0, nullptr, 0);
+    OCIBindByName(ins, &b2, err, reinterpret_cast<const OraText*>(":P"), 2, parent.data(), sizeof(int),
+                  SQLT_INT, nullptr, nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, kRows, 0, nullptr, nullptr, OCI_DEFAULT), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 2291);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OCI_ARRAY_TREE"), "100");
+    run("ROLLBACK");
+    OCIStmtRelease(ins, err, nullptr, 0, OCI_DEFAULT);
+}
+
 TEST_F(OciStatementTest, ArrayInsertFiresRowTriggersForEachRow)
 {
     exec("DROP TABLE OCI_TRG_LOG");
