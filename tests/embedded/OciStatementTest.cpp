@@ -299,9 +299,9 @@ TEST_F(OciStatementTest, ManyRowArrayInsertKeepsEachErrorAtItsRow)
     }
 }
 
-// A row that refers to a later row of the same array fails at its row, as it does when each row
-// runs on its own, though the rows around it go in groups elsewhere.
-TEST_F(OciStatementTest, ManyRowArrayInsertChecksReferencesWithinItsTableRowByRow)
+// Each row of an array sees the rows written before it, as when each row runs on its own, though
+// rows elsewhere go in groups: a row that refers to a later row fails at its row.
+TEST_F(OciStatementTest, ManyRowArrayInsertRowsSeeTheRowsBeforeThem)
 {
     exec("DROP TABLE OCI_ARRAY_TREE");
     run("CREATE TABLE OCI_ARRAY_TREE (N NUMBER PRIMARY KEY, P NUMBER REFERENCES OCI_ARRAY_TREE)");
@@ -322,6 +322,17 @@ TEST_F(OciStatementTest, ManyRowArrayInsertChecksReferencesWithinItsTableRowByRo
     ASSERT_EQ(OCIStmtExecute(svc, ins, err, kRows, 0, nullptr, nullptr, OCI_DEFAULT), OCI_ERROR);
     EXPECT_EQ(errorCode(), 2291);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OCI_ARRAY_TREE"), "100");
+    run("ROLLBACK");
+    OCIStmtRelease(ins, err, nullptr, 0, OCI_DEFAULT);
+
+    // a subquery of the values sees the rows written before its own
+    ins = prepare("INSERT INTO OCI_ARRAY_TREE VALUES (:N, (SELECT COUNT(*) FROM OCI_ARRAY_TREE))");
+    b1 = nullptr;
+    OCIBindByName(ins, &b1, err, reinterpret_cast<const OraText*>(":N"), 2, n.data(), sizeof(int), SQLT_INT,
+                  nullptr, nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, kRows, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OCI_ARRAY_TREE WHERE P = N"), std::to_string(kRows));
     run("ROLLBACK");
     OCIStmtRelease(ins, err, nullptr, 0, OCI_DEFAULT);
 }
