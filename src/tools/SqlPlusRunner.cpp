@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,12 +213,45 @@ QString SqlPlusRunner::prompt() const
     return QStringLiteral("SQL> ");
 }
 
+// A line of a script without its line end; carriage returns anywhere in it are dropped.
+// The file is read in blocks and each line decoded straight from the block.
+bool SqlPlusRunner::readScriptLine(Source& s, QString* line) const
+{
+    constexpr qsizetype block = 64 * 1024;
+    qsizetype end = s.buffer.indexOf('\n', s.next);
+    while (end < 0) {
+        // keep the unfinished line and read on behind it
+        s.buffer.remove(0, s.next);
+        s.next = 0;
+        const qsizetype kept = s.buffer.size();
+        s.buffer.resize(kept + block);
+        const qint64 got = s.file->read(s.buffer.data() + kept, block);
+        s.buffer.resize(kept + std::max<qint64>(got, 0));
+        if (got <= 0) {
+            if (kept == 0) return false;
+            end = kept; // the last line has no line end
+            break;
+        }
+        end = s.buffer.indexOf('\n', kept);
+    }
+    const char* text = s.buffer.constData() + s.next;
+    qsizetype size = end - s.next;
+    s.next = std::min(end + 1, s.buffer.size());
+    QByteArray withoutReturns;
+    if (std::memchr(text, '\r', size_t(size))) {
+        withoutReturns = QByteArray(text, size).replace("\r", "");
+        text = withoutReturns.constData();
+        size = withoutReturns.size();
+    }
+    *line = encoding_ == ConsoleEncoding::ShiftJis ? zelvar::platform::fromSjis(text, size)
+                                                   : QString::fromUtf8(text, size);
+    return true;
+}
+
 bool SqlPlusRunner::nextLine(QString* line, bool* fromScript)
 {
     while (!sources_.empty()) {
-        Source& s = sources_.back();
-        if (s.next < s.lines.size()) {
-            *line = s.lines[s.next++];
+        if (readScriptLine(sources_.back(), line)) {
             *fromScript = true;
             return true;
         }
@@ -921,18 +955,13 @@ void SqlPlusRunner::startScript(const QString& line, bool nested)
     if (nested && !sources_.empty() && QFileInfo(path).isRelative())
         path = QDir(sources_.back().folder).filePath(path);
     if (QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).isFile()) path += QLatin1String(".sql");
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_unique<QFile>(path);
+    if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly)) {
         writeLine(QStringLiteral("SP2-0310: unable to open file \"%1\"").arg(words.first()));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QString content =
-        encoding_ == ConsoleEncoding::ShiftJis ? zelvar::platform::fromSjis(bytes) : QString::fromUtf8(bytes);
-    content.remove(u'\r');
     Source source;
-    source.lines = content.split(u'\n');
-    if (!source.lines.isEmpty() && source.lines.last().isEmpty()) source.lines.removeLast();
+    source.file = std::move(file);
     source.folder = QFileInfo(path).absolutePath();
     for (qsizetype i = 1; i < words.size(); ++i)
         defines_.insert(QString::number(i), words[i]);

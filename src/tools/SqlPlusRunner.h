@@ -40,11 +40,13 @@ public:
     int run(const QString& logon, const QString& script, const QStringList& scriptArguments);
 
 private:
+    // A script being run: read a line at a time as its commands run, so that a long
+    // script is never held whole in memory.
     struct Source {
-        QStringList lines;
-        qsizetype next = 0;
-        QString folder; // for @@
-        QStringList arguments;
+        std::unique_ptr<QFile> file;
+        QByteArray buffer;  // read ahead of the lines handed out
+        qsizetype next = 0; // the first byte of buffer not handed out yet
+        QString folder;     // for @@
     };
     struct ExitRequest {
         bool requested = false;
@@ -58,6 +60,7 @@ private:
     // Input
     bool nextLine(QString* line, bool* fromScript);
     bool readInputLine(QString* line);
+    bool readScriptLine(Source& source, QString* line) const;
     QString prompt() const;
     // Lines
     void handleLine(const QString& line, bool fromScript);
