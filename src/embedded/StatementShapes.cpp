@@ -54,6 +54,9 @@ bool insertShape(const std::string& sql, const std::vector<Token>& t, StatementS
     if (values + 1 >= end || !t[values + 1].is("(")) return false;
     size_t close = end, itemStart = values + 2;
     depth = 0;
+    // at most one item every two tokens: the values are never moved as the lists grow
+    shape.literals.reserve((end - values) / 2);
+    shape.values.reserve((end - values) / 2);
     auto item = [&](size_t b, size_t e) {
         if (e != b + 1) return;
         const Token& tk = t[b];

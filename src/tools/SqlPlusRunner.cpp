@@ -166,7 +166,10 @@ void SqlPlusRunner::write(const QString& text)
 void SqlPlusRunner::writeLine(const QString& line)
 {
     const QString trimmed = rightTrimmed(line);
-    if (!(scriptOutput_ && !termOut_)) pending_ += (trimOut_ ? trimmed : line) + u'\n';
+    if (!(scriptOutput_ && !termOut_)) {
+        pending_ += trimOut_ ? trimmed : line;
+        pending_ += u'\n';
+    }
     if (spool_)
         spool_->write(
             zelvar::components::encodeConsoleText((trimSpool_ ? trimmed : line) + u'\n', encoding_));
@@ -527,15 +530,16 @@ void SqlPlusRunner::connect(const QString& text, bool atStart)
         sqlError(code);
         return;
     }
-    const QList<QStringList> rows = queryRows(QStringLiteral("SELECT USER FROM DUAL"));
+    // the user (SYS for "/ AS SYSDBA") and the width of a date in the session's format
+    const QList<QStringList> rows = queryRows(QStringLiteral("SELECT USER, TO_CHAR(SYSDATE) FROM DUAL"));
     user_ = rows.isEmpty() ? logon.user.toUpper() : rows.first().value(0);
+    if (!rows.isEmpty()) layout_.dateWidth = std::max(1, textWidth(rows.first().value(1)));
     try {
         banner_ = db_->ServerVersionText().section(u'\n', 0, 0).trimmed();
     } catch (const EDatabaseError&) {
         banner_.clear();
     }
     defines_.insert(QStringLiteral("_USER"), user_);
-    readSessionFormats();
     if (serverOutput_) enableServerOutput(true);
     if (!atStart) writeLine(QStringLiteral("Connected."));
 }
