@@ -998,7 +998,11 @@ public:
         : core_(std::move(core)), sql_(std::move(sql)), shown_(hidePasswords(sql_)),
           shownHash_(std::hash<std::string>{}(shown_))
     {
-        tokens_ = tokenize(sql_);
+        {
+            std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+            tokens_.swap(core_->spareTokens);
+        }
+        tokenize(sql_, tokens_);
         for (const Token& t : tokens_)
             if (t.kind == Token::Bind &&
                 std::find(bindNames_.begin(), bindNames_.end(), t.text) == bindNames_.end())
@@ -1007,6 +1011,17 @@ public:
         classify();
         trace_.parsed(sql_, commandType(),
                       kind_ == Kind::Insert || kind_ == Kind::Update || kind_ == Kind::Delete || type_ == 16);
+    }
+
+    ~StatementImpl() override
+    {
+        // The list's room goes to the session's next statement, unless a call of another
+        // thread holds the session (a statement freed while it runs) or the list is large.
+        constexpr size_t keptTokens = 1024;
+        if (tokens_.capacity() > keptTokens || !core_->mutex.try_lock()) return;
+        tokens_.clear();
+        if (tokens_.capacity() > core_->spareTokens.capacity()) core_->spareTokens.swap(tokens_);
+        core_->mutex.unlock();
     }
 
     uint16_t statementType() const override { return type_; }

@@ -70,6 +70,13 @@ size_t quotedEnd(const std::string& sql, size_t open, char quote, std::string& v
 std::vector<Token> tokenize(const std::string& sql)
 {
     std::vector<Token> out;
+    tokenize(sql, out);
+    return out;
+}
+
+void tokenize(const std::string& sql, std::vector<Token>& out)
+{
+    out.clear();
     size_t i = 0, n = sql.size();
     // Short statements run to a token every two or three characters ("VALUES (1,2,'a')"): room
     // for one every two spares them a second allocation and the move of every token; long
@@ -229,7 +236,6 @@ std::vector<Token> tokenize(const std::string& sql)
     end.pos = n;
     for (size_t k = 0; k <= tokenPadding; ++k)
         out.push_back(end);
-    return out;
 }
 
 } // namespace zelvar::embedded

@@ -1202,7 +1202,9 @@ void SqlPlusRunner::runStatement(const QStringList& lines, bool block)
             printQuery(st);
             printServerOutput();
         } else {
-            const QStringList w = leadingWords(text, 8);
+            // the feedback of a DML statement needs its first word alone
+            QStringList w = leadingWords(text, 1);
+            if (!isStatementVerb(w.value(0))) w = leadingWords(text, 8);
             QString feedback = feedbackOf(w, st.rowCount());
             if (w.value(0) == QLatin1String("CREATE")) noteCompiled(w, &feedback);
             printServerOutput();
