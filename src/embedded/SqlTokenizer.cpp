@@ -102,7 +102,8 @@ void tokenize(const std::string& sql, std::vector<Token>& out)
             space = true;
             continue;
         }
-        Token t;
+        // made in place in the list (an error throws the whole list away)
+        Token& t = out.emplace_back();
         t.pos = i;
         t.spaceBefore = space;
         space = false;
@@ -124,7 +125,6 @@ void tokenize(const std::string& sql, std::vector<Token>& out)
             t.text = sql.substr(i + 3, j - i - 3);
             i = j + 2;
             t.raw = sql.substr(t.pos, i - t.pos);
-            out.push_back(std::move(t));
             continue;
         }
         if (c == '\'') {
@@ -229,7 +229,6 @@ void tokenize(const std::string& sql, std::vector<Token>& out)
             if (t.text == "~=" || t.text == "^=") t.text = "!=";
         }
         t.raw.assign(sql, t.pos, i - t.pos);
-        out.push_back(std::move(t));
     }
     Token end;
     end.kind = Token::End;

@@ -553,6 +553,7 @@ void SqlPlusRunner::disconnect(bool report)
         commit.execute();
     } catch (const EDatabaseError&) {
     }
+    statement_.reset();
     db_.reset();
     if (report && !silent) writeLine(QStringLiteral("Disconnected from %1").arg(banner_));
 }
@@ -1139,10 +1140,15 @@ QString SqlPlusRunner::feedbackOf(const QStringList& w, uint64_t rows) const
         t.reserve(t.size() + 6 + done.size());
         return t.append(rows == 1 ? QStringView(u" row ") : QStringView(u" rows ")).append(done).append(u'.');
     };
-    if (verb == QLatin1String("INSERT")) return counted(u"created");
-    if (verb == QLatin1String("UPDATE")) return counted(u"updated");
-    if (verb == QLatin1String("DELETE")) return counted(u"deleted");
-    if (verb == QLatin1String("MERGE")) return counted(u"merged");
+    // one row, the common case of a script's statements, without building the text
+    if (verb == QLatin1String("INSERT"))
+        return rows == 1 ? QStringLiteral("1 row created.") : counted(u"created");
+    if (verb == QLatin1String("UPDATE"))
+        return rows == 1 ? QStringLiteral("1 row updated.") : counted(u"updated");
+    if (verb == QLatin1String("DELETE"))
+        return rows == 1 ? QStringLiteral("1 row deleted.") : counted(u"deleted");
+    if (verb == QLatin1String("MERGE"))
+        return rows == 1 ? QStringLiteral("1 row merged.") : counted(u"merged");
     if (verb == QLatin1String("BEGIN") || verb == QLatin1String("DECLARE"))
         return QStringLiteral("PL/SQL procedure successfully completed.");
     if (verb == QLatin1String("CREATE") || verb == QLatin1String("DROP") || verb == QLatin1String("ALTER")) {
@@ -1195,7 +1201,18 @@ void SqlPlusRunner::runStatement(const QStringList& lines, bool block)
     QElapsedTimer timer;
     timer.start();
     try {
-        Statement st(db_.get());
+        // Released and given back before an error is handled: WHENEVER SQLERROR EXIT may
+        // end the connection.
+        struct Taken {
+            std::unique_ptr<Statement>& slot;
+            std::unique_ptr<Statement> st;
+            ~Taken()
+            {
+                st->release();
+                slot = std::move(st);
+            }
+        } taken{statement_, statement_ ? std::move(statement_) : std::make_unique<Statement>(db_.get())};
+        Statement& st = *taken.st;
         st.prepare(text);
         st.execute();
         if (st.type() == zelvar::oci::OCI_STMT_SELECT) {

@@ -22,6 +22,9 @@
 #include <vector>
 
 class TOCIDatabase;
+namespace zelvar::oci {
+class Statement;
+}
 
 namespace zelvar::tools {
 
@@ -115,6 +118,9 @@ private:
     ExitRequest exit_;
 
     std::unique_ptr<TOCIDatabase> db_;
+    // What runs a script's statements: one for the connection, its error handle kept from
+    // statement to statement (each statement is released when it has run).
+    std::unique_ptr<zelvar::oci::Statement> statement_;
     QString user_;
     QString banner_;
     int lastCode_ = 0;
