@@ -992,6 +992,10 @@ private:
 
 enum class Kind { Query, Insert, Update, Delete, Block, Explain, Commit, Rollback, Savepoint, Command };
 
+// The shape of the last INSERT freed on this thread: the next shape fills its lists, whose
+// room (a value is large) stays allocated from statement to statement.
+thread_local StatementShape spareShape;
+
 class StatementImpl : public Statement {
 public:
     StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
@@ -1018,6 +1022,8 @@ public:
         // The list's room goes to the session's next statement, unless a call of another
         // thread holds the session (a statement freed while it runs) or the list is large.
         constexpr size_t keptTokens = 1024;
+        if (shape_ && shape_->values.capacity() <= 64 && shape_->key.capacity() <= 4096)
+            spareShape = std::move(*shape_);
         if (tokens_.capacity() > keptTokens || !core_->mutex.try_lock()) return;
         tokens_.clear();
         if (tokens_.capacity() > core_->spareTokens.capacity()) core_->spareTokens.swap(tokens_);
@@ -1706,7 +1712,7 @@ private:
     {
         if (kind_ != Kind::Insert) return nullptr;
         if (!shape_) {
-            shape_.emplace();
+            shape_.emplace(std::move(spareShape));
             if (!insertShape(sql_, tokens_, *shape_)) shape_->key.clear();
         }
         return shape_->key.empty() ? nullptr : &*shape_;
