@@ -1358,7 +1358,7 @@ private:
     void translate(std::optional<CachedStatement>* keep = nullptr)
     {
         StatementTrace::Translation traced(trace_);
-        lifted_.clear();
+        lifted_ = false;
         translatedAt_.reset();
         syncTemporaryTables(*core_);
         if (core_->inTransaction() && sqlite3_txn_state(core_->db, "main") == SQLITE_TXN_WRITE)
@@ -1526,12 +1526,14 @@ private:
         sqlite3_reset(st);
         const int count = sqlite3_bind_parameter_count(st);
         // parameters left unbound below would keep the values of the last run
-        if (values_.size() + lifted_.size() < size_t(count)) sqlite3_clear_bindings(st);
+        static const std::vector<Value> none;
+        const std::vector<Value>& lifted = lifted_ && shape_ ? shape_->values : none;
+        if (values_.size() + lifted.size() < size_t(count)) sqlite3_clear_bindings(st);
         for (int k = 1; k <= count && size_t(k) <= values_.size(); ++k)
             bindValue(st, k, values_[size_t(k - 1)], inPlace);
         // the literals a shared translation takes as parameters follow the statement's own
-        for (size_t k = 0; k < lifted_.size() && int(values_.size() + k) < count; ++k)
-            bindValue(st, int(values_.size() + k + 1), lifted_[k], inPlace);
+        for (size_t k = 0; k < lifted.size() && int(values_.size() + k) < count; ++k)
+            bindValue(st, int(values_.size() + k + 1), lifted[k], inPlace);
     }
 
     std::unique_ptr<Cursor> runQuery()
@@ -1742,7 +1744,7 @@ private:
             return false;
         }
         prepared_ = it->second;
-        lifted_ = shape->values;
+        lifted_ = true;
         translatedAt_.reset();
         return true;
     }
@@ -1768,7 +1770,7 @@ private:
         bindNames_.swap(names);
         if (prepared_->triggered || !prepared_->stmt)
             return translate(); // triggers run the statement as written
-        lifted_ = shape->values;
+        lifted_ = true;
         const std::optional<unsigned> at = translatedAt_;
         core_->beginWrite();
         const unsigned version = dataVersion();
@@ -1895,8 +1897,8 @@ private:
     Kind kind_ = Kind::Command;
     uint16_t type_ = 0;
     std::shared_ptr<Prepared> prepared_;
-    std::optional<StatementShape> shape_;  // an INSERT's shape, once asked for (empty key: none)
-    std::vector<Value> lifted_;            // the literals the translation in prepared_ takes as parameters
+    std::optional<StatementShape> shape_; // an INSERT's shape, once asked for (empty key: none)
+    bool lifted_ = false; // the translation in prepared_ takes the literals of shape_ as parameters
     std::optional<unsigned> translatedAt_; // the file's data version the last translation read
     uint64_t rows_ = 0;
     std::vector<std::vector<Value>> returned_;
