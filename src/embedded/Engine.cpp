@@ -2313,9 +2313,8 @@ void DatabaseImpl::recordSql(SessionCore& s, const std::string& text, uint64_t h
             e.sqlId += digits[(h >> (k * 5 % 60)) & 31];
         e.text = text;
         e.commandType = commandType;
-        std::string now = nowText();
-        now[10] = '/';
-        e.firstLoad = now;
+        e.firstLoad = nowText();
+        e.firstLoad[10] = '/';
         e.user = user;
         e.sid = sid;
         it = pending.emplace(hash, std::move(e)).first;
@@ -2328,11 +2327,13 @@ void DatabaseImpl::recordSql(SessionCore& s, const std::string& text, uint64_t h
 void DatabaseImpl::mergeSqlArea(std::map<int64_t, SqlAreaEntry>& pending)
 {
     std::lock_guard<std::mutex> lock(sqlAreaMutex);
-    for (auto& [hash, e] : pending) {
+    for (auto next = pending.begin(); next != pending.end();) {
+        const auto at = next++;
+        auto& [hash, e] = *at;
         auto it = sqlArea.find(hash);
         if (it == sqlArea.end()) {
             if (sqlArea.size() >= 500) sqlArea.erase(sqlArea.begin());
-            sqlArea.emplace(hash, std::move(e));
+            sqlArea.insert(pending.extract(at)); // the entry moves over as it is
             continue;
         }
         it->second.executions += e.executions;
