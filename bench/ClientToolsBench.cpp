@@ -8,6 +8,7 @@
 // - sqlplus running a script of 10,000 INSERT statements and a COMMIT, against the sqlite3
 //   shell running the same statements in one transaction (target: at most 1.5); and, not
 //   judged, sqlplus's start, logon and exit alone.
+// `--sqlplus` runs the SQL tool's part alone.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -129,6 +131,9 @@ template <class A, class B> Pair alternate(A tool, B sqlite)
 int main(int argc, char** argv)
 {
     initSmoke(argc, argv);
+    bool sqlplusAlone = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--sqlplus") == 0) sqlplusAlone = true;
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/zelvar-toolbench-XXXXXX"));
     setenv("ZELVAR_SERVER_DATA", QFile::encodeName(work.filePath(QStringLiteral("data"))).constData(), 1);
     setenv("NLS_LANG", "AMERICAN_AMERICA.AL32UTF8", 1);
@@ -156,9 +161,8 @@ int main(int argc, char** argv)
     runProgram({sqlite, sqliteDb}, w + "setup.lite");
 
     // --- the loader ---
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
     const int rows = scaled(1000000, 2000);
-    writeText(work.filePath(QStringLiteral("rows.csv")), csvRows(rows));
-    writeText(work.filePath(QStringLiteral("tenth.csv")), csvRows(rows / 10));
     const QByteArray control =
         "LOAD DATA\nTRUNCATE\nINTO TABLE BT\nFIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'\n"
         "(ID, K, PRICE, QTY, NAME, CITY, CODE, NOTE)\n";
@@ -173,12 +177,23 @@ int main(int argc, char** argv)
                                "silent=ALL"});
         };
     };
-    const Pair loader = alternate(load("rows.csv"), [&] {
-        return runProgram({sqlite, sqliteDb}, w + "import.lite");
-    });
-    const Pair tenth = alternate(load("tenth.csv"), [&] {
-        return runProgram({sqlite, sqliteDb}, w + "import.lite");
-    });
+    if (!sqlplusAlone) {
+        writeText(work.filePath(QStringLiteral("rows.csv")), csvRows(rows));
+        writeText(work.filePath(QStringLiteral("tenth.csv")), csvRows(rows / 10));
+        const Pair loader = alternate(load("rows.csv"), [&] {
+            return runProgram({sqlite, sqliteDb}, w + "import.lite");
+        });
+        const Pair tenth = alternate(load("tenth.csv"), [&] {
+            return runProgram({sqlite, sqliteDb}, w + "import.lite");
+        });
+        const double loadRatio = loader.tool / loader.sqlite,
+                     growth = double(loader.rss) / double(std::max(1L, tenth.rss));
+        std::printf("sqlldr %d rows: %.3f s, sqlite3 .import %.3f s, ratio %.2f (target <= 1.5: %s)\n", rows,
+                    loader.tool, loader.sqlite, loadRatio, verdict(loadRatio <= 1.5));
+        std::printf("sqlldr peak memory: %ld KB at %d rows, %ld KB at %d rows, growth %.2f (target: flat, <= "
+                    "1.2: %s)\n",
+                    tenth.rss, rows / 10, loader.rss, rows, growth, verdict(growth <= 1.2));
+    }
 
     // --- the SQL tool ---
     const int inserts = scaled(10000, 500);
@@ -205,15 +220,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < (smoke ? 1 : 3); ++r)
         startAlone = std::min(startAlone, runProgram({sqlplus, "-S", logon, "@" + w + "exit.sql"}).seconds);
 
-    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    const double loadRatio = loader.tool / loader.sqlite,
-                 growth = double(loader.rss) / double(std::max(1L, tenth.rss)),
-                 toolRatio = tool.tool / tool.sqlite;
-    std::printf("sqlldr %d rows: %.3f s, sqlite3 .import %.3f s, ratio %.2f (target <= 1.5: %s)\n", rows,
-                loader.tool, loader.sqlite, loadRatio, verdict(loadRatio <= 1.5));
-    std::printf(
-        "sqlldr peak memory: %ld KB at %d rows, %ld KB at %d rows, growth %.2f (target: flat, <= 1.2: %s)\n",
-        tenth.rss, rows / 10, loader.rss, rows, growth, verdict(growth <= 1.2));
+    const double toolRatio = tool.tool / tool.sqlite;
     std::printf("sqlplus %d INSERTs: %.3f s, sqlite3 shell %.3f s, ratio %.2f (target <= 1.5: %s)\n", inserts,
                 tool.tool, tool.sqlite, toolRatio, verdict(toolRatio <= 1.5));
     std::printf("sqlplus start, logon and exit alone: %.3f s (not judged)\n", startAlone);

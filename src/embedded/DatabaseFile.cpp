@@ -78,6 +78,22 @@ bool checkedByThisBuild(const std::string& file)
 {
     const uint32_t stamp = serverBuildStamp();
     if (stamp == 0) return false;
+    // With no write-ahead log beside it the file's own header is current: its two numbers
+    // are read from there, without a connection (which would make and remove the log).
+    struct stat log {};
+    if (::stat((file + "-wal").c_str(), &log) != 0 || log.st_size == 0) {
+        unsigned char header[72];
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const ssize_t got = ::pread(fd, header, sizeof header, 0);
+        ::close(fd);
+        if (got != ssize_t(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+        auto number = [&](int at) {
+            return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 |
+                   uint32_t(header[at + 2]) << 8 | uint32_t(header[at + 3]);
+        };
+        return number(60) == uint32_t(formatVersion) && number(68) == stamp;
+    }
     sqlite3* db = nullptr;
     int version = -1, checkedBy = 0;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) ==

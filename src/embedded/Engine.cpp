@@ -1128,13 +1128,21 @@ struct RowidWatch {
 
 enum class Kind { Query, Insert, Update, Delete, Block, Explain, Commit, Rollback, Savepoint, Command };
 
+// The shape of the last INSERT freed on this thread: the next shape fills its lists, whose
+// room (a value is large) stays allocated from statement to statement.
+thread_local StatementShape spareShape;
+
 class StatementImpl : public Statement {
 public:
     StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
         : core_(std::move(core)), sql_(std::move(sql)), shown_(hidePasswords(sql_)),
           shownHash_(std::hash<std::string>{}(shown_))
     {
-        tokens_ = tokenize(sql_);
+        {
+            std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+            tokens_.swap(core_->spareTokens);
+        }
+        tokenize(sql_, tokens_);
         for (const Token& t : tokens_)
             if (t.kind == Token::Bind &&
                 std::find(bindNames_.begin(), bindNames_.end(), t.text) == bindNames_.end())
@@ -1143,6 +1151,19 @@ public:
         classify();
         trace_.parsed(sql_, commandType(),
                       kind_ == Kind::Insert || kind_ == Kind::Update || kind_ == Kind::Delete || type_ == 16);
+    }
+
+    ~StatementImpl() override
+    {
+        // The list's room goes to the session's next statement, unless a call of another
+        // thread holds the session (a statement freed while it runs) or the list is large.
+        constexpr size_t keptTokens = 1024;
+        if (shape_ && shape_->values.capacity() <= 64 && shape_->key.capacity() <= 4096)
+            spareShape = std::move(*shape_);
+        if (tokens_.capacity() > keptTokens || !core_->mutex.try_lock()) return;
+        tokens_.clear();
+        if (tokens_.capacity() > core_->spareTokens.capacity()) core_->spareTokens.swap(tokens_);
+        core_->mutex.unlock();
     }
 
     uint16_t statementType() const override { return type_; }
@@ -1558,7 +1579,7 @@ private:
     void translate(std::optional<CachedStatement>* keep = nullptr)
     {
         StatementTrace::Translation traced(trace_);
-        lifted_.clear();
+        lifted_ = false;
         translatedAt_.reset();
         syncTemporaryTables(*core_);
         if (core_->inTransaction() && sqlite3_txn_state(core_->db, "main") == SQLITE_TXN_WRITE)
@@ -1726,12 +1747,14 @@ private:
         sqlite3_reset(st);
         const int count = sqlite3_bind_parameter_count(st);
         // parameters left unbound below would keep the values of the last run
-        if (values_.size() + lifted_.size() < size_t(count)) sqlite3_clear_bindings(st);
+        static const std::vector<Value> none;
+        const std::vector<Value>& lifted = lifted_ && shape_ ? shape_->values : none;
+        if (values_.size() + lifted.size() < size_t(count)) sqlite3_clear_bindings(st);
         for (int k = 1; k <= count && size_t(k) <= values_.size(); ++k)
             bindValue(st, k, values_[size_t(k - 1)], inPlace);
         // the literals a shared translation takes as parameters follow the statement's own
-        for (size_t k = 0; k < lifted_.size() && int(values_.size() + k) < count; ++k)
-            bindValue(st, int(values_.size() + k + 1), lifted_[k], inPlace);
+        for (size_t k = 0; k < lifted.size() && int(values_.size() + k) < count; ++k)
+            bindValue(st, int(values_.size() + k + 1), lifted[k], inPlace);
     }
 
     std::unique_ptr<Cursor> runQuery()
@@ -1912,7 +1935,7 @@ private:
     {
         if (kind_ != Kind::Insert) return nullptr;
         if (!shape_) {
-            shape_.emplace();
+            shape_.emplace(std::move(spareShape));
             if (!insertShape(sql_, tokens_, *shape_)) shape_->key.clear();
         }
         return shape_->key.empty() ? nullptr : &*shape_;
@@ -1942,7 +1965,7 @@ private:
             return false;
         }
         prepared_ = it->second;
-        lifted_ = shape->values;
+        lifted_ = true;
         translatedAt_.reset();
         return true;
     }
@@ -1968,7 +1991,7 @@ private:
         bindNames_.swap(names);
         if (prepared_->triggered || !prepared_->stmt)
             return translate(); // triggers run the statement as written
-        lifted_ = shape->values;
+        lifted_ = true;
         const std::optional<unsigned> at = translatedAt_;
         core_->beginWrite();
         const unsigned version = dataVersion();
@@ -2115,8 +2138,8 @@ private:
     Kind kind_ = Kind::Command;
     uint16_t type_ = 0;
     std::shared_ptr<Prepared> prepared_;
-    std::optional<StatementShape> shape_;  // an INSERT's shape, once asked for (empty key: none)
-    std::vector<Value> lifted_;            // the literals the translation in prepared_ takes as parameters
+    std::optional<StatementShape> shape_; // an INSERT's shape, once asked for (empty key: none)
+    bool lifted_ = false; // the translation in prepared_ takes the literals of shape_ as parameters
     std::optional<unsigned> translatedAt_; // the file's data version the last translation read
     uint64_t rows_ = 0;
     std::vector<std::vector<Value>> returned_;
@@ -2532,9 +2555,8 @@ void DatabaseImpl::recordSql(SessionCore& s, const std::string& text, uint64_t h
             e.sqlId += digits[(h >> (k * 5 % 60)) & 31];
         e.text = text;
         e.commandType = commandType;
-        std::string now = nowText();
-        now[10] = '/';
-        e.firstLoad = now;
+        e.firstLoad = nowText();
+        e.firstLoad[10] = '/';
         e.user = user;
         e.sid = sid;
         it = pending.emplace(hash, std::move(e)).first;
@@ -2547,11 +2569,13 @@ void DatabaseImpl::recordSql(SessionCore& s, const std::string& text, uint64_t h
 void DatabaseImpl::mergeSqlArea(std::map<int64_t, SqlAreaEntry>& pending)
 {
     std::lock_guard<std::mutex> lock(sqlAreaMutex);
-    for (auto& [hash, e] : pending) {
+    for (auto next = pending.begin(); next != pending.end();) {
+        const auto at = next++;
+        auto& [hash, e] = *at;
         auto it = sqlArea.find(hash);
         if (it == sqlArea.end()) {
             if (sqlArea.size() >= 500) sqlArea.erase(sqlArea.begin());
-            sqlArea.emplace(hash, std::move(e));
+            sqlArea.insert(pending.extract(at)); // the entry moves over as it is
             continue;
         }
         it->second.executions += e.executions;

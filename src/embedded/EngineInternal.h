@@ -4,6 +4,7 @@
 
 #include "Engine.h"
 #include "SessionRegistry.h"
+#include "SqlTokenizer.h"
 
 #include <array>
 #include <atomic>
@@ -43,6 +44,9 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::shared_ptr<DatabaseImpl> database;
     sqlite3* db = nullptr;
     std::recursive_mutex mutex; // serializes calls from several threads
+    // The token list of the session's last freed statement, emptied: the next statement
+    // tokenizes into its room instead of allocating its own (under mutex).
+    std::vector<Token> spareTokens;
     std::atomic<bool> interrupted{false};
     std::atomic<int> running{0};
     std::atomic<bool> killed{false};

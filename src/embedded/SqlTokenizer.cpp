@@ -3,6 +3,7 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zelvar::embedded {
 
@@ -23,17 +24,45 @@ int charOffset(const std::string& text, size_t bytePos)
 
 namespace {
 
-bool identStart(unsigned char c)
+// Which bytes begin a name and which go on in one.
+constexpr auto nameBytes = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        kinds[size_t(c)] = start ? 3 : ((c >= '0' && c <= '9') || c == '$' || c == '#') ? 2 : 0;
+    }
+    return kinds;
+}();
+inline bool identStart(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+    return nameBytes[c] == 3;
 }
-bool identPart(unsigned char c)
+inline bool identPart(unsigned char c)
 {
-    return identStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
+    return nameBytes[c] != 0;
 }
 bool digit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The value of the literal or quoted name that opens at `open` (a doubled quote stands for
+// one) into value; returns the offset past its closing quote, npos when it has none.
+size_t quotedEnd(const std::string& sql, size_t open, char quote, std::string& value)
+{
+    value.clear();
+    size_t from = open + 1;
+    for (;;) {
+        const size_t q = sql.find(quote, from);
+        if (q == std::string::npos) return q;
+        value.append(sql, from, q - from);
+        if (q + 1 < sql.size() && sql[q + 1] == quote) {
+            value.push_back(quote);
+            from = q + 2;
+            continue;
+        }
+        return q + 1;
+    }
 }
 
 } // namespace
@@ -41,6 +70,13 @@ bool digit(char c)
 std::vector<Token> tokenize(const std::string& sql)
 {
     std::vector<Token> out;
+    tokenize(sql, out);
+    return out;
+}
+
+void tokenize(const std::string& sql, std::vector<Token>& out)
+{
+    out.clear();
     size_t i = 0, n = sql.size();
     // Short statements run to a token every two or three characters ("VALUES (1,2,'a')"): room
     // for one every two spares them a second allocation and the move of every token; long
@@ -66,7 +102,8 @@ std::vector<Token> tokenize(const std::string& sql)
             space = true;
             continue;
         }
-        Token t;
+        // made in place in the list (an error throws the whole list away)
+        Token& t = out.emplace_back();
         t.pos = i;
         t.spaceBefore = space;
         space = false;
@@ -88,57 +125,29 @@ std::vector<Token> tokenize(const std::string& sql)
             t.text = sql.substr(i + 3, j - i - 3);
             i = j + 2;
             t.raw = sql.substr(t.pos, i - t.pos);
-            out.push_back(std::move(t));
             continue;
         }
         if (c == '\'') {
-            std::string v;
-            size_t j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    throw OraError(1756, "ORA-01756: quoted string not properly terminated",
-                                   charOffset(sql, t.pos));
-                if (sql[j] == '\'') {
-                    if (j + 1 < n && sql[j + 1] == '\'') {
-                        v.push_back('\'');
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                v.push_back(sql[j++]);
-            }
+            i = quotedEnd(sql, i, '\'', t.text);
+            if (i == std::string::npos)
+                throw OraError(1756, "ORA-01756: quoted string not properly terminated",
+                               charOffset(sql, t.pos));
             t.kind = Token::String;
-            t.text = std::move(v);
-            i = j + 1;
         } else if (c == '"') {
-            std::string v;
-            size_t j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    throw OraError(1740, "ORA-01740: missing double quote in identifier",
-                                   charOffset(sql, t.pos));
-                if (sql[j] == '"') {
-                    if (j + 1 < n && sql[j + 1] == '"') {
-                        v.push_back('"');
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                v.push_back(sql[j++]);
-            }
-            if (v.empty())
+            i = quotedEnd(sql, i, '"', t.text);
+            if (i == std::string::npos)
+                throw OraError(1740, "ORA-01740: missing double quote in identifier", charOffset(sql, t.pos));
+            if (t.text.empty())
                 throw OraError(1741, "ORA-01741: illegal zero-length identifier", charOffset(sql, t.pos));
             t.kind = Token::Quoted;
-            t.text = std::move(v);
-            i = j + 1;
         } else if (identStart(uc)) {
             size_t j = i;
             while (j < n && identPart(static_cast<unsigned char>(sql[j])))
                 ++j;
             t.kind = Token::Ident;
-            t.text = upperAscii(sql.substr(i, j - i));
+            t.text.assign(sql, i, j - i);
+            for (char& ch : t.text)
+                if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
             i = j;
         } else if (digit(c) || (c == '.' && i + 1 < n && digit(sql[i + 1]))) {
             size_t j = i;
@@ -159,7 +168,7 @@ std::vector<Token> tokenize(const std::string& sql)
                 }
             }
             t.kind = Token::Number;
-            t.text = sql.substr(i, j - i);
+            t.text.assign(sql, i, j - i);
             i = j;
         } else if (c == ':' && i + 1 < n &&
                    (identPart(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '"')) {
@@ -219,15 +228,13 @@ std::vector<Token> tokenize(const std::string& sql)
             }
             if (t.text == "~=" || t.text == "^=") t.text = "!=";
         }
-        t.raw = sql.substr(t.pos, i - t.pos);
-        out.push_back(std::move(t));
+        t.raw.assign(sql, t.pos, i - t.pos);
     }
     Token end;
     end.kind = Token::End;
     end.pos = n;
     for (size_t k = 0; k <= tokenPadding; ++k)
         out.push_back(end);
-    return out;
 }
 
 } // namespace zelvar::embedded

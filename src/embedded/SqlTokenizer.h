@@ -21,6 +21,8 @@ struct Token {
 // Throws OraError for an unterminated literal or quoted name. The list ends with an End
 // token followed by a few more, so that looking a few tokens ahead never leaves it.
 std::vector<Token> tokenize(const std::string& sql);
+// The same into out, whose earlier tokens are dropped and whose room is used again.
+void tokenize(const std::string& sql, std::vector<Token>& out);
 constexpr size_t tokenPadding = 8;
 // Index of the End token.
 inline size_t endIndex(const std::vector<Token>& t)

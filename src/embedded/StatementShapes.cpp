@@ -54,6 +54,20 @@ bool insertShape(const std::string& sql, const std::vector<Token>& t, StatementS
     if (values + 1 >= end || !t[values + 1].is("(")) return false;
     size_t close = end, itemStart = values + 2;
     depth = 0;
+    // room for every item of the list at once: the values are never moved as the lists grow
+    size_t items = 1;
+    for (size_t k = values + 2, level = 0; k < end; ++k) {
+        const Token& tk = t[k];
+        if (tk.kind != Token::Op || tk.text.size() != 1) continue;
+        if (tk.text[0] == '(')
+            ++level;
+        else if (tk.text[0] == ')' && level-- == 0)
+            break;
+        else if (tk.text[0] == ',' && level == 0)
+            ++items;
+    }
+    shape.literals.reserve(items);
+    shape.values.reserve(items);
     auto item = [&](size_t b, size_t e) {
         if (e != b + 1) return;
         const Token& tk = t[b];

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,7 +166,10 @@ void SqlPlusRunner::write(const QString& text)
 void SqlPlusRunner::writeLine(const QString& line)
 {
     const QString trimmed = rightTrimmed(line);
-    if (!(scriptOutput_ && !termOut_)) pending_ += (trimOut_ ? trimmed : line) + u'\n';
+    if (!(scriptOutput_ && !termOut_)) {
+        pending_ += trimOut_ ? trimmed : line;
+        pending_ += u'\n';
+    }
     if (spool_)
         spool_->write(
             zelvar::components::encodeConsoleText((trimSpool_ ? trimmed : line) + u'\n', encoding_));
@@ -212,12 +216,45 @@ QString SqlPlusRunner::prompt() const
     return QStringLiteral("SQL> ");
 }
 
+// A line of a script without its line end; carriage returns anywhere in it are dropped.
+// The file is read in blocks and each line decoded straight from the block.
+bool SqlPlusRunner::readScriptLine(Source& s, QString* line) const
+{
+    constexpr qsizetype block = 64 * 1024;
+    qsizetype end = s.buffer.indexOf('\n', s.next);
+    while (end < 0) {
+        // keep the unfinished line and read on behind it
+        s.buffer.remove(0, s.next);
+        s.next = 0;
+        const qsizetype kept = s.buffer.size();
+        s.buffer.resize(kept + block);
+        const qint64 got = s.file->read(s.buffer.data() + kept, block);
+        s.buffer.resize(kept + std::max<qint64>(got, 0));
+        if (got <= 0) {
+            if (kept == 0) return false;
+            end = kept; // the last line has no line end
+            break;
+        }
+        end = s.buffer.indexOf('\n', kept);
+    }
+    const char* text = s.buffer.constData() + s.next;
+    qsizetype size = end - s.next;
+    s.next = std::min(end + 1, s.buffer.size());
+    QByteArray withoutReturns;
+    if (std::memchr(text, '\r', size_t(size))) {
+        withoutReturns = QByteArray(text, size).replace("\r", "");
+        text = withoutReturns.constData();
+        size = withoutReturns.size();
+    }
+    *line = encoding_ == ConsoleEncoding::ShiftJis ? zelvar::platform::fromSjis(text, size)
+                                                   : QString::fromUtf8(text, size);
+    return true;
+}
+
 bool SqlPlusRunner::nextLine(QString* line, bool* fromScript)
 {
     while (!sources_.empty()) {
-        Source& s = sources_.back();
-        if (s.next < s.lines.size()) {
-            *line = s.lines[s.next++];
+        if (readScriptLine(sources_.back(), line)) {
             *fromScript = true;
             return true;
         }
@@ -493,15 +530,16 @@ void SqlPlusRunner::connect(const QString& text, bool atStart)
         sqlError(code);
         return;
     }
-    const QList<QStringList> rows = queryRows(QStringLiteral("SELECT USER FROM DUAL"));
+    // the user (SYS for "/ AS SYSDBA") and the width of a date in the session's format
+    const QList<QStringList> rows = queryRows(QStringLiteral("SELECT USER, TO_CHAR(SYSDATE) FROM DUAL"));
     user_ = rows.isEmpty() ? logon.user.toUpper() : rows.first().value(0);
+    if (!rows.isEmpty()) layout_.dateWidth = std::max(1, textWidth(rows.first().value(1)));
     try {
         banner_ = db_->ServerVersionText().section(u'\n', 0, 0).trimmed();
     } catch (const EDatabaseError&) {
         banner_.clear();
     }
     defines_.insert(QStringLiteral("_USER"), user_);
-    readSessionFormats();
     if (serverOutput_) enableServerOutput(true);
     if (!atStart) writeLine(QStringLiteral("Connected."));
 }
@@ -515,6 +553,7 @@ void SqlPlusRunner::disconnect(bool report)
         commit.execute();
     } catch (const EDatabaseError&) {
     }
+    statement_.reset();
     db_.reset();
     if (report && !silent) writeLine(QStringLiteral("Disconnected from %1").arg(banner_));
 }
@@ -921,18 +960,13 @@ void SqlPlusRunner::startScript(const QString& line, bool nested)
     if (nested && !sources_.empty() && QFileInfo(path).isRelative())
         path = QDir(sources_.back().folder).filePath(path);
     if (QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).isFile()) path += QLatin1String(".sql");
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_unique<QFile>(path);
+    if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly)) {
         writeLine(QStringLiteral("SP2-0310: unable to open file \"%1\"").arg(words.first()));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QString content =
-        encoding_ == ConsoleEncoding::ShiftJis ? zelvar::platform::fromSjis(bytes) : QString::fromUtf8(bytes);
-    content.remove(u'\r');
     Source source;
-    source.lines = content.split(u'\n');
-    if (!source.lines.isEmpty() && source.lines.last().isEmpty()) source.lines.removeLast();
+    source.file = std::move(file);
     source.folder = QFileInfo(path).absolutePath();
     for (qsizetype i = 1; i < words.size(); ++i)
         defines_.insert(QString::number(i), words[i]);
@@ -1106,10 +1140,15 @@ QString SqlPlusRunner::feedbackOf(const QStringList& w, uint64_t rows) const
         t.reserve(t.size() + 6 + done.size());
         return t.append(rows == 1 ? QStringView(u" row ") : QStringView(u" rows ")).append(done).append(u'.');
     };
-    if (verb == QLatin1String("INSERT")) return counted(u"created");
-    if (verb == QLatin1String("UPDATE")) return counted(u"updated");
-    if (verb == QLatin1String("DELETE")) return counted(u"deleted");
-    if (verb == QLatin1String("MERGE")) return counted(u"merged");
+    // one row, the common case of a script's statements, without building the text
+    if (verb == QLatin1String("INSERT"))
+        return rows == 1 ? QStringLiteral("1 row created.") : counted(u"created");
+    if (verb == QLatin1String("UPDATE"))
+        return rows == 1 ? QStringLiteral("1 row updated.") : counted(u"updated");
+    if (verb == QLatin1String("DELETE"))
+        return rows == 1 ? QStringLiteral("1 row deleted.") : counted(u"deleted");
+    if (verb == QLatin1String("MERGE"))
+        return rows == 1 ? QStringLiteral("1 row merged.") : counted(u"merged");
     if (verb == QLatin1String("BEGIN") || verb == QLatin1String("DECLARE"))
         return QStringLiteral("PL/SQL procedure successfully completed.");
     if (verb == QLatin1String("CREATE") || verb == QLatin1String("DROP") || verb == QLatin1String("ALTER")) {
@@ -1162,14 +1201,27 @@ void SqlPlusRunner::runStatement(const QStringList& lines, bool block)
     QElapsedTimer timer;
     timer.start();
     try {
-        Statement st(db_.get());
+        // Released and given back before an error is handled: WHENEVER SQLERROR EXIT may
+        // end the connection.
+        struct Taken {
+            std::unique_ptr<Statement>& slot;
+            std::unique_ptr<Statement> st;
+            ~Taken()
+            {
+                st->release();
+                slot = std::move(st);
+            }
+        } taken{statement_, statement_ ? std::move(statement_) : std::make_unique<Statement>(db_.get())};
+        Statement& st = *taken.st;
         st.prepare(text);
         st.execute();
         if (st.type() == zelvar::oci::OCI_STMT_SELECT) {
             printQuery(st);
             printServerOutput();
         } else {
-            const QStringList w = leadingWords(text, 8);
+            // the feedback of a DML statement needs its first word alone
+            QStringList w = leadingWords(text, 1);
+            if (!isStatementVerb(w.value(0))) w = leadingWords(text, 8);
             QString feedback = feedbackOf(w, st.rowCount());
             if (w.value(0) == QLatin1String("CREATE")) noteCompiled(w, &feedback);
             printServerOutput();

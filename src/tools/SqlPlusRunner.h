@@ -22,6 +22,9 @@
 #include <vector>
 
 class TOCIDatabase;
+namespace zelvar::oci {
+class Statement;
+}
 
 namespace zelvar::tools {
 
@@ -40,11 +43,13 @@ public:
     int run(const QString& logon, const QString& script, const QStringList& scriptArguments);
 
 private:
+    // A script being run: read a line at a time as its commands run, so that a long
+    // script is never held whole in memory.
     struct Source {
-        QStringList lines;
-        qsizetype next = 0;
-        QString folder; // for @@
-        QStringList arguments;
+        std::unique_ptr<QFile> file;
+        QByteArray buffer;  // read ahead of the lines handed out
+        qsizetype next = 0; // the first byte of buffer not handed out yet
+        QString folder;     // for @@
     };
     struct ExitRequest {
         bool requested = false;
@@ -58,6 +63,7 @@ private:
     // Input
     bool nextLine(QString* line, bool* fromScript);
     bool readInputLine(QString* line);
+    bool readScriptLine(Source& source, QString* line) const;
     QString prompt() const;
     // Lines
     void handleLine(const QString& line, bool fromScript);
@@ -112,6 +118,9 @@ private:
     ExitRequest exit_;
 
     std::unique_ptr<TOCIDatabase> db_;
+    // What runs a script's statements: one for the connection, its error handle kept from
+    // statement to statement (each statement is released when it has run).
+    std::unique_ptr<zelvar::oci::Statement> statement_;
     QString user_;
     QString banner_;
     int lastCode_ = 0;

@@ -225,6 +225,23 @@ TEST_F(SqlPlusTool, StatementLinesAreNotReadAsCommands)
         << run.output.toStdString();
 }
 
+// A script is read a block at a time: lines ended by CR LF, a line longer than a block, one
+// across the end of the first, a nested script and a last line without a line end.
+TEST_F(SqlPlusTool, ReadsScriptLinesAcrossItsBlocks)
+{
+    const QByteArray longLine(70000, 'x'), crossing(60000, 'y');
+    writeFile(work.filePath(QStringLiteral("outer.sql")), "PROMPT first\r\nPROMPT " + longLine +
+                                                              "\r\nPROMPT " + crossing +
+                                                              "\r\n\r\n@@inner\r\nPROMPT last");
+    writeFile(work.filePath(QStringLiteral("inner.sql")), utf8("PROMPT 内側\r\n"));
+    const auto run = runClientTool(
+        QStringLiteral("sqlplus"),
+        {QStringLiteral("-S"), QStringLiteral("/nolog"), QStringLiteral("@outer.sql")}, {}, work.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, QStringLiteral("first\n") + QString::fromLatin1(longLine) + u'\n' +
+                              QString::fromLatin1(crossing) + QStringLiteral("\n内側\nlast\n"));
+}
+
 TEST_F(SqlPlusTool, ReportsBadLogonsScriptsAndStatements)
 {
     auto run =
