@@ -39,6 +39,13 @@ function(zelvar_folder_library target folder)
   endif()
 endfunction()
 
+# The test programs' own code only calls the libraries (built as the build type says) and is
+# compiled without optimisation, which takes about a quarter less time. The precompiled header
+# of the tests is made with the same options, or the compiler would not take it.
+function(zelvar_test_code_options target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # zelvar_test(<folder> [XVFB] DEPS <targets>...)
 # One GoogleTest program per test folder, run by ctest as one test.
 function(zelvar_test folder)
@@ -51,7 +58,7 @@ function(zelvar_test folder)
   add_executable(${target} ${sources})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvar_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvar_testsupport GTest::gtest GTest::gmock Qt6::Test)
   # The test framework and the toolkit headers most tests include, precompiled once for every
   # test program by a program of its own: the compiler takes a precompiled header only where
   # each macro defined when it was made is defined the same way, and the test programs' own
@@ -60,11 +67,13 @@ function(zelvar_test folder)
     file(WRITE ${CMAKE_BINARY_DIR}/zelvar_test_pch.cpp "int main() { return 0; }\n")
     add_executable(zelvar_test_pch ${CMAKE_BINARY_DIR}/zelvar_test_pch.cpp)
     target_link_libraries(zelvar_test_pch PRIVATE Qt6::Widgets GTest::gtest)
+    zelvar_test_code_options(zelvar_test_pch)
     target_precompile_headers(zelvar_test_pch PRIVATE
       <gtest/gtest.h> <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget>
       <QApplication> <QFile> <QDir> <QTemporaryDir> <string> <vector> <memory> <functional>)
   endif()
   target_precompile_headers(${target} REUSE_FROM zelvar_test_pch)
+  zelvar_test_code_options(${target})
   target_compile_definitions(${target} PRIVATE
     ZELVAR_BIN_DIR="${ZELVAR_BIN_DIR}"
     ZELVAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
