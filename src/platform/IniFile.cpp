@@ -100,11 +100,12 @@ template <class NameAt>
 qsizetype IniDocument::NameIndex::find(size_t hash, QStringView name, NameAt nameAt) const
 {
     if (slots_.empty()) return -1;
+    const auto h = quint32(hash ^ (hash >> 32));
     const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
-        if (s.position < 0) return -1;
-        if (s.hash == hash && sameName(nameAt(s.position), name)) return s.position;
+        if (s.position == Empty) return -1;
+        if (s.hash == h && sameName(nameAt(qsizetype(s.position)), name)) return s.position;
     }
 }
 
@@ -113,11 +114,12 @@ bool IniDocument::NameIndex::add(size_t hash, QStringView name, qsizetype positi
 {
     if (find(hash, name, nameAt) >= 0) return false;
     if (size_t(count_ + 1) * 2 > slots_.size()) grow();
+    const auto h = quint32(hash ^ (hash >> 32));
     const size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
-    while (slots_[i].position >= 0)
+    size_t i = h & mask;
+    while (slots_[i].position != Empty)
         i = (i + 1) & mask;
-    slots_[i] = {hash, position};
+    slots_[i] = {h, quint32(position)};
     ++count_;
     return true;
 }
@@ -129,9 +131,9 @@ void IniDocument::NameIndex::grow()
     slots_.resize(std::max<size_t>(8, old.size() * 2));
     const size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
-        if (s.position < 0) continue;
+        if (s.position == Empty) continue;
         size_t i = s.hash & mask;
-        while (slots_[i].position >= 0)
+        while (slots_[i].position != Empty)
             i = (i + 1) & mask;
         slots_[i] = s;
     }
@@ -185,7 +187,7 @@ void IniDocument::classify(Line& line) const
     line.valuePos = eq + 1;
 }
 
-bool IniDocument::addKey(Section& section, Line& line, qsizetype position) const
+bool IniDocument::addKey(const Section& section, const Line& line, qsizetype position) const
 {
     const QStringView name = nameOf(line);
     // The line at the position may not be in place yet: its name is the one given.
@@ -195,6 +197,24 @@ bool IniDocument::addKey(Section& section, Line& line, qsizetype position) const
     return line.first;
 }
 
+namespace {
+
+// Where the next line end (CR or LF) is at or after a position (n when there is none);
+// cr and lf keep the next place of each character, so that each is searched for once
+// over the whole text.
+qsizetype nextLineEnd(const char* b, qsizetype n, qsizetype from, qsizetype& cr, qsizetype& lf)
+{
+    auto find = [&](char c) {
+        const void* at = std::memchr(b + from, c, size_t(n - from));
+        return at ? static_cast<const char*>(at) - b : n;
+    };
+    if (cr < from) cr = find('\r');
+    if (lf < from) lf = find('\n');
+    return std::min(cr, lf);
+}
+
+} // namespace
+
 void IniDocument::parse(const QByteArray& bytes)
 {
     clear();
@@ -203,22 +223,42 @@ void IniDocument::parse(const QByteArray& bytes)
     // LF, so its line ends are the same characters in the text.
     text_ = fromSjis(bytes);
     const char* b = bytes_.constData();
-    const QChar* t = text_.constData();
+    const QStringView t(text_);
     const qsizetype n = bytes_.size(), tn = text_.size();
-    // All lines first, then each section's lines copied out in one block.
-    std::vector<Line> lines;
-    lines.reserve(size_t(std::count(b, b + n, '\n') + std::count(b, b + n, '\r') + 1));
-    std::vector<size_t> headers;
+    // The lines of each section, counted first, so that each section's lines are laid
+    // out once in a block of their own: a header is a line whose first character after
+    // blanks is "[" (neither byte is part of a double-byte character there).
+    std::vector<size_t> counts{0};
+    {
+        qsizetype cr = -1, lf = -1;
+        for (qsizetype pos = 0; pos < n;) {
+            qsizetype i = pos;
+            while (i < n && (b[i] == ' ' || b[i] == '\t'))
+                ++i;
+            if (i < n && b[i] == '[') counts.push_back(0);
+            ++counts.back();
+            const qsizetype e = nextLineEnd(b, n, pos, cr, lf);
+            pos = e + (e + 1 < n && b[e] == '\r' && b[e + 1] == '\n' ? 2 : 1);
+        }
+    }
+    sections_.reserve(counts.size());
+    sections_.front().lines.reserve(counts.front());
+    size_t header = 0;
+    qsizetype cr = -1, lf = -1, tcr = -1, tlf = -1;
+    auto nextTextEnd = [&](qsizetype from) {
+        auto find = [&](char16_t c) {
+            const qsizetype at = t.indexOf(QChar(c), from);
+            return at < 0 ? tn : at;
+        };
+        if (tcr < from) tcr = find(u'\r');
+        if (tlf < from) tlf = find(u'\n');
+        return std::min(tcr, tlf);
+    };
     qsizetype pos = 0, tpos = 0;
     bool aligned = true;
     while (pos < n) {
-        const char* end = b + pos;
-        while (end < b + n && *end != '\r' && *end != '\n')
-            ++end;
-        const qsizetype e = end - b;
-        qsizetype te = tpos;
-        while (te < tn && t[te] != u'\r' && t[te] != u'\n')
-            ++te;
+        const qsizetype e = nextLineEnd(b, n, pos, cr, lf);
+        const qsizetype te = tpos < tn ? nextTextEnd(tpos) : tpos;
         Line line;
         line.rawPos = pos;
         line.rawLen = e - pos;
@@ -235,17 +275,12 @@ void IniDocument::parse(const QByteArray& bytes)
             setOwned(line, fromSjis(raw), raw);
         }
         classify(line);
-        if (line.kind == Kind::Section) headers.push_back(lines.size());
-        lines.push_back(line);
+        if (line.kind == Kind::Section) {
+            std::vector<Line>& lines = sections_.emplace_back().lines;
+            if (++header < counts.size()) lines.reserve(counts[header]);
+        }
+        sections_.back().lines.push_back(line);
     }
-    headers.push_back(lines.size());
-    sections_.reserve(headers.size());
-    sections_.front().lines.assign(lines.begin(), lines.begin() + ptrdiff_t(headers.front()));
-    for (size_t i = 0; i + 1 < headers.size(); ++i)
-        sections_.emplace_back().lines.assign(lines.begin() + ptrdiff_t(headers[i]),
-                                              lines.begin() + ptrdiff_t(headers[i + 1]));
-    for (Section& s : sections_)
-        indexKeys(s);
     indexSections();
 }
 
@@ -289,12 +324,20 @@ void IniDocument::clear()
     owned_.clear();
 }
 
-void IniDocument::indexKeys(Section& section) const
+void IniDocument::indexKeys(const Section& section) const
 {
     section.keys.reset(std::count_if(section.lines.begin(), section.lines.end(),
                                      [](const Line& l) { return l.kind == Kind::Key; }));
     for (qsizetype i = 0; i < qsizetype(section.lines.size()); ++i)
         if (section.lines[i].kind == Kind::Key) addKey(section, section.lines[i], i);
+    section.indexed = true;
+}
+
+const IniDocument::Section& IniDocument::indexedSection(qsizetype section) const
+{
+    const Section& s = sections_[size_t(section)];
+    if (!s.indexed) indexKeys(s);
+    return s;
 }
 
 void IniDocument::indexSections()
@@ -320,8 +363,6 @@ void IniDocument::regroup()
             if (l.kind == Kind::Section) sections_.emplace_back();
             sections_.back().lines.push_back(std::move(l));
         }
-    for (Section& s : sections_)
-        indexKeys(s);
     indexSections();
 }
 
@@ -334,7 +375,7 @@ qsizetype IniDocument::findSection(const QString& section) const
 qsizetype IniDocument::findKey(qsizetype section, const QString& key) const
 {
     if (section < 0) return -1;
-    const Section& s = sections_[section];
+    const Section& s = indexedSection(section);
     const QStringView k = trimmedView(key);
     return s.keys.find(foldedHash(k), k, [&](qsizetype at) { return nameOf(s.lines[at]); });
 }
@@ -453,7 +494,7 @@ QStringList IniDocument::keyNames(const QString& section) const
     QStringList out;
     const qsizetype h = findSection(section);
     if (h < 0) return out;
-    for (const Line& l : sections_[h].lines)
+    for (const Line& l : indexedSection(h).lines)
         if (l.kind == Kind::Key && l.first) out << nameOf(l).toString();
     return out;
 }
@@ -463,7 +504,9 @@ QStringList IniDocument::sectionValues(const QString& section) const
     QStringList out;
     const qsizetype h = findSection(section);
     if (h < 0) return out;
-    for (const Line& l : sections_[h].lines) {
+    const Section& s = indexedSection(h);
+    out.reserve(s.keys.size());
+    for (const Line& l : s.lines) {
         if (l.kind != Kind::Key || !l.first) continue;
         const QStringView name = nameOf(l);
         const QStringView value = trimmedView(textOf(l).mid(l.valuePos));

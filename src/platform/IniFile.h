@@ -63,8 +63,10 @@ private:
         qsizetype namePos = 0, nameLen = 0; // section or key name (trimmed), in the text
         qsizetype valuePos = 0;
         Kind kind = Kind::Other;
-        bool first = false; // the first key of its name in the section, the first section of its name
-        quint8 eol = 0;     // 0 none (last line), 1 CR LF, 2 LF, 3 CR
+        // The first key of its name in the section (set when the section's keys are
+        // indexed), the first section of its name.
+        mutable bool first = false;
+        quint8 eol = 0; // 0 none (last line), 1 CR LF, 2 LF, 3 CR
     };
     struct Owned {
         QString text;
@@ -79,21 +81,29 @@ private:
         template <class NameAt> bool add(size_t hash, QStringView name, qsizetype position, NameAt nameAt);
         // Empties the index and makes room for that many names.
         void reset(qsizetype names);
+        qsizetype size() const { return count_; }
 
     private:
+        // Half of the hash and the position: a slot of 8 bytes keeps the table of a large
+        // section small.
+        static constexpr quint32 Empty = 0xFFFFFFFFu;
         struct Slot {
-            size_t hash = 0;
-            qsizetype position = -1;
+            quint32 hash = 0;
+            quint32 position = Empty;
         };
         void grow();
         std::vector<Slot> slots_; // open addressing, a power of two in size
         qsizetype count_ = 0;
     };
     // A section header and the lines up to the next one. The first section holds the
-    // lines before the first header and has no header of its own.
+    // lines before the first header and has no header of its own. Its key names are
+    // indexed when a key of it is first looked for (reading one section of a file does
+    // not index every other one); until then the lines' first flags of its keys are not
+    // set.
     struct Section {
         std::vector<Line> lines;
-        NameIndex keys; // key names: index in lines
+        mutable NameIndex keys; // key names: index in lines
+        mutable bool indexed = false;
     };
     QStringView textOf(const Line& line) const;
     QByteArrayView rawOf(const Line& line) const;
@@ -103,8 +113,10 @@ private:
     void setOwned(Line& line, QString text, QByteArray raw);
     qsizetype findSection(const QString& section) const;            // index in sections_ (not 0), -1
     qsizetype findKey(qsizetype section, const QString& key) const; // index in its lines, -1
-    bool addKey(Section& section, Line& line, qsizetype position) const;
-    void indexKeys(Section& section) const;
+    bool addKey(const Section& section, const Line& line, qsizetype position) const;
+    void indexKeys(const Section& section) const;
+    // The section with its key names indexed (a cache of the lines: built on first use).
+    const Section& indexedSection(qsizetype section) const;
     void indexSections();
     void regroup();
 
