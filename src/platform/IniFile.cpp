@@ -163,9 +163,13 @@ QByteArrayView IniDocument::rawOf(const Line& line) const
 
 void IniDocument::classify(Line& line) const
 {
+    classifyText(textOf(line), line);
+}
+
+void IniDocument::classifyText(QStringView t, Line& line)
+{
     line.kind = Kind::Other;
     line.namePos = line.nameLen = 0;
-    const QStringView t = textOf(line);
     qsizetype i = 0;
     while (i < t.size() && isIniBlank(t[i]))
         ++i;
@@ -197,24 +201,6 @@ bool IniDocument::addKey(const Section& section, const Line& line, qsizetype pos
     return line.first;
 }
 
-namespace {
-
-// Where the next line end (CR or LF) is at or after a position (n when there is none);
-// cr and lf keep the next place of each character, so that each is searched for once
-// over the whole text.
-qsizetype nextLineEnd(const char* b, qsizetype n, qsizetype from, qsizetype& cr, qsizetype& lf)
-{
-    auto find = [&](char c) {
-        const void* at = std::memchr(b + from, c, size_t(n - from));
-        return at ? static_cast<const char*>(at) - b : n;
-    };
-    if (cr < from) cr = find('\r');
-    if (lf < from) lf = find('\n');
-    return std::min(cr, lf);
-}
-
-} // namespace
-
 void IniDocument::parse(const QByteArray& bytes)
 {
     clear();
@@ -223,42 +209,22 @@ void IniDocument::parse(const QByteArray& bytes)
     // LF, so its line ends are the same characters in the text.
     text_ = fromSjis(bytes);
     const char* b = bytes_.constData();
-    const QStringView t(text_);
+    const QChar* t = text_.constData();
     const qsizetype n = bytes_.size(), tn = text_.size();
-    // The lines of each section, counted first, so that each section's lines are laid
-    // out once in a block of their own: a header is a line whose first character after
-    // blanks is "[" (neither byte is part of a double-byte character there).
-    std::vector<size_t> counts{0};
-    {
-        qsizetype cr = -1, lf = -1;
-        for (qsizetype pos = 0; pos < n;) {
-            qsizetype i = pos;
-            while (i < n && (b[i] == ' ' || b[i] == '\t'))
-                ++i;
-            if (i < n && b[i] == '[') counts.push_back(0);
-            ++counts.back();
-            const qsizetype e = nextLineEnd(b, n, pos, cr, lf);
-            pos = e + (e + 1 < n && b[e] == '\r' && b[e + 1] == '\n' ? 2 : 1);
-        }
-    }
-    sections_.reserve(counts.size());
-    sections_.front().lines.reserve(counts.front());
-    size_t header = 0;
-    qsizetype cr = -1, lf = -1, tcr = -1, tlf = -1;
-    auto nextTextEnd = [&](qsizetype from) {
-        auto find = [&](char16_t c) {
-            const qsizetype at = t.indexOf(QChar(c), from);
-            return at < 0 ? tn : at;
-        };
-        if (tcr < from) tcr = find(u'\r');
-        if (tlf < from) tlf = find(u'\n');
-        return std::min(tcr, tlf);
-    };
+    // All lines first, then each section's lines copied out in one block.
+    std::vector<Line> lines;
+    lines.reserve(size_t(std::count(b, b + n, '\n') + std::count(b, b + n, '\r') + 1));
+    std::vector<size_t> headers;
     qsizetype pos = 0, tpos = 0;
     bool aligned = true;
     while (pos < n) {
-        const qsizetype e = nextLineEnd(b, n, pos, cr, lf);
-        const qsizetype te = tpos < tn ? nextTextEnd(tpos) : tpos;
+        const char* end = b + pos;
+        while (end < b + n && *end != '\r' && *end != '\n')
+            ++end;
+        const qsizetype e = end - b;
+        qsizetype te = tpos;
+        while (te < tn && t[te] != u'\r' && t[te] != u'\n')
+            ++te;
         Line line;
         line.rawPos = pos;
         line.rawLen = e - pos;
@@ -275,13 +241,83 @@ void IniDocument::parse(const QByteArray& bytes)
             setOwned(line, fromSjis(raw), raw);
         }
         classify(line);
-        if (line.kind == Kind::Section) {
-            std::vector<Line>& lines = sections_.emplace_back().lines;
-            if (++header < counts.size()) lines.reserve(counts[header]);
-        }
-        sections_.back().lines.push_back(line);
+        if (line.kind == Kind::Section) headers.push_back(lines.size());
+        lines.push_back(line);
     }
+    headers.push_back(lines.size());
+    sections_.reserve(headers.size());
+    sections_.front().lines.assign(lines.begin(), lines.begin() + ptrdiff_t(headers.front()));
+    for (size_t i = 0; i + 1 < headers.size(); ++i)
+        sections_.emplace_back().lines.assign(lines.begin() + ptrdiff_t(headers[i]),
+                                              lines.begin() + ptrdiff_t(headers[i + 1]));
     indexSections();
+}
+
+bool IniDocument::readSectionValues(const QByteArray& bytes, const QString& section, QStringList& out)
+{
+    out.clear();
+    const QString text = fromSjis(bytes);
+    const char* b = bytes.constData();
+    const QChar* t = text.constData();
+    const qsizetype n = bytes.size(), tn = text.size();
+    // The section's key lines (the line's place in the text, its name and value in it),
+    // their names indexed to drop a repeated key.
+    struct KeyLine {
+        qsizetype start, length, namePos, nameLen, valuePos;
+        QStringView in(const QString& text) const { return QStringView(text).mid(start, length); }
+    };
+    std::vector<KeyLine> keys;
+    NameIndex names;
+    auto nameAt = [&](qsizetype at) {
+        const KeyLine& k = keys[size_t(at)];
+        return k.in(text).mid(k.namePos, k.nameLen);
+    };
+    bool inSection = false;
+    qsizetype pos = 0, tpos = 0;
+    while (pos < n) {
+        // The same walk as parse: a line's end in the bytes and in the text.
+        const char* end = b + pos;
+        while (end < b + n && *end != '\r' && *end != '\n')
+            ++end;
+        const qsizetype e = end - b;
+        qsizetype te = tpos;
+        while (te < tn && t[te] != u'\r' && t[te] != u'\n')
+            ++te;
+        const int eol = e < n ? (b[e] == '\r' ? (e + 1 < n && b[e + 1] == '\n' ? 1 : 3) : 2) : 0;
+        const qsizetype eolLen = eol == 1 ? 2 : eol == 0 ? 0 : 1;
+        // A decoding that did not keep the line ends in place: the document reads it.
+        if (te + eolLen > tn || (te < tn) != (e < n)) return false;
+        Line line;
+        const QStringView lineText(t + tpos, te - tpos);
+        classifyText(lineText, line);
+        pos = e + eolLen;
+        const qsizetype lineStart = tpos;
+        tpos = te + eolLen;
+        if (line.kind == Kind::Section) {
+            if (inSection) break; // the first section of the name is the one read
+            inSection = sameName(lineText.mid(line.namePos, line.nameLen), section);
+            // Room for every line left at once (each line end is CR LF, LF or CR).
+            if (inSection)
+                keys.reserve(
+                    size_t(std::max(std::count(b + pos, b + n, '\n'), std::count(b + pos, b + n, '\r'))) + 1);
+            continue;
+        }
+        if (!inSection || line.kind != Kind::Key) continue;
+        keys.push_back({lineStart, te - lineStart, line.namePos, line.nameLen, line.valuePos});
+    }
+    // The first key of each name counts: the names indexed in one table of the right size.
+    names.reset(qsizetype(keys.size()));
+    out.reserve(qsizetype(keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QStringView name = nameAt(qsizetype(i));
+        if (!names.add(foldedHash(name), name, qsizetype(i), nameAt)) continue;
+        const QStringView value = trimmedView(keys[i].in(text).mid(keys[i].valuePos));
+        QString line;
+        line.reserve(name.size() + 1 + value.size());
+        line.append(name).append(u'=').append(value);
+        out << line;
+    }
+    return true;
 }
 
 QByteArray IniDocument::serialize() const
@@ -871,6 +907,16 @@ void TCustomIniFile::DeleteKey(const QString& section, const QString& ident)
 }
 
 TIniFile::TIniFile(const QString& fileName) : TCustomIniFile(fileName) {}
+
+void TIniFile::ReadSectionValues(const QString& section, QStringList& strings) const
+{
+    // The file is read for this call alone: the section is taken from its text as it is
+    // walked, without the document of the whole file (which an open batch keeps).
+    using namespace zelvar::platform;
+    if (!inBatch(FileName()) && IniDocument::readSectionValues(readIniBytes(FileName()), section, strings))
+        return;
+    TCustomIniFile::ReadSectionValues(section, strings);
+}
 
 void TIniFile::beforeAccess() const
 {

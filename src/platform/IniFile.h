@@ -48,6 +48,10 @@ public:
     QStringList sectionNames() const;
     QStringList keyNames(const QString& section) const;
     QStringList sectionValues(const QString& section) const; // "key=value" lines
+    // The "key=value" lines of the section as sectionValues gives them, taken from the
+    // file's bytes in one walk, without the document; false (out empty) when the decoding
+    // did not keep the line ends in place, which only the document reads right.
+    static bool readSectionValues(const QByteArray& bytes, const QString& section, QStringList& out);
     // Lines that are neither blank, a comment, a section header nor "key=value".
     int unreadableLineCount() const;
 
@@ -109,6 +113,7 @@ private:
     QByteArrayView rawOf(const Line& line) const;
     QStringView nameOf(const Line& line) const { return textOf(line).mid(line.namePos, line.nameLen); }
     void classify(Line& line) const;
+    static void classifyText(QStringView text, Line& line);
     Line newLine(const QString& text);
     void setOwned(Line& line, QString text, QByteArray raw);
     qsizetype findSection(const QString& section) const;            // index in sections_ (not 0), -1
@@ -194,7 +199,7 @@ public:
     // Section names, in file order.
     void ReadSections(QStringList& strings) const;
     // "key=value" lines of the section.
-    void ReadSectionValues(const QString& section, QStringList& strings) const;
+    virtual void ReadSectionValues(const QString& section, QStringList& strings) const;
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& ident) const;
     void EraseSection(const QString& section);
@@ -219,6 +224,7 @@ private:
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const QString& fileName);
+    void ReadSectionValues(const QString& section, QStringList& strings) const override;
     void UpdateFile() override;
 
 protected:

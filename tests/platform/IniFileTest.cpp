@@ -166,6 +166,30 @@ TEST(IniFile, MixedLineEndsAndIndentedHeadersKeepTheirSections)
     EXPECT_EQ(list, QStringList({"b", "d"}));
 }
 
+// TIniFile reads a section straight from the file's text; the document of the whole file
+// (TMemIniFile) must give the same lines for every section of every kind of file.
+TEST(IniFile, ASectionReadFromTheFileEqualsTheDocumentsSection)
+{
+    const QByteArray files[] = {
+        toSjis(QStringLiteral("[A]\r\nk=1\r\nK = 2\r\n[a]\r\nk=3\r\n[B]\nx= 表 \n; c\n=v\ny")),
+        toSjis(QStringLiteral("top=1\r[ B ]\rk=\r[A]")),
+        // A lead byte before the line end: the decoding swallows the CR.
+        QByteArray("[A]\r\nk=\x82\r\nz=1\r\n[B]\r\nm=2\r\n"),
+        QByteArray(),
+    };
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("same.ini");
+    for (const QByteArray& bytes : files) {
+        ASSERT_TRUE(writeFile(path, bytes));
+        for (const QString& section : {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("none")}) {
+            QStringList fromFile, fromDocument;
+            TIniFile(path).ReadSectionValues(section, fromFile);
+            TMemIniFile(path).ReadSectionValues(section, fromDocument);
+            EXPECT_EQ(fromFile, fromDocument) << bytes.toHex().toStdString() << " " << section.toStdString();
+        }
+    }
+}
+
 TEST(IniFile, IntegersAndBooleans)
 {
     zelvar::test::TempFolder tmp;
