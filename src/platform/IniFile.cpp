@@ -258,8 +258,13 @@ bool IniDocument::readSectionValues(const QByteArray& bytes, const QString& sect
     out.clear();
     const QString text = fromSjis(bytes);
     const char* b = bytes.constData();
-    const QChar* t = text.constData();
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = bytes.size(), tn = text.size();
+    // Every CR and LF byte decoded to the same character (no double-byte character holds
+    // one): the text has the file's lines. Else the document reads it, line by line.
+    if (std::count(b, b + n, '\r') != std::count(t, t + tn, u'\r') ||
+        std::count(b, b + n, '\n') != std::count(t, t + tn, u'\n'))
+        return false;
     // The section's key lines (the line's place in the text, its name and value in it),
     // their names indexed to drop a repeated key.
     struct KeyLine {
@@ -273,33 +278,24 @@ bool IniDocument::readSectionValues(const QByteArray& bytes, const QString& sect
         return k.in(text).mid(k.namePos, k.nameLen);
     };
     bool inSection = false;
-    qsizetype pos = 0, tpos = 0;
-    while (pos < n) {
-        // The same walk as parse: a line's end in the bytes and in the text.
-        const char* end = b + pos;
-        while (end < b + n && *end != '\r' && *end != '\n')
-            ++end;
-        const qsizetype e = end - b;
+    qsizetype tpos = 0;
+    while (tpos < tn) {
         qsizetype te = tpos;
         while (te < tn && t[te] != u'\r' && t[te] != u'\n')
             ++te;
-        const int eol = e < n ? (b[e] == '\r' ? (e + 1 < n && b[e + 1] == '\n' ? 1 : 3) : 2) : 0;
-        const qsizetype eolLen = eol == 1 ? 2 : eol == 0 ? 0 : 1;
-        // A decoding that did not keep the line ends in place: the document reads it.
-        if (te + eolLen > tn || (te < tn) != (e < n)) return false;
         Line line;
         const QStringView lineText(t + tpos, te - tpos);
         classifyText(lineText, line);
-        pos = e + eolLen;
         const qsizetype lineStart = tpos;
-        tpos = te + eolLen;
+        tpos = te == tn ? tn : te + (te + 1 < tn && t[te] == u'\r' && t[te + 1] == u'\n' ? 2 : 1);
         if (line.kind == Kind::Section) {
             if (inSection) break; // the first section of the name is the one read
             inSection = sameName(lineText.mid(line.namePos, line.nameLen), section);
             // Room for every line left at once (each line end is CR LF, LF or CR).
             if (inSection)
-                keys.reserve(
-                    size_t(std::max(std::count(b + pos, b + n, '\n'), std::count(b + pos, b + n, '\r'))) + 1);
+                keys.reserve(size_t(std::max(std::count(t + tpos, t + tn, u'\n'),
+                                             std::count(t + tpos, t + tn, u'\r'))) +
+                             1);
             continue;
         }
         if (!inSection || line.kind != Kind::Key) continue;
