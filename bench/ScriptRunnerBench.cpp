@@ -28,7 +28,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -136,7 +136,7 @@ Run plainLoop(TOCIQuery* q, const TScriptStatementList& statements)
 
 Run runnerRun(TfrmScriptExc* runner, int& errors)
 {
-    runner->lvEvents->clear();
+    runner->ClearEventRows();
     QCoreApplication::processEvents();
     const qint64 server = serverNanos;
     QElapsedTimer timer;

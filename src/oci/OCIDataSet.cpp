@@ -4,6 +4,7 @@
 #include "oci/OCIStatement.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace zelvar::oci;
 
@@ -230,6 +231,8 @@ void TOCIDataSet::sqlChanged()
 {
     Close();
     Unprepare();
+    // The text is joined only for the scans that are on (a script runs with neither).
+    if (!macroCheck_ && !paramCheck_) return;
     const QString text = SQL.Text();
     if (macroCheck_) macros_.Rebuild(scanMacroNames(text, macroChar_));
     if (paramCheck_) params_.Rebuild(scanParamNames(text));
@@ -252,9 +255,12 @@ void TOCIDataSet::ensurePrepared()
     if (Prepared() && db_ == db) return;
     Unprepare();
     if (!db->Connected()) Fail(QStringLiteral("データベース '%1' に接続されていません。").arg(databaseName_));
-    if (SQL.Text().trimmed().isEmpty()) Fail(QStringLiteral("SQL文がありません。"));
+    // The lines joined once for the check and the statement.
+    const QString text = SQL.Text();
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+        Fail(QStringLiteral("SQL文がありません。"));
     auto stmt = std::make_unique<Statement>(db);
-    stmt->prepare(ExpandedSQL());
+    stmt->prepare(macroCheck_ ? expandMacros(text, macroChar_, macros_) : text);
     statementType_ = stmt->type();
     stmt_ = std::move(stmt);
     db_ = db;

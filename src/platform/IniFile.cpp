@@ -100,11 +100,12 @@ template <class NameAt>
 qsizetype IniDocument::NameIndex::find(size_t hash, QStringView name, NameAt nameAt) const
 {
     if (slots_.empty()) return -1;
+    const auto h = quint32(hash ^ (hash >> 32));
     const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
-        if (s.position < 0) return -1;
-        if (s.hash == hash && sameName(nameAt(s.position), name)) return s.position;
+        if (s.position == Empty) return -1;
+        if (s.hash == h && sameName(nameAt(qsizetype(s.position)), name)) return s.position;
     }
 }
 
@@ -113,11 +114,12 @@ bool IniDocument::NameIndex::add(size_t hash, QStringView name, qsizetype positi
 {
     if (find(hash, name, nameAt) >= 0) return false;
     if (size_t(count_ + 1) * 2 > slots_.size()) grow();
+    const auto h = quint32(hash ^ (hash >> 32));
     const size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
-    while (slots_[i].position >= 0)
+    size_t i = h & mask;
+    while (slots_[i].position != Empty)
         i = (i + 1) & mask;
-    slots_[i] = {hash, position};
+    slots_[i] = {h, quint32(position)};
     ++count_;
     return true;
 }
@@ -129,9 +131,9 @@ void IniDocument::NameIndex::grow()
     slots_.resize(std::max<size_t>(8, old.size() * 2));
     const size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
-        if (s.position < 0) continue;
+        if (s.position == Empty) continue;
         size_t i = s.hash & mask;
-        while (slots_[i].position >= 0)
+        while (slots_[i].position != Empty)
             i = (i + 1) & mask;
         slots_[i] = s;
     }
@@ -161,9 +163,13 @@ QByteArrayView IniDocument::rawOf(const Line& line) const
 
 void IniDocument::classify(Line& line) const
 {
+    classifyText(textOf(line), line);
+}
+
+void IniDocument::classifyText(QStringView t, Line& line)
+{
     line.kind = Kind::Other;
     line.namePos = line.nameLen = 0;
-    const QStringView t = textOf(line);
     qsizetype i = 0;
     while (i < t.size() && isIniBlank(t[i]))
         ++i;
@@ -185,7 +191,7 @@ void IniDocument::classify(Line& line) const
     line.valuePos = eq + 1;
 }
 
-bool IniDocument::addKey(Section& section, Line& line, qsizetype position) const
+bool IniDocument::addKey(const Section& section, const Line& line, qsizetype position) const
 {
     const QStringView name = nameOf(line);
     // The line at the position may not be in place yet: its name is the one given.
@@ -244,9 +250,70 @@ void IniDocument::parse(const QByteArray& bytes)
     for (size_t i = 0; i + 1 < headers.size(); ++i)
         sections_.emplace_back().lines.assign(lines.begin() + ptrdiff_t(headers[i]),
                                               lines.begin() + ptrdiff_t(headers[i + 1]));
-    for (Section& s : sections_)
-        indexKeys(s);
     indexSections();
+}
+
+bool IniDocument::readSectionValues(const QByteArray& bytes, const QString& section, QStringList& out)
+{
+    out.clear();
+    const QString text = fromSjis(bytes);
+    const char* b = bytes.constData();
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = bytes.size(), tn = text.size();
+    // Every CR and LF byte decoded to the same character (no double-byte character holds
+    // one): the text has the file's lines. Else the document reads it, line by line.
+    if (std::count(b, b + n, '\r') != std::count(t, t + tn, u'\r') ||
+        std::count(b, b + n, '\n') != std::count(t, t + tn, u'\n'))
+        return false;
+    // The section's key lines (the line's place in the text, its name and value in it),
+    // their names indexed to drop a repeated key.
+    struct KeyLine {
+        qsizetype start, length, namePos, nameLen, valuePos;
+        QStringView in(const QString& text) const { return QStringView(text).mid(start, length); }
+    };
+    std::vector<KeyLine> keys;
+    NameIndex names;
+    auto nameAt = [&](qsizetype at) {
+        const KeyLine& k = keys[size_t(at)];
+        return k.in(text).mid(k.namePos, k.nameLen);
+    };
+    bool inSection = false;
+    qsizetype tpos = 0;
+    while (tpos < tn) {
+        qsizetype te = tpos;
+        while (te < tn && t[te] != u'\r' && t[te] != u'\n')
+            ++te;
+        Line line;
+        const QStringView lineText(t + tpos, te - tpos);
+        classifyText(lineText, line);
+        const qsizetype lineStart = tpos;
+        tpos = te == tn ? tn : te + (te + 1 < tn && t[te] == u'\r' && t[te + 1] == u'\n' ? 2 : 1);
+        if (line.kind == Kind::Section) {
+            if (inSection) break; // the first section of the name is the one read
+            inSection = sameName(lineText.mid(line.namePos, line.nameLen), section);
+            // Room for every line left at once (each line end is CR LF, LF or CR).
+            if (inSection)
+                keys.reserve(size_t(std::max(std::count(t + tpos, t + tn, u'\n'),
+                                             std::count(t + tpos, t + tn, u'\r'))) +
+                             1);
+            continue;
+        }
+        if (!inSection || line.kind != Kind::Key) continue;
+        keys.push_back({lineStart, te - lineStart, line.namePos, line.nameLen, line.valuePos});
+    }
+    // The first key of each name counts: the names indexed in one table of the right size.
+    names.reset(qsizetype(keys.size()));
+    out.reserve(qsizetype(keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QStringView name = nameAt(qsizetype(i));
+        if (!names.add(foldedHash(name), name, qsizetype(i), nameAt)) continue;
+        const QStringView value = trimmedView(keys[i].in(text).mid(keys[i].valuePos));
+        QString line;
+        line.reserve(name.size() + 1 + value.size());
+        line.append(name).append(u'=').append(value);
+        out << line;
+    }
+    return true;
 }
 
 QByteArray IniDocument::serialize() const
@@ -289,12 +356,20 @@ void IniDocument::clear()
     owned_.clear();
 }
 
-void IniDocument::indexKeys(Section& section) const
+void IniDocument::indexKeys(const Section& section) const
 {
     section.keys.reset(std::count_if(section.lines.begin(), section.lines.end(),
                                      [](const Line& l) { return l.kind == Kind::Key; }));
     for (qsizetype i = 0; i < qsizetype(section.lines.size()); ++i)
         if (section.lines[i].kind == Kind::Key) addKey(section, section.lines[i], i);
+    section.indexed = true;
+}
+
+const IniDocument::Section& IniDocument::indexedSection(qsizetype section) const
+{
+    const Section& s = sections_[size_t(section)];
+    if (!s.indexed) indexKeys(s);
+    return s;
 }
 
 void IniDocument::indexSections()
@@ -320,8 +395,6 @@ void IniDocument::regroup()
             if (l.kind == Kind::Section) sections_.emplace_back();
             sections_.back().lines.push_back(std::move(l));
         }
-    for (Section& s : sections_)
-        indexKeys(s);
     indexSections();
 }
 
@@ -334,7 +407,7 @@ qsizetype IniDocument::findSection(const QString& section) const
 qsizetype IniDocument::findKey(qsizetype section, const QString& key) const
 {
     if (section < 0) return -1;
-    const Section& s = sections_[section];
+    const Section& s = indexedSection(section);
     const QStringView k = trimmedView(key);
     return s.keys.find(foldedHash(k), k, [&](qsizetype at) { return nameOf(s.lines[at]); });
 }
@@ -453,7 +526,7 @@ QStringList IniDocument::keyNames(const QString& section) const
     QStringList out;
     const qsizetype h = findSection(section);
     if (h < 0) return out;
-    for (const Line& l : sections_[h].lines)
+    for (const Line& l : indexedSection(h).lines)
         if (l.kind == Kind::Key && l.first) out << nameOf(l).toString();
     return out;
 }
@@ -463,7 +536,9 @@ QStringList IniDocument::sectionValues(const QString& section) const
     QStringList out;
     const qsizetype h = findSection(section);
     if (h < 0) return out;
-    for (const Line& l : sections_[h].lines) {
+    const Section& s = indexedSection(h);
+    out.reserve(s.keys.size());
+    for (const Line& l : s.lines) {
         if (l.kind != Kind::Key || !l.first) continue;
         const QStringView name = nameOf(l);
         const QStringView value = trimmedView(textOf(l).mid(l.valuePos));
@@ -828,6 +903,16 @@ void TCustomIniFile::DeleteKey(const QString& section, const QString& ident)
 }
 
 TIniFile::TIniFile(const QString& fileName) : TCustomIniFile(fileName) {}
+
+void TIniFile::ReadSectionValues(const QString& section, QStringList& strings) const
+{
+    // The file is read for this call alone: the section is taken from its text as it is
+    // walked, without the document of the whole file (which an open batch keeps).
+    using namespace zelvar::platform;
+    if (!inBatch(FileName()) && IniDocument::readSectionValues(readIniBytes(FileName()), section, strings))
+        return;
+    TCustomIniFile::ReadSectionValues(section, strings);
+}
 
 void TIniFile::beforeAccess() const
 {

@@ -48,6 +48,10 @@ public:
     QStringList sectionNames() const;
     QStringList keyNames(const QString& section) const;
     QStringList sectionValues(const QString& section) const; // "key=value" lines
+    // The "key=value" lines of the section as sectionValues gives them, taken from the
+    // file's bytes in one walk, without the document; false (out empty) when the decoding
+    // did not keep the line ends in place, which only the document reads right.
+    static bool readSectionValues(const QByteArray& bytes, const QString& section, QStringList& out);
     // Lines that are neither blank, a comment, a section header nor "key=value".
     int unreadableLineCount() const;
 
@@ -63,8 +67,10 @@ private:
         qsizetype namePos = 0, nameLen = 0; // section or key name (trimmed), in the text
         qsizetype valuePos = 0;
         Kind kind = Kind::Other;
-        bool first = false; // the first key of its name in the section, the first section of its name
-        quint8 eol = 0;     // 0 none (last line), 1 CR LF, 2 LF, 3 CR
+        // The first key of its name in the section (set when the section's keys are
+        // indexed), the first section of its name.
+        mutable bool first = false;
+        quint8 eol = 0; // 0 none (last line), 1 CR LF, 2 LF, 3 CR
     };
     struct Owned {
         QString text;
@@ -79,32 +85,43 @@ private:
         template <class NameAt> bool add(size_t hash, QStringView name, qsizetype position, NameAt nameAt);
         // Empties the index and makes room for that many names.
         void reset(qsizetype names);
+        qsizetype size() const { return count_; }
 
     private:
+        // Half of the hash and the position: a slot of 8 bytes keeps the table of a large
+        // section small.
+        static constexpr quint32 Empty = 0xFFFFFFFFu;
         struct Slot {
-            size_t hash = 0;
-            qsizetype position = -1;
+            quint32 hash = 0;
+            quint32 position = Empty;
         };
         void grow();
         std::vector<Slot> slots_; // open addressing, a power of two in size
         qsizetype count_ = 0;
     };
     // A section header and the lines up to the next one. The first section holds the
-    // lines before the first header and has no header of its own.
+    // lines before the first header and has no header of its own. Its key names are
+    // indexed when a key of it is first looked for (reading one section of a file does
+    // not index every other one); until then the lines' first flags of its keys are not
+    // set.
     struct Section {
         std::vector<Line> lines;
-        NameIndex keys; // key names: index in lines
+        mutable NameIndex keys; // key names: index in lines
+        mutable bool indexed = false;
     };
     QStringView textOf(const Line& line) const;
     QByteArrayView rawOf(const Line& line) const;
     QStringView nameOf(const Line& line) const { return textOf(line).mid(line.namePos, line.nameLen); }
     void classify(Line& line) const;
+    static void classifyText(QStringView text, Line& line);
     Line newLine(const QString& text);
     void setOwned(Line& line, QString text, QByteArray raw);
     qsizetype findSection(const QString& section) const;            // index in sections_ (not 0), -1
     qsizetype findKey(qsizetype section, const QString& key) const; // index in its lines, -1
-    bool addKey(Section& section, Line& line, qsizetype position) const;
-    void indexKeys(Section& section) const;
+    bool addKey(const Section& section, const Line& line, qsizetype position) const;
+    void indexKeys(const Section& section) const;
+    // The section with its key names indexed (a cache of the lines: built on first use).
+    const Section& indexedSection(qsizetype section) const;
     void indexSections();
     void regroup();
 
@@ -182,7 +199,7 @@ public:
     // Section names, in file order.
     void ReadSections(QStringList& strings) const;
     // "key=value" lines of the section.
-    void ReadSectionValues(const QString& section, QStringList& strings) const;
+    virtual void ReadSectionValues(const QString& section, QStringList& strings) const;
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& ident) const;
     void EraseSection(const QString& section);
@@ -207,6 +224,7 @@ private:
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const QString& fileName);
+    void ReadSectionValues(const QString& section, QStringList& strings) const override;
     void UpdateFile() override;
 
 protected:

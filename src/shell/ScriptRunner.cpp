@@ -23,6 +23,7 @@
 #include "platform/Screen.h"
 #include "platform/TextFiles.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -37,7 +38,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <map>
@@ -110,6 +111,71 @@ QIcon scriptEventIcon(int image)
 }
 
 } // namespace zelvar::shell
+
+// The rows of the event view, kept as plain records: a run adds one a statement, and the
+// rows made during a run are announced to the view in one step when it ends. The texts
+// that rows repeat (time, file, kind, message) are shared, not copied.
+class TScriptEventModel : public QAbstractTableModel {
+public:
+    struct Row {
+        QString time, file, kind, message;
+        int image = 0;
+    };
+    explicit TScriptEventModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || size_t(index.row()) >= rows_.size()) return {};
+        const Row& row = rows_[size_t(index.row())];
+        if (role == Qt::DisplayRole) return text(row, index.column());
+        if (index.column() != 0) return {};
+        if (role == Qt::DecorationRole) return scriptEventIcon(row.image);
+        if (role == ImageRole) return row.image;
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 3) return {};
+        static const QString captions[] = {QStringLiteral("時間"), QStringLiteral("ファイル名"),
+                                           QStringLiteral("コマンド"), QStringLiteral("メッセージ")};
+        return captions[section];
+    }
+
+    static const QString& text(const Row& row, int column)
+    {
+        return column == 0 ? row.time : column == 1 ? row.file : column == 2 ? row.kind : row.message;
+    }
+    // Rows not yet shown.
+    std::vector<Row>& pending() { return pending_; }
+    // Shows the pending rows.
+    void commit()
+    {
+        if (pending_.empty()) return;
+        const int first = int(rows_.size());
+        beginInsertRows({}, first, first + int(pending_.size()) - 1);
+        if (rows_.empty())
+            rows_.swap(pending_);
+        else
+            rows_.insert(rows_.end(), std::make_move_iterator(pending_.begin()),
+                         std::make_move_iterator(pending_.end()));
+        pending_.clear();
+        endInsertRows();
+    }
+    void clear()
+    {
+        beginResetModel();
+        rows_.clear();
+        endResetModel();
+    }
+
+private:
+    std::vector<Row> rows_, pending_;
+};
 
 TfrmScriptExc::TfrmScriptExc(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
@@ -204,14 +270,17 @@ TfrmScriptExc::TfrmScriptExc(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     btnEvents->setAutoRaise(true);
     btnEvents->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     btnEvents->setToolTip(QStringLiteral("イベント･ビューを非表示"));
-    lvEvents = new QTreeWidget(pnlEvents);
+    lvEvents = new QTreeView(pnlEvents);
     lvEvents->setObjectName(QStringLiteral("lvEvents"));
+    FEvents = new TScriptEventModel(lvEvents);
+    lvEvents->setModel(FEvents);
     lvEvents->setRootIsDecorated(false);
+    lvEvents->setItemsExpandable(false);
     lvEvents->setUniformRowHeights(true);
     lvEvents->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvEvents->setContextMenuPolicy(Qt::CustomContextMenu);
-    lvEvents->setHeaderLabels({QStringLiteral("時間"), QStringLiteral("ファイル名"),
-                               QStringLiteral("コマンド"), QStringLiteral("メッセージ")});
     lvEvents->setColumnWidth(0, 130);
     lvEvents->setColumnWidth(1, 230);
     lvEvents->setColumnWidth(2, 75);
@@ -316,13 +385,13 @@ TfrmScriptExc::TfrmScriptExc(QWidget* owner) : TfrmBaseClassMDIForm(owner)
         if (frmMain && frmMain->ShowOptionsDialog(4) == 1) ApplySettings();
     });
     connect(lvEvents, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        miClearEvents->setEnabled(lvEvents->topLevelItemCount() > 0);
-        miCopyEvents->setEnabled(!lvEvents->selectedItems().isEmpty());
+        miClearEvents->setEnabled(FEvents->rowCount() > 0);
+        miCopyEvents->setEnabled(lvEvents->selectionModel()->hasSelection());
         EventsPopup->popup(lvEvents->viewport()->mapToGlobal(p));
     });
     connect(miClearEvents, &QAction::triggered, this, [this] { ClearEvents(); });
     connect(miCopyEvents, &QAction::triggered, this, [this] {
-        if (!lvEvents->selectedItems().isEmpty()) CopyEventsToClipboard();
+        if (lvEvents->selectionModel()->hasSelection()) CopyEventsToClipboard();
     });
     lbScript->installEventFilter(this);
     FormCreate();
@@ -331,7 +400,6 @@ TfrmScriptExc::TfrmScriptExc(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 TfrmScriptExc::~TfrmScriptExc()
 {
     FormDestroy();
-    qDeleteAll(FPendingEvents);
     if (frmScriptExc == this) frmScriptExc = nullptr;
 }
 
@@ -531,22 +599,29 @@ void TfrmScriptExc::ShowEvents(bool visible)
 
 void TfrmScriptExc::ClearEvents()
 {
-    if (lvEvents->topLevelItemCount() == 0) return;
+    if (FEvents->rowCount() == 0) return;
     using namespace zelvar::platform;
     if (messageBox(QStringLiteral("イベント･ビューの内容を、全てクリアしてよいですか？"),
                    QStringLiteral("確認"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, this) != IDYES)
         return;
-    lvEvents->clear();
+    ClearEventRows();
+}
+
+void TfrmScriptExc::ClearEventRows()
+{
+    FEvents->clear();
 }
 
 void TfrmScriptExc::CopyEventsToClipboard()
 {
     QStringList lines;
-    for (int i = 0; i < lvEvents->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvEvents->topLevelItem(i);
-        if (!item->isSelected()) continue;
-        lines << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join(
-            QLatin1Char('\t'));
+    const QItemSelectionModel* selection = lvEvents->selectionModel();
+    for (int i = 0; i < FEvents->rowCount(); ++i) {
+        if (!selection->isRowSelected(i, {})) continue;
+        QStringList texts;
+        for (int column = 0; column < 4; ++column)
+            texts << FEvents->index(i, column).data().toString();
+        lines << texts.join(QLatin1Char('\t'));
     }
     QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
     ShowMsg(QStringLiteral("イベントをクリップボードにコピーしました。"), 0);
@@ -562,38 +637,36 @@ void TfrmScriptExc::AddScriptEvent(int image, int kind, const QString& message)
         FEventTime =
             FormatDateTime(OptFormatDate, now) + QLatin1Char(' ') + FormatDateTime(OptFormatTime, now);
     }
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, FEventTime);
-    item->setIcon(0, scriptEventIcon(image));
-    item->setData(0, ImageRole, image);
-    item->setText(1, FScriptPath);
-    item->setText(2, StatementKindName(kind));
-    item->setText(3, RemoveLineBreaks(message));
-    FPendingEvents << item;
+    if (kind != FEventKind) {
+        FEventKind = kind;
+        FEventKindName = StatementKindName(kind);
+    }
+    FEvents->pending().push_back({FEventTime, FScriptPath, FEventKindName, RemoveLineBreaks(message), image});
     if (!FRunning) flushEvents();
 }
 
 void TfrmScriptExc::flushEvents()
 {
-    if (FPendingEvents.isEmpty()) return;
+    const std::vector<TScriptEventModel::Row>& rows = FEvents->pending();
+    if (rows.empty()) return;
     // Time, file and kind keep their widths unless their texts need more (texts measured
     // once each where rows repeat them).
     const QFontMetrics metrics(lvEvents->font());
     const int iconWidth = lvEvents->iconSize().isValid() ? lvEvents->iconSize().width() : 16;
     int needed[3] = {0, 0, 0};
-    const QTreeWidgetItem* previous = nullptr;
-    for (const QTreeWidgetItem* item : std::as_const(FPendingEvents)) {
+    const TScriptEventModel::Row* previous = nullptr;
+    for (const TScriptEventModel::Row& row : rows) {
         for (int column = 0; column < 3; ++column) {
-            if (previous && previous->text(column) == item->text(column)) continue;
+            const QString& text = TScriptEventModel::text(row, column);
+            if (previous && TScriptEventModel::text(*previous, column) == text) continue;
             const int extra = column == 0 ? iconWidth + 16 : 12;
-            needed[column] = std::max(needed[column], metrics.horizontalAdvance(item->text(column)) + extra);
+            needed[column] = std::max(needed[column], metrics.horizontalAdvance(text) + extra);
         }
-        previous = item;
+        previous = &row;
     }
     // The window is not repainted during a run, so its rows go into the view in one step.
-    lvEvents->addTopLevelItems(FPendingEvents);
-    lvEvents->scrollToItem(FPendingEvents.last());
-    FPendingEvents.clear();
+    FEvents->commit();
+    lvEvents->scrollTo(FEvents->index(FEvents->rowCount() - 1, 0));
     for (int column = 0; column < 3; ++column)
         lvEvents->setColumnWidth(column, std::max(lvEvents->columnWidth(column), needed[column]));
 }
@@ -653,6 +726,9 @@ void TfrmScriptExc::btnGOClick()
 bool TfrmScriptExc::RunScriptText(const QStringList& lines)
 {
     SplitScript(lines, FStatements);
+    // A row for each statement at most.
+    std::vector<TScriptEventModel::Row>& rows = FEvents->pending();
+    rows.reserve(rows.size() + FStatements.size());
     // The statements reach the server as written: a trigger's ":NEW" is no parameter
     // and an "&" no macro. The shared query's own settings come back afterwards.
     TOCIQuery* q = dmMain ? dmMain->DicQuery : nullptr;

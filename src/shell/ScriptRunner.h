@@ -18,8 +18,8 @@ class QListWidget;
 class QMenu;
 class QToolButton;
 class QIcon;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class TScriptEventModel;
 class TEditorEx;
 class TFileDrop;
 class TWinSplit;
@@ -47,7 +47,9 @@ public:
     TEditorEx* ResultText;
     TWinSplit* WinSplit2;
     QWidget* pnlEvents;
-    QTreeWidget* lvEvents;
+    // The event view: one row a statement (time, file, kind, message; the event's image
+    // under Qt::UserRole + 1 of the first column).
+    QTreeView* lvEvents;
     QToolButton* btnEvents;
     QLabel* lblStatus;
     QLabel* Status;
@@ -94,7 +96,10 @@ public:
 
     // Event view.
     void ShowEvents(bool visible);
+    // Asks, then empties the event view.
     void ClearEvents();
+    // Empties the event view without asking.
+    void ClearEventRows();
     void CopyEventsToClipboard();
 
     // Merge and command file, each through its dialog.
@@ -118,10 +123,12 @@ private:
     void flushEvents();
 
     bool FRunning = false;
-    // Event rows made during a run, put into the view when it ends.
-    QList<QTreeWidgetItem*> FPendingEvents;
+    // The event view's rows; those made during a run reach the view when it ends.
+    TScriptEventModel* FEvents;
     qint64 FEventSecond = -1;
     QString FEventTime;
+    int FEventKind = -1;
+    QString FEventKindName;
     void updateSplitLimits();
     QStringList scriptPaths() const;
 };

@@ -151,7 +151,9 @@ void TfrmSQLPlus::flushOutput()
     QTextCursor cursor(mmSQLPlus->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(FPending);
-    FPending.clear();
+    // Emptied, not freed: the next pass fills the same memory instead of growing a new
+    // string (and faulting its pages in) again; the run's end frees it.
+    FPending.truncate(0);
     mmSQLPlus->verticalScrollBar()->setValue(mmSQLPlus->verticalScrollBar()->maximum());
 }
 
@@ -192,6 +194,7 @@ void TfrmSQLPlus::RunSqlToolScript(const QString& scriptPath)
         if (frmMain) frmMain->removeEventFilter(this);
         FHoldOutput = false;
         flushOutput();
+        FPending = QString();
         mmSQLPlus->setUpdatesEnabled(true);
     };
     try {

@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace zelvar::test;
 
@@ -70,9 +70,10 @@ TEST_F(ScriptRunnerLayout, TwoScriptsRunWithTheEventViewAndTheCommandFileDialog)
     messages.setAnswer(zelvar::platform::IDYES);
     runner->btnGOClick();
     runner->lbScriptClick(1);
-    ASSERT_EQ(runner->lvEvents->topLevelItemCount(), 6);
-    EXPECT_EQ(runner->lvEvents->topLevelItem(4)->text(2), "UPDATE");
-    EXPECT_TRUE(runner->lvEvents->topLevelItem(4)->text(3).startsWith("ORA-"));
+    const QAbstractItemModel* events = runner->lvEvents->model();
+    ASSERT_EQ(events->rowCount(), 6);
+    EXPECT_EQ(events->index(4, 2).data().toString(), "UPDATE");
+    EXPECT_TRUE(events->index(4, 3).data().toString().startsWith("ORA-"));
     expectFits(runner, QStringLiteral("scriptrunner-events"));
 
     TfrmSetupCmd dialog;

@@ -123,6 +123,73 @@ TEST(IniFile, RepeatedSectionsAndKeysCountOnceAndChangesKeepTheirIndex)
     EXPECT_EQ(fromSjis(readFile(path)), QStringLiteral("[B=1\r\n[Ａ]\r\nv=1\r\nw=2\r\n[A]\r\nk=5\r\n"));
 }
 
+// Every kind of line end, headers after blanks and tabs, duplicate keys in a section that
+// is read only after another one: each section gets its own lines and keys, and the
+// bytes go back as they were beside a written key.
+TEST(IniFile, MixedLineEndsAndIndentedHeadersKeepTheirSections)
+{
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("mixed.ini");
+    const QByteArray bytes = toSjis(QStringLiteral("top=0\n"
+                                                   "  [一]\r"
+                                                   "a=1\r\n"
+                                                   "A=2\n"
+                                                   "\t[two]\r\n"
+                                                   "b = 表\r"
+                                                   "\r\n"
+                                                   "[三]\n"
+                                                   "c=3"));
+    ASSERT_TRUE(writeFile(path, bytes));
+    TIniFile ini(path);
+    QStringList list;
+    ini.ReadSections(list);
+    EXPECT_EQ(list, QStringList({QStringLiteral("一"), "two", QStringLiteral("三")}));
+    ini.ReadSectionValues("TWO", list);
+    EXPECT_EQ(list, QStringList({QStringLiteral("b=表")}));
+    ini.ReadSectionValues(QStringLiteral("一"), list);
+    EXPECT_EQ(list, QStringList({"a=1"}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("三"), "c", ""), "3");
+    EXPECT_EQ(ini.ReadString("", "top", "x"), "x"); // lines before the first header are in no section
+
+    ini.WriteString("two", "d", "4");
+    EXPECT_EQ(readFile(path), toSjis(QStringLiteral("top=0\n"
+                                                    "  [一]\r"
+                                                    "a=1\r\n"
+                                                    "A=2\n"
+                                                    "\t[two]\r\n"
+                                                    "b = 表\r"
+                                                    "d=4\r\n"
+                                                    "\r\n"
+                                                    "[三]\n"
+                                                    "c=3")));
+    ini.ReadSection("two", list);
+    EXPECT_EQ(list, QStringList({"b", "d"}));
+}
+
+// TIniFile reads a section straight from the file's text; the document of the whole file
+// (TMemIniFile) must give the same lines for every section of every kind of file.
+TEST(IniFile, ASectionReadFromTheFileEqualsTheDocumentsSection)
+{
+    const QByteArray files[] = {
+        toSjis(QStringLiteral("[A]\r\nk=1\r\nK = 2\r\n[a]\r\nk=3\r\n[B]\nx= 表 \n; c\n=v\ny")),
+        toSjis(QStringLiteral("top=1\r[ B ]\rk=\r[A]")),
+        // A lead byte before the line end: the decoding swallows the CR.
+        QByteArray("[A]\r\nk=\x82\r\nz=1\r\n[B]\r\nm=2\r\n"),
+        QByteArray(),
+    };
+    zelvar::test::TempFolder tmp;
+    const QString path = tmp.file("same.ini");
+    for (const QByteArray& bytes : files) {
+        ASSERT_TRUE(writeFile(path, bytes));
+        for (const QString& section : {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("none")}) {
+            QStringList fromFile, fromDocument;
+            TIniFile(path).ReadSectionValues(section, fromFile);
+            TMemIniFile(path).ReadSectionValues(section, fromDocument);
+            EXPECT_EQ(fromFile, fromDocument) << bytes.toHex().toStdString() << " " << section.toStdString();
+        }
+    }
+}
+
 TEST(IniFile, IntegersAndBooleans)
 {
     zelvar::test::TempFolder tmp;

@@ -24,7 +24,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace zelvar::test;
 using namespace zelvar::shell;
@@ -56,10 +56,10 @@ struct EventRow {
 std::vector<EventRow> events(const TfrmScriptExc& w)
 {
     std::vector<EventRow> rows;
-    for (int i = 0; i < w.lvEvents->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = w.lvEvents->topLevelItem(i);
-        rows.push_back(
-            {item->data(0, Qt::UserRole + 1).toInt(), item->text(1), item->text(2), item->text(3)});
+    const QAbstractItemModel* model = w.lvEvents->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        auto text = [&](int column) { return model->index(i, column).data().toString(); };
+        rows.push_back({model->index(i, 0).data(Qt::UserRole + 1).toInt(), text(1), text(2), text(3)});
     }
     return rows;
 }
@@ -169,7 +169,7 @@ TEST_F(ScriptRunnerTest, AnErrorStopsTheRunWhenAskedAndIsLoggedOtherwise)
 
     sql(QStringLiteral("DELETE FROM RUNNER_T"));
     runner->btnClearClick();
-    runner->lvEvents->clear();
+    runner->ClearEventRows();
     shown = run({a, b}, false);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("エラーは、無視されます！")));
     // Every listed script runs although only the first is selected.
