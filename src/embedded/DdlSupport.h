@@ -57,6 +57,12 @@ struct Cmd {
     // the default tablespace of an owner's segments as segmentTablespace found it (the table
     // and its key indexes ask in turn, and one statement changes neither users nor tablespaces)
     std::map<std::string, std::string> defaultTablespaces;
+    // per owner checkOwner looked at: its default tablespace and that tablespace's data files
+    // (status, online status, number, name; all null when it has none), one row a file
+    std::map<std::string, std::vector<Row>> ownerTablespaces;
+    // CREATE TABLE is storing the segments of its new table and key indexes: one in its owner's
+    // fallback tablespace without attributes of its own gets no segment row
+    bool freshSegments = false;
 
     Cmd(SessionCore& session, const std::string& text, const Toks& tokens, bool* wi, OraError* inf)
         : s(session), sql(text), t(tokens), tr(session, text, tokens, {}, !createsStoredProgram(tokens)),
@@ -103,11 +109,15 @@ struct Cmd {
     {
         if (owner != s.user && !s.isDba) error(1031, "ORA-01031: insufficient privileges", at);
         if (owner == "PUBLIC") return;
-        // the text of the default tablespace's lookup, which CREATE runs next: one statement
-        // to prepare again after each change of the schema
-        auto rows =
-            queryRows(s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1", {Value::text(owner)});
+        // the owner's default tablespace and the states of its data files come with it, which
+        // CREATE asks next: one statement to prepare again after each change of the schema
+        auto rows = queryRows(s,
+                              "SELECT U.DEFAULT_TABLESPACE, T.STATUS, COALESCE(T.ONLINE_STATUS, 'ONLINE'), "
+                              "T.FILE_ID, T.FILE_NAME FROM \"SYS.USER$\" U LEFT JOIN \"SYS.TS$\" T ON "
+                              "T.TABLESPACE_NAME=U.DEFAULT_TABLESPACE WHERE U.USERNAME=?1 ORDER BY T.FILE_ID",
+                              {Value::text(owner)});
         if (rows.empty()) error(1918, "ORA-01918: user '" + owner + "' does not exist", at);
+        ownerTablespaces[owner] = std::move(rows);
     }
     std::string textBetween(size_t b, size_t e) const
     {

@@ -49,22 +49,15 @@ void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t
 
 std::string generatedName(SessionCore& s)
 {
-    // a start past every name made so far, read from the ends of the two tables (counting the
-    // constraints would read the whole table for every new one)
+    // the first name free among the constraints and indexes, from a start past every name made
+    // so far, read from the ends of the two tables (counting the constraints would read the whole
+    // table for every new one); one statement, to prepare again after each change of the schema
     auto rows = queryRows(
-        s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") FROM "
-           "\"SYS.OBJ$\"");
-    int64_t n = rows.empty() ? 1 : rows[0].num(0);
-    for (;;) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
-        auto used = queryRows(s,
-                              "SELECT 1 FROM \"SYS.CON$\" WHERE CONSTRAINT_NAME=?1 UNION ALL SELECT 1 FROM "
-                              "\"SYS.IND$\" WHERE INDEX_NAME=?1",
-                              {Value::text(buf)});
-        if (used.empty()) return buf;
-        ++n;
-    }
+        s, "WITH RECURSIVE N(K) AS (SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM "
+           "\"SYS.CON$\") FROM \"SYS.OBJ$\" UNION ALL SELECT K + 1 FROM N WHERE EXISTS (SELECT 1 FROM "
+           "\"SYS.CON$\" WHERE CONSTRAINT_NAME=printf('SYS_C%07d', K)) OR EXISTS (SELECT 1 FROM \"SYS.IND$\" "
+           "WHERE INDEX_NAME=printf('SYS_C%07d', K))) SELECT printf('SYS_C%07d', MAX(K)) FROM N");
+    return rows.empty() ? std::string("SYS_C0000001") : rows[0].str(0);
 }
 
 ColType parseType(Cmd& c)
@@ -957,6 +950,9 @@ void createTable(Cmd& c, bool temporary)
     }
     if (cols.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
     addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
+    // the segments of a plain table and its key indexes (a cluster's or partitioned table's keep
+    // their rows)
+    c.freshSegments = !inCluster && partitions.type.empty() && !temporary;
     storeSegmentAttrs(c, owner, name, "TABLE", attrs);
     if (inCluster) storeClusterTable(c, owner, name, cluster);
     // The constraints are checked against the columns as written and stored first; the columns
@@ -976,6 +972,7 @@ void createTable(Cmd& c, bool temporary)
         storeConstraint(c, owner, name, d);
     }
     c.creatingTable = false;
+    c.freshSegments = false;
     c.newColumns = nullptr;
     c.newConstraints = nullptr;
     // a column is mandatory while an enabled primary key or a validated NOT NULL constraint

@@ -122,6 +122,21 @@ void dropGuards(SessionCore& s, const std::string& phys)
         s.exec("DROP TRIGGER IF EXISTS " + quoteIdent(r.str(0)));
 }
 
+// The error a write to a tablespace gives, from its data files' rows (status, online status,
+// number, name, from column `first` on); empty while it takes writes.
+std::string writeErrorOf(const std::vector<Row>& files, size_t first)
+{
+    for (const Row& r : files) {
+        const std::string file = std::to_string(r.num(first + 2));
+        const std::string detail = "\nORA-01110: data file " + file + ": '" + r.str(first + 3) + "'";
+        if (r.str(first) == "OFFLINE" || r.str(first + 1) == "OFFLINE")
+            return "ORA-00376: file " + file + " cannot be read at this time" + detail;
+        if (r.str(first) == "READ ONLY")
+            return "ORA-00372: file " + file + " cannot be modified at this time" + detail;
+    }
+    return {};
+}
+
 // The error a write to the tablespace gives, empty while it takes writes; exists: whether the
 // tablespace has data files.
 std::string writeError(SessionCore& s, const std::string& tablespace, bool* exists = nullptr)
@@ -132,15 +147,7 @@ std::string writeError(SessionCore& s, const std::string& tablespace, bool* exis
                   "WHERE TABLESPACE_NAME=?1 ORDER BY FILE_ID",
                   {Value::text(tablespace)});
     if (exists) *exists = !rows.empty();
-    for (const Row& r : rows) {
-        const std::string file = std::to_string(r.num(2));
-        const std::string detail = "\nORA-01110: data file " + file + ": '" + r.str(3) + "'";
-        if (r.str(0) == "OFFLINE" || r.str(1) == "OFFLINE")
-            return "ORA-00376: file " + file + " cannot be read at this time" + detail;
-        if (r.str(0) == "READ ONLY")
-            return "ORA-00372: file " + file + " cannot be modified at this time" + detail;
-    }
-    return {};
+    return writeErrorOf(rows, 0);
 }
 
 void guardTable(SessionCore& s, const std::string& phys, const std::string& error)
@@ -168,6 +175,11 @@ void guardTablespace(SessionCore& s, const std::string& tablespace)
 
 } // namespace
 
+std::string fallbackTablespace(const std::string& owner)
+{
+    return owner == "SYS" || owner == "SYSTEM" ? "SYSTEM" : "USERS";
+}
+
 std::string tablespaceOf(SessionCore& s, const std::string& owner, const std::string& table)
 {
     auto rows = queryRows(s,
@@ -175,7 +187,7 @@ std::string tablespaceOf(SessionCore& s, const std::string& owner, const std::st
                           "KIND='TABLE'",
                           {Value::text(owner), Value::text(table)});
     if (!rows.empty()) return rows[0].str(0);
-    return owner == "SYS" || owner == "SYSTEM" ? "SYSTEM" : "USERS";
+    return fallbackTablespace(owner);
 }
 
 bool readSegmentAttr(Cmd& c, SegmentAttrs& a)
@@ -232,12 +244,22 @@ std::string segmentTablespace(Cmd& c, const std::string& owner, const SegmentAtt
         // the owner's default tablespace
         if (auto known = c.defaultTablespaces.find(owner); known != c.defaultTablespaces.end())
             return known->second;
-        auto rows = queryRows(c.s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1",
-                              {Value::text(owner)});
-        tablespace = owner == "SYS" || owner == "SYSTEM" ? "SYSTEM" : rows.empty() ? "USERS" : rows[0].str(0);
+        // the owner's default and its data files as the owner's check read them
+        const auto checked = c.ownerTablespaces.find(owner);
+        const bool filesKnown = checked != c.ownerTablespaces.end() && fallbackTablespace(owner) == "USERS" &&
+                                !checked->second[0].v[3].isNull();
+        auto rows = filesKnown
+                        ? std::vector<Row>()
+                        : queryRows(c.s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1",
+                                    {Value::text(owner)});
+        tablespace = filesKnown                            ? checked->second[0].str(0)
+                     : owner == "SYS" || owner == "SYSTEM" ? "SYSTEM"
+                     : rows.empty()                        ? "USERS"
+                                                           : rows[0].str(0);
         // a default tablespace that is gone gives way to USERS (its data files tell both)
-        bool exists = false;
-        std::string error = writeError(c.s, tablespace, &exists);
+        bool exists = filesKnown;
+        std::string error =
+            filesKnown ? writeErrorOf(checked->second, 1) : writeError(c.s, tablespace, &exists);
         if (!exists) {
             tablespace = "USERS";
             error = writeError(c.s, tablespace);
@@ -255,6 +277,19 @@ void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name
                        const SegmentAttrs& a, const std::string* indexTablespace)
 {
     const std::string tablespace = indexTablespace ? *indexTablespace : segmentTablespace(c, owner, a);
+    if (kind == "INDEX" && !indexTablespace)
+        execArgs(
+            c.s, "UPDATE \"SYS.IND$\" SET TABLESPACE_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2",
+            {Value::text(owner), Value::text(name), tablespace.empty() ? Value() : Value::text(tablespace)});
+    // A new table or key index in its owner's fallback tablespace without attributes of its own
+    // needs no row: every reader takes a missing row for exactly that (and each row more is a
+    // B-tree page more for the commit of a CREATE TABLE to write).
+    if (c.freshSegments && (kind == "TABLE" || kind == "INDEX") && tablespace == "USERS" &&
+        fallbackTablespace(owner) == "USERS" && !a.pctFree && !a.pctUsed && !a.iniTrans && !a.maxTrans &&
+        !a.initial && !a.next && !a.minExtents && !a.maxExtents && !a.pctIncrease && !a.freelists &&
+        !a.freelistGroups && a.bufferPool.empty() && a.logging.empty() && a.cache.empty() &&
+        a.duration.empty())
+        return;
     auto opt = [](const std::optional<int64_t>& v) { return v ? Value::integer(*v) : Value(); };
     auto text = [](const std::string& v) { return v.empty() ? Value() : Value::text(v); };
     execArgs(
@@ -265,9 +300,6 @@ void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name
          opt(a.pctUsed), opt(a.iniTrans), opt(a.maxTrans), opt(a.initial), opt(a.next), opt(a.minExtents),
          opt(a.maxExtents), opt(a.pctIncrease), opt(a.freelists), opt(a.freelistGroups), text(a.bufferPool),
          text(a.logging), text(a.cache), text(a.duration)});
-    if (kind == "INDEX" && !indexTablespace)
-        execArgs(c.s, "UPDATE \"SYS.IND$\" SET TABLESPACE_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2",
-                 {Value::text(owner), Value::text(name), text(tablespace)});
 }
 
 void alterPhysicalAttrs(Cmd& c, const std::string& owner, const std::string& name, const std::string& kind)
