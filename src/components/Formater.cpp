@@ -103,7 +103,9 @@ bool containsDashDash(const QByteArray& t)
 // is narrowed where it lands, any other goes through the codec.
 void appendSjisLine(QByteArray& out, const QString& line)
 {
-    const char16_t* u = reinterpret_cast<const char16_t*>(line.utf16());
+    // constData: utf16() copies a line whose characters lie in read-only data (a literal) to
+    // give it a terminating zero, which this loop does not need
+    const char16_t* u = reinterpret_cast<const char16_t*>(line.constData());
     const qsizetype n = line.size();
     const qsizetype base = out.size();
     out.resize(base + n);
@@ -266,8 +268,12 @@ void TFormater::NewLine()
     FLine.truncate(0); // keeps the buffer for the next line
     const size_t levels = std::min(FStack.size(), size_t(MaxIndentLevels));
     const char fill = FIndentChar == icTab ? '\t' : ' ';
+    qsizetype width = 0;
     for (size_t i = 0; i < levels; ++i)
-        FLine.append(levelWidth(FStack[i]), fill);
+        width += levelWidth(FStack[i]);
+    // the whole indentation at once (the line is empty here)
+    FLine.resize(width);
+    std::memset(FLine.data(), fill, size_t(width));
     FLineHasToken = false;
 }
 
