@@ -60,6 +60,7 @@ struct Cmd {
     // per owner checkOwner looked at: its default tablespace and that tablespace's data files
     // (status, online status, number, name; all null when it has none), one row a file
     std::map<std::string, std::vector<Row>> ownerTablespaces;
+    std::optional<std::string> namedTypes;
     // CREATE TABLE is storing the segments of its new table and key indexes: one in its owner's
     // fallback tablespace without attributes of its own gets no segment row
     bool freshSegments = false;
@@ -105,7 +106,9 @@ struct Cmd {
         }
         return {s.schema, a};
     }
-    void checkOwner(const std::string& owner, size_t at)
+    // name: the object to be made, whose kinds of objects of the owner by that name come along
+    // (namedTypes, one a line; checkFree's question)
+    void checkOwner(const std::string& owner, size_t at, const std::string* name = nullptr)
     {
         if (owner != s.user && !s.isDba) error(1031, "ORA-01031: insufficient privileges", at);
         if (owner == "PUBLIC") return;
@@ -113,10 +116,13 @@ struct Cmd {
         // CREATE asks next: one statement to prepare again after each change of the schema
         auto rows = queryRows(s,
                               "SELECT U.DEFAULT_TABLESPACE, T.STATUS, COALESCE(T.ONLINE_STATUS, 'ONLINE'), "
-                              "T.FILE_ID, T.FILE_NAME FROM \"SYS.USER$\" U LEFT JOIN \"SYS.TS$\" T ON "
-                              "T.TABLESPACE_NAME=U.DEFAULT_TABLESPACE WHERE U.USERNAME=?1 ORDER BY T.FILE_ID",
-                              {Value::text(owner)});
+                              "T.FILE_ID, T.FILE_NAME, (SELECT group_concat(O.TYPE, char(10)) FROM "
+                              "\"SYS.OBJ$\" O WHERE O.OWNER=?1 AND O.NAME=?2) FROM \"SYS.USER$\" U LEFT JOIN "
+                              "\"SYS.TS$\" T ON T.TABLESPACE_NAME=U.DEFAULT_TABLESPACE WHERE U.USERNAME=?1 "
+                              "ORDER BY T.FILE_ID",
+                              {Value::text(owner), name ? Value::text(*name) : Value()});
         if (rows.empty()) error(1918, "ORA-01918: user '" + owner + "' does not exist", at);
+        if (name) namedTypes = rows[0].str(5);
         ownerTablespaces[owner] = std::move(rows);
     }
     std::string textBetween(size_t b, size_t e) const

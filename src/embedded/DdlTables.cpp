@@ -39,8 +39,19 @@ void touchObject(SessionCore& s, const std::string& owner, const std::string& na
 void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t at,
                const std::string& replaceType)
 {
-    for (const Row& r : objectRows(c.s, owner, name)) {
-        std::string type = r.str(0);
+    std::vector<std::string> types;
+    if (c.namedTypes) {
+        // read with the owner's check (one line a kind)
+        for (size_t from = 0; from < c.namedTypes->size();) {
+            const size_t end = std::min(c.namedTypes->find('\n', from), c.namedTypes->size());
+            types.push_back(c.namedTypes->substr(from, end - from));
+            from = end + 1;
+        }
+        c.namedTypes.reset();
+    } else
+        for (const Row& r : objectRows(c.s, owner, name))
+            types.push_back(r.str(0));
+    for (const std::string& type : types) {
         if (!sharesNamespace(type)) continue;
         if (!replaceType.empty() && type == replaceType) continue;
         c.error(955, "ORA-00955: name is already used by an existing object", at);
@@ -757,7 +768,7 @@ void createTable(Cmd& c, bool temporary)
 {
     size_t at = c.i;
     auto [owner, name] = c.qualified();
-    c.checkOwner(owner, at);
+    c.checkOwner(owner, at, &name);
     checkFree(c, owner, name, at);
     std::vector<ColDef> cols;
     std::vector<ConsDef> cons;
