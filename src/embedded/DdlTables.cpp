@@ -58,16 +58,18 @@ void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t
     }
 }
 
+// A start past every name made so far, read from the ends of the two tables (counting the
+// constraints would read the whole table for every new one), and the first name free from there.
+const char* const generatedNameQuery =
+    "WITH RECURSIVE N(K) AS (SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM "
+    "\"SYS.CON$\") FROM \"SYS.OBJ$\" UNION ALL SELECT K + 1 FROM N WHERE EXISTS (SELECT 1 FROM \"SYS.CON$\" "
+    "WHERE CONSTRAINT_NAME=printf('SYS_C%07d', K)) OR EXISTS (SELECT 1 FROM \"SYS.IND$\" WHERE "
+    "INDEX_NAME=printf('SYS_C%07d', K))) SELECT printf('SYS_C%07d', MAX(K)) FROM N";
+
 std::string generatedName(SessionCore& s)
 {
-    // the first name free among the constraints and indexes, from a start past every name made
-    // so far, read from the ends of the two tables (counting the constraints would read the whole
-    // table for every new one); one statement, to prepare again after each change of the schema
-    auto rows = queryRows(
-        s, "WITH RECURSIVE N(K) AS (SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM "
-           "\"SYS.CON$\") FROM \"SYS.OBJ$\" UNION ALL SELECT K + 1 FROM N WHERE EXISTS (SELECT 1 FROM "
-           "\"SYS.CON$\" WHERE CONSTRAINT_NAME=printf('SYS_C%07d', K)) OR EXISTS (SELECT 1 FROM \"SYS.IND$\" "
-           "WHERE INDEX_NAME=printf('SYS_C%07d', K))) SELECT printf('SYS_C%07d', MAX(K)) FROM N");
+    // one statement, to prepare again after each change of the schema
+    auto rows = queryRows(s, generatedNameQuery);
     return rows.empty() ? std::string("SYS_C0000001") : rows[0].str(0);
 }
 
@@ -573,7 +575,9 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
         c.error(3001, "ORA-03001: unimplemented feature: DISABLE VALIDATE (a table without changes)", d.at);
     const bool validated = d.enabled && d.validate;
     if (d.name.empty()) {
-        d.name = generatedName(s);
+        // the name the owner's check found free serves while this statement stored no constraint
+        // (a user's name of that form stored before could take it)
+        d.name = !c.freeGeneratedName.empty() ? c.freeGeneratedName : generatedName(s);
         d.generated = true;
     } else {
         auto used = queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
@@ -625,6 +629,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
               Value::text(d.generated ? "GENERATED NAME" : "USER NAME"),
               (d.type == 'P' || d.type == 'U') && d.enabled ? Value::text(d.name) : Value(),
               Value::text(nowText()), Value::text(validated ? "VALIDATED" : "NOT VALIDATED")});
+    c.freeGeneratedName.clear();
     // a check constraint lists the table's columns that its condition names, as Oracle does
     std::vector<std::string> checked;
     if (d.type == 'C' && d.columns.empty() && !cond.empty()) {
