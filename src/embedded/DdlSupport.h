@@ -35,9 +35,6 @@ inline bool createsStoredProgram(const Toks& t)
 struct ColDef;
 struct StoredConstraint;
 
-// The first free generated name (SYS_Cnnnnnnn) among constraints and indexes, as one row.
-extern const char* const generatedNameQuery;
-
 struct Cmd {
     SessionCore& s;
     const std::string& sql;
@@ -60,13 +57,6 @@ struct Cmd {
     // the default tablespace of an owner's segments as segmentTablespace found it (the table
     // and its key indexes ask in turn, and one statement changes neither users nor tablespaces)
     std::map<std::string, std::string> defaultTablespaces;
-    // per owner checkOwner looked at: its default tablespace and that tablespace's data files
-    // (status, online status, number, name; all null when it has none), one row a file
-    std::map<std::string, std::vector<Row>> ownerTablespaces;
-    std::optional<std::string> namedTypes;
-    // the first generated constraint name free when the owner was checked (empty: to be asked);
-    // good for the first constraint of the statement only
-    std::string freeGeneratedName;
     // CREATE TABLE is storing the segments of its new table and key indexes: one in its owner's
     // fallback tablespace without attributes of its own gets no segment row
     bool freshSegments = false;
@@ -112,31 +102,15 @@ struct Cmd {
         }
         return {s.schema, a};
     }
-    // name: the object to be made, whose kinds of objects of the owner by that name come along
-    // (namedTypes, one a line; checkFree's question)
-    void checkOwner(const std::string& owner, size_t at, const std::string* name = nullptr)
+    void checkOwner(const std::string& owner, size_t at)
     {
         if (owner != s.user && !s.isDba) error(1031, "ORA-01031: insufficient privileges", at);
         if (owner == "PUBLIC") return;
-        // the owner's default tablespace and the states of its data files come with it, which
-        // CREATE asks next: one statement to prepare again after each change of the schema
-        // with a name (CREATE TABLE) the first free generated name comes along too, for the first
-        // constraint it stores (generatedName's statement)
+        // the text of the default tablespace's lookup, which CREATE runs next: one statement
+        // to prepare again after each change of the schema
         auto rows =
-            queryRows(s,
-                      std::string("SELECT U.DEFAULT_TABLESPACE, T.STATUS, COALESCE(T.ONLINE_STATUS, "
-                                  "'ONLINE'), T.FILE_ID, T.FILE_NAME, (SELECT group_concat(O.TYPE, "
-                                  "char(10)) FROM \"SYS.OBJ$\" O WHERE O.OWNER=?1 AND O.NAME=?2)") +
-                          (name ? ", (" + std::string(generatedNameQuery) + ")" : std::string()) +
-                          " FROM \"SYS.USER$\" U LEFT JOIN \"SYS.TS$\" T ON "
-                          "T.TABLESPACE_NAME=U.DEFAULT_TABLESPACE WHERE U.USERNAME=?1 ORDER BY T.FILE_ID",
-                      {Value::text(owner), name ? Value::text(*name) : Value()});
+            queryRows(s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1", {Value::text(owner)});
         if (rows.empty()) error(1918, "ORA-01918: user '" + owner + "' does not exist", at);
-        if (name) {
-            namedTypes = rows[0].str(5);
-            freeGeneratedName = rows[0].str(6);
-        }
-        ownerTablespaces[owner] = std::move(rows);
     }
     std::string textBetween(size_t b, size_t e) const
     {

@@ -39,38 +39,32 @@ void touchObject(SessionCore& s, const std::string& owner, const std::string& na
 void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t at,
                const std::string& replaceType)
 {
-    std::vector<std::string> types;
-    if (c.namedTypes) {
-        // read with the owner's check (one line a kind)
-        for (size_t from = 0; from < c.namedTypes->size();) {
-            const size_t end = std::min(c.namedTypes->find('\n', from), c.namedTypes->size());
-            types.push_back(c.namedTypes->substr(from, end - from));
-            from = end + 1;
-        }
-        c.namedTypes.reset();
-    } else
-        for (const Row& r : objectRows(c.s, owner, name))
-            types.push_back(r.str(0));
-    for (const std::string& type : types) {
+    for (const Row& r : objectRows(c.s, owner, name)) {
+        std::string type = r.str(0);
         if (!sharesNamespace(type)) continue;
         if (!replaceType.empty() && type == replaceType) continue;
         c.error(955, "ORA-00955: name is already used by an existing object", at);
     }
 }
 
-// A start past every name made so far, read from the ends of the two tables (counting the
-// constraints would read the whole table for every new one), and the first name free from there.
-const char* const generatedNameQuery =
-    "WITH RECURSIVE N(K) AS (SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM "
-    "\"SYS.CON$\") FROM \"SYS.OBJ$\" UNION ALL SELECT K + 1 FROM N WHERE EXISTS (SELECT 1 FROM \"SYS.CON$\" "
-    "WHERE CONSTRAINT_NAME=printf('SYS_C%07d', K)) OR EXISTS (SELECT 1 FROM \"SYS.IND$\" WHERE "
-    "INDEX_NAME=printf('SYS_C%07d', K))) SELECT printf('SYS_C%07d', MAX(K)) FROM N";
-
 std::string generatedName(SessionCore& s)
 {
-    // one statement, to prepare again after each change of the schema
-    auto rows = queryRows(s, generatedNameQuery);
-    return rows.empty() ? std::string("SYS_C0000001") : rows[0].str(0);
+    // a start past every name made so far, read from the ends of the two tables (counting the
+    // constraints would read the whole table for every new one)
+    auto rows = queryRows(
+        s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") FROM "
+           "\"SYS.OBJ$\"");
+    int64_t n = rows.empty() ? 1 : rows[0].num(0);
+    for (;;) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
+        auto used = queryRows(s,
+                              "SELECT 1 FROM \"SYS.CON$\" WHERE CONSTRAINT_NAME=?1 UNION ALL SELECT 1 FROM "
+                              "\"SYS.IND$\" WHERE INDEX_NAME=?1",
+                              {Value::text(buf)});
+        if (used.empty()) return buf;
+        ++n;
+    }
 }
 
 ColType parseType(Cmd& c)
@@ -575,9 +569,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
         c.error(3001, "ORA-03001: unimplemented feature: DISABLE VALIDATE (a table without changes)", d.at);
     const bool validated = d.enabled && d.validate;
     if (d.name.empty()) {
-        // the name the owner's check found free serves while this statement stored no constraint
-        // (a user's name of that form stored before could take it)
-        d.name = !c.freeGeneratedName.empty() ? c.freeGeneratedName : generatedName(s);
+        d.name = generatedName(s);
         d.generated = true;
     } else {
         auto used = queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
@@ -629,7 +621,6 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
               Value::text(d.generated ? "GENERATED NAME" : "USER NAME"),
               (d.type == 'P' || d.type == 'U') && d.enabled ? Value::text(d.name) : Value(),
               Value::text(nowText()), Value::text(validated ? "VALIDATED" : "NOT VALIDATED")});
-    c.freeGeneratedName.clear();
     // a check constraint lists the table's columns that its condition names, as Oracle does
     std::vector<std::string> checked;
     if (d.type == 'C' && d.columns.empty() && !cond.empty()) {
@@ -773,7 +764,7 @@ void createTable(Cmd& c, bool temporary)
 {
     size_t at = c.i;
     auto [owner, name] = c.qualified();
-    c.checkOwner(owner, at, &name);
+    c.checkOwner(owner, at);
     checkFree(c, owner, name, at);
     std::vector<ColDef> cols;
     std::vector<ConsDef> cons;

@@ -122,21 +122,6 @@ void dropGuards(SessionCore& s, const std::string& phys)
         s.exec("DROP TRIGGER IF EXISTS " + quoteIdent(r.str(0)));
 }
 
-// The error a write to a tablespace gives, from its data files' rows (status, online status,
-// number, name, from column `first` on); empty while it takes writes.
-std::string writeErrorOf(const std::vector<Row>& files, size_t first)
-{
-    for (const Row& r : files) {
-        const std::string file = std::to_string(r.num(first + 2));
-        const std::string detail = "\nORA-01110: data file " + file + ": '" + r.str(first + 3) + "'";
-        if (r.str(first) == "OFFLINE" || r.str(first + 1) == "OFFLINE")
-            return "ORA-00376: file " + file + " cannot be read at this time" + detail;
-        if (r.str(first) == "READ ONLY")
-            return "ORA-00372: file " + file + " cannot be modified at this time" + detail;
-    }
-    return {};
-}
-
 // The error a write to the tablespace gives, empty while it takes writes; exists: whether the
 // tablespace has data files.
 std::string writeError(SessionCore& s, const std::string& tablespace, bool* exists = nullptr)
@@ -147,7 +132,15 @@ std::string writeError(SessionCore& s, const std::string& tablespace, bool* exis
                   "WHERE TABLESPACE_NAME=?1 ORDER BY FILE_ID",
                   {Value::text(tablespace)});
     if (exists) *exists = !rows.empty();
-    return writeErrorOf(rows, 0);
+    for (const Row& r : rows) {
+        const std::string file = std::to_string(r.num(2));
+        const std::string detail = "\nORA-01110: data file " + file + ": '" + r.str(3) + "'";
+        if (r.str(0) == "OFFLINE" || r.str(1) == "OFFLINE")
+            return "ORA-00376: file " + file + " cannot be read at this time" + detail;
+        if (r.str(0) == "READ ONLY")
+            return "ORA-00372: file " + file + " cannot be modified at this time" + detail;
+    }
+    return {};
 }
 
 void guardTable(SessionCore& s, const std::string& phys, const std::string& error)
@@ -244,22 +237,12 @@ std::string segmentTablespace(Cmd& c, const std::string& owner, const SegmentAtt
         // the owner's default tablespace
         if (auto known = c.defaultTablespaces.find(owner); known != c.defaultTablespaces.end())
             return known->second;
-        // the owner's default and its data files as the owner's check read them
-        const auto checked = c.ownerTablespaces.find(owner);
-        const bool filesKnown = checked != c.ownerTablespaces.end() && fallbackTablespace(owner) == "USERS" &&
-                                !checked->second[0].v[3].isNull();
-        auto rows = filesKnown
-                        ? std::vector<Row>()
-                        : queryRows(c.s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1",
-                                    {Value::text(owner)});
-        tablespace = filesKnown                            ? checked->second[0].str(0)
-                     : owner == "SYS" || owner == "SYSTEM" ? "SYSTEM"
-                     : rows.empty()                        ? "USERS"
-                                                           : rows[0].str(0);
+        auto rows = queryRows(c.s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1",
+                              {Value::text(owner)});
+        tablespace = owner == "SYS" || owner == "SYSTEM" ? "SYSTEM" : rows.empty() ? "USERS" : rows[0].str(0);
         // a default tablespace that is gone gives way to USERS (its data files tell both)
-        bool exists = filesKnown;
-        std::string error =
-            filesKnown ? writeErrorOf(checked->second, 1) : writeError(c.s, tablespace, &exists);
+        bool exists = false;
+        std::string error = writeError(c.s, tablespace, &exists);
         if (!exists) {
             tablespace = "USERS";
             error = writeError(c.s, tablespace);
