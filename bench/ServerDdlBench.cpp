@@ -4,7 +4,8 @@
 // new database file, each CREATE TABLE in a transaction of its own with the same SQLite
 // table and the same dictionary rows the server stores for it (the table and its key
 // index as objects, the two columns, the key constraint and its column, the key index and
-// its column, the segments of table and index), written by statements prepared once.
+// its column; table and index in USERS without attributes of their own need no segment
+// rows), written by statements prepared once.
 // A check after every series compares those rows and the SQLite table of both sides.
 // The bare CREATE TABLE in a plain SQLite file (no dictionary) is timed beside them and
 // judged too. SQLite's own cost per CREATE TABLE grows with the schema (it
@@ -108,10 +109,6 @@ struct SameRows {
             "TABLESPACE_NAME, GENERATED) VALUES('ZELVAR', ?2, 'NORMAL', 'ZELVAR', ?1, 'UNIQUE', 'USERS', 'Y')",
             "INSERT INTO \"SYS.ICOL$\"(INDEX_OWNER, INDEX_NAME, TABLE_OWNER, TABLE_NAME, COLUMN_NAME, "
             "COLUMN_POSITION) VALUES('ZELVAR', ?2, 'ZELVAR', ?1, 'ID', 1)",
-            "INSERT INTO \"SYS.SEGATTR$\"(OWNER, NAME, KIND, TABLESPACE_NAME) VALUES('ZELVAR', ?1, 'TABLE', "
-            "'USERS')",
-            "INSERT INTO \"SYS.SEGATTR$\"(OWNER, NAME, KIND, TABLESPACE_NAME) VALUES('ZELVAR', ?2, 'INDEX', "
-            "'USERS')",
         };
         for (const char* s : sql) {
             sqlite3_stmt* st = nullptr;
@@ -221,7 +218,7 @@ bool sameRows(const std::string& serverFile, sqlite3* same, int last)
     bool ok = true;
     for (int k : {0, last}) {
         const auto a = rowsOf(server, k), b = rowsOf(same, k);
-        if (a != b || a.size() < 12) {
+        if (a != b || a.size() < 10) {
             ok = false;
             std::fprintf(stderr, "table DDL_T%d: the two sides stored different rows\n", k);
             for (const auto& r : a)

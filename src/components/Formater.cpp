@@ -52,15 +52,20 @@ bool isWordByte(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 0x40 && c <= 0xFC) || c == '"' || c == '$' || c == '#';
 }
 
-// The word test on a whole text, compared as a string the way the placing rules do.
+// The word test on a whole text, compared as a string the way the placing rules do: between
+// "A" and "z" or "0" and "9" as strings (on the first byte, the last bound itself only alone),
+// without making the bounds as byte arrays for every token that asks.
 bool isWordText(const QByteArray& s)
 {
     if (s.isEmpty()) return false;
-    if ((s >= QByteArray("A") && s <= QByteArray("z")) || (s >= QByteArray("0") && s <= QByteArray("9")))
-        return true;
     const auto first = static_cast<unsigned char>(s[0]);
+    const bool alone = s.size() == 1;
+    auto between = [&](unsigned char low, unsigned char high) {
+        return first >= low && (first < high || (first == high && alone));
+    };
+    if (between('A', 'z') || between('0', '9')) return true;
     if (first >= 0x40 && first <= 0xFC) return true;
-    return s == "_" || s == "\"" || s == "$" || s == "#";
+    return alone && (first == '_' || first == '"' || first == '$' || first == '#');
 }
 
 // Token tests on the bytes, without the string length and compare calls of
@@ -103,7 +108,9 @@ bool containsDashDash(const QByteArray& t)
 // is narrowed where it lands, any other goes through the codec.
 void appendSjisLine(QByteArray& out, const QString& line)
 {
-    const char16_t* u = reinterpret_cast<const char16_t*>(line.utf16());
+    // constData: utf16() copies a line whose characters lie in read-only data (a literal) to
+    // give it a terminating zero, which this loop does not need
+    const char16_t* u = reinterpret_cast<const char16_t*>(line.constData());
     const qsizetype n = line.size();
     const qsizetype base = out.size();
     out.resize(base + n);
@@ -266,8 +273,12 @@ void TFormater::NewLine()
     FLine.truncate(0); // keeps the buffer for the next line
     const size_t levels = std::min(FStack.size(), size_t(MaxIndentLevels));
     const char fill = FIndentChar == icTab ? '\t' : ' ';
+    qsizetype width = 0;
     for (size_t i = 0; i < levels; ++i)
-        FLine.append(levelWidth(FStack[i]), fill);
+        width += levelWidth(FStack[i]);
+    // the whole indentation at once (the line is empty here)
+    FLine.resize(width);
+    std::memset(FLine.data(), fill, size_t(width));
     FLineHasToken = false;
 }
 

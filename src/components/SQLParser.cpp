@@ -2,6 +2,9 @@
 
 #include "SjisBytes.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr const char* kNoText = "You must set the TextToParse property first.";
@@ -19,7 +22,15 @@ using zelvar::components::toSjis;
 TSQLParser::TSQLParser(QObject* Owner) : QObject(Owner)
 {
     FSpecialCharacters = ":=(.)";
+    markBytes(FSpecialCharacters, FIsSpecial);
     setStatementDelimiters({QStringLiteral(";")});
+}
+
+void TSQLParser::markBytes(const QByteArray& Bytes, bool (&Table)[256])
+{
+    std::fill(std::begin(Table), std::end(Table), false);
+    for (char c : Bytes)
+        Table[static_cast<unsigned char>(c)] = true;
 }
 
 TSQLParser::~TSQLParser() = default;
@@ -67,6 +78,7 @@ void TSQLParser::setSpecialCharacters(const QString& Value)
     const QByteArray bytes = toSjis(Value);
     checkCharacters(bytes, FStringDelimiters, "Illegal special character.");
     FSpecialCharacters = bytes;
+    markBytes(FSpecialCharacters, FIsSpecial);
 }
 
 void TSQLParser::setStringDelimiters(const QString& Value)
@@ -74,6 +86,7 @@ void TSQLParser::setStringDelimiters(const QString& Value)
     const QByteArray bytes = toSjis(Value);
     checkCharacters(bytes, FSpecialCharacters, "Illegal String delimiter.");
     FStringDelimiters = bytes;
+    markBytes(FStringDelimiters, FIsStringDelimiter);
 }
 
 QString TSQLParser::TextToParse() const
@@ -185,7 +198,7 @@ void TSQLParser::Next()
         QByteArray stripped;
         stripped.reserve(token.size());
         for (char c : token) {
-            if (FStringDelimiters.contains(c))
+            if (FIsStringDelimiter[static_cast<unsigned char>(c)])
                 FDelimiter = c;
             else
                 stripped.append(c);
@@ -305,7 +318,7 @@ void TSQLParser::readToken(qsizetype& Start)
             break;
         }
         // Special character.
-        if (!FInString && !FInComment && FSpecialCharacters.contains(ch)) {
+        if (!FInString && !FInComment && FIsSpecial[c]) {
             if (hasToken) {
                 putBack();
                 FTokenType = ttSymbol;
@@ -316,7 +329,7 @@ void TSQLParser::readToken(qsizetype& Start)
             break;
         }
         // String delimiter.
-        if (!FInComment && FStringDelimiters.contains(ch)) {
+        if (!FInComment && FIsStringDelimiter[c]) {
             if (FDelimiter == 0) FDelimiter = ch;
             if (ch == FDelimiter) {
                 if (peek(ch)) {

@@ -109,6 +109,11 @@ private:
     zelvar::components::WordTable FStatementSet;
     QByteArray FSpecialCharacters;
     QByteArray FStringDelimiters;
+    // per byte: whether it is a special character or a string delimiter (the tokenizer asks
+    // for every byte it reads)
+    bool FIsSpecial[256] = {};
+    bool FIsStringDelimiter[256] = {};
+    void markBytes(const QByteArray& Bytes, bool (&Table)[256]);
 
     bool FHasText = false;
     QByteArray FText;

@@ -37,6 +37,7 @@ std::uint32_t hashBytes(const char* p, qsizetype n)
 void WordTable::clear()
 {
     buckets_.clear();
+    firstBytes_.clear();
     count_ = 0;
     maxLength_ = 0;
     minLength_ = 0;
@@ -62,6 +63,11 @@ void WordTable::insert(const QByteArray& word, int flags)
             e.flags |= flags;
             return;
         }
+    if (!upper.isEmpty()) {
+        if (firstBytes_.size() <= size_t(upper.size())) firstBytes_.resize(size_t(upper.size()) + 1);
+        const auto first = static_cast<unsigned char>(upper[0]);
+        firstBytes_[size_t(upper.size())][first >> 6] |= std::uint64_t(1) << (first & 63);
+    }
     bucket.push_back(Entry{upper, flags});
     maxLength_ = std::max(maxLength_, int(upper.size()));
     minLength_ = count_ == 0 ? int(upper.size()) : std::min(minLength_, int(upper.size()));
@@ -77,6 +83,12 @@ void WordTable::insertAll(const QStringList& words, int flags)
 int WordTable::find(const char* text, qsizetype size) const
 {
     if (count_ == 0 || size > maxLength_ || size < minLength_) return 0;
+    if (size > 0) {
+        // the first byte upper-cased as foldUpper does (a lead byte stays as it is)
+        auto first = static_cast<unsigned char>(text[0]);
+        if (first >= 'a' && first <= 'z') first = static_cast<unsigned char>(first - 32);
+        if (!(firstBytes_[size_t(size)][first >> 6] >> (first & 63) & 1)) return 0;
+    }
     char small[128];
     QByteArray large;
     char* folded = small;

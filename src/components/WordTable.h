@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,9 @@ private:
     };
     void rehash(size_t buckets);
     std::vector<std::vector<Entry>> buckets_;
+    // per word length, the set of first bytes (upper-cased) the words of that length start
+    // with: most tokens are told apart by these alone, before any folding or hashing
+    std::vector<std::array<std::uint64_t, 4>> firstBytes_;
     int count_ = 0;
     int maxLength_ = 0;
     int minLength_ = 0;

@@ -57,6 +57,9 @@ struct Cmd {
     // the default tablespace of an owner's segments as segmentTablespace found it (the table
     // and its key indexes ask in turn, and one statement changes neither users nor tablespaces)
     std::map<std::string, std::string> defaultTablespaces;
+    // CREATE TABLE is storing the segments of its new table and key indexes: one in its owner's
+    // fallback tablespace without attributes of its own gets no segment row
+    bool freshSegments = false;
 
     Cmd(SessionCore& session, const std::string& text, const Toks& tokens, bool* wi, OraError* inf)
         : s(session), sql(text), t(tokens), tr(session, text, tokens, {}, !createsStoredProgram(tokens)),

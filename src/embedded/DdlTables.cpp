@@ -964,6 +964,9 @@ void createTable(Cmd& c, bool temporary)
     }
     if (cols.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
     addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
+    // the segments of a plain table and its key indexes (a cluster's or partitioned table's keep
+    // their rows)
+    c.freshSegments = !inCluster && partitions.type.empty() && !temporary;
     storeSegmentAttrs(c, owner, name, "TABLE", attrs);
     if (inCluster) storeClusterTable(c, owner, name, cluster);
     // The constraints are checked against the columns as written and stored first; the columns
@@ -983,6 +986,7 @@ void createTable(Cmd& c, bool temporary)
         storeConstraint(c, owner, name, d);
     }
     c.creatingTable = false;
+    c.freshSegments = false;
     c.newColumns = nullptr;
     c.newConstraints = nullptr;
     // a column is mandatory while an enabled primary key or a validated NOT NULL constraint

@@ -3,6 +3,7 @@
 // DROP gives the table its name back; PURGE and DROP ... PURGE remove it for good.
 
 #include "DdlSupport.h"
+#include "Storage.h"
 
 #include <atomic>
 #include <chrono>
@@ -89,6 +90,18 @@ void moveToRecycleBin(Cmd& c, const std::string& owner, const std::string& name)
                   {Value::text(owner), Value::text(name)})[0]
             .str(0);
     const std::string bin = binName(), when = dropTime();
+    // The bin shows the tablespace of a segment without a row of its own as its owner's default
+    // tablespace of the moment: a user's table and key indexes made in USERS without attributes
+    // of their own (which get no row) keep USERS there.
+    if (fallbackTablespace(owner) == "USERS")
+        for (const char* sql :
+             {"INSERT OR IGNORE INTO \"SYS.SEGATTR$\"(OWNER, NAME, KIND, TABLESPACE_NAME) SELECT OWNER, "
+              "NAME, 'TABLE', 'USERS' FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE' AND "
+              "TEMPORARY='N'",
+              "INSERT OR IGNORE INTO \"SYS.SEGATTR$\"(OWNER, NAME, KIND, TABLESPACE_NAME) SELECT OWNER, "
+              "INDEX_NAME, 'INDEX', TABLESPACE_NAME FROM \"SYS.IND$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2 "
+              "AND TABLESPACE_NAME='USERS'"})
+            execArgs(s, sql, {Value::text(owner), Value::text(name)});
     renameTable(c, owner, name, bin);
     const int64_t base = objectId(s, owner, bin, "TABLE");
     auto record = [&](const std::string& object, const std::string& original, const char* type, int64_t id) {

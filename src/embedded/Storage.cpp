@@ -168,6 +168,11 @@ void guardTablespace(SessionCore& s, const std::string& tablespace)
 
 } // namespace
 
+std::string fallbackTablespace(const std::string& owner)
+{
+    return owner == "SYS" || owner == "SYSTEM" ? "SYSTEM" : "USERS";
+}
+
 std::string tablespaceOf(SessionCore& s, const std::string& owner, const std::string& table)
 {
     auto rows = queryRows(s,
@@ -175,7 +180,7 @@ std::string tablespaceOf(SessionCore& s, const std::string& owner, const std::st
                           "KIND='TABLE'",
                           {Value::text(owner), Value::text(table)});
     if (!rows.empty()) return rows[0].str(0);
-    return owner == "SYS" || owner == "SYSTEM" ? "SYSTEM" : "USERS";
+    return fallbackTablespace(owner);
 }
 
 bool readSegmentAttr(Cmd& c, SegmentAttrs& a)
@@ -255,6 +260,19 @@ void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name
                        const SegmentAttrs& a, const std::string* indexTablespace)
 {
     const std::string tablespace = indexTablespace ? *indexTablespace : segmentTablespace(c, owner, a);
+    if (kind == "INDEX" && !indexTablespace)
+        execArgs(
+            c.s, "UPDATE \"SYS.IND$\" SET TABLESPACE_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2",
+            {Value::text(owner), Value::text(name), tablespace.empty() ? Value() : Value::text(tablespace)});
+    // A new table or key index in its owner's fallback tablespace without attributes of its own
+    // needs no row: every reader takes a missing row for exactly that (and each row more is a
+    // B-tree page more for the commit of a CREATE TABLE to write).
+    if (c.freshSegments && (kind == "TABLE" || kind == "INDEX") && tablespace == "USERS" &&
+        fallbackTablespace(owner) == "USERS" && !a.pctFree && !a.pctUsed && !a.iniTrans && !a.maxTrans &&
+        !a.initial && !a.next && !a.minExtents && !a.maxExtents && !a.pctIncrease && !a.freelists &&
+        !a.freelistGroups && a.bufferPool.empty() && a.logging.empty() && a.cache.empty() &&
+        a.duration.empty())
+        return;
     auto opt = [](const std::optional<int64_t>& v) { return v ? Value::integer(*v) : Value(); };
     auto text = [](const std::string& v) { return v.empty() ? Value() : Value::text(v); };
     execArgs(
@@ -265,9 +283,6 @@ void storeSegmentAttrs(Cmd& c, const std::string& owner, const std::string& name
          opt(a.pctUsed), opt(a.iniTrans), opt(a.maxTrans), opt(a.initial), opt(a.next), opt(a.minExtents),
          opt(a.maxExtents), opt(a.pctIncrease), opt(a.freelists), opt(a.freelistGroups), text(a.bufferPool),
          text(a.logging), text(a.cache), text(a.duration)});
-    if (kind == "INDEX" && !indexTablespace)
-        execArgs(c.s, "UPDATE \"SYS.IND$\" SET TABLESPACE_NAME=?3 WHERE OWNER=?1 AND INDEX_NAME=?2",
-                 {Value::text(owner), Value::text(name), text(tablespace)});
 }
 
 void alterPhysicalAttrs(Cmd& c, const std::string& owner, const std::string& name, const std::string& kind)

@@ -59,7 +59,10 @@ void alterRollbackSegment(ddl::Cmd& c);
 // Writes to a table in a read-only or offline tablespace fail with Oracle's error;
 // the guard follows the table when it is made anew.
 void guardTableWrites(SessionCore& s, const std::string& owner, const std::string& table);
-// The tablespace a table was made in, else its owner's default.
+// The tablespace of an owner's table or index that has no segment row: SYSTEM for SYS and
+// SYSTEM, USERS for everyone else (as the dictionary views show it).
+std::string fallbackTablespace(const std::string& owner);
+// The tablespace a table was made in, else its owner's fallback.
 std::string tablespaceOf(SessionCore& s, const std::string& owner, const std::string& table);
 
 // Global temporary tables: each session works on a private copy of the table (SQLite's

@@ -155,13 +155,16 @@ void defaultStorage(Cmd& c, const std::string& tablespace)
          opt(a.pctIncrease)});
 }
 
-// The tables, indexes and clusters kept in the tablespace, as (owner, name, kind).
+// The tables, indexes and clusters kept in the tablespace, as (owner, name, kind). A user's
+// table without a segment row is in USERS (its key indexes go with it).
 std::vector<Row> contentsOf(SessionCore& s, const std::string& tablespace)
 {
     return queryRows(s,
-                     "SELECT O.OWNER, O.NAME, O.TYPE FROM \"SYS.OBJ$\" O JOIN \"SYS.SEGATTR$\" G ON "
+                     "SELECT O.OWNER, O.NAME, O.TYPE FROM \"SYS.OBJ$\" O LEFT JOIN \"SYS.SEGATTR$\" G ON "
                      "G.OWNER=O.OWNER AND G.NAME=O.NAME AND G.KIND=O.TYPE WHERE O.TYPE IN ('TABLE','INDEX') "
-                     "AND G.TABLESPACE_NAME=?1 UNION SELECT OWNER, INDEX_NAME, 'INDEX' FROM \"SYS.IND$\" "
+                     "AND CASE WHEN G.OWNER IS NOT NULL THEN G.TABLESPACE_NAME WHEN O.TYPE='TABLE' AND "
+                     "O.TEMPORARY='N' AND O.OWNER NOT IN ('SYS','SYSTEM') THEN 'USERS' END=?1 UNION SELECT "
+                     "OWNER, INDEX_NAME, 'INDEX' FROM \"SYS.IND$\" "
                      "WHERE TABLESPACE_NAME=?1 AND ?1 NOT IN ('USERS','SYSTEM') ORDER BY 3 DESC",
                      {Value::text(tablespace)});
 }

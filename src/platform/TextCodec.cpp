@@ -67,7 +67,8 @@ QByteArray toSjis(const QString& text)
     if (isAscii(text)) return text.toLatin1();
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "UTF-16LE is QString's memory layout here");
     QByteArray out(text.size() * 2, Qt::Uninitialized);
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(text.utf16()));
+    // constData, not utf16(): that copies a text held in read-only data to end it with a zero
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(text.constData()));
     size_t inLeft = static_cast<size_t>(text.size()) * 2;
     char* o = out.data();
     size_t outLeft = static_cast<size_t>(out.size());

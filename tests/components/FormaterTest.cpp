@@ -76,6 +76,12 @@ TEST(FormaterTest, TokenJoiningAndSpacing)
         {":x := 1", ":x := 1"},
         {"x in (1)", "x in(1)"},
         {"x IN (1)", "x IN (1)"},
+        // a word before a parenthesis takes it without a blank, as strings between "0" and "9"
+        // or "A" and "z" compare
+        {"9 (1)", "9(1)"},
+        {"99 (1)", "99 (1)"},
+        {"z (1)", "z(1)"},
+        {"_ (1)", "_(1)"},
         {"'it''s' x", "'it''s' x"},
         {"　 x", "x"},
     };

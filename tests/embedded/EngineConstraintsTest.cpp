@@ -394,3 +394,21 @@ TEST_F(EngineConstraints, BareStarTakesNoOtherSelectItems)
         EXPECT_EQ(e.offset, c.offset) << c.sql;
     }
 }
+
+TEST_F(EngineConstraints, GeneratedNameStepsAroundANameOfItsFormGivenEarlierInTheStatement)
+{
+    // the next generated name lies two past the last (its table and its constraint were counted)
+    exec("CREATE TABLE GEN_A (A NUMBER NOT NULL)");
+    const std::string last =
+        query("SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'GEN_A'").at(0).at(0);
+    char next[32];
+    std::snprintf(next, sizeof next, "SYS_C%07lld", std::atoll(last.c_str() + 5) + 2);
+    // a user's constraint takes that name before the statement generates one
+    exec(std::string("CREATE TABLE GEN_B (A NUMBER CONSTRAINT ") + next + " NOT NULL, B NUMBER PRIMARY KEY)");
+    const Rows names = query("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE FROM USER_CONSTRAINTS WHERE TABLE_NAME "
+                             "= 'GEN_B' ORDER BY 2");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].at(0), next);
+    EXPECT_NE(names[1].at(0), next);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM USER_INDEXES WHERE TABLE_NAME = 'GEN_B'"), (Rows{{"1"}}));
+}

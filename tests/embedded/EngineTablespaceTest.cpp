@@ -196,3 +196,35 @@ TEST_F(EngineTablespace, FileStatisticsCountAndJoinTheDataFiles)
     EXPECT_GT(std::stoll(r2[0][0]), std::stoll(r1[0][0]));
     EXPECT_GT(std::stoll(r2[0][1]), std::stoll(r1[0][1]));
 }
+
+TEST_F(EngineTablespace, TableMadeInUsersStaysThereWhenItsOwnersDefaultMoves)
+{
+    // a table and its key index in USERS without attributes of their own, then a new default
+    exec("CREATE TABLE SEG_PLAIN (ID NUMBER PRIMARY KEY, NAME VARCHAR2(10))");
+    exec("CREATE TABLE SEG_OWN (ID NUMBER CONSTRAINT SEG_OWN_PK PRIMARY KEY USING INDEX PCTFREE 5) PCTFREE 20");
+    run("CREATE TABLESPACE TS_MOVED DATAFILE '/data/moved01.dbf' SIZE 2M");
+    run("ALTER USER ZELVAR DEFAULT TABLESPACE TS_MOVED");
+    EXPECT_EQ(q("SELECT TABLE_NAME, TABLESPACE_NAME, PCT_FREE FROM DBA_TABLES WHERE OWNER = 'ZELVAR' AND "
+                "TABLE_NAME LIKE 'SEG%' ORDER BY 1"),
+              (Rows{{"SEG_OWN", "USERS", "20"}, {"SEG_PLAIN", "USERS", "10"}}));
+    EXPECT_EQ(q("SELECT TABLE_NAME, TABLESPACE_NAME, PCT_FREE FROM DBA_INDEXES WHERE OWNER = 'ZELVAR' AND "
+                "TABLE_NAME LIKE 'SEG%' ORDER BY 1"),
+              (Rows{{"SEG_OWN", "USERS", "5"}, {"SEG_PLAIN", "USERS", "10"}}));
+    EXPECT_EQ(q("SELECT SEGMENT_TYPE, TABLESPACE_NAME FROM DBA_SEGMENTS WHERE OWNER = 'ZELVAR' AND "
+                "SEGMENT_NAME = 'SEG_PLAIN'"),
+              (Rows{{"TABLE", "USERS"}}));
+    // a table made now goes to the new default
+    exec("CREATE TABLE SEG_NEW (ID NUMBER PRIMARY KEY)");
+    EXPECT_EQ(q("SELECT TABLESPACE_NAME FROM DBA_TABLES WHERE OWNER = 'ZELVAR' AND TABLE_NAME = 'SEG_NEW'"),
+              (Rows{{"TS_MOVED"}}));
+    // USERS holds the tables: it cannot become a temporary tablespace
+    EXPECT_EQ(errorOf(*dba, "ALTER TABLESPACE USERS TEMPORARY").code, 1662);
+    // the recycle bin shows where the table and its index were, not the owner's default now
+    exec("DROP TABLE SEG_PLAIN");
+    EXPECT_EQ(query("SELECT TYPE, TS_NAME FROM USER_RECYCLEBIN WHERE ORIGINAL_NAME = 'SEG_PLAIN' OR "
+                    "TYPE = 'INDEX' ORDER BY 1"),
+              (Rows{{"INDEX", "USERS"}, {"TABLE", "USERS"}}));
+    exec("FLASHBACK TABLE SEG_PLAIN TO BEFORE DROP");
+    EXPECT_EQ(q("SELECT TABLESPACE_NAME FROM DBA_TABLES WHERE OWNER = 'ZELVAR' AND TABLE_NAME = 'SEG_PLAIN'"),
+              (Rows{{"USERS"}}));
+}
