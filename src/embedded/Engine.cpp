@@ -1276,6 +1276,7 @@ public:
         if (!st) return -1;
         const int params = sqlite3_bind_parameter_count(p->stmt->stmt);
         const int own = int(values_.size());
+        const std::vector<Value>& lifted = liftedValues();
         RunningGuard g(*core_);
         ++*runNow_;
         rows_ = 0;
@@ -1303,7 +1304,7 @@ public:
                 for (int j = 0; j < own; ++j)
                     bindValue(st, base + j + 1, row[size_t(j)], true);
                 for (int j = own; j < params; ++j)
-                    bindValue(st, base + j + 1, lifted_[size_t(j - own)], true);
+                    bindValue(st, base + j + 1, lifted[size_t(j - own)], true);
             }
             core_->beginWrite();
             sessionChangesTable(*core_, p->target.phys);
@@ -1742,13 +1743,19 @@ private:
 
     // inPlace: the statement runs to its end (and is reset) before the values change, so
     // their texts need not be copied (a DML statement; a query's cursor reads on later).
+    // The literals that a shared translation takes as parameters after the statement's own.
+    const std::vector<Value>& liftedValues() const
+    {
+        static const std::vector<Value> none;
+        return lifted_ && shape_ ? shape_->values : none;
+    }
+
     void bindAll(sqlite3_stmt* st, bool inPlace = false)
     {
         sqlite3_reset(st);
         const int count = sqlite3_bind_parameter_count(st);
         // parameters left unbound below would keep the values of the last run
-        static const std::vector<Value> none;
-        const std::vector<Value>& lifted = lifted_ && shape_ ? shape_->values : none;
+        const std::vector<Value>& lifted = liftedValues();
         if (values_.size() + lifted.size() < size_t(count)) sqlite3_clear_bindings(st);
         for (int k = 1; k <= count && size_t(k) <= values_.size(); ++k)
             bindValue(st, k, values_[size_t(k - 1)], inPlace);
@@ -2078,7 +2085,7 @@ private:
         p.rowsStmt.reset();
         p.rowsCount = -1;
         const int params = sqlite3_bind_parameter_count(p.stmt->stmt);
-        if (params != int(values_.size() + lifted_.size()) ||
+        if (params != int(values_.size() + liftedValues().size()) ||
             int64_t(params) * rows > sqlite3_limit(core_->db, SQLITE_LIMIT_VARIABLE_NUMBER, -1))
             return nullptr;
         // A key of the table that its own rows refer to is checked row by row: a group, checked as one
