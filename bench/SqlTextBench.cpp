@@ -6,6 +6,7 @@
 #include "components/Formater.h"
 #include "components/SQLParser.h"
 #include "core/ScriptSplitter.h"
+#include "platform/Heap.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -110,6 +111,10 @@ int main(int argc, char** argv)
 {
     zelvar::bench::initSmoke(argc, argv);
     if (zelvar::bench::smoke) scriptBytes = 100 * 1024;
+    // As Telo32 does, before anything large is allocated: under the C library's own
+    // thresholds the heap's top is handed back and faulted in afresh between the rounds,
+    // depending on the order of the last few large blocks.
+    zelvar::platform::configureHeap();
     QCoreApplication app(argc, argv);
     std::printf("script: %lld lines, %lld bytes\n", static_cast<long long>(script().size()),
                 static_cast<long long>(scriptText().toUtf8().size()));

@@ -20,28 +20,27 @@ enum KeywordFlag {
     kPushClause = 4,
     kNewLineAfter = 8,
     kAndOr = 16,
+    kPlacing = 31, // the flags above: those a token carries
+    kReserved = 32,
+    kFunction = 64,
 };
 
-const zelvar::components::WordTable& keywordFlags()
+// The keywords the placing rules act on, with their flags.
+void addPlacingKeywords(zelvar::components::WordTable& t)
 {
-    static const zelvar::components::WordTable flags = [] {
-        zelvar::components::WordTable t;
-        auto add = [&t](std::initializer_list<const char*> words, int flag) {
-            for (const char* w : words)
-                t.insert(QByteArray(w), flag);
-        };
-        add({"SELECT", "INSERT", "/", "FROM", "WHERE", "ORDER", "GROUP", "HAVING", "INNER", "ON", "UNION",
-             "VALUES", "SET"},
-            kNewLineBefore);
-        add({"SELECT", "INSERT", ";", "/", "FROM", "WHERE", "ORDER", "GROUP", "INNER", "ON", "UNION",
-             "VALUES", "SET"},
-            kPopClause);
-        add({"SELECT", "INTO", "VALUES", "UPDATE", "DELETE", "SET", "FROM", "WHERE", "BY"}, kPushClause);
-        add({"SELECT", "SET", "FROM", "WHERE", "BY"}, kNewLineAfter);
-        add({"AND", "OR"}, kAndOr);
-        return t;
-    }();
-    return flags;
+    auto add = [&t](std::initializer_list<const char*> words, int flag) {
+        for (const char* w : words)
+            t.insert(QByteArray(w), flag);
+    };
+    add({"SELECT", "INSERT", "/", "FROM", "WHERE", "ORDER", "GROUP", "HAVING", "INNER", "ON", "UNION",
+         "VALUES", "SET"},
+        kNewLineBefore);
+    add({"SELECT", "INSERT", ";", "/", "FROM", "WHERE", "ORDER", "GROUP", "INNER", "ON", "UNION", "VALUES",
+         "SET"},
+        kPopClause);
+    add({"SELECT", "INTO", "VALUES", "UPDATE", "DELETE", "SET", "FROM", "WHERE", "BY"}, kPushClause);
+    add({"SELECT", "SET", "FROM", "WHERE", "BY"}, kNewLineAfter);
+    add({"AND", "OR"}, kAndOr);
 }
 
 // One character of the word-character test: digits, every byte from 0x40 to 0xFC
@@ -108,6 +107,12 @@ bool containsDashDash(const QByteArray& t)
 // is narrowed where it lands, any other goes through the codec.
 void appendSjisLine(QByteArray& out, const QString& line)
 {
+    if (!QtPrivate::isAscii(QStringView(line))) {
+        QByteArray bytes = toSjis(line);
+        bytes.replace('\t', ' ');
+        out.append(bytes);
+        return;
+    }
     // constData: utf16() copies a line whose characters lie in read-only data (a literal) to
     // give it a terminating zero, which this loop does not need
     const char16_t* u = reinterpret_cast<const char16_t*>(line.constData());
@@ -115,17 +120,8 @@ void appendSjisLine(QByteArray& out, const QString& line)
     const qsizetype base = out.size();
     out.resize(base + n);
     char* o = out.data() + base;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = u[i];
-        if (c >= 0x80) {
-            out.resize(base);
-            QByteArray bytes = toSjis(line);
-            bytes.replace('\t', ' ');
-            out.append(bytes);
-            return;
-        }
-        o[i] = c == u'\t' ? ' ' : char(c);
-    }
+    for (qsizetype i = 0; i < n; ++i)
+        o[i] = u[i] == u'\t' ? ' ' : char(u[i]);
 }
 
 bool isWholeNumber(const QByteArray& s)
@@ -136,7 +132,10 @@ bool isWholeNumber(const QByteArray& s)
 
 } // namespace
 
-TFormater::TFormater(QObject* Owner) : QObject(Owner) {}
+TFormater::TFormater(QObject* Owner) : QObject(Owner)
+{
+    rebuildWords();
+}
 
 TFormater::~TFormater() = default;
 
@@ -156,22 +155,31 @@ void TFormater::setFunctions(const QStringList& Value)
     FFunctions = Value;
     FFunctionSet.clear();
     FFunctionSet.insertAll(FFunctions);
+    rebuildWords();
 }
 
 void TFormater::setReserveWords(const QStringList& Value)
 {
     FReserveWords = Value;
-    FReserveSet.clear();
-    FReserveSet.insertAll(FReserveWords);
+    rebuildWords();
 }
 
-QByteArray TFormater::takeCased(qsizetype Start, qsizetype End)
+void TFormater::rebuildWords()
+{
+    FWords.clear();
+    addPlacingKeywords(FWords);
+    FWords.insertAll(FReserveWords, kReserved);
+    FWords.insertAll(FFunctions, kFunction);
+}
+
+TFormater::Token TFormater::takeCased(qsizetype Start, qsizetype End)
 {
     FPos = End;
     const qsizetype n = End - Start;
     const char* p = FText.constData() + Start;
-    if (FKeywordCase == kcNone || (!FReserveSet.contains(p, n) && !FFunctionSet.contains(p, n)))
-        return QByteArray::fromRawData(p, n);
+    const int flags = FWords.find(p, n);
+    if (FKeywordCase == kcNone || !(flags & (kReserved | kFunction)))
+        return {QByteArray::fromRawData(p, n), flags & kPlacing};
     // FText is this run's own copy and its bytes before FPos are read only through
     // the tokens taken from them, so a keyword's case is changed where it lies.
     switch (FKeywordCase) {
@@ -182,14 +190,14 @@ QByteArray TFormater::takeCased(qsizetype Start, qsizetype End)
         upperSjisInPlace(FText.data() + Start, n);
         break;
     case kcInitCase:
-        return toSjis(ToProperCase(fromSjis(p, n)));
+        return {toSjis(ToProperCase(fromSjis(p, n))), flags & kPlacing};
     default:
         break;
     }
-    return QByteArray::fromRawData(FText.constData() + Start, n);
+    return {QByteArray::fromRawData(FText.constData() + Start, n), flags & kPlacing};
 }
 
-QByteArray TFormater::NextToken()
+TFormater::Token TFormater::NextToken()
 {
     const char* t = FText.constData();
     const qsizetype size = FText.size();
@@ -206,10 +214,10 @@ QByteArray TFormater::NextToken()
     const qsizetype start = FPos;
     const char c = t[FPos];
     // Tokens refer to FText's bytes without copying them; FText stays unchanged until
-    // FormatSQL is done with every token.
+    // FormatSQL is done with every token. Strings, comments and calls are no keywords.
     auto take = [&](qsizetype end) {
         FPos = std::min(end, size);
-        return QByteArray::fromRawData(t + start, FPos - start);
+        return Token{QByteArray::fromRawData(t + start, FPos - start), 0};
     };
 
     if (c == '\'' || c == '"') {
@@ -234,7 +242,7 @@ QByteArray TFormater::NextToken()
         const qsizetype cr = FText.indexOf('\r', start + 2);
         return take(cr < 0 ? size : cr);
     }
-    if (!FFunctionSet.isEmpty()) {
+    if (FFunctionSet.mayStartWith(static_cast<unsigned char>(c))) {
         // A function name followed at once by "(" takes its whole call as one token.
         qsizetype j = start;
         while (j < size && j - start <= FFunctionSet.maxLength() && t[j] != ' ' && t[j] != '\r' &&
@@ -266,19 +274,17 @@ QByteArray TFormater::NextToken()
 void TFormater::NewLine()
 {
     if (FLineHasToken) {
-        if (FLine.endsWith(' ')) FLine.chop(1);
-        FFormatedSQL.append(fromSjis(FLine));
+        if (!FLine.empty() && FLine.back() == ' ') FLine.pop_back();
+        FFormatedSQL.append(fromSjis(FLine.data(), qsizetype(FLine.size())));
     }
-    FPrevToken.clear();
-    FLine.truncate(0); // keeps the buffer for the next line
+    FPrevJoins = false;
+    FPrevWordNotIn = false;
     const size_t levels = std::min(FStack.size(), size_t(MaxIndentLevels));
-    const char fill = FIndentChar == icTab ? '\t' : ' ';
-    qsizetype width = 0;
+    size_t width = 0;
     for (size_t i = 0; i < levels; ++i)
-        width += levelWidth(FStack[i]);
-    // the whole indentation at once (the line is empty here)
-    FLine.resize(width);
-    std::memset(FLine.data(), fill, size_t(width));
+        width += size_t(levelWidth(FStack[i]));
+    // the whole indentation at once, in the buffer kept from the last line
+    FLine.assign(width, FIndentChar == icTab ? '\t' : ' ');
     FLineHasToken = false;
 }
 
@@ -289,25 +295,26 @@ void TFormater::PushIndent(int Kind)
 
 void TFormater::PopIndent(int Kind)
 {
-    int removed = 0;
+    size_t removed = 0;
     while (!FStack.empty()) {
         const int top = FStack.back();
         if (Kind == 1 && top == 2) break;
         // Levels beyond the deepest indented one carry no indentation of their own.
-        if (FStack.size() <= size_t(MaxIndentLevels)) removed += levelWidth(top);
+        if (FStack.size() <= size_t(MaxIndentLevels)) removed += size_t(levelWidth(top));
         FStack.pop_back();
         if (top == Kind) break;
     }
-    if (!FLineHasToken) FLine.chop(std::min<qsizetype>(removed, FLine.size()));
+    if (!FLineHasToken) FLine.resize(FLine.size() - std::min(removed, FLine.size()));
 }
 
-void TFormater::EmitToken(const QByteArray& Token)
+void TFormater::EmitToken(const Token& Token)
 {
-    const int flags = keywordFlags().find(Token);
+    const QByteArray& text = Token.text;
+    const int flags = Token.flags;
     const bool andOr = flags & kAndOr;
 
     // The one-character token, 0 for a longer one.
-    const char single = Token.size() == 1 ? Token.constData()[0] : 0;
+    const char single = text.size() == 1 ? text.constData()[0] : 0;
     if ((flags & kNewLineBefore) || (FReturnBeforeAnd && andOr) || single == '(' || single == ')' ||
         (FReturnBeforeComma && single == ','))
         NewLine();
@@ -316,12 +323,10 @@ void TFormater::EmitToken(const QByteArray& Token)
     else if (single == ')')
         PopIndent(2);
 
-    const bool noBlank =
-        !FLineHasToken || single == '/' || single == ';' || single == ',' || single == '.' ||
-        isChar(FPrevToken, '.') || isChar(FPrevToken, ':') ||
-        (Token.size() > 1 && Token.startsWith('(') && isWordText(FPrevToken) && !is(FPrevToken, "IN"));
-    if (!noBlank) FLine.append(' ');
-    FLine.append(Token);
+    const bool noBlank = !FLineHasToken || single == '/' || single == ';' || single == ',' || single == '.' ||
+                         FPrevJoins || (text.size() > 1 && text.startsWith('(') && FPrevWordNotIn);
+    if (!noBlank) FLine.push_back(' ');
+    FLine.append(text.constData(), size_t(text.size()));
     FLineHasToken = true;
 
     if (flags & kPushClause)
@@ -330,9 +335,10 @@ void TFormater::EmitToken(const QByteArray& Token)
         PushIndent(2);
 
     if ((flags & kNewLineAfter) || (!FReturnBeforeAnd && andOr) || single == '(' ||
-        (!FReturnBeforeComma && single == ',') || endsWith2(Token, '*', '/') || containsDashDash(Token))
+        (!FReturnBeforeComma && single == ',') || endsWith2(text, '*', '/') || containsDashDash(text))
         NewLine();
-    FPrevToken = Token;
+    FPrevJoins = single == '.' || single == ':';
+    FPrevWordNotIn = isWordText(text) && !is(text, "IN");
 }
 
 void TFormater::FormatSQL()
@@ -345,11 +351,8 @@ void TFormater::FormatSQL()
     // A character outside ASCII takes at most two bytes: room for that at once saves
     // regrowing (and copying) the whole text when the last lines are converted.
     qsizetype length = 0;
-    for (const QString& line : FSQL) {
-        length += line.size() + 2;
-        for (QChar c : line)
-            length += c.unicode() >= 0x80;
-    }
+    for (const QString& line : FSQL)
+        length += (QtPrivate::isAscii(QStringView(line)) ? line.size() : 2 * line.size()) + 2;
     FText.clear();
     FText.reserve(length);
     for (const QString& line : FSQL) {
@@ -363,39 +366,42 @@ void TFormater::FormatSQL()
     FStack.clear();
     FLine.clear();
     FLineHasToken = false;
-    FPrevToken.clear();
+    FPrevJoins = false;
+    FPrevWordNotIn = false;
 
-    QByteArray window[3] = {NextToken(), NextToken(), NextToken()};
-    while (!window[0].isEmpty()) {
-        QByteArray& cur = window[0];
-        if (startsWith2(cur, '-', '-') || startsWith2(cur, '/', '*')) {
+    Token window[3] = {NextToken(), NextToken(), NextToken()};
+    while (!window[0].text.isEmpty()) {
+        Token& cur = window[0];
+        if (startsWith2(cur.text, '-', '-') || startsWith2(cur.text, '/', '*')) {
             // A comment starts in column 1.
             NewLine();
-            FLine.truncate(0);
+            FLine.clear();
         }
-        const char c0 = cur.size() == 1 ? cur.constData()[0] : 0;
-        const char c1 = window[1].size() == 1 ? window[1].constData()[0] : 0;
+        const char c0 = cur.text.size() == 1 ? cur.text.constData()[0] : 0;
+        const char c1 = window[1].text.size() == 1 ? window[1].text.constData()[0] : 0;
         int n = 1;
-        if ((c0 == '+' || c0 == '-') && isWholeNumber(window[1]))
+        if ((c0 == '+' || c0 == '-') && isWholeNumber(window[1].text))
             n = 2;
         else if (c0 == '(' && c1 == ')')
             n = 2;
-        else if (c0 == '(' && isChar(window[2], ')'))
+        else if (c0 == '(' && isChar(window[2].text, ')'))
             n = 3;
         else if ((c0 == '<' && c1 == '>') || (c0 == '!' && c1 == '=') || (c0 == '<' && c1 == '=') ||
                  (c0 == '>' && c1 == '=') || (c0 == '|' && c1 == '|') || (c0 == '&' && c1 == '&'))
             n = 2;
-        for (int i = 1; i < n; ++i)
-            cur.append(window[i]);
-        if (!isChar(cur, '\r') && !isChar(cur, '\n')) EmitToken(cur);
+        if (n > 1) {
+            for (int i = 1; i < n; ++i)
+                cur.text.append(window[i].text);
+            cur.flags = FWords.find(cur.text) & kPlacing;
+        }
+        if (!isChar(cur.text, '\r') && !isChar(cur.text, '\n')) EmitToken(cur);
         for (int i = 0; i < n; ++i) {
             window[0] = std::move(window[1]);
             window[1] = std::move(window[2]);
             window[2] = NextToken();
         }
     }
-    if (!FLine.isEmpty()) NewLine();
-    FPrevToken.clear();
+    if (!FLine.empty()) NewLine();
     FText.clear();
     FStack.clear();
 }

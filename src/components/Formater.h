@@ -8,6 +8,7 @@
 
 #include "WordTable.h"
 
+#include <string>
 #include <vector>
 
 enum TIndentChar { icSpace, icTab };
@@ -49,14 +50,22 @@ public:
     static constexpr int MaxIndentLevels = 20;
 
 private:
-    QByteArray NextToken();
-    void EmitToken(const QByteArray& Token);
+    // A token and its placing flags (the keyword table's, 0 for any other token).
+    struct Token {
+        QByteArray text;
+        int flags = 0;
+    };
+    Token NextToken();
+    void EmitToken(const Token& Token);
     void NewLine();
     void PushIndent(int Kind);
     void PopIndent(int Kind);
     // The token FText[Start, End), its case changed when it is a keyword; moves the
     // read position to End.
-    QByteArray takeCased(qsizetype Start, qsizetype End);
+    Token takeCased(qsizetype Start, qsizetype End);
+    // The placing keywords, the reserved words and the functions in one table, so that a
+    // word is looked up once.
+    void rebuildWords();
     int levelWidth(int Kind) const { return Kind == 1 ? FFieldIndentCount : FKakkoIndentCount; }
 
     int FFieldIndentCount = 8;
@@ -70,13 +79,16 @@ private:
     bool FReturnBeforeComma = false;
     QStringList FSQL;
     zelvar::components::WordTable FFunctionSet;
-    zelvar::components::WordTable FReserveSet;
+    zelvar::components::WordTable FWords;
 
     // Working state of one run.
     QByteArray FText;
     qsizetype FPos = 0;
     std::vector<char> FStack; // every open level, 1 clause or 2 bracket
-    QByteArray FLine;
+    std::string FLine;        // the line being built, CP932
     bool FLineHasToken = false;
-    QByteArray FPrevToken;
+    // What the placing rules ask of the previous token on the line: "." or ":" (no blank
+    // after it), a word other than "IN" (no blank before a bracketed token after it).
+    bool FPrevJoins = false;
+    bool FPrevWordNotIn = false;
 };

@@ -38,6 +38,7 @@ void WordTable::clear()
 {
     buckets_.clear();
     firstBytes_.clear();
+    anyFirst_ = {};
     count_ = 0;
     maxLength_ = 0;
     minLength_ = 0;
@@ -67,6 +68,7 @@ void WordTable::insert(const QByteArray& word, int flags)
         if (firstBytes_.size() <= size_t(upper.size())) firstBytes_.resize(size_t(upper.size()) + 1);
         const auto first = static_cast<unsigned char>(upper[0]);
         firstBytes_[size_t(upper.size())][first >> 6] |= std::uint64_t(1) << (first & 63);
+        anyFirst_[first >> 6] |= std::uint64_t(1) << (first & 63);
     }
     bucket.push_back(Entry{upper, flags});
     maxLength_ = std::max(maxLength_, int(upper.size()));

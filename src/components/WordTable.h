@@ -19,6 +19,13 @@ public:
     void clear();
     bool isEmpty() const { return count_ == 0; }
     int maxLength() const { return maxLength_; }
+    // Whether some word starts with the byte (ignoring case as find does): a text whose
+    // first byte fails this is in the table at no length.
+    bool mayStartWith(unsigned char c) const
+    {
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+        return anyFirst_[c >> 6] >> (c & 63) & 1;
+    }
 
     // The flags of the word equal to the text ignoring case, 0 when there is none.
     int find(const char* text, qsizetype size) const;
@@ -36,6 +43,7 @@ private:
     // per word length, the set of first bytes (upper-cased) the words of that length start
     // with: most tokens are told apart by these alone, before any folding or hashing
     std::vector<std::array<std::uint64_t, 4>> firstBytes_;
+    std::array<std::uint64_t, 4> anyFirst_{}; // the same over every length
     int count_ = 0;
     int maxLength_ = 0;
     int minLength_ = 0;

@@ -46,18 +46,15 @@ Converter& decoder()
     return c;
 }
 
+// Qt's tests look at many characters at a time: every line read or written passes here.
 bool isAscii(const char* p, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
-    return true;
+    return QtPrivate::isAscii(QLatin1StringView(p, n));
 }
 
 bool isAscii(const QString& s)
 {
-    for (QChar c : s)
-        if (c.unicode() >= 0x80) return false;
-    return true;
+    return QtPrivate::isAscii(QStringView(s));
 }
 
 } // namespace
