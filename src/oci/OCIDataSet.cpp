@@ -249,9 +249,8 @@ bool TOCIDataSet::Prepared() const
     return stmt_ && stmt_->prepared();
 }
 
-void TOCIDataSet::ensurePrepared()
+void TOCIDataSet::ensurePrepared(TOCIDatabase* db)
 {
-    TOCIDatabase* db = requireDatabase();
     if (Prepared() && db_ == db) return;
     Unprepare();
     if (!db->Connected()) Fail(QStringLiteral("データベース '%1' に接続されていません。").arg(databaseName_));
@@ -271,7 +270,7 @@ void TOCIDataSet::Prepare()
 {
     TOCIDatabase* db = requireDatabase();
     auto lock = db->Lock();
-    ensurePrepared();
+    ensurePrepared(db);
 }
 
 void TOCIDataSet::Unprepare()
@@ -292,7 +291,7 @@ void TOCIDataSet::ExecSQL()
     TOCIDatabase* db = requireDatabase();
     auto lock = db->Lock();
     Close();
-    ensurePrepared();
+    ensurePrepared(db);
     stmt_->bind(params_);
     stmt_->execute();
     stmt_->readOutputs(params_);
@@ -304,7 +303,7 @@ void TOCIDataSet::InternalOpen()
 {
     TOCIDatabase* db = requireDatabase();
     auto lock = db->Lock();
-    ensurePrepared();
+    ensurePrepared(db);
     if (statementType_ != OCI_STMT_SELECT) Fail(QStringLiteral("SQL文が結果セットを返しません。"));
     stmt_->bind(params_);
     stmt_->execute();

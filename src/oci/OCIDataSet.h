@@ -111,7 +111,7 @@ private:
     friend class TOCIUpdateSQL;
     void sqlChanged();
     TOCIDatabase* requireDatabase() const;
-    void ensurePrepared();
+    void ensurePrepared(TOCIDatabase* db); // db: the data set's database, looked up by the caller
     QString updatingTable() const;
     void execWrite(const QString& sql, const std::vector<std::pair<QString, const zelvar::oci::Cell*>>& binds,
                    const std::vector<TField*>& fieldsOfBinds, bool checkOneRow);

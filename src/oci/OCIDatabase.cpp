@@ -6,6 +6,7 @@
 #include "oci/SessionWorker.h"
 
 #include <QMap>
+#include <utility>
 #include <vector>
 
 using namespace zelvar::oci;
@@ -282,6 +283,8 @@ void TOCIDatabase::freeHandles()
     if (svc_) f.HandleFree(svc_, OCI_HTYPE_SVCCTX);
     if (srv_) f.HandleFree(srv_, OCI_HTYPE_SERVER);
     if (breakErr_) f.HandleFree(breakErr_, OCI_HTYPE_ERROR);
+    for (OCIError* spare : std::exchange(spareErrors_, {}))
+        f.HandleFree(spare, OCI_HTYPE_ERROR);
     if (err_) f.HandleFree(err_, OCI_HTYPE_ERROR);
     sess_ = nullptr;
     svc_ = nullptr;
@@ -340,12 +343,37 @@ void TOCIDatabase::ReleaseStatement(std::unique_ptr<zelvar::oci::Statement> stat
     }();
     // A query's cursor may still be open on the server, holding what it reads: it closes
     // now, so that nothing the session does next waits on it.
-    if (worker == std::thread::id() || statement->ranOn() != worker ||
-        std::this_thread::get_id() == worker || statement->type() == OCI_STMT_SELECT)
+    if (worker == std::thread::id() || statement->ranOn() != worker || std::this_thread::get_id() == worker ||
+        statement->type() == OCI_STMT_SELECT)
         return; // freed here, as it goes
     // A session whose worker sees no further call keeps only a few.
     if (retired_.size() >= kRetiredLimit) retired_.erase(retired_.begin());
     retired_.push_back(std::move(statement));
+}
+
+OCIError* TOCIDatabase::TakeErrorHandle()
+{
+    auto lock = Lock();
+    if (!spareErrors_.empty()) {
+        OCIError* err = spareErrors_.back();
+        spareErrors_.pop_back();
+        return err;
+    }
+    OCIError* err = nullptr;
+    if (Api().HandleAlloc(Env(), reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr) != OCI_SUCCESS)
+        return nullptr;
+    return err;
+}
+
+void TOCIDatabase::ReturnErrorHandle(OCIError* err)
+{
+    if (!err) return;
+    auto lock = Lock();
+    // Kept only while the session is up: its close frees the kept ones.
+    if (connected_ && spareErrors_.size() < kSpareErrors)
+        spareErrors_.push_back(err);
+    else
+        Api().HandleFree(err, OCI_HTYPE_ERROR);
 }
 
 void TOCIDatabase::ReleaseRetired()

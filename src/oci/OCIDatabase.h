@@ -152,6 +152,11 @@ public:
     void ReleaseStatement(std::unique_ptr<zelvar::oci::Statement> statement);
     // Frees the statements kept for the worker (on the calling thread).
     void ReleaseRetired();
+    // An error handle for a statement: one a freed statement gave back, or a new one
+    // (nullptr when none can be allocated). Under the session's lock.
+    zelvar::oci::OCIError* TakeErrorHandle();
+    // Keeps a statement's error handle for the next statement, or frees it.
+    void ReturnErrorHandle(zelvar::oci::OCIError* err);
 
 private:
     friend class TOCITransactionManager;
@@ -174,6 +179,10 @@ private:
     std::unique_ptr<zelvar::oci::SessionWorker> worker_;
     std::vector<std::unique_ptr<zelvar::oci::Statement>> retired_; // under mutex_
     static constexpr size_t kRetiredLimit = 32;
+    // Error handles of freed statements (under mutex_): a script sets a new statement
+    // for every line, and each would allocate and free one of its own.
+    std::vector<zelvar::oci::OCIError*> spareErrors_;
+    static constexpr size_t kSpareErrors = 4;
     TOCITransactionManager tm_{this};
     std::mutex attachedMutex_;
     std::set<TOCIDataSet*> attached_;

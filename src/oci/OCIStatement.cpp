@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace zelvar::oci {
 
@@ -50,11 +51,7 @@ Statement::~Statement()
 {
     try {
         release();
-        if (err_) {
-            auto lock = db_->Lock();
-            db_->Api().HandleFree(err_, OCI_HTYPE_ERROR);
-            err_ = nullptr;
-        }
+        db_->ReturnErrorHandle(std::exchange(err_, nullptr));
     } catch (...) {
     }
 }
@@ -69,8 +66,7 @@ void Statement::prepare(const QString& sql)
     auto lock = db_->Lock();
     release();
     const OciFunctions& f = db_->Api();
-    if (!err_ && f.HandleAlloc(db_->Env(), reinterpret_cast<void**>(&err_), OCI_HTYPE_ERROR, 0, nullptr) !=
-                     OCI_SUCCESS)
+    if (!err_ && !(err_ = db_->TakeErrorHandle()))
         db_->RaiseError(EDatabaseError(QStringLiteral("OCIハンドルを確保できません。")));
     if (f.HandleAlloc(db_->Env(), reinterpret_cast<void**>(&stmt_), OCI_HTYPE_STMT, 0, nullptr) !=
         OCI_SUCCESS) {

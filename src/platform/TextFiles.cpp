@@ -310,15 +310,18 @@ QString decodeTextHead(const QByteArray& head, qsizetype maxBytes)
 QStringList splitTextLines(const QString& text)
 {
     QStringList lines;
+    const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n') continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        // one compare for nearly every character: the line breaks lie below the blank
+        if (c > u'\r' || (c != u'\r' && c != u'\n')) continue;
+        lines.emplace_back(QStringView(d + start, i - start).toString());
+        if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n') ++i;
         start = i + 1;
     }
-    if (start < text.size()) lines << text.mid(start);
+    if (start < n) lines.emplace_back(QStringView(d + start, n - start).toString());
     return lines;
 }
 
