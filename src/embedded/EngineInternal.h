@@ -495,6 +495,11 @@ void createCatalogIndexes(SessionCore& s);
 void rebuildCatalogTable(SessionCore& s, const std::string& name, const std::string& definition);
 // zv_seq_last(owner, name, start): the first value of a sequence no process has reserved.
 void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database);
+
+// The name of the VFS that the server opens its database files with (LogWrites.cpp): the
+// default one, with the writes of a commit to the write-ahead log made in one system call
+// (nullptr, the default VFS itself, where it cannot be set up).
+const char* logWritingVfs();
 void seedDemo(SessionCore& s);
 // The catalog privileges of the export and import roles, where a database lacks them.
 void grantExportRolePrivileges(SessionCore& s);
