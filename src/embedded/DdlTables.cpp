@@ -50,11 +50,15 @@ void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t
 std::string generatedName(SessionCore& s)
 {
     // a start past every name made so far, read from the ends of the two tables (counting the
-    // constraints would read the whole table for every new one)
-    auto rows = queryRows(
-        s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") FROM "
-           "\"SYS.OBJ$\"");
-    int64_t n = rows.empty() ? 1 : rows[0].num(0);
+    // constraints would read the whole table for every new one), or past the last one this
+    // session made when nothing else changed the file since
+    int64_t n = s.tableLookups.nextName();
+    if (n == 0) {
+        auto rows = queryRows(
+            s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") FROM "
+               "\"SYS.OBJ$\"");
+        n = rows.empty() ? 1 : rows[0].num(0);
+    }
     for (;;) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
@@ -62,7 +66,10 @@ std::string generatedName(SessionCore& s)
                               "SELECT 1 FROM \"SYS.CON$\" WHERE CONSTRAINT_NAME=?1 UNION ALL SELECT 1 FROM "
                               "\"SYS.IND$\" WHERE INDEX_NAME=?1",
                               {Value::text(buf)});
-        if (used.empty()) return buf;
+        if (used.empty()) {
+            s.tableLookups.named(n);
+            return buf;
+        }
         ++n;
     }
 }
@@ -588,10 +595,14 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
     for (const auto& col : d.columns)
         if (!isColumn(col)) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", d.at);
     // a second primary key is refused before any row is checked against it
+    // (a new table's are those stored before in this statement)
     if (d.type == 'P' &&
-        !queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND CONSTRAINT_TYPE='P'",
-                   {Value::text(owner), Value::text(table)})
-             .empty())
+        (c.newColumns ? c.newPrimaryKeys++ > 0
+                      : !queryRows(s,
+                                   "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                                   "CONSTRAINT_TYPE='P'",
+                                   {Value::text(owner), Value::text(table)})
+                             .empty()))
         c.error(2260, "ORA-02260: table can have only one primary key", d.at);
     std::string rName;
     if (d.type == 'R') {
@@ -770,6 +781,7 @@ void createTable(Cmd& c, bool temporary)
 {
     size_t at = c.i;
     auto [owner, name] = c.qualified();
+    c.defaultTablespaces = c.s.tableLookups.begin(c.s.db);
     c.checkOwner(owner, at);
     checkFree(c, owner, name, at);
     std::vector<ColDef> cols;
@@ -963,6 +975,12 @@ void createTable(Cmd& c, bool temporary)
         return;
     }
     if (cols.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
+    // what the owner's lookups found holds for the session's next CREATE TABLE (when nothing
+    // else changes the file before it)
+    const auto keepOwner = [&c, &owner] {
+        if (auto known = c.defaultTablespaces.find(owner); known != c.defaultTablespaces.end())
+            c.s.tableLookups.keep(owner, known->second);
+    };
     addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
     // the segments of a plain table and its key indexes (a cluster's or partitioned table's keep
     // their rows)
@@ -1015,6 +1033,7 @@ void createTable(Cmd& c, bool temporary)
     c.s.exec(physicalTableSql(c.s, owner, name, phys, shape));
     if (uniqueKey) createNullKeyIndexes(c.s, owner, name);
     if (!partitions.type.empty()) storePartitions(c, owner, name, partitions);
+    keepOwner();
 }
 
 void dropTableCatalog(SessionCore& s, const std::string& owner, const std::string& name)

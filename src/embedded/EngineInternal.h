@@ -118,6 +118,69 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
         std::map<std::string, std::vector<Row>> rows;
     } dictionaryCache;
 
+    // What CREATE TABLE looked up of its owner (that the user exists, its default tablespace and
+    // that tablespace's state) and where the next generated constraint name may start, kept for
+    // the session's next CREATE TABLE as long as nothing else changed the database file after the
+    // commit of the last one (its data version then, which every commit of any connection
+    // changes): a CREATE TABLE changes neither users nor tablespaces, and makes no names but its
+    // own. Each lookup left out is a statement less to prepare again after the change of the
+    // schema that every CREATE TABLE makes.
+    class TableLookups {
+    public:
+        // A CREATE TABLE starts, inside its transaction: the owners' default tablespaces known.
+        std::map<std::string, std::string> begin(sqlite3* db)
+        {
+            unsigned version = 0;
+            if (!valid_ ||
+                sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK ||
+                version != dataVersion_) {
+                tablespaces_.clear();
+                nextName_ = 0;
+            }
+            valid_ = false;
+            creating_ = true;
+            return tablespaces_;
+        }
+        // The number no generated name of this CREATE TABLE may be below, if known (0: not).
+        int64_t nextName() const { return creating_ ? nextName_ : 0; }
+        // This CREATE TABLE made the generated name of number n.
+        void named(int64_t n)
+        {
+            if (creating_) nextName_ = n + 1;
+        }
+        // The CREATE TABLE checked owner, whose default tablespace is tablespace, and is done.
+        void keep(const std::string& owner, const std::string& tablespace)
+        {
+            tablespaces_[owner] = tablespace;
+            kept_ = true;
+        }
+        // A DDL change begins; it ended (committed or not) and the database file is at version
+        // (0: unknown).
+        void ddlBegins()
+        {
+            kept_ = false;
+            creating_ = false;
+        }
+        void ddlEnds(bool committed, unsigned version)
+        {
+            valid_ = committed && kept_ && version != 0;
+            dataVersion_ = version;
+            creating_ = false;
+            if (!valid_) {
+                tablespaces_.clear();
+                nextName_ = 0;
+            }
+        }
+
+    private:
+        bool kept_ = false;
+        bool valid_ = false;
+        bool creating_ = false;
+        unsigned dataVersion_ = 0;
+        int64_t nextName_ = 0;
+        std::map<std::string, std::string> tablespaces_;
+    } tableLookups;
+
     // Translations shared by the statements of one shape (StatementShapes.h) that the session
     // sent itself, not from stored code: valid while the dictionary is as it was when they were
     // made (the file's data version, which the session's own commits take over as the
