@@ -27,6 +27,7 @@ void addObject(SessionCore& s, const std::string& owner, const std::string& name
              "VALUES(?1,?2,?3,?4,?5,?5,?6)",
              {Value::text(owner), Value::text(name), Value::text(type), Value::text(status), Value::text(now),
               Value::text(temporary)});
+    s.tableLookups.addedObject(sqlite3_last_insert_rowid(s.db));
 }
 
 void touchObject(SessionCore& s, const std::string& owner, const std::string& name)
@@ -50,15 +51,19 @@ void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t
 std::string generatedName(SessionCore& s)
 {
     // a start past every name made so far, read from the ends of the two tables (counting the
-    // constraints would read the whole table for every new one), or past the last one this
-    // session made when nothing else changed the file since
-    int64_t n = s.tableLookups.nextName();
-    if (n == 0) {
-        auto rows = queryRows(
-            s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") FROM "
-               "\"SYS.OBJ$\"");
-        n = rows.empty() ? 1 : rows[0].num(0);
+    // constraints would read the whole table for every new one), or known when this session's
+    // last CREATE TABLE read them and nothing else changed the file since
+    int64_t objects = 0, constraints = 0;
+    if (!s.tableLookups.ends(&objects, &constraints)) {
+        auto rows = queryRows(s, "SELECT COALESCE(MAX(\"OBJ#\"), 0), (SELECT COALESCE(MAX(rowid), 0) FROM "
+                                 "\"SYS.CON$\") FROM \"SYS.OBJ$\"");
+        if (!rows.empty()) {
+            objects = rows[0].num(0);
+            constraints = rows[0].num(1);
+        }
+        s.tableLookups.setEnds(objects, constraints);
     }
+    int64_t n = objects + constraints;
     for (;;) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
@@ -66,10 +71,7 @@ std::string generatedName(SessionCore& s)
                               "SELECT 1 FROM \"SYS.CON$\" WHERE CONSTRAINT_NAME=?1 UNION ALL SELECT 1 FROM "
                               "\"SYS.IND$\" WHERE INDEX_NAME=?1",
                               {Value::text(buf)});
-        if (used.empty()) {
-            s.tableLookups.named(n);
-            return buf;
-        }
+        if (used.empty()) return buf;
         ++n;
     }
 }
@@ -638,6 +640,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
               Value::text(d.generated ? "GENERATED NAME" : "USER NAME"),
               (d.type == 'P' || d.type == 'U') && d.enabled ? Value::text(d.name) : Value(),
               Value::text(nowText()), Value::text(validated ? "VALIDATED" : "NOT VALIDATED")});
+    s.tableLookups.addedConstraint(sqlite3_last_insert_rowid(s.db));
     // a check constraint lists the table's columns that its condition names, as Oracle does
     std::vector<std::string> checked;
     if (d.type == 'C' && d.columns.empty() && !cond.empty()) {
@@ -1033,7 +1036,8 @@ void createTable(Cmd& c, bool temporary)
     c.s.exec(physicalTableSql(c.s, owner, name, phys, shape));
     if (uniqueKey) createNullKeyIndexes(c.s, owner, name);
     if (!partitions.type.empty()) storePartitions(c, owner, name, partitions);
-    keepOwner();
+    // (a cluster's or partitioned table's other objects took no part in the ends kept)
+    if (!inCluster && partitions.type.empty()) keepOwner();
 }
 
 void dropTableCatalog(SessionCore& s, const std::string& owner, const std::string& name)

@@ -119,12 +119,13 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     } dictionaryCache;
 
     // What CREATE TABLE looked up of its owner (that the user exists, its default tablespace and
-    // that tablespace's state) and where the next generated constraint name may start, kept for
+    // that tablespace's state) and the ends of the object and constraint lists (where generated
+    // constraint names start), kept for
     // the session's next CREATE TABLE as long as nothing else changed the database file after the
     // commit of the last one (its data version then, which every commit of any connection
-    // changes): a CREATE TABLE changes neither users nor tablespaces, and makes no names but its
-    // own. Each lookup left out is a statement less to prepare again after the change of the
-    // schema that every CREATE TABLE makes.
+    // changes): a CREATE TABLE changes neither users nor tablespaces, and the ends of the lists
+    // move only by its own rows. Each lookup left out is a statement less to prepare again after the change
+    // of the schema that every CREATE TABLE makes.
     class TableLookups {
     public:
         // A CREATE TABLE starts, inside its transaction: the owners' default tablespaces known.
@@ -135,19 +136,31 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
                 sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK ||
                 version != dataVersion_) {
                 tablespaces_.clear();
-                nextName_ = 0;
+                endsKnown_ = false;
             }
             valid_ = false;
             creating_ = true;
             return tablespaces_;
         }
-        // The number no generated name of this CREATE TABLE may be below, if known (0: not).
-        int64_t nextName() const { return creating_ ? nextName_ : 0; }
-        // This CREATE TABLE made the generated name of number n.
-        void named(int64_t n)
+        // The ends of the object list and the constraint list (their largest row ids), if known.
+        bool ends(int64_t* objects, int64_t* constraints) const
         {
-            if (creating_) nextName_ = n + 1;
+            if (!creating_ || !endsKnown_) return false;
+            *objects = objects_;
+            *constraints = constraints_;
+            return true;
         }
+        // The ends as read from the catalog in this CREATE TABLE.
+        void setEnds(int64_t objects, int64_t constraints)
+        {
+            if (!creating_) return;
+            objects_ = objects;
+            constraints_ = constraints;
+            endsKnown_ = true;
+        }
+        // This CREATE TABLE stored an object or a constraint as row id.
+        void addedObject(int64_t id) { objects_ = std::max(objects_, id); }
+        void addedConstraint(int64_t id) { constraints_ = std::max(constraints_, id); }
         // The CREATE TABLE checked owner, whose default tablespace is tablespace, and is done.
         void keep(const std::string& owner, const std::string& tablespace)
         {
@@ -168,7 +181,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
             creating_ = false;
             if (!valid_) {
                 tablespaces_.clear();
-                nextName_ = 0;
+                endsKnown_ = false;
             }
         }
 
@@ -177,7 +190,8 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
         bool valid_ = false;
         bool creating_ = false;
         unsigned dataVersion_ = 0;
-        int64_t nextName_ = 0;
+        bool endsKnown_ = false;
+        int64_t objects_ = 0, constraints_ = 0;
         std::map<std::string, std::string> tablespaces_;
     } tableLookups;
 
