@@ -978,12 +978,6 @@ void createTable(Cmd& c, bool temporary)
         return;
     }
     if (cols.empty()) c.error(906, "ORA-00906: missing left parenthesis", c.i);
-    // what the owner's lookups found holds for the session's next CREATE TABLE (when nothing
-    // else changes the file before it)
-    const auto keepOwner = [&c, &owner] {
-        if (auto known = c.defaultTablespaces.find(owner); known != c.defaultTablespaces.end())
-            c.s.tableLookups.keep(owner, known->second);
-    };
     addObject(c.s, owner, name, "TABLE", "VALID", temporary ? "Y" : "N");
     // the segments of a plain table and its key indexes (a cluster's or partitioned table's keep
     // their rows)
@@ -1036,8 +1030,12 @@ void createTable(Cmd& c, bool temporary)
     c.s.exec(physicalTableSql(c.s, owner, name, phys, shape));
     if (uniqueKey) createNullKeyIndexes(c.s, owner, name);
     if (!partitions.type.empty()) storePartitions(c, owner, name, partitions);
-    // (a cluster's or partitioned table's other objects took no part in the ends kept)
-    if (!inCluster && partitions.type.empty()) keepOwner();
+    // what the owner's lookups found holds for the session's next CREATE TABLE while nothing else
+    // changes the file (a cluster's or partitioned table's other objects took no part in the ends
+    // of the lists kept)
+    if (auto known = c.defaultTablespaces.find(owner);
+        known != c.defaultTablespaces.end() && !inCluster && partitions.type.empty())
+        c.s.tableLookups.keep(owner, known->second);
 }
 
 void dropTableCatalog(SessionCore& s, const std::string& owner, const std::string& name)
