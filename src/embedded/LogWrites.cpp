@@ -7,7 +7,7 @@
 // about a fifth of its time there). Here the writes that follow one another in the log are kept
 // in memory and written as one when the frame that ends a transaction (its header names the
 // database size) has its page, and before anything else reads, sizes, syncs, truncates or
-// closes the log. That is still before SQLite publishes the new frames in the log's shared index
+// closes the log, and before it gives up a lock of the log's shared index. That is still before SQLite publishes the new frames in the log's shared index
 // (it does so after its last write), so no reader in this or another process can look for a
 // frame that is not in the file yet, and a commit returns with its frames in the file as it did
 // before. Writes of frames that end no transaction (a large transaction's pages spilled before
@@ -167,6 +167,11 @@ int logShmMap(sqlite3_file* file, int region, int size, int extend, void volatil
 int logShmLock(sqlite3_file* file, int offset, int n, int flags)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
+    // Nothing kept may outlive the locks it was written under: frames of a transaction rolled
+    // back after they were spilled lie where the next writer, of any connection, puts its own,
+    // and must not be written over those later.
+    if (flags & SQLITE_SHM_UNLOCK)
+        if (const int rc = flush(f); rc != SQLITE_OK) return rc;
     return f->real->pMethods->xShmLock(f->real, offset, n, flags);
 }
 

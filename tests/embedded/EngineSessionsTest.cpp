@@ -384,7 +384,16 @@ TEST_F(EngineSessions, ACommitIsInTheFileWhenItReturnsAndSpilledFramesStayUnseen
     EXPECT_EQ(other.ask("SELECT COUNT(*), SUM(LENGTH(S)) FROM LOG_ROWS"), "5000|15000000");
     exec(*app, large);
     app->rollback();
+    // the other process writes the next commit where the rolled back frames were, before this
+    // one touches the log again: nothing of them may land over it afterwards
+    ASSERT_EQ(other.ask("UPDATE LOG_ROWS SET S = RPAD('y', 3000, 'y') WHERE N <= 100"), "done");
+    ASSERT_EQ(other.ask("COMMIT"), "done");
+    EXPECT_EQ(query(*app, "SELECT COUNT(*), SUM(LENGTH(S)) FROM LOG_ROWS WHERE S LIKE 'y%'"),
+              (Rows{{"100", "300000"}}));
     EXPECT_EQ(query(*app, "SELECT COUNT(*) FROM LOG_ROWS"), (Rows{{"5000"}}));
+    exec(*app, "UPDATE LOG_ROWS SET S = RPAD('x', 3000, 'x') WHERE N <= 100");
+    app->commit();
+    EXPECT_EQ(other.ask("SELECT COUNT(*) FROM LOG_ROWS WHERE S LIKE 'y%'"), "0");
     EXPECT_EQ(other.ask("SELECT COUNT(*) FROM LOG_ROWS"), "5000");
     // small commits of the other process, each seen here as soon as it returned
     for (int k = 1; k <= 20; ++k) {
