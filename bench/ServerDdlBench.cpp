@@ -8,7 +8,13 @@
 // rows), written by statements prepared once.
 // A check after every series compares those rows and the SQLite table of both sides.
 // The bare CREATE TABLE in a plain SQLite file (no dictionary) is timed beside them and
-// judged too. SQLite's own cost per CREATE TABLE grows with the schema (it
+// judged too. Both SQLite sides run with the server's settings (WAL, synchronous=NORMAL, a
+// checkpoint every 4,000 pages, foreign keys on) through SQLite's own file layer, which writes
+// each page of a commit to the log in two system calls; the server gathers a commit's log
+// writes into one (its own file layer, part of what is measured). The same two SQLite sides
+// with the server's file layer are timed beside them too and printed, not judged. SQLite's own
+// cost per
+// CREATE TABLE grows with the schema (it
 // walks every table and its schema table at every schema change), so the sides are
 // compared at the same table count: blocks of 1,000 statements, the sides taking turns
 // every 100 statements, all schemas of the same size, the ratios printed per block as
@@ -17,6 +23,7 @@
 // and at most 2x the bare CREATE TABLE, in every block. Arguments: [runs [tables]].
 
 #include "embedded/Engine.h"
+#include "embedded/EngineInternal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -231,11 +238,14 @@ bool sameRows(const std::string& serverFile, sqlite3* same, int last)
     return ok;
 }
 
-sqlite3* openRaw(const std::string& file)
+// A database file opened with SQLite's own file layer, or with vfs.
+sqlite3* openRaw(const std::string& file, const char* vfs = nullptr)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::exit(1);
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) != SQLITE_OK)
+        std::exit(1);
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000; "
+             "PRAGMA foreign_keys=ON;");
     return db;
 }
 
@@ -252,6 +262,9 @@ int main(int argc, char** argv)
     if (argc > 2) tables = std::max(2 * block, std::atoi(argv[2]) / block * block);
     const int blocks = tables / block;
     std::vector<double> server(size_t(blocks), 1e9), same(size_t(blocks), 1e9), bare(size_t(blocks), 1e9);
+    // the two SQLite sides with the server's file layer (its log writes gathered)
+    std::vector<double> sameGathered(size_t(blocks), 1e9), bareGathered(size_t(blocks), 1e9);
+    const char* gathering = logWritingVfs();
     bool rowsAgree = true;
     for (int run = 0; run < runs; ++run) {
         char folder[] = "/tmp/zelvar-bench-XXXXXX";
@@ -261,41 +274,52 @@ int main(int argc, char** argv)
         // a new database file, closed, and a copy of it for the hand-made side
         openDatabase("")->logon("ZELVAR", "zelvar", 0);
         std::filesystem::copy_file(serverFile, std::string(folder) + "/same.db");
+        std::filesystem::copy_file(serverFile, std::string(folder) + "/same-gathered.db");
         {
             auto db = openDatabase("");
             auto s = db->logon("ZELVAR", "zelvar", 0);
             sqlite3* sameDb = openRaw(std::string(folder) + "/same.db");
             sqlite3* bareDb = openRaw(std::string(folder) + "/bare.db");
+            sqlite3* sameGatheredDb = openRaw(std::string(folder) + "/same-gathered.db", gathering);
+            sqlite3* bareGatheredDb = openRaw(std::string(folder) + "/bare-gathered.db", gathering);
             {
-                SameRows byHand(sameDb);
+                SameRows byHand(sameDb), byHandGathered(sameGatheredDb);
                 for (int b = 0; b < blocks; ++b) {
                     // the sides take turns every tenth of a block, so that a pause of the
-                    // machine lasting seconds falls on all three alike
-                    double ts = 0, tm = 0, tb = 0;
+                    // machine lasting seconds falls on all sides alike
+                    double ts = 0, tm = 0, tb = 0, tmg = 0, tbg = 0;
                     const int step = block / 10;
                     for (int from = b * block; from < (b + 1) * block; from += step) {
                         ts += createTables(*s, from, step);
                         tm += byHand.run(from, step);
                         tb += bareTables(bareDb, from, step);
+                        tmg += byHandGathered.run(from, step);
+                        tbg += bareTables(bareGatheredDb, from, step);
                     }
                     server[size_t(b)] = std::min(server[size_t(b)], ts);
                     same[size_t(b)] = std::min(same[size_t(b)], tm);
                     bare[size_t(b)] = std::min(bare[size_t(b)], tb);
+                    sameGathered[size_t(b)] = std::min(sameGathered[size_t(b)], tmg);
+                    bareGathered[size_t(b)] = std::min(bareGathered[size_t(b)], tbg);
                     std::printf("run %d, tables %5d-%5d: server %.3f ms, SQLite same rows %.3f ms, bare "
-                                "CREATE TABLE %.3f ms each; server / same rows %.2fx, server / bare %.2fx\n",
+                                "CREATE TABLE %.3f ms each; server / same rows %.2fx, server / bare %.2fx; "
+                                "with the server's log writes %.3f / %.3f ms (%.2fx / %.2fx)\n",
                                 run + 1, b * block, (b + 1) * block, ts * 1e3 / block, tm * 1e3 / block,
-                                tb * 1e3 / block, ts / tm, ts / tb);
+                                tb * 1e3 / block, ts / tm, ts / tb, tmg * 1e3 / block, tbg * 1e3 / block,
+                                ts / tmg, ts / tbg);
                     std::fflush(stdout);
                 }
             }
             rowsAgree = sameRows(serverFile, sameDb, blocks * block - 1) && rowsAgree;
             sqlite3_close(sameDb);
             sqlite3_close(bareDb);
+            sqlite3_close(sameGatheredDb);
+            sqlite3_close(bareGatheredDb);
         }
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    double worst = 0, worstBare = 0;
+    double worst = 0, worstBare = 0, worstGathered = 0, worstBareGathered = 0;
     int worstBlock = 0, worstBareBlock = 0;
     for (int b = 0; b < blocks; ++b) {
         const double ratio = server[size_t(b)] / same[size_t(b)];
@@ -304,6 +328,8 @@ int main(int argc, char** argv)
             worstBare = ratioBare;
             worstBareBlock = b;
         }
+        worstGathered = std::max(worstGathered, server[size_t(b)] / sameGathered[size_t(b)]);
+        worstBareGathered = std::max(worstBareGathered, server[size_t(b)] / bareGathered[size_t(b)]);
         if (ratio > worst) {
             worst = ratio;
             worstBlock = b;
@@ -313,6 +339,9 @@ int main(int argc, char** argv)
                 "each\n",
                 server.front() * 1e3 / block, same.front() * 1e3 / block, bare.front() * 1e3 / block,
                 server.back() * 1e3 / block, same.back() * 1e3 / block, bare.back() * 1e3 / block);
+    std::printf("not judged: the SQLite sides with the server's log writes, worst block: server / same rows "
+                "%.2fx, server / bare %.2fx\n",
+                worstGathered, worstBareGathered);
     const bool bareMet = worstBare <= 2.0;
     std::printf(
         "server / bare CREATE TABLE without a dictionary, worst block (best of %d runs per block, tables "

@@ -7,14 +7,14 @@
 #include "DdlSupport.h"
 #include "Directories.h"
 #include "IndexUsage.h"
+#include "InstanceAdmin.h"
 #include "LibraryCache.h"
+#include "ObjectGrants.h"
 #include "PasswordHash.h"
 #include "RollbackSegments.h"
 #include "SecurityAdmin.h"
 #include "SqlCommands.h"
 #include "Storage.h"
-#include "InstanceAdmin.h"
-#include "ObjectGrants.h"
 #include "TablespaceAdmin.h"
 #include "Triggers.h"
 
@@ -460,10 +460,11 @@ void drop(Cmd& c)
     if (kind == "VIEW") {
         c.s.exec("DROP VIEW IF EXISTS " + quoteIdent(physName(owner, name)));
         // its INSTEAD OF triggers go with it
-        execArgs(c.s,
-                 "DELETE FROM \"SYS.OBJ$\" WHERE TYPE='TRIGGER' AND (OWNER, NAME) IN (SELECT OWNER, TRIGGER_NAME "
-                 "FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2)",
-                 {Value::text(owner), Value::text(name)});
+        execArgs(
+            c.s,
+            "DELETE FROM \"SYS.OBJ$\" WHERE TYPE='TRIGGER' AND (OWNER, NAME) IN (SELECT OWNER, TRIGGER_NAME "
+            "FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2)",
+            {Value::text(owner), Value::text(name)});
         execArgs(c.s, "DELETE FROM \"SYS.TRIGGER$\" WHERE TABLE_OWNER=?1 AND TABLE_NAME=?2",
                  {Value::text(owner), Value::text(name)});
         dropTableCatalog(c.s, owner, name);
@@ -903,8 +904,15 @@ void create(Cmd& c)
 // Runs a DDL change in its own transaction after committing the session's work.
 template <class F> void runDdl(SessionCore& s, F&& fn)
 {
+    s.tableLookups.ddlBegins();
     if (s.batch) {
-        fn();
+        try {
+            fn();
+        } catch (...) {
+            s.tableLookups.ddlEnds(false, 0);
+            throw;
+        }
+        s.tableLookups.ddlEnds(false, 0);
         ++s.database->ddlGeneration;
         return;
     }
@@ -915,9 +923,13 @@ template <class F> void runDdl(SessionCore& s, F&& fn)
         s.commit();
     } catch (...) {
         s.rollback();
+        s.tableLookups.ddlEnds(false, 0);
         ++s.database->ddlGeneration;
         throw;
     }
+    unsigned version = 0;
+    sqlite3_file_control(s.db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    s.tableLookups.ddlEnds(true, version);
     ++s.database->ddlGeneration;
 }
 

@@ -54,6 +54,7 @@ struct Cmd {
     const std::vector<ColDef>* newColumns = nullptr;
     std::vector<StoredConstraint>* newConstraints = nullptr;
     int newKeyIndexes = 0;
+    int newPrimaryKeys = 0; // enabled or not
     // the default tablespace of an owner's segments as segmentTablespace found it (the table
     // and its key indexes ask in turn, and one statement changes neither users nor tablespaces)
     std::map<std::string, std::string> defaultTablespaces;
@@ -106,10 +107,12 @@ struct Cmd {
     {
         if (owner != s.user && !s.isDba) error(1031, "ORA-01031: insufficient privileges", at);
         if (owner == "PUBLIC") return;
+        // an owner whose default tablespace is known exists (see SessionCore::tableLookups)
+        if (defaultTablespaces.count(owner)) return;
         // the text of the default tablespace's lookup, which CREATE runs next: one statement
         // to prepare again after each change of the schema
-        auto rows =
-            queryRows(s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1", {Value::text(owner)});
+        auto rows = queryRows(s, "SELECT DEFAULT_TABLESPACE FROM \"SYS.USER$\" WHERE USERNAME=?1",
+                              {Value::text(owner)});
         if (rows.empty()) error(1918, "ORA-01918: user '" + owner + "' does not exist", at);
     }
     std::string textBetween(size_t b, size_t e) const

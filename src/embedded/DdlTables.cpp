@@ -27,6 +27,7 @@ void addObject(SessionCore& s, const std::string& owner, const std::string& name
              "VALUES(?1,?2,?3,?4,?5,?5,?6)",
              {Value::text(owner), Value::text(name), Value::text(type), Value::text(status), Value::text(now),
               Value::text(temporary)});
+    s.tableLookups.addedObject(sqlite3_last_insert_rowid(s.db));
 }
 
 void touchObject(SessionCore& s, const std::string& owner, const std::string& name)
@@ -50,11 +51,19 @@ void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t
 std::string generatedName(SessionCore& s)
 {
     // a start past every name made so far, read from the ends of the two tables (counting the
-    // constraints would read the whole table for every new one)
-    auto rows = queryRows(
-        s, "SELECT COALESCE(MAX(\"OBJ#\"), 0) + (SELECT COALESCE(MAX(rowid), 0) FROM \"SYS.CON$\") FROM "
-           "\"SYS.OBJ$\"");
-    int64_t n = rows.empty() ? 1 : rows[0].num(0);
+    // constraints would read the whole table for every new one), or known when this session's
+    // last CREATE TABLE read them and nothing else changed the file since
+    int64_t objects = 0, constraints = 0;
+    if (!s.tableLookups.ends(&objects, &constraints)) {
+        auto rows = queryRows(s, "SELECT COALESCE(MAX(\"OBJ#\"), 0), (SELECT COALESCE(MAX(rowid), 0) FROM "
+                                 "\"SYS.CON$\") FROM \"SYS.OBJ$\"");
+        if (!rows.empty()) {
+            objects = rows[0].num(0);
+            constraints = rows[0].num(1);
+        }
+        s.tableLookups.setEnds(objects, constraints);
+    }
+    int64_t n = objects + constraints;
     for (;;) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
@@ -588,10 +597,14 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
     for (const auto& col : d.columns)
         if (!isColumn(col)) c.error(904, "ORA-00904: \"" + col + "\": invalid identifier", d.at);
     // a second primary key is refused before any row is checked against it
+    // (a new table's are those stored before in this statement)
     if (d.type == 'P' &&
-        !queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND CONSTRAINT_TYPE='P'",
-                   {Value::text(owner), Value::text(table)})
-             .empty())
+        (c.newColumns ? c.newPrimaryKeys++ > 0
+                      : !queryRows(s,
+                                   "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND "
+                                   "CONSTRAINT_TYPE='P'",
+                                   {Value::text(owner), Value::text(table)})
+                             .empty()))
         c.error(2260, "ORA-02260: table can have only one primary key", d.at);
     std::string rName;
     if (d.type == 'R') {
@@ -627,6 +640,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
               Value::text(d.generated ? "GENERATED NAME" : "USER NAME"),
               (d.type == 'P' || d.type == 'U') && d.enabled ? Value::text(d.name) : Value(),
               Value::text(nowText()), Value::text(validated ? "VALIDATED" : "NOT VALIDATED")});
+    s.tableLookups.addedConstraint(sqlite3_last_insert_rowid(s.db));
     // a check constraint lists the table's columns that its condition names, as Oracle does
     std::vector<std::string> checked;
     if (d.type == 'C' && d.columns.empty() && !cond.empty()) {
@@ -770,6 +784,7 @@ void createTable(Cmd& c, bool temporary)
 {
     size_t at = c.i;
     auto [owner, name] = c.qualified();
+    c.defaultTablespaces = c.s.tableLookups.begin(c.s.db);
     c.checkOwner(owner, at);
     checkFree(c, owner, name, at);
     std::vector<ColDef> cols;
@@ -1015,6 +1030,12 @@ void createTable(Cmd& c, bool temporary)
     c.s.exec(physicalTableSql(c.s, owner, name, phys, shape));
     if (uniqueKey) createNullKeyIndexes(c.s, owner, name);
     if (!partitions.type.empty()) storePartitions(c, owner, name, partitions);
+    // what the owner's lookups found holds for the session's next CREATE TABLE while nothing else
+    // changes the file (a cluster's or partitioned table's other objects took no part in the ends
+    // of the lists kept)
+    if (auto known = c.defaultTablespaces.find(owner);
+        known != c.defaultTablespaces.end() && !inCluster && partitions.type.empty())
+        c.s.tableLookups.keep(owner, known->second);
 }
 
 void dropTableCatalog(SessionCore& s, const std::string& owner, const std::string& name)

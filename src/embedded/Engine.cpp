@@ -2403,7 +2403,7 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
         name += "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
-    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, logWritingVfs());
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
@@ -2418,9 +2418,12 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     if (!readOnly) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // The log is copied into the file (a checkpoint: two syncs, and a write of every page changed
+    // since the last one) once it holds 4,000 pages rather than SQLite's 1,000: the catalog
+    // pages that each DDL statement changes are copied once for four times as many statements.
     sqlite3_exec(db,
-                 "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
-                 "PRAGMA legacy_alter_table=ON;",
+                 "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000; PRAGMA foreign_keys=ON; "
+                 "PRAGMA case_sensitive_like=ON; PRAGMA legacy_alter_table=ON;",
                  nullptr, nullptr, nullptr);
     // a break (or a kill) stops the statement that runs when it comes, and only that one:
     // sqlite3_interrupt would stay in force while any other cursor of the session is open

@@ -118,6 +118,83 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
         std::map<std::string, std::vector<Row>> rows;
     } dictionaryCache;
 
+    // What CREATE TABLE looked up of its owner (that the user exists, its default tablespace and
+    // that tablespace's state) and the ends of the object and constraint lists (where generated
+    // constraint names start), kept for
+    // the session's next CREATE TABLE as long as nothing else changed the database file after the
+    // commit of the last one (its data version then, which every commit of any connection
+    // changes): a CREATE TABLE changes neither users nor tablespaces, and the ends of the lists
+    // move only by its own rows. Each lookup left out is a statement less to prepare again after the change
+    // of the schema that every CREATE TABLE makes.
+    class TableLookups {
+    public:
+        // A CREATE TABLE starts, inside its transaction: the owners' default tablespaces known.
+        std::map<std::string, std::string> begin(sqlite3* db)
+        {
+            unsigned version = 0;
+            if (!valid_ ||
+                sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK ||
+                version != dataVersion_) {
+                tablespaces_.clear();
+                endsKnown_ = false;
+            }
+            valid_ = false;
+            creating_ = true;
+            return tablespaces_;
+        }
+        // The ends of the object list and the constraint list (their largest row ids), if known.
+        bool ends(int64_t* objects, int64_t* constraints) const
+        {
+            if (!creating_ || !endsKnown_) return false;
+            *objects = objects_;
+            *constraints = constraints_;
+            return true;
+        }
+        // The ends as read from the catalog in this CREATE TABLE.
+        void setEnds(int64_t objects, int64_t constraints)
+        {
+            if (!creating_) return;
+            objects_ = objects;
+            constraints_ = constraints;
+            endsKnown_ = true;
+        }
+        // This CREATE TABLE stored an object or a constraint as row id.
+        void addedObject(int64_t id) { objects_ = std::max(objects_, id); }
+        void addedConstraint(int64_t id) { constraints_ = std::max(constraints_, id); }
+        // The CREATE TABLE checked owner, whose default tablespace is tablespace, and is done.
+        void keep(const std::string& owner, const std::string& tablespace)
+        {
+            tablespaces_[owner] = tablespace;
+            kept_ = true;
+        }
+        // A DDL change begins; it ended (committed or not) and the database file is at version
+        // (0: unknown).
+        void ddlBegins()
+        {
+            kept_ = false;
+            creating_ = false;
+        }
+        void ddlEnds(bool committed, unsigned version)
+        {
+            valid_ = committed && kept_ && version != 0;
+            dataVersion_ = version;
+            creating_ = false;
+            if (!valid_) {
+                tablespaces_.clear();
+                endsKnown_ = false;
+            }
+        }
+
+    private:
+        bool kept_ = false;
+        bool valid_ = false;
+        bool creating_ = false;
+        unsigned dataVersion_ = 0;
+        bool endsKnown_ = false;
+        int64_t objects_ = 0, constraints_ = 0;
+        std::map<std::string, std::string> tablespaces_;
+    } tableLookups;
+
     // Translations shared by the statements of one shape (StatementShapes.h) that the session
     // sent itself, not from stored code: valid while the dictionary is as it was when they were
     // made (the file's data version, which the session's own commits take over as the
@@ -495,6 +572,11 @@ void createCatalogIndexes(SessionCore& s);
 void rebuildCatalogTable(SessionCore& s, const std::string& name, const std::string& definition);
 // zv_seq_last(owner, name, start): the first value of a sequence no process has reserved.
 void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database);
+
+// The name of the VFS that the server opens its database files with (LogWrites.cpp): the
+// default one, with the writes of a commit to the write-ahead log made in one system call
+// (nullptr, the default VFS itself, where it cannot be set up).
+const char* logWritingVfs();
 void seedDemo(SessionCore& s);
 // The catalog privileges of the export and import roles, where a database lacks them.
 void grantExportRolePrivileges(SessionCore& s);

@@ -344,8 +344,7 @@ TEST_F(EngineSessions, StatementsSeeTheDictionaryAnotherProcessChanged)
 TEST_F(EngineSessions, TheSqlAreaCountsTheExecutionsOfEverySession)
 {
     const std::string sql = "SELECT ENAME FROM EMP WHERE DEPTNO = 10";
-    const std::string shown =
-        "SELECT TO_CHAR(EXECUTIONS) FROM V$SQLAREA WHERE SQL_TEXT = '" + sql + "'";
+    const std::string shown = "SELECT TO_CHAR(EXECUTIONS) FROM V$SQLAREA WHERE SQL_TEXT = '" + sql + "'";
     query(*app, sql);
     EXPECT_EQ(value(shown), "1");
     std::vector<std::unique_ptr<Session>> sessions;
@@ -367,4 +366,79 @@ TEST_F(EngineSessions, TheSqlAreaCountsTheExecutionsOfEverySession)
     EXPECT_EQ(value(shown), "<none>");
     query(*app, sql);
     EXPECT_EQ(value(shown), "1");
+}
+
+// The server writes the log frames of a commit together: each commit is in the file when it
+// returns (another process sees it at once, and it stays after that process is killed), while
+// the frames of a transaction too large for the page cache, written before its commit, are
+// seen by no one and go with its rollback.
+TEST_F(EngineSessions, ACommitIsInTheFileWhenItReturnsAndSpilledFramesStayUnseen)
+{
+    Probe other;
+    exec(*app, "CREATE TABLE LOG_ROWS (N NUMBER, S VARCHAR2(4000))");
+    const std::string large =
+        "INSERT INTO LOG_ROWS SELECT LEVEL, RPAD('x', 3000, 'x') FROM DUAL CONNECT BY LEVEL <= 5000";
+    exec(*app, large);
+    EXPECT_EQ(other.ask("SELECT COUNT(*) FROM LOG_ROWS"), "0");
+    app->commit();
+    EXPECT_EQ(other.ask("SELECT COUNT(*), SUM(LENGTH(S)) FROM LOG_ROWS"), "5000|15000000");
+    exec(*app, large);
+    app->rollback();
+    // the other process writes the next commit where the rolled back frames were, before this
+    // one touches the log again: nothing of them may land over it afterwards
+    ASSERT_EQ(other.ask("UPDATE LOG_ROWS SET S = RPAD('y', 3000, 'y') WHERE N <= 100"), "done");
+    ASSERT_EQ(other.ask("COMMIT"), "done");
+    EXPECT_EQ(query(*app, "SELECT COUNT(*), SUM(LENGTH(S)) FROM LOG_ROWS WHERE S LIKE 'y%'"),
+              (Rows{{"100", "300000"}}));
+    EXPECT_EQ(query(*app, "SELECT COUNT(*) FROM LOG_ROWS"), (Rows{{"5000"}}));
+    exec(*app, "UPDATE LOG_ROWS SET S = RPAD('x', 3000, 'x') WHERE N <= 100");
+    app->commit();
+    EXPECT_EQ(other.ask("SELECT COUNT(*) FROM LOG_ROWS WHERE S LIKE 'y%'"), "0");
+    EXPECT_EQ(other.ask("SELECT COUNT(*) FROM LOG_ROWS"), "5000");
+    // small commits of the other process, each seen here as soon as it returned
+    for (int k = 1; k <= 20; ++k) {
+        ASSERT_EQ(other.ask(QString("CREATE TABLE LOG_T%1 (ID NUMBER PRIMARY KEY)").arg(k)), "done");
+        ASSERT_EQ(other.ask(QString("INSERT INTO LOG_ROWS VALUES (-%1, 'small')").arg(k)), "done");
+        ASSERT_EQ(other.ask("COMMIT"), "done");
+        EXPECT_EQ(query(*app, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'LOG_T%'"),
+                  (Rows{{std::to_string(k)}}));
+        EXPECT_EQ(query(*app, "SELECT COUNT(*) FROM LOG_ROWS WHERE N < 0"), (Rows{{std::to_string(k)}}));
+    }
+    other.crash();
+    app.reset();
+    db.reset();
+    db = openDatabase("<LOCAL>");
+    app = logon("zelvar", "zelvar");
+    EXPECT_EQ(query(*app, "SELECT COUNT(*), SUM(LENGTH(S)) FROM LOG_ROWS"), (Rows{{"5020", "15000100"}}));
+    EXPECT_EQ(query(*app, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'LOG_T%'"), (Rows{{"20"}}));
+}
+
+// A CREATE TABLE keeps what it looked up of its owner (default tablespace and its state) and
+// where generated names go on for the session's next one only while no one else changed the
+// file: what another process or another session of this one changed in between is seen.
+TEST_F(EngineSessions, CreateTableSeesWhatOthersChangedSinceTheLastOne)
+{
+    Probe admin({"SYSTEM", "manager"});
+    exec(*app, "CREATE TABLE OWNER_T1 (ID NUMBER PRIMARY KEY)");
+    EXPECT_EQ(admin.ask("ALTER TABLESPACE USERS READ ONLY"), "done");
+    EXPECT_EQ(errorOf(*app, "CREATE TABLE OWNER_T2 (ID NUMBER PRIMARY KEY)").code, 1647);
+    EXPECT_EQ(admin.ask("ALTER TABLESPACE USERS READ WRITE"), "done");
+    exec(*app, "CREATE TABLE OWNER_T2 (ID NUMBER PRIMARY KEY)");
+    auto dba = logon("SYSTEM", "manager");
+    exec(*dba, "CREATE TABLESPACE OWNER_TS DATAFILE '/data/owner01.dbf' SIZE 4M");
+    exec(*dba, "ALTER USER ZELVAR DEFAULT TABLESPACE OWNER_TS");
+    exec(*app, "CREATE TABLE OWNER_T3 (ID NUMBER PRIMARY KEY)");
+    // the other process's generated names in between, and two in one statement here
+    EXPECT_EQ(admin.ask("CREATE TABLE SYSTEM.OWNER_S1 (ID NUMBER PRIMARY KEY, N NUMBER NOT NULL)"), "done");
+    exec(*app, "CREATE TABLE OWNER_T4 (ID NUMBER PRIMARY KEY, N NUMBER UNIQUE)");
+    EXPECT_EQ(query(*app,
+                    "SELECT TABLE_NAME, TABLESPACE_NAME FROM USER_TABLES WHERE TABLE_NAME LIKE 'OWNER%' "
+                    "ORDER BY 1"),
+              (Rows{{"OWNER_T1", "USERS"},
+                    {"OWNER_T2", "USERS"},
+                    {"OWNER_T3", "OWNER_TS"},
+                    {"OWNER_T4", "OWNER_TS"}}));
+    EXPECT_EQ(query(*dba, "SELECT COUNT(*), COUNT(DISTINCT CONSTRAINT_NAME) FROM DBA_CONSTRAINTS WHERE "
+                          "TABLE_NAME LIKE 'OWNER%' AND GENERATED = 'GENERATED NAME'"),
+              (Rows{{"7", "7"}}));
 }

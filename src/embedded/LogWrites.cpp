@@ -1,0 +1,340 @@
+// The server's files through SQLite's default VFS, with the writes of a transaction's frames
+// to the write-ahead log gathered into one system call.
+//
+// SQLite writes each frame of the log as two writes (its 24-byte header, then the page), one
+// after the other, so that a commit of n pages costs 2n system calls (a CREATE TABLE, whose
+// commit writes the new table's pages and those of the catalog rows that describe it, spent
+// about a fifth of its time there). Here the writes that follow one another in the log are kept
+// in memory and written as one when the frame that ends a transaction (its header names the
+// database size) has its page, and before anything else reads, sizes, syncs, truncates or
+// closes the log, and before it gives up a lock of the log's shared index. That is still before SQLite publishes the new frames in the log's shared index
+// (it does so after its last write), so no reader in this or another process can look for a
+// frame that is not in the file yet, and a commit returns with its frames in the file as it did
+// before. Writes of frames that end no transaction (a large transaction's pages spilled before
+// its commit) stay in memory until the next of those calls or until the buffer is full; no
+// reader looks for them before their commit. Files other than logs are the default VFS's own.
+
+#include "EngineInternal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zelvar::embedded {
+
+namespace {
+
+// Writes kept for one log, at most this many bytes: the default VFS writes at most 128 KiB - 1
+// in one call (more comes back as a short write, taken for a full disk).
+constexpr int logBufferLimit = 120 * 1024;
+
+struct LogFile {
+    sqlite3_file base; // methods: logMethods
+    sqlite3_file* real;
+    unsigned char* buffer;
+    int capacity;
+    int length;
+    sqlite3_int64 start;  // the log offset of buffer[0]
+    bool endsTransaction; // the next write is the page of a transaction's last frame
+};
+
+sqlite3_vfs* defaultVfs(sqlite3_vfs* vfs)
+{
+    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
+
+int flush(LogFile* f)
+{
+    if (f->length == 0) return SQLITE_OK;
+    const int length = f->length;
+    f->length = 0;
+    return f->real->pMethods->xWrite(f->real, f->buffer, length, f->start);
+}
+
+int logClose(sqlite3_file* file)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    const int rc = flush(f);
+    const int closed = f->real->pMethods->xClose(f->real);
+    sqlite3_free(f->buffer);
+    f->buffer = nullptr;
+    return rc != SQLITE_OK ? rc : closed;
+}
+
+int logRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xRead(f->real, data, amount, offset);
+}
+
+int logWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    const bool pageEndingTransaction = f->endsTransaction;
+    // a frame's header names the database size only in a transaction's last frame
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    f->endsTransaction = amount == 24 && (bytes[4] | bytes[5] | bytes[6] | bytes[7]) != 0;
+    if (f->length > 0 && offset >= f->start && offset + amount <= f->start + f->length) {
+        // a frame of this transaction written again in place
+        std::memcpy(f->buffer + (offset - f->start), data, size_t(amount));
+    } else {
+        if (f->length > 0 && (offset != f->start + f->length || f->length + amount > logBufferLimit))
+            if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+        if (amount > logBufferLimit) return f->real->pMethods->xWrite(f->real, data, amount, offset);
+        if (f->length + amount > f->capacity) {
+            const int capacity =
+                std::max(f->length + amount, std::min(logBufferLimit, 2 * f->capacity + 8192));
+            auto* grown = static_cast<unsigned char*>(sqlite3_realloc(f->buffer, capacity));
+            if (!grown) {
+                if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+                return f->real->pMethods->xWrite(f->real, data, amount, offset);
+            }
+            f->buffer = grown;
+            f->capacity = capacity;
+        }
+        if (f->length == 0) f->start = offset;
+        std::memcpy(f->buffer + f->length, data, size_t(amount));
+        f->length += amount;
+    }
+    return pageEndingTransaction ? flush(f) : SQLITE_OK;
+}
+
+int logTruncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xTruncate(f->real, size);
+}
+
+int logSync(sqlite3_file* file, int flags)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xSync(f->real, flags);
+}
+
+int logFileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xFileSize(f->real, size);
+}
+
+int logLock(sqlite3_file* file, int level)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    return f->real->pMethods->xLock(f->real, level);
+}
+
+int logUnlock(sqlite3_file* file, int level)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xUnlock(f->real, level);
+}
+
+int logCheckReservedLock(sqlite3_file* file, int* out)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    return f->real->pMethods->xCheckReservedLock(f->real, out);
+}
+
+int logFileControl(sqlite3_file* file, int op, void* arg)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xFileControl(f->real, op, arg);
+}
+
+int logSectorSize(sqlite3_file* file)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    return f->real->pMethods->xSectorSize(f->real);
+}
+
+int logDeviceCharacteristics(sqlite3_file* file)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    return f->real->pMethods->xDeviceCharacteristics(f->real);
+}
+
+int logShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    return f->real->pMethods->xShmMap(f->real, region, size, extend, out);
+}
+
+int logShmLock(sqlite3_file* file, int offset, int n, int flags)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    // Nothing kept may outlive the locks it was written under: frames of a transaction rolled
+    // back after they were spilled lie where the next writer, of any connection, puts its own,
+    // and must not be written over those later.
+    if (flags & SQLITE_SHM_UNLOCK)
+        if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xShmLock(f->real, offset, n, flags);
+}
+
+void logShmBarrier(sqlite3_file* file)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    f->real->pMethods->xShmBarrier(f->real);
+}
+
+int logShmUnmap(sqlite3_file* file, int deleteFlag)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    return f->real->pMethods->xShmUnmap(f->real, deleteFlag);
+}
+
+int logFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xFetch(f->real, offset, amount, out);
+}
+
+int logUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    return f->real->pMethods->xUnfetch(f->real, offset, page);
+}
+
+const sqlite3_io_methods logMethods = {
+    3,
+    logClose,
+    logRead,
+    logWrite,
+    logTruncate,
+    logSync,
+    logFileSize,
+    logLock,
+    logUnlock,
+    logCheckReservedLock,
+    logFileControl,
+    logSectorSize,
+    logDeviceCharacteristics,
+    logShmMap,
+    logShmLock,
+    logShmBarrier,
+    logShmUnmap,
+    logFetch,
+    logUnfetch,
+};
+
+int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    sqlite3_vfs* real = defaultVfs(vfs);
+    // the database files themselves (and journals, temporary files) are the default VFS's
+    // own, unwrapped; a log whose methods are older than these is left alone too
+    if (!(flags & SQLITE_OPEN_WAL)) return real->xOpen(real, name, file, flags, outFlags);
+    auto* f = reinterpret_cast<LogFile*>(file);
+    f->base.pMethods = nullptr;
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    f->buffer = nullptr;
+    f->capacity = f->length = 0;
+    f->start = 0;
+    f->endsTransaction = false;
+    const int rc = real->xOpen(real, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK) return rc;
+    if (!f->real->pMethods || f->real->pMethods->iVersion < 3) {
+        // no shared memory methods to pass on: the log as the default VFS keeps it
+        if (f->real->pMethods) f->real->pMethods->xClose(f->real);
+        return real->xOpen(real, name, file, flags, outFlags);
+    }
+    f->base.pMethods = &logMethods;
+    return SQLITE_OK;
+}
+
+int vfsDelete(sqlite3_vfs* vfs, const char* name, int syncDir)
+{
+    return defaultVfs(vfs)->xDelete(defaultVfs(vfs), name, syncDir);
+}
+
+int vfsAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out)
+{
+    return defaultVfs(vfs)->xAccess(defaultVfs(vfs), name, flags, out);
+}
+
+int vfsFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out)
+{
+    return defaultVfs(vfs)->xFullPathname(defaultVfs(vfs), name, size, out);
+}
+
+void* vfsDlOpen(sqlite3_vfs* vfs, const char* name)
+{
+    return defaultVfs(vfs)->xDlOpen(defaultVfs(vfs), name);
+}
+
+void vfsDlError(sqlite3_vfs* vfs, int size, char* out)
+{
+    defaultVfs(vfs)->xDlError(defaultVfs(vfs), size, out);
+}
+
+void (*vfsDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void)
+{
+    return defaultVfs(vfs)->xDlSym(defaultVfs(vfs), handle, symbol);
+}
+
+void vfsDlClose(sqlite3_vfs* vfs, void* handle)
+{
+    defaultVfs(vfs)->xDlClose(defaultVfs(vfs), handle);
+}
+
+int vfsRandomness(sqlite3_vfs* vfs, int size, char* out)
+{
+    return defaultVfs(vfs)->xRandomness(defaultVfs(vfs), size, out);
+}
+
+int vfsSleep(sqlite3_vfs* vfs, int microseconds)
+{
+    return defaultVfs(vfs)->xSleep(defaultVfs(vfs), microseconds);
+}
+
+int vfsCurrentTime(sqlite3_vfs* vfs, double* out)
+{
+    return defaultVfs(vfs)->xCurrentTime(defaultVfs(vfs), out);
+}
+
+int vfsGetLastError(sqlite3_vfs* vfs, int size, char* out)
+{
+    return defaultVfs(vfs)->xGetLastError(defaultVfs(vfs), size, out);
+}
+
+int vfsCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out)
+{
+    return defaultVfs(vfs)->xCurrentTimeInt64(defaultVfs(vfs), out);
+}
+
+} // namespace
+
+const char* logWritingVfs()
+{
+    static const char* const name = []() -> const char* {
+        sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+        if (!real || real->iVersion < 2) return nullptr;
+        static sqlite3_vfs vfs{};
+        vfs.iVersion = 2;
+        vfs.szOsFile = int(sizeof(LogFile)) + real->szOsFile;
+        vfs.mxPathname = real->mxPathname;
+        vfs.zName = "zelvar-log";
+        vfs.pAppData = real;
+        vfs.xOpen = vfsOpen;
+        vfs.xDelete = vfsDelete;
+        vfs.xAccess = vfsAccess;
+        vfs.xFullPathname = vfsFullPathname;
+        vfs.xDlOpen = vfsDlOpen;
+        vfs.xDlError = vfsDlError;
+        vfs.xDlSym = vfsDlSym;
+        vfs.xDlClose = vfsDlClose;
+        vfs.xRandomness = vfsRandomness;
+        vfs.xSleep = vfsSleep;
+        vfs.xCurrentTime = vfsCurrentTime;
+        vfs.xGetLastError = vfsGetLastError;
+        vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+    }();
+    return name;
+}
+
+} // namespace zelvar::embedded
