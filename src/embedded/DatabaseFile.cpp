@@ -112,14 +112,10 @@ bool checkedByThisBuild(const std::string& file)
 }
 
 // Memory statistics cost a global mutex on every allocation, which serialized the
-// sessions of several threads; the server reads none of them. The pages a statement or a
-// savepoint may have to put back stay in memory up to 4 MB before they go to a temporary file
-// (64 KB by default: every group of an array INSERT, under its savepoint, wrote its pages'
-// old contents to that file). These have to be set before SQLite initializes, so they run
-// when the library is loaded.
+// sessions of several threads; the server reads none of them. This has to be set
+// before SQLite initializes, so it runs when the library is loaded.
 [[maybe_unused]] const int memoryStatisticsOff = [] {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
     return 0;
 }();
 
