@@ -838,9 +838,10 @@ struct Prepared {
     bool triggered = false;                 // DML on a table with enabled triggers
     std::shared_ptr<TableTriggers> triggers;
     // An INSERT ... VALUES prepared to write several rows at once (the rows of an array
-    // execute): its row count, 0 before it was made, -1 when the statement has no such form.
-    std::shared_ptr<SqliteStmt> rowsStmt;
-    int rowsCount = 0;
+    // execute), by row count (the last few sizes made). rowsForm: 0 before it was asked, 1 when
+    // the statement has such a form, -1 when not.
+    std::vector<std::pair<int, std::shared_ptr<SqliteStmt>>> rowsStmts;
+    int rowsForm = 0;
 };
 
 namespace {
@@ -1262,6 +1263,13 @@ public:
         callEnds(rows);
     }
 
+    bool bindInPlace(int position, const char* text) override
+    {
+        if (!filling_ || position < 1 || size_t(position) > inPlace_.size()) return false;
+        inPlace_[size_t(position - 1)] = text;
+        return true;
+    }
+
     int executeRows(int rows, const std::function<void(int)>& fill) override
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
@@ -1272,9 +1280,13 @@ public:
         if (core_->killed || core_->ended || core_->interrupted ||
             p->generation != core_->database->ddlGeneration)
             return 0;
+        const int params = sqlite3_bind_parameter_count(p->stmt->stmt);
+        // as many rows as SQLite takes parameters in one statement
+        rows = int(std::min<int64_t>(rows, sqlite3_limit(core_->db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) /
+                                               std::max(params, 1)));
+        if (rows < 2) return -1;
         sqlite3_stmt* st = rowsStatement(*p, rows);
         if (!st) return -1;
-        const int params = sqlite3_bind_parameter_count(p->stmt->stmt);
         const int own = int(values_.size());
         const std::vector<Value>& lifted = liftedValues();
         RunningGuard g(*core_);
@@ -1293,16 +1305,23 @@ public:
                 std::vector<Value>& row = chunk_[size_t(k)];
                 row.resize(values_.size());
                 values_.swap(row);
+                inPlace_.assign(size_t(own), nullptr);
+                filling_ = true;
                 try {
                     fill(k);
                 } catch (...) {
+                    filling_ = false;
                     values_.swap(row);
                     throw;
                 }
+                filling_ = false;
                 values_.swap(row);
                 const int base = k * params;
                 for (int j = 0; j < own; ++j)
-                    bindValue(st, base + j + 1, row[size_t(j)], true);
+                    if (const char* text = inPlace_[size_t(j)])
+                        sqlite3_bind_text(st, base + j + 1, text, -1, SQLITE_STATIC);
+                    else
+                        bindValue(st, base + j + 1, row[size_t(j)], true);
                 for (int j = own; j < params; ++j)
                     bindValue(st, base + j + 1, lifted[size_t(j - own)], true);
             }
@@ -2080,34 +2099,38 @@ private:
     // nullptr when p has no such form or SQLite refuses it (too many parameters).
     sqlite3_stmt* rowsStatement(Prepared& p, int rows)
     {
-        if (p.rowsCount == rows) return p.rowsStmt->stmt;
-        if (p.rowsCount < 0) return nullptr;
-        p.rowsStmt.reset();
-        p.rowsCount = -1;
+        for (const auto& [count, made] : p.rowsStmts)
+            if (count == rows) return made->stmt;
+        if (p.rowsForm < 0) return nullptr;
         const int params = sqlite3_bind_parameter_count(p.stmt->stmt);
-        if (params != int(values_.size() + liftedValues().size()) ||
-            int64_t(params) * rows > sqlite3_limit(core_->db, SQLITE_LIMIT_VARIABLE_NUMBER, -1))
-            return nullptr;
-        // A key of the table that its own rows refer to is checked row by row: a group, checked as one
-        // statement, would let a row refer to one that comes after it.
-        if (p.target.type != "TABLE" ||
-            !queryRows(
-                 *core_,
-                 "SELECT 1 FROM \"SYS.CON$\" C, \"SYS.CON$\" K WHERE C.OWNER=?1 AND C.TABLE_NAME=?2 AND "
-                 "C.CONSTRAINT_TYPE='R' AND K.OWNER=C.R_OWNER AND K.CONSTRAINT_NAME=C.R_CONSTRAINT_NAME AND "
-                 "K.OWNER=?1 AND K.TABLE_NAME=?2",
-                 {Value::text(p.target.owner), Value::text(p.target.name)})
-                 .empty())
-            return nullptr;
+        if (p.rowsForm == 0) {
+            p.rowsForm = -1;
+            if (params != int(values_.size() + liftedValues().size())) return nullptr;
+            // A key of the table that its own rows refer to is checked row by row: a group, checked
+            // as one statement, would let a row refer to one that comes after it.
+            if (p.target.type != "TABLE" ||
+                !queryRows(*core_,
+                           "SELECT 1 FROM \"SYS.CON$\" C, \"SYS.CON$\" K WHERE C.OWNER=?1 AND "
+                           "C.TABLE_NAME=?2 AND C.CONSTRAINT_TYPE='R' AND K.OWNER=C.R_OWNER AND "
+                           "K.CONSTRAINT_NAME=C.R_CONSTRAINT_NAME AND K.OWNER=?1 AND K.TABLE_NAME=?2",
+                           {Value::text(p.target.owner), Value::text(p.target.name)})
+                     .empty())
+                return nullptr;
+            p.rowsForm = 1;
+        }
         const std::string text = multiRowInsertText(p.sqliteSql, params, rows);
-        if (text.empty()) return nullptr;
+        if (text.empty()) {
+            p.rowsForm = -1;
+            return nullptr;
+        }
         sqlite3_stmt* st = nullptr;
         if (prepareStatement(core_->db, text, 0, &st) != SQLITE_OK) {
             sqlite3_finalize(st);
+            p.rowsForm = -1;
             return nullptr;
         }
-        p.rowsStmt = std::make_shared<SqliteStmt>(st);
-        p.rowsCount = rows;
+        if (p.rowsStmts.size() >= 10) p.rowsStmts.erase(p.rowsStmts.begin());
+        p.rowsStmts.emplace_back(rows, std::make_shared<SqliteStmt>(st));
         return st;
     }
 
@@ -2159,6 +2182,9 @@ private:
     };
     std::optional<ArrayCall> array_;
     std::vector<std::vector<Value>> chunk_; // the values of each row that executeRows binds at once
+    // the texts of the row executeRows fills that are bound where the client keeps them
+    std::vector<const char*> inPlace_;
+    bool filling_ = false;
     std::shared_ptr<uint64_t> counter_ = std::make_shared<uint64_t>(0);
     std::shared_ptr<uint64_t> runNow_ = std::make_shared<uint64_t>(0);
     StatementTrace trace_{*core_}; // last: its parse measure begins after the other members

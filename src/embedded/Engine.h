@@ -185,12 +185,17 @@ public:
     // lastRowid() keeps the last row any run wrote. arrayEnds() does not throw.
     virtual void arrayBegins() {}
     virtual void arrayEnds() {}
-    // Within an array execute of an INSERT ... VALUES, after its first row: writes `rows` rows
-    // with one SQLite statement, fill(k) binding the values of row k (0-based; it may throw).
-    // Returns rows when all were written; 0 when the statement failed, nothing of it kept, so
-    // that the caller runs these rows one by one and each error shows at its row; -1 when
-    // this statement cannot take rows so (the caller runs the rest one by one).
+    // Within an array execute of an INSERT ... VALUES, after its first row: writes the next
+    // `rows` rows, or as many of them as SQLite takes parameters for, with one SQLite statement,
+    // fill(k) binding the values of row k (0-based; it may throw). Returns the rows written; 0
+    // when the statement failed, nothing of it kept, so that the caller runs the rows it asked
+    // for one by one and each error shows at its row; -1 when this statement cannot take rows
+    // so (the caller runs the rest one by one).
     virtual int executeRows(int rows, const std::function<void(int)>& fill) { return -1; }
+    // While fill(k) of executeRows runs: the value of placeholder `position` (from 1) is the
+    // non-empty text ending in a NUL at `text`, which stays there until executeRows returns;
+    // it is bound where it is, without a copy. False when it is not taken so (bind a Value).
+    virtual bool bindInPlace(int position, const char* text) { return false; }
 };
 
 class Session {

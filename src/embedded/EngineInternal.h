@@ -603,7 +603,8 @@ bool isStoredDateText(const char* text, size_t size);
 // A text value in that form becomes the function's result as it is: true; else false, nothing set.
 bool resultStoredDate(sqlite3_context* ctx, sqlite3_value* v);
 std::string dateText(const DateParts& p);
-std::string dateText(int y, int mo, int d, int h, int mi, int s); // "YYYY-MM-DD HH:MM:SS"
+std::string dateText(int y, int mo, int d, int h, int mi, int s);            // "YYYY-MM-DD HH:MM:SS"
+void dateText(std::string& out, int y, int mo, int d, int h, int mi, int s); // the same, into out
 // Formats by an Oracle date format ("YYYY/MM/DD HH24:MI:SS", "RR-MM-DD", ...).
 std::string formatDate(const DateParts& p, const std::string& fmt);
 // Parses by an Oracle date format; throws OraError (ORA-01861 ...).

@@ -574,8 +574,9 @@ std::vector<int> namedBindSlots(StmtHandle& s)
 }
 
 // into: the RETURNING ... INTO placeholders, which only receive values. slots: namedBindSlots.
+// inPlace: the rows of a group (Statement::executeRows), whose texts may be bound where they are.
 void applyBinds(StmtHandle& s, ub4 row, Session* session, const std::vector<std::string>& into = {},
-                const std::vector<int>* slots = nullptr)
+                const std::vector<int>* slots = nullptr, bool inPlace = false)
 {
     Statement& st = *s.prepared;
     for (size_t k = 0; k < s.binds.size(); ++k) {
@@ -586,11 +587,15 @@ void applyBinds(StmtHandle& s, ub4 row, Session* session, const std::vector<std:
         const int position = slots && k < slots->size() && (*slots)[k] > 0 ? (*slots)[k]
                              : b->name.empty()                             ? static_cast<int>(b->position)
                                                                            : 0;
-        if (!atExec && position > 0)
+        if (!atExec && position > 0) {
+            if (inPlace)
+                if (const char* text = terminatedBindText(*b, row); text && st.bindInPlace(position, text))
+                    continue;
             if (Value* slot = st.bindSlot(position)) {
                 readBind(*b, row, session, *slot);
                 continue;
             }
+        }
         Value v = atExec ? pieceBindValue(*b, row) : readBind(*b, row, session);
         if (slots && k < slots->size() && (*slots)[k] > 0)
             st.bind((*slots)[k], v);
@@ -935,15 +940,19 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         if (array) st.arrayBegins();
         // The rows of an array INSERT after its first go to the server in groups, each written by
         // one statement; a group that fails is run again row by row, which keeps the rows before
-        // its failing row and reports the error at that row.
-        constexpr ub4 groupRows = 64;
+        // its failing row and reports the error at that row. Groups have a power of two rows (up
+        // to groupRows), so that arrays of every size take the few statements already made.
+        constexpr ub4 groupRows = 256;
         bool inGroups = array && kind == 4 && into.empty();
         ub4 singlyUntil = 0;
         for (ub4 r = 0; r < rounds; ++r) {
-            if (inGroups && r > 0 && r >= singlyUntil && rounds - r >= groupRows) {
+            if (inGroups && r > 0 && r >= singlyUntil && rounds - r >= 2) {
                 const ub4 first = rowoff + r;
-                const int done = st.executeRows(int(groupRows), [&](int k) {
-                    applyBinds(s, first + ub4(k), session.get(), into, &slots);
+                ub4 asked = groupRows;
+                while (asked > rounds - r)
+                    asked /= 2;
+                const int done = st.executeRows(int(asked), [&](int k) {
+                    applyBinds(s, first + ub4(k), session.get(), into, &slots, true);
                 });
                 if (done > 0) {
                     total += ub4(done);
@@ -954,7 +963,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
                 if (done < 0)
                     inGroups = false;
                 else
-                    singlyUntil = r + groupRows;
+                    singlyUntil = r + asked;
             }
             try {
                 applyBinds(s, rowoff + r, session.get(), into, &slots);

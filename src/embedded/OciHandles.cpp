@@ -904,6 +904,37 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
     return code;
 }
 
+const char* terminatedBindText(const BindHandle& bind, ub4 i)
+{
+    const UserBuffer& b = bind.buf;
+    const sb2* ind = b.indAt(i);
+    if ((ind && *ind == -1) || b.valueSize <= 0) return nullptr;
+    const char* src = b.valueAt(i);
+    if (!src) return nullptr;
+    size_t n = 0, room = size_t(b.valueSize);
+    switch (b.dty) {
+    case SQLT_CHR:
+        n = b.lengthAt(i);
+        break;
+    case SQLT_STR:
+        n = strnlen(src, room);
+        break;
+    case SQLT_LVC: {
+        sb4 length = 0;
+        std::memcpy(&length, src, 4);
+        if (length <= 0 || room < 4) return nullptr;
+        n = size_t(length);
+        src += 4;
+        room -= 4;
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    if (n == 0 || n >= room || src[n] != 0 || std::strlen(src) != n) return nullptr;
+    return src;
+}
+
 void readBind(const BindHandle& bind, ub4 i, Session* session, Value& into)
 {
     const UserBuffer& b = bind.buf;
@@ -945,6 +976,18 @@ void readBind(const BindHandle& bind, ub4 i, Session* session, Value& into)
         }
         kind = b.dty == SQLT_LVC ? Value::Text : Value::Bytes;
         break;
+    case SQLT_DAT:
+        if (!src) break;
+        {
+            // the text of readBind's, written into the value's own room
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
+            into.lob.reset();
+            into.i = 0;
+            into.d = 0;
+            into.kind = Value::Text;
+            dateText(into.s, (p[0] - 100) * 100 + (p[1] - 100), p[2], p[3], p[4] - 1, p[5] - 1, p[6] - 1);
+        }
+        return;
     default:
         into = readBind(bind, i, session);
         return;

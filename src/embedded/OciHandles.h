@@ -915,6 +915,9 @@ inline std::shared_ptr<Session> sessionOf(const SvcHandle* svc)
 Value readBind(const BindHandle& bind, ub4 i, Session* session);
 // The same into a value that keeps its text's room (a statement's bind slot).
 void readBind(const BindHandle& bind, ub4 i, Session* session, Value& into);
+// Element i of a text bind when it is a non-empty text ending in a NUL inside its element, with
+// no NUL before that: the text readBind would give, where it lies. Else nullptr.
+const char* terminatedBindText(const BindHandle& bind, ub4 i);
 // Writes a value into element i; returns the column return code (0, 1405, 1406). Throws OraError.
 ub2 writeValue(const UserBuffer& buf, ub4 i, const Value& v, uint16_t describeType, Session* session);
 

@@ -148,15 +148,23 @@ bool looksLikeDate(const std::string& t)
 
 std::string dateText(int y, int mo, int d, int h, int mi, int s)
 {
+    std::string out;
+    dateText(out, y, mo, d, h, mi, s);
+    return out;
+}
+
+void dateText(std::string& out, int y, int mo, int d, int h, int mi, int s)
+{
     // Every stored date and every bound date value passes here: the usual fields are
     // written digit by digit, the rest (years before 0 or after 9999) by printf.
     const auto inRange = [](int v) { return v >= 0 && v <= 99; };
     if (y < 0 || y > 9999 || !inRange(mo) || !inRange(d) || !inRange(h) || !inRange(mi) || !inRange(s)) {
         char buf[80];
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-        return buf;
+        out = buf;
+        return;
     }
-    std::string out(19, ' ');
+    out.resize(19);
     const auto two = [&](size_t at, int v) {
         out[at] = char('0' + v / 10);
         out[at + 1] = char('0' + v % 10);
@@ -172,7 +180,7 @@ std::string dateText(int y, int mo, int d, int h, int mi, int s)
     two(14, mi);
     out[16] = ':';
     two(17, s);
-    return out;
+    out[10] = ' ';
 }
 
 std::string dateText(const DateParts& p)

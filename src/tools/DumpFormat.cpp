@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 
+#include <cstdint>
 #include <cstring>
 
 namespace zelvar::tools {
@@ -14,6 +15,26 @@ constexpr char kEscape = 0x1B;
 // The first bytes set aside for a value read from a dump; a larger one doubles as it comes.
 constexpr size_t kValueStep = size_t(1) << 16;
 const char kLead[3] = {0x03, 0x03, 0x69};
+
+// The bytes at p (of n) before the first ESC or line feed, eight at a time where `readable`
+// bytes (at least n) may be read.
+size_t plainRun(const char* p, size_t n, size_t readable)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    size_t k = 0;
+    for (; k < n && readable - k >= 8; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        const uint64_t esc = w ^ (ones * uint8_t(kEscape)), lf = w ^ (ones * uint8_t('\n'));
+        // the lowest byte marked is the first that matches
+        if (const uint64_t m = ((esc - ones) & ~esc & highs) | ((lf - ones) & ~lf & highs))
+            return std::min(n, k + size_t(__builtin_ctzll(m)) / 8);
+    }
+    if (k >= n) return n;
+    while (k < n && p[k] != kEscape && p[k] != '\n')
+        ++k;
+    return k;
+}
 
 [[noreturn]] void truncated()
 {
@@ -223,39 +244,66 @@ bool DumpReader::nextRow()
     throw DumpError("export file damaged: bad row");
 }
 
-bool DumpReader::readValue(QByteArray* value)
+template <class Bytes> bool DumpReader::appendValue(Bytes& out)
 {
     size_t n = 0;
-    int shift = 0;
-    while (true) {
-        const int b = data();
-        n |= size_t(b & 0x7F) << shift;
-        if (!(b & 0x80)) break;
-        shift += 7;
-        if (shift > 42) throw DumpError("export file damaged: bad length");
+    if (pos_ < size_ && static_cast<unsigned char>(buffer_[pos_]) < 0x80 && buffer_[pos_] != kEscape &&
+        buffer_[pos_] != '\n') {
+        n = static_cast<unsigned char>(buffer_[pos_++]); // a length of one byte, as most are
+    } else {
+        int shift = 0;
+        while (true) {
+            const int b = data();
+            n |= size_t(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+            shift += 7;
+            if (shift > 42) throw DumpError("export file damaged: bad length");
+        }
     }
     if (n == 0) return false;
     const size_t size = n - 1;
+    const size_t base = size_t(out.size());
+    // A value whose bytes are all at hand, none of them escaped, goes in one copy.
+    if (size <= size_ - pos_) {
+        const char* p = buffer_.data() + pos_;
+        if (plainRun(p, size, size_ - pos_) == size) {
+            out.resize(decltype(out.size())(base + size));
+            std::memcpy(out.data() + base, p, size);
+            pos_ += size;
+            return true;
+        }
+    }
     // The value grows with the bytes that really follow: a damaged length costs no more
     // memory than the file holds.
-    value->resize(qsizetype(std::min(size, kValueStep)));
+    out.resize(decltype(out.size())(base + std::min(size, kValueStep)));
     size_t done = 0;
     while (done < size) {
         if (pos_ == size_ && !fill()) truncated();
-        if (done == size_t(value->size())) value->resize(qsizetype(std::min(size, done * 2)));
-        char* out = value->data();
+        if (base + done == size_t(out.size()))
+            out.resize(decltype(out.size())(base + std::min(size, done * 2)));
+        char* to = out.data() + base;
+        const size_t room = size_t(out.size()) - base;
         // Copy the run of plain bytes at hand in one go.
         const char* p = buffer_.data() + pos_;
-        const size_t avail = std::min(size_t(value->size()) - done, size_ - pos_);
-        size_t k = 0;
-        while (k < avail && p[k] != kEscape && p[k] != '\n')
-            ++k;
-        std::memcpy(out + done, p, k);
+        const size_t avail = std::min(room - done, size_ - pos_);
+        const size_t k = plainRun(p, avail, size_ - pos_);
+        std::memcpy(to + done, p, k);
         done += k;
         pos_ += k;
-        if (done < size_t(value->size()) && k < avail) out[done++] = char(data());
+        if (done < room && k < avail) to[done++] = char(data());
     }
     return true;
+}
+
+bool DumpReader::readValue(QByteArray* value)
+{
+    value->resize(0);
+    return appendValue(*value);
+}
+
+bool DumpReader::readValue(ByteArena* bytes)
+{
+    return appendValue(*bytes);
 }
 
 void DumpReader::skipRows()

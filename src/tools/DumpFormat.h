@@ -18,6 +18,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -77,6 +79,30 @@ private:
     qint64 written_ = 0;
 };
 
+// Bytes that grow without clearing what they gain (values are written over at once).
+class ByteArena {
+public:
+    size_t size() const { return size_; }
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    void clear() { size_ = 0; }
+    void resize(size_t size)
+    {
+        if (size > capacity_) {
+            const size_t capacity = std::max(size, capacity_ * 2);
+            std::unique_ptr<char[]> bytes(new char[capacity]);
+            if (size_) std::memcpy(bytes.get(), bytes_.get(), size_);
+            bytes_ = std::move(bytes);
+            capacity_ = capacity;
+        }
+        size_ = size;
+    }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 class DumpReader {
 public:
     explicit DumpReader(QIODevice* in);
@@ -92,12 +118,15 @@ public:
     bool nextRow();
     // The next value of the row into value; false for NULL.
     bool readValue(QByteArray* value);
+    // The same, the value's bytes added at the end of *bytes.
+    bool readValue(ByteArena* bytes);
     // Skips the rest of the rows' line.
     void skipRows();
     qint64 position() const { return consumed_ + qint64(pos_); }
 
 private:
     bool fill();
+    template <class Bytes> bool appendValue(Bytes& out);
     int raw()
     {
         if (pos_ == size_ && !fill()) return -1;

@@ -292,9 +292,10 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
         return;
     }
     const int width = int(t.kinds.size());
+    // A batch's values of a column as read, back to back, and the bind array made of them.
     struct Column {
         char kind;
-        std::vector<char> arena;
+        ByteArena arena;
         std::vector<size_t> offset;
         std::vector<ub4> length;
         std::vector<sb2> ind;
@@ -303,8 +304,13 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
     };
     std::vector<Column> columns;
     columns.resize(size_t(width));
-    for (int c = 0; c < width; ++c)
-        columns[size_t(c)].kind = t.kinds[c].toLatin1();
+    for (int c = 0; c < width; ++c) {
+        Column& col = columns[size_t(c)];
+        col.kind = t.kinds[c].toLatin1();
+        col.offset.resize(kArrayRows);
+        col.length.resize(kArrayRows);
+        col.ind.resize(kArrayRows);
+    }
 
     const OciFunctions& f = db_.Api();
     auto lock = db_.Lock();
@@ -345,7 +351,9 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
         for (int c = 0; c < width; ++c) {
             Column& col = columns[size_t(c)];
             const bool date = col.kind == 'D';
-            const size_t slot = date ? 7 : 4 + col.widest;
+            // a text or bytes value ends in a NUL inside its element: the server takes such a
+            // text where it lies, without a copy
+            const size_t slot = date ? 7 : 4 + col.widest + 1;
             col.bind.resize(slot * size_t(batch));
             for (int r = 0; r < batch; ++r) {
                 if (col.ind[size_t(r)] < 0) continue;
@@ -357,6 +365,7 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
                 } else {
                     std::memcpy(p, &len, 4);
                     std::memcpy(p + 4, value, len);
+                    p[4 + len] = 0;
                 }
             }
             OCIBind* b = nullptr;
@@ -398,9 +407,6 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
         if (job_.commit) db_.Check(f.TransCommit(db_.SvcCtx(), err, 0), err);
         for (Column& col : columns) {
             col.arena.clear();
-            col.offset.clear();
-            col.length.clear();
-            col.ind.clear();
             col.widest = 0;
         }
         batch = 0;
@@ -410,16 +416,16 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
     QByteArray value;
     try {
         while (in.nextRow()) {
+            const size_t row = size_t(batch);
             for (Column& col : columns) {
-                const bool present = in.readValue(&value);
-                col.offset.push_back(col.arena.size());
-                col.length.push_back(present ? ub4(value.size()) : 0);
-                col.ind.push_back(present ? 0 : -1);
-                if (present) {
-                    col.arena.insert(col.arena.end(), value.constData(), value.constData() + value.size());
-                    col.widest = std::max(col.widest, size_t(value.size()));
-                    batchBytes += size_t(value.size());
-                }
+                const size_t at = col.arena.size();
+                const bool present = in.readValue(&col.arena);
+                const size_t size = col.arena.size() - at;
+                col.offset[row] = at;
+                col.length[row] = present ? ub4(size) : 0;
+                col.ind[row] = present ? 0 : -1;
+                col.widest = std::max(col.widest, size);
+                batchBytes += size;
             }
             if (++batch >= kArrayRows || qint64(batchBytes) >= job_.arrayBytes) flush();
         }

@@ -299,6 +299,64 @@ TEST_F(OciStatementTest, ManyRowArrayInsertKeepsEachErrorAtItsRow)
     }
 }
 
+// The rows of an array that go in groups take each text as its length says, whether a NUL
+// follows it inside its element (bound where it lies) or not (the next bytes are not part of
+// it), and each DATE as it is.
+TEST_F(OciStatementTest, ManyRowArrayInsertTakesTextsByTheirLength)
+{
+    exec("DROP TABLE OCI_ARRAY_TEXTS");
+    run("CREATE TABLE OCI_ARRAY_TEXTS (N NUMBER, C VARCHAR2(10), L VARCHAR2(10), D DATE)");
+    constexpr int kRows = 70;
+    constexpr size_t kLvc = 4 + 6;
+    std::vector<int> n(kRows);
+    std::vector<std::array<char, 6>> chr(kRows);
+    std::vector<ub2> chrLength(kRows);
+    std::vector<char> lvc(kRows * kLvc);
+    std::vector<std::array<unsigned char, 7>> date(kRows);
+    std::vector<sb2> lvcInd(kRows, 0);
+    std::vector<Row> expected;
+    for (int r = 0; r < kRows; ++r) {
+        n[size_t(r)] = r;
+        // CHR: the whole element (no room for a NUL), three of six bytes, two and a NUL
+        std::memcpy(chr[size_t(r)].data(), "abcdef", 6);
+        const int kind = r % 3;
+        chrLength[size_t(r)] = kind == 0 ? 6 : kind == 1 ? 3 : 2;
+        if (kind == 2) chr[size_t(r)][2] = 0;
+        // LVC: a NUL after the text, other bytes after it, the element full, NULL
+        char* l = lvc.data() + size_t(r) * kLvc;
+        const sb4 length = r % 4 == 2 ? 6 : 4;
+        std::memcpy(l, &length, 4);
+        std::memcpy(l + 4, "wxyz", 4);
+        std::memcpy(l + 8, r % 4 == 0 ? "\0q" : "uv", 2);
+        if (r % 4 == 3) lvcInd[size_t(r)] = -1;
+        date[size_t(r)] = {120, 126, 1, static_cast<unsigned char>(1 + r % 28), 13, 31, 60};
+        char day[24];
+        std::snprintf(day, sizeof day, "2026-01-%02d 12:30:59", 1 + r % 28);
+        expected.push_back(Row{std::to_string(r), std::string("abcdef").substr(0, chrLength[size_t(r)]),
+                               r % 4 == 3   ? std::optional<std::string>()
+                               : r % 4 == 2 ? "wxyzuv"
+                                            : "wxyz",
+                               day});
+    }
+    OCIStmt* ins = prepare("INSERT INTO OCI_ARRAY_TEXTS VALUES (:N, :C, :L, :D)");
+    OCIBind* b[4] = {};
+    OCIBindByName(ins, &b[0], err, reinterpret_cast<const OraText*>(":N"), 2, n.data(), sizeof(int), SQLT_INT,
+                  nullptr, nullptr, nullptr, 0, nullptr, 0);
+    OCIBindByName(ins, &b[1], err, reinterpret_cast<const OraText*>(":C"), 2, chr.data(), 6, SQLT_CHR,
+                  nullptr, chrLength.data(), nullptr, 0, nullptr, 0);
+    OCIBindByName(ins, &b[2], err, reinterpret_cast<const OraText*>(":L"), 2, lvc.data(), sb4(kLvc), SQLT_LVC,
+                  lvcInd.data(), nullptr, nullptr, 0, nullptr, 0);
+    OCIBindByName(ins, &b[3], err, reinterpret_cast<const OraText*>(":D"), 2, date.data(), 7, SQLT_DAT,
+                  nullptr, nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(OCIStmtExecute(svc, ins, err, kRows, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS)
+        << errorText();
+    EXPECT_EQ(query("SELECT TO_CHAR(N), C, L, TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') FROM OCI_ARRAY_TEXTS "
+                    "ORDER BY N"),
+              expected);
+    run("ROLLBACK");
+    OCIStmtRelease(ins, err, nullptr, 0, OCI_DEFAULT);
+}
+
 // Each row of an array sees the rows written before it, as when each row runs on its own, though
 // rows elsewhere go in groups: a row that refers to a later row fails at its row.
 TEST_F(OciStatementTest, ManyRowArrayInsertRowsSeeTheRowsBeforeThem)
