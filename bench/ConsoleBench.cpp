@@ -8,6 +8,7 @@
 #include "components/ConsoleRunner.h"
 #include "core/Settings.h"
 #include "core/SettingsTools.h"
+#include "platform/Heap.h"
 #include "platform/TextCodec.h"
 #include "shell/SqlPlus.h"
 
@@ -42,6 +43,7 @@ void setLines(int lines)
 int main(int argc, char** argv)
 {
     zelvar::bench::initSmoke(argc, argv);
+    zelvar::platform::configureHeap(); // as Telo32 does
     const int lines = zelvar::bench::scaled(200000, 2000);
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

@@ -94,6 +94,58 @@ QStringView trimmedView(QStringView s)
 
 const char* const LineEnds[] = {"", "\r\n", "\n", "\r"};
 
+// The indices of the names that repeat an earlier one (compared without regard to case),
+// in order, from the names' hashes (folded to 32 bits) and the names. The names are
+// first sorted into buckets by their hash, so that each bucket's table stays in the
+// processor's cache: one table of a long list is touched at random and misses it at
+// nearly every name.
+template <class NameAt> std::vector<quint32> repeatedNames(const std::vector<quint32>& hashes, NameAt nameAt)
+{
+    std::vector<quint32> repeated;
+    const size_t n = hashes.size();
+    if (n < 2) return repeated;
+    int bits = 0;
+    while ((n >> bits) > 1024 && bits < 16)
+        ++bits;
+    const auto bucketOf = [bits](quint32 h) { return bits ? size_t(h >> (32 - bits)) : size_t(0); };
+    std::vector<quint32> start((size_t(1) << bits) + 1, 0);
+    for (const quint32 h : hashes)
+        ++start[bucketOf(h) + 1];
+    for (size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<quint32> order(n);
+    {
+        std::vector<quint32> next(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            order[next[bucketOf(hashes[i])]++] = quint32(i);
+    }
+    struct Slot {
+        quint32 hash = 0, index = 0; // index + 1, 0 when empty
+    };
+    std::vector<Slot> table;
+    for (size_t b = 0; b + 1 < start.size(); ++b) {
+        size_t size = 16;
+        while (size < size_t(start[b + 1] - start[b]) * 2)
+            size *= 2;
+        table.assign(size, Slot{});
+        const size_t mask = size - 1;
+        // A bucket's indices are in file order: the first of a name is put in the table.
+        for (quint32 k = start[b]; k < start[b + 1]; ++k) {
+            const quint32 at = order[k], h = hashes[at];
+            size_t i = h & mask;
+            while (table[i].index != 0 &&
+                   !(table[i].hash == h && sameName(nameAt(table[i].index - 1), nameAt(at))))
+                i = (i + 1) & mask;
+            if (table[i].index != 0)
+                repeated.push_back(at);
+            else
+                table[i] = {h, at + 1};
+        }
+    }
+    std::sort(repeated.begin(), repeated.end());
+    return repeated;
+}
+
 } // namespace
 
 template <class NameAt>
@@ -257,27 +309,23 @@ bool IniDocument::readSectionValues(const QByteArray& bytes, const QString& sect
 {
     out.clear();
     const QString text = fromSjis(bytes);
-    const char* b = bytes.constData();
     const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = bytes.size(), tn = text.size();
-    // Every CR and LF byte decoded to the same character (no double-byte character holds
-    // one): the text has the file's lines. Else the document reads it, line by line.
-    if (std::count(b, b + n, '\r') != std::count(t, t + tn, u'\r') ||
-        std::count(b, b + n, '\n') != std::count(t, t + tn, u'\n'))
-        return false;
-    // The section's key lines (the line's place in the text, its name and value in it),
-    // their names indexed to drop a repeated key.
-    struct KeyLine {
-        qsizetype start, length, namePos, nameLen, valuePos;
-        QStringView in(const QString& text) const { return QStringView(text).mid(start, length); }
-    };
-    std::vector<KeyLine> keys;
-    NameIndex names;
-    auto nameAt = [&](qsizetype at) {
-        const KeyLine& k = keys[size_t(at)];
-        return k.in(text).mid(k.namePos, k.nameLen);
-    };
-    bool inSection = false;
+    const qsizetype tn = text.size();
+    // Every CR and LF byte must decode to the same character (a lead byte before a line end
+    // can take it into its pair): then the text has the file's lines. Else the document reads
+    // it, line by line. The text's line ends are counted as the walk passes them, the rest in
+    // one pass where the section starts.
+    qsizetype byteCr = 0, byteLf = 0;
+    for (const char c : bytes) {
+        byteCr += c == '\r';
+        byteLf += c == '\n';
+    }
+    qsizetype textCr = 0, textLf = 0;
+    // The section's "key=value" lines go straight into out, with the hash of each name;
+    // a key that repeats an earlier name is dropped at the end (a line's name is its text
+    // up to the first "=", which no name holds).
+    std::vector<quint32> hashes;
+    bool inSection = false, counted = false;
     qsizetype tpos = 0;
     while (tpos < tn) {
         qsizetype te = tpos;
@@ -286,32 +334,75 @@ bool IniDocument::readSectionValues(const QByteArray& bytes, const QString& sect
         Line line;
         const QStringView lineText(t + tpos, te - tpos);
         classifyText(lineText, line);
-        const qsizetype lineStart = tpos;
-        tpos = te == tn ? tn : te + (te + 1 < tn && t[te] == u'\r' && t[te + 1] == u'\n' ? 2 : 1);
+        if (te < tn) {
+            if (t[te] == u'\r') {
+                ++textCr;
+                tpos = te + 1;
+                if (tpos < tn && t[tpos] == u'\n') {
+                    ++textLf;
+                    ++tpos;
+                }
+            } else {
+                ++textLf;
+                tpos = te + 1;
+            }
+        } else {
+            tpos = tn;
+        }
         if (line.kind == Kind::Section) {
             if (inSection) break; // the first section of the name is the one read
             inSection = sameName(lineText.mid(line.namePos, line.nameLen), section);
-            // Room for every line left at once (each line end is CR LF, LF or CR).
-            if (inSection)
-                keys.reserve(size_t(std::max(std::count(t + tpos, t + tn, u'\n'),
-                                             std::count(t + tpos, t + tn, u'\r'))) +
-                             1);
+            if (!inSection) continue;
+            // The line ends after the header, counted once: they complete the check, and
+            // the section has no more keys than lines left.
+            qsizetype restCr = 0, restLf = 0;
+            for (const char16_t* p = t + tpos; p < t + tn; ++p) {
+                restCr += *p == u'\r';
+                restLf += *p == u'\n';
+            }
+            counted = true;
+            if (textCr + restCr != byteCr || textLf + restLf != byteLf) {
+                out.clear();
+                return false;
+            }
+            const qsizetype room = std::max(restCr, restLf) + 1;
+            hashes.reserve(size_t(room));
+            out.reserve(room);
             continue;
         }
         if (!inSection || line.kind != Kind::Key) continue;
-        keys.push_back({lineStart, te - lineStart, line.namePos, line.nameLen, line.valuePos});
+        const QStringView name = lineText.mid(line.namePos, line.nameLen);
+        const size_t hash = foldedHash(name);
+        hashes.push_back(quint32(hash ^ (hash >> 32)));
+        const auto [valuePos, valueLen] = trimmedRange(lineText, line.valuePos, lineText.size());
+        if (line.namePos + line.nameLen + 1 == line.valuePos && valuePos == line.valuePos) {
+            // "key=value" as it stands in the line: one copy.
+            out.append(lineText.sliced(line.namePos, line.nameLen + 1 + valueLen).toString());
+        } else {
+            QString entry;
+            entry.reserve(line.nameLen + 1 + valueLen);
+            entry.append(name).append(u'=').append(lineText.sliced(valuePos, valueLen));
+            out.append(std::move(entry));
+        }
     }
-    // The first key of each name counts: the names indexed in one table of the right size.
-    names.reset(qsizetype(keys.size()));
-    out.reserve(qsizetype(keys.size()));
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const QStringView name = nameAt(qsizetype(i));
-        if (!names.add(foldedHash(name), name, qsizetype(i), nameAt)) continue;
-        const QStringView value = trimmedView(keys[i].in(text).mid(keys[i].valuePos));
-        QString line;
-        line.reserve(name.size() + 1 + value.size());
-        line.append(name).append(u'=').append(value);
-        out << line;
+    // Without the section the walk went through the whole text.
+    if (!counted) return textCr == byteCr && textLf == byteLf;
+    const std::vector<quint32> repeated = repeatedNames(hashes, [&](quint32 at) {
+        const QString& line = out.at(at);
+        return QStringView(line).first(line.indexOf(u'='));
+    });
+    if (!repeated.empty()) {
+        qsizetype kept = 0;
+        auto next = repeated.begin();
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            if (next != repeated.end() && *next == quint32(i)) {
+                ++next;
+                continue;
+            }
+            if (kept != i) out[kept] = std::move(out[i]);
+            ++kept;
+        }
+        out.resize(kept);
     }
     return true;
 }

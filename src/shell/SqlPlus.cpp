@@ -24,6 +24,9 @@
 namespace {
 // Output reaches the memo at most this often while the tool runs.
 constexpr int kFlushMs = 50;
+// Output waits in pieces of this many characters (64 KB), each a block the heap hands
+// out again, rather than in one string that grows to the size of a whole pass.
+constexpr qsizetype kPieceChars = 32 * 1024;
 // Distance of a new console from the top left corner of the client area.
 constexpr int kMargin = 30;
 } // namespace
@@ -73,7 +76,7 @@ TfrmSQLPlus::TfrmSQLPlus(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     FFlushTimer = new QTimer(this);
     FFlushTimer->setSingleShot(true);
     connect(FFlushTimer, &QTimer::timeout, this, [this] {
-        if (!FHoldOutput) flushOutput();
+        if (!FHoldOutput) flushOutput(false);
     });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
     connect(btnSQLClear, &QToolButton::clicked, this, [this] { btnSQLClearClick(); });
@@ -129,32 +132,55 @@ void TfrmSQLPlus::FormCreate()
 
 void TfrmSQLPlus::btnSQLClearClick()
 {
+    FPieces.clear();
     FPending.clear();
     mmSQLPlus->clear();
 }
 
 void TfrmSQLPlus::appendOutput(const QString& chunk)
 {
+    if (!FPending.isEmpty() && FPending.size() + chunk.size() > kPieceChars) {
+        // A full piece waits as it is; the next one starts in memory of the same size (the
+        // pieces of the last pass, freed, are what the heap hands out again). A CR at its
+        // end goes along, so that a CR LF stays one line end.
+        const bool cr = FPending.endsWith(u'\r');
+        if (cr) FPending.chop(1);
+        FPieces.append(std::move(FPending));
+        FPending = QString();
+        FPending.reserve(kPieceChars);
+        if (cr) FPending += u'\r';
+    }
     FPending += chunk;
     if (FHoldOutput) return;
     if (!FLastFlush.isValid() || FLastFlush.elapsed() >= kFlushMs)
-        flushOutput();
-    else if (!FFlushTimer->isActive() && !FPending.isEmpty())
+        flushOutput(false);
+    else if (!FFlushTimer->isActive() && (!FPending.isEmpty() || !FPieces.isEmpty()))
         // A tool that goes quiet after a chunk still gets it shown.
         FFlushTimer->start(kFlushMs);
 }
 
-void TfrmSQLPlus::flushOutput()
+void TfrmSQLPlus::flushOutput(bool last)
 {
     FLastFlush.start();
-    if (FPending.isEmpty()) return;
-    QTextCursor cursor(mmSQLPlus->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(FPending);
-    // Emptied, not freed: the next pass fills the same memory instead of growing a new
-    // string (and faulting its pages in) again; the run's end frees it.
-    FPending.truncate(0);
-    mmSQLPlus->verticalScrollBar()->setValue(mmSQLPlus->verticalScrollBar()->maximum());
+    // A CR at the very end waits for what follows it while the tool runs: with an LF it
+    // is one line end, which two separate insertions would make two lines.
+    const bool holdCr = !last && FPending.endsWith(u'\r');
+    if (holdCr) FPending.chop(1);
+    if (!FPending.isEmpty() || !FPieces.isEmpty()) {
+        // One edit of the document for all that came since the last pass: its layout and
+        // the view take in the new lines once.
+        QTextCursor cursor(mmSQLPlus->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        for (const QString& piece : std::as_const(FPieces))
+            cursor.insertText(piece);
+        cursor.insertText(FPending);
+        cursor.endEditBlock();
+        FPieces.clear();
+        FPending.truncate(0);
+        mmSQLPlus->verticalScrollBar()->setValue(mmSQLPlus->verticalScrollBar()->maximum());
+    }
+    if (holdCr) FPending += u'\r';
 }
 
 void AppendConsoleOutput(void* obj, const QString& chunk)
@@ -193,7 +219,8 @@ void TfrmSQLPlus::RunSqlToolScript(const QString& scriptPath)
         FRunning = false;
         if (frmMain) frmMain->removeEventFilter(this);
         FHoldOutput = false;
-        flushOutput();
+        flushOutput(true);
+        FPieces = QStringList();
         FPending = QString();
         mmSQLPlus->setUpdatesEnabled(true);
     };

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -38,9 +39,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void flushOutput();
+    // Puts the waiting output into the memo; last: the tool has ended (nothing is held back).
+    void flushOutput(bool last);
 
-    QString FPending;
+    QStringList FPieces; // full pieces of output waiting for the memo, in order
+    QString FPending;    // the piece being filled
     QElapsedTimer FLastFlush;
     QTimer* FFlushTimer = nullptr;
     bool FRunning = false;

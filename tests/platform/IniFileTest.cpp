@@ -170,7 +170,19 @@ TEST(IniFile, MixedLineEndsAndIndentedHeadersKeepTheirSections)
 // (TMemIniFile) must give the same lines for every section of every kind of file.
 TEST(IniFile, ASectionReadFromTheFileEqualsTheDocumentsSection)
 {
+    // A long section whose names repeat far apart, in other cases (full-width ones too).
+    QString longSection = QStringLiteral("[B]\r\n");
+    for (int i = 0; i < 6000; ++i) {
+        const QString name = (i % 3 == 0   ? QStringLiteral("Key")
+                              : i % 3 == 1 ? QStringLiteral("kEY")
+                                           : QStringLiteral("ｎａｍｅ")) +
+                             QString::number(i % 4000 / 3);
+        longSection += name + (i % 5 == 0 ? QStringLiteral(" = ") : QStringLiteral("=")) +
+                       QString::number(i) + (i % 7 == 0 ? QStringLiteral("値\r\n") : QStringLiteral("\r\n"));
+    }
+    longSection += QStringLiteral("[A]\r\nＮＡＭＥ1=x\r\n");
     const QByteArray files[] = {
+        toSjis(longSection),
         toSjis(QStringLiteral("[A]\r\nk=1\r\nK = 2\r\n[a]\r\nk=3\r\n[B]\nx= 表 \n; c\n=v\ny")),
         toSjis(QStringLiteral("top=1\r[ B ]\rk=\r[A]")),
         // A lead byte before the line end: the decoding swallows the CR.
@@ -185,7 +197,8 @@ TEST(IniFile, ASectionReadFromTheFileEqualsTheDocumentsSection)
             QStringList fromFile, fromDocument;
             TIniFile(path).ReadSectionValues(section, fromFile);
             TMemIniFile(path).ReadSectionValues(section, fromDocument);
-            EXPECT_EQ(fromFile, fromDocument) << bytes.toHex().toStdString() << " " << section.toStdString();
+            EXPECT_EQ(fromFile, fromDocument)
+                << bytes.left(80).toHex().toStdString() << " " << section.toStdString();
         }
     }
 }

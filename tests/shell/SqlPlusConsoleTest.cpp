@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -191,6 +192,36 @@ TEST_F(SqlPlusConsoleTest, FailedStartNamesTheProgramOnlyAndKeepsTheScript)
     }
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(console->Running());
+}
+
+// Output in chunks as the tool's pipe gives them — CR LF split between two chunks, and
+// between two passes into the memo — and more of it than one piece of the waiting output
+// holds: the memo has the lines one insertion of the whole text gives.
+TEST_F(SqlPlusConsoleTest, OutputInChunksKeepsItsLines)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("line %1 ").arg(i) + QString(i % 50, u'x') + QStringLiteral("\r\n");
+    text += QStringLiteral("last\rafter a lone CR\n\nend\r\n");
+    QPlainTextEdit whole;
+    whole.setPlainText(text);
+    qsizetype at = 0;
+    bool waited = false;
+    while (at < text.size()) {
+        qsizetype n = std::min<qsizetype>(1023, text.size() - at);
+        // One chunk ends on the CR of a CR LF, and the memo takes its pass right then.
+        const bool splitHere = !waited && at > text.size() / 2 && text.indexOf(u'\r', at) >= 0;
+        if (splitHere) n = text.indexOf(u'\r', at) + 1 - at;
+        console->appendOutput(text.mid(at, n));
+        at += n;
+        if (splitHere) {
+            QTest::qWait(120);
+            waited = true;
+        }
+    }
+    QTest::qWait(120);
+    EXPECT_TRUE(memo() == whole.toPlainText());
+    EXPECT_EQ(console->mmSQLPlus->document()->blockCount(), whole.document()->blockCount());
 }
 
 TEST_F(SqlPlusConsoleTest, ClosingWhileTheToolRunsEndsItFirst)
