@@ -196,9 +196,11 @@ void tokenize(const std::string& sql, std::vector<Token>& out)
             const bool longer = i + 1 < n && std::char_traits<char>::find("(|:=<>!^~.*", 11, c) != nullptr;
             for (const char* op : ops) {
                 if (!longer) break;
+                if (op[0] != c) continue;
                 size_t len = std::char_traits<char>::length(op);
                 if (sql.compare(i, len, op) == 0) {
-                    t.text = op;
+                    // "~=" and "^=" are "!="
+                    t.text = op[0] == '~' || op[0] == '^' ? "!=" : op;
                     i += len;
                     found = true;
                     break;
@@ -222,19 +224,18 @@ void tokenize(const std::string& sql, std::vector<Token>& out)
                     }
                 }
                 if (!found) {
-                    t.text = std::string(1, c);
+                    t.text.assign(1, c);
                     ++i;
                 }
             }
-            if (t.text == "~=" || t.text == "^=") t.text = "!=";
         }
         t.raw.assign(sql, t.pos, i - t.pos);
     }
-    Token end;
-    end.kind = Token::End;
-    end.pos = n;
-    for (size_t k = 0; k <= tokenPadding; ++k)
-        out.push_back(end);
+    for (size_t k = 0; k <= tokenPadding; ++k) {
+        Token& end = out.emplace_back();
+        end.kind = Token::End;
+        end.pos = n;
+    }
 }
 
 } // namespace zelvar::embedded
