@@ -2534,7 +2534,7 @@ std::string hidePasswords(const std::string& sql)
         return std::min(upper, lower);
     };
     for (size_t at = nextI(0); at < size; at = nextI(at + 1)) {
-        if (!word(at, "IDENTIFIED")) continue;
+        if (at + 1 >= size || (text[at + 1] | 0x20) != 'd' || !word(at, "IDENTIFIED")) continue;
         size_t by = space(at + 10);
         if (by == at + 10 || !word(by, "BY")) continue;
         size_t from = space(by + 2), to = from;

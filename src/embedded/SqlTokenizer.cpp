@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace zelvar::embedded {
 
@@ -41,6 +42,13 @@ inline bool identPart(unsigned char c)
 {
     return nameBytes[c] != 0;
 }
+// The characters that begin an operator of two or three characters.
+constexpr auto opStart = [] {
+    std::array<bool, 256> starts{};
+    for (unsigned char c : std::string_view("(|:=<>!^~.*"))
+        starts[c] = true;
+    return starts;
+}();
 bool digit(char c)
 {
     return c >= '0' && c <= '9';
@@ -193,7 +201,7 @@ void tokenize(const std::string& sql, std::vector<Token>& out)
             t.kind = Token::Op;
             bool found = false;
             // only these characters begin an operator of two or three characters
-            const bool longer = i + 1 < n && std::char_traits<char>::find("(|:=<>!^~.*", 11, c) != nullptr;
+            const bool longer = i + 1 < n && opStart[uc];
             for (const char* op : ops) {
                 if (!longer) break;
                 if (op[0] != c) continue;
@@ -224,7 +232,7 @@ void tokenize(const std::string& sql, std::vector<Token>& out)
                     }
                 }
                 if (!found) {
-                    t.text.assign(1, c);
+                    t.text.push_back(c); // (a fresh token's text is empty)
                     ++i;
                 }
             }
