@@ -48,7 +48,8 @@ void reserveHeapInLargePages()
     if (from - top >= 64 && !std::malloc(from - top - 8)) return;
     // The first few large pages (what a start and a script of statements fill) are made now by a
     // write: memory read before it is written would be given the shared page of zeros, which a
-    // write then breaks into small pages again.
+    // write then breaks into small pages again. (A zero is written: the heap's fresh memory is
+    // taken to read as zeros, calloc clears none of it.)
     for (uintptr_t at = from; at < from + 3 * large && at + large <= end; at += large)
         *reinterpret_cast<volatile char*>(at) = 0;
 #endif
