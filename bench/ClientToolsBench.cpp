@@ -154,8 +154,11 @@ int main(int argc, char** argv)
                   .arg(QLatin1String(columns))
                   .toLatin1());
     runProgram({sqlplus, "-S", logon, "@" + w + "setup.sql"});
+    // The shell's side runs with the server's settings: the file in WAL mode (kept in the file),
+    // each connection with synchronous=NORMAL and foreign keys on (as the server opens its own).
+    const QByteArray liteSettings = "PRAGMA synchronous=NORMAL;\nPRAGMA foreign_keys=ON;\n";
     writeText(work.filePath(QStringLiteral("setup.lite")),
-              QStringLiteral("CREATE TABLE bt %1;\nCREATE TABLE bi %1;\n")
+              QStringLiteral("PRAGMA journal_mode=WAL;\nCREATE TABLE bt %1;\nCREATE TABLE bi %1;\n")
                   .arg(QLatin1String(liteColumns))
                   .toLatin1());
     runProgram({sqlite, sqliteDb}, w + "setup.lite");
@@ -168,8 +171,8 @@ int main(int argc, char** argv)
         "(ID, K, PRICE, QTY, NAME, CITY, CODE, NOTE)\n";
     writeText(work.filePath(QStringLiteral("bt.ctl")), control);
     writeText(work.filePath(QStringLiteral("import.lite")),
-              "DELETE FROM bt;\n.import --csv " + work.filePath(QStringLiteral("rows.csv")).toUtf8() +
-                  " bt\n");
+              liteSettings + "DELETE FROM bt;\n.import --csv " +
+                  work.filePath(QStringLiteral("rows.csv")).toUtf8() + " bt\n");
     auto load = [&](const char* file) {
         return [&, file] {
             return runProgram({sqlldr, "userid=" + logon, "control=" + w + "bt.ctl",
@@ -197,7 +200,7 @@ int main(int argc, char** argv)
 
     // --- the SQL tool ---
     const int inserts = scaled(10000, 500);
-    QByteArray script = "TRUNCATE TABLE BI;\n", liteScript = "DELETE FROM bi;\nBEGIN;\n";
+    QByteArray script = "TRUNCATE TABLE BI;\n", liteScript = liteSettings + "DELETE FROM bi;\nBEGIN;\n";
     for (int i = 1; i <= inserts; ++i) {
         const QByteArray insert = "INSERT INTO BI VALUES (" + rowValues(i, '\'') + ");\n";
         script += insert;

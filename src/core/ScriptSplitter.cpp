@@ -2,6 +2,8 @@
 
 #include "StrUtils.h"
 
+#include <cstring>
+
 namespace zelvar::core {
 
 namespace {
@@ -57,6 +59,7 @@ QString prepareLine(const QString& line)
 // upper-case to ASCII letters (U+FB00 to "FF").
 bool keywordsReadable(QStringView text)
 {
+    if (QtPrivate::isAscii(text)) return true; // most lines: many characters a step
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= 0x80 && (u < 0x3000 || (u >= 0xFB00 && u <= 0xFB06))) return false;
@@ -80,6 +83,41 @@ bool asciiUpperEquals(QStringView text, const char* word)
     for (QChar c : text)
         if (asciiUpper(c.unicode()) != char16_t(*word++)) return false;
     return true;
+}
+
+// Runs check(i) at the places i of text whose unit, or'ed with Fold, is one of Wanted, until
+// check says true (then true). Four units are tested a step as one 64-bit word: most lines hold
+// no such unit, and a word that may hold one is looked at unit by unit.
+template <char16_t Fold, char16_t... Wanted, class Check> bool scanUnits(QStringView text, Check check)
+{
+    constexpr uint64_t ones = 0x0001000100010001ULL, highs = 0x8000800080008000ULL;
+    const char16_t* const p = text.utf16();
+    const qsizetype n = text.size();
+    auto at = [&](qsizetype i) {
+        const char16_t u = char16_t(p[i] | Fold);
+        return ((u == Wanted) || ...) && check(i);
+    };
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        w |= ones * Fold;
+        // every lane equal to a wanted unit, and at most a few more
+        const uint64_t hit = ((((w ^ (ones * Wanted)) - ones) & ~(w ^ (ones * Wanted))) | ...) & highs;
+        if (hit && (at(i) || at(i + 1) || at(i + 2) || at(i + 3))) return true;
+    }
+    for (; i < n; ++i)
+        if (at(i)) return true;
+    return false;
+}
+
+// Whether the upper-case word of len letters, whose first letter in lower case is Lower, stands
+// anywhere in the ASCII line, in any case.
+template <char16_t Lower> bool containsAsciiWord(QStringView line, const char* word, qsizetype len)
+{
+    return scanUnits<0x20, Lower>(line, [&](qsizetype i) {
+        return line.size() - i >= len && asciiUpperEquals(line.sliced(i, len), word);
+    });
 }
 
 // Whether the words of an ASCII line (leading blanks already skipped), upper-cased and
@@ -115,17 +153,10 @@ BlockKeyword asciiBlockKeyword(QStringView line)
     if (!line.isEmpty() && (asciiUpper(line.front().unicode()) == u'C' || line.front() == u'{'))
         for (const QString& prefix : blockPrefixes())
             if (asciiWordsStartWith(line, prefix)) return BlockKeyword::Create;
-    // DECLARE and BEGIN (anywhere, in any case) in one pass over the line, looked for only
-    // where a D or a B stands: asked for every line of a script.
-    bool begin = false;
-    const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = asciiUpper(line[i].unicode());
-        if (c == u'D' && n - i >= 7 && asciiUpperEquals(line.sliced(i, 7), "DECLARE"))
-            return BlockKeyword::Declare;
-        if (c == u'B' && !begin && n - i >= 5) begin = asciiUpperEquals(line.sliced(i, 5), "BEGIN");
-    }
-    if (begin) return BlockKeyword::Begin;
+    // DECLARE and BEGIN (anywhere, in any case), looked for only where a D or a B stands, found
+    // many characters a step: asked for every line of a script.
+    if (containsAsciiWord<u'd'>(line, "DECLARE", 7)) return BlockKeyword::Declare;
+    if (containsAsciiWord<u'b'>(line, "BEGIN", 5)) return BlockKeyword::Begin;
     if (line.compare(QLatin1StringView("END"), Qt::CaseInsensitive) == 0 || line.contains(u'}'))
         return BlockKeyword::End;
     return BlockKeyword::None;
@@ -136,21 +167,20 @@ BlockKeyword asciiBlockKeyword(QStringView line)
 bool FindCommentMarker(const QString& Line, QString& Marker)
 {
     Marker.clear();
-    // One pass for the three markers, then the rules in their order.
+    // The three markers first, then the rules in their order. Each marker is looked for where
+    // its second character stands, found many characters a step (most lines hold none).
     bool open = false, close = false, dashes = false;
     const QChar* p = Line.constData();
-    const qsizetype n = Line.size();
-    for (qsizetype i = 1; i < n; ++i) {
-        const char16_t b = p[i].unicode();
-        if (b != u'*' && b != u'/' && b != u'-') continue;
-        const char16_t a = p[i - 1].unicode();
+    scanUnits<0, u'*', u'/', u'-'>(Line, [&](qsizetype i) {
+        const char16_t a = i > 0 ? p[i - 1].unicode() : 0, b = p[i].unicode();
         if (a == u'/' && b == u'*')
             open = true;
         else if (a == u'*' && b == u'/')
             close = true;
         else if (a == u'-' && b == u'-')
             dashes = true;
-    }
+        return false;
+    });
     if (open) {
         if (close) return false;
         Marker = QStringLiteral("/*");

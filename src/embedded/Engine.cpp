@@ -2548,9 +2548,22 @@ std::string hidePasswords(const std::string& sql)
     };
     std::string out;
     size_t copied = 0;
-    for (size_t at = 0; at < sql.size(); ++at) {
-        // Asked for every statement run: most positions fail on their first letter.
-        if ((sql[at] | 0x20) != 'i' || !word(at, "IDENTIFIED")) continue;
+    // Asked for every statement run: only the places of an I (either case) are looked at, each
+    // case's next one found a run of bytes at a time.
+    const char* const text = sql.data();
+    const size_t size = sql.size();
+    auto find = [&](char c, size_t from) {
+        const void* p = from < size ? std::memchr(text + from, c, size - from) : nullptr;
+        return p ? size_t(static_cast<const char*>(p) - text) : size;
+    };
+    size_t upper = find('I', 0), lower = find('i', 0);
+    auto nextI = [&](size_t from) {
+        if (upper < from) upper = find('I', from);
+        if (lower < from) lower = find('i', from);
+        return std::min(upper, lower);
+    };
+    for (size_t at = nextI(0); at < size; at = nextI(at + 1)) {
+        if (at + 1 >= size || (text[at + 1] | 0x20) != 'd' || !word(at, "IDENTIFIED")) continue;
         size_t by = space(at + 10);
         if (by == at + 10 || !word(by, "BY")) continue;
         size_t from = space(by + 2), to = from;
@@ -2587,8 +2600,9 @@ void DatabaseImpl::recordSql(SessionCore& s, const std::string& text, uint64_t h
         SqlAreaEntry e;
         e.hash = hash;
         static const char* digits = "0123456789abcdfghjkmnpqrstuvwxyz";
+        e.sqlId.resize(13);
         for (int k = 0; k < 13; ++k)
-            e.sqlId += digits[(h >> (k * 5 % 60)) & 31];
+            e.sqlId[size_t(k)] = digits[(h >> (k * 5 % 60)) & 31];
         e.text = text;
         e.commandType = commandType;
         e.firstLoad = nowText();

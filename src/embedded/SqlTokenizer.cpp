@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace zelvar::embedded {
 
@@ -41,6 +42,13 @@ inline bool identPart(unsigned char c)
 {
     return nameBytes[c] != 0;
 }
+// The characters that begin an operator of two or three characters.
+constexpr auto opStart = [] {
+    std::array<bool, 256> starts{};
+    for (unsigned char c : std::string_view("(|:=<>!^~.*"))
+        starts[c] = true;
+    return starts;
+}();
 bool digit(char c)
 {
     return c >= '0' && c <= '9';
@@ -193,12 +201,14 @@ void tokenize(const std::string& sql, std::vector<Token>& out)
             t.kind = Token::Op;
             bool found = false;
             // only these characters begin an operator of two or three characters
-            const bool longer = i + 1 < n && std::char_traits<char>::find("(|:=<>!^~.*", 11, c) != nullptr;
+            const bool longer = i + 1 < n && opStart[uc];
             for (const char* op : ops) {
                 if (!longer) break;
+                if (op[0] != c) continue;
                 size_t len = std::char_traits<char>::length(op);
                 if (sql.compare(i, len, op) == 0) {
-                    t.text = op;
+                    // "~=" and "^=" are "!="
+                    t.text = op[0] == '~' || op[0] == '^' ? "!=" : op;
                     i += len;
                     found = true;
                     break;
@@ -222,19 +232,18 @@ void tokenize(const std::string& sql, std::vector<Token>& out)
                     }
                 }
                 if (!found) {
-                    t.text = std::string(1, c);
+                    t.text.push_back(c); // (a fresh token's text is empty)
                     ++i;
                 }
             }
-            if (t.text == "~=" || t.text == "^=") t.text = "!=";
         }
         t.raw.assign(sql, t.pos, i - t.pos);
     }
-    Token end;
-    end.kind = Token::End;
-    end.pos = n;
-    for (size_t k = 0; k <= tokenPadding; ++k)
-        out.push_back(end);
+    for (size_t k = 0; k <= tokenPadding; ++k) {
+        Token& end = out.emplace_back();
+        end.kind = Token::End;
+        end.pos = n;
+    }
 }
 
 } // namespace zelvar::embedded

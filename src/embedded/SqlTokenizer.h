@@ -2,7 +2,9 @@
 // Splits an Oracle statement into tokens, remembering where each one stands in
 // the text so that errors can name the offset.
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelvar::embedded {
@@ -14,7 +16,12 @@ struct Token {
     size_t pos = 0;   // byte offset in the statement
     bool spaceBefore = false;
 
-    bool is(const char* word) const { return (kind == Ident || kind == Op) && text == word; }
+    // (compared as views: the length first, so most tests end before any byte is compared)
+    [[gnu::always_inline]] bool is(std::string_view word) const
+    {
+        return (kind == Ident || kind == Op) && text.size() == word.size() &&
+               std::memcmp(text.data(), word.data(), word.size()) == 0;
+    }
     bool isName() const { return kind == Ident || kind == Quoted; }
 };
 

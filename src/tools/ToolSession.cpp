@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace zelvar::tools {
 
@@ -15,6 +20,39 @@ void writeConsole(std::FILE* to, const QString& text, components::ConsoleEncodin
     const QByteArray bytes = components::encodeConsoleText(text, encoding);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
     std::fflush(to);
+}
+
+void reserveHeapInLargePages()
+{
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33) && defined(MADV_HUGEPAGE)
+    constexpr size_t pad = size_t(32) << 20, large = size_t(2) << 20;
+    // The heap grows by the pad at a time and keeps it (room for addresses: a page is given only
+    // where it is written); blocks of up to a few megabytes come from it too.
+    if (mallopt(M_TOP_PAD, int(pad)) == 0 || mallopt(M_TRIM_THRESHOLD, int(2 * pad)) == 0 ||
+        mallopt(M_MMAP_THRESHOLD, int(4 * large)) == 0)
+        return;
+    // A block larger than the room left at the heap's top makes the heap grow now.
+    if (void* grow = std::malloc(mallinfo2().keepcost + 4096))
+        std::free(grow);
+    else
+        return;
+    const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+    const size_t room = mallinfo2().keepcost;
+    if (room < 4 * large || room > end) return;
+    // The top's room up to the first large page boundary is taken by a block kept for good (its
+    // pages never written but the first), so that the blocks to come begin on a large page.
+    // (asked for before the block is taken: the new top's first word, written then, would make
+    // the first large page one of small pages)
+    const uintptr_t top = end - room, from = (top + large - 1) & ~(large - 1);
+    if (madvise(reinterpret_cast<void*>(from), (end & ~(large - 1)) - from, MADV_HUGEPAGE) != 0) return;
+    if (from - top >= 64 && !std::malloc(from - top - 8)) return;
+    // The first few large pages (what a start and a script of statements fill) are made now by a
+    // write: memory read before it is written would be given the shared page of zeros, which a
+    // write then breaks into small pages again. (A zero is written: the heap's fresh memory is
+    // taken to read as zeros, calloc clears none of it.)
+    for (uintptr_t at = from; at < from + 3 * large && at + large <= end; at += large)
+        *reinterpret_cast<volatile char*>(at) = 0;
+#endif
 }
 
 void initToolProcess()

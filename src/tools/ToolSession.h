@@ -18,6 +18,11 @@ namespace zelvar::tools {
 // after the QCoreApplication exists.
 void initToolProcess();
 
+// Lets the heap grow in large steps that the system may back with large pages (2 MB) where it
+// gives them on request: the tool's start fills a few megabytes of fresh heap (the server's
+// dictionary parsed at the logon), a page fault for every 4 KB otherwise. Call it first in main.
+void reserveHeapInLargePages();
+
 // Writes text to the console stream in the console's encoding, at once.
 void writeConsole(std::FILE* to, const QString& text, components::ConsoleEncoding encoding);
 

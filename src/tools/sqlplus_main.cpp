@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    zelvar::tools::reserveHeapInLargePages();
     QCoreApplication app(argc, argv);
     zelvar::tools::initToolProcess();
     const auto encoding = zelvar::components::consoleEncoding(QProcessEnvironment::systemEnvironment());
