@@ -112,10 +112,15 @@ bool checkedByThisBuild(const std::string& file)
 }
 
 // Memory statistics cost a global mutex on every allocation, which serialized the
-// sessions of several threads; the server reads none of them. This has to be set
-// before SQLite initializes, so it runs when the library is loaded.
+// sessions of several threads; the server reads none of them. These have to be set
+// before SQLite initializes, so they run when the library is loaded.
 [[maybe_unused]] const int memoryStatisticsOff = [] {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // A statement's (or savepoint's) journal stays in memory up to 4 MB before a temporary file
+    // takes it (64 KB by default): an array INSERT runs each group of rows under a savepoint,
+    // whose journal went to the file group by group. The file is written through the server's
+    // VFS (LogWrites.cpp), which splits the one large write that moves the journal there.
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
     return 0;
 }();
 

@@ -7,12 +7,13 @@
 // about a fifth of its time there). Here the writes that follow one another in the log are kept
 // in memory and written as one when the frame that ends a transaction (its header names the
 // database size) has its page, and before anything else reads, sizes, syncs, truncates or
-// closes the log, and before it gives up a lock of the log's shared index. That is still before SQLite publishes the new frames in the log's shared index
-// (it does so after its last write), so no reader in this or another process can look for a
-// frame that is not in the file yet, and a commit returns with its frames in the file as it did
-// before. Writes of frames that end no transaction (a large transaction's pages spilled before
-// its commit) stay in memory until the next of those calls or until the buffer is full; no
-// reader looks for them before their commit. Files other than logs are the default VFS's own.
+// closes the log, and before it gives up a lock of the log's shared index. That is still before SQLite
+// publishes the new frames in the log's shared index (it does so after its last write), so no reader in this
+// or another process can look for a frame that is not in the file yet, and a commit returns with its frames
+// in the file as it did before. Writes of frames that end no transaction (a large transaction's pages spilled
+// before its commit) stay in memory until the next of those calls or until the buffer is full; no reader
+// looks for them before their commit. Files other than logs are the default VFS's own, but for the journals
+// of statements and temporary databases, whose large writes are split.
 
 #include "EngineInternal.h"
 
@@ -200,6 +201,47 @@ int logUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
     return f->real->pMethods->xUnfetch(f->real, offset, page);
 }
 
+// A statement's or a temporary database's journal is kept in memory up to a size (see
+// DatabaseFile.cpp) and written to a file when it grows past it, all it holds in one write. The
+// default VFS writes at most 128 KiB - 1 in one call and takes the rest for a full disk, so
+// such a journal's writes are passed on in pieces.
+int journalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (int done = 0; done < amount;) {
+        const int piece = std::min(amount - done, logBufferLimit);
+        if (const int rc = f->real->pMethods->xWrite(f->real, bytes + done, piece, offset + done);
+            rc != SQLITE_OK)
+            return rc;
+        done += piece;
+    }
+    return SQLITE_OK;
+}
+
+// the log's methods with nothing kept (flush finds no writes) and the journal's own writes
+const sqlite3_io_methods journalMethods = {
+    1,
+    logClose,
+    logRead,
+    journalWrite,
+    logTruncate,
+    logSync,
+    logFileSize,
+    logLock,
+    logUnlock,
+    logCheckReservedLock,
+    logFileControl,
+    logSectorSize,
+    logDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
 const sqlite3_io_methods logMethods = {
     3,
     logClose,
@@ -225,9 +267,10 @@ const sqlite3_io_methods logMethods = {
 int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     sqlite3_vfs* real = defaultVfs(vfs);
-    // the database files themselves (and journals, temporary files) are the default VFS's
+    // the database files themselves (and other journals, temporary files) are the default VFS's
     // own, unwrapped; a log whose methods are older than these is left alone too
-    if (!(flags & SQLITE_OPEN_WAL)) return real->xOpen(real, name, file, flags, outFlags);
+    const bool journal = flags & (SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_JOURNAL);
+    if (!(flags & SQLITE_OPEN_WAL) && !journal) return real->xOpen(real, name, file, flags, outFlags);
     auto* f = reinterpret_cast<LogFile*>(file);
     f->base.pMethods = nullptr;
     f->real = reinterpret_cast<sqlite3_file*>(f + 1);
@@ -237,6 +280,10 @@ int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, i
     f->endsTransaction = false;
     const int rc = real->xOpen(real, name, f->real, flags, outFlags);
     if (rc != SQLITE_OK) return rc;
+    if (journal) {
+        if (f->real->pMethods) f->base.pMethods = &journalMethods;
+        return SQLITE_OK;
+    }
     if (!f->real->pMethods || f->real->pMethods->iVersion < 3) {
         // no shared memory methods to pass on: the log as the default VFS keeps it
         if (f->real->pMethods) f->real->pMethods->xClose(f->real);

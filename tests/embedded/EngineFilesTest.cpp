@@ -132,6 +132,22 @@ TEST_F(EngineFiles, SequenceValuesAreUniqueAcrossProcessesAndSessions)
     EXPECT_EQ(distinct.size(), values.size());
 }
 
+// A statement's undo is kept in memory up to some megabytes, then moved to a temporary file in
+// one write that the file system takes in pieces.
+TEST_F(EngineFiles, AStatementWhoseUndoOutgrowsMemoryChangesAndRollsBackWhole)
+{
+    exec("CREATE TABLE BIG_UNDO (ID NUMBER PRIMARY KEY, PAD VARCHAR2(1000) NOT NULL)");
+    exec("INSERT INTO BIG_UNDO VALUES (1, RPAD('x', 1000, 'x'))");
+    for (int i = 0; i < 13; ++i) // 8,192 rows of 1,000 bytes
+        exec("INSERT INTO BIG_UNDO SELECT ID + (SELECT MAX(ID) FROM BIG_UNDO), PAD FROM BIG_UNDO");
+    exec("COMMIT");
+    EXPECT_EQ(exec("UPDATE BIG_UNDO SET PAD = RPAD('y', 1000, 'y')"), 8192u);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM BIG_UNDO WHERE PAD LIKE 'y%'"), (Rows{{"8192"}}));
+    exec("ROLLBACK");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM BIG_UNDO WHERE PAD LIKE 'x%'"), (Rows{{"8192"}}));
+    exec("DROP TABLE BIG_UNDO PURGE");
+}
+
 TEST_F(EngineFiles, SequenceValuesOfARolledBackTransactionAreNeverHandedOutAgain)
 {
     exec("CREATE SEQUENCE TX_SEQ");
