@@ -90,7 +90,9 @@ sqlite3* DatabaseImpl::sequenceStore()
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zdb") == 0) path.resize(path.size() - 4);
     path += ".zseq";
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // through the server's VFS, as every file whose statement journal may outgrow memory (see
+    // DatabaseFile.cpp)
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, logWritingVfs());
     if (rc != SQLITE_OK) {
         OraError e = storeError(db, rc);
         sqlite3_close_v2(db);
