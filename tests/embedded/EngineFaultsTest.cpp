@@ -18,7 +18,7 @@ namespace {
 // The address sanitizer's red zones make every frame several times larger: the limits
 // are for the program as it ships, so the sanitizer build gives the thread room for that.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kFrameGrowth = 4;
+constexpr size_t kFrameGrowth = 6;
 #else
 constexpr size_t kFrameGrowth = 1;
 #endif
