@@ -120,7 +120,12 @@ bool checkedByThisBuild(const std::string& file)
     // takes it (64 KB by default): an array INSERT runs each group of rows under a savepoint,
     // whose journal went to the file group by group. The file is written through the server's
     // VFS (LogWrites.cpp), which splits the one large write that moves the journal there.
+    // (SQLite takes the size for each journal's first piece of memory as well: the address
+    // sanitizer's allocator maps and poisons every such block anew, which made its build's runs
+    // several times slower, so that build keeps SQLite's default.)
+#if !defined(__SANITIZE_ADDRESS__)
     sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+#endif
     return 0;
 }();
 
