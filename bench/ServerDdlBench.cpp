@@ -9,10 +9,10 @@
 // A check after every series compares those rows and the SQLite table of both sides.
 // The bare CREATE TABLE in a plain SQLite file (no dictionary) is timed beside them and
 // judged too. Both SQLite sides run with the server's settings (WAL, synchronous=NORMAL, a
-// checkpoint every 4,000 pages, foreign keys on) through SQLite's own file layer, which writes
-// each page of a commit to the log in two system calls; the server gathers a commit's log
-// writes into one (its own file layer, part of what is measured). The same two SQLite sides
-// with the server's file layer are timed beside them too and printed, not judged. SQLite's own
+// checkpoint every 4,000 pages, foreign keys on) each through SQLite's own file layer (which writes
+// each page of a commit to the log in two system calls) and through the server's (which gathers a
+// commit's log writes into one); each block is judged against the faster of the two, and the
+// figures against SQLite's own layer alone are printed, not judged. SQLite's own
 // cost per
 // CREATE TABLE grows with the schema (it
 // walks every table and its schema table at every schema change), so the sides are
@@ -322,14 +322,15 @@ int main(int argc, char** argv)
     double worst = 0, worstBare = 0, worstGathered = 0, worstBareGathered = 0;
     int worstBlock = 0, worstBareBlock = 0;
     for (int b = 0; b < blocks; ++b) {
-        const double ratio = server[size_t(b)] / same[size_t(b)];
-        const double ratioBare = server[size_t(b)] / bare[size_t(b)];
+        // judged against the faster of each SQLite side's two file layers in the block
+        const double ratio = server[size_t(b)] / std::min(same[size_t(b)], sameGathered[size_t(b)]);
+        const double ratioBare = server[size_t(b)] / std::min(bare[size_t(b)], bareGathered[size_t(b)]);
         if (ratioBare > worstBare) {
             worstBare = ratioBare;
             worstBareBlock = b;
         }
-        worstGathered = std::max(worstGathered, server[size_t(b)] / sameGathered[size_t(b)]);
-        worstBareGathered = std::max(worstBareGathered, server[size_t(b)] / bareGathered[size_t(b)]);
+        worstGathered = std::max(worstGathered, server[size_t(b)] / same[size_t(b)]);
+        worstBareGathered = std::max(worstBareGathered, server[size_t(b)] / bare[size_t(b)]);
         if (ratio > worst) {
             worst = ratio;
             worstBlock = b;
@@ -339,7 +340,7 @@ int main(int argc, char** argv)
                 "each\n",
                 server.front() * 1e3 / block, same.front() * 1e3 / block, bare.front() * 1e3 / block,
                 server.back() * 1e3 / block, same.back() * 1e3 / block, bare.back() * 1e3 / block);
-    std::printf("not judged: the SQLite sides with the server's log writes, worst block: server / same rows "
+    std::printf("not judged: the SQLite sides with SQLite's own file layer alone, worst block: server / same rows "
                 "%.2fx, server / bare %.2fx\n",
                 worstGathered, worstBareGathered);
     const bool bareMet = worstBare <= 2.0;
