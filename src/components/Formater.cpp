@@ -271,11 +271,36 @@ TFormater::Token TFormater::NextToken()
     return takeCased(start, j);
 }
 
+QString TFormater::takeLine()
+{
+    const char* p = FLine.data();
+    const qsizetype n = qsizetype(FLine.size());
+    // About 400 lines a block: a line costs no allocation of its own (making and freeing one
+    // string a line took about a third of the formatting), and a line kept on its own keeps
+    // no more than a block's 32 KB alive.
+    constexpr qsizetype blockChars = 16 * 1024;
+    if (n == 0 || n >= blockChars / 4 || !QtPrivate::isAscii(QLatin1StringView(p, n))) return fromSjis(p, n);
+    QString::DataPointer& block = FLineBlock.data_ptr();
+    if (FLineBlock.isNull() || FLineBlockUsed + n + 1 > block.constAllocatedCapacity()) {
+        FLineBlock = QString(blockChars, Qt::Uninitialized);
+        FLineBlockUsed = 0;
+    }
+    // data_ptr().data(), not FLineBlock.data(): the block is shared by its lines and must
+    // not be detached from them
+    char16_t* out = block.data() + FLineBlockUsed;
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned char>(p[i]);
+    out[n] = 0; // a string's characters end with a zero, which utf16() hands out as is
+    FLineBlockUsed += n + 1;
+    block.d_ptr()->ref();
+    return QString(QString::DataPointer(block.d_ptr(), out, n));
+}
+
 void TFormater::NewLine()
 {
     if (FLineHasToken) {
         if (!FLine.empty() && FLine.back() == ' ') FLine.pop_back();
-        FFormatedSQL.append(fromSjis(FLine.data(), qsizetype(FLine.size())));
+        FFormatedSQL.append(takeLine());
     }
     FPrevJoins = false;
     FPrevWordNotIn = false;
@@ -404,4 +429,6 @@ void TFormater::FormatSQL()
     if (!FLine.empty()) NewLine();
     FText.clear();
     FStack.clear();
+    FLineBlock = QString();
+    FLineBlockUsed = 0;
 }

@@ -67,6 +67,9 @@ private:
     // word is looked up once.
     void rebuildWords();
     int levelWidth(int Kind) const { return Kind == 1 ? FFieldIndentCount : FKakkoIndentCount; }
+    // The finished line FLine as a string: an ASCII line is widened into the block of
+    // characters that the run's lines share.
+    QString takeLine();
 
     int FFieldIndentCount = 8;
     QStringList FFormatedSQL;
@@ -86,6 +89,10 @@ private:
     qsizetype FPos = 0;
     std::vector<char> FStack; // every open level, 1 clause or 2 bracket
     std::string FLine;        // the line being built, CP932
+    // The block the ASCII lines of the run are made in, one after another, each ended by
+    // a zero; each line holds a reference to it, so it is freed with the last of them.
+    QString FLineBlock;
+    qsizetype FLineBlockUsed = 0;
     bool FLineHasToken = false;
     // What the placing rules ask of the previous token on the line: "." or ":" (no blank
     // after it), a word other than "IN" (no blank before a bracketed token after it).
