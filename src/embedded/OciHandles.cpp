@@ -4,6 +4,7 @@
 #include "embedded/SqlTokenizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -35,18 +36,55 @@ void registerHandle(const Handle* h)
     registry()[h] = h->type;
 }
 
+// Handles taken out of the registry so far. A handle found registered stays so, with its
+// type, for as long as this count stays the same.
+std::atomic<uint64_t> registryRemovals{0};
+
+// The last few handles each thread found, valid while no handle has been removed since:
+// a client's calls mostly name the same few handles (its statement, its error handle) over
+// and over, and each call looks up one to three of them.
+struct FoundHandles {
+    static constexpr int size = 4;
+    uint64_t removals = ~uint64_t(0);
+    const void* handle[size] = {};
+    ub4 type[size] = {};
+    int next = 0;
+};
+thread_local FoundHandles found;
+
 } // namespace
 
 Handle* findHandle(const void* p, ub4 type)
 {
     if (!p) return nullptr;
-    std::lock_guard lock(registryMutex());
-    auto it = registry().find(p);
-    if (it == registry().end()) return nullptr;
+    FoundHandles& cache = found;
+    const uint64_t removals = registryRemovals.load(std::memory_order_acquire);
+    ub4 registered = 0;
+    if (cache.removals == removals) {
+        for (int i = 0; i < FoundHandles::size; ++i)
+            if (cache.handle[i] == p) {
+                registered = cache.type[i];
+                break;
+            }
+    } else {
+        cache = FoundHandles{};
+        cache.removals = removals;
+    }
+    if (registered == 0) {
+        std::lock_guard lock(registryMutex());
+        auto it = registry().find(p);
+        if (it == registry().end()) return nullptr;
+        registered = it->second;
+        // Under the count read before the lookup: a removal since makes the next call start
+        // the cache afresh.
+        cache.handle[cache.next] = p;
+        cache.type[cache.next] = registered;
+        cache.next = (cache.next + 1) % FoundHandles::size;
+    }
     if (type == 0) // any type
         return static_cast<Handle*>(const_cast<void*>(p));
     // Select-list parameters are read with the describe handle type as well.
-    const bool match = it->second == type || (type == OCI_HTYPE_DESCRIBE && it->second == OCI_DTYPE_PARAM);
+    const bool match = registered == type || (type == OCI_HTYPE_DESCRIBE && registered == OCI_DTYPE_PARAM);
     return match ? static_cast<Handle*>(const_cast<void*>(p)) : nullptr;
 }
 
@@ -54,6 +92,7 @@ Handle::~Handle()
 {
     std::lock_guard lock(registryMutex());
     registry().erase(this);
+    registryRemovals.fetch_add(1, std::memory_order_release);
 }
 
 void EnvHandle::adopt(std::unique_ptr<Handle> child)
@@ -1267,16 +1306,30 @@ ub2 scanStatementType(const std::string& sql)
             break;
         }
     }
-    std::string word;
-    while (i < n && std::isalpha(static_cast<unsigned char>(sql[i])))
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+    // The first word, upper-cased, where no keyword is longer than eight letters; a letter
+    // beyond ASCII (a locale may class one so) makes a word no keyword is.
+    char word[9];
+    size_t length = 0;
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(sql[i]);
+        if (c >= 'a' && c <= 'z')
+            word[length++] = static_cast<char>(c - 32);
+        else if (c >= 'A' && c <= 'Z')
+            word[length++] = static_cast<char>(c);
+        else if (c >= 0x80 && std::isalpha(c))
+            return 0;
+        else
+            break;
+        if (length == sizeof word) return 0;
+    }
+    word[length] = 0;
     static const std::pair<const char*, ub2> kinds[] = {
         {"SELECT", 1}, {"WITH", 1},     {"UPDATE", 2}, {"DELETE", 3},    {"INSERT", 4},
         {"CREATE", 5}, {"DROP", 6},     {"ALTER", 7},  {"BEGIN", 8},     {"DECLARE", 9},
         {"CALL", 10},  {"EXPLAIN", 15}, {"MERGE", 16}, {"ROLLBACK", 17}, {"COMMIT", 21},
     };
     for (const auto& [name, kind] : kinds)
-        if (word == name) return kind;
+        if (std::strcmp(word, name) == 0) return kind;
     return 0;
 }
 

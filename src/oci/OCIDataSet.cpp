@@ -179,7 +179,7 @@ TOCIDataSet::~TOCIDataSet()
     } catch (...) {
     }
     try {
-        Unprepare();
+        releaseStatement();
     } catch (...) {
     }
 }
@@ -193,13 +193,21 @@ void TOCIDataSet::SetDatabaseName(const QString& name)
 {
     if (name == databaseName_) return;
     Close();
-    Unprepare();
+    releaseStatement();
     databaseName_ = name;
+    foundGeneration_ = ~uint64_t(0);
 }
 
 TOCIDatabase* TOCIDataSet::Database() const
 {
-    return TOCIDatabase::FindDatabase(databaseName_);
+    // Looked up by name only when the registry has changed since the last time: a script
+    // asks for every statement.
+    const uint64_t generation = TOCIDatabase::RegistryGeneration();
+    if (generation != foundGeneration_) {
+        foundDb_ = TOCIDatabase::FindDatabase(databaseName_);
+        foundGeneration_ = generation;
+    }
+    return foundDb_;
 }
 
 TOCIDatabase* TOCIDataSet::requireDatabase() const
@@ -252,18 +260,21 @@ bool TOCIDataSet::Prepared() const
 void TOCIDataSet::ensurePrepared(TOCIDatabase* db)
 {
     if (Prepared() && db_ == db) return;
-    Unprepare();
+    // The statement of the same session, ended (its text changed) or never prepared, keeps
+    // its handle for this text.
+    if (db_ != db) releaseStatement();
     if (!db->Connected()) Fail(QStringLiteral("データベース '%1' に接続されていません。").arg(databaseName_));
     // The lines joined once for the check and the statement.
     const QString text = SQL.Text();
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
         Fail(QStringLiteral("SQL文がありません。"));
-    auto stmt = std::make_unique<Statement>(db);
-    stmt->prepare(macroCheck_ ? expandMacros(text, macroChar_, macros_) : text);
-    statementType_ = stmt->type();
-    stmt_ = std::move(stmt);
-    db_ = db;
-    db->AttachDataSet(this);
+    if (!stmt_) {
+        stmt_ = std::make_unique<Statement>(db);
+        db_ = db;
+        db->AttachDataSet(this);
+    }
+    stmt_->prepare(macroCheck_ ? expandMacros(text, macroChar_, macros_) : text);
+    statementType_ = stmt_->type();
 }
 
 void TOCIDataSet::Prepare()
@@ -274,6 +285,19 @@ void TOCIDataSet::Prepare()
 }
 
 void TOCIDataSet::Unprepare()
+{
+    if (Active()) Close();
+    statementType_ = 0;
+    if (db_ && stmt_) {
+        auto lock = db_->Lock();
+        // Ended where it would be freed at once: its handle stays for the next text, and the
+        // data set with the session.
+        if (db_->FreesStatementHere(*stmt_) && stmt_->finish()) return;
+    }
+    releaseStatement();
+}
+
+void TOCIDataSet::releaseStatement()
 {
     if (Active()) Close();
     if (db_) {

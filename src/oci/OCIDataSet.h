@@ -112,6 +112,9 @@ private:
     void sqlChanged();
     TOCIDatabase* requireDatabase() const;
     void ensurePrepared(TOCIDatabase* db); // db: the data set's database, looked up by the caller
+    // Frees the statement and its handle and lets go of the session (Unprepare keeps the
+    // handle of a statement it ends, for the next text).
+    void releaseStatement();
     QString updatingTable() const;
     void execWrite(const QString& sql, const std::vector<std::pair<QString, const zelvar::oci::Cell*>>& binds,
                    const std::vector<TField*>& fieldsOfBinds, bool checkOneRow);
@@ -126,6 +129,9 @@ private:
     TOCIDatabase* db_ = nullptr; // session of the prepared statement
     int statementType_ = 0;
     uint64_t rowsProcessed_ = 0;
+    // The session databaseName_ found, valid while the session registry keeps its generation.
+    mutable TOCIDatabase* foundDb_ = nullptr;
+    mutable uint64_t foundGeneration_ = ~uint64_t(0);
     std::vector<zelvar::oci::CellRef> rowCells_;
 };
 

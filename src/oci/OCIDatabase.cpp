@@ -6,6 +6,7 @@
 #include "oci/SessionWorker.h"
 
 #include <QMap>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,8 @@ QMap<QString, TOCIDatabase*>& registry()
     static QMap<QString, TOCIDatabase*> map;
     return map;
 }
+
+std::atomic<uint64_t> registryGeneration{0};
 
 QString registryKey(const QString& name)
 {
@@ -110,6 +113,7 @@ TOCIDatabase::TOCIDatabase(QObject* owner) : QObject(owner)
     std::lock_guard lock(registryMutex());
     name_ = uniqueDefaultName();
     registry().insert(registryKey(name_), this);
+    ++registryGeneration;
 }
 
 TOCIDatabase::~TOCIDatabase()
@@ -132,6 +136,7 @@ TOCIDatabase::~TOCIDatabase()
     std::lock_guard lock(registryMutex());
     auto it = registry().find(registryKey(name_));
     if (it != registry().end() && it.value() == this) registry().erase(it);
+    ++registryGeneration;
 }
 
 QString TOCIDatabase::DatabaseName() const
@@ -148,6 +153,7 @@ void TOCIDatabase::SetDatabaseName(const QString& name)
     std::unique_lock lock(registryMutex());
     if (registryKey(name) == registryKey(name_)) {
         name_ = name;
+        ++registryGeneration;
         return;
     }
     if (name.isEmpty() || registry().contains(registryKey(name))) {
@@ -157,12 +163,18 @@ void TOCIDatabase::SetDatabaseName(const QString& name)
     registry().remove(registryKey(name_));
     name_ = name;
     registry().insert(registryKey(name_), this);
+    ++registryGeneration;
 }
 
 TOCIDatabase* TOCIDatabase::FindDatabase(const QString& name)
 {
     std::lock_guard lock(registryMutex());
     return registry().value(registryKey(name), nullptr);
+}
+
+uint64_t TOCIDatabase::RegistryGeneration()
+{
+    return registryGeneration.load();
 }
 
 void TOCIDatabase::LoadClient()
@@ -333,19 +345,23 @@ void TOCIDatabase::Break()
     if (client_ && svc && err) Api().Break(svc, err);
 }
 
-void TOCIDatabase::ReleaseStatement(std::unique_ptr<zelvar::oci::Statement> statement)
+bool TOCIDatabase::FreesStatementHere(const zelvar::oci::Statement& statement)
 {
-    if (!statement) return;
-    auto lock = Lock();
     const std::thread::id worker = [this] {
         std::lock_guard guard(workerMutex_);
         return worker_ ? worker_->threadId() : std::thread::id();
     }();
     // A query's cursor may still be open on the server, holding what it reads: it closes
     // now, so that nothing the session does next waits on it.
-    if (worker == std::thread::id() || statement->ranOn() != worker || std::this_thread::get_id() == worker ||
-        statement->type() == OCI_STMT_SELECT)
-        return; // freed here, as it goes
+    return worker == std::thread::id() || statement.ranOn() != worker ||
+           std::this_thread::get_id() == worker || statement.type() == OCI_STMT_SELECT;
+}
+
+void TOCIDatabase::ReleaseStatement(std::unique_ptr<zelvar::oci::Statement> statement)
+{
+    if (!statement) return;
+    auto lock = Lock();
+    if (FreesStatementHere(*statement)) return; // freed here, as it goes
     // A session whose worker sees no further call keeps only a few.
     if (retired_.size() >= kRetiredLimit) retired_.erase(retired_.begin());
     retired_.push_back(std::move(statement));

@@ -78,6 +78,9 @@ public:
     QString DatabaseName() const;
     void SetDatabaseName(const QString& name);
     static TOCIDatabase* FindDatabase(const QString& name);
+    // Changes whenever a session is added, renamed or removed: a name looked up under the
+    // same value still finds the same session.
+    static uint64_t RegistryGeneration();
 
     QString UserName;
     QString Password;
@@ -150,6 +153,9 @@ public:
     // logoff): its memory was mostly taken on that thread, and freeing it from another
     // costs far more.
     void ReleaseStatement(std::unique_ptr<zelvar::oci::Statement> statement);
+    // Whether ReleaseStatement would free the statement at once, on this thread (so that
+    // ending it here, keeping its handle, costs no more).
+    bool FreesStatementHere(const zelvar::oci::Statement& statement);
     // Frees the statements kept for the worker (on the calling thread).
     void ReleaseRetired();
     // An error handle for a statement: one a freed statement gave back, or a new one

@@ -64,26 +64,33 @@ void Statement::check(sword rc)
 void Statement::prepare(const QString& sql)
 {
     auto lock = db_->Lock();
-    release();
     const OciFunctions& f = db_->Api();
+    // The buffers of the text before go; its handle is prepared again (which closes what the
+    // text before held on the server) rather than freed and allocated anew.
+    freeDefines();
+    binds_.clear();
+    prepared_ = false;
+    type_ = 0;
+    ranOn_ = {};
     if (!err_ && !(err_ = db_->TakeErrorHandle()))
         db_->RaiseError(EDatabaseError(QStringLiteral("OCIハンドルを確保できません。")));
-    if (f.HandleAlloc(db_->Env(), reinterpret_cast<void**>(&stmt_), OCI_HTYPE_STMT, 0, nullptr) !=
-        OCI_SUCCESS) {
+    if (!stmt_ && f.HandleAlloc(db_->Env(), reinterpret_cast<void**>(&stmt_), OCI_HTYPE_STMT, 0, nullptr) !=
+                      OCI_SUCCESS) {
         stmt_ = nullptr;
         db_->RaiseError(EDatabaseError(QStringLiteral("OCIハンドルを確保できません。")));
     }
-    QByteArray text = sql.toUtf8();
+    const QByteArray text = sql.toUtf8();
     try {
         check(f.StmtPrepare(stmt_, err_, reinterpret_cast<const OraText*>(text.constData()),
                             static_cast<ub4>(text.size()), OCI_NTV_SYNTAX, OCI_DEFAULT));
-        type_ = 0;
         f.AttrGet(stmt_, OCI_HTYPE_STMT, &type_, nullptr, OCI_ATTR_STMT_TYPE, err_);
     } catch (...) {
         f.HandleFree(stmt_, OCI_HTYPE_STMT);
         stmt_ = nullptr;
+        type_ = 0;
         throw;
     }
+    prepared_ = true;
 }
 
 void Statement::bind(const TOCIParams& params)
@@ -433,6 +440,26 @@ void Statement::closeCursor()
     atEnd_ = true;
 }
 
+bool Statement::finish()
+{
+    if (!stmt_) return false;
+    auto lock = db_->Lock();
+    const OciFunctions& f = db_->Api();
+    freeDefines();
+    binds_.clear();
+    prepared_ = false;
+    type_ = 0;
+    atEnd_ = true;
+    ranOn_ = {};
+    // Preparing the handle with no text closes the statement it held on the server as
+    // freeing it would; a client that refuses the empty text gets the handle freed.
+    static const OraText none[] = "";
+    if (f.StmtPrepare(stmt_, err_, none, 0, OCI_NTV_SYNTAX, OCI_DEFAULT) == OCI_SUCCESS) return true;
+    f.HandleFree(stmt_, OCI_HTYPE_STMT);
+    stmt_ = nullptr;
+    return false;
+}
+
 void Statement::release()
 {
     if (!stmt_ && !err_) return;
@@ -442,6 +469,7 @@ void Statement::release()
     binds_.clear();
     if (stmt_) f.HandleFree(stmt_, OCI_HTYPE_STMT);
     stmt_ = nullptr;
+    prepared_ = false;
     type_ = 0;
 }
 

@@ -23,8 +23,9 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     TOCIDatabase* database() const { return db_; }
+    // Prepares the text, on the handle of the statement before when there is one.
     void prepare(const QString& sql);
-    bool prepared() const { return stmt_ != nullptr; }
+    bool prepared() const { return prepared_; }
     ub2 type() const { return type_; }
     // Binds every parameter by name (each reaches all occurrences of its name).
     void bind(const TOCIParams& params);
@@ -43,6 +44,10 @@ public:
     CellRef cell(int row, int column);
     // Frees the rowset buffers (the statement stays prepared).
     void closeCursor();
+    // Ends the statement: what it holds on the server is closed (its cursor, its parse),
+    // its handle is kept for the next prepare. false when the handle could not be kept
+    // (it is freed then, as release does).
+    bool finish();
     void release();
     // The thread the statement last ran on (a default id before it first ran).
     std::thread::id ranOn() const { return ranOn_; }
@@ -57,6 +62,7 @@ private:
     OCIError* err_ = nullptr;
     OCIStmt* stmt_ = nullptr;
     ub2 type_ = 0;
+    bool prepared_ = false;
     std::vector<BindBuffer> binds_;
     std::vector<DefineBuffer> defines_;
     int rowset_ = 0;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace zelvar::shell {
 
@@ -77,24 +78,38 @@ bool isPlSqlText(const QStringList& lines)
     return units.contains(upperWord(words, i));
 }
 
+namespace {
+
+bool isBlank(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace
+
 QStringList scriptStatementLines(const TScriptStatement& statement)
 {
-    QStringList lines = statement.Lines;
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    if (lines.isEmpty()) return lines;
-    QString last = lines.last();
-    qsizetype end = last.size();
-    while (end > 0 && last[end - 1].isSpace())
-        --end;
-    last.truncate(end);
-    if (last.endsWith(QLatin1Char('/')) && !last.endsWith(QLatin1String("*/")))
+    // Looked at through views: a statement whose last line needs no cut shares the split's
+    // lines (the runner asks for every statement of a script).
+    const QStringList& all = statement.Lines;
+    qsizetype count = all.size();
+    while (count > 0 && isBlank(all[count - 1]))
+        --count;
+    if (count == 0) return {};
+    const QStringList lines = all.mid(0, count);
+    const QString& lastLine = lines.last();
+    QStringView last(lastLine);
+    while (!last.isEmpty() && last.back().isSpace())
         last.chop(1);
-    else if (last.endsWith(QLatin1Char(';')) && !isPlSqlText(lines))
+    if (last.endsWith(u'/') && !last.endsWith(u"*/"))
         last.chop(1);
-    lines.last() = last;
-    if (lines.last().trimmed().isEmpty()) lines.removeLast();
-    return lines;
+    else if (last.endsWith(u';') && !isPlSqlText(lines))
+        last.chop(1);
+    if (isBlank(last)) return lines.mid(0, count - 1);
+    if (last.size() == lastLine.size()) return lines;
+    QStringList cut = lines;
+    cut.last() = last.toString();
+    return cut;
 }
 
 QStringList mergedScriptLines(const QStringList& scripts)
