@@ -1322,14 +1322,18 @@ ub2 scanStatementType(const std::string& sql)
             break;
         if (length == sizeof word) return 0;
     }
-    word[length] = 0;
-    static const std::pair<const char*, ub2> kinds[] = {
+    struct Kind {
+        std::string_view name;
+        ub2 kind;
+    };
+    static constexpr Kind kinds[] = {
         {"SELECT", 1}, {"WITH", 1},     {"UPDATE", 2}, {"DELETE", 3},    {"INSERT", 4},
         {"CREATE", 5}, {"DROP", 6},     {"ALTER", 7},  {"BEGIN", 8},     {"DECLARE", 9},
         {"CALL", 10},  {"EXPLAIN", 15}, {"MERGE", 16}, {"ROLLBACK", 17}, {"COMMIT", 21},
     };
-    for (const auto& [name, kind] : kinds)
-        if (std::strcmp(word, name) == 0) return kind;
+    const std::string_view first(word, length);
+    for (const Kind& k : kinds)
+        if (k.name == first) return k.kind;
     return 0;
 }
 

@@ -156,6 +156,24 @@ void cutAfterLine(QByteArray& bytes, qint64 maxBytes)
     if (end > 0) bytes.truncate(end);
 }
 
+// The lines of a text ended by CR LF, LF or CR (a last line without an end too), each made
+// into a string by make(start, size).
+template <typename Char, typename Make> QStringList splitLines(const Char* d, qsizetype n, Make make)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Char c = d[i];
+        // one compare for nearly every character: the line breaks lie below the blank
+        if (c > Char('\r') || (c != Char('\r') && c != Char('\n'))) continue;
+        lines.emplace_back(make(d + start, i - start));
+        if (c == Char('\r') && i + 1 < n && d[i + 1] == Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (start < n) lines.emplace_back(make(d + start, n - start));
+    return lines;
+}
+
 } // namespace
 
 QByteArray readFileHead(const QString& fileName, qint64 maxBytes, bool* complete)
@@ -236,6 +254,11 @@ QStringList loadTextLines(const QString& fileName, TextEncoding* encoding)
         throw EInOutError(QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, why), why);
     const QByteArray bytes = f.readAll();
     if (encoding) *encoding = detectTextEncoding(bytes);
+    // Valid UTF-8 without a byte-order mark (ASCII among it) is read as decodeText reads it,
+    // each line decoded where it lies: no copy of the whole text in UTF-16 first.
+    if (!QStringConverter::encodingForData(bytes) && bytes.isValidUtf8())
+        return splitLines(bytes.constData(), bytes.size(),
+                          [](const char* line, qsizetype size) { return QString::fromUtf8(line, size); });
     return splitTextLines(decodeText(bytes));
 }
 
@@ -309,20 +332,9 @@ QString decodeTextHead(const QByteArray& head, qsizetype maxBytes)
 
 QStringList splitTextLines(const QString& text)
 {
-    QStringList lines;
-    const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = d[i];
-        // one compare for nearly every character: the line breaks lie below the blank
-        if (c > u'\r' || (c != u'\r' && c != u'\n')) continue;
-        lines.emplace_back(QStringView(d + start, i - start).toString());
-        if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < n) lines.emplace_back(QStringView(d + start, n - start).toString());
-    return lines;
+    return splitLines(
+        reinterpret_cast<const char16_t*>(text.constData()), text.size(),
+        [](const char16_t* line, qsizetype size) { return QStringView(line, size).toString(); });
 }
 
 } // namespace zelvar::platform
