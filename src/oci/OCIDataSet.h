@@ -23,7 +23,8 @@ class TOCISQLStrings {
 public:
     void Clear();
     void Add(const QString& line);
-    QString Text() const { return lines_.join(QStringLiteral("\r\n")); }
+    // A single line is handed out shared, not joined into a copy.
+    QString Text() const { return lines_.size() == 1 ? lines_.first() : lines_.join(QStringLiteral("\r\n")); }
     void SetText(const QString& text);
     int Count() const { return static_cast<int>(lines_.size()); }
     QString Strings(int index) const { return lines_.at(index); }

@@ -67,11 +67,7 @@ void Statement::prepare(const QString& sql)
     const OciFunctions& f = db_->Api();
     // The buffers of the text before go; its handle is prepared again (which closes what the
     // text before held on the server) rather than freed and allocated anew.
-    freeDefines();
-    binds_.clear();
-    prepared_ = false;
-    type_ = 0;
-    ranOn_ = {};
+    forgetText();
     if (!err_ && !(err_ = db_->TakeErrorHandle()))
         db_->RaiseError(EDatabaseError(QStringLiteral("OCIハンドルを確保できません。")));
     if (!stmt_ && f.HandleAlloc(db_->Env(), reinterpret_cast<void**>(&stmt_), OCI_HTYPE_STMT, 0, nullptr) !=
@@ -445,12 +441,8 @@ bool Statement::finish()
     if (!stmt_) return false;
     auto lock = db_->Lock();
     const OciFunctions& f = db_->Api();
-    freeDefines();
-    binds_.clear();
-    prepared_ = false;
-    type_ = 0;
+    forgetText();
     atEnd_ = true;
-    ranOn_ = {};
     // Preparing the handle with no text closes the statement it held on the server as
     // freeing it would; a client that refuses the empty text gets the handle freed.
     static const OraText none[] = "";
@@ -465,12 +457,18 @@ void Statement::release()
     if (!stmt_ && !err_) return;
     auto lock = db_->Lock();
     const OciFunctions& f = db_->Api();
-    freeDefines();
-    binds_.clear();
+    forgetText();
     if (stmt_) f.HandleFree(stmt_, OCI_HTYPE_STMT);
     stmt_ = nullptr;
+}
+
+void Statement::forgetText()
+{
+    freeDefines();
+    binds_.clear();
     prepared_ = false;
     type_ = 0;
+    ranOn_ = {};
 }
 
 } // namespace zelvar::oci

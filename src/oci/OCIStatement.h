@@ -56,6 +56,8 @@ private:
     struct BindBuffer;
     struct DefineBuffer;
     void freeDefines();
+    // Drops the buffers and facts of the prepared text (the handle stays).
+    void forgetText();
     void check(sword rc);
 
     TOCIDatabase* db_;
