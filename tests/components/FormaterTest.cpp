@@ -170,3 +170,43 @@ TEST(FormaterTest, JapaneseLinesTabsAndFullWidthKeywords)
     f.setKeywordCase(kcLowerCase);
     EXPECT_EQ(format(f, "SELECT ＷＨＥＲＥ"), (QStringList{"select", pad(8) + "ｗｈｅｒｅ"}));
 }
+
+TEST(FormaterTest, LinesStayWholeAndApartAfterTheFormatterGoes)
+{
+    // Enough lines to fill several of the blocks the lines are made in, and one line longer
+    // than a block holds.
+    QStringList out;
+    const QString longName = QString(20000, u'c');
+    {
+        TFormater f;
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += QStringLiteral("select a%1 from t%1\n").arg(i);
+        text += "select " + longName + " from dual";
+        out = format(f, text);
+        f.setSQL({"select x from y"});
+        f.FormatSQL(); // a second run of the same formatter
+        EXPECT_EQ(f.FormatedSQL(), (QStringList{"select", pad(8) + "x", "from", pad(8) + "y"}));
+    }
+    ASSERT_EQ(out.size(), 4 * 3001);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(out[4 * i + 1], pad(8) + QStringLiteral("a%1").arg(i)) << i;
+        ASSERT_EQ(out[4 * i + 3], pad(8) + QStringLiteral("t%1").arg(i)) << i;
+    }
+    EXPECT_EQ(out[4 * 3000 + 1], pad(8) + longName);
+    // Every line ends with a zero where it is handed to C APIs, and a line changed or kept
+    // on its own leaves the others as they were.
+    for (const QString& line : out)
+        ASSERT_EQ(line.utf16()[line.size()], 0) << line.toStdString();
+    QString first = out[1];
+    out[1].append(QStringLiteral(" changed"));
+    out[2].replace(0, 1, QStringLiteral("F"));
+    EXPECT_EQ(first, pad(8) + "a0");
+    EXPECT_EQ(out[1], pad(8) + "a0 changed");
+    EXPECT_EQ(out[2], "From");
+    EXPECT_EQ(out[3], pad(8) + "t0");
+    EXPECT_EQ(out[5], pad(8) + "a1");
+    const QString kept = out[7];
+    out.clear();
+    EXPECT_EQ(kept, pad(8) + "t1");
+}

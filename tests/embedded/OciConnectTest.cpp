@@ -4,6 +4,7 @@
 #include "oci/OCIApi.h"
 
 #include <QFile>
+#include <thread>
 #include <type_traits>
 
 // The database pack calls the client library through its own table of function types: each
@@ -172,6 +173,32 @@ TEST_F(OciConnectTest, TransactionInProgressFollowsDmlAndCommit)
     ASSERT_EQ(OCITransRollback(svc, err, OCI_DEFAULT), OCI_SUCCESS);
     EXPECT_EQ(inProgress(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OCI_TX_STATE"), "1");
+}
+
+TEST_F(OciConnectTest, AHandleFreedOnAnotherThreadIsRejectedHere)
+{
+    // This thread has just used both handles; another frees them (and makes a new one,
+    // which may take the freed one's place in memory).
+    OCIStmt* st = prepare("SELECT 1 FROM DUAL");
+    EXPECT_EQ(stmtType(st), 1);
+    OCIError* spare = nullptr;
+    ASSERT_EQ(OCIHandleAlloc(env, reinterpret_cast<void**>(&spare), OCI_HTYPE_ERROR, 0, nullptr),
+              OCI_SUCCESS);
+    ub2 type = 0;
+    ASSERT_EQ(OCIAttrGet(st, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, spare), OCI_SUCCESS);
+    OCIError* made = nullptr;
+    std::thread([&] {
+        OCIHandleFree(st, OCI_HTYPE_STMT);
+        OCIHandleFree(spare, OCI_HTYPE_ERROR);
+        OCIHandleAlloc(env, reinterpret_cast<void**>(&made), OCI_HTYPE_ERROR, 0, nullptr);
+    }).join();
+    EXPECT_EQ(OCIAttrGet(st, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, err), OCI_INVALID_HANDLE);
+    EXPECT_EQ(OCIStmtExecute(svc, st, err, 0, 0, nullptr, nullptr, 0), OCI_INVALID_HANDLE);
+    OCIStmt* other = prepare("SELECT 1 FROM DUAL");
+    EXPECT_EQ(OCIAttrGet(other, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, spare),
+              made == reinterpret_cast<void*>(spare) ? OCI_SUCCESS : OCI_INVALID_HANDLE);
+    EXPECT_EQ(OCIHandleFree(made, OCI_HTYPE_ERROR), OCI_SUCCESS);
+    EXPECT_EQ(OCIHandleFree(other, OCI_HTYPE_STMT), OCI_SUCCESS);
 }
 
 TEST_F(OciConnectTest, MisusedHandlesAreRejectedWithoutCrashing)

@@ -260,6 +260,13 @@ TEST_F(OCIQueryTest, StatementTypeIsKnownAfterPrepare)
         {"ALTER TABLE QT_ROWS ADD (Z NUMBER)", 7},
         {"BEGIN NULL; END;", 8},
         {"DECLARE X NUMBER; BEGIN NULL; END;", 9},
+        // the first word after blanks, comments and brackets, in any case
+        {"  -- note\n/* more */ (select 1 from dual)", 1},
+        {"with x as (select 1 from dual) select * from x", 1},
+        {"Commit", 21},
+        {"ROLLBACK", 17},
+        {"SELECTED", 0},
+        {"TRUNCATE TABLE QT_X", 0},
     };
     for (const Case& c : cases) {
         auto q = queryOn(db_, QString::fromUtf8(c.sql));
@@ -278,6 +285,33 @@ TEST_F(OCIQueryTest, ExecSQLReportsRowsProcessedAndReusesTheQuery)
     q->ExecSQL();
     EXPECT_EQ(q->RowsProcessed(), 0);
     q->SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM QT_ROWS"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 250);
+    db_->Rollback();
+}
+
+TEST_F(OCIQueryTest, ANewTextEndsTheStatementBeforeOnTheServer)
+{
+    // A query read in part holds its table on the server until its statement is ended:
+    // the table cannot be dropped before.
+    execQuietly(db_, QStringLiteral("DROP TABLE QT_OPEN"));
+    exec(db_, QStringLiteral("CREATE TABLE QT_OPEN AS SELECT N FROM QT_ROWS"));
+    auto q = queryOn(db_, QStringLiteral("SELECT N FROM QT_OPEN ORDER BY N"));
+    q->FetchParams.RowsetSize = 10;
+    q->Open();
+    EXPECT_EQ(q->RowsFetched(), 10);
+    EXPECT_THROW(exec(db_, QStringLiteral("DROP TABLE QT_OPEN")), EDatabaseError);
+    q->SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM QT_ROWS"));
+    exec(db_, QStringLiteral("DROP TABLE QT_OPEN"));
+    // The next texts run, one that fails among them.
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 250);
+    q->SQL.SetText(QStringLiteral("SELECT * FROM QT_OPEN"));
+    EXPECT_THROW(q->Open(), EOCINativeError);
+    q->SQL.SetText(QStringLiteral("UPDATE QT_ROWS SET S = S WHERE N <= 3"));
+    q->ExecSQL();
+    EXPECT_EQ(q->RowsProcessed(), 3);
+    q->SQL.SetText(QStringLiteral("SELECT MAX(N) FROM QT_ROWS"));
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsInteger(), 250);
     db_->Rollback();

@@ -187,3 +187,34 @@ TEST(TextFiles, TextIsReadAsUtf8WhenValidElseAsShiftJis)
     const QByteArray sjis = QByteArray(9, 'a') + toSjis(QStringLiteral("表表"));
     EXPECT_EQ(decodeTextHead(sjis, 12), QString(9, u'a') + QStringLiteral("表"));
 }
+
+TEST(TextFiles, LinesEndAtCrLfLfOrCrInEveryEncoding)
+{
+    // A file is read as lines the same way whether it is cut before or after decoding.
+    const QString japanese = QStringLiteral("日本語 ｶﾅ");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"every line end", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a last end", "x\r\n", {"x"}},
+        {"empty lines", "\r\n\n\r\r\nz", {"", "", "", "", "z"}},
+        {"a CR at the very end", "y\r", {"y"}},
+        {"nothing", "", {}},
+        {"UTF-8", (japanese + "\r\n" + japanese).toUtf8(), {japanese, japanese}},
+        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + (japanese + "\n").toUtf8(), {japanese}},
+        {"Shift-JIS", toSjis(japanese + "\r" + japanese + "\r\n"), {japanese, japanese}},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    for (const Case& c : cases) {
+        saveFileBytes(path, c.bytes);
+        const QStringList lines = loadTextLines(path);
+        EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_EQ(lines, splitTextLines(decodeText(c.bytes))) << c.what;
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.isNull()) << c.what;
+    }
+}

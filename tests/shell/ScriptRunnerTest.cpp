@@ -267,6 +267,11 @@ TEST(ScriptStatementLines, DropsOnlyTheFinalTerminator)
         {{"DELETE FROM T", ";"}, {"DELETE FROM T"}},
         {{"SELECT 1 FROM DUAL /* note */"}, {"SELECT 1 FROM DUAL /* note */"}},
         {{"INSERT INTO BEGIN_LOG VALUES (1);  "}, {"INSERT INTO BEGIN_LOG VALUES (1)"}},
+        // blank lines at the end go, and a last line the cut leaves blank
+        {{"SELECT 1 FROM DUAL;", "", "  \t"}, {"SELECT 1 FROM DUAL"}},
+        {{"DELETE FROM T", "  ;  "}, {"DELETE FROM T"}},
+        {{"", " "}, {}},
+        {{"SELECT 1 FROM DUAL", "  "}, {"SELECT 1 FROM DUAL"}},
     };
     for (const Case& c : cases) {
         TScriptStatement statement;
