@@ -586,7 +586,7 @@ void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database);
 const char* logWritingVfs();
 // Sizes a connection's page cache to SQLite's default 2,000 KiB besides room for its schema
 // table, which every change of the schema reads whole. Called after each change of the schema
-// (the server's DDL statements, and its benchmark's SQLite sides); measures every 64th time.
+// (the server's DDL statements, and its benchmark's SQLite sides); measures every 256th time.
 void fitCacheToSchema(sqlite3* db, CacheFit& fit);
 void seedDemo(SessionCore& s);
 // The catalog privileges of the export and import roles, where a database lacks them.

@@ -390,9 +390,9 @@ void fitCacheToSchema(sqlite3* db, CacheFit& fit)
     // of tables that table outgrows SQLite's default cache of 2,000 KiB (besides the pages the
     // statement writes), and every DDL statement then read all its pages from the file again.
     // The schema's size in memory, larger than its table's, sizes the room. Measuring it walks
-    // the whole schema, so it is done for every 64th change (the room left covers the tables
+    // the whole schema, so it is done for every 256th change (the room left covers the tables
     // made between), and only a change of a tenth or more is set.
-    if (fit.changes++ % 64 != 0) return;
+    if (fit.changes++ % 256 != 0) return;
     int used = 0, highest = 0;
     if (sqlite3_db_status(db, SQLITE_DBSTATUS_SCHEMA_USED, &used, &highest, 0) != SQLITE_OK) return;
     const int wanted = 2000 + used / 1024;
