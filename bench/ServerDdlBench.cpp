@@ -9,9 +9,9 @@
 // A check after every series compares those rows and the SQLite table of both sides.
 // The bare CREATE TABLE in a plain SQLite file (no dictionary) is timed beside them and
 // judged too. Both SQLite sides run with the server's settings (WAL, synchronous=NORMAL, a
-// checkpoint every 4,000 pages, foreign keys on) each through SQLite's own file layer (which writes
-// each page of a commit to the log in two system calls) and through the server's (which gathers a
-// commit's log writes into one); each block is judged against the faster of the two, and the
+// checkpoint every 4,000 pages, foreign keys on, the page cache kept fit to the schema) each through SQLite's
+// own file layer (which writes each page of a commit to the log in two system calls) and through the server's
+// (which gathers a commit's log writes into one); each block is judged against the faster of the two, and the
 // figures against SQLite's own layer alone are printed, not judged. SQLite's own
 // cost per
 // CREATE TABLE grows with the schema (it
@@ -82,12 +82,15 @@ double createTables(Session& s, int from, int count)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The bare CREATE TABLE, sent to the SQLite library alone in a file without a dictionary.
-double bareTables(sqlite3* db, int from, int count)
+// The bare CREATE TABLE, sent to the SQLite library alone in a file without a dictionary
+// (its page cache kept fit to the schema as the server keeps its own).
+double bareTables(sqlite3* db, CacheFit& fit, int from, int count)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int k = from; k < from + count; ++k)
+    for (int k = from; k < from + count; ++k) {
         exec(db, "BEGIN IMMEDIATE; " + tableSql(k, keyName(k)) + "; COMMIT;");
+        fitCacheToSchema(db, fit);
+    }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -98,22 +101,28 @@ struct SameRows {
     sqlite3* db = nullptr;
     std::vector<sqlite3_stmt*> rows;
     sqlite3_stmt *begin = nullptr, *commit = nullptr;
+    CacheFit fit; // the page cache kept fit to the schema, as the server keeps its own
 
     explicit SameRows(sqlite3* d) : db(d)
     {
         static const char* const sql[] = {
-            "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('ZELVAR', ?1, 'TABLE', ?3, ?3)",
-            "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('ZELVAR', ?2, 'INDEX', ?3, ?3)",
+            "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('ZELVAR', ?1, 'TABLE', "
+            "?3, ?3)",
+            "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('ZELVAR', ?2, 'INDEX', "
+            "?3, ?3)",
             "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
             "NULLABLE, CHAR_LENGTH) VALUES('ZELVAR', ?1, 1, 'ID', 'NUMBER', 22, 'N', 0)",
             "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
             "NULLABLE, CHAR_LENGTH, CHAR_USED) VALUES('ZELVAR', ?1, 2, 'NAME', 'VARCHAR2', 30, 'Y', 30, 'B')",
-            "INSERT INTO \"SYS.CON$\"(OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, STATUS, GENERATED, "
-            "INDEX_NAME, LAST_CHANGE, VALIDATED) VALUES('ZELVAR', ?2, 'P', ?1, 'ENABLED', 'GENERATED NAME', ?2, "
+            "INSERT INTO \"SYS.CON$\"(OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, STATUS, "
+            "GENERATED, "
+            "INDEX_NAME, LAST_CHANGE, VALIDATED) VALUES('ZELVAR', ?2, 'P', ?1, 'ENABLED', 'GENERATED NAME', "
+            "?2, "
             "?3, 'VALIDATED')",
             "INSERT INTO \"SYS.CCOL$\" VALUES('ZELVAR', ?2, ?1, 'ID', 1)",
             "INSERT INTO \"SYS.IND$\"(OWNER, INDEX_NAME, INDEX_TYPE, TABLE_OWNER, TABLE_NAME, UNIQUENESS, "
-            "TABLESPACE_NAME, GENERATED) VALUES('ZELVAR', ?2, 'NORMAL', 'ZELVAR', ?1, 'UNIQUE', 'USERS', 'Y')",
+            "TABLESPACE_NAME, GENERATED) VALUES('ZELVAR', ?2, 'NORMAL', 'ZELVAR', ?1, 'UNIQUE', 'USERS', "
+            "'Y')",
             "INSERT INTO \"SYS.ICOL$\"(INDEX_OWNER, INDEX_NAME, TABLE_OWNER, TABLE_NAME, COLUMN_NAME, "
             "COLUMN_POSITION) VALUES('ZELVAR', ?2, 'ZELVAR', ?1, 'ID', 1)",
         };
@@ -160,6 +169,7 @@ struct SameRows {
                 step(st);
             }
             step(commit);
+            fitCacheToSchema(db, fit);
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -221,7 +231,8 @@ std::vector<std::string> rowsOf(sqlite3* db, int k)
 bool sameRows(const std::string& serverFile, sqlite3* same, int last)
 {
     sqlite3* server = nullptr;
-    if (sqlite3_open_v2(serverFile.c_str(), &server, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_open_v2(serverFile.c_str(), &server, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return false;
     bool ok = true;
     for (int k : {0, last}) {
         const auto a = rowsOf(server, k), b = rowsOf(same, k);
@@ -282,6 +293,7 @@ int main(int argc, char** argv)
             sqlite3* bareDb = openRaw(std::string(folder) + "/bare.db");
             sqlite3* sameGatheredDb = openRaw(std::string(folder) + "/same-gathered.db", gathering);
             sqlite3* bareGatheredDb = openRaw(std::string(folder) + "/bare-gathered.db", gathering);
+            CacheFit bareFit, bareGatheredFit;
             {
                 SameRows byHand(sameDb), byHandGathered(sameGatheredDb);
                 for (int b = 0; b < blocks; ++b) {
@@ -292,9 +304,9 @@ int main(int argc, char** argv)
                     for (int from = b * block; from < (b + 1) * block; from += step) {
                         ts += createTables(*s, from, step);
                         tm += byHand.run(from, step);
-                        tb += bareTables(bareDb, from, step);
+                        tb += bareTables(bareDb, bareFit, from, step);
                         tmg += byHandGathered.run(from, step);
-                        tbg += bareTables(bareGatheredDb, from, step);
+                        tbg += bareTables(bareGatheredDb, bareGatheredFit, from, step);
                     }
                     server[size_t(b)] = std::min(server[size_t(b)], ts);
                     same[size_t(b)] = std::min(same[size_t(b)], tm);
@@ -336,13 +348,15 @@ int main(int argc, char** argv)
             worstBlock = b;
         }
     }
-    std::printf("first block: server %.3f, same rows %.3f, bare %.3f ms each; last block: %.3f, %.3f, %.3f ms "
-                "each\n",
-                server.front() * 1e3 / block, same.front() * 1e3 / block, bare.front() * 1e3 / block,
-                server.back() * 1e3 / block, same.back() * 1e3 / block, bare.back() * 1e3 / block);
-    std::printf("not judged: the SQLite sides with SQLite's own file layer alone, worst block: server / same rows "
-                "%.2fx, server / bare %.2fx\n",
-                worstGathered, worstBareGathered);
+    std::printf(
+        "first block: server %.3f, same rows %.3f, bare %.3f ms each; last block: %.3f, %.3f, %.3f ms "
+        "each\n",
+        server.front() * 1e3 / block, same.front() * 1e3 / block, bare.front() * 1e3 / block,
+        server.back() * 1e3 / block, same.back() * 1e3 / block, bare.back() * 1e3 / block);
+    std::printf(
+        "not judged: the SQLite sides with SQLite's own file layer alone, worst block: server / same rows "
+        "%.2fx, server / bare %.2fx\n",
+        worstGathered, worstBareGathered);
     const bool bareMet = worstBare <= 2.0;
     std::printf(
         "server / bare CREATE TABLE without a dictionary, worst block (best of %d runs per block, tables "

@@ -10,13 +10,11 @@ namespace {
 
 const std::pair<const char*, const char*> indexes[] = {
     {"SYS.CON$_TABLE", "\"SYS.CON$\"(OWNER, TABLE_NAME)"},
-    {"SYS.CON$_NAME", "\"SYS.CON$\"(CONSTRAINT_NAME)"},
     // only foreign keys name a parent: the other constraints a CREATE TABLE stores stay out
     {"SYS.CON$_PARENT", "\"SYS.CON$\"(R_OWNER, R_CONSTRAINT_NAME) WHERE R_OWNER IS NOT NULL"},
     {"SYS.CCOL$_NAME", "\"SYS.CCOL$\"(OWNER, CONSTRAINT_NAME)"},
     {"SYS.CCOL$_TABLE", "\"SYS.CCOL$\"(OWNER, TABLE_NAME)"},
     {"SYS.IND$_TABLE", "\"SYS.IND$\"(TABLE_OWNER, TABLE_NAME)"},
-    {"SYS.IND$_NAME", "\"SYS.IND$\"(INDEX_NAME)"},
     {"SYS.ICOL$_NAME", "\"SYS.ICOL$\"(INDEX_OWNER, INDEX_NAME)"},
     {"SYS.ICOL$_TABLE", "\"SYS.ICOL$\"(TABLE_OWNER, TABLE_NAME)"},
     {"SYS.TRIGGER$_TABLE", "\"SYS.TRIGGER$\"(TABLE_OWNER, TABLE_NAME)"},
@@ -24,10 +22,19 @@ const std::pair<const char*, const char*> indexes[] = {
     {"SYS.OBJ$_TEMPORARY", "\"SYS.OBJ$\"(TYPE) WHERE TEMPORARY='Y'"},
 };
 
+// Indexes older servers kept: constraints and indexes by name alone, for generated names that
+// were unique across owners. Names are an owner's own, and the keys (owner and name) find
+// them; each such index was one B-tree more for every CREATE TABLE to write.
+const char* const retired[] = {"SYS.CON$_NAME", "SYS.IND$_NAME"};
+
 } // namespace
 
 void createCatalogIndexes(SessionCore& s)
 {
+    for (const char* name : retired)
+        if (!queryRows(s, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?1", {Value::text(name)})
+                 .empty())
+            s.exec("DROP INDEX " + quoteIdent(name));
     for (const auto& [name, on] : indexes) {
         const std::string sql = std::string("CREATE INDEX ") + quoteIdent(name) + " ON " + on;
         auto stored =
@@ -45,7 +52,8 @@ void rebuildCatalogTable(SessionCore& s, const std::string& name, const std::str
     if (stored.empty() || stored[0].str(0) == definition) return;
     const std::string head = "CREATE TABLE " + quoteIdent(name);
     if (definition.compare(0, head.size(), head) != 0)
-        throw OraError(600, "ORA-00600: internal error code, arguments: [catalog definition of " + name + "]");
+        throw OraError(600,
+                       "ORA-00600: internal error code, arguments: [catalog definition of " + name + "]");
     const std::string fresh = name + "_new";
     s.exec("DROP TABLE IF EXISTS " + quoteIdent(fresh));
     s.exec("CREATE TABLE " + quoteIdent(fresh) + definition.substr(head.size()));
@@ -56,7 +64,8 @@ void rebuildCatalogTable(SessionCore& s, const std::string& name, const std::str
                                   "(SELECT O.name FROM pragma_table_info(?2) O) ORDER BY N.cid",
                                   {Value::text(fresh), Value::text(name)})) {
         columns += (columns.empty() ? "" : ", ") + quoteIdent(r.str(0));
-        if (r.num(1) > 0) keyed += (keyed.empty() ? " WHERE " : " AND ") + quoteIdent(r.str(0)) + " IS NOT NULL";
+        if (r.num(1) > 0)
+            keyed += (keyed.empty() ? " WHERE " : " AND ") + quoteIdent(r.str(0)) + " IS NOT NULL";
     }
     // a row without its whole key was never found by a lookup and cannot be kept under the key
     s.exec("INSERT INTO " + quoteIdent(fresh) + "(" + columns + ") SELECT " + columns + " FROM " +

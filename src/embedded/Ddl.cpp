@@ -914,6 +914,7 @@ template <class F> void runDdl(SessionCore& s, F&& fn)
         }
         s.tableLookups.ddlEnds(false, 0);
         ++s.database->ddlGeneration;
+        fitCacheToSchema(s.db, s.cacheFit);
         return;
     }
     s.commit();
@@ -931,6 +932,7 @@ template <class F> void runDdl(SessionCore& s, F&& fn)
     sqlite3_file_control(s.db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
     s.tableLookups.ddlEnds(true, version);
     ++s.database->ddlGeneration;
+    fitCacheToSchema(s.db, s.cacheFit);
 }
 
 } // namespace

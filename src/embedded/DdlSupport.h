@@ -194,7 +194,7 @@ void touchObject(SessionCore& s, const std::string& owner, const std::string& na
 void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t at,
                const std::string& replaceType = {});
 
-std::string generatedName(SessionCore& s);
+std::string generatedName(SessionCore& s, const std::string& owner);
 
 ColType parseType(Cmd& c);
 

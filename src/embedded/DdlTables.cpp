@@ -48,11 +48,12 @@ void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t
     }
 }
 
-std::string generatedName(SessionCore& s)
+std::string generatedName(SessionCore& s, const std::string& owner)
 {
     // a start past every name made so far, read from the ends of the two tables (counting the
     // constraints would read the whole table for every new one), or known when this session's
-    // last CREATE TABLE read them and nothing else changed the file since
+    // last CREATE TABLE read them and nothing else changed the file since; a name is then
+    // taken when the owner has a constraint or an index of that name (names are the owner's own)
     int64_t objects = 0, constraints = 0;
     if (!s.tableLookups.ends(&objects, &constraints)) {
         auto rows = queryRows(s, "SELECT COALESCE(MAX(\"OBJ#\"), 0), (SELECT COALESCE(MAX(rowid), 0) FROM "
@@ -68,9 +69,9 @@ std::string generatedName(SessionCore& s)
         char buf[32];
         std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
         auto used = queryRows(s,
-                              "SELECT 1 FROM \"SYS.CON$\" WHERE CONSTRAINT_NAME=?1 UNION ALL SELECT 1 FROM "
-                              "\"SYS.IND$\" WHERE INDEX_NAME=?1",
-                              {Value::text(buf)});
+                              "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?2 AND CONSTRAINT_NAME=?1 UNION ALL "
+                              "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?2 AND INDEX_NAME=?1",
+                              {Value::text(buf), Value::text(owner)});
         if (used.empty()) return buf;
         ++n;
     }
@@ -578,7 +579,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
         c.error(3001, "ORA-03001: unimplemented feature: DISABLE VALIDATE (a table without changes)", d.at);
     const bool validated = d.enabled && d.validate;
     if (d.name.empty()) {
-        d.name = generatedName(s);
+        d.name = generatedName(s, owner);
         d.generated = true;
     } else {
         auto used = queryRows(s, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",

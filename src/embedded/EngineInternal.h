@@ -39,10 +39,17 @@ struct Row;
 struct SqlAreaEntry;
 struct Prepared; // a translated and prepared statement (Engine.cpp)
 
+// A connection's page cache as fitCacheToSchema keeps it (below).
+struct CacheFit {
+    int kib = 2000;       // the size last set
+    unsigned changes = 0; // calls so far
+};
+
 // The state of one logged-on session; statements and cursors keep it alive.
 struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::shared_ptr<DatabaseImpl> database;
     sqlite3* db = nullptr;
+    CacheFit cacheFit;          // the page cache's size, kept fit to the schema after DDL
     std::recursive_mutex mutex; // serializes calls from several threads
     // The token list of the session's last freed statement, emptied: the next statement
     // tokenizes into its room instead of allocating its own (under mutex).
@@ -577,6 +584,10 @@ void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database);
 // default one, with the writes of a commit to the write-ahead log made in one system call
 // (nullptr, the default VFS itself, where it cannot be set up).
 const char* logWritingVfs();
+// Sizes a connection's page cache to SQLite's default 2,000 KiB besides room for its schema
+// table, which every change of the schema reads whole. Called after each change of the schema
+// (the server's DDL statements, and its benchmark's SQLite sides); measures every 256th time.
+void fitCacheToSchema(sqlite3* db, CacheFit& fit);
 void seedDemo(SessionCore& s);
 // The catalog privileges of the export and import roles, where a database lacks them.
 void grantExportRolePrivileges(SessionCore& s);

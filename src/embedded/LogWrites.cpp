@@ -384,4 +384,22 @@ const char* logWritingVfs()
     return name;
 }
 
+void fitCacheToSchema(sqlite3* db, CacheFit& fit)
+{
+    // A change of the schema reads the whole schema table to load its new entry. With thousands
+    // of tables that table outgrows SQLite's default cache of 2,000 KiB (besides the pages the
+    // statement writes), and every DDL statement then read all its pages from the file again.
+    // The schema's size in memory, larger than its table's, sizes the room. Measuring it walks
+    // the whole schema, so it is done for every 256th change (the room left covers the tables
+    // made between), and only a change of a tenth or more is set.
+    if (fit.changes++ % 256 != 0) return;
+    int used = 0, highest = 0;
+    if (sqlite3_db_status(db, SQLITE_DBSTATUS_SCHEMA_USED, &used, &highest, 0) != SQLITE_OK) return;
+    const int wanted = 2000 + used / 1024;
+    if (wanted * 10 < fit.kib * 11 && wanted * 10 > fit.kib * 9) return;
+    if (sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(wanted)).c_str(), nullptr, nullptr,
+                     nullptr) == SQLITE_OK)
+        fit.kib = wanted;
+}
+
 } // namespace zelvar::embedded
