@@ -12,8 +12,8 @@
 // or another process can look for a frame that is not in the file yet, and a commit returns with its frames
 // in the file as it did before. Writes of frames that end no transaction (a large transaction's pages spilled
 // before its commit) stay in memory until the next of those calls or until the buffer is full; no reader
-// looks for them before their commit. Files other than logs are the default VFS's own, but for the journals
-// of statements and temporary databases, whose large writes are split.
+// looks for them before their commit. The journals of statements and temporary databases have their large
+// writes split; other files (but the database files, see below) are the default VFS's own.
 //
 // A commit whose transaction wrote a page again in place after it had been spilled makes SQLite go over
 // the log from that frame to its end once more, reading each frame and writing its header anew (a large
@@ -23,6 +23,12 @@
 // the transaction's last frame is written (the end of the pass, before SQLite publishes the commit), and
 // before anything else happens to the log. Any other read leaves the window, so that it never outlives the
 // pass: no other connection writes the frames of a transaction that holds the log's write lock.
+//
+// A checkpoint copies the log's pages into the database file in the order of their page numbers, one
+// write a page. The database file gathers the writes that follow one another between the checkpoint's
+// start and the end of its copying (SQLite tells both through file controls) and passes them on together;
+// the end of the copying, and anything else done with the file, writes what is kept, all before the
+// checkpoint syncs the file and records how far it got. Outside checkpoints its writes pass as they come.
 
 #include "EngineInternal.h"
 
@@ -284,6 +290,181 @@ int logUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
     return f->real->pMethods->xUnfetch(f->real, offset, page);
 }
 
+// ---- the database file
+
+struct DbFile {
+    sqlite3_file base; // methods: dbMethods
+    sqlite3_file* real;
+    unsigned char* buffer;
+    int capacity;
+    int length;
+    sqlite3_int64 start; // the file offset of buffer[0]
+    bool copying;        // within a checkpoint's copying
+};
+
+DbFile* dbFile(sqlite3_file* file)
+{
+    return reinterpret_cast<DbFile*>(file);
+}
+
+sqlite3_file* realOf(sqlite3_file* file)
+{
+    return dbFile(file)->real;
+}
+
+int dbFlush(DbFile* f)
+{
+    if (f->length == 0) return SQLITE_OK;
+    const int length = f->length;
+    f->length = 0;
+    return f->real->pMethods->xWrite(f->real, f->buffer, length, f->start);
+}
+
+int dbClose(sqlite3_file* file)
+{
+    DbFile* f = dbFile(file);
+    const int rc = dbFlush(f);
+    const int closed = f->real->pMethods->xClose(f->real);
+    sqlite3_free(f->buffer);
+    f->buffer = nullptr;
+    return rc != SQLITE_OK ? rc : closed;
+}
+
+int dbRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xRead(realOf(file), data, amount, offset);
+}
+
+int dbWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
+{
+    DbFile* f = dbFile(file);
+    if (f->length > 0 && (offset != f->start + f->length || f->length + amount > logBufferLimit))
+        if (const int rc = dbFlush(f); rc != SQLITE_OK) return rc;
+    if (!f->copying || amount > logBufferLimit / 4)
+        return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    if (!f->buffer) {
+        f->buffer = static_cast<unsigned char*>(sqlite3_malloc(logBufferLimit));
+        if (!f->buffer) return f->real->pMethods->xWrite(f->real, data, amount, offset);
+        f->capacity = logBufferLimit;
+    }
+    if (f->length == 0) f->start = offset;
+    std::memcpy(f->buffer + f->length, data, size_t(amount));
+    f->length += amount;
+    return SQLITE_OK;
+}
+
+int dbTruncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xTruncate(realOf(file), size);
+}
+
+int dbSync(sqlite3_file* file, int flags)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xSync(realOf(file), flags);
+}
+
+int dbFileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xFileSize(realOf(file), size);
+}
+
+int dbLock(sqlite3_file* file, int level)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xLock(realOf(file), level);
+}
+
+int dbUnlock(sqlite3_file* file, int level)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xUnlock(realOf(file), level);
+}
+
+int dbCheckReservedLock(sqlite3_file* file, int* out)
+{
+    return realOf(file)->pMethods->xCheckReservedLock(realOf(file), out);
+}
+
+int dbFileControl(sqlite3_file* file, int op, void* arg)
+{
+    DbFile* f = dbFile(file);
+    if (const int rc = dbFlush(f); rc != SQLITE_OK) return rc;
+    if (op == SQLITE_FCNTL_CKPT_START) f->copying = true;
+    if (op == SQLITE_FCNTL_CKPT_DONE) f->copying = false;
+    return f->real->pMethods->xFileControl(f->real, op, arg);
+}
+
+int dbSectorSize(sqlite3_file* file)
+{
+    return realOf(file)->pMethods->xSectorSize(realOf(file));
+}
+
+int dbDeviceCharacteristics(sqlite3_file* file)
+{
+    return realOf(file)->pMethods->xDeviceCharacteristics(realOf(file));
+}
+
+int dbShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out)
+{
+    return realOf(file)->pMethods->xShmMap(realOf(file), region, size, extend, out);
+}
+
+int dbShmLock(sqlite3_file* file, int offset, int n, int flags)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xShmLock(realOf(file), offset, n, flags);
+}
+
+void dbShmBarrier(sqlite3_file* file)
+{
+    dbFlush(dbFile(file));
+    realOf(file)->pMethods->xShmBarrier(realOf(file));
+}
+
+int dbShmUnmap(sqlite3_file* file, int deleteFlag)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xShmUnmap(realOf(file), deleteFlag);
+}
+
+int dbFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xFetch(realOf(file), offset, amount, out);
+}
+
+int dbUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
+{
+    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    return realOf(file)->pMethods->xUnfetch(realOf(file), offset, page);
+}
+
+const sqlite3_io_methods dbMethods = {
+    3,
+    dbClose,
+    dbRead,
+    dbWrite,
+    dbTruncate,
+    dbSync,
+    dbFileSize,
+    dbLock,
+    dbUnlock,
+    dbCheckReservedLock,
+    dbFileControl,
+    dbSectorSize,
+    dbDeviceCharacteristics,
+    dbShmMap,
+    dbShmLock,
+    dbShmBarrier,
+    dbShmUnmap,
+    dbFetch,
+    dbUnfetch,
+};
+
 // A statement's or a temporary database's journal is kept in memory up to a size (see
 // DatabaseFile.cpp) and written to a file when it grows past it, all it holds in one write. The
 // default VFS writes at most 128 KiB - 1 in one call and takes the rest for a full disk, so
@@ -357,9 +538,27 @@ const sqlite3_io_methods logMethods = {
 int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     sqlite3_vfs* real = defaultVfs(vfs);
-    // the database files themselves (and other journals, temporary files) are the default VFS's
-    // own, unwrapped; a log whose methods are older than these is left alone too
+    // the database files gather a checkpoint's writes; other journals and temporary files are the
+    // default VFS's own, unwrapped; a file whose methods are older than these is left alone too
     const bool journal = flags & (SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_JOURNAL);
+    if (flags & SQLITE_OPEN_MAIN_DB) {
+        auto* d = reinterpret_cast<DbFile*>(file);
+        d->base.pMethods = nullptr;
+        d->real = reinterpret_cast<sqlite3_file*>(d + 1);
+        d->buffer = nullptr;
+        d->capacity = d->length = 0;
+        d->start = 0;
+        d->copying = false;
+        const int rc = real->xOpen(real, name, d->real, flags, outFlags);
+        if (rc != SQLITE_OK) return rc;
+        if (!d->real->pMethods || d->real->pMethods->iVersion < 3) {
+            // methods older than these: the file as the default VFS keeps it
+            if (d->real->pMethods) d->real->pMethods->xClose(d->real);
+            return real->xOpen(real, name, file, flags, outFlags);
+        }
+        d->base.pMethods = &dbMethods;
+        return SQLITE_OK;
+    }
     if (!(flags & SQLITE_OPEN_WAL) && !journal) return real->xOpen(real, name, file, flags, outFlags);
     auto* f = reinterpret_cast<LogFile*>(file);
     f->base.pMethods = nullptr;
@@ -456,7 +655,7 @@ const char* logWritingVfs()
         if (!real || real->iVersion < 2) return nullptr;
         static sqlite3_vfs vfs{};
         vfs.iVersion = 2;
-        vfs.szOsFile = int(sizeof(LogFile)) + real->szOsFile;
+        vfs.szOsFile = int(std::max(sizeof(LogFile), sizeof(DbFile))) + real->szOsFile;
         vfs.mxPathname = real->mxPathname;
         vfs.zName = "zelvar-log";
         vfs.pAppData = real;
