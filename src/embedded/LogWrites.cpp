@@ -354,39 +354,17 @@ int dbWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offs
     return SQLITE_OK;
 }
 
-int dbTruncate(sqlite3_file* file, sqlite3_int64 size)
+// A method of the database file, passed on after what is kept was written.
+template <auto method, class... Args> int flushedThen(sqlite3_file* file, Args... args)
 {
     if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xTruncate(realOf(file), size);
+    return (realOf(file)->pMethods->*method)(realOf(file), args...);
 }
 
-int dbSync(sqlite3_file* file, int flags)
+// One that neither reads nor writes the file, passed on as it is.
+template <auto method, class... Args> auto passedOn(sqlite3_file* file, Args... args)
 {
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xSync(realOf(file), flags);
-}
-
-int dbFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xFileSize(realOf(file), size);
-}
-
-int dbLock(sqlite3_file* file, int level)
-{
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xLock(realOf(file), level);
-}
-
-int dbUnlock(sqlite3_file* file, int level)
-{
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xUnlock(realOf(file), level);
-}
-
-int dbCheckReservedLock(sqlite3_file* file, int* out)
-{
-    return realOf(file)->pMethods->xCheckReservedLock(realOf(file), out);
+    return (realOf(file)->pMethods->*method)(realOf(file), args...);
 }
 
 int dbFileControl(sqlite3_file* file, int op, void* arg)
@@ -398,71 +376,33 @@ int dbFileControl(sqlite3_file* file, int op, void* arg)
     return f->real->pMethods->xFileControl(f->real, op, arg);
 }
 
-int dbSectorSize(sqlite3_file* file)
-{
-    return realOf(file)->pMethods->xSectorSize(realOf(file));
-}
-
-int dbDeviceCharacteristics(sqlite3_file* file)
-{
-    return realOf(file)->pMethods->xDeviceCharacteristics(realOf(file));
-}
-
-int dbShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out)
-{
-    return realOf(file)->pMethods->xShmMap(realOf(file), region, size, extend, out);
-}
-
-int dbShmLock(sqlite3_file* file, int offset, int n, int flags)
-{
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xShmLock(realOf(file), offset, n, flags);
-}
-
 void dbShmBarrier(sqlite3_file* file)
 {
     dbFlush(dbFile(file));
     realOf(file)->pMethods->xShmBarrier(realOf(file));
 }
 
-int dbShmUnmap(sqlite3_file* file, int deleteFlag)
-{
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xShmUnmap(realOf(file), deleteFlag);
-}
-
-int dbFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
-{
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xFetch(realOf(file), offset, amount, out);
-}
-
-int dbUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
-{
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xUnfetch(realOf(file), offset, page);
-}
-
+using Io = sqlite3_io_methods;
 const sqlite3_io_methods dbMethods = {
     3,
     dbClose,
     dbRead,
     dbWrite,
-    dbTruncate,
-    dbSync,
-    dbFileSize,
-    dbLock,
-    dbUnlock,
-    dbCheckReservedLock,
+    flushedThen<&Io::xTruncate, sqlite3_int64>,
+    flushedThen<&Io::xSync, int>,
+    flushedThen<&Io::xFileSize, sqlite3_int64*>,
+    flushedThen<&Io::xLock, int>,
+    flushedThen<&Io::xUnlock, int>,
+    passedOn<&Io::xCheckReservedLock, int*>,
     dbFileControl,
-    dbSectorSize,
-    dbDeviceCharacteristics,
-    dbShmMap,
-    dbShmLock,
+    passedOn<&Io::xSectorSize>,
+    passedOn<&Io::xDeviceCharacteristics>,
+    passedOn<&Io::xShmMap, int, int, int, void volatile**>,
+    flushedThen<&Io::xShmLock, int, int, int>,
     dbShmBarrier,
-    dbShmUnmap,
-    dbFetch,
-    dbUnfetch,
+    flushedThen<&Io::xShmUnmap, int>,
+    flushedThen<&Io::xFetch, sqlite3_int64, int, void**>,
+    flushedThen<&Io::xUnfetch, sqlite3_int64, void*>,
 };
 
 // A statement's or a temporary database's journal is kept in memory up to a size (see
