@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace zelvar::embedded {
 
@@ -44,21 +45,21 @@ namespace {
 constexpr int logBufferLimit = 120 * 1024;
 
 struct LogFile {
-    sqlite3_file base; // methods: logMethods
-    sqlite3_file* real;
-    unsigned char* buffer;
-    int capacity;
-    int length;
-    sqlite3_int64 start;  // the log offset of buffer[0]
-    bool endsTransaction; // the next write is the page of a transaction's last frame
+    sqlite3_file base{}; // methods: logMethods
+    sqlite3_file* real = nullptr;
+    unsigned char* buffer = nullptr;
+    int capacity = 0;
+    int length = 0;
+    sqlite3_int64 start = 0;      // the log offset of buffer[0]
+    bool endsTransaction = false; // the next write is the page of a transaction's last frame
     // the window read ahead (see above): windowLength bytes of the log from windowStart, of which
     // those from dirtyFrom to dirtyTo were written into it and not yet to the file
-    unsigned char* window;
-    int windowLength;
-    sqlite3_int64 windowStart;
-    sqlite3_int64 dirtyFrom;
-    sqlite3_int64 dirtyTo;
-    sqlite3_int64 readEnd; // where the last read ended (-1: after anything else)
+    unsigned char* window = nullptr;
+    int windowLength = 0;
+    sqlite3_int64 windowStart = 0;
+    sqlite3_int64 dirtyFrom = 0;
+    sqlite3_int64 dirtyTo = 0;
+    sqlite3_int64 readEnd = -1; // where the last read ended (-1: after anything else)
 };
 
 sqlite3_vfs* defaultVfs(sqlite3_vfs* vfs)
@@ -66,7 +67,8 @@ sqlite3_vfs* defaultVfs(sqlite3_vfs* vfs)
     return static_cast<sqlite3_vfs*>(vfs->pAppData);
 }
 
-int flush(LogFile* f)
+// Writes what a file keeps (LogFile, DbFile) in one call.
+template <class File> int flush(File* f)
 {
     if (f->length == 0) return SQLITE_OK;
     const int length = f->length;
@@ -293,13 +295,13 @@ int logUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
 // ---- the database file
 
 struct DbFile {
-    sqlite3_file base; // methods: dbMethods
-    sqlite3_file* real;
-    unsigned char* buffer;
-    int capacity;
-    int length;
-    sqlite3_int64 start; // the file offset of buffer[0]
-    bool copying;        // within a checkpoint's copying
+    sqlite3_file base{}; // methods: dbMethods
+    sqlite3_file* real = nullptr;
+    unsigned char* buffer = nullptr;
+    int capacity = 0;
+    int length = 0;
+    sqlite3_int64 start = 0; // the file offset of buffer[0]
+    bool copying = false;    // within a checkpoint's copying
 };
 
 DbFile* dbFile(sqlite3_file* file)
@@ -312,18 +314,10 @@ sqlite3_file* realOf(sqlite3_file* file)
     return dbFile(file)->real;
 }
 
-int dbFlush(DbFile* f)
-{
-    if (f->length == 0) return SQLITE_OK;
-    const int length = f->length;
-    f->length = 0;
-    return f->real->pMethods->xWrite(f->real, f->buffer, length, f->start);
-}
-
 int dbClose(sqlite3_file* file)
 {
     DbFile* f = dbFile(file);
-    const int rc = dbFlush(f);
+    const int rc = flush(f);
     const int closed = f->real->pMethods->xClose(f->real);
     sqlite3_free(f->buffer);
     f->buffer = nullptr;
@@ -332,7 +326,7 @@ int dbClose(sqlite3_file* file)
 
 int dbRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
 {
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    if (const int rc = flush(dbFile(file)); rc != SQLITE_OK) return rc;
     return realOf(file)->pMethods->xRead(realOf(file), data, amount, offset);
 }
 
@@ -340,7 +334,7 @@ int dbWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offs
 {
     DbFile* f = dbFile(file);
     if (f->length > 0 && (offset != f->start + f->length || f->length + amount > logBufferLimit))
-        if (const int rc = dbFlush(f); rc != SQLITE_OK) return rc;
+        if (const int rc = flush(f); rc != SQLITE_OK) return rc;
     if (!f->copying || amount > logBufferLimit / 4)
         return f->real->pMethods->xWrite(f->real, data, amount, offset);
     if (!f->buffer) {
@@ -357,7 +351,7 @@ int dbWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offs
 // A method of the database file, passed on after what is kept was written.
 template <auto method, class... Args> int flushedThen(sqlite3_file* file, Args... args)
 {
-    if (const int rc = dbFlush(dbFile(file)); rc != SQLITE_OK) return rc;
+    if (const int rc = flush(dbFile(file)); rc != SQLITE_OK) return rc;
     return (realOf(file)->pMethods->*method)(realOf(file), args...);
 }
 
@@ -370,7 +364,7 @@ template <auto method, class... Args> auto passedOn(sqlite3_file* file, Args... 
 int dbFileControl(sqlite3_file* file, int op, void* arg)
 {
     DbFile* f = dbFile(file);
-    if (const int rc = dbFlush(f); rc != SQLITE_OK) return rc;
+    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
     if (op == SQLITE_FCNTL_CKPT_START) f->copying = true;
     if (op == SQLITE_FCNTL_CKPT_DONE) f->copying = false;
     return f->real->pMethods->xFileControl(f->real, op, arg);
@@ -378,7 +372,7 @@ int dbFileControl(sqlite3_file* file, int op, void* arg)
 
 void dbShmBarrier(sqlite3_file* file)
 {
-    dbFlush(dbFile(file));
+    flush(dbFile(file));
     realOf(file)->pMethods->xShmBarrier(realOf(file));
 }
 
@@ -475,55 +469,36 @@ const sqlite3_io_methods logMethods = {
     logUnfetch,
 };
 
+// Opens the default VFS's file behind the wrapper f (made afresh in SQLite's room for the file) with
+// the given methods; a file whose own methods are older than these is the default VFS's own instead.
+template <class File>
+int openBehind(sqlite3_vfs* real, const char* name, sqlite3_file* file, int flags, int* outFlags,
+               const sqlite3_io_methods* methods)
+{
+    auto* f = new (file) File{};
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    const int rc = real->xOpen(real, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK) return rc;
+    if (!f->real->pMethods || f->real->pMethods->iVersion < methods->iVersion) {
+        if (f->real->pMethods) f->real->pMethods->xClose(f->real);
+        f->base.pMethods = nullptr;
+        return real->xOpen(real, name, file, flags, outFlags);
+    }
+    f->base.pMethods = methods;
+    return SQLITE_OK;
+}
+
 int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     sqlite3_vfs* real = defaultVfs(vfs);
-    // the database files gather a checkpoint's writes; other journals and temporary files are the
-    // default VFS's own, unwrapped; a file whose methods are older than these is left alone too
-    const bool journal = flags & (SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_JOURNAL);
-    if (flags & SQLITE_OPEN_MAIN_DB) {
-        auto* d = reinterpret_cast<DbFile*>(file);
-        d->base.pMethods = nullptr;
-        d->real = reinterpret_cast<sqlite3_file*>(d + 1);
-        d->buffer = nullptr;
-        d->capacity = d->length = 0;
-        d->start = 0;
-        d->copying = false;
-        const int rc = real->xOpen(real, name, d->real, flags, outFlags);
-        if (rc != SQLITE_OK) return rc;
-        if (!d->real->pMethods || d->real->pMethods->iVersion < 3) {
-            // methods older than these: the file as the default VFS keeps it
-            if (d->real->pMethods) d->real->pMethods->xClose(d->real);
-            return real->xOpen(real, name, file, flags, outFlags);
-        }
-        d->base.pMethods = &dbMethods;
-        return SQLITE_OK;
-    }
-    if (!(flags & SQLITE_OPEN_WAL) && !journal) return real->xOpen(real, name, file, flags, outFlags);
-    auto* f = reinterpret_cast<LogFile*>(file);
-    f->base.pMethods = nullptr;
-    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
-    f->buffer = nullptr;
-    f->capacity = f->length = 0;
-    f->start = 0;
-    f->endsTransaction = false;
-    f->window = nullptr;
-    f->windowLength = 0;
-    f->windowStart = f->dirtyFrom = f->dirtyTo = 0;
-    f->readEnd = -1;
-    const int rc = real->xOpen(real, name, f->real, flags, outFlags);
-    if (rc != SQLITE_OK) return rc;
-    if (journal) {
-        if (f->real->pMethods) f->base.pMethods = &journalMethods;
-        return SQLITE_OK;
-    }
-    if (!f->real->pMethods || f->real->pMethods->iVersion < 3) {
-        // no shared memory methods to pass on: the log as the default VFS keeps it
-        if (f->real->pMethods) f->real->pMethods->xClose(f->real);
-        return real->xOpen(real, name, file, flags, outFlags);
-    }
-    f->base.pMethods = &logMethods;
-    return SQLITE_OK;
+    // the database files gather a checkpoint's writes, the logs their frames, the journals of
+    // statements and temporary databases split their large writes; other files are the default
+    // VFS's own, unwrapped
+    if (flags & SQLITE_OPEN_MAIN_DB) return openBehind<DbFile>(real, name, file, flags, outFlags, &dbMethods);
+    if (flags & SQLITE_OPEN_WAL) return openBehind<LogFile>(real, name, file, flags, outFlags, &logMethods);
+    if (flags & (SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_JOURNAL))
+        return openBehind<LogFile>(real, name, file, flags, outFlags, &journalMethods);
+    return real->xOpen(real, name, file, flags, outFlags);
 }
 
 int vfsDelete(sqlite3_vfs* vfs, const char* name, int syncDir)
