@@ -12,8 +12,8 @@
 // or another process can look for a frame that is not in the file yet, and a commit returns with its frames
 // in the file as it did before. Writes of frames that end no transaction (a large transaction's pages spilled
 // before its commit) stay in memory until the next of those calls or until the buffer is full; no reader
-// looks for them before their commit. The journals of statements and temporary databases have their large
-// writes split; other files (but the database files, see below) are the default VFS's own.
+// looks for them before their commit. Files other than logs are the default VFS's own, but for the journals
+// of statements and temporary databases, whose large writes are split.
 //
 // A commit whose transaction wrote a page again in place after it had been spilled makes SQLite go over
 // the log from that frame to its end once more, reading each frame and writing its header anew (a large
@@ -23,12 +23,6 @@
 // the transaction's last frame is written (the end of the pass, before SQLite publishes the commit), and
 // before anything else happens to the log. Any other read leaves the window, so that it never outlives the
 // pass: no other connection writes the frames of a transaction that holds the log's write lock.
-//
-// A checkpoint copies the log's pages into the database file in the order of their page numbers, one
-// write a page. The database file gathers the writes that follow one another between the checkpoint's
-// start and the end of its copying (SQLite tells both through file controls) and passes them on together;
-// the end of the copying, and anything else done with the file, writes what is kept, all before the
-// checkpoint syncs the file and records how far it got. Outside checkpoints its writes pass as they come.
 
 #include "EngineInternal.h"
 
@@ -67,8 +61,7 @@ sqlite3_vfs* defaultVfs(sqlite3_vfs* vfs)
     return static_cast<sqlite3_vfs*>(vfs->pAppData);
 }
 
-// Writes what a file keeps (LogFile, DbFile) in one call.
-template <class File> int flush(File* f)
+int flush(LogFile* f)
 {
     if (f->length == 0) return SQLITE_OK;
     const int length = f->length;
@@ -292,113 +285,6 @@ int logUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
     return f->real->pMethods->xUnfetch(f->real, offset, page);
 }
 
-// ---- the database file
-
-struct DbFile {
-    sqlite3_file base{}; // methods: dbMethods
-    sqlite3_file* real = nullptr;
-    unsigned char* buffer = nullptr;
-    int capacity = 0;
-    int length = 0;
-    sqlite3_int64 start = 0; // the file offset of buffer[0]
-    bool copying = false;    // within a checkpoint's copying
-};
-
-DbFile* dbFile(sqlite3_file* file)
-{
-    return reinterpret_cast<DbFile*>(file);
-}
-
-sqlite3_file* realOf(sqlite3_file* file)
-{
-    return dbFile(file)->real;
-}
-
-int dbClose(sqlite3_file* file)
-{
-    DbFile* f = dbFile(file);
-    const int rc = flush(f);
-    const int closed = f->real->pMethods->xClose(f->real);
-    sqlite3_free(f->buffer);
-    f->buffer = nullptr;
-    return rc != SQLITE_OK ? rc : closed;
-}
-
-int dbRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
-{
-    if (const int rc = flush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return realOf(file)->pMethods->xRead(realOf(file), data, amount, offset);
-}
-
-int dbWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
-{
-    DbFile* f = dbFile(file);
-    if (f->length > 0 && (offset != f->start + f->length || f->length + amount > logBufferLimit))
-        if (const int rc = flush(f); rc != SQLITE_OK) return rc;
-    if (!f->copying || amount > logBufferLimit / 4)
-        return f->real->pMethods->xWrite(f->real, data, amount, offset);
-    if (!f->buffer) {
-        f->buffer = static_cast<unsigned char*>(sqlite3_malloc(logBufferLimit));
-        if (!f->buffer) return f->real->pMethods->xWrite(f->real, data, amount, offset);
-        f->capacity = logBufferLimit;
-    }
-    if (f->length == 0) f->start = offset;
-    std::memcpy(f->buffer + f->length, data, size_t(amount));
-    f->length += amount;
-    return SQLITE_OK;
-}
-
-// A method of the database file, passed on after what is kept was written.
-template <auto method, class... Args> int flushedThen(sqlite3_file* file, Args... args)
-{
-    if (const int rc = flush(dbFile(file)); rc != SQLITE_OK) return rc;
-    return (realOf(file)->pMethods->*method)(realOf(file), args...);
-}
-
-// One that neither reads nor writes the file, passed on as it is.
-template <auto method, class... Args> auto passedOn(sqlite3_file* file, Args... args)
-{
-    return (realOf(file)->pMethods->*method)(realOf(file), args...);
-}
-
-int dbFileControl(sqlite3_file* file, int op, void* arg)
-{
-    DbFile* f = dbFile(file);
-    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
-    if (op == SQLITE_FCNTL_CKPT_START) f->copying = true;
-    if (op == SQLITE_FCNTL_CKPT_DONE) f->copying = false;
-    return f->real->pMethods->xFileControl(f->real, op, arg);
-}
-
-void dbShmBarrier(sqlite3_file* file)
-{
-    flush(dbFile(file));
-    realOf(file)->pMethods->xShmBarrier(realOf(file));
-}
-
-using Io = sqlite3_io_methods;
-const sqlite3_io_methods dbMethods = {
-    3,
-    dbClose,
-    dbRead,
-    dbWrite,
-    flushedThen<&Io::xTruncate, sqlite3_int64>,
-    flushedThen<&Io::xSync, int>,
-    flushedThen<&Io::xFileSize, sqlite3_int64*>,
-    flushedThen<&Io::xLock, int>,
-    flushedThen<&Io::xUnlock, int>,
-    passedOn<&Io::xCheckReservedLock, int*>,
-    dbFileControl,
-    passedOn<&Io::xSectorSize>,
-    passedOn<&Io::xDeviceCharacteristics>,
-    passedOn<&Io::xShmMap, int, int, int, void volatile**>,
-    flushedThen<&Io::xShmLock, int, int, int>,
-    dbShmBarrier,
-    flushedThen<&Io::xShmUnmap, int>,
-    flushedThen<&Io::xFetch, sqlite3_int64, int, void**>,
-    flushedThen<&Io::xUnfetch, sqlite3_int64, void*>,
-};
-
 // A statement's or a temporary database's journal is kept in memory up to a size (see
 // DatabaseFile.cpp) and written to a file when it grows past it, all it holds in one write. The
 // default VFS writes at most 128 KiB - 1 in one call and takes the rest for a full disk, so
@@ -469,13 +355,12 @@ const sqlite3_io_methods logMethods = {
     logUnfetch,
 };
 
-// Opens the default VFS's file behind the wrapper f (made afresh in SQLite's room for the file) with
+// Opens the default VFS's file behind a wrapper (made afresh in SQLite's room for the file) with
 // the given methods; a file whose own methods are older than these is the default VFS's own instead.
-template <class File>
 int openBehind(sqlite3_vfs* real, const char* name, sqlite3_file* file, int flags, int* outFlags,
                const sqlite3_io_methods* methods)
 {
-    auto* f = new (file) File{};
+    auto* f = new (file) LogFile{};
     f->real = reinterpret_cast<sqlite3_file*>(f + 1);
     const int rc = real->xOpen(real, name, f->real, flags, outFlags);
     if (rc != SQLITE_OK) return rc;
@@ -491,13 +376,11 @@ int openBehind(sqlite3_vfs* real, const char* name, sqlite3_file* file, int flag
 int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     sqlite3_vfs* real = defaultVfs(vfs);
-    // the database files gather a checkpoint's writes, the logs their frames, the journals of
-    // statements and temporary databases split their large writes; other files are the default
-    // VFS's own, unwrapped
-    if (flags & SQLITE_OPEN_MAIN_DB) return openBehind<DbFile>(real, name, file, flags, outFlags, &dbMethods);
-    if (flags & SQLITE_OPEN_WAL) return openBehind<LogFile>(real, name, file, flags, outFlags, &logMethods);
+    // the logs gather their frames, the journals of statements and temporary databases split their
+    // large writes; the database files and other files are the default VFS's own, unwrapped
+    if (flags & SQLITE_OPEN_WAL) return openBehind(real, name, file, flags, outFlags, &logMethods);
     if (flags & (SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_JOURNAL))
-        return openBehind<LogFile>(real, name, file, flags, outFlags, &journalMethods);
+        return openBehind(real, name, file, flags, outFlags, &journalMethods);
     return real->xOpen(real, name, file, flags, outFlags);
 }
 
@@ -570,7 +453,7 @@ const char* logWritingVfs()
         if (!real || real->iVersion < 2) return nullptr;
         static sqlite3_vfs vfs{};
         vfs.iVersion = 2;
-        vfs.szOsFile = int(std::max(sizeof(LogFile), sizeof(DbFile))) + real->szOsFile;
+        vfs.szOsFile = int(sizeof(LogFile)) + real->szOsFile;
         vfs.mxPathname = real->mxPathname;
         vfs.zName = "zelvar-log";
         vfs.pAppData = real;
