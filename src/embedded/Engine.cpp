@@ -1300,6 +1300,13 @@ public:
         std::optional<RowidWatch> watch;
         try {
             sqlite3_reset(st);
+            // The connection's own lock is taken once for a row's binds: each bind takes it again,
+            // which for the thread that already holds it is a count, not an atomic exchange.
+            struct ConnectionHeld {
+                sqlite3_mutex* m;
+                explicit ConnectionHeld(sqlite3* db) : m(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m); }
+                ~ConnectionHeld() { sqlite3_mutex_leave(m); }
+            };
             // each row's values in a set of their own, bound in place until the statement is reset
             for (int k = 0; k < rows; ++k) {
                 std::vector<Value>& row = chunk_[size_t(k)];
@@ -1317,6 +1324,7 @@ public:
                 filling_ = false;
                 values_.swap(row);
                 const int base = k * params;
+                const ConnectionHeld held(core_->db);
                 for (int j = 0; j < own; ++j)
                     if (const char* text = inPlace_[size_t(j)])
                         sqlite3_bind_text(st, base + j + 1, text, -1, SQLITE_STATIC);

@@ -14,11 +14,21 @@
 // before its commit) stay in memory until the next of those calls or until the buffer is full; no reader
 // looks for them before their commit. Files other than logs are the default VFS's own, but for the journals
 // of statements and temporary databases, whose large writes are split.
+//
+// A commit whose transaction wrote a page again in place after it had been spilled makes SQLite go over
+// the log from that frame to its end once more, reading each frame and writing its header anew (a large
+// import: nearly every frame of it, two system calls each). Reads of whole frames, each starting where the
+// one before it ended, are served from a window read ahead in one call; the headers written into the window
+// are kept there and written with it, as one write, when the reading leaves the window, when the header of
+// the transaction's last frame is written (the end of the pass, before SQLite publishes the commit), and
+// before anything else happens to the log. Any other read leaves the window, so that it never outlives the
+// pass: no other connection writes the frames of a transaction that holds the log's write lock.
 
 #include "EngineInternal.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace zelvar::embedded {
 
@@ -29,13 +39,21 @@ namespace {
 constexpr int logBufferLimit = 120 * 1024;
 
 struct LogFile {
-    sqlite3_file base; // methods: logMethods
-    sqlite3_file* real;
-    unsigned char* buffer;
-    int capacity;
-    int length;
-    sqlite3_int64 start;  // the log offset of buffer[0]
-    bool endsTransaction; // the next write is the page of a transaction's last frame
+    sqlite3_file base{}; // methods: logMethods
+    sqlite3_file* real = nullptr;
+    unsigned char* buffer = nullptr;
+    int capacity = 0;
+    int length = 0;
+    sqlite3_int64 start = 0;      // the log offset of buffer[0]
+    bool endsTransaction = false; // the next write is the page of a transaction's last frame
+    // the window read ahead (see above): windowLength bytes of the log from windowStart, of which
+    // those from dirtyFrom to dirtyTo were written into it and not yet to the file
+    unsigned char* window = nullptr;
+    int windowLength = 0;
+    sqlite3_int64 windowStart = 0;
+    sqlite3_int64 dirtyFrom = 0;
+    sqlite3_int64 dirtyTo = 0;
+    sqlite3_int64 readEnd = -1; // where the last read ended (-1: after anything else)
 };
 
 sqlite3_vfs* defaultVfs(sqlite3_vfs* vfs)
@@ -51,21 +69,74 @@ int flush(LogFile* f)
     return f->real->pMethods->xWrite(f->real, f->buffer, length, f->start);
 }
 
+// Writes what was written into the window and gives the window up.
+int leaveWindow(LogFile* f)
+{
+    f->readEnd = -1;
+    if (f->windowLength == 0) return SQLITE_OK;
+    f->windowLength = 0;
+    if (f->dirtyFrom >= f->dirtyTo) return SQLITE_OK;
+    const int rc = f->real->pMethods->xWrite(f->real, f->window + (f->dirtyFrom - f->windowStart),
+                                             int(f->dirtyTo - f->dirtyFrom), f->dirtyFrom);
+    f->dirtyFrom = f->dirtyTo = 0;
+    return rc;
+}
+
+// Everything kept written, before any other use of the log.
+int settle(LogFile* f)
+{
+    const int rc = leaveWindow(f);
+    const int flushed = flush(f);
+    return rc != SQLITE_OK ? rc : flushed;
+}
+
 int logClose(sqlite3_file* file)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
-    const int rc = flush(f);
+    const int rc = settle(f);
     const int closed = f->real->pMethods->xClose(f->real);
     sqlite3_free(f->buffer);
+    sqlite3_free(f->window);
     f->buffer = nullptr;
+    f->window = nullptr;
     return rc != SQLITE_OK ? rc : closed;
+}
+
+bool inWindow(const LogFile* f, sqlite3_int64 offset, int amount)
+{
+    return f->windowLength > 0 && offset >= f->windowStart &&
+           offset + amount <= f->windowStart + f->windowLength;
 }
 
 int logRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
     if (const int rc = flush(f); rc != SQLITE_OK) return rc;
-    return f->real->pMethods->xRead(f->real, data, amount, offset);
+    const bool following = offset == f->readEnd;
+    if (following && inWindow(f, offset, amount)) {
+        std::memcpy(data, f->window + (offset - f->windowStart), size_t(amount));
+        f->readEnd = offset + amount;
+        return SQLITE_OK;
+    }
+    if (const int rc = leaveWindow(f); rc != SQLITE_OK) return rc;
+    // a read that follows the one before it: the frames after it are read with it
+    sqlite3_int64 size = 0;
+    if (following && amount <= logBufferLimit / 4 &&
+        f->real->pMethods->xFileSize(f->real, &size) == SQLITE_OK && size >= offset + amount) {
+        if (!f->window) f->window = static_cast<unsigned char*>(sqlite3_malloc(logBufferLimit));
+        const int length = int(std::min<sqlite3_int64>(logBufferLimit, size - offset));
+        if (f->window && f->real->pMethods->xRead(f->real, f->window, length, offset) == SQLITE_OK) {
+            f->windowStart = offset;
+            f->windowLength = length;
+            f->dirtyFrom = f->dirtyTo = 0;
+            std::memcpy(data, f->window, size_t(amount));
+            f->readEnd = offset + amount;
+            return SQLITE_OK;
+        }
+    }
+    const int rc = f->real->pMethods->xRead(f->real, data, amount, offset);
+    f->readEnd = rc == SQLITE_OK ? offset + amount : -1;
+    return rc;
 }
 
 int logWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
@@ -75,6 +146,19 @@ int logWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
     // a frame's header names the database size only in a transaction's last frame
     const auto* bytes = static_cast<const unsigned char*>(data);
     f->endsTransaction = amount == 24 && (bytes[4] | bytes[5] | bytes[6] | bytes[7]) != 0;
+    if (inWindow(f, offset, amount)) {
+        // a header written anew in the pass over the frames read ahead: kept with them, and all
+        // written when the transaction's last frame has its header
+        std::memcpy(f->window + (offset - f->windowStart), data, size_t(amount));
+        f->dirtyFrom = f->dirtyFrom < f->dirtyTo ? std::min(f->dirtyFrom, offset) : offset;
+        f->dirtyTo = std::max(f->dirtyTo, offset + amount);
+        if (!f->endsTransaction && !pageEndingTransaction) return SQLITE_OK;
+        const int rc = leaveWindow(f);
+        return rc != SQLITE_OK ? rc : flush(f);
+    }
+    // a write across the window's edge: what the window holds goes first
+    if (f->windowLength > 0 && offset < f->windowStart + f->windowLength && offset + amount > f->windowStart)
+        if (const int rc = leaveWindow(f); rc != SQLITE_OK) return rc;
     if (f->length > 0 && offset >= f->start && offset + amount <= f->start + f->length) {
         // a frame of this transaction written again in place
         std::memcpy(f->buffer + (offset - f->start), data, size_t(amount));
@@ -103,21 +187,21 @@ int logWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
 int logTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
-    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    if (const int rc = settle(f); rc != SQLITE_OK) return rc;
     return f->real->pMethods->xTruncate(f->real, size);
 }
 
 int logSync(sqlite3_file* file, int flags)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
-    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    if (const int rc = settle(f); rc != SQLITE_OK) return rc;
     return f->real->pMethods->xSync(f->real, flags);
 }
 
 int logFileSize(sqlite3_file* file, sqlite3_int64* size)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
-    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    if (const int rc = settle(f); rc != SQLITE_OK) return rc;
     return f->real->pMethods->xFileSize(f->real, size);
 }
 
@@ -130,7 +214,7 @@ int logLock(sqlite3_file* file, int level)
 int logUnlock(sqlite3_file* file, int level)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
-    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    if (const int rc = settle(f); rc != SQLITE_OK) return rc;
     return f->real->pMethods->xUnlock(f->real, level);
 }
 
@@ -143,7 +227,7 @@ int logCheckReservedLock(sqlite3_file* file, int* out)
 int logFileControl(sqlite3_file* file, int op, void* arg)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
-    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    if (const int rc = settle(f); rc != SQLITE_OK) return rc;
     return f->real->pMethods->xFileControl(f->real, op, arg);
 }
 
@@ -172,7 +256,7 @@ int logShmLock(sqlite3_file* file, int offset, int n, int flags)
     // back after they were spilled lie where the next writer, of any connection, puts its own,
     // and must not be written over those later.
     if (flags & SQLITE_SHM_UNLOCK)
-        if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+        if (const int rc = settle(f); rc != SQLITE_OK) return rc;
     return f->real->pMethods->xShmLock(f->real, offset, n, flags);
 }
 
@@ -191,7 +275,7 @@ int logShmUnmap(sqlite3_file* file, int deleteFlag)
 int logFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
-    if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    if (const int rc = settle(f); rc != SQLITE_OK) return rc;
     return f->real->pMethods->xFetch(f->real, offset, amount, out);
 }
 
@@ -219,11 +303,18 @@ int journalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64
     return SQLITE_OK;
 }
 
-// the log's methods with nothing kept (flush finds no writes) and the journal's own writes
+// A journal's reads as they come (no window: its writes above pass nothing kept).
+int journalRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
+{
+    auto* f = reinterpret_cast<LogFile*>(file);
+    return f->real->pMethods->xRead(f->real, data, amount, offset);
+}
+
+// the log's methods with nothing kept (flush finds no writes) and the journal's own reads and writes
 const sqlite3_io_methods journalMethods = {
     1,
     logClose,
-    logRead,
+    journalRead,
     journalWrite,
     logTruncate,
     logSync,
@@ -264,33 +355,33 @@ const sqlite3_io_methods logMethods = {
     logUnfetch,
 };
 
+// Opens the default VFS's file behind a wrapper (made afresh in SQLite's room for the file) with
+// the given methods; a file whose own methods are older than these is the default VFS's own instead.
+int openBehind(sqlite3_vfs* real, const char* name, sqlite3_file* file, int flags, int* outFlags,
+               const sqlite3_io_methods* methods)
+{
+    auto* f = new (file) LogFile{};
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    const int rc = real->xOpen(real, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK) return rc;
+    if (!f->real->pMethods || f->real->pMethods->iVersion < methods->iVersion) {
+        if (f->real->pMethods) f->real->pMethods->xClose(f->real);
+        f->base.pMethods = nullptr;
+        return real->xOpen(real, name, file, flags, outFlags);
+    }
+    f->base.pMethods = methods;
+    return SQLITE_OK;
+}
+
 int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     sqlite3_vfs* real = defaultVfs(vfs);
-    // the database files themselves (and other journals, temporary files) are the default VFS's
-    // own, unwrapped; a log whose methods are older than these is left alone too
-    const bool journal = flags & (SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_JOURNAL);
-    if (!(flags & SQLITE_OPEN_WAL) && !journal) return real->xOpen(real, name, file, flags, outFlags);
-    auto* f = reinterpret_cast<LogFile*>(file);
-    f->base.pMethods = nullptr;
-    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
-    f->buffer = nullptr;
-    f->capacity = f->length = 0;
-    f->start = 0;
-    f->endsTransaction = false;
-    const int rc = real->xOpen(real, name, f->real, flags, outFlags);
-    if (rc != SQLITE_OK) return rc;
-    if (journal) {
-        if (f->real->pMethods) f->base.pMethods = &journalMethods;
-        return SQLITE_OK;
-    }
-    if (!f->real->pMethods || f->real->pMethods->iVersion < 3) {
-        // no shared memory methods to pass on: the log as the default VFS keeps it
-        if (f->real->pMethods) f->real->pMethods->xClose(f->real);
-        return real->xOpen(real, name, file, flags, outFlags);
-    }
-    f->base.pMethods = &logMethods;
-    return SQLITE_OK;
+    // the logs gather their frames, the journals of statements and temporary databases split their
+    // large writes; the database files and other files are the default VFS's own, unwrapped
+    if (flags & SQLITE_OPEN_WAL) return openBehind(real, name, file, flags, outFlags, &logMethods);
+    if (flags & (SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_JOURNAL))
+        return openBehind(real, name, file, flags, outFlags, &journalMethods);
+    return real->xOpen(real, name, file, flags, outFlags);
 }
 
 int vfsDelete(sqlite3_vfs* vfs, const char* name, int syncDir)

@@ -103,9 +103,19 @@ bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
         sqlite3_result_int64(ctx, 0);
         return true;
     }
-    while (e < 0 && c % 10 == 0) {
-        c /= 10;
-        ++e;
+    if (c >= INT64_MIN && c <= INT64_MAX) {
+        // the trailing zeros of a 64-bit coefficient on 64-bit steps (a 128-bit division is a call)
+        int64_t small = int64_t(c);
+        while (e < 0 && small % 10 == 0) {
+            small /= 10;
+            ++e;
+        }
+        c = small;
+    } else {
+        while (e < 0 && c % 10 == 0) {
+            c /= 10;
+            ++e;
+        }
     }
     if (e >= 0) {
         if (e > 18) return false;
@@ -719,10 +729,11 @@ FN(fnStoreNumber)
 {
     (void)argc;
     sqlite3_value* v = argv[0];
-    if (isNull(v)) return sqlite3_result_null(ctx);
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
     bool hasP = !isNull(argv[1]), hasS = !isNull(argv[2]);
     int p = hasP ? sqlite3_value_int(argv[1]) : 38, s = hasS ? sqlite3_value_int(argv[2]) : 0;
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+    if (type == SQLITE_INTEGER) {
         int64_t i = sqlite3_value_int64(v);
         if (!hasP && !hasS) return sqlite3_result_int64(ctx, i);
         if (s >= 0 && p - s <= 18 && p - s >= 0) {
@@ -731,7 +742,6 @@ FN(fnStoreNumber)
             return sqlite3_result_int64(ctx, i);
     }
     Small sm;
-    const int type = sqlite3_value_type(v);
     if ((type == SQLITE_FLOAT && smallOf(v, sm)) || (type == SQLITE_TEXT && smallText(v, sm))) {
         // a short decimal: round to the scale and check the precision without big integers
         if (!hasP && !hasS && type == SQLITE_FLOAT) return sqlite3_result_value(ctx, v);

@@ -8,6 +8,7 @@
 #include "Partitions.h"
 #include "SqlTokenizer.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -121,11 +122,44 @@ bool parseDateText(const std::string& t, DateParts& p)
     return p.mo >= 1 && p.mo <= 12 && p.d >= 1 && p.d <= 31;
 }
 
+namespace {
+
+// Eight bytes of a text against a shape ('d': a digit, anything else: that character), eight
+// at a time: a byte is a digit when its high half is 3 and its low half is at most 9.
+constexpr uint64_t shapeBytes(const char (&shape)[9], bool digits)
+{
+    uint64_t out = 0;
+    for (int i = 7; i >= 0; --i)
+        out = out << 8 | (shape[i] == 'd' ? (digits ? 0xFFu : 0x30u) : (digits ? 0u : uint8_t(shape[i])));
+    return out;
+}
+
+template <const char (&shape)[9]> bool hasShape(const char* at)
+{
+    constexpr uint64_t digits = shapeBytes(shape, true), fixed = shapeBytes(shape, false);
+    constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull, low = 0x0F0F0F0F0F0F0F0Full;
+    uint64_t x = 0;
+    std::memcpy(&x, at, 8);
+    return (x & ((high & digits) | ~digits)) == fixed &&
+           (((x & low) + 0x0606060606060606ull) & high & digits) == 0;
+}
+
+constexpr char dateHead[9] = "dddd-dd-", dateMiddle[9] = "dd dd:dd", dateTail[9] = "dd:dd:dd";
+
+} // namespace
+
 bool isStoredDateText(const char* t, size_t n)
 {
-    if (n != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
-        if (t[i] < '0' || t[i] > '9') return false;
+    if (n != 19) return false;
+    if constexpr (std::endian::native == std::endian::little) {
+        // YYYY-MM-DD HH24:MI:SS as three overlapping words: 0-7, 8-15 and 11-18
+        if (!hasShape<dateHead>(t) || !hasShape<dateMiddle>(t + 8) || !hasShape<dateTail>(t + 11))
+            return false;
+    } else {
+        if (t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return false;
+        for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+            if (t[i] < '0' || t[i] > '9') return false;
+    }
     const int month = (t[5] - '0') * 10 + (t[6] - '0'), day = (t[8] - '0') * 10 + (t[9] - '0');
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }

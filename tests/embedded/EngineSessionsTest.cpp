@@ -4,8 +4,11 @@
 
 #include "EngineTestSupport.h"
 
+#include <sqlite3.h>
+
 #include <cerrno>
 
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -411,6 +414,36 @@ TEST_F(EngineSessions, ACommitIsInTheFileWhenItReturnsAndSpilledFramesStayUnseen
     app = logon("zelvar", "zelvar");
     EXPECT_EQ(query(*app, "SELECT COUNT(*), SUM(LENGTH(S)) FROM LOG_ROWS"), (Rows{{"5020", "15000100"}}));
     EXPECT_EQ(query(*app, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'LOG_T%'"), (Rows{{"20"}}));
+}
+
+// A transaction larger than the page cache that changes pages again after they were spilled has
+// SQLite write the headers of its frames anew at its commit: they are in the file when the commit
+// returns, so that the log read afresh (the files as a crash would leave them) keeps it whole.
+TEST_F(EngineSessions, ACommitThatRewritesSpilledFramesIsWholeInTheFile)
+{
+    exec(*app, "CREATE TABLE RESPILL (N NUMBER PRIMARY KEY, S VARCHAR2(4000))");
+    app->commit();
+    exec(*app, "INSERT INTO RESPILL SELECT LEVEL, RPAD('x', 2000, 'x') FROM DUAL CONNECT BY LEVEL <= 2500");
+    exec(*app, "UPDATE RESPILL SET S = RPAD('y', 2000, 'y') WHERE N <= 100");
+    app->commit();
+    zelvar::test::TempFolder copy;
+    for (const char* name : {"LOCAL.zdb", "LOCAL.zdb-wal"})
+        ASSERT_TRUE(QFile::copy(folder->file(name), copy.file(name)));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(copy.file("LOCAL.zdb").toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                 "SELECT COUNT(*), SUM(LENGTH(S)), SUM(S LIKE 'y%') FROM \"ZELVAR.RESPILL\"",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2500);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 5000000);
+    EXPECT_EQ(sqlite3_column_int(st, 2), 100);
+    sqlite3_finalize(st);
+    sqlite3_close_v2(raw);
 }
 
 // A CREATE TABLE keeps what it looked up of its owner (default tablespace and its state) and
