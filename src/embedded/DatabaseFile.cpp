@@ -118,9 +118,9 @@ bool checkedByThisBuild(const std::string& file)
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     // A statement's (or savepoint's) journal stays in memory up to 1 MB before a temporary file
     // takes it (64 KB by default): an array INSERT runs each group of rows under a savepoint,
-    // whose journal went to the file group by group (a group of 256 rows of 8 columns keeps
-    // about 120 KB there). The file is written through the server's VFS (LogWrites.cpp), which
-    // splits the one large write that moves the journal there.
+    // whose journal went to the file group by group (a group of 256 rows keeps the old images
+    // of some tens of pages there). The file is written through the server's VFS
+    // (LogWrites.cpp), which splits the one large write that moves the journal there.
     // SQLite takes the size for each journal's first piece of memory as well, a block of the
     // whole size as soon as a journal is written (the temporary schema's among them, at a
     // session's first statement), of which it writes only what the journal holds: so the size
