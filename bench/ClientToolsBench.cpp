@@ -6,8 +6,9 @@
 //   emptied sqlite table of the same columns (target: at most 1.5); and sqlldr's peak
 //   memory at a tenth and at all of the rows (flat: about 1);
 // - sqlplus running a script of 10,000 INSERT statements and a COMMIT, against the sqlite3
-//   shell running the same statements in one transaction (target: at most 1.5); and, not
-//   judged, sqlplus's start, logon and exit alone.
+//   shell running the same statements in one transaction (target: at most 1.5), best of seven
+//   turns: each side's run is a fraction of a second, which one slow file sync or page can
+//   lengthen by half; and, not judged, sqlplus's start, logon and exit alone.
 // `--sqlplus` runs the SQL tool's part alone.
 #include <QByteArray>
 #include <QDir>
@@ -103,11 +104,11 @@ struct Pair {
     long rss = 0;
 };
 
-// Warm-up of both, then the two sides taking turns; the best of each.
-template <class A, class B> Pair alternate(A tool, B sqlite)
+// Warm-up of both, then the two sides taking turns `runs` times; the best of each.
+template <class A, class B> Pair alternate(A tool, B sqlite, int runs = 3)
 {
     Pair p;
-    const int runs = smoke ? 1 : 3;
+    if (smoke) runs = 1;
     if (!smoke) {
         tool();
         sqlite();
@@ -217,7 +218,8 @@ int main(int argc, char** argv)
         },
         [&] {
             return runProgram({sqlite, sqliteDb}, w + "inserts.lite");
-        });
+        },
+        7);
     // The part of sqlplus's time that is its start, logon and exit alone (not judged).
     double startAlone = 1e30;
     for (int r = 0; r < (smoke ? 1 : 3); ++r)

@@ -116,15 +116,19 @@ bool checkedByThisBuild(const std::string& file)
 // before SQLite initializes, so they run when the library is loaded.
 [[maybe_unused]] const int memoryStatisticsOff = [] {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    // A statement's (or savepoint's) journal stays in memory up to 4 MB before a temporary file
+    // A statement's (or savepoint's) journal stays in memory up to 1 MB before a temporary file
     // takes it (64 KB by default): an array INSERT runs each group of rows under a savepoint,
-    // whose journal went to the file group by group. The file is written through the server's
-    // VFS (LogWrites.cpp), which splits the one large write that moves the journal there.
-    // (SQLite takes the size for each journal's first piece of memory as well: the address
-    // sanitizer's allocator maps and poisons every such block anew, which made its build's runs
-    // several times slower, so that build keeps SQLite's default.)
+    // whose journal went to the file group by group (a group of 256 rows keeps the old images
+    // of some tens of pages there). The file is written through the server's VFS
+    // (LogWrites.cpp), which splits the one large write that moves the journal there.
+    // SQLite takes the size for each journal's first piece of memory as well, a block of the
+    // whole size as soon as a journal is written (the temporary schema's among them, at a
+    // session's first statement), of which it writes only what the journal holds: so the size
+    // is kept near what the groups need. (The address sanitizer's allocator maps and poisons
+    // every such block anew, which made its build's runs several times slower, so that build
+    // keeps SQLite's default.)
 #if !defined(__SANITIZE_ADDRESS__)
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20);
 #endif
     return 0;
 }();

@@ -34,6 +34,15 @@ OraError::OraError(int c, const std::string& text, int off)
 {
 }
 
+std::string sqlIdOfHash(uint64_t hash)
+{
+    static const char digits[] = "0123456789abcdfghjkmnpqrstuvwxyz";
+    std::string id(13, '0');
+    for (int k = 0; k < 13; ++k)
+        id[size_t(k)] = digits[(hash >> (k * 5 % 60)) & 31];
+    return id;
+}
+
 std::string nowText()
 {
     // the text changes once a second; a script's statements ask for it far more often
@@ -1220,7 +1229,7 @@ public:
         rows_ = 0;
         *counter_ = 0;
         trace_.executeStarts();
-        if (!array_) sessionCallStarts(*core_, int64_t(shownHash_ & 0xffffffffu), commandType(), shown_);
+        if (!array_) sessionCallStarts(*core_, shownHash_, commandType(), shown_);
         std::unique_ptr<Cursor> cursor;
         try {
             if (callStarts) holdUntilBroken();
@@ -1250,7 +1259,7 @@ public:
         array_.emplace();
         rowid_.reset();
         lastRowid_.clear();
-        sessionCallStarts(*core_, int64_t(shownHash_ & 0xffffffffu), commandType(), shown_);
+        sessionCallStarts(*core_, shownHash_, commandType(), shown_);
     }
 
     void arrayEnds() override
@@ -2607,10 +2616,7 @@ void DatabaseImpl::recordSql(SessionCore& s, const std::string& text, uint64_t h
         if (pending.size() >= 64) mergeSqlArea(pending);
         SqlAreaEntry e;
         e.hash = hash;
-        static const char* digits = "0123456789abcdfghjkmnpqrstuvwxyz";
-        e.sqlId.resize(13);
-        for (int k = 0; k < 13; ++k)
-            e.sqlId[size_t(k)] = digits[(h >> (k * 5 % 60)) & 31];
+        e.sqlId = sqlIdOfHash(h);
         e.text = text;
         e.commandType = commandType;
         e.firstLoad = nowText();

@@ -262,4 +262,7 @@ public:
 // folder (see the README).
 std::shared_ptr<Database> openDatabase(const std::string& serverName);
 
+// A statement's SQL_ID (V$SQLAREA, V$SESSION): 13 characters made of its text's std::hash.
+std::string sqlIdOfHash(uint64_t hash);
+
 } // namespace zelvar::embedded

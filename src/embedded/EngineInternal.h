@@ -548,8 +548,9 @@ void setSqlTrace(SessionCore& s, int sid, int serial, bool on);
 void setOwnSqlTrace(SessionCore& s, bool on);
 // The statement as the SQL area keeps it: passwords after IDENTIFIED BY replaced.
 std::string hidePasswords(const std::string& sql);
-// The bookkeeping at a call's start and end, and at a transaction's end.
-void sessionCallStarts(SessionCore& s, int64_t hash, int command, const std::string& sql);
+// The bookkeeping at a call's start and end, and at a transaction's end (hash: the statement
+// text's std::hash).
+void sessionCallStarts(SessionCore& s, uint64_t hash, int command, const std::string& sql);
 void sessionCallEnds(SessionCore& s, uint64_t rows);
 void sessionTransactionEnds(SessionCore& s);
 // A write lock wait begins or ends; the transaction changes a table (its SQLite name).

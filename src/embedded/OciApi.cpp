@@ -69,15 +69,10 @@ ub4 bindPositions(const StmtHandle& s)
     return static_cast<ub4>(names.size());
 }
 
-// The statement's id as V$SQLAREA shows it (the server derives it from the same hash).
+// The statement's id as V$SQLAREA shows it.
 std::string sqlIdOf(const std::string& sql)
 {
-    static const char digits[] = "0123456789abcdfghjkmnpqrstuvwxyz";
-    const uint64_t h = std::hash<std::string>{}(sql);
-    std::string id;
-    for (int k = 0; k < 13; ++k)
-        id += digits[(h >> (k * 5 % 60)) & 31];
-    return id;
+    return sqlIdOfHash(std::hash<std::string>{}(sql));
 }
 
 sword attrGetParam(const ParamHandle& p, void* attr, ub4* sizep, ub4 id)

@@ -80,16 +80,6 @@ long futex(std::atomic<uint32_t>* word, int op, uint32_t value, const timespec* 
     return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, timeout, nullptr, 0);
 }
 
-std::string sqlIdOf(const std::string& text)
-{
-    const uint64_t h = std::hash<std::string>{}(text);
-    static const char* digits = "0123456789abcdfghjkmnpqrstuvwxyz";
-    std::string id;
-    for (int k = 0; k < 13; ++k)
-        id += digits[(h >> (k * 5 % 60)) & 31];
-    return id;
-}
-
 } // namespace
 
 struct SessionRegistry::Shared {
@@ -330,7 +320,8 @@ void SessionRegistry::publishStatus(int sid, const std::string& status)
     if (Slot* slot = sh.ownSlot(sid)) sh.write(*slot, [&](SlotData& d) { put(d.status, status); });
 }
 
-void SessionRegistry::publishCall(SessionCore& s, bool active, const std::string* sql, int command)
+void SessionRegistry::publishCall(SessionCore& s, bool active, const std::string* sql, int command,
+                                  uint64_t sqlHash)
 {
     std::vector<std::string> tables;
     {
@@ -355,7 +346,7 @@ void SessionRegistry::publishCall(SessionCore& s, bool active, const std::string
         put(d.txStart, inTx ? s.transactionStart : std::string());
         if (sql) {
             put(d.sql, *sql);
-            put(d.sqlId, sqlIdOf(*sql));
+            put(d.sqlId, sqlIdOfHash(sqlHash));
             d.sqlCommand = command;
         }
         d.tableCount = int32_t(std::min(tables.size(), tableLimit));

@@ -55,7 +55,8 @@ public:
     // Publishing, by the session's own process.
     void publishInfo(int sid, const SessionInfo& info);
     void publishStatus(int sid, const std::string& status);
-    void publishCall(SessionCore& s, bool active, const std::string* sql, int command);
+    // sql (when given) with its hash (std::hash, the one its SQL_ID is made of).
+    void publishCall(SessionCore& s, bool active, const std::string* sql, int command, uint64_t sqlHash = 0);
     void publishTransaction(SessionCore& s);
     void publishLockWait(SessionCore& s);
 

@@ -615,13 +615,13 @@ void setOwnSqlTrace(SessionCore& s, bool on)
     switchSqlTrace(s, on ? traceFileName(s, s.sid) : std::string(), instanceName(s), on);
 }
 
-void sessionCallStarts(SessionCore& s, int64_t hash, int command, const std::string& sql)
+void sessionCallStarts(SessionCore& s, uint64_t hash, int command, const std::string& sql)
 {
-    s.currentHash = hash;
+    s.currentHash = int64_t(hash & 0xffffffffu);
     s.currentCommand = command;
     s.lastCallAt = nowSeconds();
     ++s.calls;
-    if (s.database->registry) s.database->registry->publishCall(s, true, &sql, command);
+    if (s.database->registry) s.database->registry->publishCall(s, true, &sql, command, hash);
 }
 
 void sessionCallEnds(SessionCore& s, uint64_t rows)

@@ -996,7 +996,10 @@ QList<QStringList> SqlPlusRunner::queryRows(const QString& sql)
                 c.oracleType = zelvar::oci::otVarchar2;
                 c.dataSize = 64;
             }
-        st.define(columns, 100, {});
+        // The tool's own lookups give a row or a few: ten rows a fetch. (A text column of no
+        // known size takes 16,000 bytes a row: room for 100 rows came to megabytes of fresh heap
+        // for the logon's one row.)
+        st.define(columns, 10, {});
         while (const int n = st.fetch()) {
             for (int r = 0; r < n; ++r) {
                 QStringList row;

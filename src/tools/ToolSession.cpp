@@ -46,11 +46,13 @@ void reserveHeapInLargePages()
     const uintptr_t top = end - room, from = (top + large - 1) & ~(large - 1);
     if (madvise(reinterpret_cast<void*>(from), (end & ~(large - 1)) - from, MADV_HUGEPAGE) != 0) return;
     if (from - top >= 64 && !std::malloc(from - top - 8)) return;
-    // The first few large pages (what a start and a script of statements fill) are made now by a
-    // write: memory read before it is written would be given the shared page of zeros, which a
-    // write then breaks into small pages again. (A zero is written: the heap's fresh memory is
-    // taken to read as zeros, calloc clears none of it.)
-    for (uintptr_t at = from; at < from + 3 * large && at + large <= end; at += large)
+    // The first two large pages (what a start and a script of statements fill: about 3 MB) are
+    // made now by a write: memory read before it is written would be given the shared page of
+    // zeros, which a write then breaks into small pages again. (A zero is written: the heap's
+    // fresh memory is taken to read as zeros, calloc clears none of it.) No more are made than a
+    // run uses: a large page the system has to find anew (rather than one just given back) costs
+    // tens of milliseconds.
+    for (uintptr_t at = from; at < from + 2 * large && at + large <= end; at += large)
         *reinterpret_cast<volatile char*>(at) = 0;
 #endif
 }
