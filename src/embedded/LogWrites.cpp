@@ -7,7 +7,8 @@
 // about a fifth of its time there). Here the writes that follow one another in the log are kept
 // in memory and written as one when the frame that ends a transaction (its header names the
 // database size) has its page, and before anything else reads, sizes, syncs, truncates or
-// closes the log, and before it gives up a lock of the log's shared index. That is still before SQLite
+// closes the log, and before the connection gives up a lock of the log's shared index (those
+// locks are taken through the database file, which is wrapped for it). That is still before SQLite
 // publishes the new frames in the log's shared index (it does so after its last write), so no reader in this
 // or another process can look for a frame that is not in the file yet, and a commit returns with its frames
 // in the file as it did before. Writes of frames that end no transaction (a large transaction's pages spilled
@@ -28,7 +29,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace zelvar::embedded {
 
@@ -38,9 +41,12 @@ namespace {
 // in one call (more comes back as a short write, taken for a full disk).
 constexpr int logBufferLimit = 120 * 1024;
 
+struct DbFile;
+
 struct LogFile {
     sqlite3_file base{}; // methods: logMethods
     sqlite3_file* real = nullptr;
+    DbFile* db = nullptr; // the database file of the connection that opened this log
     unsigned char* buffer = nullptr;
     int capacity = 0;
     int length = 0;
@@ -55,6 +61,21 @@ struct LogFile {
     sqlite3_int64 dirtyTo = 0;
     sqlite3_int64 readEnd = -1; // where the last read ended (-1: after anything else)
 };
+
+// A database file, wrapped so that the writes its connection's log keeps go to the file before
+// the connection gives up a lock of the log's shared index, which SQLite takes through the
+// database file: frames spilled by a transaction that is then rolled back lie where the next
+// writer, of any connection or process, puts its own, and must not be written over those later.
+struct DbFile {
+    sqlite3_file base{}; // methods: dbMethods
+    sqlite3_file* real = nullptr;
+    const char* name = nullptr; // as SQLite passed it: the log names its database by this pointer
+    LogFile* log = nullptr;
+};
+
+// The database files open through this VFS, for their connections' logs to find them by.
+std::mutex openFilesMutex;
+std::vector<DbFile*> openDatabases;
 
 sqlite3_vfs* defaultVfs(sqlite3_vfs* vfs)
 {
@@ -93,6 +114,11 @@ int settle(LogFile* f)
 int logClose(sqlite3_file* file)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
+    if (f->db) {
+        std::lock_guard lock(openFilesMutex);
+        if (f->db) f->db->log = nullptr;
+        f->db = nullptr;
+    }
     const int rc = settle(f);
     const int closed = f->real->pMethods->xClose(f->real);
     sqlite3_free(f->buffer);
@@ -252,11 +278,6 @@ int logShmMap(sqlite3_file* file, int region, int size, int extend, void volatil
 int logShmLock(sqlite3_file* file, int offset, int n, int flags)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
-    // Nothing kept may outlive the locks it was written under: frames of a transaction rolled
-    // back after they were spilled lie where the next writer, of any connection, puts its own,
-    // and must not be written over those later.
-    if (flags & SQLITE_SHM_UNLOCK)
-        if (const int rc = settle(f); rc != SQLITE_OK) return rc;
     return f->real->pMethods->xShmLock(f->real, offset, n, flags);
 }
 
@@ -355,6 +376,175 @@ const sqlite3_io_methods logMethods = {
     logUnfetch,
 };
 
+DbFile* asDb(sqlite3_file* file)
+{
+    return reinterpret_cast<DbFile*>(file);
+}
+
+sqlite3_file* realOf(sqlite3_file* file)
+{
+    return asDb(file)->real;
+}
+
+int dbClose(sqlite3_file* file)
+{
+    DbFile* f = asDb(file);
+    {
+        std::lock_guard lock(openFilesMutex);
+        std::erase(openDatabases, f);
+        if (f->log) f->log->db = nullptr;
+        f->log = nullptr;
+    }
+    return f->real->pMethods->xClose(f->real);
+}
+
+int dbRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
+{
+    return realOf(file)->pMethods->xRead(realOf(file), data, amount, offset);
+}
+
+int dbWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
+{
+    return realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
+}
+
+int dbTruncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    return realOf(file)->pMethods->xTruncate(realOf(file), size);
+}
+
+int dbSync(sqlite3_file* file, int flags)
+{
+    return realOf(file)->pMethods->xSync(realOf(file), flags);
+}
+
+int dbFileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    return realOf(file)->pMethods->xFileSize(realOf(file), size);
+}
+
+int dbLock(sqlite3_file* file, int level)
+{
+    return realOf(file)->pMethods->xLock(realOf(file), level);
+}
+
+int dbUnlock(sqlite3_file* file, int level)
+{
+    return realOf(file)->pMethods->xUnlock(realOf(file), level);
+}
+
+int dbCheckReservedLock(sqlite3_file* file, int* out)
+{
+    return realOf(file)->pMethods->xCheckReservedLock(realOf(file), out);
+}
+
+int dbFileControl(sqlite3_file* file, int op, void* arg)
+{
+    return realOf(file)->pMethods->xFileControl(realOf(file), op, arg);
+}
+
+int dbSectorSize(sqlite3_file* file)
+{
+    return realOf(file)->pMethods->xSectorSize(realOf(file));
+}
+
+int dbDeviceCharacteristics(sqlite3_file* file)
+{
+    return realOf(file)->pMethods->xDeviceCharacteristics(realOf(file));
+}
+
+int dbShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out)
+{
+    return realOf(file)->pMethods->xShmMap(realOf(file), region, size, extend, out);
+}
+
+int dbShmLock(sqlite3_file* file, int offset, int n, int flags)
+{
+    // what the log keeps goes to the file while the lock it was written under is still held
+    DbFile* f = asDb(file);
+    if ((flags & SQLITE_SHM_UNLOCK) && f->log)
+        if (const int rc = settle(f->log); rc != SQLITE_OK) return rc;
+    return f->real->pMethods->xShmLock(f->real, offset, n, flags);
+}
+
+void dbShmBarrier(sqlite3_file* file)
+{
+    realOf(file)->pMethods->xShmBarrier(realOf(file));
+}
+
+int dbShmUnmap(sqlite3_file* file, int deleteFlag)
+{
+    return realOf(file)->pMethods->xShmUnmap(realOf(file), deleteFlag);
+}
+
+int dbFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
+{
+    return realOf(file)->pMethods->xFetch(realOf(file), offset, amount, out);
+}
+
+int dbUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
+{
+    return realOf(file)->pMethods->xUnfetch(realOf(file), offset, page);
+}
+
+const sqlite3_io_methods dbMethods = {
+    3,
+    dbClose,
+    dbRead,
+    dbWrite,
+    dbTruncate,
+    dbSync,
+    dbFileSize,
+    dbLock,
+    dbUnlock,
+    dbCheckReservedLock,
+    dbFileControl,
+    dbSectorSize,
+    dbDeviceCharacteristics,
+    dbShmMap,
+    dbShmLock,
+    dbShmBarrier,
+    dbShmUnmap,
+    dbFetch,
+    dbUnfetch,
+};
+
+// Opens a database file behind its wrapper, known to the logs opened after it; a file whose own
+// methods are older than the wrapper's is the default VFS's own instead.
+int openDatabase(sqlite3_vfs* real, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    static_assert(sizeof(DbFile) <= sizeof(LogFile));
+    auto* f = new (file) DbFile{};
+    f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<unsigned char*>(file) + sizeof(LogFile));
+    f->name = name;
+    const int rc = real->xOpen(real, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK) return rc;
+    if (!f->real->pMethods || f->real->pMethods->iVersion < dbMethods.iVersion) {
+        if (f->real->pMethods) f->real->pMethods->xClose(f->real);
+        f->base.pMethods = nullptr;
+        return real->xOpen(real, name, file, flags, outFlags);
+    }
+    f->base.pMethods = &dbMethods;
+    std::lock_guard lock(openFilesMutex);
+    openDatabases.push_back(f);
+    return SQLITE_OK;
+}
+
+// The log opened for a connection's database file is tied to that file: SQLite names the log
+// after the same copy of the database's name that it opened the database file with.
+void tieToDatabase(LogFile* log, const char* logName)
+{
+    const char* database = sqlite3_filename_database(logName);
+    std::lock_guard lock(openFilesMutex);
+    for (DbFile* db : openDatabases)
+        if (db->name == database) {
+            if (db->log) db->log->db = nullptr;
+            db->log = log;
+            log->db = db;
+            return;
+        }
+}
+
 // Opens the default VFS's file behind a wrapper (made afresh in SQLite's room for the file) with
 // the given methods; a file whose own methods are older than these is the default VFS's own instead.
 int openBehind(sqlite3_vfs* real, const char* name, sqlite3_file* file, int flags, int* outFlags,
@@ -376,9 +566,16 @@ int openBehind(sqlite3_vfs* real, const char* name, sqlite3_file* file, int flag
 int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     sqlite3_vfs* real = defaultVfs(vfs);
-    // the logs gather their frames, the journals of statements and temporary databases split their
-    // large writes; the database files and other files are the default VFS's own, unwrapped
-    if (flags & SQLITE_OPEN_WAL) return openBehind(real, name, file, flags, outFlags, &logMethods);
+    // the logs gather their frames, tied to their database files, whose locks of the log's shared
+    // index settle them; the journals of statements and temporary databases split their large
+    // writes; other files are the default VFS's own, unwrapped
+    if (flags & SQLITE_OPEN_MAIN_DB) return openDatabase(real, name, file, flags, outFlags);
+    if (flags & SQLITE_OPEN_WAL) {
+        const int rc = openBehind(real, name, file, flags, outFlags, &logMethods);
+        if (rc == SQLITE_OK && file->pMethods == &logMethods)
+            tieToDatabase(reinterpret_cast<LogFile*>(file), name);
+        return rc;
+    }
     if (flags & (SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_JOURNAL))
         return openBehind(real, name, file, flags, outFlags, &journalMethods);
     return real->xOpen(real, name, file, flags, outFlags);

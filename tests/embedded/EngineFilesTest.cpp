@@ -3,6 +3,7 @@
 // newer files.
 
 #include "EngineTestSupport.h"
+#include "embedded/EngineInternal.h"
 
 #include <QDir>
 #include <QFile>
@@ -582,5 +583,60 @@ TEST_F(EngineFiles, DataPumpDirOfAnOlderServerMovesBesideTheFile)
         EXPECT_EQ(query(*dba, pathQuery), (Rows{{c.opened}})) << c.stored;
         EXPECT_EQ(QDir(QString::fromStdString(beside)).exists(), c.opened == beside) << c.stored;
         dba.reset();
+    }
+}
+
+// Two connections through the server's file layer on one file: frames that the first spilled
+// to the log in a transaction it then rolled back lie where the second writes its commit. Any
+// of them the layer still keeps must never be written over that commit later, whatever the first
+// connection does with the log next.
+TEST(LogWrites, FramesOfARolledBackTransactionNeverLandOverAnotherConnectionsCommit)
+{
+    const char* vfs = logWritingVfs();
+    ASSERT_NE(vfs, nullptr);
+    auto run = [](sqlite3* db, const std::string& sql) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        const std::string text = error ? error : "";
+        sqlite3_free(error);
+        return rc == SQLITE_OK ? std::string("ok") : text;
+    };
+    auto one = [](sqlite3* db, const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string value;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        else
+            value = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return value;
+    };
+    // rolled back transactions of a few pages more than the cache holds up to many more: the
+    // frames spilled last are kept by the layer, at the start of the log or further on
+    for (const int rows : {15, 20, 30, 60, 200}) {
+        SCOPED_TRACE(rows);
+        zelvar::test::TempFolder folder;
+        const std::string path = folder.file("spill.db").toStdString();
+        sqlite3* first = nullptr;
+        sqlite3* second = nullptr;
+        sqlite3* third = nullptr;
+        for (sqlite3** db : {&first, &second, &third})
+            ASSERT_EQ(sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs), SQLITE_OK);
+        ASSERT_EQ(run(first, "PRAGMA journal_mode=WAL; CREATE TABLE T (K INTEGER PRIMARY KEY, V BLOB)"), "ok");
+        // an empty log: the rollback has nothing of the log to read back
+        ASSERT_EQ(run(first, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA cache_size=10"), "ok");
+        ASSERT_EQ(run(first, "BEGIN; WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < " +
+                                 std::to_string(rows) + ") INSERT INTO T SELECT X, zeroblob(3000) FROM C"),
+                  "ok");
+        ASSERT_EQ(run(first, "ROLLBACK"), "ok");
+        ASSERT_EQ(run(second, "BEGIN; WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 300) "
+                              "INSERT INTO T SELECT X, randomblob(100) FROM C; COMMIT"),
+                  "ok");
+        // the first connection reads the log again, then a third checks the file
+        EXPECT_EQ(one(first, "SELECT COUNT(*) FROM T"), "300");
+        EXPECT_EQ(one(third, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(one(third, "SELECT COUNT(*) || '/' || SUM(LENGTH(V)) FROM T"), "300/30000");
+        for (sqlite3* db : {third, second, first})
+            sqlite3_close_v2(db);
     }
 }
