@@ -108,6 +108,8 @@ function(zelvar_tool name)
   set_target_properties(tool_${name} PROPERTIES OUTPUT_NAME ${name}
     RUNTIME_OUTPUT_DIRECTORY ${ZELVAR_BIN_DIR}/client/bin)
   target_link_libraries(tool_${name} PRIVATE zelvar_tools)
+  # Only the sections the tool reaches, and only the shared libraries they call on.
+  target_link_options(tool_${name} PRIVATE -Wl,--gc-sections -Wl,--as-needed)
   target_compile_options(tool_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   add_dependencies(client_tools tool_${name})
 endfunction()

@@ -6,34 +6,34 @@ namespace zelvar::dumpkit {
 
 namespace {
 
-const QString kSection = QStringLiteral("Import");
+const QString kImportParametersSection = QStringLiteral("Import");
 
 } // namespace
 
 ImportOptions readImportOptions(const TCustomIniFile& ini)
 {
     ImportOptions o;
-    readClassicLeadingKeys(ini, kSection, o);
-    o.incType = ini.ReadInteger(kSection, QStringLiteral("IncType"), o.incType);
+    readClassicLeadingKeys(ini, kImportParametersSection, o);
+    o.incType = ini.ReadInteger(kImportParametersSection, QStringLiteral("IncType"), o.incType);
     if (o.incType < 0 || o.incType > 2) o.incType = 0;
-    o.indexFile = ini.ReadString(kSection, QStringLiteral("IndexFile"), o.indexFile);
-    o.ignore = ini.ReadBool(kSection, QStringLiteral("Ignore"), o.ignore);
-    o.commit = ini.ReadBool(kSection, QStringLiteral("Commit"), o.commit);
-    o.destroy = ini.ReadBool(kSection, QStringLiteral("Destroy"), o.destroy);
-    readClassicTrailingKeys(ini, kSection, o);
+    o.indexFile = ini.ReadString(kImportParametersSection, QStringLiteral("IndexFile"), o.indexFile);
+    o.ignore = ini.ReadBool(kImportParametersSection, QStringLiteral("Ignore"), o.ignore);
+    o.commit = ini.ReadBool(kImportParametersSection, QStringLiteral("Commit"), o.commit);
+    o.destroy = ini.ReadBool(kImportParametersSection, QStringLiteral("Destroy"), o.destroy);
+    readClassicTrailingKeys(ini, kImportParametersSection, o);
     return o;
 }
 
 void writeImportOptions(TCustomIniFile& ini, const ImportOptions& o, const QString& dumpFile)
 {
-    ini.WriteString(kSection, QStringLiteral("DmpFile"), dumpFile);
-    writeClassicLeadingKeys(ini, kSection, o);
-    ini.WriteInteger(kSection, QStringLiteral("IncType"), o.incType);
-    ini.WriteString(kSection, QStringLiteral("IndexFile"), o.indexFile);
-    ini.WriteBool(kSection, QStringLiteral("Ignore"), o.ignore);
-    ini.WriteBool(kSection, QStringLiteral("Commit"), o.commit);
-    ini.WriteBool(kSection, QStringLiteral("Destroy"), o.destroy);
-    writeClassicTrailingKeys(ini, kSection, o);
+    ini.WriteString(kImportParametersSection, QStringLiteral("DmpFile"), dumpFile);
+    writeClassicLeadingKeys(ini, kImportParametersSection, o);
+    ini.WriteInteger(kImportParametersSection, QStringLiteral("IncType"), o.incType);
+    ini.WriteString(kImportParametersSection, QStringLiteral("IndexFile"), o.indexFile);
+    ini.WriteBool(kImportParametersSection, QStringLiteral("Ignore"), o.ignore);
+    ini.WriteBool(kImportParametersSection, QStringLiteral("Commit"), o.commit);
+    ini.WriteBool(kImportParametersSection, QStringLiteral("Destroy"), o.destroy);
+    writeClassicTrailingKeys(ini, kImportParametersSection, o);
 }
 
 QString cellValue(const QString& cell)

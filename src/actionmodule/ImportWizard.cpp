@@ -38,14 +38,14 @@ namespace zelvar::dumpkit {
 
 namespace {
 
-const QString kTag = QStringLiteral("IMPORT");
+const QString kImportWizardTag = QStringLiteral("IMPORT");
 
 struct PageTexts {
     const char16_t* title;
     const char16_t* explanation;
 };
 
-const PageTexts kPages[4] = {
+const PageTexts kImportWizardPages[4] = {
     {u"処理の選択",
      u"インポート(Import)は、Oracleデータベースのユーティリティです。\r\n"
      u"エクスポート・ユーティリティで作成されたダンプファイルから、データ・オブジェクトをデータベースに"
@@ -130,8 +130,8 @@ QPointer<TfrmMainImp>& TfrmMainImp::instance()
 }
 
 TfrmMainImp::TfrmMainImp(QWidget* parent)
-    : WizardFrame(QStringLiteral("frmMainImp"), QStringLiteral("インポート"), QStringLiteral("インポート"), kTag,
-                  114, false, parent)
+    : WizardFrame(QStringLiteral("frmMainImp"), QStringLiteral("インポート"), QStringLiteral("インポート"),
+                  kImportWizardTag, 114, false, parent)
 {
     lblExplanation->setMinimumHeight(64);
     addPages(buildModePage(), buildObjectPage(), buildOptionPage());
@@ -479,8 +479,9 @@ WizardFrame::PageText TfrmMainImp::pageText(int page) const
 {
     // The whole-file mode has no choice from the dump: its button is not mentioned.
     if (page == 2 && FMode == ImportFull)
-        return {text(kPages[1].title), text(kPages[1].explanation).section(QStringLiteral("\r\n"), 0, 0)};
-    return {text(kPages[page - 1].title), text(kPages[page - 1].explanation)};
+        return {text(kImportWizardPages[1].title),
+                text(kImportWizardPages[1].explanation).section(QStringLiteral("\r\n"), 0, 0)};
+    return {text(kImportWizardPages[page - 1].title), text(kImportWizardPages[page - 1].explanation)};
 }
 
 void TfrmMainImp::pageShown(int page)
@@ -736,7 +737,7 @@ bool TfrmMainImp::validate()
 void TfrmMainImp::OutputStartEvent()
 {
     static const char16_t* const modes[] = {u"(全ファイル)", u"(ユーザー・モード)", u"(表モード)"};
-    hostWriteEventLog(0, kTag,
+    hostWriteEventLog(0, kImportWizardTag,
                       QStringLiteral("インポート開始しました。 ") + text(modes[qBound(1, FMode, 3) - 1]));
 }
 

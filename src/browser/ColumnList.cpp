@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("ColumnList");
+const QString kColumnListSection = QStringLiteral("ColumnList");
 constexpr int kImageRole = zelvar::shell::ImageIndexRole;
 const char* const kTypeNames[] = {"TABLE", "VIEW", "SYNONYM"};
 
@@ -323,7 +323,7 @@ void TfrmColumnList::FormCreate()
     }
     if (OptSaveWinInfo) {
         const QSize design = size();
-        LoadFormPos(WindowFilePath(QStringLiteral("TOOLS")), kSection);
+        LoadFormPos(WindowFilePath(QStringLiteral("TOOLS")), kColumnListSection);
         const QSize browser = frmMain ? frmMain->GetObjectListSize() : QSize();
         if ((FWidth == 0 && browser.width() <= 0) || (FHeight == 0 && browser.height() <= 0)) resize(design);
     }
@@ -337,7 +337,7 @@ void TfrmColumnList::FormDestroy()
     FDestroyed = true;
     TfrmBaseClassMDIForm::FormDestroy();
     try {
-        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("TOOLS")), kSection);
+        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("TOOLS")), kColumnListSection);
     } catch (const std::exception& e) {
         WriteEventLog(2, QStringLiteral("カラム･リスト"), QString::fromUtf8(e.what()));
     }

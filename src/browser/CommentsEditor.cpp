@@ -30,8 +30,8 @@
 
 namespace {
 
-QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text,
-                        QStyle::StandardPixmap icon)
+QToolButton* commentsEditorToolButton(QWidget* parent, const QString& name, const QString& text,
+                                      QStyle::StandardPixmap icon)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -60,12 +60,12 @@ TfrmCommentsEditor::TfrmCommentsEditor(QWidget* owner, const QString& objectOwne
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     auto* bar = new QHBoxLayout;
-    btnCompile = toolButton(ClientPanel, QStringLiteral("btnCompile"), QStringLiteral("更新(&U)"),
-                            QStyle::SP_DialogApplyButton);
-    btnCopy =
-        toolButton(ClientPanel, QStringLiteral("btnCopy"), QStringLiteral("コピー"), QStyle::SP_FileIcon);
-    btnPaste = toolButton(ClientPanel, QStringLiteral("btnPaste"), QStringLiteral("貼り付け"),
-                          QStyle::SP_DialogOpenButton);
+    btnCompile = commentsEditorToolButton(ClientPanel, QStringLiteral("btnCompile"),
+                                          QStringLiteral("更新(&U)"), QStyle::SP_DialogApplyButton);
+    btnCopy = commentsEditorToolButton(ClientPanel, QStringLiteral("btnCopy"), QStringLiteral("コピー"),
+                                       QStyle::SP_FileIcon);
+    btnPaste = commentsEditorToolButton(ClientPanel, QStringLiteral("btnPaste"), QStringLiteral("貼り付け"),
+                                        QStyle::SP_DialogOpenButton);
     lblDelimiter = new QLabel(QStringLiteral("区切り文字："), ClientPanel);
     lblDelimiter->setObjectName(QStringLiteral("lblDelimiter"));
     cmbDelimiter = new QComboBox(ClientPanel);

@@ -139,7 +139,8 @@ using namespace zelvar::browser;
 
 namespace {
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap pixmap)
+QToolButton* objectListToolButton(QWidget* parent, const char* name, const QString& hint,
+                                  QStyle::StandardPixmap pixmap)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -186,47 +187,51 @@ void TfrmObjectList::buildForm()
     auto* bar = new QHBoxLayout(pnlButtons);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(1);
-    btnOpen = toolButton(pnlButtons, "btnOpen", QStringLiteral("データを開く"), QStyle::SP_DialogOpenButton);
-    btnNew = toolButton(pnlButtons, "btnNew", QStringLiteral("新規作成"), QStyle::SP_FileIcon);
-    btnCopyObject =
-        toolButton(pnlButtons, "btnCopyObject", QStringLiteral("類似作成"), QStyle::SP_FileLinkIcon);
-    btnEditObject =
-        toolButton(pnlButtons, "btnEditObject", QStringLiteral("編集"), QStyle::SP_FileDialogDetailedView);
-    btnDelete = toolButton(pnlButtons, "btnDelete", QStringLiteral("削除 (Delete)"), QStyle::SP_TrashIcon);
-    btnPropertie =
-        toolButton(pnlButtons, "btnPropertie", QStringLiteral("プロパティ"), QStyle::SP_FileDialogInfoView);
-    btnSQLGeneration = toolButton(pnlButtons, "btnSQLGeneration", QStringLiteral("SQLの作成"),
-                                  QStyle::SP_FileDialogContentsView);
-    btnCommentsEditor = toolButton(pnlButtons, "btnCommentsEditor", QStringLiteral("コメント編集"),
-                                   QStyle::SP_MessageBoxInformation);
-    btnRefresh = toolButton(pnlButtons, "btnRefresh", QStringLiteral("最新の情報に更新 (F5)"),
-                            QStyle::SP_BrowserReload);
-    btnShowTree = toolButton(pnlButtons, "btnShowTree", QStringLiteral("オブジェクト・ツリーを非表示"),
-                             QStyle::SP_DirIcon);
+    btnOpen = objectListToolButton(pnlButtons, "btnOpen", QStringLiteral("データを開く"),
+                                   QStyle::SP_DialogOpenButton);
+    btnNew = objectListToolButton(pnlButtons, "btnNew", QStringLiteral("新規作成"), QStyle::SP_FileIcon);
+    btnCopyObject = objectListToolButton(pnlButtons, "btnCopyObject", QStringLiteral("類似作成"),
+                                         QStyle::SP_FileLinkIcon);
+    btnEditObject = objectListToolButton(pnlButtons, "btnEditObject", QStringLiteral("編集"),
+                                         QStyle::SP_FileDialogDetailedView);
+    btnDelete =
+        objectListToolButton(pnlButtons, "btnDelete", QStringLiteral("削除 (Delete)"), QStyle::SP_TrashIcon);
+    btnPropertie = objectListToolButton(pnlButtons, "btnPropertie", QStringLiteral("プロパティ"),
+                                        QStyle::SP_FileDialogInfoView);
+    btnSQLGeneration = objectListToolButton(pnlButtons, "btnSQLGeneration", QStringLiteral("SQLの作成"),
+                                            QStyle::SP_FileDialogContentsView);
+    btnCommentsEditor = objectListToolButton(pnlButtons, "btnCommentsEditor", QStringLiteral("コメント編集"),
+                                             QStyle::SP_MessageBoxInformation);
+    btnRefresh = objectListToolButton(pnlButtons, "btnRefresh", QStringLiteral("最新の情報に更新 (F5)"),
+                                      QStyle::SP_BrowserReload);
+    btnShowTree = objectListToolButton(pnlButtons, "btnShowTree",
+                                       QStringLiteral("オブジェクト・ツリーを非表示"), QStyle::SP_DirIcon);
     btnShowTree->setCheckable(true);
     btnShowTree->setChecked(true);
-    btnSelectAll = toolButton(pnlButtons, "btnSelectAll", QStringLiteral("すべてを選択 (Ctrl+A)"),
-                              QStyle::SP_DialogApplyButton);
-    btnIcon =
-        toolButton(pnlButtons, "btnIcon", QStringLiteral("大きいアイコン"), QStyle::SP_FileDialogListView);
-    btnList = toolButton(pnlButtons, "btnList", QStringLiteral("一覧"), QStyle::SP_FileDialogListView);
-    btnSmallIcon = toolButton(pnlButtons, "btnSmallIcon", QStringLiteral("小さいアイコン"),
-                              QStyle::SP_FileDialogListView);
-    btnReport =
-        toolButton(pnlButtons, "btnReport", QStringLiteral("詳細"), QStyle::SP_FileDialogDetailedView);
-    btnSaveForm = toolButton(pnlButtons, "btnSaveForm", QStringLiteral("現在のフォーム情報を保存"),
-                             QStyle::SP_DialogSaveButton);
-    btnHelp = toolButton(pnlButtons, "btnHelp", QStringLiteral("ヘルプ"), QStyle::SP_DialogHelpButton);
-    btnSQLEditor =
-        toolButton(pnlButtons, "btnSQLEditor", QStringLiteral("SQLエディタ"), QStyle::SP_FileDialogNewFolder);
+    btnSelectAll = objectListToolButton(pnlButtons, "btnSelectAll", QStringLiteral("すべてを選択 (Ctrl+A)"),
+                                        QStyle::SP_DialogApplyButton);
+    btnIcon = objectListToolButton(pnlButtons, "btnIcon", QStringLiteral("大きいアイコン"),
+                                   QStyle::SP_FileDialogListView);
+    btnList =
+        objectListToolButton(pnlButtons, "btnList", QStringLiteral("一覧"), QStyle::SP_FileDialogListView);
+    btnSmallIcon = objectListToolButton(pnlButtons, "btnSmallIcon", QStringLiteral("小さいアイコン"),
+                                        QStyle::SP_FileDialogListView);
+    btnReport = objectListToolButton(pnlButtons, "btnReport", QStringLiteral("詳細"),
+                                     QStyle::SP_FileDialogDetailedView);
+    btnSaveForm = objectListToolButton(pnlButtons, "btnSaveForm", QStringLiteral("現在のフォーム情報を保存"),
+                                       QStyle::SP_DialogSaveButton);
+    btnHelp =
+        objectListToolButton(pnlButtons, "btnHelp", QStringLiteral("ヘルプ"), QStyle::SP_DialogHelpButton);
+    btnSQLEditor = objectListToolButton(pnlButtons, "btnSQLEditor", QStringLiteral("SQLエディタ"),
+                                        QStyle::SP_FileDialogNewFolder);
     cmbObjectFilter = new QComboBox(pnlButtons);
     cmbObjectFilter->setObjectName(QStringLiteral("cmbObjectFilter"));
     cmbObjectFilter->setEditable(true);
     cmbObjectFilter->setMinimumWidth(140);
-    btnObjectFilter =
-        toolButton(pnlButtons, "btnObjectFilter", QStringLiteral("フィルター"), QStyle::SP_ArrowDown);
-    btnClear = toolButton(pnlButtons, "btnClear", QStringLiteral("フィルターをクリア"),
-                          QStyle::SP_DialogResetButton);
+    btnObjectFilter = objectListToolButton(pnlButtons, "btnObjectFilter", QStringLiteral("フィルター"),
+                                           QStyle::SP_ArrowDown);
+    btnClear = objectListToolButton(pnlButtons, "btnClear", QStringLiteral("フィルターをクリア"),
+                                    QStyle::SP_DialogResetButton);
     int tag = 1;
     for (QToolButton* b : {btnIcon, btnList, btnSmallIcon, btnReport}) {
         b->setCheckable(true);
@@ -272,11 +277,12 @@ void TfrmObjectList::buildForm()
     gbxLeftTop->setAutoFillBackground(true);
     auto* leftTop = new QHBoxLayout(gbxLeftTop);
     leftTop->setContentsMargins(4, 2, 2, 2);
-    imgDBTree = toolButton(gbxLeftTop, "imgDBTree", QString(), QStyle::SP_ArrowDown);
+    imgDBTree = objectListToolButton(gbxLeftTop, "imgDBTree", QString(), QStyle::SP_ArrowDown);
     lblDBTree = new QLabel(QStringLiteral("オブジェクト・ツリー"), gbxLeftTop);
     lblDBTree->setObjectName(QStringLiteral("lblDBTree"));
-    btnCloseDBTree = toolButton(gbxLeftTop, "btnCloseDBTree", QStringLiteral("オブジェクト・ツリーを非表示"),
-                                QStyle::SP_TitleBarCloseButton);
+    btnCloseDBTree =
+        objectListToolButton(gbxLeftTop, "btnCloseDBTree", QStringLiteral("オブジェクト・ツリーを非表示"),
+                             QStyle::SP_TitleBarCloseButton);
     leftTop->addWidget(imgDBTree);
     leftTop->addWidget(lblDBTree, 1);
     leftTop->addWidget(btnCloseDBTree);
@@ -294,18 +300,20 @@ void TfrmObjectList::buildForm()
     auto* treeBar = new QWidget(pnlDBTree);
     auto* treeBarBox = new QHBoxLayout(treeBar);
     treeBarBox->setContentsMargins(2, 2, 2, 2);
-    btnObjectSearch = toolButton(treeBar, "btnObjectSearch", QStringLiteral("オブジェクト検索"),
-                                 QStyle::SP_FileDialogContentsView);
-    btnGrep = toolButton(treeBar, "btnGrep", QStringLiteral("Grep"), QStyle::SP_FileDialogContentsView);
-    btnAnalyze =
-        toolButton(treeBar, "btnAnalyze", QStringLiteral("アナライズ"), QStyle::SP_FileDialogInfoView);
-    btnColumnFind =
-        toolButton(treeBar, "btnColumnFind", QStringLiteral("カラム検索"), QStyle::SP_FileDialogContentsView);
-    btnScriptExcProc =
-        toolButton(treeBar, "btnScriptExcProc", QStringLiteral("スクリプト実行"), QStyle::SP_MediaPlay);
-    btnRecyclebin = toolButton(treeBar, "btnRecyclebin", QStringLiteral("ごみ箱"), QStyle::SP_TrashIcon);
-    btnExtentsView =
-        toolButton(treeBar, "btnExtentsView", QStringLiteral("エクステント"), QStyle::SP_DriveHDIcon);
+    btnObjectSearch = objectListToolButton(treeBar, "btnObjectSearch", QStringLiteral("オブジェクト検索"),
+                                           QStyle::SP_FileDialogContentsView);
+    btnGrep =
+        objectListToolButton(treeBar, "btnGrep", QStringLiteral("Grep"), QStyle::SP_FileDialogContentsView);
+    btnAnalyze = objectListToolButton(treeBar, "btnAnalyze", QStringLiteral("アナライズ"),
+                                      QStyle::SP_FileDialogInfoView);
+    btnColumnFind = objectListToolButton(treeBar, "btnColumnFind", QStringLiteral("カラム検索"),
+                                         QStyle::SP_FileDialogContentsView);
+    btnScriptExcProc = objectListToolButton(treeBar, "btnScriptExcProc", QStringLiteral("スクリプト実行"),
+                                            QStyle::SP_MediaPlay);
+    btnRecyclebin =
+        objectListToolButton(treeBar, "btnRecyclebin", QStringLiteral("ごみ箱"), QStyle::SP_TrashIcon);
+    btnExtentsView = objectListToolButton(treeBar, "btnExtentsView", QStringLiteral("エクステント"),
+                                          QStyle::SP_DriveHDIcon);
     for (QWidget* w : std::initializer_list<QWidget*>{btnObjectSearch, btnGrep, btnAnalyze, btnColumnFind,
                                                       btnScriptExcProc, btnRecyclebin, btnExtentsView})
         treeBarBox->addWidget(w);
@@ -322,7 +330,7 @@ void TfrmObjectList::buildForm()
     gbxRightTop->setAutoFillBackground(true);
     auto* rightTop = new QHBoxLayout(gbxRightTop);
     rightTop->setContentsMargins(4, 2, 2, 2);
-    imgObjectView = toolButton(gbxRightTop, "imgObjectView", QString(), QStyle::SP_ArrowDown);
+    imgObjectView = objectListToolButton(gbxRightTop, "imgObjectView", QString(), QStyle::SP_ArrowDown);
     lblObjectList = new QLabel(QStringLiteral("オブジェクト・リスト"), gbxRightTop);
     lblObjectList->setObjectName(QStringLiteral("lblObjectList"));
     rightTop->addWidget(imgObjectView);

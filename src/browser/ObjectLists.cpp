@@ -240,7 +240,7 @@ std::pair<int, QString> statusCell(int kind)
     }
 }
 
-int constraintImage(const QString& word)
+int objectListsConstraintImage(const QString& word)
 {
     if (word == QLatin1String("PRIMARY KEY")) return otPrimaryKey;
     if (word == QLatin1String("FOREIGN KEY")) return otForeignKey;
@@ -337,7 +337,7 @@ int ObjectListModel::imageOf(int row) const
 {
     if (kind == 99) return dictionaryImage;
     const QString& type = (*records)[row]->Fields[2];
-    return kind == 98 ? constraintImage(type) : ObjectTypeCodeOf(type);
+    return kind == 98 ? objectListsConstraintImage(type) : ObjectTypeCodeOf(type);
 }
 
 int ObjectListModel::rowCount(const QModelIndex& parent) const

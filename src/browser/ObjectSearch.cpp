@@ -52,8 +52,8 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("ObjectSearch");
-constexpr int kHelpContext = 122;
+const QString kObjectSearchSection = QStringLiteral("ObjectSearch");
+constexpr int kObjectSearchHelpContext = 122;
 const char* const kTypeHints[TfrmObjectSearch::kTypeCount] = {"テーブル",
                                                               "インデックス",
                                                               "ビュー",
@@ -103,8 +103,8 @@ QString cut(const QString& text, int width)
     return zelvar::platform::cutToSjisBytes(text, width);
 }
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption,
-                        QStyle::StandardPixmap icon)
+QToolButton* objectSearchToolButton(QWidget* parent, const char* name, const QString& caption,
+                                    QStyle::StandardPixmap icon)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -188,15 +188,18 @@ TfrmObjectSearch::TfrmObjectSearch(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     auto* tools = new QWidget(body);
     auto* toolsLayout = new QHBoxLayout(tools);
     toolsLayout->setContentsMargins(2, 2, 2, 0);
-    btnReference = toolButton(tools, "btnReference", QStringLiteral("検索開始(&S)"), QStyle::SP_MediaPlay);
-    btnClearCondition =
-        toolButton(tools, "btnClearCondition", QStringLiteral("条件をクリア"), QStyle::SP_DialogResetButton);
-    btnReadCondition = toolButton(tools, "btnReadCondition", QStringLiteral("条件の読込み ..."),
-                                  QStyle::SP_DialogOpenButton);
-    btnWriteCondition =
-        toolButton(tools, "btnWriteCondition", QStringLiteral("条件を保存 ..."), QStyle::SP_DialogSaveButton);
-    btnHelp = toolButton(tools, "btnHelp", QStringLiteral("ヘルプ(&H)"), QStyle::SP_DialogHelpButton);
-    btnClose = toolButton(tools, "btnClose", QStringLiteral("終了(&E)"), QStyle::SP_DialogCloseButton);
+    btnReference =
+        objectSearchToolButton(tools, "btnReference", QStringLiteral("検索開始(&S)"), QStyle::SP_MediaPlay);
+    btnClearCondition = objectSearchToolButton(tools, "btnClearCondition", QStringLiteral("条件をクリア"),
+                                               QStyle::SP_DialogResetButton);
+    btnReadCondition = objectSearchToolButton(tools, "btnReadCondition", QStringLiteral("条件の読込み ..."),
+                                              QStyle::SP_DialogOpenButton);
+    btnWriteCondition = objectSearchToolButton(tools, "btnWriteCondition", QStringLiteral("条件を保存 ..."),
+                                               QStyle::SP_DialogSaveButton);
+    btnHelp =
+        objectSearchToolButton(tools, "btnHelp", QStringLiteral("ヘルプ(&H)"), QStyle::SP_DialogHelpButton);
+    btnClose =
+        objectSearchToolButton(tools, "btnClose", QStringLiteral("終了(&E)"), QStyle::SP_DialogCloseButton);
     for (QToolButton* b : {btnReference, btnClearCondition, btnReadCondition, btnWriteCondition, btnHelp})
         toolsLayout->addWidget(b);
     toolsLayout->addStretch(1);
@@ -396,7 +399,7 @@ TfrmObjectSearch::~TfrmObjectSearch()
 
 void TfrmObjectSearch::FormCreate()
 {
-    if (OptSaveWinInfo) LoadFormPos(WindowFilePath(QStringLiteral("TOOLS")), kSection);
+    if (OptSaveWinInfo) LoadFormPos(WindowFilePath(QStringLiteral("TOOLS")), kObjectSearchSection);
     QStringList users;
     if (dmMain) {
         try {
@@ -415,8 +418,8 @@ void TfrmObjectSearch::FormCreate()
             ~Release() { ConfigIni.reset(); }
         } release;
         QStringList keys;
-        ConfigIni->ReadSection(kSection, keys);
-        ReadNumberedItems(kSection, QStringLiteral("Word"), keys, WordHistory);
+        ConfigIni->ReadSection(kObjectSearchSection, keys);
+        ReadNumberedItems(kObjectSearchSection, QStringLiteral("Word"), keys, WordHistory);
     } catch (const std::exception& e) {
         WriteEventLog(2, QStringLiteral("オブジェクトの検索"), QString::fromUtf8(e.what()));
     }
@@ -436,10 +439,10 @@ void TfrmObjectSearch::FormDestroy()
         struct Release {
             ~Release() { ConfigIni.reset(); }
         } release;
-        ConfigIni->EraseSection(kSection);
-        WriteNumberedItems(kSection, QStringLiteral("Word"), WordHistory);
+        ConfigIni->EraseSection(kObjectSearchSection);
+        WriteNumberedItems(kObjectSearchSection, QStringLiteral("Word"), WordHistory);
         ConfigIni->UpdateFile();
-        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("TOOLS")), kSection);
+        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("TOOLS")), kObjectSearchSection);
     } catch (const std::exception& e) {
         WriteEventLog(2, QStringLiteral("オブジェクトの検索"), QString::fromUtf8(e.what()));
     }
@@ -818,7 +821,7 @@ void TfrmObjectSearch::UpdateMenu()
 
 void TfrmObjectSearch::ShowHelp()
 {
-    if (frmMain) frmMain->ShowHelpTopic(this, 15, kHelpContext);
+    if (frmMain) frmMain->ShowHelpTopic(this, 15, kObjectSearchHelpContext);
 }
 
 void TfrmObjectSearch::closeEvent(QCloseEvent* event)

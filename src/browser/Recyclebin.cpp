@@ -27,7 +27,7 @@ TfrmRecyclebin* frmRecyclebin = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("Recyclebin");
+const QString kRecyclebinSection = QStringLiteral("Recyclebin");
 
 // The columns of an entry.
 enum Column {
@@ -43,7 +43,7 @@ enum Column {
     cUndrop
 };
 
-QToolButton* toolButton(const QString& text, const QString& hint)
+QToolButton* recyclebinToolButton(const QString& text, const QString& hint)
 {
     auto* b = new QToolButton();
     b->setText(text);
@@ -108,11 +108,11 @@ void TfrmRecyclebin::buildControls()
     auto* pnlButtons = new QWidget();
     auto* bar = new QHBoxLayout(pnlButtons);
     bar->setContentsMargins(0, 0, 0, 0);
-    btnRefresh = toolButton(QStringLiteral("更新"), QStringLiteral("最新の情報に更新 (F5)"));
-    btnFlashback = toolButton(QStringLiteral("元に戻す"), QStringLiteral("元に戻す"));
-    btnPurge = toolButton(QStringLiteral("削除"), QStringLiteral("削除"));
-    btnHelp = toolButton(QStringLiteral("ヘルプ"), QStringLiteral("ヘルプ"));
-    btnEnd = toolButton(QStringLiteral("終了(&E)"), QStringLiteral("閉じる"));
+    btnRefresh = recyclebinToolButton(QStringLiteral("更新"), QStringLiteral("最新の情報に更新 (F5)"));
+    btnFlashback = recyclebinToolButton(QStringLiteral("元に戻す"), QStringLiteral("元に戻す"));
+    btnPurge = recyclebinToolButton(QStringLiteral("削除"), QStringLiteral("削除"));
+    btnHelp = recyclebinToolButton(QStringLiteral("ヘルプ"), QStringLiteral("ヘルプ"));
+    btnEnd = recyclebinToolButton(QStringLiteral("終了(&E)"), QStringLiteral("閉じる"));
     for (QToolButton* b : {btnRefresh, btnFlashback, btnPurge, btnHelp})
         bar->addWidget(b);
     bar->addStretch(1);
@@ -206,7 +206,7 @@ void TfrmRecyclebin::buildControls()
 void TfrmRecyclebin::FormCreate()
 {
     lvRecyclebin->setAlternatingRowColors(OptShowGridLines);
-    if (OptSaveWinInfo) LoadFormPos(WindowFilePath(QStringLiteral("TOOLS")), kSection);
+    if (OptSaveWinInfo) LoadFormPos(WindowFilePath(QStringLiteral("TOOLS")), kRecyclebinSection);
     TfrmBaseClassMDIForm::FormCreate();
     // the state at show: a read-only logon neither restores nor purges
     btnFlashback->setEnabled(!ReadOnlyLogon);
@@ -218,7 +218,7 @@ void TfrmRecyclebin::FormDestroy()
 {
     TfrmBaseClassMDIForm::FormDestroy();
     try {
-        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("TOOLS")), kSection);
+        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("TOOLS")), kRecyclebinSection);
     } catch (const std::exception& e) {
         WriteEventLog(2, QStringLiteral("ごみ箱"), QString::fromUtf8(e.what()));
     }

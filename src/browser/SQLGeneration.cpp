@@ -35,7 +35,7 @@ TfrmSQLGeneration* frmSQLGeneration = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("SQLGen");
+const QString kSQLGenerationSection = QStringLiteral("SQLGen");
 const QString kPlaceholder = QStringLiteral("ここに「カラム」をドラッグ＆ドロップして下さい。");
 constexpr int kTableRole = Qt::UserRole + 10;  // the row's table position; -1 on a group header
 constexpr int kColumnRole = Qt::UserRole + 11; // the row's position in FColumns
@@ -47,13 +47,13 @@ const char* const kNotes[] = {
     "DELETE文を作成します。削除条件を指定して下さい。",
 };
 
-zelvar::browser::SQLGenerationRunner& runner()
+zelvar::browser::SQLGenerationRunner& sqlGenerationRunner()
 {
     static zelvar::browser::SQLGenerationRunner r = [](TfrmSQLGeneration* d) { return d->exec(); };
     return r;
 }
 
-void cutLast(QStringList& lines, const QString& tail)
+void sqlGenerationCutLast(QStringList& lines, const QString& tail)
 {
     if (!lines.isEmpty() && lines.last().endsWith(tail)) lines.last().chop(tail.size());
 }
@@ -65,7 +65,7 @@ void appendWhere(QStringList& lines, const QStringList& where)
     for (const QString& line : where)
         if (!line.trimmed().isEmpty()) part.append(line + QStringLiteral(" AND"));
     if (part.isEmpty()) return;
-    cutLast(part, QStringLiteral(" AND"));
+    sqlGenerationCutLast(part, QStringLiteral(" AND"));
     lines.append(QStringLiteral("WHERE"));
     lines += part;
 }
@@ -109,7 +109,7 @@ QStringList BuildLines(const Request& r)
         for (const TColumnInfo& c : r.columns)
             lines.append(ColumnReference(c.ColumnName, r.aliases.value(c.TableIndex), several) +
                          QLatin1Char(','));
-        cutLast(lines, QStringLiteral(","));
+        sqlGenerationCutLast(lines, QStringLiteral(","));
         lines.append(QStringLiteral("FROM"));
         // The last-named table first, each with its alias when several are joined. The
         // table is named with its owner, as the other kinds name it: a bare name would
@@ -118,14 +118,14 @@ QStringList BuildLines(const Request& r)
             const QString table = QualifyObjectName(r.owner, r.tables[i]);
             lines.append(several ? table + QLatin1Char(' ') + r.aliases.value(i) + QLatin1Char(',') : table);
         }
-        if (several) cutLast(lines, QStringLiteral(","));
+        if (several) sqlGenerationCutLast(lines, QStringLiteral(","));
         appendWhere(lines, r.where);
         {
             QStringList order;
             for (const QString& line : r.orderBy)
                 if (!line.trimmed().isEmpty()) order.append(line + QLatin1Char(','));
             if (!order.isEmpty()) {
-                cutLast(order, QStringLiteral(","));
+                sqlGenerationCutLast(order, QStringLiteral(","));
                 lines.append(QStringLiteral("ORDER BY"));
                 lines += order;
             }
@@ -136,13 +136,13 @@ QStringList BuildLines(const Request& r)
         lines.append(QStringLiteral("("));
         for (const TColumnInfo& c : r.columns)
             lines.append(QuoteObjectName(c.ColumnName) + QLatin1Char(','));
-        cutLast(lines, QStringLiteral(","));
+        sqlGenerationCutLast(lines, QStringLiteral(","));
         lines.append(QStringLiteral(")"));
         lines.append(QStringLiteral("VALUES"));
         lines.append(QStringLiteral("("));
         for (const TColumnInfo& c : r.columns)
             lines.append(BindName(c.ColumnName, c.DataType) + QLatin1Char(','));
-        cutLast(lines, QStringLiteral(","));
+        sqlGenerationCutLast(lines, QStringLiteral(","));
         lines.append(QStringLiteral(")"));
         break;
     case skUpdate:
@@ -151,7 +151,7 @@ QStringList BuildLines(const Request& r)
         for (const TColumnInfo& c : r.columns)
             lines.append(QuoteObjectName(c.ColumnName) + QStringLiteral(" = ") +
                          BindName(c.ColumnName, c.DataType) + QLatin1Char(','));
-        cutLast(lines, QStringLiteral(","));
+        sqlGenerationCutLast(lines, QStringLiteral(","));
         appendWhere(lines, r.where);
         break;
     case skDelete:
@@ -360,11 +360,11 @@ void TfrmSQLGeneration::FormCreate()
     int top = 30, left = 30, height = 0, width = 0;
     try {
         auto ini = OpenConfigIni();
-        maximized = ini->ReadBool(kSection, QStringLiteral("Maximized"), false);
-        top = ini->ReadInteger(kSection, QStringLiteral("Top"), 30);
-        left = ini->ReadInteger(kSection, QStringLiteral("Left"), 30);
-        height = ini->ReadInteger(kSection, QStringLiteral("Height"), 0);
-        width = ini->ReadInteger(kSection, QStringLiteral("Width"), 0);
+        maximized = ini->ReadBool(kSQLGenerationSection, QStringLiteral("Maximized"), false);
+        top = ini->ReadInteger(kSQLGenerationSection, QStringLiteral("Top"), 30);
+        left = ini->ReadInteger(kSQLGenerationSection, QStringLiteral("Left"), 30);
+        height = ini->ReadInteger(kSQLGenerationSection, QStringLiteral("Height"), 0);
+        width = ini->ReadInteger(kSQLGenerationSection, QStringLiteral("Width"), 0);
     } catch (const std::exception&) {
     }
     if (height <= 0) height = screen.height() / 4 * 3;
@@ -384,11 +384,11 @@ void TfrmSQLGeneration::FormDestroy()
     try {
         auto ini = OpenConfigIni();
         const QRect g = isMaximized() ? normalGeometry() : geometry();
-        ini->WriteBool(kSection, QStringLiteral("Maximized"), isMaximized());
-        ini->WriteInteger(kSection, QStringLiteral("Top"), g.top());
-        ini->WriteInteger(kSection, QStringLiteral("Left"), g.left());
-        ini->WriteInteger(kSection, QStringLiteral("Height"), g.height());
-        ini->WriteInteger(kSection, QStringLiteral("Width"), g.width());
+        ini->WriteBool(kSQLGenerationSection, QStringLiteral("Maximized"), isMaximized());
+        ini->WriteInteger(kSQLGenerationSection, QStringLiteral("Top"), g.top());
+        ini->WriteInteger(kSQLGenerationSection, QStringLiteral("Left"), g.left());
+        ini->WriteInteger(kSQLGenerationSection, QStringLiteral("Height"), g.height());
+        ini->WriteInteger(kSQLGenerationSection, QStringLiteral("Width"), g.width());
         ini->UpdateFile();
     } catch (const std::exception& e) {
         WriteEventLog(2, QStringLiteral("SQLの作成"), QString::fromUtf8(e.what()));
@@ -715,8 +715,8 @@ namespace zelvar::browser {
 
 SQLGenerationRunner setSQLGenerationRunner(SQLGenerationRunner r)
 {
-    SQLGenerationRunner old = runner();
-    runner() = r ? std::move(r) : [](TfrmSQLGeneration* d) { return d->exec(); };
+    SQLGenerationRunner old = sqlGenerationRunner();
+    sqlGenerationRunner() = r ? std::move(r) : [](TfrmSQLGeneration* d) { return d->exec(); };
     return old;
 }
 
@@ -728,7 +728,7 @@ void registerSQLGenerationDialog()
         dialog.SetOwnerName(args.objectOwner);
         dialog.SetObjectName(args.objectName);
         frmSQLGeneration = &dialog;
-        const int result = runner()(&dialog);
+        const int result = sqlGenerationRunner()(&dialog);
         frmSQLGeneration = nullptr;
         return result;
     };

@@ -73,7 +73,8 @@ enum FilterCol {
     colSortDir = 11
 };
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const QString& caption = {})
+QToolButton* tableViewToolButton(QWidget* parent, const char* name, const QString& hint,
+                                 const QString& caption = {})
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -133,51 +134,53 @@ void TfrmTableView::buildForm()
     auto* h = new QHBoxLayout(pnlButtons);
     h->setContentsMargins(2, 2, 2, 2);
     h->setSpacing(1);
-    btnClose = toolButton(pnlButtons, "btnClose", QStringLiteral("閉じる"), QStringLiteral("終了(&E)"));
-    btnRefresh =
-        toolButton(pnlButtons, "btnRefresh", QStringLiteral("データの再読み込み"), QStringLiteral("再読込"));
+    btnClose =
+        tableViewToolButton(pnlButtons, "btnClose", QStringLiteral("閉じる"), QStringLiteral("終了(&E)"));
+    btnRefresh = tableViewToolButton(pnlButtons, "btnRefresh", QStringLiteral("データの再読み込み"),
+                                     QStringLiteral("再読込"));
     btnRefresh->setStatusTip(QStringLiteral("データを再表示します"));
-    btnPrint = toolButton(pnlButtons, "btnPrint", QStringLiteral("印刷"));
-    btnPreview =
-        toolButton(pnlButtons, "btnPreview", QStringLiteral("印刷プレビュー"), QStringLiteral("プレビュー"));
-    btnExportData = toolButton(pnlButtons, "btnExportData", QStringLiteral("データ出力"));
-    btnFilter =
-        toolButton(pnlButtons, "btnFilter", QStringLiteral("フィルタの編集"), QStringLiteral("フィルタ"));
+    btnPrint = tableViewToolButton(pnlButtons, "btnPrint", QStringLiteral("印刷"));
+    btnPreview = tableViewToolButton(pnlButtons, "btnPreview", QStringLiteral("印刷プレビュー"),
+                                     QStringLiteral("プレビュー"));
+    btnExportData = tableViewToolButton(pnlButtons, "btnExportData", QStringLiteral("データ出力"));
+    btnFilter = tableViewToolButton(pnlButtons, "btnFilter", QStringLiteral("フィルタの編集"),
+                                    QStringLiteral("フィルタ"));
     btnFilter->setCheckable(true);
-    btnFilterExec =
-        toolButton(pnlButtons, "btnFilterExec", QStringLiteral("フィルタの実行"), QStringLiteral("実行"));
+    btnFilterExec = tableViewToolButton(pnlButtons, "btnFilterExec", QStringLiteral("フィルタの実行"),
+                                        QStringLiteral("実行"));
     btnFilterExec->setCheckable(true);
-    btnSelFilter = toolButton(pnlButtons, "btnSelFilter", QStringLiteral("選択フィルタ"));
-    btnAscending =
-        toolButton(pnlButtons, "btnAscending", QStringLiteral("昇順で並べ替え"), QStringLiteral("昇順"));
-    btnDescending =
-        toolButton(pnlButtons, "btnDescending", QStringLiteral("降順で並べ替え"), QStringLiteral("降順"));
-    btnEdit = toolButton(pnlButtons, "btnEdit", editHint(false), QStringLiteral("編集"));
+    btnSelFilter = tableViewToolButton(pnlButtons, "btnSelFilter", QStringLiteral("選択フィルタ"));
+    btnAscending = tableViewToolButton(pnlButtons, "btnAscending", QStringLiteral("昇順で並べ替え"),
+                                       QStringLiteral("昇順"));
+    btnDescending = tableViewToolButton(pnlButtons, "btnDescending", QStringLiteral("降順で並べ替え"),
+                                        QStringLiteral("降順"));
+    btnEdit = tableViewToolButton(pnlButtons, "btnEdit", editHint(false), QStringLiteral("編集"));
     btnEdit->setCheckable(true);
-    btnCommit = toolButton(pnlButtons, "btnCommit", QStringLiteral("コミット"));
-    btnRollback = toolButton(pnlButtons, "btnRollback", QStringLiteral("ロールバック"));
-    btnVertical =
-        toolButton(pnlButtons, "btnVertical", QStringLiteral("出力方向変更"), QStringLiteral("縦横"));
+    btnCommit = tableViewToolButton(pnlButtons, "btnCommit", QStringLiteral("コミット"));
+    btnRollback = tableViewToolButton(pnlButtons, "btnRollback", QStringLiteral("ロールバック"));
+    btnVertical = tableViewToolButton(pnlButtons, "btnVertical", QStringLiteral("出力方向変更"),
+                                      QStringLiteral("縦横"));
     btnVertical->setCheckable(true);
     btnSQLPickup =
-        toolButton(pnlButtons, "btnSQLPickup", QStringLiteral("SQLのコピー"), QStringLiteral("SQL"));
-    btnPropertie = toolButton(pnlButtons, "btnPropertie", QStringLiteral("プロパティ"));
-    btnGrant =
-        toolButton(pnlButtons, "btnGrant", QStringLiteral("オブジェクト権限の付与"), QStringLiteral("権限"));
-    btnCommentsEditor = toolButton(pnlButtons, "btnCommentsEditor", QStringLiteral("コメント編集"),
-                                   QStringLiteral("コメント"));
-    btnView = toolButton(pnlButtons, "btnView", QStringLiteral("定義情報ビュー"), QStringLiteral("定義"));
-    btnRecFind = toolButton(pnlButtons, "btnRecFind", QStringLiteral("検索"));
-    btnRecFindNex = toolButton(pnlButtons, "btnRecFindNex", QStringLiteral("次を検索"));
-    btnData = toolButton(pnlButtons, "btnData", QStringLiteral("グリッドの列幅をデータ幅に調整"),
-                         QStringLiteral("データ幅"));
+        tableViewToolButton(pnlButtons, "btnSQLPickup", QStringLiteral("SQLのコピー"), QStringLiteral("SQL"));
+    btnPropertie = tableViewToolButton(pnlButtons, "btnPropertie", QStringLiteral("プロパティ"));
+    btnGrant = tableViewToolButton(pnlButtons, "btnGrant", QStringLiteral("オブジェクト権限の付与"),
+                                   QStringLiteral("権限"));
+    btnCommentsEditor = tableViewToolButton(pnlButtons, "btnCommentsEditor", QStringLiteral("コメント編集"),
+                                            QStringLiteral("コメント"));
+    btnView =
+        tableViewToolButton(pnlButtons, "btnView", QStringLiteral("定義情報ビュー"), QStringLiteral("定義"));
+    btnRecFind = tableViewToolButton(pnlButtons, "btnRecFind", QStringLiteral("検索"));
+    btnRecFindNex = tableViewToolButton(pnlButtons, "btnRecFindNex", QStringLiteral("次を検索"));
+    btnData = tableViewToolButton(pnlButtons, "btnData", QStringLiteral("グリッドの列幅をデータ幅に調整"),
+                                  QStringLiteral("データ幅"));
     btnData->setCheckable(true);
     btnData->setProperty("tag", 1);
-    btnHeader = toolButton(pnlButtons, "btnHeader", QStringLiteral("グリッドの列幅を列名に調整"),
-                           QStringLiteral("列名幅"));
+    btnHeader = tableViewToolButton(pnlButtons, "btnHeader", QStringLiteral("グリッドの列幅を列名に調整"),
+                                    QStringLiteral("列名幅"));
     btnHeader->setCheckable(true);
     btnHeader->setProperty("tag", 2);
-    btnHelp = toolButton(pnlButtons, "btnHelp", QStringLiteral("ヘルプ"));
+    btnHelp = tableViewToolButton(pnlButtons, "btnHelp", QStringLiteral("ヘルプ"));
     h->addStretch(1);
     v->addWidget(pnlButtons);
 

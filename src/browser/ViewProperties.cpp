@@ -47,7 +47,7 @@ template <typename F> bool guardedView(F f)
     return false;
 }
 
-QLabel* valueLabel(QWidget* parent, const char* name)
+QLabel* viewPropertiesValueLabel(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
@@ -94,12 +94,12 @@ void TfrmPropertieView::buildForm()
     tabWhole->setObjectName(QStringLiteral("tabWhole"));
     auto* wv = new QVBoxLayout(tabWhole);
     auto* g = new QGridLayout;
-    lblObjectName = valueLabel(tabWhole, "lblObjectName");
-    lblComments = valueLabel(tabWhole, "lblComments");
-    lblOwner = valueLabel(tabWhole, "lblOwner");
-    lblCreate = valueLabel(tabWhole, "lblCreate");
-    lblUpdate = valueLabel(tabWhole, "lblUpdate");
-    lblCount = valueLabel(tabWhole, "lblCount");
+    lblObjectName = viewPropertiesValueLabel(tabWhole, "lblObjectName");
+    lblComments = viewPropertiesValueLabel(tabWhole, "lblComments");
+    lblOwner = viewPropertiesValueLabel(tabWhole, "lblOwner");
+    lblCreate = viewPropertiesValueLabel(tabWhole, "lblCreate");
+    lblUpdate = viewPropertiesValueLabel(tabWhole, "lblUpdate");
+    lblCount = viewPropertiesValueLabel(tabWhole, "lblCount");
     lblCountTitle = new QLabel(QStringLiteral("行："), tabWhole);
     const QStringList titles{QStringLiteral("名    前："), QStringLiteral("コメント："),
                              QStringLiteral("所 有 者："), QStringLiteral("作成日付："),

@@ -10,8 +10,8 @@
 using namespace zelvar::components;
 
 namespace {
-const QString kFile = QStringLiteral("ファイル");
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kDBVGridOutputFile = QStringLiteral("ファイル");
+const QString kDBVGridOutputCrLf = QStringLiteral("\r\n");
 } // namespace
 
 TVDBGridOutput::TVDBGridOutput(TCustomVDBGrid* grid)
@@ -89,7 +89,8 @@ QString TVDBGridOutput::selectionLines(bool header, int* count)
 {
     QString text;
     RecordWalk walk = selectionWalk();
-    *count = writeDelimited(walk, lineOptions(), false, header, text, [&text] { text += kCrLf; });
+    *count =
+        writeDelimited(walk, lineOptions(), false, header, text, [&text] { text += kDBVGridOutputCrLf; });
     return text;
 }
 
@@ -128,7 +129,7 @@ int TVDBGridOutput::saveDelimited(bool csv)
     takeGridSelection();
     if (CellSelectionKind == 0) return -1;
     const QString caption = csv ? QStringLiteral("CSV データの出力") : QStringLiteral("TEXT データの出力");
-    if (!prepareFile(kFile, caption, true)) return -1;
+    if (!prepareFile(kDBVGridOutputFile, caption, true)) return -1;
     if (Mode == DBVGrid::mdAppend && !QFileInfo::exists(FileName)) return -1;
     LineOptions options = lineOptions();
     if (csv) options.delimiter = u',';
@@ -141,7 +142,7 @@ int TVDBGridOutput::saveDelimited(bool csv)
         count = writeDelimited(walk, options, csv, AddItemName && Mode == DBVGrid::mdCopy, file.buffer(),
                                [&file] { file.endLine(); });
         file.close();
-        reportCount(count, kFile);
+        reportCount(count, kDBVGridOutputFile);
     }
     return count;
 }
@@ -160,13 +161,13 @@ int TVDBGridOutput::saveDocument(DocumentKind kind)
 {
     takeGridSelection();
     if (CellSelectionKind == 0) return -1;
-    if (!prepareFile(kFile, documentCaption(kind), true)) return -1;
+    if (!prepareFile(kDBVGridOutputFile, documentCaption(kind), true)) return -1;
     int count = 0;
     {
         OutputRun run(dataSet(), BookMarked);
         RecordWalk walk = selectionWalk();
         count = saveDocumentFile(kind, walk, FileName, AddItemName, AddRecNo, 0);
-        reportCount(count, kFile);
+        reportCount(count, kDBVGridOutputFile);
     }
     return count;
 }
@@ -189,7 +190,7 @@ int TVDBGridOutput::SaveToXMLQuery()
 int TVDBGridOutput::SaveToScript()
 {
     takeGridSelection();
-    if (!prepareFile(kFile, QStringLiteral("スクリプト・データの出力"), false)) return -1;
+    if (!prepareFile(kDBVGridOutputFile, QStringLiteral("スクリプト・データの出力"), false)) return -1;
     if (Mode == DBVGrid::mdAppend && !QFileInfo::exists(FileName)) return -1;
     TDataSet* ds = dataSet();
     int count = 0;
@@ -199,7 +200,7 @@ int TVDBGridOutput::SaveToScript()
         RecordWalk walk = selectionWalk();
         count = writeInsertScript(walk, *scriptOut_, file);
         file.close();
-        reportCount(count, kFile);
+        reportCount(count, kDBVGridOutputFile);
     }
     return count;
 }

@@ -8,11 +8,9 @@
 #include <QGuiApplication>
 
 using namespace zelvar::components;
-using DataSourceEx::mdAppend;
-using DataSourceEx::mdCopy;
 
 namespace {
-const QString kFile = QStringLiteral("ファイル");
+const QString kDataSourceExFile = QStringLiteral("ファイル");
 } // namespace
 
 TDataSourceEx::TDataSourceEx(QObject* owner)
@@ -42,7 +40,7 @@ bool TDataSourceEx::prepareFile(const QString& what, const QString& caption, App
         return false;
     }
     const bool exists = QFileInfo::exists(FileName);
-    const bool appending = Mode == mdAppend && rule != AppendRule::Ignore;
+    const bool appending = Mode == DataSourceEx::mdAppend && rule != AppendRule::Ignore;
     if (appending) {
         if (!exists) return false;
         if (rule == AppendRule::Script) return true;
@@ -89,7 +87,7 @@ int TDataSourceEx::SaveToClipboard()
 int TDataSourceEx::saveDelimited(bool csv)
 {
     const QString caption = csv ? QStringLiteral("CSV データの出力") : QStringLiteral("TEXT データの出力");
-    if (!prepareFile(kFile, caption, AppendRule::Text)) return -1;
+    if (!prepareFile(kDataSourceExFile, caption, AppendRule::Text)) return -1;
     LineOptions options = lineOptions();
     if (csv) {
         options.delimiter = u',';
@@ -100,12 +98,12 @@ int TDataSourceEx::saveDelimited(bool csv)
     int count = 0;
     {
         OutputRun run(ds, dataOut_->BookMarked);
-        OutputFile file(FileName, Mode == mdAppend);
+        OutputFile file(FileName, Mode == DataSourceEx::mdAppend);
         RecordWalk walk(ds);
-        count = writeDelimited(walk, options, csv, options.addItemName && Mode == mdCopy, file.buffer(),
-                               [&file] { file.endLine(); });
+        count = writeDelimited(walk, options, csv, options.addItemName && Mode == DataSourceEx::mdCopy,
+                               file.buffer(), [&file] { file.endLine(); });
         file.close();
-        reportCount(count, kFile);
+        reportCount(count, kDataSourceExFile);
     }
     return count;
 }
@@ -122,13 +120,13 @@ int TDataSourceEx::SaveToCSV()
 
 int TDataSourceEx::saveDocument(DocumentKind kind)
 {
-    if (!prepareFile(kFile, documentCaption(kind), AppendRule::Ignore)) return -1;
+    if (!prepareFile(kDataSourceExFile, documentCaption(kind), AppendRule::Ignore)) return -1;
     int count = 0;
     {
         OutputRun run(DataSet(), dataOut_->BookMarked);
         RecordWalk walk(DataSet());
         count = saveDocumentFile(kind, walk, FileName, dataOut_->AddItemName, dataOut_->AddRecNo, 1);
-        reportCount(count, kFile);
+        reportCount(count, kDataSourceExFile);
     }
     return count;
 }
@@ -150,16 +148,17 @@ int TDataSourceEx::SaveToXMLQuery()
 
 int TDataSourceEx::SaveToScript()
 {
-    if (!prepareFile(kFile, QStringLiteral("スクリプト・データの出力"), AppendRule::Script)) return -1;
+    if (!prepareFile(kDataSourceExFile, QStringLiteral("スクリプト・データの出力"), AppendRule::Script))
+        return -1;
     TDataSet* ds = DataSet();
     int count = 0;
     {
-        OutputFile file(FileName, Mode == mdAppend);
+        OutputFile file(FileName, Mode == DataSourceEx::mdAppend);
         OutputRun run(ds, dataOut_->BookMarked);
         RecordWalk walk(ds);
         count = writeInsertScript(walk, *scriptOut_, file);
         file.close();
-        reportCount(count, kFile);
+        reportCount(count, kDataSourceExFile);
     }
     return count;
 }

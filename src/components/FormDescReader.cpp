@@ -35,9 +35,9 @@ struct Damaged : std::runtime_error {
     Damaged() : std::runtime_error("damaged form description") {}
 };
 
-class Reader {
+class FormDescReaderReader {
 public:
-    explicit Reader(const QByteArray& b) : bytes_(b) {}
+    explicit FormDescReaderReader(const QByteArray& b) : bytes_(b) {}
 
     QByteArray convert()
     {
@@ -312,7 +312,7 @@ std::optional<QByteArray> formDescToText(const QByteArray& bytes)
 {
     if (!isBinaryFormDesc(bytes)) return std::nullopt;
     try {
-        return Reader(bytes).convert();
+        return FormDescReaderReader(bytes).convert();
     } catch (const Damaged&) {
         return std::nullopt;
     }

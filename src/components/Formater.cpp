@@ -46,7 +46,7 @@ void addPlacingKeywords(zelvar::components::WordTable& t)
 // One character of the word-character test: digits, every byte from 0x40 to 0xFC
 // (letters, "_", "|", half-width katakana and double-byte lead bytes), the double
 // quote, "$" and "#".
-bool isWordByte(unsigned char c)
+bool formaterIsWordByte(unsigned char c)
 {
     return (c >= '0' && c <= '9') || (c >= 0x40 && c <= 0xFC) || c == '"' || c == '$' || c == '#';
 }
@@ -264,9 +264,10 @@ TFormater::Token TFormater::NextToken()
     auto charLength = [&](qsizetype i) {
         return isSjisLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < size ? 2 : 1;
     };
-    if (!isWordByte(static_cast<unsigned char>(c))) return takeCased(start, start + charLength(start));
+    if (!formaterIsWordByte(static_cast<unsigned char>(c)))
+        return takeCased(start, start + charLength(start));
     qsizetype j = start;
-    while (j < size && isWordByte(static_cast<unsigned char>(t[j])))
+    while (j < size && formaterIsWordByte(static_cast<unsigned char>(t[j])))
         j += charLength(j);
     return takeCased(start, j);
 }

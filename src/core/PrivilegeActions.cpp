@@ -14,7 +14,7 @@ using zelvar::core::runAction;
 
 namespace {
 
-const QString tagComment = QStringLiteral("/* Zelvar */ ");
+const QString privilegeActionsTagComment = QStringLiteral("/* Zelvar */ ");
 
 // "ON owner.name" by the output schema setting, or "ON DIRECTORY name".
 QString onObject(int TypeCode, const QString& Owner, const QString& Name)
@@ -110,7 +110,8 @@ bool RevokeAllObjectPrivileges(int TypeCode, const QString& Owner, const QString
 
 bool RevokeSystemPrivilege(const QString& Privilege, const QString& Grantee)
 {
-    runReraised(tagComment + QStringLiteral("REVOKE %1 FROM %2").arg(Privilege, doubleQuoted(Grantee)));
+    runReraised(privilegeActionsTagComment +
+                QStringLiteral("REVOKE %1 FROM %2").arg(Privilege, doubleQuoted(Grantee)));
     WriteEventLog(0, QStringLiteral("REVOKE (%1/%2)").arg(Privilege, Grantee),
                   QStringLiteral("システム権限を取り消しました"));
     return true;
@@ -125,9 +126,10 @@ bool AlterUser(const QString& User, const QString& Clause)
 bool KillSession(bool Kill, int Sid, int Serial)
 {
     const QString pair = QLatin1Char('\'') + sessionPair(Sid, Serial) + QLatin1Char('\'');
-    const QString statement = Kill ? tagComment + QStringLiteral("ALTER SYSTEM KILL SESSION ") + pair
-                                   : tagComment + QStringLiteral("ALTER SYSTEM DISCONNECT SESSION ") + pair +
-                                         QStringLiteral(" POST_TRANSACTION");
+    const QString statement =
+        Kill ? privilegeActionsTagComment + QStringLiteral("ALTER SYSTEM KILL SESSION ") + pair
+             : privilegeActionsTagComment + QStringLiteral("ALTER SYSTEM DISCONNECT SESSION ") + pair +
+                   QStringLiteral(" POST_TRANSACTION");
     const QString tag = QStringLiteral("ALTER SYSTEM");
     if (!runAction({statement}, tag)) return false;
     WriteEventLog(
@@ -138,11 +140,11 @@ bool KillSession(bool Kill, int Sid, int Serial)
 bool SetSqlTrace(bool On, int Sid, int Serial)
 {
     const QString tag = QStringLiteral("SET SQL TRACE");
-    if (!runAction(
-            {tagComment + QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, %3); END;")
-                              .arg(QString::number(Sid), QString::number(Serial),
-                                   On ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))},
-            tag))
+    if (!runAction({privilegeActionsTagComment +
+                    QStringLiteral("BEGIN SYS.DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(%1, %2, %3); END;")
+                        .arg(QString::number(Sid), QString::number(Serial),
+                             On ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))},
+                   tag))
         return false;
     WriteEventLog(
         0, tag,

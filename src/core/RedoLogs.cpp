@@ -95,7 +95,7 @@ const QString kSwitchIntervals =
                    "ORDER BY\r\n"
                    "  \"Date\", \"Time\"");
 
-int64_t fieldInt64(const TOCIQuery& q, const QString& name)
+int64_t redoLogsFieldInt64(const TOCIQuery& q, const QString& name)
 {
     if (q.IsEmpty()) return 0;
     return q.FieldByName(name)->AsLargeInt();
@@ -124,9 +124,9 @@ bool GetRedoLogGroups()
             r.Status = fieldText(q, QStringLiteral("Status"));
             r.Members = fieldInt(q, QStringLiteral("Members"));
             r.Archived = fieldText(q, QStringLiteral("Archived"));
-            r.Size = static_cast<double>(fieldInt64(q, QStringLiteral("Size")));
+            r.Size = static_cast<double>(redoLogsFieldInt64(q, QStringLiteral("Size")));
             r.Sequence = fieldInt(q, QStringLiteral("Sequence#"));
-            r.FirstChange = fieldInt64(q, QStringLiteral("First Change#"));
+            r.FirstChange = redoLogsFieldInt64(q, QStringLiteral("First Change#"));
             r.FirstTime = fieldText(q, QStringLiteral("First Time"));
             RedoLogList.append(r);
         }
@@ -144,7 +144,7 @@ bool GetRedoLogMembers(int GroupNo)
             TREDOLogfileInfo r;
             r.Group = fieldInt(q, QStringLiteral("Group#"));
             r.Status = fieldText(q, QStringLiteral("Status"));
-            r.Size = static_cast<double>(fieldInt64(q, QStringLiteral("Size")));
+            r.Size = static_cast<double>(redoLogsFieldInt64(q, QStringLiteral("Size")));
             r.Member = fieldText(q, QStringLiteral("Member"));
             RedoLogList.append(r);
         }

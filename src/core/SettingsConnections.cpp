@@ -25,7 +25,7 @@ namespace {
 
 const QString kLogonItems = QStringLiteral("LogonItems");
 const QString kOtn = QStringLiteral("Otn");
-const QString kEventTag = QStringLiteral("接続情報読込");
+const QString kSettingsConnectionsEventTag = QStringLiteral("接続情報読込");
 
 // The stored [Otn] password when it could not be opened: written back as it was
 // while the password stays empty, so a file moved between users loses nothing.
@@ -35,7 +35,7 @@ QString& sealedOtnPassword()
     return sealed;
 }
 
-bool isBlank(const TSortRec& r)
+bool settingsConnectionsIsBlank(const TSortRec& r)
 {
     return r.user.isEmpty() && r.password.isEmpty() && r.server.isEmpty() && r.comment.isEmpty();
 }
@@ -155,7 +155,7 @@ void LoadLogonItems(const QString& fileName)
             auto rec = std::make_shared<TSortRec>(failed ? TSortRec{} : zelvar::core::parseLogonEntry(entry));
             if (failed) {
                 rec->sealedEntry = stored;
-                WriteEventLog(1, kEventTag,
+                WriteEventLog(1, kSettingsConnectionsEventTag,
                               QStringLiteral("保存された接続情報 (Item%1) を復号できませんでした。"
                                              "この接続は空の内容で読み込み、保存時には元のまま残します。(%2)")
                                   .arg(n)
@@ -181,7 +181,7 @@ void SaveLogonItems(const QString& fileName)
         for (int i = 0; i < LogonList.size(); ++i) {
             TSortRec& r = *LogonList[i];
             const QString key = QStringLiteral("Item") + QString::number(i);
-            if (!r.sealedEntry.isEmpty() && isBlank(r)) {
+            if (!r.sealedEntry.isEmpty() && settingsConnectionsIsBlank(r)) {
                 ini.WriteString(kLogonItems, key, r.sealedEntry);
                 continue;
             }
@@ -213,7 +213,7 @@ void LoadOtnSettings()
         OptOtnPassword = zelvar::core::readProtectedValue(stored, &failed);
         sealedOtnPassword() = failed ? stored : QString();
         if (failed)
-            WriteEventLog(1, kEventTag,
+            WriteEventLog(1, kSettingsConnectionsEventTag,
                           QStringLiteral("保存されたアカウントのパスワードを復号できませんでした。(%1)")
                               .arg(DataProtection::lastError()));
     });

@@ -215,7 +215,7 @@ const QString kFragmentation =
                    "        EXT1.OWNER=:OWNER AND EXT1.SEGMENT_NAME=:SEGMENT_NAME\r\n"
                    "    ) EXT2");
 
-int64_t fieldInt64(const TOCIQuery& q, const QString& name)
+int64_t storageAdminFieldInt64(const TOCIQuery& q, const QString& name)
 {
     if (q.IsEmpty()) return 0;
     return q.FieldByName(name)->AsLargeInt();
@@ -352,15 +352,15 @@ bool GetDatafileDefinition(const QString& FileName, TDataFileDefInfo& Def)
         Def.FileName = fieldText(q, QStringLiteral("File Name"));
         Def.FileId = fieldInt(q, QStringLiteral("File ID"));
         Def.TablespaceName = fieldText(q, QStringLiteral("Tablespace"));
-        Def.Size = fieldInt64(q, QStringLiteral("Size"));
+        Def.Size = storageAdminFieldInt64(q, QStringLiteral("Size"));
         Def.Blocks = fieldInt(q, QStringLiteral("Blocks"));
         Def.StatusIndex = fieldText(q, QStringLiteral("Status")) == QLatin1String("AVAILABLE") ? 0 : 1;
         Def.RelativeFno = fieldInt(q, QStringLiteral("Relative FNo"));
         Def.AutoExtend = fieldText(q, QStringLiteral("AutoExtend")) == QLatin1String("YES");
-        Def.MaxSize = fieldInt64(q, QStringLiteral("Max Size"));
+        Def.MaxSize = storageAdminFieldInt64(q, QStringLiteral("Max Size"));
         Def.MaxBlocks = fieldInt(q, QStringLiteral("Max Blocks"));
         Def.IncrementBy = fieldInt(q, QStringLiteral("Increment By"));
-        Def.UserSize = fieldInt64(q, QStringLiteral("User Size"));
+        Def.UserSize = storageAdminFieldInt64(q, QStringLiteral("User Size"));
         Def.UserBlocks = fieldInt(q, QStringLiteral("User Blocks"));
     });
 }

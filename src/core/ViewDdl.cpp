@@ -12,7 +12,7 @@ using namespace zelvar::core;
 
 namespace {
 
-bool isDefaultBound(const QString& value)
+bool viewDdlIsDefaultBound(const QString& value)
 {
     return value == QLatin1String("1") || value == QString(27, u'9');
 }
@@ -68,10 +68,10 @@ void GetSequenceDdl(const QString& Owner, const QString& SequenceName, QStringLi
     Script.clear();
     Script << QStringLiteral("CREATE SEQUENCE ") + QualifyObjectName(Owner, SequenceName)
            << QStringLiteral("INCREMENT BY ") + s.IncrementBy << QStringLiteral("START WITH ") + s.LastNumber
-           << (isDefaultBound(s.MaxValue) ? QStringLiteral("NOMAXVALUE")
-                                          : QStringLiteral("MAXVALUE ") + s.MaxValue)
-           << (isDefaultBound(s.MinValue) ? QStringLiteral("NOMINVALUE")
-                                          : QStringLiteral("MINVALUE ") + s.MinValue)
+           << (viewDdlIsDefaultBound(s.MaxValue) ? QStringLiteral("NOMAXVALUE")
+                                                 : QStringLiteral("MAXVALUE ") + s.MaxValue)
+           << (viewDdlIsDefaultBound(s.MinValue) ? QStringLiteral("NOMINVALUE")
+                                                 : QStringLiteral("MINVALUE ") + s.MinValue)
            << (s.Cycle ? QStringLiteral("CYCLE") : QStringLiteral("NOCYCLE"))
            << (s.CacheSize.toLongLong() <= 0 ? QStringLiteral("NOCACHE")
                                              : QStringLiteral("CACHE ") + s.CacheSize)

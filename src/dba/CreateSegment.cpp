@@ -27,7 +27,7 @@ using namespace zelvar::core;
 
 namespace {
 
-QComboBox* unitBox(QWidget* parent, const char* name)
+QComboBox* createSegmentUnitBox(QWidget* parent, const char* name)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -35,7 +35,7 @@ QComboBox* unitBox(QWidget* parent, const char* name)
     return box;
 }
 
-TNumberEdit* numberEdit(QWidget* parent, const char* name)
+TNumberEdit* createSegmentNumberEdit(QWidget* parent, const char* name)
 {
     auto* edit = new TNumberEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -43,12 +43,12 @@ TNumberEdit* numberEdit(QWidget* parent, const char* name)
     return edit;
 }
 
-QString unitOf(const QComboBox* box)
+QString createSegmentUnitOf(const QComboBox* box)
 {
     return box->currentIndex() < 0 ? QString() : box->currentText();
 }
 
-const QString kReadOnly =
+const QString kCreateSegmentReadOnly =
     QStringLiteral("読み取り専用でログインされています！\r\nデータを変更することはできません。");
 
 } // namespace
@@ -98,14 +98,14 @@ TfrmCreateSegment::TfrmCreateSegment(QWidget* owner) : QDialog(owner)
 
     auto* extents = new QGroupBox(QStringLiteral(" エクステント "), this);
     auto* grid = new QGridLayout(extents);
-    InpINITIAL = numberEdit(extents, "InpINITIAL");
-    InpNEXT = numberEdit(extents, "InpNEXT");
-    InpPCTINCREASE = numberEdit(extents, "InpPCTINCREASE");
+    InpINITIAL = createSegmentNumberEdit(extents, "InpINITIAL");
+    InpNEXT = createSegmentNumberEdit(extents, "InpNEXT");
+    InpPCTINCREASE = createSegmentNumberEdit(extents, "InpPCTINCREASE");
     InpPCTINCREASE->setToolTip(QStringLiteral("OPTIMAL"));
-    InpMINEXTENTS = numberEdit(extents, "InpMINEXTENTS");
-    cmbInitial = unitBox(extents, "cmbInitial");
-    cmbNext = unitBox(extents, "cmbNext");
-    cmbPctincrease = unitBox(extents, "cmbPctincrease");
+    InpMINEXTENTS = createSegmentNumberEdit(extents, "InpMINEXTENTS");
+    cmbInitial = createSegmentUnitBox(extents, "cmbInitial");
+    cmbNext = createSegmentUnitBox(extents, "cmbNext");
+    cmbPctincrease = createSegmentUnitBox(extents, "cmbPctincrease");
     const std::pair<const char*, QWidget*> rows[] = {{"INITIAL：", InpINITIAL},
                                                      {"NEXT：", InpNEXT},
                                                      {"OPTIMAL：", InpPCTINCREASE},
@@ -123,7 +123,7 @@ TfrmCreateSegment::TfrmCreateSegment(QWidget* owner) : QDialog(owner)
     rbValue = new QRadioButton(QStringLiteral("値(&V)："), maximum);
     rbValue->setObjectName(QStringLiteral("rbValue"));
     rbValue->setChecked(true);
-    InpMAXEXTENTS = numberEdit(maximum, "InpMAXEXTENTS");
+    InpMAXEXTENTS = createSegmentNumberEdit(maximum, "InpMAXEXTENTS");
     maxGrid->addWidget(rbUnlimited, 0, 0);
     maxGrid->addWidget(rbValue, 1, 0);
     maxGrid->addWidget(InpMAXEXTENTS, 1, 1);
@@ -290,11 +290,11 @@ RollbackSegmentValues TfrmCreateSegment::Values() const
     v.isPublic = cbPublic->isChecked();
     v.state = rgOnline1->isChecked() ? 1 : 0;
     v.initial = qint64(InpINITIAL->Value());
-    v.initialUnit = unitOf(cmbInitial);
+    v.initialUnit = createSegmentUnitOf(cmbInitial);
     v.next = qint64(InpNEXT->Value());
-    v.nextUnit = unitOf(cmbNext);
+    v.nextUnit = createSegmentUnitOf(cmbNext);
     v.optimal = qint64(InpPCTINCREASE->Value());
-    v.optimalUnit = unitOf(cmbPctincrease);
+    v.optimalUnit = createSegmentUnitOf(cmbPctincrease);
     v.minExtents = qint64(InpMINEXTENTS->Value());
     v.unlimited = rbUnlimited->isChecked();
     v.maxExtents = qint64(InpMAXEXTENTS->Value());
@@ -326,7 +326,7 @@ bool TfrmCreateSegment::ExecuteChanges()
 {
     if (!validName()) return false;
     if (ReadOnlyLogon) {
-        ShowMsg(kReadOnly, 2);
+        ShowMsg(kCreateSegmentReadOnly, 2);
         return false;
     }
     const bool edit = FMode == QLatin1String("E");
@@ -367,7 +367,7 @@ void TfrmCreateSegment::btnSQLClick()
 void TfrmCreateSegment::btnShrinkClick()
 {
     if (ReadOnlyLogon) {
-        ShowMsg(kReadOnly, 2);
+        ShowMsg(kCreateSegmentReadOnly, 2);
         return;
     }
     if (ConfirmYesNo(QStringLiteral("ロールバック･セグメントを、最適サイズに縮小します｡")) !=

@@ -109,7 +109,7 @@ const QStringList kDefinitionLines = {"/* Zelvar */ SELECT",
 
 enum GridColumn { colIcon, colName, colSize, colNext, colMax, colUsed, colState };
 
-QComboBox* unitBox(QWidget* parent, const char* name)
+QComboBox* createTabSpaceUnitBox(QWidget* parent, const char* name)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -117,7 +117,7 @@ QComboBox* unitBox(QWidget* parent, const char* name)
     return box;
 }
 
-TNumberEdit* numberEdit(QWidget* parent, const char* name, const char* hint)
+TNumberEdit* createTabSpaceNumberEdit(QWidget* parent, const char* name, const char* hint)
 {
     auto* edit = new TNumberEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -126,7 +126,7 @@ TNumberEdit* numberEdit(QWidget* parent, const char* name, const char* hint)
     return edit;
 }
 
-QString unitOf(const QComboBox* box)
+QString createTabSpaceUnitOf(const QComboBox* box)
 {
     return box->currentIndex() < 0 ? QString() : box->currentText();
 }
@@ -158,7 +158,7 @@ int compareNumbers(const QString& a, const QString& b)
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-TListViewEx* makeList(QWidget* parent, const char* name, const QStringList& columns)
+TListViewEx* createTabSpaceMakeList(QWidget* parent, const char* name, const QStringList& columns)
 {
     auto* list = new TListViewEx(parent);
     list->setObjectName(QString::fromLatin1(name));
@@ -232,15 +232,15 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
     auto* lower = new QHBoxLayout;
     auto* extents = new QGroupBox(QStringLiteral(" エクステント "), tabWhole);
     auto* eg = new QGridLayout(extents);
-    InpINITIAL_EXTENT = numberEdit(extents, "InpINITIAL_EXTENT", "INITIAL");
-    InpNEXT_EXTENT = numberEdit(extents, "InpNEXT_EXTENT", "NEXT");
-    InpPCT_INCREASE = numberEdit(extents, "InpPCT_INCREASE", "PCTINCREASE");
-    InpMIN_EXTLEN = numberEdit(extents, "InpMIN_EXTLEN", "MINIMUM EXTENT");
-    InpMIN_EXTENTS = numberEdit(extents, "InpMIN_EXTENTS", "MINEXTENTS");
-    InpMAX_EXTENTS = numberEdit(extents, "InpMAX_EXTENTS", "MAXEXTENTS");
-    cmbInitial = unitBox(extents, "cmbInitial");
-    cmbNext = unitBox(extents, "cmbNext");
-    cmbMinExtlen = unitBox(extents, "cmbMinExtlen");
+    InpINITIAL_EXTENT = createTabSpaceNumberEdit(extents, "InpINITIAL_EXTENT", "INITIAL");
+    InpNEXT_EXTENT = createTabSpaceNumberEdit(extents, "InpNEXT_EXTENT", "NEXT");
+    InpPCT_INCREASE = createTabSpaceNumberEdit(extents, "InpPCT_INCREASE", "PCTINCREASE");
+    InpMIN_EXTLEN = createTabSpaceNumberEdit(extents, "InpMIN_EXTLEN", "MINIMUM EXTENT");
+    InpMIN_EXTENTS = createTabSpaceNumberEdit(extents, "InpMIN_EXTENTS", "MINEXTENTS");
+    InpMAX_EXTENTS = createTabSpaceNumberEdit(extents, "InpMAX_EXTENTS", "MAXEXTENTS");
+    cmbInitial = createTabSpaceUnitBox(extents, "cmbInitial");
+    cmbNext = createTabSpaceUnitBox(extents, "cmbNext");
+    cmbMinExtlen = createTabSpaceUnitBox(extents, "cmbMinExtlen");
     const std::pair<const char*, QWidget*> rows[] = {
         {"初期サイズ：", InpINITIAL_EXTENT}, {"増分サイズ：", InpNEXT_EXTENT},
         {"増加率(%)：", InpPCT_INCREASE},    {"最小サイズ：", InpMIN_EXTLEN},
@@ -277,14 +277,15 @@ TfrmCreateTabSpace::TfrmCreateTabSpace(QWidget* owner) : QDialog(owner)
     tabObject = new QWidget(pgCreateTabSpace);
     tabObject->setObjectName(QStringLiteral("tabObject"));
     auto* ol = new QVBoxLayout(tabObject);
-    lvObject = makeList(tabObject, "lvObject",
-                        {QStringLiteral("オブジェクト名"), QStringLiteral("所有者"), QStringLiteral("タイプ"),
-                         QStringLiteral("サイズ(KB)")});
+    lvObject = createTabSpaceMakeList(tabObject, "lvObject",
+                                      {QStringLiteral("オブジェクト名"), QStringLiteral("所有者"),
+                                       QStringLiteral("タイプ"), QStringLiteral("サイズ(KB)")});
     ol->addWidget(lvObject);
     tabFree = new QWidget(pgCreateTabSpace);
     tabFree->setObjectName(QStringLiteral("tabFree"));
     auto* fl = new QVBoxLayout(tabFree);
-    lvFree = makeList(tabFree, "lvFree", {QStringLiteral("データ･ファイル"), QStringLiteral("サイズ(KB)")});
+    lvFree = createTabSpaceMakeList(tabFree, "lvFree",
+                                    {QStringLiteral("データ･ファイル"), QStringLiteral("サイズ(KB)")});
     fl->addWidget(lvFree);
     lvObject->OnCustomSort = [](QObject*, int col, const QString& a, const QString& b, int& res,
                                 bool& handled) {
@@ -602,11 +603,11 @@ TabSpaceValues TfrmCreateTabSpace::Values() const
         v.rows.append(
             {gridText(colName, r), gridText(colSize, r), gridText(colNext, r), gridText(colMax, r)});
     v.initial = InpINITIAL_EXTENT->text();
-    v.initialUnit = unitOf(cmbInitial);
+    v.initialUnit = createTabSpaceUnitOf(cmbInitial);
     v.next = InpNEXT_EXTENT->text();
-    v.nextUnit = unitOf(cmbNext);
+    v.nextUnit = createTabSpaceUnitOf(cmbNext);
     v.minExtlen = InpMIN_EXTLEN->text();
-    v.minExtlenUnit = unitOf(cmbMinExtlen);
+    v.minExtlenUnit = createTabSpaceUnitOf(cmbMinExtlen);
     v.pctIncrease = InpPCT_INCREASE->text();
     v.minExtents = InpMIN_EXTENTS->text();
     v.maxExtents = InpMAX_EXTENTS->text();

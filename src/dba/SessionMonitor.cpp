@@ -42,9 +42,9 @@ TfrmSessionInfo* frmSessionInfo = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("SessionInfo");
+const QString kSessionMonitorSection = QStringLiteral("SessionInfo");
 
-TListViewEx* makeList(const QStringList& columns)
+TListViewEx* sessionMonitorMakeList(const QStringList& columns)
 {
     auto* list = new TListViewEx();
     list->setColumnCount(int(columns.size()));
@@ -75,7 +75,7 @@ QWidget* pageWith(QWidget* top, QWidget* body)
     return page;
 }
 
-QToolButton* toolButton(const QString& text, const QString& hint)
+QToolButton* sessionMonitorToolButton(const QString& text, const QString& hint)
 {
     auto* b = new QToolButton();
     b->setText(text);
@@ -151,12 +151,13 @@ void TfrmSessionInfo::buildControls()
     auto* pnlButtons = new QWidget();
     auto* bar = new QHBoxLayout(pnlButtons);
     bar->setContentsMargins(0, 0, 0, 0);
-    btnRefresh = toolButton(QStringLiteral("更新"), QStringLiteral("最新の情報に更新 (F5)"));
-    btnShowEditor = toolButton(QStringLiteral("エディタ"), QStringLiteral("エディタ・ペインを表示/非表示"));
+    btnRefresh = sessionMonitorToolButton(QStringLiteral("更新"), QStringLiteral("最新の情報に更新 (F5)"));
+    btnShowEditor =
+        sessionMonitorToolButton(QStringLiteral("エディタ"), QStringLiteral("エディタ・ペインを表示/非表示"));
     btnShowEditor->setCheckable(true);
     btnShowEditor->setChecked(true);
     btnShowEditor->setEnabled(false);
-    btnEnd = toolButton(QStringLiteral("終了(&E)"), QString());
+    btnEnd = sessionMonitorToolButton(QStringLiteral("終了(&E)"), QString());
     bar->addWidget(btnRefresh);
     bar->addWidget(btnShowEditor);
     bar->addStretch(1);
@@ -165,81 +166,82 @@ void TfrmSessionInfo::buildControls()
 
     // the upper lists
     const QString sid = QStringLiteral("SID"), serial = QStringLiteral("Serial#");
-    lvSession =
-        makeList({sid, serial, QStringLiteral("状態"), QStringLiteral("ユーザー名"),
-                  QStringLiteral("スキーマ"), QStringLiteral("OS ユーザー"), QStringLiteral("マシン名"),
-                  QStringLiteral("端末"), QStringLiteral("プログラム"), QStringLiteral("コマンド"),
-                  QStringLiteral("ログイン時刻"), QStringLiteral("無動作時間(秒）")});
-    lvLockInfo = makeList({sid, serial, "User Name", "OS User", "Program", "Address", "SQL Hash", "Lock Type",
-                           "Lock Mode", "Request Type", "Lock ID1", "Lock ID2", "DB User", "Object Name"});
-    lvAccess = makeList({sid, serial, "User", "DB User", "OS User", "Status", "Terninal Name", "PTYPE",
-                         "Schema", "Object", "Object Type", "SQL Hash"});
-    lvBlocklock = makeList({sid,
-                            serial,
-                            "Waiting Serial#",
-                            "Blocking Oracle User",
-                            "DB User",
-                            "Waiting Oracle User",
-                            "Waiting DB User",
-                            "Block SID",
-                            "Wait SID",
-                            "Address",
-                            "Waiting Address",
-                            "SQL Hash",
-                            "Waiting SQL Hash",
-                            "Blocking App",
-                            "Waiting App",
-                            "Blocking Machine",
-                            "Waiting Machine",
-                            "Blocking OS User",
-                            "Waiting OS User",
-                            "Lock Type",
-                            "Waiting Lock Type",
-                            "Lock Mode",
-                            "Waiting Lock Mode",
-                            "Lock Request",
-                            "Waiting Lock Request",
-                            "Lock ID1",
-                            "Lock ID2",
-                            "UserName",
-                            "ObjectName"});
-    lvRollbackSegment = makeList({sid,
-                                  serial,
-                                  "RBS",
-                                  "Trans Status",
-                                  "Status",
-                                  "Parallel?",
-                                  "Trans START Time",
-                                  "Last Call",
-                                  "Oracle User",
-                                  "Machine",
-                                  "Program",
-                                  "Module",
-                                  "OS User",
-                                  "Block ID",
-                                  "Undo blocks Used",
-                                  "Noundo Trans",
-                                  "Undo Records",
-                                  "Logical IO",
-                                  "Physical IO",
-                                  "Consistent Gets",
-                                  "Consistent Change",
-                                  "Audsid",
-                                  "DB User",
-                                  "SQL Hash"});
+    lvSession = sessionMonitorMakeList({sid, serial, QStringLiteral("状態"), QStringLiteral("ユーザー名"),
+                                        QStringLiteral("スキーマ"), QStringLiteral("OS ユーザー"),
+                                        QStringLiteral("マシン名"), QStringLiteral("端末"),
+                                        QStringLiteral("プログラム"), QStringLiteral("コマンド"),
+                                        QStringLiteral("ログイン時刻"), QStringLiteral("無動作時間(秒）")});
+    lvLockInfo = sessionMonitorMakeList({sid, serial, "User Name", "OS User", "Program", "Address",
+                                         "SQL Hash", "Lock Type", "Lock Mode", "Request Type", "Lock ID1",
+                                         "Lock ID2", "DB User", "Object Name"});
+    lvAccess = sessionMonitorMakeList({sid, serial, "User", "DB User", "OS User", "Status", "Terninal Name",
+                                       "PTYPE", "Schema", "Object", "Object Type", "SQL Hash"});
+    lvBlocklock = sessionMonitorMakeList({sid,
+                                          serial,
+                                          "Waiting Serial#",
+                                          "Blocking Oracle User",
+                                          "DB User",
+                                          "Waiting Oracle User",
+                                          "Waiting DB User",
+                                          "Block SID",
+                                          "Wait SID",
+                                          "Address",
+                                          "Waiting Address",
+                                          "SQL Hash",
+                                          "Waiting SQL Hash",
+                                          "Blocking App",
+                                          "Waiting App",
+                                          "Blocking Machine",
+                                          "Waiting Machine",
+                                          "Blocking OS User",
+                                          "Waiting OS User",
+                                          "Lock Type",
+                                          "Waiting Lock Type",
+                                          "Lock Mode",
+                                          "Waiting Lock Mode",
+                                          "Lock Request",
+                                          "Waiting Lock Request",
+                                          "Lock ID1",
+                                          "Lock ID2",
+                                          "UserName",
+                                          "ObjectName"});
+    lvRollbackSegment = sessionMonitorMakeList({sid,
+                                                serial,
+                                                "RBS",
+                                                "Trans Status",
+                                                "Status",
+                                                "Parallel?",
+                                                "Trans START Time",
+                                                "Last Call",
+                                                "Oracle User",
+                                                "Machine",
+                                                "Program",
+                                                "Module",
+                                                "OS User",
+                                                "Block ID",
+                                                "Undo blocks Used",
+                                                "Noundo Trans",
+                                                "Undo Records",
+                                                "Logical IO",
+                                                "Physical IO",
+                                                "Consistent Gets",
+                                                "Consistent Change",
+                                                "Audsid",
+                                                "DB User",
+                                                "SQL Hash"});
 
     auto* pnlSessionButtons = new QWidget();
     auto* sb = new QHBoxLayout(pnlSessionButtons);
     sb->setContentsMargins(0, 0, 0, 0);
-    btnKillSession = toolButton(QStringLiteral("切断"), QStringLiteral("セッションの切断"));
+    btnKillSession = sessionMonitorToolButton(QStringLiteral("切断"), QStringLiteral("セッションの切断"));
     DeletePopup = new QMenu(this);
     btnKillNow = DeletePopup->addAction(QStringLiteral("即時(&I)"));
     btnKillAfter = DeletePopup->addAction(QStringLiteral("トランザクション後(&T)"));
     btnKillSession->setMenu(DeletePopup);
     btnKillSession->setPopupMode(QToolButton::InstantPopup);
-    btnTraceOn = toolButton(QStringLiteral("トレース開始"), QStringLiteral("トレース開始"));
-    btnTraceOff = toolButton(QStringLiteral("トレース終了"), QStringLiteral("トレース終了"));
-    btnExeFilter = toolButton(QStringLiteral("フィルタ"), QStringLiteral("フィルタを使う..."));
+    btnTraceOn = sessionMonitorToolButton(QStringLiteral("トレース開始"), QStringLiteral("トレース開始"));
+    btnTraceOff = sessionMonitorToolButton(QStringLiteral("トレース終了"), QStringLiteral("トレース終了"));
+    btnExeFilter = sessionMonitorToolButton(QStringLiteral("フィルタ"), QStringLiteral("フィルタを使う..."));
     cbBackground = new QCheckBox(QStringLiteral("バックグラウンドセッション除外"));
     cbInactive = new QCheckBox(QStringLiteral("無効セッションを除く"));
     for (QWidget* w : std::initializer_list<QWidget*>{btnKillSession, btnTraceOn, btnTraceOff, btnExeFilter,
@@ -255,14 +257,14 @@ void TfrmSessionInfo::buildControls()
     pcSessionList->addTab(lvRollbackSegment, QStringLiteral(" ロールバックセグメント(RBS)使用 "));
 
     // the lower pages
-    lvCursor = makeList({QStringLiteral("セッション・アドレス"), QStringLiteral("ユーザー名"),
-                         QStringLiteral("アドレス"), QStringLiteral("SQLハッシュ値"),
-                         QStringLiteral("SQL文(60文字)")});
-    lvSQLText =
-        makeList({QStringLiteral("SQLテキスト"), QStringLiteral("作成時間"), QStringLiteral("処理行数"),
-                  QStringLiteral("実行回数"), QStringLiteral("実行モード"), QStringLiteral("ロード回数"),
-                  QStringLiteral("ディスク読取数"), QStringLiteral("取得バッファ数"),
-                  QStringLiteral("ハッシュ値"), QStringLiteral("アドレス"), QStringLiteral("SQL識別子")});
+    lvCursor = sessionMonitorMakeList({QStringLiteral("セッション・アドレス"), QStringLiteral("ユーザー名"),
+                                       QStringLiteral("アドレス"), QStringLiteral("SQLハッシュ値"),
+                                       QStringLiteral("SQL文(60文字)")});
+    lvSQLText = sessionMonitorMakeList(
+        {QStringLiteral("SQLテキスト"), QStringLiteral("作成時間"), QStringLiteral("処理行数"),
+         QStringLiteral("実行回数"), QStringLiteral("実行モード"), QStringLiteral("ロード回数"),
+         QStringLiteral("ディスク読取数"), QStringLiteral("取得バッファ数"), QStringLiteral("ハッシュ値"),
+         QStringLiteral("アドレス"), QStringLiteral("SQL識別子")});
     lvSQLText->setColumnWidth(0, 260);
     SQLText = new TEditorEx();
     SQLText->setReadOnly(true);
@@ -270,30 +272,34 @@ void TfrmSessionInfo::buildControls()
     SQLSplitter = new QSplitter(Qt::Vertical);
     SQLSplitter->addWidget(lvSQLText);
     SQLSplitter->addWidget(SQLText);
-    lvStatistics = makeList({QStringLiteral("名前"), QStringLiteral("統計番号"), QStringLiteral("値")});
+    lvStatistics =
+        sessionMonitorMakeList({QStringLiteral("名前"), QStringLiteral("統計番号"), QStringLiteral("値")});
     lvStatistics->setColumnWidth(0, 260);
     auto* statTop = new QWidget();
     auto* st = new QHBoxLayout(statTop);
     st->setContentsMargins(0, 0, 0, 0);
     InpFilter = new QLineEdit();
-    btnFilter = toolButton(QStringLiteral("絞込み"), QStringLiteral("統計名の絞込み検索"));
+    btnFilter = sessionMonitorToolButton(QStringLiteral("絞込み"), QStringLiteral("統計名の絞込み検索"));
     st->addWidget(InpFilter, 1);
     st->addWidget(btnFilter);
-    lvUsedObjects = makeList({QStringLiteral("使用中のオブジェクト"), QStringLiteral("所有者")});
+    lvUsedObjects =
+        sessionMonitorMakeList({QStringLiteral("使用中のオブジェクト"), QStringLiteral("所有者")});
     lvUsedObjects->setColumnWidth(0, 220);
     cbinclude = new QCheckBox(QStringLiteral("SYS/PUBLIC以外を表示"));
     cbinclude->setChecked(true);
-    lvSessionInfo = makeList({QStringLiteral("名前"), QStringLiteral("値")});
-    lvProcessInfo = makeList({QStringLiteral("名前"), QStringLiteral("値")});
+    lvSessionInfo = sessionMonitorMakeList({QStringLiteral("名前"), QStringLiteral("値")});
+    lvProcessInfo = sessionMonitorMakeList({QStringLiteral("名前"), QStringLiteral("値")});
     for (TListViewEx* l : {lvSessionInfo, lvProcessInfo})
         l->setColumnWidth(0, 200);
-    lvEventInfo = makeList({QStringLiteral("SID"), QStringLiteral("イベント"), QStringLiteral("待機合計回数"),
-                            QStringLiteral("タイムアウト合計回数"), QStringLiteral("待機時間合計"),
-                            QStringLiteral("平均待機時間"), QStringLiteral("最大待機時間")});
+    lvEventInfo = sessionMonitorMakeList(
+        {QStringLiteral("SID"), QStringLiteral("イベント"), QStringLiteral("待機合計回数"),
+         QStringLiteral("タイムアウト合計回数"), QStringLiteral("待機時間合計"),
+         QStringLiteral("平均待機時間"), QStringLiteral("最大待機時間")});
     lvEventInfo->setColumnWidth(1, 220);
-    lvWaitInfo = makeList({"SID", "SEQ#", QStringLiteral("イベント"), "P1TEXT", "P1", "P1RAW", "P2TEXT", "P2",
-                           "P2RAW", "P3TEXT", "P3", "P3RAW", QStringLiteral("待機時間"),
-                           QStringLiteral("待機秒"), QStringLiteral("待機状態")});
+    lvWaitInfo =
+        sessionMonitorMakeList({"SID", "SEQ#", QStringLiteral("イベント"), "P1TEXT", "P1", "P1RAW", "P2TEXT",
+                                "P2", "P2RAW", "P3TEXT", "P3", "P3RAW", QStringLiteral("待機時間"),
+                                QStringLiteral("待機秒"), QStringLiteral("待機状態")});
     lvWaitInfo->setColumnWidth(2, 220);
 
     pcValue = new QTabWidget();
@@ -472,7 +478,7 @@ void TfrmSessionInfo::FormCreate()
         for (int k = 0; k < 8; ++k)
             ValueList(k)->setAlternatingRowColors(true);
     }
-    if (OptSaveWinInfo) LoadFormPos(WindowFilePath(QStringLiteral("DBA")), kSection);
+    if (OptSaveWinInfo) LoadFormPos(WindowFilePath(QStringLiteral("DBA")), kSessionMonitorSection);
     TfrmBaseClassMDIForm::FormCreate();
 }
 
@@ -502,7 +508,7 @@ void TfrmSessionInfo::FormDestroy()
     TfrmBaseClassMDIForm::FormDestroy();
     // a placement or history that cannot be written is not worth losing the window's end over
     try {
-        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("DBA")), kSection);
+        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("DBA")), kSessionMonitorSection);
     } catch (const std::exception& e) {
         WriteEventLog(2, QStringLiteral("セッション管理"), QString::fromUtf8(e.what()));
     }

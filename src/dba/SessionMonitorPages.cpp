@@ -75,7 +75,8 @@ int64_t number(const TOCIQuery& q, const char* name)
     return f && !f->IsNull() ? f->AsLargeInt() : 0;
 }
 
-QTreeWidgetItem* addRow(TListViewEx* list, const QString& caption, const QStringList& subItems)
+QTreeWidgetItem* sessionMonitorPagesAddRow(TListViewEx* list, const QString& caption,
+                                           const QStringList& subItems)
 {
     auto* item = new QTreeWidgetItem(list);
     item->setText(0, caption);
@@ -205,12 +206,12 @@ void TfrmSessionInfo::LoadSessionList()
         const QString status = text(q, "Status");
         QString command;
         GetSqlCommandName(int(number(q, "Command")), command);
-        auto* item =
-            addRow(lvSession, sidText(sid),
-                   {serialText(number(q, "Serial#")), status, text(q, "DB User"), text(q, "Schemaname"),
-                    text(q, "Client User"), text(q, "Machine"), text(q, "Terminal"),
-                    programFile(text(q, "Program")), command, text(q, "Connect Time"),
-                    QString::asprintf("%5lld", static_cast<long long>(number(q, "Last Call ET")))});
+        auto* item = sessionMonitorPagesAddRow(
+            lvSession, sidText(sid),
+            {serialText(number(q, "Serial#")), status, text(q, "DB User"), text(q, "Schemaname"),
+             text(q, "Client User"), text(q, "Machine"), text(q, "Terminal"), programFile(text(q, "Program")),
+             command, text(q, "Connect Time"),
+             QString::asprintf("%5lld", static_cast<long long>(number(q, "Last Call ET")))});
         const int image = status == QLatin1String("KILLED") ? 1 : rowImage(sid);
         item->setData(0, Qt::UserRole, image);
         item->setIcon(0, SessionImage(image));
@@ -245,7 +246,7 @@ void TfrmSessionInfo::LoadAllLocks()
     ListFill fill(lvLockInfo);
     readPage(QStringLiteral("ﾛｯｸ情報取得(SELECT)"), sql, {}, [&](TOCIQuery& q) {
         const int64_t sid = number(q, "SID");
-        auto* item = addRow(
+        auto* item = sessionMonitorPagesAddRow(
             lvLockInfo, sidText(sid),
             {serialText(number(q, "Serial#")), text(q, "User Name"), text(q, "OS User"), text(q, "Program"),
              text(q, "Address"), text(q, "Sql Hash"), LockTypeText(text(q, "Lock Type"), false),
@@ -271,11 +272,11 @@ void TfrmSessionInfo::LoadObjectAccess()
     ListFill fill(lvAccess);
     readPage(QStringLiteral("ｱｸｾｽ情報取得(SELECT)"), sql, {}, [&](TOCIQuery& q) {
         const int64_t sid = number(q, "SID");
-        auto* item =
-            addRow(lvAccess, sidText(sid),
-                   {serialText(number(q, "Serial#")), text(q, "User"), text(q, "DB User"), text(q, "OS User"),
-                    text(q, "Status"), text(q, "Terninal Name"), text(q, "PTYPE"), text(q, "Schema"),
-                    text(q, "Object"), text(q, "Object Type"), text(q, "Sql Hash")});
+        auto* item = sessionMonitorPagesAddRow(
+            lvAccess, sidText(sid),
+            {serialText(number(q, "Serial#")), text(q, "User"), text(q, "DB User"), text(q, "OS User"),
+             text(q, "Status"), text(q, "Terninal Name"), text(q, "PTYPE"), text(q, "Schema"),
+             text(q, "Object"), text(q, "Object Type"), text(q, "Sql Hash")});
         item->setIcon(0, SessionImage(rowImage(sid)));
     });
 }
@@ -310,35 +311,35 @@ void TfrmSessionInfo::LoadBlockingLocks()
     ListFill fill(lvBlocklock);
     readPage(QStringLiteral("ﾌﾞﾛｯｸ･ﾛｯｸ情報取得(SELECT)"), sql, {}, [&](TOCIQuery& q) {
         const int64_t sid = number(q, "SID");
-        auto* item = addRow(lvBlocklock, sidText(sid),
-                            {serialText(number(q, "Serial#")),
-                             text(q, "Waiting Serial#"),
-                             text(q, "Blocking Oracle User"),
-                             text(q, "DB User"),
-                             text(q, "Waiting Oracle User"),
-                             text(q, "Waiting DB User"),
-                             text(q, "Block SID"),
-                             text(q, "Wait SID"),
-                             text(q, "Address"),
-                             text(q, "Waiting Address"),
-                             text(q, "Sql Hash"),
-                             text(q, "Waiting SQL Hash"),
-                             text(q, "Blocking App"),
-                             text(q, "Waiting App"),
-                             text(q, "Blocking Machine"),
-                             text(q, "Waiting Machine"),
-                             text(q, "Blocking OS User"),
-                             text(q, "Waiting OS User"),
-                             LockTypeText(text(q, "Lock Type"), true),
-                             LockTypeText(text(q, "Waiting Lock Type"), true),
-                             LockModeText(text(q, "Lock Mode"), true),
-                             LockModeText(text(q, "Waiting Lock Mode"), true),
-                             LockModeText(text(q, "Lock Request"), true),
-                             LockModeText(text(q, "Waiting Lock Request"), true),
-                             text(q, "Lock ID1"),
-                             text(q, "Lock ID2"),
-                             text(q, "UserName"),
-                             text(q, "ObjectName")});
+        auto* item = sessionMonitorPagesAddRow(lvBlocklock, sidText(sid),
+                                               {serialText(number(q, "Serial#")),
+                                                text(q, "Waiting Serial#"),
+                                                text(q, "Blocking Oracle User"),
+                                                text(q, "DB User"),
+                                                text(q, "Waiting Oracle User"),
+                                                text(q, "Waiting DB User"),
+                                                text(q, "Block SID"),
+                                                text(q, "Wait SID"),
+                                                text(q, "Address"),
+                                                text(q, "Waiting Address"),
+                                                text(q, "Sql Hash"),
+                                                text(q, "Waiting SQL Hash"),
+                                                text(q, "Blocking App"),
+                                                text(q, "Waiting App"),
+                                                text(q, "Blocking Machine"),
+                                                text(q, "Waiting Machine"),
+                                                text(q, "Blocking OS User"),
+                                                text(q, "Waiting OS User"),
+                                                LockTypeText(text(q, "Lock Type"), true),
+                                                LockTypeText(text(q, "Waiting Lock Type"), true),
+                                                LockModeText(text(q, "Lock Mode"), true),
+                                                LockModeText(text(q, "Waiting Lock Mode"), true),
+                                                LockModeText(text(q, "Lock Request"), true),
+                                                LockModeText(text(q, "Waiting Lock Request"), true),
+                                                text(q, "Lock ID1"),
+                                                text(q, "Lock ID2"),
+                                                text(q, "UserName"),
+                                                text(q, "ObjectName")});
         item->setIcon(0, SessionImage(rowImage(sid)));
     });
 }
@@ -365,7 +366,7 @@ void TfrmSessionInfo::LoadRollbackUse()
         QStringList values{serialText(number(q, "Serial#"))};
         for (int k = 2; k < q.FieldCount(); ++k)
             values << (q.Fields(k)->IsNull() ? QString() : q.Fields(k)->AsString());
-        auto* item = addRow(lvRollbackSegment, sidText(sid), values);
+        auto* item = sessionMonitorPagesAddRow(lvRollbackSegment, sidText(sid), values);
         item->setIcon(0, SessionImage(rowImage(sid)));
     });
 }
@@ -375,13 +376,13 @@ void TfrmSessionInfo::LoadRollbackUse()
 bool TfrmSessionInfo::LoadOpenCursors(int sid)
 {
     ListFill fill(lvCursor);
-    return readPage(
-        QStringLiteral("ﾛｸﾞﾌｧｲﾙ取得(SELECT)"),
-        QStringLiteral("/* Zelvar */ SELECT * FROM V$OPEN_CURSOR WHERE SID=:SID"),
-        {{QStringLiteral("SID"), sid}}, [&](TOCIQuery& q) {
-            addRow(lvCursor, rawText(q, "SADDR"),
-                   {text(q, "USER_NAME"), rawText(q, "ADDRESS"), text(q, "HASH_VALUE"), text(q, "SQL_TEXT")});
-        });
+    return readPage(QStringLiteral("ﾛｸﾞﾌｧｲﾙ取得(SELECT)"),
+                    QStringLiteral("/* Zelvar */ SELECT * FROM V$OPEN_CURSOR WHERE SID=:SID"),
+                    {{QStringLiteral("SID"), sid}}, [&](TOCIQuery& q) {
+                        sessionMonitorPagesAddRow(lvCursor, rawText(q, "SADDR"),
+                                                  {text(q, "USER_NAME"), rawText(q, "ADDRESS"),
+                                                   text(q, "HASH_VALUE"), text(q, "SQL_TEXT")});
+                    });
 }
 
 bool TfrmSessionInfo::LoadSqlHistory(int sid)
@@ -393,9 +394,10 @@ bool TfrmSessionInfo::LoadSqlHistory(int sid)
     ListFill fill(lvSQLText);
     for (const TSQLHistory& h : FStatements) {
         auto n = [](int64_t v) { return QString::asprintf("%8lld", static_cast<long long>(v)); };
-        auto* item = addRow(lvSQLText, h.SqlText,
-                            {h.FirstLoadTime, n(h.RowsProcessed), n(h.Executions), h.OptimizerMode,
-                             n(h.Loads), n(h.DiskReads), n(h.BufferGets), h.HashValue, h.Address, h.SqlId});
+        auto* item = sessionMonitorPagesAddRow(lvSQLText, h.SqlText,
+                                               {h.FirstLoadTime, n(h.RowsProcessed), n(h.Executions),
+                                                h.OptimizerMode, n(h.Loads), n(h.DiskReads), n(h.BufferGets),
+                                                h.HashValue, h.Address, h.SqlId});
         item->setIcon(0, SessionImage(3));
     }
     return true;
@@ -414,9 +416,10 @@ bool TfrmSessionInfo::LoadSessionStatistics(int sid)
                     {{QStringLiteral("SID"), sid}}, [&](TOCIQuery& q) {
                         const QString name = text(q, "NAME");
                         if (!filter.isEmpty() && !name.toUpper().contains(filter)) return;
-                        auto* item = addRow(lvStatistics, name,
-                                            {locale.toString(qlonglong(number(q, "STATISTIC#"))),
-                                             locale.toString(qlonglong(number(q, "VALUE")))});
+                        auto* item =
+                            sessionMonitorPagesAddRow(lvStatistics, name,
+                                                      {locale.toString(qlonglong(number(q, "STATISTIC#"))),
+                                                       locale.toString(qlonglong(number(q, "VALUE")))});
                         item->setIcon(0, SessionImage(4));
                     });
 }
@@ -429,14 +432,14 @@ bool TfrmSessionInfo::LoadUsedObjects(int sid, bool include)
                                  "AND A.TYPE=B.OBJECT_TYPE AND A.SID=:SID");
     if (include) sql += QStringLiteral("\nAND A.OWNER <> 'PUBLIC' AND A.OWNER <> 'SYS'");
     ListFill fill(lvUsedObjects);
-    return readPage(QStringLiteral("使用中ｵﾌﾞｼﾞｪｸﾄ取得(SELECT)"), sql, {{QStringLiteral("SID"), sid}},
-                    [&](TOCIQuery& q) {
-                        auto* item = addRow(lvUsedObjects, text(q, "OBJECT"), {text(q, "OWNER")});
-                        const int type = ObjectTypeCodeOf(text(q, "TYPE"));
-                        item->setData(0, Qt::UserRole, type);
-                        // the main window's small object images
-                        if (const auto& images = zelvar::shell::bookmarkImages()) item->setIcon(0, images(type));
-                    });
+    return readPage(
+        QStringLiteral("使用中ｵﾌﾞｼﾞｪｸﾄ取得(SELECT)"), sql, {{QStringLiteral("SID"), sid}}, [&](TOCIQuery& q) {
+            auto* item = sessionMonitorPagesAddRow(lvUsedObjects, text(q, "OBJECT"), {text(q, "OWNER")});
+            const int type = ObjectTypeCodeOf(text(q, "TYPE"));
+            item->setData(0, Qt::UserRole, type);
+            // the main window's small object images
+            if (const auto& images = zelvar::shell::bookmarkImages()) item->setIcon(0, images(type));
+        });
 }
 
 namespace {
@@ -459,7 +462,7 @@ bool loadColumnRows(TListViewEx* list, const QString& tag, const QString& sql, i
                                 FormatRawValue(f, value);
                             else
                                 value = f->AsString();
-                            addRow(list, f->FieldName(), {value});
+                            sessionMonitorPagesAddRow(list, f->FieldName(), {value});
                         }
                     });
 }
@@ -491,9 +494,10 @@ bool TfrmSessionInfo::LoadSessionEvents(int sid)
                                    "TIME_WAITED,AVERAGE_WAIT,MAX_WAIT,TIME_WAITED_MICRO\n"
                                    "FROM V$SESSION_EVENT WHERE SID=:SID"),
                     {{QStringLiteral("SID"), sid}}, [&](TOCIQuery& q) {
-                        addRow(lvEventInfo, text(q, "SID"),
-                               {text(q, "EVENT"), text(q, "TOTAL_WAITS"), text(q, "TOTAL_TIMEOUTS"),
-                                text(q, "TIME_WAITED"), text(q, "AVERAGE_WAIT"), text(q, "MAX_WAIT")});
+                        sessionMonitorPagesAddRow(lvEventInfo, text(q, "SID"),
+                                                  {text(q, "EVENT"), text(q, "TOTAL_WAITS"),
+                                                   text(q, "TOTAL_TIMEOUTS"), text(q, "TIME_WAITED"),
+                                                   text(q, "AVERAGE_WAIT"), text(q, "MAX_WAIT")});
                     });
 }
 
@@ -505,11 +509,12 @@ bool TfrmSessionInfo::LoadSessionWaits(int sid)
                                    "P2TEXT,P2,P2RAW,P3TEXT,P3,P3RAW,WAIT_TIME,SECONDS_IN_WAIT,\n"
                                    "STATE FROM V$SESSION_WAIT WHERE SID=:SID"),
                     {{QStringLiteral("SID"), sid}}, [&](TOCIQuery& q) {
-                        addRow(lvWaitInfo, text(q, "SID"),
-                               {text(q, "SEQ#"), text(q, "EVENT"), text(q, "P1TEXT"), text(q, "P1"),
-                                rawText(q, "P1RAW"), text(q, "P2TEXT"), text(q, "P2"), rawText(q, "P2RAW"),
-                                text(q, "P3TEXT"), text(q, "P3"), rawText(q, "P3RAW"), text(q, "WAIT_TIME"),
-                                text(q, "SECONDS_IN_WAIT"), text(q, "STATE")});
+                        sessionMonitorPagesAddRow(lvWaitInfo, text(q, "SID"),
+                                                  {text(q, "SEQ#"), text(q, "EVENT"), text(q, "P1TEXT"),
+                                                   text(q, "P1"), rawText(q, "P1RAW"), text(q, "P2TEXT"),
+                                                   text(q, "P2"), rawText(q, "P2RAW"), text(q, "P3TEXT"),
+                                                   text(q, "P3"), rawText(q, "P3RAW"), text(q, "WAIT_TIME"),
+                                                   text(q, "SECONDS_IN_WAIT"), text(q, "STATE")});
                     });
 }
 

@@ -60,7 +60,7 @@ bool maxChanged(const DataFileValues& v, const DataFileValues& l)
     return v.unlimited || l.unlimited || v.max != l.max || v.maxUnit != l.maxUnit;
 }
 
-bool nextChanged(const DataFileValues& v, const DataFileValues& l)
+bool storageScriptsNextChanged(const DataFileValues& v, const DataFileValues& l)
 {
     return v.autoExtend && (v.next != l.next || v.nextUnit != l.nextUnit);
 }
@@ -183,7 +183,7 @@ QStringList BuildCreateDataFileScript(const DataFileValues& v)
 bool DataFileChanged(const DataFileValues& v, const DataFileValues& l)
 {
     return v.file != l.file || v.state != l.state || v.size != l.size || v.sizeUnit != l.sizeUnit ||
-           v.autoExtend != l.autoExtend || nextChanged(v, l) || maxChanged(v, l);
+           v.autoExtend != l.autoExtend || storageScriptsNextChanged(v, l) || maxChanged(v, l);
 }
 
 QStringList BuildAlterDataFileScript(const DataFileValues& v, const DataFileValues& l)
@@ -197,10 +197,10 @@ QStringList BuildAlterDataFileScript(const DataFileValues& v, const DataFileValu
     if (v.size != l.size || v.sizeUnit != l.sizeUnit)
         add(QStringLiteral("ALTER DATABASE DATAFILE %1 RESIZE %2").arg(file, fileSize(v.size, v.sizeUnit)));
     // switching autoextension off says only that; on, with what changed
-    if (v.autoExtend != l.autoExtend || nextChanged(v, l) || maxChanged(v, l)) {
+    if (v.autoExtend != l.autoExtend || storageScriptsNextChanged(v, l) || maxChanged(v, l)) {
         QString text = QStringLiteral("ALTER DATABASE DATAFILE %1 AUTOEXTEND %2")
                            .arg(file, v.autoExtend ? QStringLiteral("ON") : QStringLiteral("OFF"));
-        if (v.autoExtend && nextChanged(v, l))
+        if (v.autoExtend && storageScriptsNextChanged(v, l))
             text += QStringLiteral(" NEXT ") + fileSize(v.next, v.nextUnit);
         if (v.autoExtend && maxChanged(v, l))
             text += QStringLiteral(" MAXSIZE ") +

@@ -75,7 +75,7 @@ namespace {
 
 const char* kChangeProperty = "zelvarChanges";
 
-TListViewEx* makeList(QWidget* parent, const char* name, const QStringList& columns, bool gauge)
+TListViewEx* tabSpaceInfoMakeList(QWidget* parent, const char* name, const QStringList& columns, bool gauge)
 {
     auto* list = new TListViewEx(parent);
     list->setObjectName(QString::fromLatin1(name));
@@ -113,7 +113,7 @@ void sortByCaption(TListViewEx* list)
     list->sortItems(0, Qt::AscendingOrder);
 }
 
-QTreeWidgetItem* addRow(TListViewEx* list, const QStringList& texts)
+QTreeWidgetItem* tabSpaceInfoAddRow(TListViewEx* list, const QStringList& texts)
 {
     auto* item = new QTreeWidgetItem(list, texts);
     return item;
@@ -179,12 +179,12 @@ void TfrmTabSpaceInfo::buildControls()
     pcTabSpace->setObjectName(QStringLiteral("pcTabSpace"));
     const QStringList usage = {QStringLiteral("サイズ"), QStringLiteral("使用済"),
                                QStringLiteral("使用率 (%)")};
-    lvTblSpace = makeList(pcTabSpace, "lvTblSpace",
-                          QStringList{QStringLiteral("表領域名"), QStringLiteral("領域タイプ"),
-                                      QStringLiteral("エクステント管理")} +
-                              usage + QStringList{QStringLiteral("状態")},
-                          true);
-    lvSegment = makeList(
+    lvTblSpace = tabSpaceInfoMakeList(pcTabSpace, "lvTblSpace",
+                                      QStringList{QStringLiteral("表領域名"), QStringLiteral("領域タイプ"),
+                                                  QStringLiteral("エクステント管理")} +
+                                          usage + QStringList{QStringLiteral("状態")},
+                                      true);
+    lvSegment = tabSpaceInfoMakeList(
         pcTabSpace, "lvSegment",
         QStringList{QStringLiteral("セグメント名"), QStringLiteral("所有者"), QStringLiteral("表領域名")} +
             usage + QStringList{QStringLiteral("状態")},
@@ -195,7 +195,7 @@ void TfrmTabSpaceInfo::buildControls()
     HSplitter1 = new QSplitter(Qt::Vertical, filePage);
     HSplitter1->setObjectName(QStringLiteral("HSplitter1"));
     HSplitter1->setChildrenCollapsible(false);
-    lvDataFile = makeList(
+    lvDataFile = tabSpaceInfoMakeList(
         HSplitter1, "lvDataFile",
         QStringList{QStringLiteral("ファイルID"), QStringLiteral("ファイル名"), QStringLiteral("表領域名")} +
             usage +
@@ -203,18 +203,19 @@ void TfrmTabSpaceInfo::buildControls()
                         QStringLiteral("自動拡張可否"), QStringLiteral("状態"),
                         QStringLiteral("インクリメント値")},
         true);
-    lvFileIO = makeList(HSplitter1, "lvFileIO",
-                        {QStringLiteral("ファイル名"), QStringLiteral("Phy Rds"), QStringLiteral("Phy Wrts"),
-                         QStringLiteral("Total IO"), QStringLiteral("Read (%)"), QStringLiteral("Write (%)"),
-                         QStringLiteral("Total IO (%)"), QStringLiteral("Avg IO Time")},
-                        false);
+    lvFileIO = tabSpaceInfoMakeList(HSplitter1, "lvFileIO",
+                                    {QStringLiteral("ファイル名"), QStringLiteral("Phy Rds"),
+                                     QStringLiteral("Phy Wrts"), QStringLiteral("Total IO"),
+                                     QStringLiteral("Read (%)"), QStringLiteral("Write (%)"),
+                                     QStringLiteral("Total IO (%)"), QStringLiteral("Avg IO Time")},
+                                    false);
     lvFileIO->setColumnWidth(0, 300);
     lvDataFile->setMinimumHeight(50);
     lvFileIO->setMinimumHeight(50);
     HSplitter1->addWidget(lvDataFile);
     HSplitter1->addWidget(lvFileIO);
     fileLayout->addWidget(HSplitter1);
-    lvDirectory = makeList(
+    lvDirectory = tabSpaceInfoMakeList(
         pcTabSpace, "lvDirectory",
         {QStringLiteral("ディレクトリ名"), QStringLiteral("所有者"), QStringLiteral("パス名")}, false);
     lvDirectory->setColumnWidth(2, 400);
@@ -495,9 +496,9 @@ void TfrmTabSpaceInfo::FillTablespaceList()
     lvTblSpace->setUpdatesEnabled(false);
     lvTblSpace->clear();
     for (const TAllTableSpaceList& t : TablespaceUsageList) {
-        auto* item =
-            addRow(lvTblSpace, {t.TablespaceName, t.Contents, t.ExtentManagement, FormatByteSize(t.Size),
-                                FormatByteSize(t.UsedSize), QString::number(t.UsedPercent), t.Status});
+        auto* item = tabSpaceInfoAddRow(lvTblSpace, {t.TablespaceName, t.Contents, t.ExtentManagement,
+                                                     FormatByteSize(t.Size), FormatByteSize(t.UsedSize),
+                                                     QString::number(t.UsedPercent), t.Status});
         item->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
         setGauge(item, t.UsedPercent);
     }
@@ -511,9 +512,9 @@ void TfrmTabSpaceInfo::FillRollbackSegmentList()
     lvSegment->setUpdatesEnabled(false);
     lvSegment->clear();
     for (const TAllSegmentList& s : RollbackSegmentList) {
-        auto* item =
-            addRow(lvSegment, {s.SegmentName, s.Owner, s.TablespaceName, FormatByteSize(s.Bytes),
-                               FormatByteSize(s.UsedSize), QString::number(s.UsedPercent), s.Status});
+        auto* item = tabSpaceInfoAddRow(lvSegment, {s.SegmentName, s.Owner, s.TablespaceName,
+                                                    FormatByteSize(s.Bytes), FormatByteSize(s.UsedSize),
+                                                    QString::number(s.UsedPercent), s.Status});
         item->setIcon(0, style()->standardIcon(QStyle::SP_FileDialogListView));
         setGauge(item, s.UsedPercent);
     }
@@ -527,11 +528,11 @@ void TfrmTabSpaceInfo::FillDatafileList()
     lvDataFile->setUpdatesEnabled(false);
     lvDataFile->clear();
     for (const TAllDataFileList& f : DatafileUsageList) {
-        auto* item = addRow(lvDataFile, {QStringLiteral("%1").arg(f.FileId, 10), f.FileName, f.TablespaceName,
-                                         FormatByteSize(f.Size), FormatByteSize(f.UsedSize),
-                                         QString::number(f.UsedPercent), FormatByteSize(f.FreeSize),
-                                         QString::number(f.MaxBlocks), f.AutoExtend, f.Status,
-                                         QString::number(f.IncrementBy)});
+        auto* item = tabSpaceInfoAddRow(
+            lvDataFile,
+            {QStringLiteral("%1").arg(f.FileId, 10), f.FileName, f.TablespaceName, FormatByteSize(f.Size),
+             FormatByteSize(f.UsedSize), QString::number(f.UsedPercent), FormatByteSize(f.FreeSize),
+             QString::number(f.MaxBlocks), f.AutoExtend, f.Status, QString::number(f.IncrementBy)});
         item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         setGauge(item, f.UsedPercent);
@@ -562,13 +563,13 @@ bool TfrmTabSpaceInfo::LoadFileIoList()
             auto whole = [&](const char* name) {
                 return QString::number(qint64(fieldFloat(*q, QString::fromLatin1(name))));
             };
-            auto* item =
-                addRow(lvFileIO,
-                       {fieldText(*q, QStringLiteral("Name")),
-                        FormatFloat(QStringLiteral("#,##0"), fieldFloat(*q, QStringLiteral("Phy Rds"))),
-                        FormatFloat(QStringLiteral("#,##0"), fieldFloat(*q, QStringLiteral("Phy Wrts"))),
-                        FormatFloat(QStringLiteral("#,##0"), fieldFloat(*q, QStringLiteral("Total IO"))),
-                        whole("Read(%%)"), whole("Write(%%)"), whole("Total IO(%%)"), whole("Avg IO Time")});
+            auto* item = tabSpaceInfoAddRow(
+                lvFileIO,
+                {fieldText(*q, QStringLiteral("Name")),
+                 FormatFloat(QStringLiteral("#,##0"), fieldFloat(*q, QStringLiteral("Phy Rds"))),
+                 FormatFloat(QStringLiteral("#,##0"), fieldFloat(*q, QStringLiteral("Phy Wrts"))),
+                 FormatFloat(QStringLiteral("#,##0"), fieldFloat(*q, QStringLiteral("Total IO"))),
+                 whole("Read(%%)"), whole("Write(%%)"), whole("Total IO(%%)"), whole("Avg IO Time")});
             item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
             for (int c = 1; c < 8; ++c)
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -593,9 +594,9 @@ void TfrmTabSpaceInfo::LoadDirectoryList()
                       {}, {});
         q->Open();
         for (; !q->Eof(); q->Next()) {
-            auto* item = addRow(lvDirectory, {fieldText(*q, QStringLiteral("DIRECTORY_NAME")),
-                                              fieldText(*q, QStringLiteral("OWNER")),
-                                              fieldText(*q, QStringLiteral("DIRECTORY_PATH"))});
+            auto* item = tabSpaceInfoAddRow(lvDirectory, {fieldText(*q, QStringLiteral("DIRECTORY_NAME")),
+                                                          fieldText(*q, QStringLiteral("OWNER")),
+                                                          fieldText(*q, QStringLiteral("DIRECTORY_PATH"))});
             item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
         }
     } catch (const EDatabaseError& e) {

@@ -33,7 +33,7 @@ TfrmUserInfo* frmUserInfo = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("UserInfo");
+const QString kUserInfoSection = QStringLiteral("UserInfo");
 const QString kDropDialog = QStringLiteral("TfrmDropObjectDlg");
 
 // The menu items by number (each menu takes those its list offers).
@@ -112,7 +112,7 @@ int itemOf(const QAction* a)
     return a ? a->property(kItemProperty).toInt() : -1;
 }
 
-TListViewEx* makeList(const QStringList& columns)
+TListViewEx* userInfoMakeList(const QStringList& columns)
 {
     auto* list = new TListViewEx();
     list->setColumnCount(int(columns.size()));
@@ -129,7 +129,7 @@ TListViewEx* makeList(const QStringList& columns)
     return list;
 }
 
-QToolButton* toolButton(const QString& text, const QString& hint = QString())
+QToolButton* userInfoToolButton(const QString& text, const QString& hint = QString())
 {
     auto* b = new QToolButton();
     b->setText(text);
@@ -173,7 +173,7 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-bool askYesNo(QWidget* owner, const QString& text, unsigned icon = zelvar::platform::MB_ICONQUESTION)
+bool userInfoAskYesNo(QWidget* owner, const QString& text, unsigned icon = zelvar::platform::MB_ICONQUESTION)
 {
     return zelvar::platform::messageBox(text, QStringLiteral("確認"),
                                         zelvar::platform::MB_YESNO | icon | zelvar::platform::MB_DEFBUTTON2,
@@ -181,7 +181,7 @@ bool askYesNo(QWidget* owner, const QString& text, unsigned icon = zelvar::platf
 }
 
 // Runs a command of an event handler: nothing it raises reaches the event loop.
-template <typename F> void guarded(const F& command)
+template <typename F> void userInfoGuarded(const F& command)
 {
     try {
         command();
@@ -213,15 +213,15 @@ void TfrmUserInfo::buildControls()
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(2);
     auto* bar = new QHBoxLayout();
-    btnEnd = toolButton(QStringLiteral("終了(&E)"));
-    btnRefresh = toolButton(QStringLiteral("更新"), QStringLiteral("最新の情報に更新 (F5)"));
-    btnNew = toolButton(QStringLiteral("新規作成"));
-    btnCopyObject = toolButton(QStringLiteral("類似作成"));
-    btnEditObject = toolButton(QStringLiteral("編集"));
-    btnDelete = toolButton(QStringLiteral("削除"));
-    btnSelectAll = toolButton(QStringLiteral("すべてを選択"));
-    btnGrant = toolButton(QStringLiteral("権限の付与"));
-    btnHelp = toolButton(QStringLiteral("ヘルプ"));
+    btnEnd = userInfoToolButton(QStringLiteral("終了(&E)"));
+    btnRefresh = userInfoToolButton(QStringLiteral("更新"), QStringLiteral("最新の情報に更新 (F5)"));
+    btnNew = userInfoToolButton(QStringLiteral("新規作成"));
+    btnCopyObject = userInfoToolButton(QStringLiteral("類似作成"));
+    btnEditObject = userInfoToolButton(QStringLiteral("編集"));
+    btnDelete = userInfoToolButton(QStringLiteral("削除"));
+    btnSelectAll = userInfoToolButton(QStringLiteral("すべてを選択"));
+    btnGrant = userInfoToolButton(QStringLiteral("権限の付与"));
+    btnHelp = userInfoToolButton(QStringLiteral("ヘルプ"));
     for (QToolButton* b :
          {btnRefresh, btnNew, btnCopyObject, btnEditObject, btnDelete, btnSelectAll, btnGrant, btnHelp})
         bar->addWidget(b);
@@ -230,25 +230,25 @@ void TfrmUserInfo::buildControls()
     outer->addLayout(bar);
 
     pcUserInfo = new QTabWidget();
-    lvUserInfo =
-        makeList({QStringLiteral("ユーザー名"), QStringLiteral("デフォルト表領域"),
-                  QStringLiteral("一時表領域"), QStringLiteral("プロファイル"), QStringLiteral("作成日"),
-                  QStringLiteral("アカウント状態"), QStringLiteral("ロック日"), QStringLiteral("満了日"),
-                  QStringLiteral("割当バイト"), QStringLiteral("最大バイト"), QStringLiteral("外部認証名")});
+    lvUserInfo = userInfoMakeList(
+        {QStringLiteral("ユーザー名"), QStringLiteral("デフォルト表領域"), QStringLiteral("一時表領域"),
+         QStringLiteral("プロファイル"), QStringLiteral("作成日"), QStringLiteral("アカウント状態"),
+         QStringLiteral("ロック日"), QStringLiteral("満了日"), QStringLiteral("割当バイト"),
+         QStringLiteral("最大バイト"), QStringLiteral("外部認証名")});
     for (int c : {4, 6, 7})
         lvUserInfo->header()->resizeSection(c, 140); // a whole date and time
-    lvRoleInfo = makeList({QStringLiteral("ロール名"), QStringLiteral("認証")});
+    lvRoleInfo = userInfoMakeList({QStringLiteral("ロール名"), QStringLiteral("認証")});
     lvRoleInfo->header()->resizeSection(0, 220);
-    lvSysPriv = makeList({QStringLiteral("システム権限")});
+    lvSysPriv = userInfoMakeList({QStringLiteral("システム権限")});
     lvSysPriv->header()->setStretchLastSection(true);
-    lvUserRole = makeList(
+    lvUserRole = userInfoMakeList(
         {QStringLiteral("ユーザー／ロール"), QStringLiteral("Adminオプション"), QStringLiteral("タイプ")});
     lvUserRole->header()->resizeSection(0, 180);
-    lvProfile = makeList({QStringLiteral("プロファイル名"), QStringLiteral("同時セッション"),
-                          QStringLiteral("CPU/セッション"), QStringLiteral("CPU/コール"),
-                          QStringLiteral("接続時間(分)"), QStringLiteral("アイドル時間(分)"),
-                          QStringLiteral("読込/セッション"), QStringLiteral("読込/コール"),
-                          QStringLiteral("プライベートSGA"), QStringLiteral("総リソースコスト")});
+    lvProfile = userInfoMakeList({QStringLiteral("プロファイル名"), QStringLiteral("同時セッション"),
+                                  QStringLiteral("CPU/セッション"), QStringLiteral("CPU/コール"),
+                                  QStringLiteral("接続時間(分)"), QStringLiteral("アイドル時間(分)"),
+                                  QStringLiteral("読込/セッション"), QStringLiteral("読込/コール"),
+                                  QStringLiteral("プライベートSGA"), QStringLiteral("総リソースコスト")});
     HSplit = new QSplitter(Qt::Horizontal);
     HSplit->addWidget(lvSysPriv);
     HSplit->addWidget(lvUserRole);
@@ -291,36 +291,36 @@ void TfrmUserInfo::buildControls()
     zelvar::shell::bindCommandTargets(btnGrant, {}, {3});
     zelvar::shell::bindCommandTargets(btnDelete, {kDropDialog});
     connect(btnEnd, &QToolButton::clicked, this, &QWidget::close);
-    connect(btnRefresh, &QToolButton::clicked, this, [this] { guarded([this] { RefreshPage(); }); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { userInfoGuarded([this] { RefreshPage(); }); });
     auto afterToolbar = [this] {
         if (OptAlwaysNewest) RefreshPage();
     };
     connect(btnNew, &QToolButton::clicked, this, [this, afterToolbar] {
-        guarded([&] {
+        userInfoGuarded([&] {
             RunObjectCreator(pcUserInfo->currentIndex(), QStringLiteral("N"));
             afterToolbar();
         });
     });
     connect(btnCopyObject, &QToolButton::clicked, this, [this, afterToolbar] {
-        guarded([&] {
+        userInfoGuarded([&] {
             RunObjectCreator(pcUserInfo->currentIndex(), QStringLiteral("C"));
             afterToolbar();
         });
     });
     connect(btnEditObject, &QToolButton::clicked, this, [this, afterToolbar] {
-        guarded([&] {
+        userInfoGuarded([&] {
             RunObjectCreator(pcUserInfo->currentIndex(), QStringLiteral("E"));
             afterToolbar();
         });
     });
     connect(btnDelete, &QToolButton::clicked, this, [this, afterToolbar] {
-        guarded([&] {
+        userInfoGuarded([&] {
             DropSelected(pcUserInfo->currentIndex());
             afterToolbar();
         });
     });
     connect(btnGrant, &QToolButton::clicked, this, [this] {
-        guarded([this] {
+        userInfoGuarded([this] {
             GrantSelected();
             if (OptAlwaysNewest) LoadGrantees();
         });
@@ -335,15 +335,17 @@ void TfrmUserInfo::buildControls()
     connect(pcUserInfo, &QTabWidget::currentChanged, this, [this] { UpdateToolbar(); });
     for (TListViewEx* list : {lvUserInfo, lvRoleInfo, lvSysPriv, lvUserRole, lvProfile})
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateToolbar(); });
-    connect(lvSysPriv, &QTreeWidget::itemClicked, this, [this] { guarded([this] { LoadGrantees(); }); });
+    connect(lvSysPriv, &QTreeWidget::itemClicked, this,
+            [this] { userInfoGuarded([this] { LoadGrantees(); }); });
     connect(lvSysPriv, &QTreeWidget::currentItemChanged, this,
-            [this] { guarded([this] { LoadGrantees(); }); });
+            [this] { userInfoGuarded([this] { LoadGrantees(); }); });
     connect(lvSysPriv, &QTreeWidget::itemDoubleClicked, this,
-            [this] { guarded([this] { GrantSelected(); }); });
+            [this] { userInfoGuarded([this] { GrantSelected(); }); });
     for (auto [list, page] :
          {std::pair{lvUserInfo, int(pgUser)}, {lvRoleInfo, int(pgRole)}, {lvProfile, int(pgProfile)}})
-        connect(list, &QTreeWidget::itemDoubleClicked, this,
-                [this, page = page] { guarded([&] { RunObjectCreator(page, QStringLiteral("E")); }); });
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this, page = page] {
+            userInfoGuarded([&] { RunObjectCreator(page, QStringLiteral("E")); });
+        });
 }
 
 QMenu* TfrmUserInfo::buildMenu(const QString& name, QTreeWidget* list, const QList<int>& items)
@@ -367,7 +369,7 @@ QMenu* TfrmUserInfo::buildMenu(const QString& name, QTreeWidget* list, const QLi
             list->addAction(a);
         }
         connect(a, &QAction::triggered, this, [this, item, list] {
-            guarded([&] {
+            userInfoGuarded([&] {
                 const int page = pcUserInfo->currentIndex();
                 switch (item) {
                 case iRefresh:
@@ -505,7 +507,7 @@ void TfrmUserInfo::FormCreate()
     setWindowTitle(caption);
     ApplyReadOnly();
     UpdateToolbar();
-    if (OptSaveWinInfo) LoadFormPos(WindowFilePath(QStringLiteral("DBA")), kSection);
+    if (OptSaveWinInfo) LoadFormPos(WindowFilePath(QStringLiteral("DBA")), kUserInfoSection);
     TfrmBaseClassMDIForm::FormCreate();
 }
 
@@ -513,7 +515,7 @@ void TfrmUserInfo::FormDestroy()
 {
     TfrmBaseClassMDIForm::FormDestroy();
     try {
-        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("DBA")), kSection);
+        if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("DBA")), kUserInfoSection);
     } catch (const std::exception& e) {
         WriteEventLog(2, QStringLiteral("セキュリティ管理"), QString::fromUtf8(e.what()));
     }
@@ -868,7 +870,7 @@ void TfrmUserInfo::ChangeAccounts(const QString& clause)
         question = QStringLiteral("ユーザーアカウントのロックを解除しますか？");
     else
         question = QStringLiteral("パスワードを期限切れにしますか？");
-    if (!askYesNo(this, question)) return;
+    if (!userInfoAskYesNo(this, question)) return;
     for (const QString& name : names)
         AlterUser(name, clause);
 }
@@ -884,7 +886,7 @@ void TfrmUserInfo::RevokeSelected()
         grantees.size() == 1
             ? QStringLiteral("%1権限を %2 から削除しますか？").arg(privilege, grantees.first())
             : QStringLiteral("選択されたシステム権限を取り消します。実行してもよいですか？");
-    if (!askYesNo(this, question, zelvar::platform::MB_ICONWARNING)) return;
+    if (!userInfoAskYesNo(this, question, zelvar::platform::MB_ICONWARNING)) return;
     for (const QString& grantee : grantees) {
         try {
             RevokeSystemPrivilege(privilege, grantee);

@@ -621,6 +621,9 @@ void dateText(std::string& out, int y, int mo, int d, int h, int mi, int s); // 
 std::string formatDate(const DateParts& p, const std::string& fmt);
 // Parses by an Oracle date format; throws OraError (ORA-01861 ...).
 DateParts parseDate(const std::string& text, const std::string& fmt);
+
+// Appends the UTF-8 bytes of a code point (RawFunctions.cpp).
+void appendUtf8(std::string& out, uint32_t cp);
 // Oracle's text of a number: no trailing zeros, ".5" for 0.5.
 std::string numberText(double v);
 // Days since 1970-01-01 with the time as fraction, and back (date arithmetic).

@@ -35,7 +35,7 @@ constexpr int64_t kChangesPerLog = 50000;
 
 // The time the log n switches before the current one began: about every 4.8 hours with up
 // to 3 hours of jitter, so the hours vary from day to day.
-std::string switchTime(const char* n)
+std::string instanceAdminSwitchTime(const char* n)
 {
     return std::string("zv_sub(strftime('%Y-%m-%d %H:00:00', zv_sysdate()), (") + n + " * 288 + ((" + n +
            " * 7) % 11) * 17) / 1440.0)";
@@ -79,7 +79,7 @@ std::string lower(std::string text)
     return text;
 }
 
-int64_t sizeAt(Cmd& c)
+int64_t instanceAdminSizeAt(Cmd& c)
 {
     return sizeWithUnit(c, 2236, "ORA-02236: invalid file name");
 }
@@ -107,7 +107,7 @@ int64_t integerAt(Cmd& c)
     return std::atoll(c.t[c.i++].text.c_str());
 }
 
-std::string instanceName(SessionCore& s)
+std::string instanceAdminInstanceName(SessionCore& s)
 {
     auto rows = queryRows(s, "SELECT VALUE FROM \"SYS.PARAM$\" WHERE NAME='instance_name'");
     return rows.empty() ? std::string("zelvar") : rows[0].str(0);
@@ -137,7 +137,7 @@ void addLogGroups(Cmd& c)
         }
         const auto files = fileList(c);
         int64_t bytes = 0;
-        if (c.accept("SIZE")) bytes = sizeAt(c);
+        if (c.accept("SIZE")) bytes = instanceAdminSizeAt(c);
         c.accept("REUSE");
         if (bytes == 0)
             c.error(1185, "ORA-01185: logfile group number " + std::to_string(group) + " is invalid", at);
@@ -174,7 +174,7 @@ void addLogMembers(Cmd& c)
 // DROP LOGFILE GROUP n [, GROUP n]
 void dropLogGroups(Cmd& c)
 {
-    const std::string instance = instanceName(c.s);
+    const std::string instance = instanceAdminInstanceName(c.s);
     do {
         const size_t at = c.i;
         c.expect("GROUP");
@@ -265,14 +265,15 @@ void createInstanceCatalog(SessionCore& s)
         s.exec("WITH RECURSIVE N(X) AS (SELECT 0 UNION ALL SELECT X + 1 FROM N WHERE X < 2) INSERT INTO "
                "\"SYS.LOG$\" SELECT 3 - X, 1, 161 - X, " +
                std::to_string(kLogBytes) + ", 'NO', CASE WHEN X = 0 THEN 'CURRENT' ELSE 'INACTIVE' END, " +
-               base + " + (161 - X) * " + std::to_string(kChangesPerLog) + ", " + switchTime("X") +
-               " FROM N");
+               base + " + (161 - X) * " + std::to_string(kChangesPerLog) + ", " +
+               instanceAdminSwitchTime("X") + " FROM N");
         s.exec(std::string("INSERT INTO \"SYS.LOGMEMBER$\" SELECT '") + logFolder +
                "redo0' || \"GROUP#\" || '.log', \"GROUP#\", NULL FROM \"SYS.LOG$\"");
         s.exec("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 160) INSERT INTO "
                "\"SYS.LOGHIST$\" SELECT 1, 161 - X, " +
-               base + " + (161 - X) * " + std::to_string(kChangesPerLog) + ", " + switchTime("X") + ", " +
-               base + " + (162 - X) * " + std::to_string(kChangesPerLog) + " - 1 FROM N");
+               base + " + (161 - X) * " + std::to_string(kChangesPerLog) + ", " +
+               instanceAdminSwitchTime("X") + ", " + base + " + (162 - X) * " +
+               std::to_string(kChangesPerLog) + " - 1 FROM N");
     }
     // (a new file gets them once its parameters are seeded)
     if (!queryRows(s, "SELECT 1 FROM \"SYS.PARAM$\" WHERE NAME='db_block_size'").empty() &&

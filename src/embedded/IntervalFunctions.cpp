@@ -18,7 +18,7 @@ namespace {
 
 constexpr int64_t kNanosPerDay = 86400LL * 1000000000LL;
 
-std::string textOf(sqlite3_value* v)
+std::string intervalFunctionsTextOf(sqlite3_value* v)
 {
     const unsigned char* p = sqlite3_value_text(v);
     return p ? std::string(reinterpret_cast<const char*>(p), size_t(sqlite3_value_bytes(v))) : std::string();
@@ -29,12 +29,12 @@ bool isNullValue(sqlite3_value* v)
     return sqlite3_value_type(v) == SQLITE_NULL;
 }
 
-void fail(sqlite3_context* ctx, const std::string& message)
+void intervalFunctionsFail(sqlite3_context* ctx, const std::string& message)
 {
     sqlite3_result_error(ctx, message.c_str(), -1);
 }
 
-void resultString(sqlite3_context* ctx, const std::string& s)
+void intervalFunctionsResultString(sqlite3_context* ctx, const std::string& s)
 {
     sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
 }
@@ -155,8 +155,9 @@ void fnToYmInterval(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNullValue(argv[0])) return sqlite3_result_null(ctx);
     int64_t months = 0;
-    if (!parseYearMonth(textOf(argv[0]), months)) return fail(ctx, "ORA-01867: the interval is invalid");
-    resultString(ctx, yearMonthText(months, 9));
+    if (!parseYearMonth(intervalFunctionsTextOf(argv[0]), months))
+        return intervalFunctionsFail(ctx, "ORA-01867: the interval is invalid");
+    intervalFunctionsResultString(ctx, yearMonthText(months, 9));
 }
 
 // TO_DSINTERVAL('D HH:MI:SS[.F]')
@@ -164,8 +165,9 @@ void fnToDsInterval(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNullValue(argv[0])) return sqlite3_result_null(ctx);
     int64_t nanos = 0;
-    if (!parseDaySecond(textOf(argv[0]), nanos)) return fail(ctx, "ORA-01867: the interval is invalid");
-    resultString(ctx, daySecondText(nanos, 9, 9));
+    if (!parseDaySecond(intervalFunctionsTextOf(argv[0]), nanos))
+        return intervalFunctionsFail(ctx, "ORA-01867: the interval is invalid");
+    intervalFunctionsResultString(ctx, daySecondText(nanos, 9, 9));
 }
 
 std::string upperText(std::string s)
@@ -185,33 +187,35 @@ void fnNumToInterval(sqlite3_context* ctx, int, sqlite3_value** argv)
     const bool yearMonth = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'Y';
     if (isNullValue(argv[0]) || isNullValue(argv[1])) return sqlite3_result_null(ctx);
     const double n = sqlite3_value_double(argv[0]);
-    const std::string unit = upperText(textOf(argv[1]));
+    const std::string unit = upperText(intervalFunctionsTextOf(argv[1]));
     if (yearMonth) {
         double months = unit == "YEAR" ? n * 12 : unit == "MONTH" ? n : NAN;
-        if (std::isnan(months)) return fail(ctx, "ORA-01760: illegal argument for function");
+        if (std::isnan(months)) return intervalFunctionsFail(ctx, "ORA-01760: illegal argument for function");
         if (std::fabs(months) > 1.2e10)
-            return fail(ctx, "ORA-01873: the leading precision of the interval is too small");
-        return resultString(ctx, yearMonthText(int64_t(std::trunc(months)), 9));
+            return intervalFunctionsFail(ctx,
+                                         "ORA-01873: the leading precision of the interval is too small");
+        return intervalFunctionsResultString(ctx, yearMonthText(int64_t(std::trunc(months)), 9));
     }
     double seconds = unit == "DAY"      ? n * 86400
                      : unit == "HOUR"   ? n * 3600
                      : unit == "MINUTE" ? n * 60
                      : unit == "SECOND" ? n
                                         : NAN;
-    if (std::isnan(seconds)) return fail(ctx, "ORA-01760: illegal argument for function");
+    if (std::isnan(seconds)) return intervalFunctionsFail(ctx, "ORA-01760: illegal argument for function");
     if (std::fabs(seconds) > 106000.0 * 86400)
-        return fail(ctx, "ORA-01873: the leading precision of the interval is too small");
-    resultString(ctx, daySecondText(std::llround(seconds * 1e9), 9, 9));
+        return intervalFunctionsFail(ctx, "ORA-01873: the leading precision of the interval is too small");
+    intervalFunctionsResultString(ctx, daySecondText(std::llround(seconds * 1e9), 9, 9));
 }
 
 // zv_interval_literal('text', 'FIRST', 'LAST'): INTERVAL 'text' FIRST [TO LAST]
 void fnIntervalLiteral(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    const std::string text = textOf(argv[0]), first = textOf(argv[1]), last = textOf(argv[2]);
+    const std::string text = intervalFunctionsTextOf(argv[0]), first = intervalFunctionsTextOf(argv[1]),
+                      last = intervalFunctionsTextOf(argv[2]);
     size_t k = 0;
     const bool neg = readSign(text, k);
     const int64_t sign = neg ? -1 : 1;
-    auto bad = [&] { fail(ctx, "ORA-01867: the interval is invalid"); };
+    auto bad = [&] { intervalFunctionsFail(ctx, "ORA-01867: the interval is invalid"); };
     if (first == "YEAR" || first == "MONTH") {
         int64_t months = 0;
         if (first == "YEAR" && last == "MONTH") {
@@ -221,7 +225,7 @@ void fnIntervalLiteral(sqlite3_context* ctx, int, sqlite3_value** argv)
             if (!readDigits(text, k, v, 9) || (skipBlanks(text, k), k != text.size())) return bad();
             months = sign * (first == "YEAR" ? v * 12 : v);
         }
-        return resultString(ctx, yearMonthText(months, 9));
+        return intervalFunctionsResultString(ctx, yearMonthText(months, 9));
     }
     // DAY, HOUR, MINUTE or SECOND first: the fields from first to last
     static const char* const fields[] = {"DAY", "HOUR", "MINUTE", "SECOND"};
@@ -247,7 +251,7 @@ void fnIntervalLiteral(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     skipBlanks(text, k);
     if (k != text.size()) return bad();
-    resultString(ctx, daySecondText(sign * nanos, 9, 9));
+    intervalFunctionsResultString(ctx, daySecondText(sign * nanos, 9, 9));
 }
 
 // zv_store_interval(value, daySecond, lead, frac): the value an INTERVAL column keeps.
@@ -256,20 +260,22 @@ void fnStoreInterval(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNullValue(argv[0])) return sqlite3_result_null(ctx);
     const bool daySecond = sqlite3_value_int(argv[1]) != 0;
     const int lead = sqlite3_value_int(argv[2]), frac = sqlite3_value_int(argv[3]);
-    const std::string text = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? textOf(argv[0]) : std::string();
+    const std::string text =
+        sqlite3_value_type(argv[0]) == SQLITE_TEXT ? intervalFunctionsTextOf(argv[0]) : std::string();
     int64_t v = 0;
     if (daySecond ? !parseDaySecond(text, v) : !parseYearMonth(text, v)) {
         const char* got = sqlite3_value_type(argv[0]) == SQLITE_TEXT   ? "CHAR"
                           : sqlite3_value_type(argv[0]) == SQLITE_BLOB ? "BINARY"
                                                                        : "NUMBER";
-        return fail(ctx, std::string("ORA-00932: inconsistent datatypes: expected INTERVAL ") +
-                             (daySecond ? "DAY TO SECOND" : "YEAR TO MONTH") + " got " + got);
+        return intervalFunctionsFail(ctx,
+                                     std::string("ORA-00932: inconsistent datatypes: expected INTERVAL ") +
+                                         (daySecond ? "DAY TO SECOND" : "YEAR TO MONTH") + " got " + got);
     }
     if (daySecond) v = roundToFraction(v, frac);
     if (!fitsLead(daySecond ? v / kNanosPerDay : v / 12, lead))
-        return fail(ctx, "ORA-01873: the leading precision of the interval is too small");
-    resultString(ctx,
-                 daySecond ? daySecondText(v, std::max(lead, 2), frac) : yearMonthText(v, std::max(lead, 2)));
+        return intervalFunctionsFail(ctx, "ORA-01873: the leading precision of the interval is too small");
+    intervalFunctionsResultString(ctx, daySecond ? daySecondText(v, std::max(lead, 2), frac)
+                                                 : yearMonthText(v, std::max(lead, 2)));
 }
 
 int monthLength(int y, int m)
@@ -296,7 +302,7 @@ bool intervalText(const std::string& text, bool& daySecond, int64_t& amount)
 bool intervalArithmetic(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
 {
     if (sqlite3_value_type(a) != SQLITE_TEXT || sqlite3_value_type(b) != SQLITE_TEXT) return false;
-    const std::string ta = textOf(a), tb = textOf(b);
+    const std::string ta = intervalFunctionsTextOf(a), tb = intervalFunctionsTextOf(b);
     bool dsA = false, dsB = false;
     int64_t va = 0, vb = 0;
     const bool ia = intervalText(ta, dsA, va), ib = intervalText(tb, dsB, vb);
@@ -313,26 +319,27 @@ bool intervalArithmetic(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3
         };
         const __int128 diff = nanosOf(pa) - nanosOf(pb);
         if (diff > __int128(INT64_MAX) || diff < -__int128(INT64_MAX)) {
-            fail(ctx, "ORA-01873: the leading precision of the interval is too small");
+            intervalFunctionsFail(ctx, "ORA-01873: the leading precision of the interval is too small");
             return true;
         }
-        resultString(ctx, daySecondText(int64_t(diff), 9, 9));
+        intervalFunctionsResultString(ctx, daySecondText(int64_t(diff), 9, 9));
         return true;
     }
     if (ia && ib) {
         if (dsA != dsB) {
-            fail(ctx, "ORA-00932: inconsistent datatypes: expected INTERVAL YEAR TO MONTH got INTERVAL DAY "
-                      "TO SECOND");
+            intervalFunctionsFail(
+                ctx, "ORA-00932: inconsistent datatypes: expected INTERVAL YEAR TO MONTH got INTERVAL DAY "
+                     "TO SECOND");
             return true;
         }
         const int64_t r = op == '+' ? va + vb : va - vb;
-        resultString(ctx, dsA ? daySecondText(r, 9, 9) : yearMonthText(r, 9));
+        intervalFunctionsResultString(ctx, dsA ? daySecondText(r, 9, 9) : yearMonthText(r, 9));
         return true;
     }
     // a datetime plus or minus an interval, or an interval plus a datetime
     DateParts p;
     if (!parseDateText(ia ? tb : ta, p) || (ia && op == '-')) {
-        fail(ctx, "ORA-30081: invalid data type for datetime/interval arithmetic");
+        intervalFunctionsFail(ctx, "ORA-30081: invalid data type for datetime/interval arithmetic");
         return true;
     }
     const bool daySecond = ia ? dsA : dsB;
@@ -343,7 +350,7 @@ bool intervalArithmetic(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3
         p.y = int(year);
         p.mo = int(month - year * 12) + 1;
         if (p.d > monthLength(p.y, p.mo)) {
-            fail(ctx, "ORA-01839: date not valid for month specified");
+            intervalFunctionsFail(ctx, "ORA-01839: date not valid for month specified");
             return true;
         }
     } else {
@@ -365,7 +372,7 @@ bool intervalArithmetic(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3
         // a DATE stays a DATE: its fraction of a second is dropped
         p.nanos = p.timestamp ? int64_t(within % 1000000000LL) : 0;
     }
-    resultString(ctx, dateText(p));
+    intervalFunctionsResultString(ctx, dateText(p));
     return true;
 }
 
@@ -373,26 +380,26 @@ bool intervalScale(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_valu
 {
     bool dsA = false, dsB = false;
     int64_t va = 0, vb = 0;
-    const bool ia = sqlite3_value_type(a) == SQLITE_TEXT && intervalText(textOf(a), dsA, va);
-    const bool ib = sqlite3_value_type(b) == SQLITE_TEXT && intervalText(textOf(b), dsB, vb);
+    const bool ia = sqlite3_value_type(a) == SQLITE_TEXT && intervalText(intervalFunctionsTextOf(a), dsA, va);
+    const bool ib = sqlite3_value_type(b) == SQLITE_TEXT && intervalText(intervalFunctionsTextOf(b), dsB, vb);
     if (!ia && !ib) return false;
     if ((ia && ib) || (ib && op == '/')) {
-        fail(ctx, "ORA-30081: invalid data type for datetime/interval arithmetic");
+        intervalFunctionsFail(ctx, "ORA-30081: invalid data type for datetime/interval arithmetic");
         return true;
     }
     sqlite3_value* factorValue = ia ? b : a;
     const int type = sqlite3_value_type(factorValue);
     char* end = nullptr;
-    const std::string factorText = textOf(factorValue);
+    const std::string factorText = intervalFunctionsTextOf(factorValue);
     const long double factor = type == SQLITE_INTEGER ? (long double)sqlite3_value_int64(factorValue)
                                : type == SQLITE_FLOAT ? (long double)sqlite3_value_double(factorValue)
                                                       : std::strtold(factorText.c_str(), &end);
     if (type == SQLITE_TEXT && (!end || *end != '\0' || factorText.empty())) {
-        fail(ctx, "ORA-01722: invalid number");
+        intervalFunctionsFail(ctx, "ORA-01722: invalid number");
         return true;
     }
     if (op == '/' && factor == 0) {
-        fail(ctx, "ORA-01476: divisor is equal to zero");
+        intervalFunctionsFail(ctx, "ORA-01476: divisor is equal to zero");
         return true;
     }
     const bool daySecond = ia ? dsA : dsB;
@@ -402,10 +409,11 @@ bool intervalScale(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_valu
     // keeps nanoseconds
     const long double whole = daySecond ? std::round(r) : std::trunc(r);
     if (!(std::fabs(whole) < 9.2e18L)) {
-        fail(ctx, "ORA-01873: the leading precision of the interval is too small");
+        intervalFunctionsFail(ctx, "ORA-01873: the leading precision of the interval is too small");
         return true;
     }
-    resultString(ctx, daySecond ? daySecondText(int64_t(whole), 9, 9) : yearMonthText(int64_t(whole), 9));
+    intervalFunctionsResultString(ctx, daySecond ? daySecondText(int64_t(whole), 9, 9)
+                                                 : yearMonthText(int64_t(whole), 9));
     return true;
 }
 
@@ -413,7 +421,8 @@ bool intervalExtract(sqlite3_context* ctx, const std::string& field, sqlite3_val
 {
     bool daySecond = false;
     int64_t amount = 0;
-    if (sqlite3_value_type(v) != SQLITE_TEXT || !intervalText(textOf(v), daySecond, amount)) return false;
+    if (sqlite3_value_type(v) != SQLITE_TEXT || !intervalText(intervalFunctionsTextOf(v), daySecond, amount))
+        return false;
     const int sign = amount < 0 ? -1 : 1;
     const int64_t a = amount < 0 ? -amount : amount;
     if (!daySecond) {
@@ -431,7 +440,7 @@ bool intervalExtract(sqlite3_context* ctx, const std::string& field, sqlite3_val
             return true;
         }
     }
-    fail(ctx, "ORA-30076: invalid extract field for extract source");
+    intervalFunctionsFail(ctx, "ORA-30076: invalid extract field for extract source");
     return true;
 }
 

@@ -10,26 +10,26 @@ namespace zelvar::embedded {
 
 namespace {
 
-struct Source {
+struct MemoryTableSource {
     std::string schema;
     std::function<std::vector<std::vector<Value>>()> rows;
 };
 
-struct Table : sqlite3_vtab {
-    Source* source = nullptr;
+struct MemoryTableTable : sqlite3_vtab {
+    MemoryTableSource* source = nullptr;
 };
 
-struct RowCursor : sqlite3_vtab_cursor {
+struct MemoryTableRowCursor : sqlite3_vtab_cursor {
     std::vector<std::vector<Value>> rows;
     size_t at = 0;
 };
 
 int connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
 {
-    auto* source = static_cast<Source*>(aux);
+    auto* source = static_cast<MemoryTableSource*>(aux);
     int rc = sqlite3_declare_vtab(db, source->schema.c_str());
     if (rc != SQLITE_OK) return rc;
-    auto* t = new Table();
+    auto* t = new MemoryTableTable();
     t->source = source;
     *out = t;
     return SQLITE_OK;
@@ -37,7 +37,7 @@ int connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out,
 
 int disconnect(sqlite3_vtab* v)
 {
-    delete static_cast<Table*>(v);
+    delete static_cast<MemoryTableTable*>(v);
     return SQLITE_OK;
 }
 
@@ -50,39 +50,39 @@ int bestIndex(sqlite3_vtab*, sqlite3_index_info* info)
 
 int open(sqlite3_vtab*, sqlite3_vtab_cursor** out)
 {
-    *out = new RowCursor();
+    *out = new MemoryTableRowCursor();
     return SQLITE_OK;
 }
 
 int close(sqlite3_vtab_cursor* c)
 {
-    delete static_cast<RowCursor*>(c);
+    delete static_cast<MemoryTableRowCursor*>(c);
     return SQLITE_OK;
 }
 
 int filter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**)
 {
-    auto* cur = static_cast<RowCursor*>(c);
-    cur->rows = static_cast<Table*>(c->pVtab)->source->rows();
+    auto* cur = static_cast<MemoryTableRowCursor*>(c);
+    cur->rows = static_cast<MemoryTableTable*>(c->pVtab)->source->rows();
     cur->at = 0;
     return SQLITE_OK;
 }
 
 int next(sqlite3_vtab_cursor* c)
 {
-    ++static_cast<RowCursor*>(c)->at;
+    ++static_cast<MemoryTableRowCursor*>(c)->at;
     return SQLITE_OK;
 }
 
 int eof(sqlite3_vtab_cursor* c)
 {
-    auto* cur = static_cast<RowCursor*>(c);
+    auto* cur = static_cast<MemoryTableRowCursor*>(c);
     return cur->at >= cur->rows.size();
 }
 
 int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i)
 {
-    auto* cur = static_cast<RowCursor*>(c);
+    auto* cur = static_cast<MemoryTableRowCursor*>(c);
     const auto& row = cur->rows[cur->at];
     if (size_t(i) >= row.size()) {
         sqlite3_result_null(ctx);
@@ -94,7 +94,7 @@ int column(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int i)
 
 int rowid(sqlite3_vtab_cursor* c, sqlite3_int64* out)
 {
-    *out = sqlite3_int64(static_cast<RowCursor*>(c)->at + 1);
+    *out = sqlite3_int64(static_cast<MemoryTableRowCursor*>(c)->at + 1);
     return SQLITE_OK;
 }
 
@@ -103,7 +103,7 @@ const sqlite3_module memoryModule = {0,       nullptr, connect, bestIndex, disco
                                      rowid,   nullptr, nullptr, nullptr,   nullptr,    nullptr,
                                      nullptr, nullptr, nullptr, nullptr,   nullptr,    nullptr};
 
-Value text(const std::string& s)
+Value memoryTableText(const std::string& s)
 {
     return s.empty() ? Value() : Value::text(s);
 }
@@ -113,9 +113,9 @@ Value text(const std::string& s)
 void registerMemoryTable(sqlite3* db, const char* name, const char* schema,
                          std::function<std::vector<std::vector<Value>>()> rows)
 {
-    auto* source = new Source{schema, std::move(rows)};
+    auto* source = new MemoryTableSource{schema, std::move(rows)};
     sqlite3_create_module_v2(db, name, &memoryModule, source,
-                             [](void* p) { delete static_cast<Source*>(p); });
+                             [](void* p) { delete static_cast<MemoryTableSource*>(p); });
 }
 
 void registerMemoryTables(sqlite3* db, DatabaseImpl* database)
@@ -128,10 +128,12 @@ void registerMemoryTables(sqlite3* db, DatabaseImpl* database)
         [database] {
             std::vector<std::vector<Value>> out;
             for (const SessionInfo& s : database->sessionList())
-                out.push_back({Value::integer(s.sid), Value::integer(s.serial), text(s.user), text(s.schema),
-                               text(s.status), text(s.osUser), Value::text("localhost"), text(s.program),
-                               text(s.logonTime), text(s.module), text(s.action), text(s.clientInfo),
-                               text(s.clientIdentifier)});
+                out.push_back({Value::integer(s.sid), Value::integer(s.serial), memoryTableText(s.user),
+                               memoryTableText(s.schema), memoryTableText(s.status),
+                               memoryTableText(s.osUser), Value::text("localhost"),
+                               memoryTableText(s.program), memoryTableText(s.logonTime),
+                               memoryTableText(s.module), memoryTableText(s.action),
+                               memoryTableText(s.clientInfo), memoryTableText(s.clientIdentifier)});
             return out;
         });
     registerMemoryTable(
@@ -144,7 +146,7 @@ void registerMemoryTables(sqlite3* db, DatabaseImpl* database)
             for (const SqlAreaEntry& e : database->sqlAreaList())
                 out.push_back({Value::integer(e.hash), Value::text(e.sqlId), Value::text(e.text),
                                Value::integer(e.commandType), Value::integer(e.executions),
-                               Value::integer(e.rows), Value::text(e.firstLoad), text(e.user),
+                               Value::integer(e.rows), Value::text(e.firstLoad), memoryTableText(e.user),
                                Value::integer(e.sid)});
             return out;
         });

@@ -131,12 +131,12 @@ bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
     return true;
 }
 
-bool isNull(sqlite3_value* v)
+bool numberFunctionsIsNull(sqlite3_value* v)
 {
     return sqlite3_value_type(v) == SQLITE_NULL;
 }
 
-void invalidNumber(sqlite3_context* ctx)
+void numberFunctionsInvalidNumber(sqlite3_context* ctx)
 {
     sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
 }
@@ -188,7 +188,7 @@ void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
         }
     }
     Decimal x, y;
-    if (!argDecimal(a, x) || !argDecimal(b, y)) return invalidNumber(ctx);
+    if (!argDecimal(a, x) || !argDecimal(b, y)) return numberFunctionsInvalidNumber(ctx);
     switch (op) {
     case '+':
         return resultDecimal(ctx, x + y);
@@ -207,7 +207,7 @@ void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
 FN(fnMul)
 {
     (void)argc;
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(argv[0]) || numberFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     if (intervalScale(ctx, '*', argv[0], argv[1])) return;
     numbers(ctx, '*', argv[0], argv[1]);
 }
@@ -215,7 +215,7 @@ FN(fnMul)
 FN(fnDiv)
 {
     (void)argc;
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(argv[0]) || numberFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     if (intervalScale(ctx, '/', argv[0], argv[1])) return;
     numbers(ctx, '/', argv[0], argv[1]);
 }
@@ -237,7 +237,7 @@ FN(fnNeg)
         break;
     }
     Decimal d;
-    if (!argDecimal(argv[0], d)) return invalidNumber(ctx);
+    if (!argDecimal(argv[0], d)) return numberFunctionsInvalidNumber(ctx);
     resultDecimal(ctx, negate(d));
 }
 
@@ -246,21 +246,21 @@ FN(fnNum)
 {
     (void)argc;
     Decimal d;
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
-    if (!argDecimal(argv[0], d)) return invalidNumber(ctx);
+    if (numberFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    if (!argDecimal(argv[0], d)) return numberFunctionsInvalidNumber(ctx);
     resultDecimal(ctx, d);
 }
 
 FN(fnAbs)
 {
     (void)argc;
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != INT64_MIN)
         return sqlite3_result_int64(ctx, std::llabs(sqlite3_value_int64(argv[0])));
     if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
         return sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0])));
     Decimal d;
-    if (!argDecimal(argv[0], d)) return invalidNumber(ctx);
+    if (!argDecimal(argv[0], d)) return numberFunctionsInvalidNumber(ctx);
     if (d.sign() < 0) d = negate(d);
     resultDecimal(ctx, d);
 }
@@ -268,18 +268,18 @@ FN(fnAbs)
 FN(fnSign)
 {
     (void)argc;
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     Decimal d;
-    if (!argDecimal(argv[0], d)) return invalidNumber(ctx);
+    if (!argDecimal(argv[0], d)) return numberFunctionsInvalidNumber(ctx);
     sqlite3_result_int(ctx, d.sign());
 }
 
 FN(fnPower)
 {
     (void)argc;
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(argv[0]) || numberFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     Decimal base, ex;
-    if (!argDecimal(argv[0], base) || !argDecimal(argv[1], ex)) return invalidNumber(ctx);
+    if (!argDecimal(argv[0], base) || !argDecimal(argv[1], ex)) return numberFunctionsInvalidNumber(ctx);
     int64_t n;
     if (ex.toInt64(n) && n >= -100000 && n <= 100000) {
         try {
@@ -321,7 +321,7 @@ FN(fnCmp)
 {
     (void)argc;
     sqlite3_value *a = argv[0], *b = argv[1];
-    if (isNull(a) || isNull(b)) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(a) || numberFunctionsIsNull(b)) return sqlite3_result_null(ctx);
     int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
     if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
         if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
@@ -346,7 +346,7 @@ FN(fnNumberKey)
 {
     (void)argc;
     sqlite3_value* v = argv[0];
-    if (isNull(v)) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(v)) return sqlite3_result_null(ctx);
     bool neg = false;
     std::string digits;
     int lead = 0;
@@ -402,7 +402,7 @@ SumState* sumState(sqlite3_context* ctx, bool create)
 
 void sumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign)
 {
-    if (isNull(v)) return;
+    if (numberFunctionsIsNull(v)) return;
     SumState* s = sumState(ctx, true);
     if (!s) return sqlite3_result_error_nomem(ctx);
     s->any = true;
@@ -415,7 +415,7 @@ void sumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign)
         }
     }
     Decimal d;
-    if (!argDecimal(v, d)) return invalidNumber(ctx);
+    if (!argDecimal(v, d)) return numberFunctionsInvalidNumber(ctx);
     if (!s->dec) s->dec = new Decimal(Decimal::fromInt(s->isum));
     s->inInt = false;
     *s->dec = sign > 0 ? *s->dec + d : *s->dec - d;
@@ -507,7 +507,7 @@ struct Operand {
 Operand operandOf(sqlite3_value* v)
 {
     Operand o;
-    if (isNull(v)) return o;
+    if (numberFunctionsIsNull(v)) return o;
     if (sqlite3_value_type(v) == SQLITE_TEXT) {
         std::string t(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
         if (looksLikeDate(t) && parseDateText(t, o.date)) {
@@ -731,7 +731,7 @@ FN(fnStoreNumber)
     sqlite3_value* v = argv[0];
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
-    bool hasP = !isNull(argv[1]), hasS = !isNull(argv[2]);
+    bool hasP = !numberFunctionsIsNull(argv[1]), hasS = !numberFunctionsIsNull(argv[2]);
     int p = hasP ? sqlite3_value_int(argv[1]) : 38, s = hasS ? sqlite3_value_int(argv[2]) : 0;
     if (type == SQLITE_INTEGER) {
         int64_t i = sqlite3_value_int64(v);
@@ -769,7 +769,7 @@ FN(fnStoreNumber)
     }
     Decimal d;
     if (sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) == 0) return sqlite3_result_null(ctx);
-    if (!argDecimal(v, d)) return invalidNumber(ctx);
+    if (!argDecimal(v, d)) return numberFunctionsInvalidNumber(ctx);
     if (hasS) d = roundAt(d, s);
     try {
         d.fitNumber();
@@ -796,7 +796,7 @@ FN(fnStoreText)
 {
     (void)argc;
     sqlite3_value* v = argv[0];
-    if (isNull(v)) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(v)) return sqlite3_result_null(ctx);
     const bool padded = sqlite3_value_int(argv[3]) != 0;
     if (sqlite3_value_type(v) == SQLITE_TEXT && !padded) {
         // a text that fits goes in as it is, without a copy of its own
@@ -840,7 +840,7 @@ FN(fnStoreDate)
 {
     (void)argc;
     sqlite3_value* v = argv[0];
-    if (isNull(v)) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(v)) return sqlite3_result_null(ctx);
     if (resultStoredDate(ctx, v)) return; // a date as dates are stored is stored as it is
     DateParts p;
     if (sqlite3_value_type(v) != SQLITE_TEXT ||
@@ -893,28 +893,9 @@ char32_t caseOf(char32_t c, bool upper)
     return c;
 }
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80)
-        out += char(c);
-    else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 void foldCase(sqlite3_context* ctx, sqlite3_value* v, bool upper)
 {
-    if (isNull(v)) return sqlite3_result_null(ctx);
+    if (numberFunctionsIsNull(v)) return sqlite3_result_null(ctx);
     const auto* p = sqlite3_value_text(v);
     size_t n = size_t(sqlite3_value_bytes(v));
     std::string out;
@@ -996,3 +977,5 @@ void registerNumberFunctions(sqlite3* db)
 }
 
 } // namespace zelvar::embedded
+
+#undef FN

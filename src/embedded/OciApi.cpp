@@ -46,7 +46,7 @@ void copyText(const std::string& text, OraText* buf, ub4 size)
     buf[n] = '\0';
 }
 
-std::string textArg(const OraText* p, int64_t len)
+std::string ociApiTextArg(const OraText* p, int64_t len)
 {
     if (!p) return {};
     if (len < 0) return std::string(reinterpret_cast<const char*>(p));
@@ -70,7 +70,7 @@ ub4 bindPositions(const StmtHandle& s)
 }
 
 // The statement's id as V$SQLAREA shows it.
-std::string sqlIdOf(const std::string& sql)
+std::string ociApiSqlIdOf(const std::string& sql)
 {
     return sqlIdOfHash(std::hash<std::string>{}(sql));
 }
@@ -157,7 +157,7 @@ sword attrGetStmt(StmtHandle& s, void* attr, ub4* sizep, ub4 id)
         return put<ub1>(attr, sizep, s.returningInto.empty() ? 0 : 1);
     case OCI_ATTR_SQL_ID:
         if (s.sql.empty()) throw CallError(24337, "ORA-24337: statement handle not prepared");
-        if (s.sqlId.empty()) s.sqlId = sqlIdOf(s.sql);
+        if (s.sqlId.empty()) s.sqlId = ociApiSqlIdOf(s.sql);
         return putText(attr, sizep, s.sqlId);
     case OCI_ATTR_ROWID: {
         // the caller passes its ROWID descriptor, which receives the row
@@ -327,7 +327,7 @@ sword attrSet(Handle& h, void* attr, ub4 size, ub4 id)
     }
     case OCI_HTYPE_SESSION: {
         auto& ses = static_cast<SessionHandle&>(h);
-        std::string text = textArg(static_cast<const OraText*>(attr), attr ? size : 0);
+        std::string text = ociApiTextArg(static_cast<const OraText*>(attr), attr ? size : 0);
         switch (id) {
         case OCI_ATTR_USERNAME:
             ses.user = text;
@@ -453,7 +453,7 @@ CallError notExecuted()
 
 std::string placeholderName(const OraText* p, sb4 len)
 {
-    std::string name = textArg(p, len);
+    std::string name = ociApiTextArg(p, len);
     size_t b = name.find_first_not_of(" \t");
     if (b == std::string::npos) return {};
     name = name.substr(b);
@@ -467,7 +467,7 @@ std::string placeholderName(const OraText* p, sb4 len)
 void prepareText(StmtHandle& s, const OraText* text, ub4 len)
 {
     s.reset();
-    s.sql = textArg(text, text ? len : 0);
+    s.sql = ociApiTextArg(text, text ? len : 0);
     s.stmtType = scanStatementType(s.sql);
     s.placeholders = scanPlaceholders(s.sql);
     if (s.stmtType == 2 || s.stmtType == 3 || s.stmtType == 4) s.returningInto = scanReturningInto(s.sql);
@@ -1281,7 +1281,7 @@ sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const OraText* dblink, 
     ErrorHandle* eh = errorOf(errhp);
     if (!srv || !eh) return OCI_INVALID_HANDLE;
     return guarded(&eh->errors, [&]() -> sword {
-        std::string name = textArg(dblink, dblink ? dblinkLen : 0);
+        std::string name = ociApiTextArg(dblink, dblink ? dblinkLen : 0);
         srv->db = openDatabase(name);
         if (!srv->db) throw unknownServer(name);
         srv->name = name;
@@ -1354,12 +1354,12 @@ sword OCILogon2(OCIEnv* envhp, OCIError* errhp, OCISvcCtx** svchp, const OraText
         svc->fromLogon = true;
         svc->server = srv;
         svc->session = ses;
-        std::string name = textArg(dbname, dbname ? dbnameLen : 0);
+        std::string name = ociApiTextArg(dbname, dbname ? dbnameLen : 0);
         srv->db = openDatabase(name);
         if (!srv->db) throw unknownServer(name);
         srv->name = name;
-        ses->user = textArg(username, username ? unameLen : 0);
-        std::string secret = textArg(password, password ? passwdLen : 0);
+        ses->user = ociApiTextArg(username, username ? unameLen : 0);
+        std::string secret = ociApiTextArg(password, password ? passwdLen : 0);
         ses->session = srv->db->logon(ses->user, secret, 0);
         std::fill(secret.begin(), secret.end(), '\0');
         ses->db = srv->db;

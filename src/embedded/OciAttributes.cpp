@@ -15,7 +15,7 @@ using attr::get;
 using attr::put;
 using attr::putText;
 
-std::string textOf(const void* attr, ub4 size)
+std::string ociAttributesTextOf(const void* attr, ub4 size)
 {
     return attr ? std::string(static_cast<const char*>(attr), size) : std::string();
 }
@@ -309,7 +309,7 @@ sword attrSetMore(Handle& h, void* attr, ub4 size, ub4 id)
     switch (h.type) {
     case OCI_HTYPE_SESSION: {
         auto& ses = static_cast<SessionHandle&>(h);
-        std::string text = textOf(attr, size);
+        std::string text = ociAttributesTextOf(attr, size);
         switch (id) {
         case OCI_ATTR_EDITION:
             // the server has the base edition only
@@ -340,11 +340,11 @@ sword attrSetMore(Handle& h, void* attr, ub4 size, ub4 id)
     case OCI_HTYPE_SERVER: {
         auto& srv = static_cast<ServerHandle&>(h);
         if (id == OCI_ATTR_INTERNAL_NAME) {
-            srv.internalName = textOf(attr, size);
+            srv.internalName = ociAttributesTextOf(attr, size);
             return OCI_SUCCESS;
         }
         if (id == OCI_ATTR_EXTERNAL_NAME) {
-            srv.externalName = textOf(attr, size);
+            srv.externalName = ociAttributesTextOf(attr, size);
             return OCI_SUCCESS;
         }
         break;
@@ -362,7 +362,7 @@ sword attrSetMore(Handle& h, void* attr, ub4 size, ub4 id)
             return OCI_SUCCESS;
         }
         if (id == OCI_ATTR_TRANS_NAME) {
-            t.name = textOf(attr, size);
+            t.name = ociAttributesTextOf(attr, size);
             return OCI_SUCCESS;
         }
         break;
@@ -371,7 +371,7 @@ sword attrSetMore(Handle& h, void* attr, ub4 size, ub4 id)
         if (auto* d = dynamic_cast<DescribeParam*>(&h)) {
             // an entry of a session's application context list
             if (id == OCI_ATTR_APPCTX_NAME || id == OCI_ATTR_APPCTX_ATTR || id == OCI_ATTR_APPCTX_VALUE) {
-                d->setText(id, textOf(attr, size));
+                d->setText(id, ociAttributesTextOf(attr, size));
                 return OCI_SUCCESS;
             }
         }

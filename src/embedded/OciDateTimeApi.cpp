@@ -24,7 +24,7 @@ CallError internalError()
     return CallError(1891, "ORA-01891: Datetime/Interval internal error");
 }
 
-DateTimeHandle* dateTimeOf(const void* p)
+DateTimeHandle* ociDateTimeApiDateTimeOf(const void* p)
 {
     Handle* h = findHandle(p, 0);
     if (!h) return nullptr;
@@ -100,7 +100,7 @@ void setIntervalNanos(IntervalHandle& i, __int128 n)
     i.nanos = static_cast<int64_t>(n % nanosPerDay);
 }
 
-std::string textArg(const OraText* p, size_t len)
+std::string ociDateTimeApiTextArg(const OraText* p, size_t len)
 {
     return p ? std::string(reinterpret_cast<const char*>(p), len) : std::string();
 }
@@ -122,7 +122,7 @@ template <class F> sword onError(void* hndl, OCIError* err, F&& f)
     return guarded(&eh->errors, [&]() -> sword { return f(eh->errors); });
 }
 
-std::string intervalText(const IntervalHandle& i, ub1 lfprecIn, ub1 fsprec)
+std::string ociDateTimeApiIntervalText(const IntervalHandle& i, ub1 lfprecIn, ub1 fsprec)
 {
     char buf[320];
     const int lfprec = lfprecIn > 9 ? 9 : lfprecIn;
@@ -200,7 +200,7 @@ namespace zelvar::embedded {
 
 std::string intervalValueText(const IntervalHandle& i)
 {
-    return ::intervalText(i, 9, 9);
+    return ::ociDateTimeApiIntervalText(i, 9, 9);
 }
 
 void setIntervalText(IntervalHandle& i, const std::string& text)
@@ -215,8 +215,8 @@ extern "C" {
 // ---- datetimes ----------------------------------------------------------------------------------
 ZELVAR_OCI_EXPORT sword OCIDateTimeAssign(void* hndl, OCIError* err, const OCIDateTime* from, OCIDateTime* to)
 {
-    DateTimeHandle* a = dateTimeOf(from);
-    DateTimeHandle* b = dateTimeOf(to);
+    DateTimeHandle* a = ociDateTimeApiDateTimeOf(from);
+    DateTimeHandle* b = ociDateTimeApiDateTimeOf(to);
     if (!a || !b) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
         if (!a->initialized) throw internalError();
@@ -243,7 +243,7 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeConvert(void* hndl, OCIError* err, OCIDateTim
 
 ZELVAR_OCI_EXPORT sword OCIDateTimeCheck(void* hndl, OCIError* err, const OCIDateTime* date, ub4* valid)
 {
-    DateTimeHandle* t = dateTimeOf(date);
+    DateTimeHandle* t = ociDateTimeApiDateTimeOf(date);
     if (!t || !valid) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
         static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -266,8 +266,8 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeCheck(void* hndl, OCIError* err, const OCIDat
 ZELVAR_OCI_EXPORT sword OCIDateTimeCompare(void* hndl, OCIError* err, const OCIDateTime* d1,
                                            const OCIDateTime* d2, sword* result)
 {
-    DateTimeHandle* a = dateTimeOf(d1);
-    DateTimeHandle* b = dateTimeOf(d2);
+    DateTimeHandle* a = ociDateTimeApiDateTimeOf(d1);
+    DateTimeHandle* b = ociDateTimeApiDateTimeOf(d2);
     if (!a || !b || !result) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
         if (!a->initialized || !b->initialized) throw internalError();
@@ -282,10 +282,10 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeFromText(void* hndl, OCIError* err, const Ora
                                             size_t dstrLength, const OraText* fmt, ub1 fmtLength,
                                             const OraText*, size_t, OCIDateTime* datetime)
 {
-    DateTimeHandle* t = dateTimeOf(datetime);
+    DateTimeHandle* t = ociDateTimeApiDateTimeOf(datetime);
     if (!t || !dateStr) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
-        std::string text = textArg(dateStr, dstrLength);
+        std::string text = ociDateTimeApiTextArg(dateStr, dstrLength);
         std::string zone;
         // a trailing offset belongs to the time zone
         if (size_t sp = text.find_last_of(' ');
@@ -294,7 +294,7 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeFromText(void* hndl, OCIError* err, const Ora
             text.resize(sp);
         }
         if (fmt && fmtLength) {
-            DateParts p = parseDate(text, textArg(fmt, fmtLength));
+            DateParts p = parseDate(text, ociDateTimeApiTextArg(fmt, fmtLength));
             text = dateText(p);
             char frac[16];
             std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(p.nanos));
@@ -311,7 +311,7 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeToText(void* hndl, OCIError* err, const OCIDa
                                           const OraText* fmt, ub1 fmtLength, ub1 fsprec, const OraText*,
                                           size_t, ub4* bufSize, OraText* buf)
 {
-    DateTimeHandle* t = dateTimeOf(date);
+    DateTimeHandle* t = ociDateTimeApiDateTimeOf(date);
     if (!t || !bufSize) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink& sink) -> sword {
         if (!t->initialized) throw internalError();
@@ -326,7 +326,7 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeToText(void* hndl, OCIError* err, const OCIDa
             p.s = t->second;
             p.nanos = t->fsec;
             p.timestamp = true;
-            out = formatDate(p, textArg(fmt, fmtLength));
+            out = formatDate(p, ociDateTimeApiTextArg(fmt, fmtLength));
         } else {
             char b[64];
             std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t->year, t->month, t->day, t->hour,
@@ -349,7 +349,7 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeToText(void* hndl, OCIError* err, const OCIDa
 ZELVAR_OCI_EXPORT sword OCIDateTimeGetTimeZoneOffset(void* hndl, OCIError* err, const OCIDateTime* datetime,
                                                      sb1* hour, sb1* minute)
 {
-    DateTimeHandle* t = dateTimeOf(datetime);
+    DateTimeHandle* t = ociDateTimeApiDateTimeOf(datetime);
     if (!t) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
         if (!t->initialized) throw internalError();
@@ -365,7 +365,7 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeGetTimeZoneOffset(void* hndl, OCIError* err, 
 ZELVAR_OCI_EXPORT sword OCIDateTimeGetTimeZoneName(void* hndl, OCIError* err, const OCIDateTime* datetime,
                                                    ub1* buf, ub4* buflen)
 {
-    DateTimeHandle* t = dateTimeOf(datetime);
+    DateTimeHandle* t = ociDateTimeApiDateTimeOf(datetime);
     if (!t || !buflen) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink& sink) -> sword {
         if (!t->initialized) throw internalError();
@@ -380,7 +380,7 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeGetTimeZoneName(void* hndl, OCIError* err, co
 
 ZELVAR_OCI_EXPORT sword OCIDateTimeSysTimeStamp(void* hndl, OCIError* err, OCIDateTime* sysDate)
 {
-    DateTimeHandle* t = dateTimeOf(sysDate);
+    DateTimeHandle* t = ociDateTimeApiDateTimeOf(sysDate);
     if (!t) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
         timespec now{};
@@ -404,8 +404,8 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeSysTimeStamp(void* hndl, OCIError* err, OCIDa
 ZELVAR_OCI_EXPORT sword OCIDateTimeSubtract(void* hndl, OCIError* err, OCIDateTime* d1, OCIDateTime* d2,
                                             OCIInterval* result)
 {
-    DateTimeHandle* a = dateTimeOf(d1);
-    DateTimeHandle* b = dateTimeOf(d2);
+    DateTimeHandle* a = ociDateTimeApiDateTimeOf(d1);
+    DateTimeHandle* b = ociDateTimeApiDateTimeOf(d2);
     IntervalHandle* r = intervalOf(result);
     if (!a || !b || !r) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
@@ -418,9 +418,9 @@ ZELVAR_OCI_EXPORT sword OCIDateTimeSubtract(void* hndl, OCIError* err, OCIDateTi
 static sword addInterval(void* hndl, OCIError* err, OCIDateTime* datetime, OCIInterval* inter,
                          OCIDateTime* out, int sign)
 {
-    DateTimeHandle* t = dateTimeOf(datetime);
+    DateTimeHandle* t = ociDateTimeApiDateTimeOf(datetime);
     IntervalHandle* i = intervalOf(inter);
-    DateTimeHandle* o = dateTimeOf(out);
+    DateTimeHandle* o = ociDateTimeApiDateTimeOf(out);
     if (!t || !i || !o) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
         if (!t->initialized) throw internalError();
@@ -537,7 +537,7 @@ ZELVAR_OCI_EXPORT sword OCIIntervalFromText(void* hndl, OCIError* err, const Ora
     IntervalHandle* i = intervalOf(result);
     if (!i || !inpstring) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
-        parseInterval(*i, textArg(inpstring, strLen));
+        parseInterval(*i, ociDateTimeApiTextArg(inpstring, strLen));
         return OCI_SUCCESS;
     });
 }
@@ -550,7 +550,7 @@ ZELVAR_OCI_EXPORT sword OCIIntervalFromTZ(void* hndl, OCIError* err, const OraTe
     if (!i || !inpstring) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink&) -> sword {
         if (i->yearMonth()) throw internalError();
-        const std::string zone = textArg(inpstring, strLen);
+        const std::string zone = ociDateTimeApiTextArg(inpstring, strLen);
         if (zone.empty() || (zone[0] != '+' && zone[0] != '-'))
             throw CallError(1882, "ORA-01882: timezone region not found");
         setIntervalNanos(*i, static_cast<__int128>(offsetMinutes(zone)) * 60 * 1000000000);
@@ -564,7 +564,7 @@ ZELVAR_OCI_EXPORT sword OCIIntervalToText(void* hndl, OCIError* err, const OCIIn
     IntervalHandle* i = intervalOf(interval);
     if (!i) return OCI_INVALID_HANDLE;
     return onError(hndl, err, [&](ErrorSink& sink) -> sword {
-        return putText(sink, intervalText(*i, lfprec, fsprec), buffer, buflen, resultlen);
+        return putText(sink, ociDateTimeApiIntervalText(*i, lfprec, fsprec), buffer, buflen, resultlen);
     });
 }
 

@@ -21,7 +21,7 @@ enum : ub1 {
     OCI_LTYPE_SUBPRG = 4,
 };
 
-using Kind = DescribeParam::Attr::Kind;
+using OciDescribeKind = DescribeParam::Attr::Kind;
 
 std::vector<std::vector<Value>> rows(Session& s, const std::string& sql, const std::vector<Value>& args)
 {
@@ -36,7 +36,7 @@ std::vector<std::vector<Value>> rows(Session& s, const std::string& sql, const s
     return out;
 }
 
-std::string text(const Value& v)
+std::string ociDescribeText(const Value& v)
 {
     if (v.kind == Value::Text) return v.s;
     if (v.kind == Value::Integer) return std::to_string(v.i);
@@ -56,7 +56,7 @@ CallError notFound(const std::string& name)
     return CallError(4043, "ORA-04043: object " + name + " does not exist");
 }
 
-std::string quoted(const std::string& name)
+std::string ociDescribeQuoted(const std::string& name)
 {
     return "\"" + name + "\"";
 }
@@ -100,24 +100,24 @@ std::string numberBytes(const std::string& decimal)
 // A column of a select list as a described column part.
 void describeColumn(DescribeParam& p, const ColumnInfo& c, ub2 position, bool charUsed)
 {
-    p.set(OCI_ATTR_PTYPE, Kind::U1, OCI_PTYPE_COL);
+    p.set(OCI_ATTR_PTYPE, OciDescribeKind::U1, OCI_PTYPE_COL);
     p.setText(OCI_ATTR_NAME, c.name);
-    p.set(OCI_ATTR_POSITION, Kind::U2, position);
-    p.set(OCI_ATTR_DATA_TYPE, Kind::U2, c.dataType);
-    p.set(OCI_ATTR_DATA_SIZE, Kind::U2, std::min<uint32_t>(c.dataSize, 0xFFFF));
-    p.set(OCI_ATTR_PRECISION, Kind::U1, c.precision);
+    p.set(OCI_ATTR_POSITION, OciDescribeKind::U2, position);
+    p.set(OCI_ATTR_DATA_TYPE, OciDescribeKind::U2, c.dataType);
+    p.set(OCI_ATTR_DATA_SIZE, OciDescribeKind::U2, std::min<uint32_t>(c.dataSize, 0xFFFF));
+    p.set(OCI_ATTR_PRECISION, OciDescribeKind::U1, c.precision);
     const bool unconstrained = c.dataType == dtNumber && c.precision == 0 && c.scale == 0;
-    p.set(OCI_ATTR_SCALE, Kind::S1, unconstrained ? -127 : c.scale);
-    p.set(OCI_ATTR_IS_NULL, Kind::U1, c.nullable ? 1 : 0);
-    p.set(OCI_ATTR_CHARSET_FORM, Kind::U1, c.charsetForm);
-    p.set(OCI_ATTR_CHARSET_ID, Kind::U2, 873);
-    p.set(OCI_ATTR_CHAR_SIZE, Kind::U2, c.charSize);
-    p.set(OCI_ATTR_CHAR_USED, Kind::U1, charUsed ? 1 : 0);
+    p.set(OCI_ATTR_SCALE, OciDescribeKind::S1, unconstrained ? -127 : c.scale);
+    p.set(OCI_ATTR_IS_NULL, OciDescribeKind::U1, c.nullable ? 1 : 0);
+    p.set(OCI_ATTR_CHARSET_FORM, OciDescribeKind::U1, c.charsetForm);
+    p.set(OCI_ATTR_CHARSET_ID, OciDescribeKind::U2, 873);
+    p.set(OCI_ATTR_CHAR_SIZE, OciDescribeKind::U2, c.charSize);
+    p.set(OCI_ATTR_CHAR_USED, OciDescribeKind::U1, charUsed ? 1 : 0);
     const bool interval = c.dataType == dtIntervalYm || c.dataType == dtIntervalDs;
     const bool fraction = c.dataType == dtTimestamp || c.dataType == dtTimestampTz ||
                           c.dataType == dtTimestampLtz || c.dataType == dtIntervalDs;
-    p.set(OCI_ATTR_FSPRECISION, Kind::U1, fraction ? c.scale : 0);
-    p.set(OCI_ATTR_LFPRECISION, Kind::U1, interval ? c.precision : 0);
+    p.set(OCI_ATTR_FSPRECISION, OciDescribeKind::U1, fraction ? c.scale : 0);
+    p.set(OCI_ATTR_LFPRECISION, OciDescribeKind::U1, interval ? c.precision : 0);
 }
 
 // The describe code and sizes of a PL/SQL argument type ("VARCHAR2", "NUMBER(10,2)", ...).
@@ -158,10 +158,10 @@ void describeArgumentType(DescribeParam& p, const std::string& type)
         code = 102;
     else
         size = static_cast<ub2>(a);
-    p.set(OCI_ATTR_DATA_TYPE, Kind::U2, code);
-    p.set(OCI_ATTR_DATA_SIZE, Kind::U2, size);
-    p.set(OCI_ATTR_PRECISION, Kind::U1, code == 2 ? a : 0);
-    p.set(OCI_ATTR_SCALE, Kind::S1, code == 2 ? b : 0);
+    p.set(OCI_ATTR_DATA_TYPE, OciDescribeKind::U2, code);
+    p.set(OCI_ATTR_DATA_SIZE, OciDescribeKind::U2, size);
+    p.set(OCI_ATTR_PRECISION, OciDescribeKind::U1, code == 2 ? a : 0);
+    p.set(OCI_ATTR_SCALE, OciDescribeKind::S1, code == 2 ? b : 0);
     p.setText(OCI_ATTR_TYPE_NAME,
               code == 1 && base != "VARCHAR2" && base != "VARCHAR" && base != "NVARCHAR2" ? base : "");
 }
@@ -177,7 +177,7 @@ size_t parseArguments(const std::vector<Token>& t, size_t k, DescribeParam& list
         ++k;
         while (k < end && !t[k].is(")")) {
             DescribeParam* a = list.add();
-            a->set(OCI_ATTR_PTYPE, Kind::U1, OCI_PTYPE_ARG);
+            a->set(OCI_ATTR_PTYPE, OciDescribeKind::U1, OCI_PTYPE_ARG);
             a->setText(OCI_ATTR_NAME, t[k].text);
             ++k;
             ub4 mode = 0;
@@ -197,9 +197,9 @@ size_t parseArguments(const std::vector<Token>& t, size_t k, DescribeParam& list
                 if (depth == 0 && (t[k].is(":=") || t[k].is("DEFAULT") || t[k].is(":"))) hasDefault = true;
                 if (!hasDefault) type += t[k].text;
             }
-            a->set(OCI_ATTR_IOMODE, Kind::U4, mode);
-            a->set(OCI_ATTR_HAS_DEFAULT, Kind::U1, hasDefault ? 1 : 0);
-            a->set(OCI_ATTR_LEVEL, Kind::U2, 0);
+            a->set(OCI_ATTR_IOMODE, OciDescribeKind::U4, mode);
+            a->set(OCI_ATTR_HAS_DEFAULT, OciDescribeKind::U1, hasDefault ? 1 : 0);
+            a->set(OCI_ATTR_LEVEL, OciDescribeKind::U2, 0);
             describeArgumentType(*a, type);
             args.push_back(a);
             if (k < end && t[k].is(",")) ++k;
@@ -208,11 +208,11 @@ size_t parseArguments(const std::vector<Token>& t, size_t k, DescribeParam& list
     }
     if (function) {
         DescribeParam* r = args[0];
-        r->set(OCI_ATTR_PTYPE, Kind::U1, OCI_PTYPE_ARG);
+        r->set(OCI_ATTR_PTYPE, OciDescribeKind::U1, OCI_PTYPE_ARG);
         r->setText(OCI_ATTR_NAME, "");
-        r->set(OCI_ATTR_IOMODE, Kind::U4, 1);
-        r->set(OCI_ATTR_HAS_DEFAULT, Kind::U1, 0);
-        r->set(OCI_ATTR_LEVEL, Kind::U2, 0);
+        r->set(OCI_ATTR_IOMODE, OciDescribeKind::U4, 1);
+        r->set(OCI_ATTR_HAS_DEFAULT, OciDescribeKind::U1, 0);
+        r->set(OCI_ATTR_LEVEL, OciDescribeKind::U2, 0);
         std::string type;
         if (k < end && t[k].is("RETURN")) {
             for (++k;
@@ -224,21 +224,21 @@ size_t parseArguments(const std::vector<Token>& t, size_t k, DescribeParam& list
         describeArgumentType(*r, type);
     }
     for (size_t n = 0; n < args.size(); ++n)
-        args[n]->set(OCI_ATTR_POSITION, Kind::U2, static_cast<int64_t>(function ? n : n + 1));
-    list.set(OCI_ATTR_NUM_PARAMS, Kind::U2, static_cast<int64_t>(args.size()));
+        args[n]->set(OCI_ATTR_POSITION, OciDescribeKind::U2, static_cast<int64_t>(function ? n : n + 1));
+    list.set(OCI_ATTR_NUM_PARAMS, OciDescribeKind::U2, static_cast<int64_t>(args.size()));
     return k;
 }
 
 // A procedure or function from the tokens of its heading (k at the name after the keyword).
 void describeSubprogram(DescribeParam& p, const std::vector<Token>& t, size_t k, bool function)
 {
-    p.set(OCI_ATTR_PTYPE, Kind::U1, function ? OCI_PTYPE_FUNC : OCI_PTYPE_PROC);
+    p.set(OCI_ATTR_PTYPE, OciDescribeKind::U1, function ? OCI_PTYPE_FUNC : OCI_PTYPE_PROC);
     p.setText(OCI_ATTR_NAME, t[k].text);
-    p.set(OCI_ATTR_IS_INVOKER_RIGHTS, Kind::U1, 0);
-    p.set(OCI_ATTR_OVERLOAD_ID, Kind::U2, 0);
+    p.set(OCI_ATTR_IS_INVOKER_RIGHTS, OciDescribeKind::U1, 0);
+    p.set(OCI_ATTR_OVERLOAD_ID, OciDescribeKind::U2, 0);
     DescribeParam* list = p.add();
-    list->set(OCI_ATTR_PTYPE, Kind::U1, OCI_PTYPE_LIST);
-    list->set(OCI_ATTR_LTYPE, Kind::U1, function ? OCI_LTYPE_ARG_FUNC : OCI_LTYPE_ARG_PROC);
+    list->set(OCI_ATTR_PTYPE, OciDescribeKind::U1, OCI_PTYPE_LIST);
+    list->set(OCI_ATTR_LTYPE, OciDescribeKind::U1, function ? OCI_LTYPE_ARG_FUNC : OCI_LTYPE_ARG_PROC);
     parseArguments(t, k + 1, *list, function);
     p.setPointer(OCI_ATTR_LIST_ARGUMENTS, list);
 }
@@ -249,7 +249,7 @@ std::string sourceOf(Session& s, const std::string& owner, const std::string& na
     for (const auto& r :
          rows(s, "SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :1 AND NAME = :2 AND TYPE = :3 ORDER BY LINE",
               {Value::text(owner), Value::text(name), Value::text(type)}))
-        src += text(r[0]) + "\n";
+        src += ociDescribeText(r[0]) + "\n";
     return src;
 }
 
@@ -270,10 +270,10 @@ void describeObject(Session& s, DescribeParam& top, const std::string& owner, co
 {
     top.setText(OCI_ATTR_OBJ_NAME, name);
     top.setText(OCI_ATTR_OBJ_SCHEMA, owner);
-    top.set(OCI_ATTR_OBJID, Kind::U4, objectId);
+    top.set(OCI_ATTR_OBJID, OciDescribeKind::U4, objectId);
     if (type == "TABLE" || type == "VIEW") {
-        top.set(OCI_ATTR_PTYPE, Kind::U1, type == "TABLE" ? OCI_PTYPE_TABLE : OCI_PTYPE_VIEW);
-        auto st = s.prepare("SELECT * FROM " + quoted(owner) + "." + quoted(name));
+        top.set(OCI_ATTR_PTYPE, OciDescribeKind::U1, type == "TABLE" ? OCI_PTYPE_TABLE : OCI_PTYPE_VIEW);
+        auto st = s.prepare("SELECT * FROM " + ociDescribeQuoted(owner) + "." + ociDescribeQuoted(name));
         std::vector<ColumnInfo> cols = st->columns();
         // lengths in characters as the table declares them (the column keeps its bytes)
         std::vector<bool> charUsed(cols.size());
@@ -283,19 +283,19 @@ void describeObject(Session& s, DescribeParam& top, const std::string& owner, co
                   "TABLE_NAME = :2",
                   {Value::text(owner), Value::text(name)}))
             for (size_t k = 0; k < cols.size(); ++k)
-                if (cols[k].name == text(r[0]) && integer(r[1]) > 0) {
+                if (cols[k].name == ociDescribeText(r[0]) && integer(r[1]) > 0) {
                     cols[k].charSize = static_cast<uint16_t>(integer(r[1]));
-                    charUsed[k] = text(r[2]) == "C";
+                    charUsed[k] = ociDescribeText(r[2]) == "C";
                 }
         DescribeParam* list = top.add();
-        list->set(OCI_ATTR_PTYPE, Kind::U1, OCI_PTYPE_LIST);
-        list->set(OCI_ATTR_LTYPE, Kind::U1, OCI_LTYPE_COLUMN);
-        list->set(OCI_ATTR_NUM_PARAMS, Kind::U2, static_cast<int64_t>(cols.size()));
+        list->set(OCI_ATTR_PTYPE, OciDescribeKind::U1, OCI_PTYPE_LIST);
+        list->set(OCI_ATTR_LTYPE, OciDescribeKind::U1, OCI_LTYPE_COLUMN);
+        list->set(OCI_ATTR_NUM_PARAMS, OciDescribeKind::U2, static_cast<int64_t>(cols.size()));
         for (size_t k = 0; k < cols.size(); ++k)
             describeColumn(*list->add(), cols[k], static_cast<ub2>(k + 1), charUsed[k]);
-        top.set(OCI_ATTR_NUM_COLS, Kind::U2, static_cast<int64_t>(cols.size()));
+        top.set(OCI_ATTR_NUM_COLS, OciDescribeKind::U2, static_cast<int64_t>(cols.size()));
         top.setPointer(OCI_ATTR_LIST_COLUMNS, list);
-        top.set(OCI_ATTR_IS_TEMPORARY, Kind::U1, 0);
+        top.set(OCI_ATTR_IS_TEMPORARY, OciDescribeKind::U1, 0);
         return;
     }
     if (type == "SYNONYM") {
@@ -304,10 +304,10 @@ void describeObject(Session& s, DescribeParam& top, const std::string& owner, co
                       "SYNONYM_NAME = :2",
                       {Value::text(owner), Value::text(name)});
         if (r.empty()) throw notFound(name);
-        top.set(OCI_ATTR_PTYPE, Kind::U1, OCI_PTYPE_SYN);
-        top.setText(OCI_ATTR_SCHEMA_NAME, text(r[0][0]));
-        top.setText(OCI_ATTR_NAME, text(r[0][1]));
-        top.setText(OCI_ATTR_LINK, text(r[0][2]));
+        top.set(OCI_ATTR_PTYPE, OciDescribeKind::U1, OCI_PTYPE_SYN);
+        top.setText(OCI_ATTR_SCHEMA_NAME, ociDescribeText(r[0][0]));
+        top.setText(OCI_ATTR_NAME, ociDescribeText(r[0][1]));
+        top.setText(OCI_ATTR_LINK, ociDescribeText(r[0][2]));
         return;
     }
     if (type == "SEQUENCE") {
@@ -318,13 +318,13 @@ void describeObject(Session& s, DescribeParam& top, const std::string& owner, co
                  "SEQUENCE_NAME = :2",
                  {Value::text(owner), Value::text(name)});
         if (r.empty()) throw notFound(name);
-        top.set(OCI_ATTR_PTYPE, Kind::U1, OCI_PTYPE_SEQ);
-        top.setText(OCI_ATTR_MIN, numberBytes(text(r[0][0])));
-        top.setText(OCI_ATTR_MAX, numberBytes(text(r[0][1])));
-        top.setText(OCI_ATTR_INCR, numberBytes(text(r[0][2])));
-        top.setText(OCI_ATTR_CACHE, numberBytes(text(r[0][3])));
-        top.set(OCI_ATTR_ORDER, Kind::U1, text(r[0][4]) == "Y" ? 1 : 0);
-        top.setText(OCI_ATTR_HW_MARK, numberBytes(text(r[0][5])));
+        top.set(OCI_ATTR_PTYPE, OciDescribeKind::U1, OCI_PTYPE_SEQ);
+        top.setText(OCI_ATTR_MIN, numberBytes(ociDescribeText(r[0][0])));
+        top.setText(OCI_ATTR_MAX, numberBytes(ociDescribeText(r[0][1])));
+        top.setText(OCI_ATTR_INCR, numberBytes(ociDescribeText(r[0][2])));
+        top.setText(OCI_ATTR_CACHE, numberBytes(ociDescribeText(r[0][3])));
+        top.set(OCI_ATTR_ORDER, OciDescribeKind::U1, ociDescribeText(r[0][4]) == "Y" ? 1 : 0);
+        top.setText(OCI_ATTR_HW_MARK, numberBytes(ociDescribeText(r[0][5])));
         return;
     }
     if (type == "PROCEDURE" || type == "FUNCTION") {
@@ -334,12 +334,12 @@ void describeObject(Session& s, DescribeParam& top, const std::string& owner, co
         return;
     }
     if (type == "PACKAGE") {
-        top.set(OCI_ATTR_PTYPE, Kind::U1, OCI_PTYPE_PKG);
-        top.set(OCI_ATTR_IS_INVOKER_RIGHTS, Kind::U1, 0);
+        top.set(OCI_ATTR_PTYPE, OciDescribeKind::U1, OCI_PTYPE_PKG);
+        top.set(OCI_ATTR_IS_INVOKER_RIGHTS, OciDescribeKind::U1, 0);
         const std::vector<Token> t = tokenize(sourceOf(s, owner, name, "PACKAGE"));
         DescribeParam* list = top.add();
-        list->set(OCI_ATTR_PTYPE, Kind::U1, OCI_PTYPE_LIST);
-        list->set(OCI_ATTR_LTYPE, Kind::U1, OCI_LTYPE_SUBPRG);
+        list->set(OCI_ATTR_PTYPE, OciDescribeKind::U1, OCI_PTYPE_LIST);
+        list->set(OCI_ATTR_LTYPE, OciDescribeKind::U1, OCI_LTYPE_SUBPRG);
         size_t k = afterHeading(t, "PACKAGE");
         int count = 0;
         for (const size_t end = endIndex(t); k < end; ++k) {
@@ -348,7 +348,7 @@ void describeObject(Session& s, DescribeParam& top, const std::string& owner, co
             describeSubprogram(*list->add(), t, k + 1, func);
             ++count;
         }
-        list->set(OCI_ATTR_NUM_PARAMS, Kind::U2, count);
+        list->set(OCI_ATTR_NUM_PARAMS, OciDescribeKind::U2, count);
         top.setPointer(OCI_ATTR_LIST_SUBPROGRAMS, list);
         return;
     }
@@ -416,7 +416,7 @@ ZELVAR_OCI_EXPORT sword OCIDescribeAny(OCISvcCtx* svchp, OCIError* errhp, void* 
                 "('TABLE','VIEW','SYNONYM','SEQUENCE','PROCEDURE','FUNCTION','PACKAGE','TYPE')",
                 {Value::text(o), Value::text(name)});
             if (r.empty()) continue;
-            std::string type = text(r[0][0]);
+            std::string type = ociDescribeText(r[0][0]);
             if (wanted && type != wanted) throw notFound(full);
             auto top = std::make_unique<DescribeParam>(dh->env);
             registerOwned(top.get());

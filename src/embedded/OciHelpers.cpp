@@ -18,7 +18,7 @@ struct OCIString;
 
 namespace {
 
-ErrorSink* sinkOf(void* err)
+ErrorSink* ociHelpersSinkOf(void* err)
 {
     auto* eh = errorOf(static_cast<OCIError*>(err));
     return eh ? &eh->errors : nullptr;
@@ -93,7 +93,7 @@ VarValue* resizeVar(VarValue* v, ub4 size)
 
 sword assignVar(void* err, const void* src, ub4 len, void** target)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociHelpersSinkOf(err);
     if (!target) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         auto* v = resizeVar(static_cast<VarValue*>(*target), len);
@@ -134,7 +134,7 @@ void storeNumber(Decimal d, OCINumber* out)
 template <class Op>
 sword numberOp(OCIError* err, const OCINumber* a, const OCINumber* b, OCINumber* out, Op op)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociHelpersSinkOf(err);
     if (!sink) return OCI_INVALID_HANDLE;
     if (!a || !b || !out)
         return fail(sink, 22060, "ORA-22060: argument [1] is an invalid or uninitialized number");
@@ -302,7 +302,7 @@ ZELVAR_OCI_EXPORT sword OCIMemoryAlloc(void* hdl, OCIError* err, void** mem, ub2
 {
     if (!findHandle(hdl, 0) || !mem) return OCI_INVALID_HANDLE;
     *mem = (flags & 1) ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
-    if (!*mem) return fail(sinkOf(err), 4030, "ORA-04030: out of process memory");
+    if (!*mem) return fail(ociHelpersSinkOf(err), 4030, "ORA-04030: out of process memory");
     return OCI_SUCCESS;
 }
 
@@ -327,7 +327,7 @@ ZELVAR_OCI_EXPORT sword OCIRawResize(void*, OCIError* err, ub2 newSize, OCIRaw**
         *raw = nullptr;
         return OCI_SUCCESS;
     }
-    return guarded(sinkOf(err), [&]() -> sword {
+    return guarded(ociHelpersSinkOf(err), [&]() -> sword {
         auto* v = static_cast<VarValue*>(static_cast<void*>(*raw));
         const ub4 keep = v ? v->size : 0;
         v = resizeVar(v, newSize);
@@ -408,7 +408,7 @@ ZELVAR_OCI_EXPORT sword OCINumberDiv(OCIError* err, const OCINumber* a, const OC
 
 ZELVAR_OCI_EXPORT sword OCINumberCmp(OCIError* err, const OCINumber* a, const OCINumber* b, sword* result)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociHelpersSinkOf(err);
     if (!sink) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         const int c = compare(decimalArg(a, 1), decimalArg(b, 2));
@@ -419,7 +419,7 @@ ZELVAR_OCI_EXPORT sword OCINumberCmp(OCIError* err, const OCINumber* a, const OC
 
 ZELVAR_OCI_EXPORT sword OCINumberAssign(OCIError* err, const OCINumber* from, OCINumber* to)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociHelpersSinkOf(err);
     if (!sink) return OCI_INVALID_HANDLE;
     if (!from || !to)
         return fail(sink, 22060, "ORA-22060: argument [1] is an invalid or uninitialized number");

@@ -18,7 +18,7 @@ using namespace zelvar::embedded;
 
 namespace {
 
-ErrorSink* sinkOf(OCIError* err)
+ErrorSink* ociNumberDateSinkOf(OCIError* err)
 {
     auto* eh = errorOf(err);
     return eh ? &eh->errors : nullptr;
@@ -29,7 +29,7 @@ CallError overflowError()
     return CallError(22053, "ORA-22053: overflow error");
 }
 
-CallError invalidNumber()
+CallError ociNumberDateInvalidNumber()
 {
     return CallError(22062, "ORA-22062: invalid input string");
 }
@@ -51,7 +51,7 @@ void storeDecimal(const std::string& text, OCINumber* n)
     try {
         used = textToNumber(text, bytes);
     } catch (const CallError& e) {
-        if (e.code == 1722) throw invalidNumber();
+        if (e.code == 1722) throw ociNumberDateInvalidNumber();
         throw;
     }
     std::memset(n->OCINumberPart, 0, sizeof n->OCINumberPart);
@@ -301,7 +301,7 @@ extern "C" {
 // ---- NUMBER ------------------------------------------------------------------------------
 sword OCINumberFromInt(OCIError* err, const void* inum, uword inumLength, uword inumSFlag, OCINumber* number)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!inum || !number) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         const bool isSigned = (inumSFlag & OCI_NUMBER_SIGNED) != 0;
@@ -338,7 +338,7 @@ sword OCINumberFromInt(OCIError* err, const void* inum, uword inumLength, uword 
 
 sword OCINumberToInt(OCIError* err, const OCINumber* number, uword rslLength, uword rslFlag, void* rsl)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!number || !rsl) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         Decimal d = splitDecimal(decimalOf(number));
@@ -386,7 +386,7 @@ sword OCINumberToInt(OCIError* err, const OCINumber* number, uword rslLength, uw
 
 sword OCINumberFromReal(OCIError* err, const void* rnum, uword rnumLength, OCINumber* number)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!rnum || !number) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         char buf[64];
@@ -417,7 +417,7 @@ sword OCINumberFromReal(OCIError* err, const void* rnum, uword rnumLength, OCINu
 
 sword OCINumberToReal(OCIError* err, const OCINumber* number, uword rslLength, void* rsl)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!number || !rsl) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         const std::string text = decimalOf(number);
@@ -441,7 +441,7 @@ sword OCINumberToReal(OCIError* err, const OCINumber* number, uword rslLength, v
 sword OCINumberToText(OCIError* err, const OCINumber* number, const OraText* fmt, ub4 fmtLength,
                       const OraText*, ub4, ub4* bufSize, OraText* buf)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!number || !bufSize || !buf) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         std::string model = fmt ? std::string(reinterpret_cast<const char*>(fmt), fmtLength) : std::string();
@@ -459,7 +459,7 @@ sword OCINumberToText(OCIError* err, const OCINumber* number, const OraText* fmt
 sword OCINumberFromText(OCIError* err, const OraText* str, ub4 strLength, const OraText*, ub4, const OraText*,
                         ub4, OCINumber* number)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!str || !number) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         std::string text(reinterpret_cast<const char*>(str), strLength);
@@ -467,7 +467,7 @@ sword OCINumberFromText(OCIError* err, const OraText* str, ub4 strLength, const 
         text.erase(std::remove(text.begin(), text.end(), ','), text.end());
         size_t b = text.find_first_not_of(" \t");
         size_t e = text.find_last_not_of(" \t");
-        if (b == std::string::npos) throw invalidNumber();
+        if (b == std::string::npos) throw ociNumberDateInvalidNumber();
         storeDecimal(text.substr(b, e - b + 1), number);
         return OCI_SUCCESS;
     });
@@ -477,7 +477,7 @@ sword OCINumberFromText(OCIError* err, const OraText* str, ub4 strLength, const 
 sword OCIDateToText(OCIError* err, const OCIDate* date, const OraText* fmt, ub1 fmtLength, const OraText*,
                     ub4, ub4* bufSize, OraText* buf)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!date || !bufSize || !buf) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         requireValid(date);
@@ -494,7 +494,7 @@ sword OCIDateToText(OCIError* err, const OCIDate* date, const OraText* fmt, ub1 
 sword OCIDateFromText(OCIError* err, const OraText* dateStr, ub4 dStrLength, const OraText* fmt,
                       ub1 fmtLength, const OraText*, ub4, OCIDate* date)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!dateStr || !date) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         std::string text(reinterpret_cast<const char*>(dateStr), dStrLength);
@@ -514,7 +514,7 @@ sword OCIDateFromText(OCIError* err, const OraText* dateStr, ub4 dStrLength, con
 
 sword OCIDateCheck(OCIError* err, const OCIDate* date, uword* valid)
 {
-    sinkOf(err);
+    ociNumberDateSinkOf(err);
     if (!date || !valid) return OCI_INVALID_HANDLE;
     *valid = checkDate(*date);
     return OCI_SUCCESS;
@@ -522,7 +522,7 @@ sword OCIDateCheck(OCIError* err, const OCIDate* date, uword* valid)
 
 sword OCIDateSysDate(OCIError* err, OCIDate* sysDate)
 {
-    sinkOf(err);
+    ociNumberDateSinkOf(err);
     if (!sysDate) return OCI_INVALID_HANDLE;
     std::time_t now = std::time(nullptr);
     std::tm t{};
@@ -533,7 +533,7 @@ sword OCIDateSysDate(OCIError* err, OCIDate* sysDate)
 
 sword OCIDateAssign(OCIError* err, const OCIDate* from, OCIDate* to)
 {
-    sinkOf(err);
+    ociNumberDateSinkOf(err);
     if (!from || !to) return OCI_INVALID_HANDLE;
     *to = *from;
     return OCI_SUCCESS;
@@ -541,7 +541,7 @@ sword OCIDateAssign(OCIError* err, const OCIDate* from, OCIDate* to)
 
 sword OCIDateCompare(OCIError* err, const OCIDate* date1, const OCIDate* date2, sword* result)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!date1 || !date2 || !result) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         requireValid(date1);
@@ -557,7 +557,7 @@ sword OCIDateCompare(OCIError* err, const OCIDate* date1, const OCIDate* date2, 
 
 sword OCIDateAddDays(OCIError* err, const OCIDate* date, sb4 numDays, OCIDate* result)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!date || !result) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         requireValid(date);
@@ -568,7 +568,7 @@ sword OCIDateAddDays(OCIError* err, const OCIDate* date, sb4 numDays, OCIDate* r
 
 sword OCIDateAddMonths(OCIError* err, const OCIDate* date, sb4 numMonths, OCIDate* result)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!date || !result) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         requireValid(date);
@@ -587,7 +587,7 @@ sword OCIDateAddMonths(OCIError* err, const OCIDate* date, sb4 numMonths, OCIDat
 
 sword OCIDateDaysBetween(OCIError* err, const OCIDate* date1, const OCIDate* date2, sb4* numDays)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!date1 || !date2 || !numDays) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         requireValid(date1);
@@ -599,7 +599,7 @@ sword OCIDateDaysBetween(OCIError* err, const OCIDate* date1, const OCIDate* dat
 
 sword OCIDateLastDay(OCIError* err, const OCIDate* date, OCIDate* lastDay)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!date || !lastDay) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         requireValid(date);
@@ -611,7 +611,7 @@ sword OCIDateLastDay(OCIError* err, const OCIDate* date, OCIDate* lastDay)
 
 sword OCIDateNextDay(OCIError* err, const OCIDate* date, const OraText* dayP, ub4 dayLength, OCIDate* nextDay)
 {
-    ErrorSink* sink = sinkOf(err);
+    ErrorSink* sink = ociNumberDateSinkOf(err);
     if (!date || !dayP || !nextDay) return OCI_INVALID_HANDLE;
     return guarded(sink, [&]() -> sword {
         requireValid(date);

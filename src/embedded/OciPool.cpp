@@ -34,7 +34,7 @@ enum : ub1 {
     OCI_SPOOL_ATTRVAL_TIMEDWAIT = 3,
 };
 
-std::string textArg(const OraText* p, ub4 len)
+std::string ociPoolTextArg(const OraText* p, ub4 len)
 {
     return p ? std::string(reinterpret_cast<const char*>(p), len) : std::string();
 }
@@ -181,12 +181,12 @@ ZELVAR_OCI_EXPORT sword OCISessionPoolCreate(OCIEnv* envhp, OCIError* errhp, OCI
             return OCI_SUCCESS;
         }
         if (p->created) throw CallError(24326, "ORA-24326: handle passed in is already initialized");
-        const std::string server = textArg(connStr, connStrLen);
+        const std::string server = ociPoolTextArg(connStr, connStrLen);
         p->db = openDatabase(server);
         if (!p->db)
             throw CallError(12154, "ORA-12154: TNS:\"" + server + "\" names no database of this server");
-        p->user = textArg(userid, useridLen);
-        p->password = textArg(password, passwordLen);
+        p->user = ociPoolTextArg(userid, useridLen);
+        p->password = ociPoolTextArg(password, passwordLen);
         if (!(mode & OCI_SPC_HOMOGENEOUS) && p->user.empty()) {
             if (auto* auth = findAs<SessionHandle>(p->auth, OCI_HTYPE_AUTHINFO)) {
                 p->user = auth->user;
@@ -261,7 +261,7 @@ ZELVAR_OCI_EXPORT sword OCISessionGet(OCIEnv* envhp, OCIError* errhp, OCISvcCtx*
     ServerHandle* srv = nullptr;
     SessionHandle* ses = nullptr;
     sword rc = guarded(&eh->errors, [&]() -> sword {
-        const std::string name = textArg(dbName, dbNameLen);
+        const std::string name = ociPoolTextArg(dbName, dbNameLen);
         std::shared_ptr<Session> session;
         std::shared_ptr<Database> db;
         SpoolHandle* pool = nullptr;

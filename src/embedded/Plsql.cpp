@@ -18,7 +18,7 @@ namespace zelvar::embedded {
 
 namespace {
 
-using Toks = std::vector<Token>;
+using PlsqlToks = std::vector<Token>;
 
 // Deepest nesting of blocks, IF, LOOP and calls of stored procedures on one thread.
 // The interpreter recurses once per level (and evaluates expressions through the SQL
@@ -122,15 +122,15 @@ struct Var {
 };
 
 // A stored procedure or function found in its unit's source.
-struct Param {
+struct PlsqlParam {
     std::string name, type;
     bool in = true, out = false;
     size_t defaultB = 0, defaultE = 0; // default expression, tokens of the source
 };
-struct Subprogram {
+struct PlsqlSubprogram {
     std::string source;
-    Toks toks;
-    std::vector<Param> params;
+    PlsqlToks toks;
+    std::vector<PlsqlParam> params;
     size_t bodyAt = 0; // first token after IS/AS
 };
 
@@ -168,7 +168,7 @@ char kindOfValue(const Value& v)
     return looksLikeDate(v.s) ? 'D' : 'T';
 }
 
-bool fitsCall(const std::vector<Param>& params, const CallShape& call)
+bool fitsCall(const std::vector<PlsqlParam>& params, const CallShape& call)
 {
     if (!call.known) return true;
     if (call.positional > params.size()) return false;
@@ -197,14 +197,14 @@ bool fitsCall(const std::vector<Param>& params, const CallShape& call)
 }
 
 // "(a IN NUMBER, b OUT VARCHAR2 := 'x')" at k (the "("): the parameters; k moves past ")".
-std::vector<Param> parameterList(const Toks& toks, const Translator& tr, size_t& k)
+std::vector<PlsqlParam> parameterList(const PlsqlToks& toks, const Translator& tr, size_t& k)
 {
-    std::vector<Param> out;
+    std::vector<PlsqlParam> out;
     if (!toks[k].is("(")) return out;
     size_t close = tr.matching(k);
     for (auto [y, x] : tr.splitTop(k + 1, close, ",")) {
         if (y >= x) continue;
-        Param prm;
+        PlsqlParam prm;
         prm.name = toks[y++].text;
         if (toks[y].is("IN")) ++y;
         if (toks[y].is("OUT")) {
@@ -265,7 +265,7 @@ Value coerce(SessionCore& s, const Value& v, const std::string& type)
 // Reads the source of a stored unit and finds "kind name [(parameters)] [RETURN type] IS|AS" in it;
 // of overloaded declarations, the first whose parameters fit the call.
 bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string& unit,
-                    const std::string& type, const char* kind, const std::string& name, Subprogram& out,
+                    const std::string& type, const char* kind, const std::string& name, PlsqlSubprogram& out,
                     const CallShape& call = {})
 {
     noteProgramLoad(s, owner, unit, type);
@@ -274,7 +274,7 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
                    {Value::text(owner), Value::text(unit), Value::text(type)}))
         out.source += r.str(0);
     out.toks = tokenize(out.source);
-    const Toks& toks = out.toks;
+    const PlsqlToks& toks = out.toks;
     Translator tr(s, out.source, toks, {});
     for (size_t start = 0; start < endIndex(toks); ++start) {
         size_t k = start;
@@ -301,10 +301,10 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
 // Whether a stored unit runs with its caller's rights: AUTHID CURRENT_USER in its heading (for a
 // package body, in the heading of its package).
 bool invokerRights(SessionCore& s, const std::string& owner, const std::string& unit, const std::string& type,
-                   const Toks& unitToks)
+                   const PlsqlToks& unitToks)
 {
-    Toks packageToks;
-    const Toks* heading = &unitToks;
+    PlsqlToks packageToks;
+    const PlsqlToks* heading = &unitToks;
     if (type == "PACKAGE BODY") {
         std::string package;
         for (const Row& r : queryRows(s,
@@ -315,7 +315,7 @@ bool invokerRights(SessionCore& s, const std::string& owner, const std::string& 
         packageToks = tokenize(package);
         heading = &packageToks;
     }
-    const Toks& t = *heading;
+    const PlsqlToks& t = *heading;
     for (size_t k = 0; k + 1 < endIndex(t) && !t[k].is("IS") && !t[k].is("AS"); ++k)
         if (t[k].is("AUTHID")) return t[k + 1].is("CURRENT_USER");
     return false;
@@ -323,8 +323,8 @@ bool invokerRights(SessionCore& s, const std::string& owner, const std::string& 
 
 class Block {
 public:
-    Block(SessionCore& s, const std::string& sql, const Toks& t, const std::vector<std::string>& bindNames,
-          std::vector<Value>& binds)
+    Block(SessionCore& s, const std::string& sql, const PlsqlToks& t,
+          const std::vector<std::string>& bindNames, std::vector<Value>& binds)
         : s_(s), sql_(sql), t_(t), bindNames_(bindNames), binds_(binds), tr_(s, sql, t, bindNames)
     {
         ++blocksRunning();
@@ -1582,10 +1582,10 @@ private:
     };
     struct CursorDef {
         size_t queryB = 0, queryE = 0;
-        std::vector<Param> params;
+        std::vector<PlsqlParam> params;
     };
     struct LocalSub {
-        std::vector<Param> params;
+        std::vector<PlsqlParam> params;
         size_t bodyAt = 0; // first token after IS/AS
         bool function = false;
     };
@@ -2159,7 +2159,7 @@ private:
 
     SessionCore& s_;
     const std::string& sql_;
-    const Toks& t_;
+    const PlsqlToks& t_;
     const std::vector<std::string>& bindNames_;
     std::vector<Value>& binds_;
     Translator tr_;
@@ -2240,7 +2240,7 @@ private:
                                std::to_string(columnOf(at)) + ":\nPLS-00905: object " + owner + "." + unit +
                                " is invalid",
                            charOffset(sql_, t_[at].pos));
-        Subprogram sub;
+        PlsqlSubprogram sub;
         CallShape shape;
         shape.known = true;
         for (auto [b, e] : args) {
@@ -2258,9 +2258,9 @@ private:
             CallShape counted = shape;
             counted.positionalKinds.clear();
             counted.namedKinds.clear();
-            sub = Subprogram();
+            sub = PlsqlSubprogram();
             if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub, counted)) {
-                sub = Subprogram();
+                sub = PlsqlSubprogram();
                 if (!loadSubprogram(s_, owner, unit, type, "PROCEDURE", proc, sub)) return false;
             }
         }
@@ -2379,14 +2379,14 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             for (int a = 3; a < argc; ++a)
                 shape.positionalKinds.push_back(kindOfValue(columnValueOf(argv[a])));
         }
-        Subprogram sub;
+        PlsqlSubprogram sub;
         if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub, shape)) {
             CallShape counted = shape;
             counted.positionalKinds.clear();
             counted.namedKinds.clear();
-            sub = Subprogram();
+            sub = PlsqlSubprogram();
             if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub, counted)) {
-                sub = Subprogram();
+                sub = PlsqlSubprogram();
                 if (!loadSubprogram(*s, owner, unit, type, "FUNCTION", name, sub))
                     throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
             }

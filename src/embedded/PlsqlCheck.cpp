@@ -22,7 +22,7 @@ namespace zelvar::embedded {
 
 namespace {
 
-using Toks = std::vector<Token>;
+using PlsqlCheckToks = std::vector<Token>;
 
 struct SyntaxError {
     size_t at;
@@ -168,7 +168,7 @@ private:
     SessionCore& s_;
     std::string owner_, type_;
     const std::string& text_;
-    Toks t_;
+    PlsqlCheckToks t_;
     size_t n_;
     size_t i_ = 0;
     std::vector<std::set<std::string>> scopes_;

@@ -206,3 +206,5 @@ void registerRawFunctions(sqlite3* db)
 }
 
 } // namespace zelvar::embedded
+
+#undef FN

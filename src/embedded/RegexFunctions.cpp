@@ -12,9 +12,6 @@
 
 namespace zelvar::embedded {
 
-// Appends the UTF-8 bytes of a code point (RawFunctions.cpp).
-void appendUtf8(std::string& out, uint32_t cp);
-
 namespace {
 
 #define FN(name) void name(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -24,7 +21,7 @@ bool nullArg(sqlite3_value* v)
     return sqlite3_value_type(v) == SQLITE_NULL;
 }
 
-std::string textArg(sqlite3_value* v)
+std::string regexFunctionsTextArg(sqlite3_value* v)
 {
     const unsigned char* p = sqlite3_value_text(v);
     return p ? std::string(reinterpret_cast<const char*>(p), size_t(sqlite3_value_bytes(v))) : std::string();
@@ -171,12 +168,12 @@ int64_t intArg(sqlite3_value* v, int64_t fallback)
     return int64_t(sqlite3_value_double(v));
 }
 
-void fail(sqlite3_context* ctx, const OraError& e)
+void regexFunctionsFail(sqlite3_context* ctx, const OraError& e)
 {
     sqlite3_result_error(ctx, e.message.c_str(), -1);
 }
 
-void resultString(sqlite3_context* ctx, const std::string& s)
+void regexFunctionsResultString(sqlite3_context* ctx, const std::string& s)
 {
     // an empty text is NULL, as Oracle keeps it
     if (s.empty()) return sqlite3_result_null(ctx);
@@ -208,11 +205,12 @@ FN(fnRegexpLike)
 {
     if (nullArg(argv[0]) || nullArg(argv[1])) return sqlite3_result_null(ctx);
     try {
-        const std::wstring text = widen(textArg(argv[0]));
-        const std::wregex& re = compiled(textArg(argv[1]), argc > 2 ? textArg(argv[2]) : "");
+        const std::wstring text = widen(regexFunctionsTextArg(argv[0]));
+        const std::wregex& re =
+            compiled(regexFunctionsTextArg(argv[1]), argc > 2 ? regexFunctionsTextArg(argv[2]) : "");
         sqlite3_result_int(ctx, std::regex_search(text, re) ? 1 : 0);
     } catch (const OraError& e) {
-        fail(ctx, e);
+        regexFunctionsFail(ctx, e);
     }
 }
 
@@ -221,8 +219,9 @@ FN(fnRegexpInstr)
 {
     if (nullArg(argv[0]) || nullArg(argv[1])) return sqlite3_result_null(ctx);
     try {
-        const std::wstring text = widen(textArg(argv[0]));
-        const std::wregex& re = compiled(textArg(argv[1]), argc > 5 ? textArg(argv[5]) : "");
+        const std::wstring text = widen(regexFunctionsTextArg(argv[0]));
+        const std::wregex& re =
+            compiled(regexFunctionsTextArg(argv[1]), argc > 5 ? regexFunctionsTextArg(argv[5]) : "");
         const int64_t position = argc > 2 ? intArg(argv[2], 1) : 1,
                       occurrence = argc > 3 ? intArg(argv[3], 1) : 1;
         const int64_t after = argc > 4 ? intArg(argv[4], 0) : 0, group = argc > 6 ? intArg(argv[6], 0) : 0;
@@ -234,7 +233,7 @@ FN(fnRegexpInstr)
         const int64_t start = part.first - text.begin();
         sqlite3_result_int64(ctx, 1 + start + (after ? part.length() : 0));
     } catch (const OraError& e) {
-        fail(ctx, e);
+        regexFunctionsFail(ctx, e);
     }
 }
 
@@ -243,17 +242,18 @@ FN(fnRegexpSubstr)
 {
     if (nullArg(argv[0]) || nullArg(argv[1])) return sqlite3_result_null(ctx);
     try {
-        const std::wstring text = widen(textArg(argv[0]));
-        const std::wregex& re = compiled(textArg(argv[1]), argc > 4 ? textArg(argv[4]) : "");
+        const std::wstring text = widen(regexFunctionsTextArg(argv[0]));
+        const std::wregex& re =
+            compiled(regexFunctionsTextArg(argv[1]), argc > 4 ? regexFunctionsTextArg(argv[4]) : "");
         const int64_t position = argc > 2 ? intArg(argv[2], 1) : 1,
                       occurrence = argc > 3 ? intArg(argv[3], 1) : 1;
         const int64_t group = argc > 5 ? intArg(argv[5], 0) : 0;
         std::wsmatch m;
         if (!findMatch(text, re, position, occurrence, m) || group < 0 || size_t(group) >= m.size())
             return sqlite3_result_null(ctx);
-        resultString(ctx, narrow(m[size_t(group)].str()));
+        regexFunctionsResultString(ctx, narrow(m[size_t(group)].str()));
     } catch (const OraError& e) {
-        fail(ctx, e);
+        regexFunctionsFail(ctx, e);
     }
 }
 
@@ -289,10 +289,11 @@ FN(fnRegexpReplace)
     if (nullArg(argv[0])) return sqlite3_result_null(ctx);
     if (nullArg(argv[1])) return sqlite3_result_value(ctx, argv[0]);
     try {
-        const std::wstring text = widen(textArg(argv[0]));
-        const std::wregex& re = compiled(textArg(argv[1]), argc > 5 ? textArg(argv[5]) : "");
+        const std::wstring text = widen(regexFunctionsTextArg(argv[0]));
+        const std::wregex& re =
+            compiled(regexFunctionsTextArg(argv[1]), argc > 5 ? regexFunctionsTextArg(argv[5]) : "");
         const std::wstring replacement =
-            argc > 2 && !nullArg(argv[2]) ? widen(textArg(argv[2])) : std::wstring();
+            argc > 2 && !nullArg(argv[2]) ? widen(regexFunctionsTextArg(argv[2])) : std::wstring();
         const int64_t position = argc > 3 ? intArg(argv[3], 1) : 1,
                       occurrence = argc > 4 ? intArg(argv[4], 0) : 0;
         if (position < 1 || occurrence < 0) throw OraError(1428, "ORA-01428: argument is out of range");
@@ -319,9 +320,9 @@ FN(fnRegexpReplace)
             if (occurrence != 0 && n == occurrence) break;
         }
         out.append(from, text.end());
-        resultString(ctx, narrow(out));
+        regexFunctionsResultString(ctx, narrow(out));
     } catch (const OraError& e) {
-        fail(ctx, e);
+        regexFunctionsFail(ctx, e);
     }
 }
 
@@ -330,8 +331,9 @@ FN(fnRegexpCount)
 {
     if (nullArg(argv[0]) || nullArg(argv[1])) return sqlite3_result_null(ctx);
     try {
-        const std::wstring text = widen(textArg(argv[0]));
-        const std::wregex& re = compiled(textArg(argv[1]), argc > 3 ? textArg(argv[3]) : "");
+        const std::wstring text = widen(regexFunctionsTextArg(argv[0]));
+        const std::wregex& re =
+            compiled(regexFunctionsTextArg(argv[1]), argc > 3 ? regexFunctionsTextArg(argv[3]) : "");
         const int64_t position = argc > 2 ? intArg(argv[2], 1) : 1;
         int64_t count = 0;
         std::wsmatch m;
@@ -339,7 +341,7 @@ FN(fnRegexpCount)
             ++count;
         sqlite3_result_int64(ctx, count);
     } catch (const OraError& e) {
-        fail(ctx, e);
+        regexFunctionsFail(ctx, e);
     }
 }
 
@@ -364,3 +366,5 @@ void registerRegexFunctions(sqlite3* db)
 }
 
 } // namespace zelvar::embedded
+
+#undef FN

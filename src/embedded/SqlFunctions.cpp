@@ -731,7 +731,7 @@ std::string argText(sqlite3_value* v)
     }
 }
 
-bool isNull(sqlite3_value* v)
+bool sqlFunctionsIsNull(sqlite3_value* v)
 {
     return sqlite3_value_type(v) == SQLITE_NULL;
 }
@@ -789,7 +789,7 @@ void resultText(sqlite3_context* ctx, const std::string& s)
         sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
 }
 
-void invalidNumber(sqlite3_context* ctx)
+void sqlFunctionsInvalidNumber(sqlite3_context* ctx)
 {
     sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
 }
@@ -811,7 +811,7 @@ FN(fnArith)
 {
     const char op = *static_cast<const char*>(sqlite3_user_data(ctx));
     (void)argc;
-    if (isNull(argv[0]) || isNull(argv[1])) {
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) {
         sqlite3_result_null(ctx);
         return;
     }
@@ -830,7 +830,7 @@ FN(fnArith)
             sqlite3_result_double(ctx, toDays(da) - toDays(db));
             return;
         }
-        if (!argNumber(aDate ? argv[1] : argv[0], y, yi, iy)) return invalidNumber(ctx);
+        if (!argNumber(aDate ? argv[1] : argv[0], y, yi, iy)) return sqlFunctionsInvalidNumber(ctx);
         if (bDate && op == '-') {
             sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
             return;
@@ -852,7 +852,7 @@ FN(fnConcat)
     bool any = false;
     size_t longest = 0;
     for (int k = 0; k < argc; ++k) {
-        if (isNull(argv[k])) continue;
+        if (sqlFunctionsIsNull(argv[k])) continue;
         any = true;
         const size_t before = out.size();
         out += argText(argv[k]);
@@ -871,11 +871,11 @@ FN(fnConcat)
 
 FN(fnNvl)
 {
-    sqlite3_result_value(ctx, isNull(argv[0]) && argc > 1 ? argv[1] : argv[0]);
+    sqlite3_result_value(ctx, sqlFunctionsIsNull(argv[0]) && argc > 1 ? argv[1] : argv[0]);
 }
 FN(fnNvl2)
 {
-    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+    sqlite3_result_value(ctx, sqlFunctionsIsNull(argv[0]) ? argv[2] : argv[1]);
 }
 
 int compareValues(sqlite3_value* a, sqlite3_value* b)
@@ -899,8 +899,9 @@ FN(fnDecode)
 {
     int k = 1;
     for (; k + 1 < argc; k += 2) {
-        bool match =
-            isNull(argv[0]) ? isNull(argv[k]) : !isNull(argv[k]) && compareValues(argv[0], argv[k]) == 0;
+        bool match = sqlFunctionsIsNull(argv[0])
+                         ? sqlFunctionsIsNull(argv[k])
+                         : !sqlFunctionsIsNull(argv[k]) && compareValues(argv[0], argv[k]) == 0;
         if (match) return sqlite3_result_value(ctx, argv[k + 1]);
     }
     if (k < argc) return sqlite3_result_value(ctx, argv[k]);
@@ -912,7 +913,7 @@ FN(fnGreatest)
     const bool greatest = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'G';
     int best = 0;
     for (int k = 0; k < argc; ++k)
-        if (isNull(argv[k])) return sqlite3_result_null(ctx);
+        if (sqlFunctionsIsNull(argv[k])) return sqlite3_result_null(ctx);
     for (int k = 1; k < argc; ++k) {
         int c = compareValues(argv[k], argv[best]);
         if (greatest ? c > 0 : c < 0) best = k;
@@ -1155,21 +1156,21 @@ std::string numberByModel(const Decimal& num, std::string fmt, const SessionCore
 
 FN(fnToChar)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     SessionCore* s = core(ctx);
     DateParts p;
     if (argDate(argv[0], p)) {
-        std::string fmt = argc > 1 && !isNull(argv[1])
+        std::string fmt = argc > 1 && !sqlFunctionsIsNull(argv[1])
                               ? argText(argv[1])
                               : (p.timestamp ? s->nlsTimestampFormat : s->nlsDateFormat);
         return resultText(ctx, formatDate(p, fmt));
     }
-    if (argc < 2 || isNull(argv[1])) {
+    if (argc < 2 || sqlFunctionsIsNull(argv[1])) {
         if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
         return resultText(ctx, argText(argv[0]));
     }
     Decimal num;
-    if (!argDecimal(argv[0], num)) return invalidNumber(ctx);
+    if (!argDecimal(argv[0], num)) return sqlFunctionsInvalidNumber(ctx);
     const std::string model = upperAscii(argText(argv[1]));
     if (model == "TM" || model == "TM9") return resultText(ctx, argText(argv[0])); // the shortest form
     try {
@@ -1181,9 +1182,9 @@ FN(fnToChar)
 
 FN(fnToDate)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     SessionCore* s = core(ctx);
-    std::string fmt = argc > 1 && !isNull(argv[1]) ? argText(argv[1]) : s->nlsDateFormat;
+    std::string fmt = argc > 1 && !sqlFunctionsIsNull(argv[1]) ? argText(argv[1]) : s->nlsDateFormat;
     try {
         DateParts p = parseDate(argText(argv[0]), fmt);
         p.timestamp = p.timestamp && argc > 2;
@@ -1196,11 +1197,11 @@ FN(fnToDate)
 // TO_TIMESTAMP, and TO_TIMESTAMP_TZ (zoned: the zone in the text is read past, not kept)
 void toTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool zoned)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     SessionCore* s = core(ctx);
-    std::string fmt = argc > 1 && !isNull(argv[1]) ? argText(argv[1])
-                      : zoned                      ? s->nlsTimestampFormat + " TZR"
-                                                   : s->nlsTimestampFormat;
+    std::string fmt = argc > 1 && !sqlFunctionsIsNull(argv[1]) ? argText(argv[1])
+                      : zoned                                  ? s->nlsTimestampFormat + " TZR"
+                                                               : s->nlsTimestampFormat;
     try {
         DateParts p = parseDate(argText(argv[0]), fmt);
         p.timestamp = true;
@@ -1223,7 +1224,7 @@ FN(fnToTimestampTz)
 // FROM_TZ(timestamp, zone): the timestamp with the zone given, kept as its local time
 FN(fnFromTz)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     DateParts p;
     if (!argDate(argv[0], p)) {
         sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected TIMESTAMP got CHAR", -1);
@@ -1256,14 +1257,14 @@ FN(fnTimestampLiteral)
 
 FN(fnToNumber)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
         return sqlite3_result_value(ctx, argv[0]);
     std::string s = argText(argv[0]), clean;
     for (char c : s)
         if (c != ',' && c != '$' && c != ' ') clean += c;
     auto d = Decimal::parse(clean);
-    if (!d) return invalidNumber(ctx);
+    if (!d) return sqlFunctionsInvalidNumber(ctx);
     resultDecimal(ctx, *d);
 }
 
@@ -1271,7 +1272,7 @@ FN(fnToNumber)
 // to single precision).
 FN(fnToBinary)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     const bool single = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'F';
     double d = 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
@@ -1284,7 +1285,7 @@ FN(fnToBinary)
             d = text == "NAN" ? std::nan("") : text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
         } else {
             auto dec = Decimal::parse(text);
-            if (!dec) return invalidNumber(ctx);
+            if (!dec) return sqlFunctionsInvalidNumber(ctx);
             d = dec->toDouble();
         }
     }
@@ -1307,11 +1308,11 @@ std::vector<std::string> chars(const std::string& s)
 FN(fnPad)
 {
     const bool left = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'L';
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     double nd;
     bool ni;
     int64_t n;
-    if (!argNumber(argv[1], nd, ni, n)) return invalidNumber(ctx);
+    if (!argNumber(argv[1], nd, ni, n)) return sqlFunctionsInvalidNumber(ctx);
     if (!(nd > 0)) return sqlite3_result_null(ctx);
     // every character takes a byte at least: a length past the longest value fails at once,
     // before anything is built
@@ -1321,7 +1322,7 @@ FN(fnPad)
     if (n <= 0) return sqlite3_result_null(ctx);
     auto s = chars(argText(argv[0]));
     std::vector<std::string> p = argc > 2 ? chars(argText(argv[2])) : std::vector<std::string>{" "};
-    if (argc > 2 && isNull(argv[2])) return sqlite3_result_null(ctx);
+    if (argc > 2 && sqlFunctionsIsNull(argv[2])) return sqlite3_result_null(ctx);
     if (int64_t(s.size()) >= n) {
         s.resize(size_t(n));
         std::string out;
@@ -1347,17 +1348,17 @@ FN(fnPad)
 
 FN(fnSubstr)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     auto s = chars(argText(argv[0]));
     double pd, ld = 0;
     bool b;
     int64_t i;
-    if (!argNumber(argv[1], pd, b, i)) return invalidNumber(ctx);
+    if (!argNumber(argv[1], pd, b, i)) return sqlFunctionsInvalidNumber(ctx);
     int64_t pos = int64_t(pd);
     int64_t len = int64_t(s.size());
     if (argc > 2) {
-        if (isNull(argv[2])) return sqlite3_result_null(ctx);
-        if (!argNumber(argv[2], ld, b, i)) return invalidNumber(ctx);
+        if (sqlFunctionsIsNull(argv[2])) return sqlite3_result_null(ctx);
+        if (!argNumber(argv[2], ld, b, i)) return sqlFunctionsInvalidNumber(ctx);
         len = int64_t(ld);
         if (len < 1) return sqlite3_result_null(ctx);
     }
@@ -1373,7 +1374,7 @@ FN(fnSubstr)
 
 FN(fnInstr)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     auto s = chars(argText(argv[0]));
     auto sub = chars(argText(argv[1]));
     int64_t pos = 1, occ = 1;
@@ -1381,11 +1382,11 @@ FN(fnInstr)
     bool b;
     int64_t i;
     if (argc > 2) {
-        if (!argNumber(argv[2], d, b, i)) return invalidNumber(ctx);
+        if (!argNumber(argv[2], d, b, i)) return sqlFunctionsInvalidNumber(ctx);
         pos = int64_t(d);
     }
     if (argc > 3) {
-        if (!argNumber(argv[3], d, b, i)) return invalidNumber(ctx);
+        if (!argNumber(argv[3], d, b, i)) return sqlFunctionsInvalidNumber(ctx);
         occ = int64_t(d);
         if (occ < 1) return sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
     }
@@ -1410,9 +1411,9 @@ FN(fnInstr)
 
 FN(fnReplace)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     std::string s = argText(argv[0]);
-    if (isNull(argv[1])) return resultText(ctx, s);
+    if (sqlFunctionsIsNull(argv[1])) return resultText(ctx, s);
     std::string from = argText(argv[1]);
     std::string to = argc > 2 ? argText(argv[2]) : "";
     std::string out;
@@ -1428,7 +1429,8 @@ FN(fnReplace)
 
 FN(fnTranslate)
 {
-    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1]) || sqlFunctionsIsNull(argv[2]))
+        return sqlite3_result_null(ctx);
     auto s = chars(argText(argv[0]));
     auto from = chars(argText(argv[1]));
     auto to = chars(argText(argv[2]));
@@ -1447,7 +1449,7 @@ FN(fnTranslate)
 
 FN(fnInitcap)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     std::string s = argText(argv[0]);
     bool start = true;
     for (auto& c : s) {
@@ -1469,7 +1471,7 @@ double roundHalfAway(double x)
 FN(fnRoundTrunc)
 {
     const bool round = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'R';
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     DateParts p;
     if (argDate(argv[0], p)) {
         std::string fmt = argc > 1 ? upperAscii(argText(argv[1])) : "DD";
@@ -1499,10 +1501,10 @@ FN(fnRoundTrunc)
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && argc == 1) return sqlite3_result_value(ctx, argv[0]);
     Decimal x, dd;
-    if (!argDecimal(argv[0], x)) return invalidNumber(ctx);
+    if (!argDecimal(argv[0], x)) return sqlFunctionsInvalidNumber(ctx);
     if (argc > 1) {
-        if (isNull(argv[1])) return sqlite3_result_null(ctx);
-        if (!argDecimal(argv[1], dd)) return invalidNumber(ctx);
+        if (sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+        if (!argDecimal(argv[1], dd)) return sqlFunctionsInvalidNumber(ctx);
     }
     int64_t digits = 0;
     dd = truncAt(dd, 0);
@@ -1514,30 +1516,31 @@ FN(fnRoundTrunc)
 FN(fnCeilFloor)
 {
     const bool ceil = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'C';
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
     Decimal x;
-    if (!argDecimal(argv[0], x)) return invalidNumber(ctx);
+    if (!argDecimal(argv[0], x)) return sqlFunctionsInvalidNumber(ctx);
     resultDecimal(ctx, ceil ? ceilOf(x) : floorOf(x));
 }
 
 FN(fnMod)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     double x, y;
     bool xi, yi;
     int64_t ix, iy;
-    if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy)) return invalidNumber(ctx);
+    if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy))
+        return sqlFunctionsInvalidNumber(ctx);
     if (y == 0) return sqlite3_result_value(ctx, argv[0]);
     if (xi && yi && iy != -1) return sqlite3_result_int64(ctx, ix % iy);
     Decimal dx, dy;
-    if (!argDecimal(argv[0], dx) || !argDecimal(argv[1], dy)) return invalidNumber(ctx);
+    if (!argDecimal(argv[0], dx) || !argDecimal(argv[1], dy)) return sqlFunctionsInvalidNumber(ctx);
     resultDecimal(ctx, modulo(dx, dy));
 }
 
 FN(fnChr)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     int64_t c = sqlite3_value_int64(argv[0]);
     std::string out;
     if (c < 0x80)
@@ -1556,7 +1559,7 @@ FN(fnChr)
 
 FN(fnAscii)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     std::string s = argText(argv[0]);
     if (s.empty()) return sqlite3_result_null(ctx);
     unsigned char c = static_cast<unsigned char>(s[0]);
@@ -1565,7 +1568,7 @@ FN(fnAscii)
 
 FN(fnLengthb)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
 }
 
@@ -1573,7 +1576,7 @@ FN(fnLengthb)
 // U+0000, and it counts as one character like any other.
 FN(fnLength)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
         return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
     const auto* p = sqlite3_value_text(argv[0]);
@@ -1586,7 +1589,7 @@ FN(fnLength)
 
 FN(fnAddMonths)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     DateParts p;
     if (!argDate(argv[0], p))
         return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
@@ -1601,7 +1604,7 @@ FN(fnAddMonths)
 
 FN(fnMonthsBetween)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     DateParts a, b;
     if (!argDate(argv[0], a) || !argDate(argv[1], b))
         return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
@@ -1614,7 +1617,7 @@ FN(fnMonthsBetween)
 
 FN(fnLastDay)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     DateParts p;
     if (!argDate(argv[0], p))
         return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
@@ -1626,7 +1629,7 @@ FN(fnLastDay)
 // always has one.
 void castDatetime(sqlite3_context* ctx, sqlite3_value* v, bool timestamp)
 {
-    if (isNull(v)) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(v)) return sqlite3_result_null(ctx);
     DateParts p;
     if (!argDate(v, p)) {
         if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT)
@@ -1649,7 +1652,7 @@ void castDatetime(sqlite3_context* ctx, sqlite3_value* v, bool timestamp)
 // A value stored into a DATE or TIMESTAMP column: a text is read the way the session reads dates.
 FN(fnToDateAny)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     if (resultStoredDate(ctx, argv[0])) return;
     DateParts p;
     if (argDate(argv[0], p)) return resultDate(ctx, p);
@@ -1674,7 +1677,7 @@ FN(fnToTimestampAny)
 
 FN(fnExtract)
 {
-    if (isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     if (intervalExtract(ctx, argText(argv[0]), argv[1])) return;
     DateParts p;
     if (!argDate(argv[1], p))
@@ -1714,7 +1717,7 @@ FN(fnRowidNumber)
 FN(fnBfilename)
 {
     (void)argc;
-    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
     resultText(ctx, bfileText(argText(argv[0]), argText(argv[1])));
 }
 
@@ -1723,7 +1726,7 @@ FN(fnBfilename)
 FN(fnLobLength)
 {
     (void)argc;
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     std::string dir, name;
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && parseBfileText(argText(argv[0]), dir, name)) {
         try {
@@ -1787,7 +1790,7 @@ FN(fnUserenv)
 
 FN(fnHexToRaw)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     std::string h = argText(argv[0]), out;
     auto nib = [](char c) { return c <= '9' ? c - '0' : (c & ~0x20) - 'A' + 10; };
     if (h.size() % 2) h.insert(h.begin(), '0');
@@ -1802,7 +1805,7 @@ FN(fnHexToRaw)
 
 FN(fnRawToHex)
 {
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
     Value b = Value::bytes(std::string(static_cast<const char*>(sqlite3_value_blob(argv[0])),
                                        size_t(sqlite3_value_bytes(argv[0]))));
     resultText(ctx, valueText(b));
@@ -1843,7 +1846,7 @@ struct VarAgg {
 };
 void varStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (isNull(argv[0])) return;
+    if (sqlFunctionsIsNull(argv[0])) return;
     auto* a = static_cast<VarAgg*>(sqlite3_aggregate_context(ctx, sizeof(VarAgg)));
     double x = sqlite3_value_double(argv[0]);
     a->n++;
@@ -1879,11 +1882,11 @@ void listAggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (!slot) return sqlite3_result_error_nomem(ctx);
     if (!*slot) {
         *slot = new ListAgg;
-        if (argc > 1 && !isNull(argv[1])) (*slot)->delimiter = argText(argv[1]);
+        if (argc > 1 && !sqlFunctionsIsNull(argv[1])) (*slot)->delimiter = argText(argv[1]);
         for (int k = 3; k < argc; k += 2)
             (*slot)->descending.push_back(sqlite3_value_int(argv[k]) != 0);
     }
-    if (isNull(argv[0])) return;
+    if (sqlFunctionsIsNull(argv[0])) return;
     ListAgg::Item item{argText(argv[0]), {}};
     for (int k = 2; k < argc; k += 2)
         item.keys.push_back(columnValueOf(argv[k]));
@@ -2045,3 +2048,5 @@ void registerFunctions(sqlite3* db, SessionCore* s)
 }
 
 } // namespace zelvar::embedded
+
+#undef FN

@@ -39,12 +39,12 @@ bool hasRows(SessionCore& s, const std::string& sql, const std::vector<Value>& a
     return !queryRows(s, sql, args).empty();
 }
 
-void denyNonDba(Cmd& c, size_t at)
+void storageDenyNonDba(Cmd& c, size_t at)
 {
     if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
 }
 
-int64_t sizeValue(Cmd& c)
+int64_t storageSizeValue(Cmd& c)
 {
     return sizeWithUnit(c, 2494, "ORA-02494: invalid or missing maximum file size in MAXSIZE clause");
 }
@@ -63,9 +63,9 @@ void storageClause(Cmd& c, SegmentAttrs& a)
     ++c.i;
     while (c.i < close) {
         if (c.accept("INITIAL"))
-            a.initial = sizeValue(c);
+            a.initial = storageSizeValue(c);
         else if (c.accept("NEXT"))
-            a.next = sizeValue(c);
+            a.next = storageSizeValue(c);
         else if (c.accept("MINEXTENTS"))
             a.minExtents = integerValue(c);
         else if (c.accept("MAXEXTENTS"))
@@ -82,7 +82,7 @@ void storageClause(Cmd& c, SegmentAttrs& a)
                 c.error(2143, "ORA-02143: invalid STORAGE option", c.i);
             a.bufferPool = c.t[c.i++].text;
         } else if (c.accept("OPTIMAL")) {
-            if (!c.accept("NULL")) a.optimal = sizeValue(c);
+            if (!c.accept("NULL")) a.optimal = storageSizeValue(c);
         } else
             c.error(2143, "ORA-02143: invalid STORAGE option", c.i);
     }
@@ -364,7 +364,7 @@ void guardTableWrites(SessionCore& s, const std::string& owner, const std::strin
 void alterTablespace(Cmd& c)
 {
     const size_t at = c.i;
-    denyNonDba(c, at - 1);
+    storageDenyNonDba(c, at - 1);
     const std::string name = c.name("ORA-02216: tablespace name expected", 2216);
     auto rows = queryRows(c.s, "SELECT STATUS, CONTENTS FROM \"SYS.TS$\" WHERE TABLESPACE_NAME=?1",
                           {Value::text(name)});
@@ -427,7 +427,7 @@ void alterTablespace(Cmd& c)
 void alterDatabase(Cmd& c)
 {
     const size_t at = c.i - 1;
-    denyNonDba(c, at);
+    storageDenyNonDba(c, at);
     const bool temp = c.is("TEMPFILE");
     if (alterDatabaseLogfile(c)) return;
     if (!c.accept("DATAFILE") && !c.accept("TEMPFILE")) {
@@ -458,15 +458,15 @@ void alterDatabase(Cmd& c)
         c.accept("DROP");
         update("ONLINE_STATUS='OFFLINE'", {});
     } else if (c.accept("RESIZE")) {
-        update("BYTES=?3", {Value::integer(sizeValue(c))});
+        update("BYTES=?3", {Value::integer(storageSizeValue(c))});
     } else if (c.accept("AUTOEXTEND")) {
         if (c.accept("OFF"))
             update("AUTOEXTENSIBLE='NO', MAXBYTES=0, INCREMENT_BY=0", {});
         else {
             c.expect("ON");
             std::optional<int64_t> next, max;
-            if (c.accept("NEXT")) next = sizeValue(c);
-            if (c.accept("MAXSIZE")) max = c.accept("UNLIMITED") ? 34359721984 : sizeValue(c);
+            if (c.accept("NEXT")) next = storageSizeValue(c);
+            if (c.accept("MAXSIZE")) max = c.accept("UNLIMITED") ? 34359721984 : storageSizeValue(c);
             update("AUTOEXTENSIBLE='YES', INCREMENT_BY=COALESCE(?3 / BLOCK_SIZE, INCREMENT_BY), "
                    "MAXBYTES=COALESCE(?4, MAXBYTES)",
                    {next ? Value::integer(*next) : Value(), max ? Value::integer(*max) : Value()});
@@ -483,7 +483,7 @@ void alterDatabase(Cmd& c)
 void alterRollbackSegment(Cmd& c)
 {
     const size_t at = c.i - 1;
-    denyNonDba(c, at);
+    storageDenyNonDba(c, at);
     c.expect("SEGMENT");
     const size_t nameAt = c.i;
     const std::string name = c.name("ORA-02245: invalid ROLLBACK SEGMENT name", 2245);

@@ -71,9 +71,9 @@ QString kiloBytes(int bytes)
 }
 
 // The wait cursor for as long as a run lasts, on every path.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+struct DefOutputWaitCursor {
+    DefOutputWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~DefOutputWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -372,7 +372,7 @@ void TfrmDefOutput::btnOKClick()
     LoadLayout(defFile);
 
     {
-        WaitCursor wait;
+        DefOutputWaitCursor wait;
         if (OptMakeBackup && QFileInfo::exists(fileName)) RenameToBackup(fileName);
         FCancel = false;
         FSheetNames.clear();

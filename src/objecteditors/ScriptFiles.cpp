@@ -13,7 +13,7 @@ namespace zelvar::objecteditors {
 
 namespace {
 
-DialogRunner& dialogRunner()
+DialogRunner& scriptFilesDialogRunner()
 {
     static DialogRunner r;
     return r;
@@ -65,14 +65,14 @@ QString qtFileFilter(const QString& filter)
 
 DialogRunner setDialogRunner(DialogRunner runner)
 {
-    DialogRunner old = dialogRunner();
-    dialogRunner() = std::move(runner);
+    DialogRunner old = scriptFilesDialogRunner();
+    scriptFilesDialogRunner() = std::move(runner);
     return old;
 }
 
 int runDialog(QWidget* dialog)
 {
-    if (dialogRunner()) return dialogRunner()(dialog);
+    if (scriptFilesDialogRunner()) return scriptFilesDialogRunner()(dialog);
     if (auto* d = qobject_cast<QDialog*>(dialog)) return d->exec();
     return 0;
 }

@@ -48,9 +48,9 @@ QString scriptFolderOf(const QString& path)
 }
 
 // The wait cursor for as long as the start command runs, on every path.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+struct ScriptOutputWaitCursor {
+    ScriptOutputWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ScriptOutputWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -350,7 +350,7 @@ bool TfrmScriptOutput::generate(bool withData, QStringList& lines)
 
 void TfrmScriptOutput::btnOKClick()
 {
-    WaitCursor wait;
+    ScriptOutputWaitCursor wait;
     const bool dataFile = cbOutputData->isChecked() && rbFileOut->isChecked();
     QString scriptName = InpScriptName->text().trimmed();
     QString dataName = InpDataFileName->text().trimmed();

@@ -36,7 +36,7 @@ std::map<QString, std::function<void(TfrmMain&)>>& commands()
     return installed;
 }
 
-bool connected()
+bool mainMenuConnected()
 {
     return dmMain && dmMain->DB->Connected();
 }
@@ -388,7 +388,7 @@ void TfrmMain::buildMainMenu()
 
 void TfrmMain::UpdateMenuStates()
 {
-    const bool online = connected();
+    const bool online = mainMenuConnected();
     auto setAvailable = [](QAction* action, bool rule) { setItemEnabled(action, rule); };
     for (QAction* a : {fRun, fOption, tGrep, tSetupTools, pSetupPlugIn, hAbout, ToolSetup, GrepProc})
         setAvailable(a, true);
@@ -414,7 +414,7 @@ void TfrmMain::UpdateMenuStates()
 void TfrmMain::miToolClick()
 {
     UpdateMenuStates();
-    const bool online = connected();
+    const bool online = mainMenuConnected();
     const bool dbaOnline = online && IsDbaUser;
     tAnalyze->setVisible(dbaOnline);
     tExtentsView->setVisible(dbaOnline);
@@ -468,7 +468,7 @@ void TfrmMain::miHelpClick()
 
 void TfrmMain::SQLEditorProcExecute()
 {
-    if (!connected()) return;
+    if (!mainMenuConnected()) return;
     NewSQLEditor(QString());
 }
 

@@ -44,7 +44,7 @@ std::vector<QPointer<QAction>>& createdItems()
     return items;
 }
 
-template <typename F> F lookUp(QLibrary* module, const char* name)
+template <typename F> F plugInHostLookUp(QLibrary* module, const char* name)
 {
     return module ? reinterpret_cast<F>(module->resolve(name)) : nullptr;
 }
@@ -64,7 +64,7 @@ int indexOfPlugInFile(const QString& path)
 
 const char16_t* getPlugInVersion(QLibrary* module)
 {
-    auto version = lookUp<TPlugInVersion>(module, "PlugInVersion");
+    auto version = plugInHostLookUp<TPlugInVersion>(module, "PlugInVersion");
     return version ? version() : kNoVersion;
 }
 
@@ -77,7 +77,7 @@ void notifyPlugIns(const char* exportName, bool enabledOnly)
         modules.emplace_back(info.Module, info.Enabled);
     for (const auto& [module, enabled] : modules)
         if (module && (enabled || !enabledOnly))
-            if (auto f = lookUp<TModuleNotify>(module, exportName)) f();
+            if (auto f = plugInHostLookUp<TModuleNotify>(module, exportName)) f();
 }
 
 QAction* newPlugInMenuItem(QMenu* menu, int menuId, const QString& caption)
@@ -189,7 +189,7 @@ void LoadPlugIns(TfrmMain& form)
         plugInLibraries().push_back(std::move(library));
 
         int record = -1;
-        if (auto queryStatus = lookUp<TPlugInQueryStatus>(module, "QueryStatus")) {
+        if (auto queryStatus = plugInHostLookUp<TPlugInQueryStatus>(module, "QueryStatus")) {
             record = indexOfPlugInFile(path);
             const char16_t* name = queryStatus(loadIndex);
             if (record < 0) {
@@ -204,7 +204,7 @@ void LoadPlugIns(TfrmMain& form)
             info.DisplayName = name ? name : u"";
             info.Version = getPlugInVersion(module);
         }
-        if (auto createMenuItem = lookUp<TPlugInCreateMenuItem>(module, "CreateMenuItem")) {
+        if (auto createMenuItem = plugInHostLookUp<TPlugInCreateMenuItem>(module, "CreateMenuItem")) {
             for (int item = 1; item <= 99; ++item) {
                 const char16_t* menuPath = createMenuItem(item);
                 if (isEmptyText(menuPath)) continue;
@@ -221,7 +221,7 @@ void LoadPlugIns(TfrmMain& form)
         zelvar::shell::registerHostCallbacks(*module, ModuleTable::PlugIn);
         splash.ShowStartupStatus(QStringLiteral("プラグイン (%1) を組み込みました。").arg(entry.fileName()));
         if (record >= 0 && (*PlugInList)[size_t(record)].Enabled)
-            if (auto onCreate = lookUp<TModuleNotify>(module, "OnCreate")) onCreate();
+            if (auto onCreate = plugInHostLookUp<TModuleNotify>(module, "OnCreate")) onCreate();
         ++loadIndex;
     }
     std::stable_sort(PlugInList->begin(), PlugInList->end(),
@@ -341,7 +341,8 @@ void PlugInClick(QAction* item)
     const TPlugInMenuItem& entry = PlugInMenuList[size_t(menuId)];
     const TPlugInInfo* plugIn = PlugInOfLoadIndex(entry.LoadIndex);
     if (!plugIn) return;
-    if (auto click = lookUp<TModuleMenuClick>(plugIn->Module, "OnMenuClick")) click(entry.ItemNumber);
+    if (auto click = plugInHostLookUp<TModuleMenuClick>(plugIn->Module, "OnMenuClick"))
+        click(entry.ItemNumber);
 }
 
 void ApplyPlugInChecks(const QList<bool>& checks)

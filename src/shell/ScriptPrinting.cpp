@@ -28,7 +28,7 @@ namespace zelvar::shell {
 namespace {
 
 // Page geometry in tenths of a millimetre.
-constexpr double kMargin = 150;
+constexpr double kScriptPrintingMargin = 150;
 constexpr double kFrameOffset = 75;
 
 double toDevice(const QPrinter& printer, double tenthsOfMm)
@@ -45,7 +45,7 @@ QFont printFont()
     return font;
 }
 
-ScriptPreviewHandler& previewHandler()
+ScriptPreviewHandler& scriptPrintingPreviewHandler()
 {
     static ScriptPreviewHandler handler;
     return handler;
@@ -131,7 +131,7 @@ void TScriptPrint::drawPageFrame(QPainter& painter, QPrinter& printer, int page,
     const double w = paper.width();
     const double h = paper.height();
     const double offset = toDevice(printer, kFrameOffset);
-    const double margin = toDevice(printer, kMargin);
+    const double margin = toDevice(printer, kScriptPrintingMargin);
     painter.save();
     painter.setFont(printFont());
     painter.setPen(Qt::black);
@@ -149,7 +149,7 @@ int TScriptPrint::Render(QPrinter& printer)
 {
     printer.setFullPage(true);
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const double margin = toDevice(printer, kMargin);
+    const double margin = toDevice(printer, kScriptPrintingMargin);
     const QSizeF body(paper.width() - 2 * margin, paper.height() - 2 * margin);
     std::unique_ptr<QTextDocument> doc(FDocument->clone());
     doc->documentLayout()->setPaintDevice(&printer);
@@ -185,8 +185,8 @@ void PrepareScriptPrint(const QString& title, const QString& text, bool colour)
 
 ScriptPreviewHandler setScriptPreviewHandler(ScriptPreviewHandler handler)
 {
-    ScriptPreviewHandler previous = std::move(previewHandler());
-    previewHandler() = std::move(handler);
+    ScriptPreviewHandler previous = std::move(scriptPrintingPreviewHandler());
+    scriptPrintingPreviewHandler() = std::move(handler);
     return previous;
 }
 
@@ -203,8 +203,8 @@ void PreviewScript(QWidget* owner)
         }
     });
     applyPreviewPlacement(dialog);
-    if (previewHandler())
-        previewHandler()(dialog);
+    if (scriptPrintingPreviewHandler())
+        scriptPrintingPreviewHandler()(dialog);
     else
         dialog.exec();
     capturePreviewPlacement(dialog);

@@ -40,7 +40,7 @@ using namespace zelvar::platform;
 
 namespace {
 
-constexpr int kItemHeight = 15;
+constexpr int kQueryDesignerItemHeight = 15;
 const char* const kFieldMime = "application/x-zelvar-qbfield";
 
 // Draws the field items, bold where the list marks them.
@@ -136,7 +136,7 @@ QCursor designerDragCursor(int number)
 TQBLbx::TQBLbx(TQBTable* table) : TListBoxEx(table)
 {
     setObjectName(QStringLiteral("FieldList"));
-    SetItemHeight(kItemHeight);
+    SetItemHeight(kQueryDesignerItemHeight);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setDragEnabled(true);
@@ -410,7 +410,7 @@ void TQBTable::Setup(const QString& owner, const QString& name, const QRect& pla
         resize(placement.width(), placement.height());
     } else {
         const int items = FieldList->count();
-        const int height = OptBuilderItemHeight || items < 7 ? items * kItemHeight + 28 : 118;
+        const int height = OptBuilderItemHeight || items < 7 ? items * kQueryDesignerItemHeight + 28 : 118;
         const int width = OptBuilderTextWidth ? MaxTextWidth + 17 : OptBuilderDefTblWidth;
         resize(width, height);
     }

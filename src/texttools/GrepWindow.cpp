@@ -44,12 +44,12 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("TextSearch");
+const QString kGrepWindowSection = QStringLiteral("TextSearch");
 const QString kWindowName = QStringLiteral("Grep");
 constexpr int kHelpContext = 124;
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                        QStyle::StandardPixmap icon)
+QToolButton* grepWindowToolButton(QWidget* parent, const char* name, const QString& caption,
+                                  const QString& hint, QStyle::StandardPixmap icon)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -129,12 +129,12 @@ TfrmGrep::TfrmGrep(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     tools->setObjectName(QStringLiteral("pnlTools"));
     auto* toolsLayout = new QHBoxLayout(tools);
     toolsLayout->setContentsMargins(2, 2, 2, 0);
-    btnExecute = toolButton(tools, "btnExecute", QStringLiteral("検索開始(&S)"), QStringLiteral("検索開始"),
-                            QStyle::SP_MediaPlay);
-    btnHelp = toolButton(tools, "btnHelp", QStringLiteral("ヘルプ(&H)"), QStringLiteral("ヘルプ"),
-                         QStyle::SP_DialogHelpButton);
-    btnEnd = toolButton(tools, "btnEnd", QStringLiteral("終了(&E)"), QStringLiteral("閉じる"),
-                        QStyle::SP_DialogCloseButton);
+    btnExecute = grepWindowToolButton(tools, "btnExecute", QStringLiteral("検索開始(&S)"),
+                                      QStringLiteral("検索開始"), QStyle::SP_MediaPlay);
+    btnHelp = grepWindowToolButton(tools, "btnHelp", QStringLiteral("ヘルプ(&H)"), QStringLiteral("ヘルプ"),
+                                   QStyle::SP_DialogHelpButton);
+    btnEnd = grepWindowToolButton(tools, "btnEnd", QStringLiteral("終了(&E)"), QStringLiteral("閉じる"),
+                                  QStyle::SP_DialogCloseButton);
     toolsLayout->addWidget(btnExecute);
     toolsLayout->addWidget(btnHelp);
     toolsLayout->addStretch(1);
@@ -314,15 +314,16 @@ void TfrmGrep::FormCreate()
         struct Release {
             ~Release() { ConfigIni.reset(); }
         } release;
-        cbxRecurse->setChecked(ConfigIni->ReadBool(kSection, QStringLiteral("Recurse"), true));
+        cbxRecurse->setChecked(ConfigIni->ReadBool(kGrepWindowSection, QStringLiteral("Recurse"), true));
         cbxUseFuzzyCharDic->setChecked(
-            ConfigIni->ReadBool(kSection, QStringLiteral("UseFuzzyCharDic"), true));
-        cbxUseSynonymDic->setChecked(ConfigIni->ReadBool(kSection, QStringLiteral("UseSynonymDic"), true));
+            ConfigIni->ReadBool(kGrepWindowSection, QStringLiteral("UseFuzzyCharDic"), true));
+        cbxUseSynonymDic->setChecked(
+            ConfigIni->ReadBool(kGrepWindowSection, QStringLiteral("UseSynonymDic"), true));
         QStringList keys;
-        ConfigIni->ReadSection(kSection, keys);
-        ReadNumberedItems(kSection, QStringLiteral("Folder"), keys, FolderHistory);
-        ReadNumberedItems(kSection, QStringLiteral("File"), keys, FileHistory);
-        ReadNumberedItems(kSection, QStringLiteral("Word"), keys, WordHistory);
+        ConfigIni->ReadSection(kGrepWindowSection, keys);
+        ReadNumberedItems(kGrepWindowSection, QStringLiteral("Folder"), keys, FolderHistory);
+        ReadNumberedItems(kGrepWindowSection, QStringLiteral("File"), keys, FileHistory);
+        ReadNumberedItems(kGrepWindowSection, QStringLiteral("Word"), keys, WordHistory);
     } catch (const std::exception& e) {
         WriteEventLog(2, QStringLiteral("テキスト全検索"), QString::fromUtf8(e.what()));
     }
@@ -350,12 +351,13 @@ void TfrmGrep::FormDestroy()
         struct Release {
             ~Release() { ConfigIni.reset(); }
         } release;
-        ConfigIni->EraseSection(kSection);
-        ConfigIni->WriteBool(kSection, QStringLiteral("Recurse"), cbxRecurse->isChecked());
-        ConfigIni->WriteBool(kSection, QStringLiteral("UseFuzzyCharDic"), cbxUseFuzzyCharDic->isChecked());
-        WriteNumberedItems(kSection, QStringLiteral("Folder"), FolderHistory);
-        WriteNumberedItems(kSection, QStringLiteral("File"), FileHistory);
-        WriteNumberedItems(kSection, QStringLiteral("Word"), WordHistory);
+        ConfigIni->EraseSection(kGrepWindowSection);
+        ConfigIni->WriteBool(kGrepWindowSection, QStringLiteral("Recurse"), cbxRecurse->isChecked());
+        ConfigIni->WriteBool(kGrepWindowSection, QStringLiteral("UseFuzzyCharDic"),
+                             cbxUseFuzzyCharDic->isChecked());
+        WriteNumberedItems(kGrepWindowSection, QStringLiteral("Folder"), FolderHistory);
+        WriteNumberedItems(kGrepWindowSection, QStringLiteral("File"), FileHistory);
+        WriteNumberedItems(kGrepWindowSection, QStringLiteral("Word"), WordHistory);
         ConfigIni->UpdateFile();
         if (OptSaveWinInfo) SaveFormPos(WindowFilePath(QStringLiteral("TOOLS")), kWindowName);
     } catch (const std::exception& e) {

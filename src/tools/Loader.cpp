@@ -26,9 +26,9 @@ using zelvar::components::ConsoleEncoding;
 
 namespace {
 
-constexpr ub4 kBatchErrors = 0x80;
-constexpr ub4 kAttrNumDmlErrors = 73;
-constexpr ub4 kAttrDmlRowOffset = 74;
+constexpr ub4 kLoaderBatchErrors = 0x80;
+constexpr ub4 kLoaderAttrNumDmlErrors = 73;
+constexpr ub4 kLoaderAttrDmlRowOffset = 74;
 
 enum class Charset { ShiftJis, Utf8, Latin1 };
 
@@ -80,7 +80,7 @@ QString quoteName(const QString& name)
     return u'"' + n + u'"';
 }
 
-QString literal(const QString& text)
+QString loaderLiteral(const QString& text)
 {
     QString t = text;
     t.replace(u'\'', QLatin1String("''"));
@@ -408,7 +408,7 @@ bool Load::prepareStatement(QString* error)
             if (s.type == QLatin1String("DATE"))
                 value = s.dateMask.isEmpty()
                             ? QStringLiteral("TO_DATE(%1)").arg(value)
-                            : QStringLiteral("TO_DATE(%1, %2)").arg(value, literal(s.dateMask));
+                            : QStringLiteral("TO_DATE(%1, %2)").arg(value, loaderLiteral(s.dateMask));
             if (!used.contains(static_cast<int>(i))) used << static_cast<int>(i);
         }
         values << value;
@@ -501,10 +501,10 @@ bool Load::flush(bool* stop)
     const bool mayPass = errorsAllowed_ >= 0 && rejected_ + batchRows_ > errorsAllowed_;
     if (mayPass) simple("SAVEPOINT ZELVAR_LOADER_BATCH");
     sword rc = f.StmtExecute(db_->SvcCtx(), stmt_, err_, static_cast<ub4>(batchRows_), 0, nullptr, nullptr,
-                             kBatchErrors);
+                             kLoaderBatchErrors);
     if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) return loadingFailed();
     ub4 errors = 0;
-    f.AttrGet(stmt_, OCI_HTYPE_STMT, &errors, nullptr, kAttrNumDmlErrors, err_);
+    f.AttrGet(stmt_, OCI_HTYPE_STMT, &errors, nullptr, kLoaderAttrNumDmlErrors, err_);
     int loadedHere = batchRows_;
     int passedAt = -1;
     for (ub4 e = 0; e < errors; ++e) {
@@ -512,7 +512,7 @@ bool Load::flush(bool* stop)
         if (f.ParamGet(err_, OCI_HTYPE_ERROR, err_, &handle, e) != OCI_SUCCESS) continue;
         auto* rowError = static_cast<OCIError*>(handle);
         ub4 offset = 0;
-        f.AttrGet(rowError, OCI_HTYPE_ERROR, &offset, nullptr, kAttrDmlRowOffset, err_);
+        f.AttrGet(rowError, OCI_HTYPE_ERROR, &offset, nullptr, kLoaderAttrDmlRowOffset, err_);
         char buf[2048] = {};
         sb4 code = 0;
         f.ErrorGet(rowError, 1, nullptr, &code, reinterpret_cast<OraText*>(buf), sizeof buf - 1,
@@ -532,9 +532,9 @@ bool Load::flush(bool* stop)
         loadedHere = 0;
         if (passedAt > 0) {
             f.StmtExecute(db_->SvcCtx(), stmt_, err_, static_cast<ub4>(passedAt), 0, nullptr, nullptr,
-                          kBatchErrors);
+                          kLoaderBatchErrors);
             ub4 again = 0;
-            f.AttrGet(stmt_, OCI_HTYPE_STMT, &again, nullptr, kAttrNumDmlErrors, err_);
+            f.AttrGet(stmt_, OCI_HTYPE_STMT, &again, nullptr, kLoaderAttrNumDmlErrors, err_);
             loadedHere = passedAt - static_cast<int>(again);
         }
         errorLimit_ = true;
@@ -668,7 +668,7 @@ int Load::run()
     {
         Statement st(db_.get());
         st.prepare(QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER=%1 AND TABLE_NAME=%2")
-                       .arg(literal(control_.owner), literal(control_.tableName)));
+                       .arg(loaderLiteral(control_.owner), loaderLiteral(control_.tableName)));
         st.execute();
         st.define(st.describe(), 100, {});
         while (const int n = st.fetch())

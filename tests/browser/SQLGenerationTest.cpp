@@ -24,7 +24,7 @@ using namespace zelvar::browser;
 namespace {
 
 // The text with its layout taken out: blanks and line breaks as one blank, none around commas.
-QString flat(const QString& text)
+QString sqlGenerationTestFlat(const QString& text)
 {
     QString s = text.simplified();
     s.replace(QRegularExpression(QStringLiteral("\\s*,\\s*")), QStringLiteral(","));
@@ -143,7 +143,7 @@ TEST_F(ColumnListSqlGenTest, BuildersWriteEachKindWithItsReferencesAndBindNames)
                      QStringLiteral(" SET \"Sp Col\" = :\"wv_sp col\",\"日付\" = :\"wd_日付\"")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(flat(sqlgen::FormatLines(sqlgen::BuildLines(c.request))), c.expected)
+        EXPECT_EQ(sqlGenerationTestFlat(sqlgen::FormatLines(sqlgen::BuildLines(c.request))), c.expected)
             << c.expected.toStdString();
 }
 
@@ -173,7 +173,7 @@ TEST_F(ColumnListSqlGenTest, TwoTablesGetAliasesFromTheLastAndAnUnreadableTableI
     d->AddToWhere(d->ColumnItem(0, QStringLiteral("DEPTNO"))); // moves to the end, once
     d->AddToOrderBy(d->ColumnItem(0, QStringLiteral("SAL")));
     EXPECT_EQ(d->mmWhere->toPlainText(), QStringLiteral("a.LOC = :wv_loc\nb.DEPTNO = :wn_deptno"));
-    EXPECT_EQ(flat(d->BuildStatement()),
+    EXPECT_EQ(sqlGenerationTestFlat(d->BuildStatement()),
               QStringLiteral("SELECT b.ENAME,b.SAL,a.DNAME FROM ") + q(QStringLiteral("DEPT")) +
                   QStringLiteral(" a,") + q(QStringLiteral("EMP")) +
                   QStringLiteral(" b WHERE a.LOC = :wv_loc AND b.DEPTNO = :wn_deptno ORDER BY b.SAL"));
@@ -231,7 +231,7 @@ TEST_F(ColumnListSqlGenTest, KindsChangeTheLayoutAndTheChecksGuardUpdateAndDelet
     messages.setAnswer(zelvar::platform::IDNO);
     d->btnOK->click();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(flat(QApplication::clipboard()->text()),
+    EXPECT_EQ(sqlGenerationTestFlat(QApplication::clipboard()->text()),
               QStringLiteral("UPDATE ") + q(QStringLiteral("DEPT")) +
                   QStringLiteral(" SET DEPTNO = :wn_deptno,DNAME = :wv_dname,LOC = :wv_loc"));
     EXPECT_EQ(messages.shown.last().text, QStringLiteral("クリップボードにコピーしました。"));
@@ -243,7 +243,8 @@ TEST_F(ColumnListSqlGenTest, KindsChangeTheLayoutAndTheChecksGuardUpdateAndDelet
     EXPECT_TRUE(del->CheckInput());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("表の「すべての行」が削除されます。")));
-    EXPECT_EQ(flat(del->BuildStatement()), QStringLiteral("DELETE ") + q(QStringLiteral("DEPT")));
+    EXPECT_EQ(sqlGenerationTestFlat(del->BuildStatement()),
+              QStringLiteral("DELETE ") + q(QStringLiteral("DEPT")));
     // INSERT takes no condition lines.
     del->SetQueryTypeIndex(sqlgen::skInsert);
     del->AddToWhere(del->ColumnItem(0, QStringLiteral("LOC")));

@@ -79,13 +79,19 @@ protected:
             zelvar::shell::unregisterWindowClass(QLatin1String(c));
         ReadOnlyLogon = false;
         IsDbaUser = false;
+        // nothing left for the tests of other windows that list the schema's tables or columns
+        dropFixtureTables();
         MainFormFixture::TearDown();
     }
 
-    void makeFixtureTables()
+    void dropFixtureTables()
     {
         for (const char* t : {"TP_ITEMS", "TP_TEMP"})
             execQuietly(db, QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
+    }
+    void makeFixtureTables()
+    {
+        dropFixtureTables();
         exec(db, QStringLiteral("CREATE TABLE TP_ITEMS (ID NUMBER(6) CONSTRAINT PK_TP_ITEMS PRIMARY KEY, "
                                 "A VARCHAR2(10), B VARCHAR2(10), C VARCHAR2(10), "
                                 "QTY NUMBER(5) CONSTRAINT CK_TP_QTY CHECK (QTY > 0), "

@@ -35,17 +35,17 @@ bool match(QString text, QString search, bool caseSensitive, bool wildcards)
 }
 
 // Records the message boxes shown while it lives; answers OK.
-struct MessageLog {
+struct DBSearchTestMessageLog {
     std::vector<MessageRequest> shown;
     zelvar::platform::MessageHandler old;
-    MessageLog()
+    DBSearchTestMessageLog()
     {
         old = zelvar::platform::setMessageHandler([this](const MessageRequest& r) {
             shown.push_back(r);
             return zelvar::platform::IDOK;
         });
     }
-    ~MessageLog() { zelvar::platform::setMessageHandler(old); }
+    ~DBSearchTestMessageLog() { zelvar::platform::setMessageHandler(old); }
 };
 
 // Answers the search dialog once it is shown: fills it and presses OK or Cancel.
@@ -64,7 +64,8 @@ void answerDialog(const QString& text, bool caseSensitive, bool exact, bool ok, 
     });
 }
 
-std::unique_ptr<MemDataSet> names(std::vector<QByteArray> values, uint16_t type = zelvar::oci::otVarchar2)
+std::unique_ptr<MemDataSet> dbSearchTestNames(std::vector<QByteArray> values,
+                                              uint16_t type = zelvar::oci::otVarchar2)
 {
     auto ds = std::make_unique<MemDataSet>();
     ds->Columns = {column(QStringLiteral("ID"), zelvar::oci::otNumber, 22, 9),
@@ -135,8 +136,8 @@ TEST(DBSearchMatch, DefaultWildcardsAndCallerCopiesUpperCased)
 TEST(DBSearch, DialogFlowFindAndFindNext)
 {
     LikeWildcards like;
-    MessageLog log;
-    auto ds = names({"SMITH", "ALLEN", "WARD", "SMYTHE", "KING"});
+    DBSearchTestMessageLog log;
+    auto ds = dbSearchTestNames({"SMITH", "ALLEN", "WARD", "SMYTHE", "KING"});
     TDataSource src;
     src.SetDataSet(ds.get());
     TDBSearch search;
@@ -176,8 +177,8 @@ TEST(DBSearch, DialogFlowFindAndFindNext)
 
 TEST(DBSearch, FindNextAtTheLastHitReportsOnceAndStays)
 {
-    MessageLog log;
-    auto ds = names({"A", "B", "KING"});
+    DBSearchTestMessageLog log;
+    auto ds = dbSearchTestNames({"A", "B", "KING"});
     TDataSource src;
     src.SetDataSet(ds.get());
     TDBSearch search;
@@ -195,8 +196,8 @@ TEST(DBSearch, FindNextAtTheLastHitReportsOnceAndStays)
 TEST(DBSearch, MemoValueEndingInLineBreakAndMissingField)
 {
     LikeWildcards like;
-    MessageLog log;
-    auto ds = names({"first line\r\nTHE END\r\n", "other"}, zelvar::oci::otLong);
+    DBSearchTestMessageLog log;
+    auto ds = dbSearchTestNames({"first line\r\nTHE END\r\n", "other"}, zelvar::oci::otLong);
     ASSERT_EQ(ds->FieldByName(QStringLiteral("NAME"))->DataType(), ftMemo);
     TDataSource src;
     src.SetDataSet(ds.get());

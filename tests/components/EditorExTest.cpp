@@ -14,9 +14,9 @@ namespace {
 using Ranges = QList<QPair<int, int>>;
 
 // An editor shown on the offscreen platform, big enough for the test texts.
-struct Shown {
+struct EditorExTestShown {
     TEditorEx editor;
-    Shown()
+    EditorExTestShown()
     {
         editor.resize(800, 600);
         editor.show();
@@ -52,7 +52,7 @@ TEditorExMarks marksWith(std::initializer_list<TEditorExMarks::Kind> visible)
 
 TEST(EditorExTest, BlankAndTabMarks)
 {
-    Shown s;
+    EditorExTestShown s;
     // "　" takes three bytes in the editor's UTF-8 document.
     s.setText(QString::fromUtf8("a b\tc　d"));
     s.editor.setExMarks(
@@ -71,7 +71,7 @@ TEST(EditorExTest, BlankAndTabMarks)
 
 TEST(EditorExTest, FindHits)
 {
-    Shown s;
+    EditorExTestShown s;
     s.setText("xABCx abc\nabc");
     s.editor.setExMarks(marksWith({TEditorExMarks::FindMark}));
     s.editor.setFindString("abc");
@@ -132,7 +132,7 @@ TEST(EditorExTest, SearchOptionsAreNormalized)
 
 TEST(EditorExTest, BracketPairsAndJump)
 {
-    Shown s;
+    EditorExTestShown s;
     s.editor.setExMarks(marksWith({TEditorExMarks::ParenMark}));
     s.setText(QString::fromUtf8("x（a\n(b)\n[c]\nd）y"));
     s.moveTo(0, 1);
@@ -165,7 +165,7 @@ TEST(EditorExTest, BracketPairsAndJump)
 
 TEST(EditorExTest, LineBackgrounds)
 {
-    Shown s;
+    EditorExTestShown s;
     s.setText("1\n2\n3\n4\n5\n6");
     s.editor.setCursorPosition(5, 0);
     TEditorExMarks m;
@@ -199,7 +199,7 @@ TEST(EditorExTest, LineBackgrounds)
 
 TEST(EditorExTest, GuideLinesAndRuler)
 {
-    Shown s;
+    EditorExTestShown s;
     TVerticalLines lines;
     TVerticalLine& l = lines.Add();
     l.setPosition(80);
@@ -250,7 +250,7 @@ TEST(EditorExTest, CharClassesAndColumns)
 
 TEST(EditorExTest, IndentKeysAndOverwrite)
 {
-    Shown s;
+    EditorExTestShown s;
     s.setText("a\nb\nc");
     s.editor.setSelection(0, 0, 1, 1);
     s.key(Qt::Key_Tab);
@@ -276,7 +276,7 @@ TEST(EditorExTest, IndentKeysAndOverwrite)
 
 TEST(EditorExTest, MacrosRecordAndReplay)
 {
-    Shown s;
+    EditorExTestShown s;
     s.setText("");
     s.editor.StartMacro();
     s.key(Qt::Key_X, Qt::NoModifier, "x");
@@ -295,7 +295,7 @@ TEST(EditorExTest, MacrosRecordAndReplay)
 
 TEST(EditorExTest, AMacroRecordedFromEveryKindOfCommandLoadsBack)
 {
-    Shown s;
+    EditorExTestShown s;
     s.setText("abc\ndef");
     s.editor.StartMacro();
     s.key(Qt::Key_End, Qt::ShiftModifier);
@@ -385,7 +385,7 @@ TEST(EditorExTest, AMacroFileIsRefusedUnlessItHoldsOnlyRecordedCommands)
 
 TEST(EditorExTest, ReplaceMatchesAndColouring)
 {
-    Shown s;
+    EditorExTestShown s;
     s.setText("abc xabc\nlast");
     s.editor.setFindString("ABC");
     TReplaceInfo info;
@@ -412,7 +412,7 @@ TEST(EditorExTest, ReplaceMatchesAndColouring)
 
 TEST(EditorExTest, WordWrapAtTheByteColumn)
 {
-    Shown s;
+    EditorExTestShown s;
     TEditorSettings st = s.editor.Settings();
     st.WrapOption = TEditorWrapOption{true, 20};
     s.editor.setSettings(st);

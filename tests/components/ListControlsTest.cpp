@@ -43,15 +43,15 @@ struct ListFixture {
     }
 };
 
-void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
-           Qt::KeyboardModifiers mods = Qt::NoModifier)
+void listControlsTestMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, mods);
     QApplication::sendEvent(w, &e);
 }
 
-void key(QWidget* w, int k)
+void listControlsTestKey(QWidget* w, int k)
 {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -131,11 +131,11 @@ TEST(ListViewEx, ResizeByDragReportsTheMovedColumnsOwnIndex)
     const int border = h->sectionViewportPosition(2) + h->sectionSize(2) - 1;
     const int y = h->height() / 2;
     QWidget* vp = h->viewport();
-    mouse(vp, QEvent::MouseMove, QPoint(border, y), Qt::NoButton);
-    mouse(vp, QEvent::MouseButtonPress, QPoint(border, y), Qt::LeftButton);
-    mouse(vp, QEvent::MouseMove, QPoint(border + 10, y), Qt::LeftButton);
-    mouse(vp, QEvent::MouseMove, QPoint(border + 25, y), Qt::LeftButton);
-    mouse(vp, QEvent::MouseButtonRelease, QPoint(border + 25, y), Qt::NoButton);
+    listControlsTestMouse(vp, QEvent::MouseMove, QPoint(border, y), Qt::NoButton);
+    listControlsTestMouse(vp, QEvent::MouseButtonPress, QPoint(border, y), Qt::LeftButton);
+    listControlsTestMouse(vp, QEvent::MouseMove, QPoint(border + 10, y), Qt::LeftButton);
+    listControlsTestMouse(vp, QEvent::MouseMove, QPoint(border + 25, y), Qt::LeftButton);
+    listControlsTestMouse(vp, QEvent::MouseButtonRelease, QPoint(border + 25, y), Qt::NoButton);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events.front(), std::make_tuple('b', 2, -1));
     EXPECT_EQ(events[1], std::make_tuple('r', 2, 70));
@@ -158,8 +158,8 @@ TEST(ListViewEx, CheckCountDoubleClickAndScrollEvents)
         ++dbl;
     };
     const QPoint at = f.list.visualItemRect(f.list.topLevelItem(2)).center();
-    mouse(f.list.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton,
-          Qt::ControlModifier | Qt::ShiftModifier);
+    listControlsTestMouse(f.list.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton,
+                          Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(dbl, 1);
     EXPECT_EQ(got, Qt::ControlModifier | Qt::ShiftModifier);
 
@@ -195,7 +195,7 @@ TEST(ExHintListBox, HintOnlyForACutItemExactlyOverIt)
     EXPECT_EQ(hint->font(), box.font());
     EXPECT_GE(hint->width(), QFontMetrics(box.font()).horizontalAdvance(box.item(1)->text()));
     // Leaving the item takes it away.
-    mouse(box.viewport(), QEvent::MouseMove, shortRect.center(), Qt::NoButton);
+    listControlsTestMouse(box.viewport(), QEvent::MouseMove, shortRect.center(), Qt::NoButton);
     EXPECT_EQ(box.HintWindow(), nullptr);
 
     // With the event a fitting item may show a changed text; CanShow false shows none.
@@ -270,30 +270,30 @@ TEST(ExPopupListBox, EditorKeysSteerTheList)
     PopupFixture f;
     f.open();
     // Every Down press moves one item, and the editor's caret stays where it was.
-    key(f.editor, Qt::Key_Down);
+    listControlsTestKey(f.editor, Qt::Key_Down);
     settle();
     EXPECT_EQ(f.list->currentRow(), 1);
-    key(f.editor, Qt::Key_Down);
+    listControlsTestKey(f.editor, Qt::Key_Down);
     settle();
     EXPECT_EQ(f.list->currentRow(), 2);
     EXPECT_EQ(f.editorLine(), 0);
-    key(f.editor, Qt::Key_Up);
+    listControlsTestKey(f.editor, Qt::Key_Up);
     settle();
     EXPECT_EQ(f.list->currentRow(), 1);
-    key(f.editor, Qt::Key_End);
+    listControlsTestKey(f.editor, Qt::Key_End);
     settle();
     EXPECT_EQ(f.list->currentRow(), 4);
-    key(f.editor, Qt::Key_Home);
+    listControlsTestKey(f.editor, Qt::Key_Home);
     settle();
     EXPECT_EQ(f.list->currentRow(), 0);
-    key(f.editor, Qt::Key_PageDown);
+    listControlsTestKey(f.editor, Qt::Key_PageDown);
     settle();
     EXPECT_GT(f.list->currentRow(), 0);
     EXPECT_EQ(f.selected, 0);
 
     // Enter selects and fires OnSelected once; the editor gets no line break.
     const int lines = f.editor->lines();
-    key(f.editor, Qt::Key_Return);
+    listControlsTestKey(f.editor, Qt::Key_Return);
     settle();
     EXPECT_EQ(f.selected, 1);
     EXPECT_EQ(f.editor->lines(), lines);
@@ -306,11 +306,11 @@ TEST(ExPopupListBox, EscLeftRightAndAClickInTheEditorCloseWithoutSelecting)
         PopupFixture f;
         f.open();
         if (k) {
-            key(f.editor, k);
+            listControlsTestKey(f.editor, k);
         } else {
             const QPoint at(40, 40);
-            mouse(f.editor->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
-            mouse(f.editor->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+            listControlsTestMouse(f.editor->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+            listControlsTestMouse(f.editor->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
         }
         settle();
         EXPECT_FALSE(f.list->isVisible()) << k;
@@ -319,7 +319,7 @@ TEST(ExPopupListBox, EscLeftRightAndAClickInTheEditorCloseWithoutSelecting)
         EXPECT_TRUE(TExPopupListBox::OpenLists().empty()) << k;
         // Once closed, the keys are the editor's again.
         const int line = f.editorLine();
-        key(f.editor, Qt::Key_Down);
+        listControlsTestKey(f.editor, Qt::Key_Down);
         settle();
         EXPECT_EQ(f.editorLine(), line + 1) << k;
     }
@@ -330,8 +330,8 @@ TEST(ExPopupListBox, ClickOnAnItemSelectsAndTheTopListTakesTheKeys)
     PopupFixture f;
     f.open();
     const QPoint at = f.list->visualItemRect(f.list->item(2)).center();
-    mouse(f.list->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(f.list->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+    listControlsTestMouse(f.list->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+    listControlsTestMouse(f.list->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
     settle();
     EXPECT_TRUE(f.list->isVisible()); // a press inside the list does not close it
     EXPECT_EQ(f.list->currentRow(), 2);
@@ -343,7 +343,7 @@ TEST(ExPopupListBox, ClickOnAnItemSelectsAndTheTopListTakesTheKeys)
     second.PopupAt(10, 10);
     settle();
     ASSERT_EQ(TExPopupListBox::OpenLists().back(), &second);
-    key(f.editor, Qt::Key_Down);
+    listControlsTestKey(f.editor, Qt::Key_Down);
     settle();
     EXPECT_EQ(second.currentRow(), 1);
     EXPECT_EQ(f.list->currentRow(), 2);

@@ -17,13 +17,13 @@
 namespace {
 
 // A form with a line edit before and after the number edit, shown and active.
-struct Form {
+struct NumberEditTestForm {
     QWidget window;
     QLineEdit* before = new QLineEdit(&window);
     TNumberEdit* edit = new TNumberEdit(&window);
     QLineEdit* after = new QLineEdit(&window);
     int changes = 0, enters = 0, exits = 0;
-    Form()
+    NumberEditTestForm()
     {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(before);
@@ -51,7 +51,7 @@ struct Form {
 };
 
 // Sends a key press and release to the widget that has the focus.
-void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
+void numberEditTestKey(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr);
@@ -62,11 +62,11 @@ void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt
 }
 
 // Types each character of a text as a key of its own.
-void type(const QString& text)
+void numberEditTestType(const QString& text)
 {
     for (QChar c : text) {
         int k = c.toUpper().unicode();
-        key(k, QString(c));
+        numberEditTestKey(k, QString(c));
     }
 }
 
@@ -128,7 +128,7 @@ TEST_P(NumberEditTest, ValuesAreRoundedOnTheirDigitsAndFormatted)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.text << " figure " << c.figure << " fixed " << c.fixed
                                           << " mode " << c.mode << " comma " << c.comma);
-        Form f;
+        NumberEditTestForm f;
         f.edit->SetRoundMode(c.mode);
         f.edit->SetComma(c.comma);
         f.edit->SetFigure(c.figure);
@@ -146,15 +146,15 @@ TEST_P(NumberEditTest, ValuesAreRoundedOnTheirDigitsAndFormatted)
 
 TEST_P(NumberEditTest, TypedTextIsRoundedWhileTypingAndFormattedOnLeaving)
 {
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetFigure(2);
     f.edit->SetRoundMode(rmRound);
     f.edit->SetFixed(true);
     f.focusEdit();
-    type(L("1.005"));
+    numberEditTestType(L("1.005"));
     EXPECT_EQ(f.edit->text(), L("1.005"));
     EXPECT_EQ(f.edit->Value(), f.edit->TextToValue(L("1.01")));
-    type(QStringLiteral("-"));
+    numberEditTestType(QStringLiteral("-"));
     EXPECT_EQ(f.edit->text(), L("-1.005"));
     EXPECT_EQ(f.edit->Value(), f.edit->TextToValue(L("-1.01")));
     f.leave();
@@ -165,31 +165,31 @@ TEST_P(NumberEditTest, TypedTextIsRoundedWhileTypingAndFormattedOnLeaving)
 
 TEST_P(NumberEditTest, GroupingWhileTypingKeepsTheCaretBehindTheTypedDigit)
 {
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetComma(true);
     f.focusEdit();
     const char* steps[] = {"1", "12", "123", "1,234", "12,345", "123,456", "1,234,567"};
     for (int i = 0; i < 7; ++i) {
-        type(QString::number(i + 1));
+        numberEditTestType(QString::number(i + 1));
         EXPECT_EQ(f.edit->text(), L(steps[i]));
         EXPECT_EQ(f.edit->cursorPosition(), f.edit->text().size());
     }
     EXPECT_EQ(f.edit->Value(), 1234567);
     // A digit typed in the middle: "1,2|34,567" becomes "12,9|34,567".
     f.edit->setCursorPosition(3);
-    type(QStringLiteral("9"));
+    numberEditTestType(QStringLiteral("9"));
     EXPECT_EQ(f.edit->text(), L("12,934,567"));
     EXPECT_EQ(f.edit->text().left(f.edit->cursorPosition()), L("12,9"));
     // Backspace at the end takes a group away.
     f.edit->end(false);
-    key(Qt::Key_Backspace);
+    numberEditTestKey(Qt::Key_Backspace);
     EXPECT_EQ(f.edit->text(), L("1,293,456"));
     EXPECT_EQ(f.edit->cursorPosition(), f.edit->text().size());
     // A fraction is not grouped; a minus stays on "-0".
-    type(L(".1234"));
+    numberEditTestType(L(".1234"));
     EXPECT_EQ(f.edit->text(), L("1,293,456.1234"));
     f.edit->selectAll();
-    type(L("-0.5"));
+    numberEditTestType(L("-0.5"));
     EXPECT_EQ(f.edit->text(), L("-0.5"));
     EXPECT_EQ(f.edit->Value(), -0.5L);
 }
@@ -214,7 +214,7 @@ TEST_P(NumberEditTest, HexadecimalWithAndWithoutMinus)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Form f;
+        NumberEditTestForm f;
         f.edit->SetValidMinus(c.validMinus);
         f.edit->SetFigure(c.figure);
         f.edit->SetNumberType(ntHex);
@@ -225,7 +225,7 @@ TEST_P(NumberEditTest, HexadecimalWithAndWithoutMinus)
     // Switching the type keeps the value.
     for (bool validMinus : {false, true}) {
         SCOPED_TRACE(validMinus);
-        Form f;
+        NumberEditTestForm f;
         f.edit->SetValidMinus(validMinus);
         f.edit->SetValue(-10);
         f.edit->SetNumberType(ntHex);
@@ -241,19 +241,19 @@ TEST_P(NumberEditTest, HexadecimalKeys)
 {
     for (bool validMinus : {false, true}) {
         SCOPED_TRACE(validMinus);
-        Form f;
+        NumberEditTestForm f;
         f.edit->SetNumberType(ntHex);
         f.edit->SetValidMinus(validMinus);
         f.focusEdit();
-        type(QStringLiteral("1fg.z9"));
+        numberEditTestType(QStringLiteral("1fg.z9"));
         EXPECT_EQ(f.edit->text(), QStringLiteral("1f9"));
         EXPECT_EQ(f.edit->Value(), 0x1f9);
-        type(QStringLiteral("+")); // only toggles a minus away
+        numberEditTestType(QStringLiteral("+")); // only toggles a minus away
         EXPECT_EQ(f.edit->text(), QStringLiteral("1f9"));
-        type(QStringLiteral("-"));
+        numberEditTestType(QStringLiteral("-"));
         EXPECT_EQ(f.edit->text(), validMinus ? QStringLiteral("-1f9") : QStringLiteral("1f9"));
         EXPECT_EQ(f.edit->Value(), validMinus ? -0x1f9 : 0x1f9);
-        type(QStringLiteral("+"));
+        numberEditTestType(QStringLiteral("+"));
         EXPECT_EQ(f.edit->text(), QStringLiteral("1f9"));
         f.leave();
         EXPECT_EQ(f.edit->text(), QStringLiteral("1F9"));
@@ -262,40 +262,40 @@ TEST_P(NumberEditTest, HexadecimalKeys)
 
 TEST_P(NumberEditTest, MaxIntLengthLimitsTheIntegerDigitsTyped)
 {
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetMaxIntLength(3);
     f.edit->SetComma(true);
     f.focusEdit();
-    type(QStringLiteral("1234"));
+    numberEditTestType(QStringLiteral("1234"));
     EXPECT_EQ(f.edit->text(), QStringLiteral("123"));
-    type(L(".45"));
+    numberEditTestType(L(".45"));
     EXPECT_EQ(f.edit->text(), L("123.45"));
     // The caret in front of the separator: the integer part is full.
     f.edit->setCursorPosition(3);
-    type(QStringLiteral("7"));
+    numberEditTestType(QStringLiteral("7"));
     EXPECT_EQ(f.edit->text(), L("123.45"));
     // A digit typed over a selected digit replaces it.
     f.edit->setSelection(1, 1);
-    type(QStringLiteral("9"));
+    numberEditTestType(QStringLiteral("9"));
     EXPECT_EQ(f.edit->text(), L("193.45"));
     // So does one typed over a selected fraction digit.
     f.edit->setSelection(5, 1);
-    type(QStringLiteral("6"));
+    numberEditTestType(QStringLiteral("6"));
     EXPECT_EQ(f.edit->text(), L("193.46"));
     // Over the selected separator alone it is refused.
     f.edit->setSelection(3, 1);
-    type(QStringLiteral("9"));
+    numberEditTestType(QStringLiteral("9"));
     EXPECT_EQ(f.edit->text(), L("193.46"));
     // Signs and the edit's shortcuts stay.
-    type(QStringLiteral("-"));
+    numberEditTestType(QStringLiteral("-"));
     EXPECT_EQ(f.edit->text(), L("-193.46"));
-    key(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+    numberEditTestKey(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
     EXPECT_EQ(f.edit->selectedText(), f.edit->text());
 }
 
 TEST_P(NumberEditTest, LimitsAndTheZeroRule)
 {
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetLimit(true);
     f.edit->SetMax(10);
     f.edit->SetMin(1);
@@ -309,10 +309,10 @@ TEST_P(NumberEditTest, LimitsAndTheZeroRule)
 
     f.edit->SetValue(5);
     f.focusEdit();
-    key(Qt::Key_Backspace); // all is selected on entry
+    numberEditTestKey(Qt::Key_Backspace); // all is selected on entry
     EXPECT_EQ(f.edit->text(), QString());
     EXPECT_EQ(f.edit->Value(), 0);
-    type(QStringLiteral("0"));
+    numberEditTestType(QStringLiteral("0"));
     EXPECT_EQ(f.edit->Value(), 1); // raised while typing
     f.leave();
     EXPECT_EQ(f.edit->text(), QStringLiteral("0"));
@@ -348,7 +348,7 @@ TEST_P(NumberEditTest, SteppingWithLimitsAndWrap)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.wrap << " " << double(c.from) << " " << c.key);
-        Form f;
+        NumberEditTestForm f;
         f.edit->SetAllowKeys(true);
         f.edit->SetIncrement(3);
         f.edit->SetLimit(true);
@@ -357,13 +357,13 @@ TEST_P(NumberEditTest, SteppingWithLimitsAndWrap)
         f.edit->SetWrap(c.wrap);
         f.edit->SetValue(c.from);
         f.focusEdit();
-        key(c.key);
+        numberEditTestKey(c.key);
         EXPECT_EQ(f.edit->Value(), c.to);
         EXPECT_EQ(f.edit->text(), QString::number(double(c.to)));
         EXPECT_TRUE(f.edit->hasFocus());
     }
     // The handler may change the new value.
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetAllowKeys(true);
     f.edit->SetComma(true);
     f.edit->OnArrowKeyChange = [](QObject*, TArrowKeyDirection d, long double& v) {
@@ -372,36 +372,36 @@ TEST_P(NumberEditTest, SteppingWithLimitsAndWrap)
     };
     f.edit->SetValue(3);
     f.focusEdit();
-    key(Qt::Key_Down);
+    numberEditTestKey(Qt::Key_Down);
     EXPECT_EQ(f.edit->text(), L("2,000"));
 }
 
 TEST_P(NumberEditTest, EmptyAndSignOnlyTextsGiveZeroWithoutChange)
 {
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetValue(5);
     f.focusEdit();
     const int changes = f.changes;
-    key(Qt::Key_Backspace);
+    numberEditTestKey(Qt::Key_Backspace);
     EXPECT_EQ(f.edit->Value(), 0);
-    type(QStringLiteral("-"));
+    numberEditTestType(QStringLiteral("-"));
     EXPECT_EQ(f.edit->text(), QStringLiteral("-"));
     EXPECT_EQ(f.edit->Value(), 0);
-    type(QStringLiteral("+"));
+    numberEditTestType(QStringLiteral("+"));
     EXPECT_EQ(f.edit->text(), QStringLiteral("+"));
     EXPECT_EQ(f.edit->Value(), 0);
     EXPECT_EQ(f.changes, changes);
-    type(QStringLiteral("7"));
+    numberEditTestType(QStringLiteral("7"));
     EXPECT_EQ(f.edit->Value(), 7);
     EXPECT_EQ(f.changes, changes + 1);
     // Letters are swallowed; a second separator too.
-    type(L("x.5.5"));
+    numberEditTestType(L("x.5.5"));
     EXPECT_EQ(f.edit->text(), L("+7.55"));
 }
 
 TEST_P(NumberEditTest, TextThatDoesNotParseKeepsTheValue)
 {
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetValue(42);
     const int changes = f.changes;
     f.edit->setText(QStringLiteral("12a"));
@@ -438,21 +438,21 @@ TEST_P(NumberEditTest, PasteKeepsWhatFitsTheType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
-        Form f;
+        NumberEditTestForm f;
         f.edit->SetNumberType(c.type);
         f.focusEdit();
         f.edit->setText(L(c.text));
         f.edit->setSelection(c.caret, c.selLength);
         if (!c.selLength) f.edit->setCursorPosition(c.caret);
         QApplication::clipboard()->setText(L(c.clip));
-        key(Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
+        numberEditTestKey(Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
         EXPECT_EQ(f.edit->text(), L(c.result));
     }
 }
 
 TEST_P(NumberEditTest, PasteFromTheContextMenuIsFilteredToo)
 {
-    Form f;
+    NumberEditTestForm f;
     f.focusEdit();
     f.edit->setText(QStringLiteral("1"));
     f.edit->end(false);
@@ -476,12 +476,12 @@ TEST_P(NumberEditTest, PasteFromTheContextMenuIsFilteredToo)
 
 TEST_P(NumberEditTest, EscRestoresTheTextOfEntry)
 {
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetValue(5);
     f.focusEdit();
-    type(QStringLiteral("67"));
+    numberEditTestType(QStringLiteral("67"));
     EXPECT_EQ(f.edit->Value(), 67);
-    key(Qt::Key_Escape);
+    numberEditTestKey(Qt::Key_Escape);
     EXPECT_EQ(f.edit->text(), QStringLiteral("5"));
     EXPECT_EQ(f.edit->selectedText(), QStringLiteral("5"));
     EXPECT_EQ(f.edit->Value(), 5);
@@ -490,17 +490,17 @@ TEST_P(NumberEditTest, EscRestoresTheTextOfEntry)
 
 TEST_P(NumberEditTest, EnterAndArrowsMoveTheFocusAndEachChangeFiresOnce)
 {
-    Form f;
+    NumberEditTestForm f;
     f.focusEdit();
     EXPECT_EQ(f.enters, 1);
-    key(Qt::Key_Return);
+    numberEditTestKey(Qt::Key_Return);
     EXPECT_TRUE(f.after->hasFocus());
     EXPECT_EQ(f.exits, 1);
     f.focusEdit();
-    key(Qt::Key_Up);
+    numberEditTestKey(Qt::Key_Up);
     EXPECT_TRUE(f.before->hasFocus());
     f.focusEdit();
-    key(Qt::Key_Down);
+    numberEditTestKey(Qt::Key_Down);
     EXPECT_TRUE(f.after->hasFocus());
     EXPECT_EQ(f.enters, 3);
     EXPECT_EQ(f.exits, 3);
@@ -508,8 +508,8 @@ TEST_P(NumberEditTest, EnterAndArrowsMoveTheFocusAndEachChangeFiresOnce)
     f.edit->SetReturnNext(false);
     f.edit->SetNextByArrowKey(false);
     f.focusEdit();
-    key(Qt::Key_Return);
-    key(Qt::Key_Down);
+    numberEditTestKey(Qt::Key_Return);
+    numberEditTestKey(Qt::Key_Down);
     EXPECT_TRUE(f.edit->hasFocus());
     EXPECT_EQ(f.enters, 4);
     EXPECT_EQ(f.exits, 3);
@@ -517,7 +517,7 @@ TEST_P(NumberEditTest, EnterAndArrowsMoveTheFocusAndEachChangeFiresOnce)
 
 TEST_P(NumberEditTest, FocusColours)
 {
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetColorOnFocus(QColor(255, 255, 192));
     f.edit->SetColorOnNoFocus(QColor(224, 224, 224));
     EXPECT_EQ(f.edit->palette().color(QPalette::Base), QColor(224, 224, 224));
@@ -529,7 +529,7 @@ TEST_P(NumberEditTest, FocusColours)
 
 TEST_P(NumberEditTest, IntegerValueAndValueString)
 {
-    Form f;
+    NumberEditTestForm f;
     f.edit->SetRoundMode(rmRound);
     f.edit->SetValue(2.5L);
     EXPECT_EQ(f.edit->IntegerValue(), 3);
@@ -553,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, NumberEditTest, ::testing::Values("en_US", "de
 // A small form with the edit focused and unfocused, to look at.
 TEST(NumberEditLook, Screenshot)
 {
-    Form f;
+    NumberEditTestForm f;
     f.window.setWindowTitle(QStringLiteral("数値入力"));
     f.edit->SetComma(true);
     f.edit->SetFigure(2);

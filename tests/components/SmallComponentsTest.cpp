@@ -15,7 +15,7 @@
 
 namespace {
 
-template <class Pred> bool processUntil(Pred pred, int ms = 3000)
+template <class Pred> bool smallComponentsTestProcessUntil(Pred pred, int ms = 3000)
 {
     QDeadlineTimer deadline(ms);
     while (!pred() && !deadline.hasExpired())
@@ -115,7 +115,7 @@ TEST(PopupPanel, PopDownOnEscAndOnDeactivation)
     EXPECT_EQ(panel->HostForm()->pos(), QPoint(40, 50));
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(edit, &esc);
-    EXPECT_TRUE(processUntil([&] { return downs == 1; }));
+    EXPECT_TRUE(smallComponentsTestProcessUntil([&] { return downs == 1; }));
     EXPECT_FALSE(panel->Shown());
     EXPECT_EQ(panel->parentWidget(), &form);
 
@@ -124,7 +124,7 @@ TEST(PopupPanel, PopDownOnEscAndOnDeactivation)
     EXPECT_EQ(panel->HostForm()->size(), QSize(150, 90));
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(panel->HostForm(), &deactivate);
-    EXPECT_TRUE(processUntil([&] { return downs == 2; }));
+    EXPECT_TRUE(smallComponentsTestProcessUntil([&] { return downs == 2; }));
     QApplication::processEvents();
     EXPECT_EQ(downs, 2);
 }
@@ -171,19 +171,19 @@ TEST(ThreadedTimer, ZeroIntervalDoesNotStartAndTicksRunOnTheGuiThread)
     timer.SetInterval(0);
     timer.SetEnabled(true);
     EXPECT_FALSE(timer.Running());
-    processUntil([&] { return ticks > 0; }, 100);
+    smallComponentsTestProcessUntil([&] { return ticks > 0; }, 100);
     EXPECT_EQ(ticks, 0);
 
     timer.SetEnabled(false);
     timer.SetInterval(10);
     timer.SetEnabled(true);
     EXPECT_TRUE(timer.Running());
-    EXPECT_TRUE(processUntil([&] { return ticks >= 3; }));
+    EXPECT_TRUE(smallComponentsTestProcessUntil([&] { return ticks >= 3; }));
     EXPECT_TRUE(onGui);
     timer.SetEnabled(false);
     QApplication::processEvents();
     const int stopped = ticks;
-    processUntil([&] { return ticks > stopped; }, 100);
+    smallComponentsTestProcessUntil([&] { return ticks > stopped; }, 100);
     EXPECT_EQ(ticks, stopped);
 
     // Destroyed while ticking: the worker ends without a hang.

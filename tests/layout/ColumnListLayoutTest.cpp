@@ -28,7 +28,7 @@ using namespace zelvar::test;
 
 namespace {
 
-void shootFits(QWidget* w, const QString& name)
+void columnListLayoutTestShootFits(QWidget* w, const QString& name)
 {
     QApplication::processEvents();
     QApplication::processEvents();
@@ -65,7 +65,7 @@ TEST_F(ColumnListLayout, ColumnListGenerationAndCommentsOnTheDemoSchema)
     list->showMaximized();
     for (int row : {0, 1, 5})
         list->ColumnListView->topLevelItem(row)->setSelected(true);
-    shootFits(&form(), QStringLiteral("columnlist-emp"));
+    columnListLayoutTestShootFits(&form(), QStringLiteral("columnlist-emp"));
     QWidget* editorBefore = frmMain->ClientArea->activeSubWindow();
     auto oldCopy = zelvar::browser::setColumnCopyRunner([](TfrmColumnCopy* d) {
         d->SetQueryTypeIndex(TfrmColumnCopy::qtSelect);
@@ -83,7 +83,7 @@ TEST_F(ColumnListLayout, ColumnListGenerationAndCommentsOnTheDemoSchema)
     EXPECT_TRUE(select.contains(QStringLiteral("EMPNO"))) << select.toStdString();
     EXPECT_TRUE(select.contains(QStringLiteral("SAL"))) << select.toStdString();
     editor->showMaximized();
-    shootFits(&form(), QStringLiteral("columnlist-select-in-editor"));
+    columnListLayoutTestShootFits(&form(), QStringLiteral("columnlist-select-in-editor"));
     editor->close();
 
     // A join of EMP and DEPT in the SQL generation dialog, sent to a new editor.
@@ -95,7 +95,7 @@ TEST_F(ColumnListLayout, ColumnListGenerationAndCommentsOnTheDemoSchema)
             d->ColumnItem(table, QString::fromLatin1(column))->setCheckState(0, Qt::Checked);
         d->AddToWhere(d->ColumnItem(0, QStringLiteral("DEPTNO")));
         d->AddToOrderBy(d->ColumnItem(0, QStringLiteral("SAL")));
-        shootFits(d, QStringLiteral("sqlgeneration-emp-dept"));
+        columnListLayoutTestShootFits(d, QStringLiteral("sqlgeneration-emp-dept"));
         d->btnSendToEditorClick();
         return 1;
     });
@@ -120,7 +120,7 @@ TEST_F(ColumnListLayout, ColumnListGenerationAndCommentsOnTheDemoSchema)
     comments->SetRowComment(2, QStringLiteral("職種（営業・事務など）"));
     comments->showMaximized();
     comments->RowCommentsList->setFocus();
-    shootFits(&form(), QStringLiteral("commentseditor-emp"));
+    columnListLayoutTestShootFits(&form(), QStringLiteral("commentseditor-emp"));
     EXPECT_TRUE(comments->btnCompileClick());
     ASSERT_TRUE(GetTableDefinition("ZELVAR", "EMP"));
     EXPECT_EQ(ColumnDefList[2].Comments, QStringLiteral("職種（営業・事務など）"));

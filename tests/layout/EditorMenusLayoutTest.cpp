@@ -20,7 +20,7 @@ using namespace zelvar::test;
 
 namespace {
 
-void shootFits(QWidget* w, const QString& name)
+void editorMenusLayoutTestShootFits(QWidget* w, const QString& name)
 {
     QApplication::processEvents();
     EXPECT_FALSE(saveScreenshot(w, name).isEmpty());
@@ -46,14 +46,14 @@ TEST_F(EditorMenusLayout, TheActiveEditorsMenusStandInTheMainMenu)
         if (a->isVisible()) titles << a->text();
     EXPECT_EQ(titles.indexOf(QStringLiteral("SQL(&S)")), 1) << titles.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(titles.indexOf(QStringLiteral("お気に入り(&A)")), 2);
-    shootFits(&form(), QStringLiteral("main-sqleditor-menus"));
+    editorMenusLayoutTestShootFits(&form(), QStringLiteral("main-sqleditor-menus"));
 
     editor->miSQL->popup(form().mapToGlobal(QPoint(60, 30)));
-    shootFits(editor->miSQL, QStringLiteral("sqleditor-menu-sql"));
+    editorMenusLayoutTestShootFits(editor->miSQL, QStringLiteral("sqleditor-menu-sql"));
     editor->miSQL->close();
     editor->ResultCurrent = true;
     editor->miFavorites->popup(form().mapToGlobal(QPoint(120, 30)));
-    shootFits(editor->miFavorites, QStringLiteral("sqleditor-menu-favorites"));
+    editorMenusLayoutTestShootFits(editor->miFavorites, QStringLiteral("sqleditor-menu-favorites"));
     editor->miFavorites->close();
     editor->SQLText->setModified(false);
     editor->close();
@@ -74,7 +74,7 @@ TEST_F(ColumnCopyLayout, TheDialogOnTheDemoTable)
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(dialog.cmbbxCondition->currentText(), QStringLiteral("EMPNO"));
-    shootFits(&dialog, QStringLiteral("columncopy-dialog"));
+    editorMenusLayoutTestShootFits(&dialog, QStringLiteral("columncopy-dialog"));
     dialog.reject();
     ClearColumnRecList();
 }

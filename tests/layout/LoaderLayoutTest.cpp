@@ -22,7 +22,7 @@ using namespace zelvar::test;
 
 namespace {
 
-void shootFits(QWidget* w, const QString& name)
+void loaderLayoutTestShootFits(QWidget* w, const QString& name)
 {
     QApplication::processEvents();
     EXPECT_FALSE(saveScreenshot(w, name).isEmpty());
@@ -68,12 +68,12 @@ TEST_F(LoaderLayout, EmpFilesWrittenFromTheBrowserAndLoaded)
     previousRunner = zelvar::objecteditors::setDialogRunner([&](QWidget* d) {
         auto* w = static_cast<TfrmSQLLoader*>(d);
         w->show();
-        shootFits(w, QStringLiteral("loader-1-mode"));
+        loaderLayoutTestShootFits(w, QStringLiteral("loader-1-mode"));
         w->btnNextClick();
         w->InpOutFolder->setText(out);
         w->cbxDataFile->setChecked(true);
         w->OptionClick();
-        shootFits(w, QStringLiteral("loader-2-export"));
+        loaderLayoutTestShootFits(w, QStringLiteral("loader-2-export"));
         w->btnNextClick();
         return w->result();
     });
@@ -95,7 +95,7 @@ TEST_F(LoaderLayout, EmpFilesWrittenFromTheBrowserAndLoaded)
         w->InpDataFile->setText(dat);
         w->InpProgram->setText(QStringLiteral(ZELVAR_STANDIN_SQLLDR));
         w->btnInitClick();
-        shootFits(w, QStringLiteral("loader-3-load"));
+        loaderLayoutTestShootFits(w, QStringLiteral("loader-3-load"));
         QEventLoop loop;
         w->OnRunEnded = [&] {
             ended = true;
@@ -109,7 +109,7 @@ TEST_F(LoaderLayout, EmpFilesWrittenFromTheBrowserAndLoaded)
         EXPECT_EQ(w->CurrentPage(), TfrmSQLLoader::pgLog);
         EXPECT_TRUE(w->LogText->toPlainText().contains(QStringLiteral("14 Rows successfully loaded.")))
             << w->LogText->toPlainText().toStdString();
-        shootFits(w, QStringLiteral("loader-4-log"));
+        loaderLayoutTestShootFits(w, QStringLiteral("loader-4-log"));
         return 0;
     });
     command->trigger();

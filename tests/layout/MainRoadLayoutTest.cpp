@@ -31,13 +31,14 @@ using namespace zelvar::test;
 namespace {
 
 // The embedded server in a data folder of this program, for every test.
-class PackEnvironment : public ::testing::Environment {
+class MainRoadLayoutTestPackEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { preparePackEnvironment(); }
 };
-const auto* const packEnvironment = ::testing::AddGlobalTestEnvironment(new PackEnvironment);
+const auto* const mainRoadLayoutTestPackEnvironment =
+    ::testing::AddGlobalTestEnvironment(new MainRoadLayoutTestPackEnvironment);
 
-void expectFits(QWidget* window, const QString& name)
+void mainRoadLayoutTestExpectFits(QWidget* window, const QString& name)
 {
     QApplication::processEvents();
     const QString shot = saveScreenshot(window, name);
@@ -57,7 +58,7 @@ void expectModalFits(const QString& name, const std::function<void()>& action)
         if (!modal || seen) return;
         seen = true;
         poll.stop();
-        expectFits(modal, name);
+        mainRoadLayoutTestExpectFits(modal, name);
         if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
     });
     poll.start();
@@ -135,7 +136,7 @@ TEST_F(LogonDialogLayout, ListAndInputsFit)
     ClearLogonItems();
     TfrmDBConnect dialog;
     dialog.show();
-    expectFits(&dialog, QStringLiteral("logon"));
+    mainRoadLayoutTestExpectFits(&dialog, QStringLiteral("logon"));
     dialog.reject();
     ClearLogonItems();
 }
@@ -146,7 +147,7 @@ TEST_F(BrowserLayout, TreeAndListFit)
 {
     open();
     form->DBTree->expandAll();
-    expectFits(form, QStringLiteral("browser"));
+    mainRoadLayoutTestExpectFits(form, QStringLiteral("browser"));
 }
 
 using SqlEditorLayout = SQLEditorFixture;
@@ -154,12 +155,12 @@ using SqlEditorLayout = SQLEditorFixture;
 TEST_F(SqlEditorLayout, ResultGridAndMessagesFitAndTheWindowHasItsOwnIcon)
 {
     run(QStringLiteral("SELECT * FROM EMP"));
-    expectFits(editor, QStringLiteral("sqleditor-result"));
+    mainRoadLayoutTestExpectFits(editor, QStringLiteral("sqleditor-result"));
     // The grid's rows are as tall as a line of its font (the values are not read).
     TVDBGrid* grid = editor->ResultFrame->DBGrid;
     EXPECT_GE(grid->DefaultRowHeight(), grid->fontMetrics().height());
     run(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
-    expectFits(editor, QStringLiteral("sqleditor-messages"));
+    mainRoadLayoutTestExpectFits(editor, QStringLiteral("sqleditor-messages"));
     EXPECT_TRUE(editor->testAttribute(Qt::WA_SetWindowIcon)) << "not Qt's default window icon";
     EXPECT_FALSE(editor->windowIcon().isNull());
 }
@@ -171,7 +172,7 @@ TEST(DialogLayout, BindDialogFits)
     TfrmInpBind dialog;
     dialog.SetVariableNames(&names);
     dialog.show();
-    expectFits(&dialog, QStringLiteral("bind"));
+    mainRoadLayoutTestExpectFits(&dialog, QStringLiteral("bind"));
 }
 
 TEST(DialogLayout, BreakDialogFits)
@@ -192,7 +193,7 @@ TEST(DialogLayout, BreakDialogFits)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->objectName() == QLatin1String(zelvar::oci::kBreakDialogName)) {
                 seen = true;
-                expectFits(w, QStringLiteral("break"));
+                mainRoadLayoutTestExpectFits(w, QStringLiteral("break"));
                 looked.set_value();
                 return;
             }
@@ -235,7 +236,7 @@ TEST_F(MainWindowLayout, FitsAndScrollsToChildWindowsWhenShrunk)
     frmMain->ClientArea->addSubWindow(child);
     child->setGeometry(300, 200, 600, 400);
     child->show();
-    expectFits(&form(), QStringLiteral("main"));
+    mainRoadLayoutTestExpectFits(&form(), QStringLiteral("main"));
     form().resize(600, 450);
     QApplication::processEvents();
     QMdiArea* area = frmMain->ClientArea;

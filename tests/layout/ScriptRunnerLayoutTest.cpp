@@ -24,7 +24,7 @@ using namespace zelvar::test;
 
 namespace {
 
-void expectFits(QWidget* window, const QString& name)
+void scriptRunnerLayoutTestExpectFits(QWidget* window, const QString& name)
 {
     QApplication::processEvents();
     const QString shot = saveScreenshot(window, name);
@@ -74,13 +74,13 @@ TEST_F(ScriptRunnerLayout, TwoScriptsRunWithTheEventViewAndTheCommandFileDialog)
     ASSERT_EQ(events->rowCount(), 6);
     EXPECT_EQ(events->index(4, 2).data().toString(), "UPDATE");
     EXPECT_TRUE(events->index(4, 3).data().toString().startsWith("ORA-"));
-    expectFits(runner, QStringLiteral("scriptrunner-events"));
+    scriptRunnerLayoutTestExpectFits(runner, QStringLiteral("scriptrunner-events"));
 
     TfrmSetupCmd dialog;
     dialog.InpCmdFileName->setText(folder.file(QStringLiteral("run_bonus.sh")));
     dialog.cbAddPath->click();
     dialog.show();
-    expectFits(&dialog, QStringLiteral("scriptrunner-setupcmd"));
+    scriptRunnerLayoutTestExpectFits(&dialog, QStringLiteral("scriptrunner-setupcmd"));
     delete runner;
 }
 

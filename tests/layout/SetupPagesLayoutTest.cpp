@@ -19,7 +19,7 @@ using namespace zelvar::test;
 
 namespace {
 
-void expectFits(QWidget* window, const QString& name)
+void setupPagesLayoutTestExpectFits(QWidget* window, const QString& name)
 {
     for (int n = 0; n < 5; ++n)
         QApplication::processEvents();
@@ -48,7 +48,8 @@ TEST_F(SetupPagesLayout, EveryPageFitsItsDialog)
         state.Loading = false;
         dialog.resize(dialog.sizeHint().expandedTo(QSize(600, 480)));
         dialog.show();
-        expectFits(&dialog, QStringLiteral("setup-page-%1").arg(number, 2, 10, QLatin1Char('0')));
+        setupPagesLayoutTestExpectFits(&dialog,
+                                       QStringLiteral("setup-page-%1").arg(number, 2, 10, QLatin1Char('0')));
     }
 }
 
@@ -58,9 +59,9 @@ TEST_F(SetupPagesLayout, TreeSetupBothPages)
     SchemaGroupMembers = {owner()};
     TfrmTreeSetup dialog;
     dialog.show();
-    expectFits(&dialog, QStringLiteral("tree-setup-general"));
+    setupPagesLayoutTestExpectFits(&dialog, QStringLiteral("tree-setup-general"));
     dialog.findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentIndex(1);
-    expectFits(&dialog, QStringLiteral("tree-setup-group"));
+    setupPagesLayoutTestExpectFits(&dialog, QStringLiteral("tree-setup-group"));
     SchemaGroupName.clear();
     SchemaGroupMembers.clear();
 }

@@ -46,7 +46,7 @@ using namespace zelvar::test;
 namespace {
 
 // Saves the picture of shown and reads checked (shown itself when none) for clipped texts.
-void expectFits(QWidget* shown, const QString& name, QWidget* checked = nullptr)
+void storedProgramRoadLayoutTestExpectFits(QWidget* shown, const QString& name, QWidget* checked = nullptr)
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
@@ -57,7 +57,7 @@ void expectFits(QWidget* shown, const QString& name, QWidget* checked = nullptr)
 
 // Types the text as a user does: ASCII through the keys, the rest committed by the input
 // method as a Japanese input method gives it.
-void typeText(QWidget* w, const QString& text)
+void storedProgramRoadLayoutTestTypeText(QWidget* w, const QString& text)
 {
     QString composed;
     auto commit = [&] {
@@ -107,7 +107,7 @@ protected:
             QTimer::singleShot(0, [name] {
                 QWidget* box = QApplication::activeModalWidget();
                 if (!box) return;
-                expectFits(box, name);
+                storedProgramRoadLayoutTestExpectFits(box, name);
                 if (auto* d = qobject_cast<QDialog*>(box)) d->done(QDialog::Accepted);
             });
             const int answer = zelvar::platform::showQMessageBox(r);
@@ -166,12 +166,12 @@ TEST_F(StoredProgramRoad, NewProcedureCorrectedCompiledAndRun)
         if (!dialog) return;
         filled = true;
         dialog->cmbUserName->setFocus();
-        typeText(dialog->cmbUserName, appLogon().user);
+        storedProgramRoadLayoutTestTypeText(dialog->cmbUserName, appLogon().user);
         dialog->InpPassWord->setFocus();
-        typeText(dialog->InpPassWord, appLogon().password);
+        storedProgramRoadLayoutTestTypeText(dialog->InpPassWord, appLogon().password);
         dialog->cmbServerName->setFocus();
-        typeText(dialog->cmbServerName, QStringLiteral("<LOCAL>"));
-        expectFits(dialog, QStringLiteral("procroad-0-logon"));
+        storedProgramRoadLayoutTestTypeText(dialog->cmbServerName, QStringLiteral("<LOCAL>"));
+        storedProgramRoadLayoutTestExpectFits(dialog, QStringLiteral("procroad-0-logon"));
         dialog->btnOK->click();
     });
     connect->trigger();
@@ -224,7 +224,7 @@ TEST_F(StoredProgramRoad, NewProcedureCorrectedCompiledAndRun)
               QStringLiteral("CREATE PROCEDURE %1.HELLO_USER\r\nIS\r\nBEGIN\r\n  NULL;\r\nEND;").arg(app));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("新規プロシージャ - %1.HELLO_USER").arg(app));
     EXPECT_FALSE(editor->btnGo->isEnabled());
-    expectFits(&form(), QStringLiteral("procroad-1-template"), editor);
+    storedProgramRoadLayoutTestExpectFits(&form(), QStringLiteral("procroad-1-template"), editor);
 
     // A parameter and a body typed in, the statement's ";" forgotten.
     TEditorEx* text = editor->SQLText;
@@ -232,10 +232,11 @@ TEST_F(StoredProgramRoad, NewProcedureCorrectedCompiledAndRun)
     text->setCursorPosition(0, text->text(0).trimmed().size());
     QTest::keyClicks(text, QStringLiteral("(P_NAME IN VARCHAR2)"));
     text->setSelection(3, 2, 3, 7);
-    typeText(text, QStringLiteral("DBMS_OUTPUT.PUT_LINE('こんにちは、' || P_NAME || ' さん')"));
+    storedProgramRoadLayoutTestTypeText(
+        text, QStringLiteral("DBMS_OUTPUT.PUT_LINE('こんにちは、' || P_NAME || ' さん')"));
     EXPECT_EQ(text->text(3), QStringLiteral("  DBMS_OUTPUT.PUT_LINE('こんにちは、' || P_NAME || ' さん')\r\n"));
     EXPECT_TRUE(editor->btnCompile->isEnabled());
-    expectFits(&form(), QStringLiteral("procroad-2-typed"), editor);
+    storedProgramRoadLayoutTestExpectFits(&form(), QStringLiteral("procroad-2-typed"), editor);
 
     // Compiled: the error from the dictionary with its line and position.
     editor->btnCompile->click();
@@ -249,7 +250,7 @@ TEST_F(StoredProgramRoad, NewProcedureCorrectedCompiledAndRun)
     EXPECT_TRUE(editor->pnlErrors->isVisible());
     EXPECT_EQ(editor->lblStatusText->text(), QStringLiteral("コンパイルエラーが発生しました。"));
     EXPECT_FALSE(editor->btnGo->isEnabled());
-    expectFits(&form(), QStringLiteral("procroad-3-error"), editor);
+    storedProgramRoadLayoutTestExpectFits(&form(), QStringLiteral("procroad-3-error"), editor);
 
     // A double click on the error: the caret on its line and position.
     text->setCursorPosition(0, 0);
@@ -264,7 +265,7 @@ TEST_F(StoredProgramRoad, NewProcedureCorrectedCompiledAndRun)
     EXPECT_EQ(row, 4);
     EXPECT_EQ(column, 0);
     EXPECT_TRUE(text->hasFocus());
-    expectFits(&form(), QStringLiteral("procroad-4-jumped"), editor);
+    storedProgramRoadLayoutTestExpectFits(&form(), QStringLiteral("procroad-4-jumped"), editor);
 
     // The ";" added at the end of the line above, compiled again: VALID, edit mode.
     QTest::keyClick(text, Qt::Key_Up);
@@ -290,7 +291,7 @@ TEST_F(StoredProgramRoad, NewProcedureCorrectedCompiledAndRun)
     for (int i = 0; i < b->ItemCount(); ++i)
         listed = listed || b->Item(i).Fields[0] == QLatin1String("HELLO_USER");
     EXPECT_TRUE(listed);
-    expectFits(&form(), QStringLiteral("procroad-5-valid"), editor);
+    storedProgramRoadLayoutTestExpectFits(&form(), QStringLiteral("procroad-5-valid"), editor);
 
     // Run with a value: the parameter row, the output and the value after the call.
     editor->btnGo->click();
@@ -301,14 +302,14 @@ TEST_F(StoredProgramRoad, NewProcedureCorrectedCompiledAndRun)
     frmMain->ClientArea->setActiveSubWindow(runner);
     ASSERT_EQ(runner->ParamGrid->rowCount(), 1);
     EXPECT_EQ(runner->ParamGrid->item(0, 0)->text(), QStringLiteral("P_NAME (VARCHAR2) / IN"));
-    expectFits(&form(), QStringLiteral("procroad-6-runner"), runner);
+    storedProgramRoadLayoutTestExpectFits(&form(), QStringLiteral("procroad-6-runner"), runner);
     // The value typed into the grid's value cell.
     runner->ParamGrid->setFocus();
     runner->ParamGrid->setCurrentCell(0, 1);
     runner->ParamGrid->editItem(runner->ParamGrid->item(0, 1));
     QWidget* cellEditor = QApplication::focusWidget();
     ASSERT_TRUE(cellEditor && runner->ParamGrid->isAncestorOf(cellEditor));
-    typeText(cellEditor, QStringLiteral("山田"));
+    storedProgramRoadLayoutTestTypeText(cellEditor, QStringLiteral("山田"));
     QTest::keyClick(cellEditor, Qt::Key_Return);
     QApplication::processEvents(); // the grid takes the value after the key
     EXPECT_EQ(runner->ParamGrid->item(0, 1)->text(), QStringLiteral("山田"));
@@ -318,7 +319,7 @@ TEST_F(StoredProgramRoad, NewProcedureCorrectedCompiledAndRun)
               QStringLiteral("<< DBMS_OUTPUT VALUES >>\nこんにちは、山田 さん\n\n<< PARAMETER VALUES >>\n"
                              "P_NAME : 山田"));
     EXPECT_EQ(shown.last().text, QStringLiteral("プログラムを実行しました｡"));
-    expectFits(&form(), QStringLiteral("procroad-7-run"), runner);
+    storedProgramRoadLayoutTestExpectFits(&form(), QStringLiteral("procroad-7-run"), runner);
 }
 
 } // namespace

@@ -28,13 +28,14 @@ using namespace zelvar::shell;
 
 namespace {
 
-class PackEnvironment : public ::testing::Environment {
+class ToolsLayoutTestPackEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { preparePackEnvironment(); }
 };
-const auto* const packEnvironment = ::testing::AddGlobalTestEnvironment(new PackEnvironment);
+const auto* const toolsLayoutTestPackEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ToolsLayoutTestPackEnvironment);
 
-void expectFits(QWidget* window, const QString& name)
+void toolsLayoutTestExpectFits(QWidget* window, const QString& name)
 {
     QApplication::processEvents();
     const QString shot = saveScreenshot(window, name);
@@ -76,12 +77,12 @@ TEST_F(ToolsLayout, PlanPageAndConsole)
                        "e.sal > 1000;\nselect * from dual;\n"));
     editor->ExplanGoExecute();
     ASSERT_FALSE(editor->ExplainRows.isEmpty());
-    expectFits(editor, QStringLiteral("sqleditor-explain-plan"));
+    toolsLayoutTestExpectFits(editor, QStringLiteral("sqleditor-explain-plan"));
     for (TTreeNode* node : editor->tlExplan->Items()->AllNodes())
         if (node->Text().startsWith(QLatin1String("TABLE ACCESS"))) editor->tlExplan->setSelected(node);
     editor->ExplanPlanPopupPopup();
     editor->ExplanPlanPopup->popup(editor->mapToGlobal(QPoint(200, 300)));
-    expectFits(editor->ExplanPlanPopup, QStringLiteral("sqleditor-explain-popup"));
+    toolsLayoutTestExpectFits(editor->ExplanPlanPopup, QStringLiteral("sqleditor-explain-popup"));
     editor->ExplanPlanPopup->hide();
 
     // The text through the stand-in SQL tool, in the console.
@@ -93,7 +94,7 @@ TEST_F(ToolsLayout, PlanPageAndConsole)
     editor->btnSQLPlusClick();
     EXPECT_TRUE(console.mmSQLPlus->toPlainText().contains(QStringLiteral("Connected.")));
     EXPECT_TRUE(console.mmSQLPlus->toPlainText().contains(QStringLiteral("e.sal > 1000;")));
-    expectFits(&console, QStringLiteral("sqlplus-console"));
+    toolsLayoutTestExpectFits(&console, QStringLiteral("sqlplus-console"));
 }
 
 TEST_F(ToolsLayout, ToolDialogsAndLaunch)
@@ -109,14 +110,14 @@ TEST_F(ToolsLayout, ToolDialogsAndLaunch)
         dialog.InpDirectory->setText(QStringLiteral("/tmp"));
         dialog.cbEditLine->setChecked(true);
         dialog.show();
-        expectFits(&dialog, QStringLiteral("tool-properties"));
+        toolsLayoutTestExpectFits(&dialog, QStringLiteral("tool-properties"));
         shownProperties = &dialog;
         return true;
     };
     setup.btnAddItem->click();
     ASSERT_NE(shownProperties, nullptr);
     setup.show();
-    expectFits(&setup, QStringLiteral("setup-tools"));
+    toolsLayoutTestExpectFits(&setup, QStringLiteral("setup-tools"));
 
     // Started from the Tools menu: the command line is offered for editing first.
     QStringList started;
@@ -126,7 +127,7 @@ TEST_F(ToolsLayout, ToolDialogsAndLaunch)
     editLineAsker() = [&](QWidget*, QString& line) {
         TfrmEditLine dialog(nullptr, line);
         dialog.show();
-        expectFits(&dialog, QStringLiteral("edit-line"));
+        toolsLayoutTestExpectFits(&dialog, QStringLiteral("edit-line"));
         line = dialog.InpParameters->text();
         return true;
     };
@@ -137,7 +138,7 @@ TEST_F(ToolsLayout, ToolDialogsAndLaunch)
     TfrmAppRun run(nullptr);
     run.cmbAppRun->setEditText(QStringLiteral("/usr/bin/xterm"));
     run.show();
-    expectFits(&run, QStringLiteral("app-run"));
+    toolsLayoutTestExpectFits(&run, QStringLiteral("app-run"));
 
     // The desktop launcher over a desktop folder of a few items.
     TempFolder desktop;
@@ -151,7 +152,7 @@ TEST_F(ToolsLayout, ToolDialogsAndLaunch)
     QMenu menu;
     FillDesktopMenu(&menu, nullptr);
     menu.popup(QPoint(100, 100));
-    expectFits(&menu, QStringLiteral("desktop-launcher"));
+    toolsLayoutTestExpectFits(&menu, QStringLiteral("desktop-launcher"));
     menu.hide();
     desktopFolder() = [] { return GetSpecialFolder(CSIDL_DESKTOPDIRECTORY); };
 }

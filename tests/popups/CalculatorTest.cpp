@@ -18,7 +18,7 @@
 
 namespace {
 
-class Host : public QWidget {
+class CalculatorTestHost : public QWidget {
 public:
     QList<unsigned> received;
 
@@ -64,7 +64,7 @@ void press(QWidget* target, QChar c)
     QApplication::sendEvent(target, &e);
 }
 
-void type(QWidget* target, const QString& keys)
+void calculatorTestType(QWidget* target, const QString& keys)
 {
     for (QChar c : keys)
         press(target, c);
@@ -124,7 +124,7 @@ TEST(Calculator, KeySequences)
         TCalcForm form(nullptr, c.decimals, c.initial);
         form.show();
         QApplication::processEvents();
-        type(&form, QString::fromUtf8(c.keys));
+        calculatorTestType(&form, QString::fromUtf8(c.keys));
         EXPECT_EQ(form.CalcValue->text(), QString::fromUtf8(c.shown));
         if (*c.message) {
             ASSERT_EQ(messages.shown.size(), 1);
@@ -146,7 +146,7 @@ TEST(Calculator, MessagesFollowTheInterfaceLanguage)
         zelvar::test::MessageRecorder messages;
         TCalcForm form(nullptr, 2, 0);
         form.show();
-        type(&form, QStringLiteral("1/0=99999999*99999999="));
+        calculatorTestType(&form, QStringLiteral("1/0=99999999*99999999="));
         ASSERT_EQ(messages.shown.size(), 2);
         EXPECT_EQ(messages.shown[0].text, japanese ? QStringLiteral("０で割ることは出来ません！")
                                                    : QStringLiteral("It can not to divide by zero!"));
@@ -212,11 +212,12 @@ TEST(Calculator, EveryButtonShowsTheFirstPartOfItsHint)
 
 // ---- through the library ----
 
-struct Library {
+struct CalculatorTestLibrary {
     QLibrary library;
     TShowCalcForm show = nullptr;
     TGetRetValue getRetValue = nullptr;
-    explicit Library(const QString& file = QStringLiteral(ZELVAR_BIN_DIR "/libKalu32.so")) : library(file)
+    explicit CalculatorTestLibrary(const QString& file = QStringLiteral(ZELVAR_BIN_DIR "/libKalu32.so"))
+        : library(file)
     {
         if (!library.load()) return;
         show = kalu32Export<TShowCalcForm>(library, "ShowCalcForm");
@@ -225,7 +226,7 @@ struct Library {
 };
 
 // The calculator shown now; the library carries its own copy of the class.
-QWidget* shownCalculator()
+QWidget* calculatorTestShownCalculator()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && QLatin1String(w->metaObject()->className()) == QLatin1String("TCalcForm"))
@@ -239,11 +240,11 @@ QString display(QWidget* form)
     return edit ? edit->text() : QString();
 }
 
-struct Shown {
-    Library lib;
-    Host host;
+struct CalculatorTestShown {
+    CalculatorTestLibrary lib;
+    CalculatorTestHost host;
     QWidget* form = nullptr;
-    Shown(int decimals, double value)
+    CalculatorTestShown(int decimals, double value)
     {
         host.show();
         host.activateWindow();
@@ -251,9 +252,9 @@ struct Shown {
         if (!lib.show) return;
         lib.show(zelvar::platform::handleOf(&host), decimals, 120, value, 40);
         QApplication::processEvents();
-        form = shownCalculator();
+        form = calculatorTestShownCalculator();
     }
-    ~Shown()
+    ~CalculatorTestShown()
     {
         if (form && form->isVisible() && lib.getRetValue) lib.getRetValue();
     }
@@ -261,11 +262,11 @@ struct Shown {
 
 TEST(CalculatorPopup, EndPostsDoneAndGetRetValueReadsAndCloses)
 {
-    Shown s(2, 12.5);
+    CalculatorTestShown s(2, 12.5);
     ASSERT_NE(s.form, nullptr);
     EXPECT_EQ(s.form->geometry(), QRect(40, 120, 136, 156));
     EXPECT_EQ(display(s.form), QStringLiteral("12.5"));
-    type(s.form, QStringLiteral("*2="));
+    calculatorTestType(s.form, QStringLiteral("*2="));
     for (const Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::AltModifier}) {
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, mods);
         QApplication::sendEvent(s.form, &end);
@@ -289,9 +290,9 @@ TEST(CalculatorPopup, CancellingPostsNothingAndReadsZero)
     const auto escape = [](QWidget* form) { press(form, QChar(0x1B)); };
     for (const auto& cancel :
          {std::function<void(QWidget*)>(escape), std::function<void(QWidget*)>(clickBackground)}) {
-        Shown s(2, 7);
+        CalculatorTestShown s(2, 7);
         ASSERT_NE(s.form, nullptr);
-        type(s.form, QStringLiteral("+1"));
+        calculatorTestType(s.form, QStringLiteral("+1"));
         cancel(s.form);
         QApplication::processEvents();
         EXPECT_TRUE(s.host.received.isEmpty());
@@ -302,7 +303,7 @@ TEST(CalculatorPopup, CancellingPostsNothingAndReadsZero)
 
 TEST(CalculatorPopup, LosingActivationHidesWithoutMessage)
 {
-    Shown s(2, 7);
+    CalculatorTestShown s(2, 7);
     ASSERT_NE(s.form, nullptr);
     QWidget other;
     other.show();
@@ -315,9 +316,9 @@ TEST(CalculatorPopup, LosingActivationHidesWithoutMessage)
 
 TEST(CalculatorPopup, DecimalsKeepTheirLowSixteenBits)
 {
-    Shown s(0x10002, 0); // 2
+    CalculatorTestShown s(0x10002, 0); // 2
     ASSERT_NE(s.form, nullptr);
-    type(s.form, QStringLiteral("1.239"));
+    calculatorTestType(s.form, QStringLiteral("1.239"));
     EXPECT_EQ(display(s.form), QStringLiteral("1.23"));
 }
 
@@ -340,7 +341,7 @@ TEST(PopupLibrary, ReadsAndClosesBeforeAnyShowAreEmpty)
     EXPECT_EQ(getRetDate(), Today());
     closeEdit();
     closeCalp();
-    EXPECT_EQ(shownCalculator(), nullptr);
+    EXPECT_EQ(calculatorTestShownCalculator(), nullptr);
 }
 
 } // namespace

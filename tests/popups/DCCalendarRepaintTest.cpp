@@ -12,7 +12,7 @@
 
 namespace {
 
-TDateTime D(int y, int m, int d)
+TDateTime DCCalendarRepaintTestD(int y, int m, int d)
 {
     return EncodeDate(y, m, d);
 }
@@ -31,11 +31,11 @@ struct PaintRecorder : QObject {
     }
 };
 
-struct Shown {
+struct DCCalendarRepaintTestShown {
     QWidget window;
     TDCCalendar* cal;
     PaintRecorder recorder;
-    explicit Shown(TDateTime date)
+    explicit DCCalendarRepaintTestShown(TDateTime date)
     {
         cal = new TDCCalendar(&window);
         cal->SetDate(date);
@@ -81,7 +81,7 @@ struct Shown {
 TEST(DCCalendarRepaint, OnlyTheChangedCellsWithinAMonth)
 {
     // March 2024 begins on a Friday: the 5th and 6th share a row, the 13th is a row lower
-    Shown s(D(2024, 3, 5));
+    DCCalendarRepaintTestShown s(DCCalendarRepaintTestD(2024, 3, 5));
     struct Case {
         const char* name;
         int key;
@@ -114,7 +114,7 @@ TEST(DCCalendarRepaint, OnlyTheChangedCellsWithinAMonth)
 
 TEST(DCCalendarRepaint, TheDayUnderThePressedMouseRepaintsItsCellsOnly)
 {
-    Shown s(D(2024, 3, 5));
+    DCCalendarRepaintTestShown s(DCCalendarRepaintTestD(2024, 3, 5));
     const TCalendarGrid& g = s.cal->Grid();
     s.paintedBy([&] { s.mouse(QEvent::MouseButtonPress, g.DayCell(12).center(), Qt::LeftButton); });
     const QRegion painted =
@@ -123,12 +123,12 @@ TEST(DCCalendarRepaint, TheDayUnderThePressedMouseRepaintsItsCellsOnly)
     EXPECT_TRUE(painted.subtracted(expected).isEmpty());
     EXPECT_TRUE(expected.subtracted(painted).isEmpty());
     s.mouse(QEvent::MouseButtonRelease, g.DayCell(20).center(), Qt::NoButton);
-    EXPECT_EQ(s.cal->Date(), D(2024, 3, 20));
+    EXPECT_EQ(s.cal->Date(), DCCalendarRepaintTestD(2024, 3, 20));
 }
 
 TEST(DCCalendarRepaint, ARangeDragPutsThePointerOnTheDay)
 {
-    Shown s(D(2024, 3, 5));
+    DCCalendarRepaintTestShown s(DCCalendarRepaintTestD(2024, 3, 5));
     s.cal->SetMultiSelect(true);
     const TCalendarGrid& g = s.cal->Grid();
     auto centreOf = [&](int day) { return s.cal->mapToGlobal(g.DayCell(day).center()); };
@@ -136,19 +136,19 @@ TEST(DCCalendarRepaint, ARangeDragPutsThePointerOnTheDay)
     const QPoint corner = g.DayCell(10).topLeft() + QPoint(2, 2);
     QCursor::setPos(s.cal->mapToGlobal(corner));
     s.mouse(QEvent::MouseButtonPress, corner, Qt::LeftButton);
-    EXPECT_EQ(s.cal->Date(), D(2024, 3, 10));
+    EXPECT_EQ(s.cal->Date(), DCCalendarRepaintTestD(2024, 3, 10));
     EXPECT_EQ(QCursor::pos(), centreOf(10));
     // dragged onto another day: the range follows and so does the pointer
     const QPoint other = g.DayCell(13).bottomRight() - QPoint(2, 2);
     s.mouse(QEvent::MouseMove, other, Qt::LeftButton);
     EXPECT_EQ(QCursor::pos(), centreOf(13));
-    EXPECT_EQ(s.cal->StartDate(), D(2024, 3, 10));
-    EXPECT_EQ(s.cal->FinishDate(), D(2024, 3, 13));
+    EXPECT_EQ(s.cal->StartDate(), DCCalendarRepaintTestD(2024, 3, 10));
+    EXPECT_EQ(s.cal->FinishDate(), DCCalendarRepaintTestD(2024, 3, 13));
     // a move within the same day leaves the pointer where it is
     const QPoint inside = g.DayCell(13).topLeft() + QPoint(3, 3);
     QCursor::setPos(s.cal->mapToGlobal(inside));
     s.mouse(QEvent::MouseMove, inside, Qt::LeftButton);
     EXPECT_EQ(QCursor::pos(), s.cal->mapToGlobal(inside));
     s.mouse(QEvent::MouseButtonRelease, inside, Qt::NoButton);
-    EXPECT_EQ(s.cal->FinishDate(), D(2024, 3, 13));
+    EXPECT_EQ(s.cal->FinishDate(), DCCalendarRepaintTestD(2024, 3, 13));
 }

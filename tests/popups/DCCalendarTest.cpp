@@ -15,16 +15,16 @@
 
 namespace {
 
-TDateTime D(int y, int m, int d)
+TDateTime DCCalendarTestD(int y, int m, int d)
 {
     return EncodeDate(y, m, d);
 }
 
-struct Shown {
+struct DCCalendarTestShown {
     QWidget window;
     TDCCalendar* cal;
     QList<TDateTime> changes, clicks;
-    explicit Shown(TDateTime date)
+    explicit DCCalendarTestShown(TDateTime date)
     {
         cal = new TDCCalendar(&window);
         cal->SetDate(date);
@@ -65,21 +65,28 @@ TEST(DCCalendar, KeySteps)
         TDateTime to;
     };
     const Case cases[] = {
-        {"31 Jan, Page Down", D(2024, 1, 31), Qt::Key_PageDown, Qt::NoModifier, D(2024, 2, 29)},
-        {"31 Mar, Page Up", D(2023, 3, 31), Qt::Key_PageUp, Qt::NoModifier, D(2023, 2, 28)},
-        {"29 Feb, Ctrl+Page Up", D(2024, 2, 29), Qt::Key_PageUp, Qt::ControlModifier, D(2023, 2, 28)},
-        {"Ctrl+Page Down", D(2024, 2, 29), Qt::Key_PageDown, Qt::ControlModifier, D(2025, 2, 28)},
-        {"Home", D(2024, 3, 17), Qt::Key_Home, Qt::NoModifier, D(2024, 3, 1)},
-        {"End", D(2024, 2, 17), Qt::Key_End, Qt::NoModifier, D(2024, 2, 29)},
-        {"Left over the month", D(2024, 3, 1), Qt::Key_Left, Qt::NoModifier, D(2024, 2, 29)},
-        {"Right", D(2024, 3, 1), Qt::Key_Right, Qt::NoModifier, D(2024, 3, 2)},
-        {"Up a week", D(2024, 3, 5), Qt::Key_Up, Qt::NoModifier, D(2024, 2, 27)},
-        {"Down a week", D(2024, 3, 28), Qt::Key_Down, Qt::NoModifier, D(2024, 4, 4)},
-        {"Alt ignored", D(2024, 3, 5), Qt::Key_Right, Qt::AltModifier, D(2024, 3, 5)},
+        {"31 Jan, Page Down", DCCalendarTestD(2024, 1, 31), Qt::Key_PageDown, Qt::NoModifier,
+         DCCalendarTestD(2024, 2, 29)},
+        {"31 Mar, Page Up", DCCalendarTestD(2023, 3, 31), Qt::Key_PageUp, Qt::NoModifier,
+         DCCalendarTestD(2023, 2, 28)},
+        {"29 Feb, Ctrl+Page Up", DCCalendarTestD(2024, 2, 29), Qt::Key_PageUp, Qt::ControlModifier,
+         DCCalendarTestD(2023, 2, 28)},
+        {"Ctrl+Page Down", DCCalendarTestD(2024, 2, 29), Qt::Key_PageDown, Qt::ControlModifier,
+         DCCalendarTestD(2025, 2, 28)},
+        {"Home", DCCalendarTestD(2024, 3, 17), Qt::Key_Home, Qt::NoModifier, DCCalendarTestD(2024, 3, 1)},
+        {"End", DCCalendarTestD(2024, 2, 17), Qt::Key_End, Qt::NoModifier, DCCalendarTestD(2024, 2, 29)},
+        {"Left over the month", DCCalendarTestD(2024, 3, 1), Qt::Key_Left, Qt::NoModifier,
+         DCCalendarTestD(2024, 2, 29)},
+        {"Right", DCCalendarTestD(2024, 3, 1), Qt::Key_Right, Qt::NoModifier, DCCalendarTestD(2024, 3, 2)},
+        {"Up a week", DCCalendarTestD(2024, 3, 5), Qt::Key_Up, Qt::NoModifier, DCCalendarTestD(2024, 2, 27)},
+        {"Down a week", DCCalendarTestD(2024, 3, 28), Qt::Key_Down, Qt::NoModifier,
+         DCCalendarTestD(2024, 4, 4)},
+        {"Alt ignored", DCCalendarTestD(2024, 3, 5), Qt::Key_Right, Qt::AltModifier,
+         DCCalendarTestD(2024, 3, 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Shown s(c.from);
+        DCCalendarTestShown s(c.from);
         s.key(c.key, c.mods);
         EXPECT_EQ(s.cal->Date(), c.to);
         EXPECT_EQ(s.changes.size(), c.from == c.to ? 0 : 1);
@@ -88,26 +95,26 @@ TEST(DCCalendar, KeySteps)
 
 TEST(DCCalendar, ShiftExtendsARangeWithMultiSelect)
 {
-    Shown s(D(2024, 3, 10));
+    DCCalendarTestShown s(DCCalendarTestD(2024, 3, 10));
     s.cal->SetMultiSelect(true);
     for (int i = 0; i < 3; ++i)
         s.key(Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_EQ(s.cal->StartDate(), D(2024, 3, 10));
-    EXPECT_EQ(s.cal->FinishDate(), D(2024, 3, 13));
+    EXPECT_EQ(s.cal->StartDate(), DCCalendarTestD(2024, 3, 10));
+    EXPECT_EQ(s.cal->FinishDate(), DCCalendarTestD(2024, 3, 13));
     s.key(Qt::Key_Right);
-    EXPECT_EQ(s.cal->StartDate(), D(2024, 3, 14));
-    EXPECT_EQ(s.cal->FinishDate(), D(2024, 3, 14));
+    EXPECT_EQ(s.cal->StartDate(), DCCalendarTestD(2024, 3, 14));
+    EXPECT_EQ(s.cal->FinishDate(), DCCalendarTestD(2024, 3, 14));
     s.cal->SetSelectType(stWorkWeek);
-    EXPECT_EQ(s.cal->StartDate(), D(2024, 3, 11));
-    EXPECT_EQ(s.cal->FinishDate(), D(2024, 3, 15));
+    EXPECT_EQ(s.cal->StartDate(), DCCalendarTestD(2024, 3, 11));
+    EXPECT_EQ(s.cal->FinishDate(), DCCalendarTestD(2024, 3, 15));
 }
 
 TEST(DCCalendar, ClickReportsThePressThenTheNewDate)
 {
-    Shown s(D(2024, 3, 5));
+    DCCalendarTestShown s(DCCalendarTestD(2024, 3, 5));
     s.click(20);
-    EXPECT_EQ(s.clicks, QList<TDateTime>({D(2024, 3, 5)})); // the old date, on the press
-    EXPECT_EQ(s.changes, QList<TDateTime>({D(2024, 3, 20)}));
+    EXPECT_EQ(s.clicks, QList<TDateTime>({DCCalendarTestD(2024, 3, 5)})); // the old date, on the press
+    EXPECT_EQ(s.changes, QList<TDateTime>({DCCalendarTestD(2024, 3, 20)}));
     s.click(20); // the current day: no change
     EXPECT_EQ(s.clicks.size(), 2);
     EXPECT_EQ(s.changes.size(), 1);
@@ -115,16 +122,16 @@ TEST(DCCalendar, ClickReportsThePressThenTheNewDate)
     // Previous-month days hidden: a click before day 1 changes nothing.
     s.cal->SetOptions(s.cal->Options() & ~unsigned(caShowPrevMonth));
     s.click(0);
-    EXPECT_EQ(s.cal->Date(), D(2024, 3, 20));
+    EXPECT_EQ(s.cal->Date(), DCCalendarTestD(2024, 3, 20));
     EXPECT_EQ(s.cal->UnderMouseDay(), 20);
     s.cal->SetOptions(s.cal->Options() | caShowPrevMonth);
     s.click(0);
-    EXPECT_EQ(s.cal->Date(), D(2024, 2, 29));
+    EXPECT_EQ(s.cal->Date(), DCCalendarTestD(2024, 2, 29));
 }
 
 TEST(DCCalendar, FixedSizeGivesTheCells)
 {
-    Shown s(D(2024, 3, 5));
+    DCCalendarTestShown s(DCCalendarTestD(2024, 3, 5));
     s.cal->SetAutoSize(false);
     s.cal->SetOptions(s.cal->Options() | caShowWeekNum);
     s.cal->resize(162, 118);
@@ -150,7 +157,7 @@ TEST(DCCalendar, Painting)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("2024,3,20,Spring\r\n");
     f.close();
-    Shown s(Today());
+    DCCalendarTestShown s(Today());
     s.cal->Holidays().Load(holidays);
     s.cal->SetAutoSize(false);
     s.cal->resize(162 + 40, 118 + 40);
@@ -170,7 +177,7 @@ TEST(DCCalendar, Painting)
 
     // March 2024: Saturday the 2nd, Sunday the 3rd, the holiday on Wednesday the
     // 20th; the date itself on the 5th, so the others are unselected.
-    s.cal->SetDate(D(2024, 3, 5));
+    s.cal->SetDate(DCCalendarTestD(2024, 3, 5));
     image = s.cal->grab().toImage();
     EXPECT_TRUE(hasColor(image, g.DayCell(2), QColor(0, 0, 250)));
     EXPECT_TRUE(hasColor(image, g.DayCell(3), QColor(250, 0, 0)));
@@ -183,7 +190,7 @@ TEST(DCCalendar, Painting)
     EXPECT_TRUE(hasColor(image, g.DayCell(0), QColor(120, 120, 0)));
     EXPECT_TRUE(hasColor(image, g.DayCell(35), QColor(120, 120, 0)));
     // December 2000: the sixth week row is numbered 54 and shows 2 in the neighbour colour.
-    s.cal->SetDate(D(2000, 12, 5));
+    s.cal->SetDate(DCCalendarTestD(2000, 12, 5));
     image = s.cal->grab().toImage();
     EXPECT_TRUE(hasColor(image, g.Cell(-1, 7), QColor(120, 120, 0)));
     EXPECT_FALSE(hasColor(image, g.Cell(-1, 6), QColor(120, 120, 0)));
@@ -214,13 +221,13 @@ struct DialogDriver {
 
 TEST(DCCalendar, ExecuteAsAModalDialog)
 {
-    Shown s(D(2024, 3, 5));
+    DCCalendarTestShown s(DCCalendarTestD(2024, 3, 5));
     const QRect before = s.cal->geometry();
     DialogDriver d{s.cal, {Qt::Key_Right, Qt::Key_Return}, {}};
     d.start();
     EXPECT_TRUE(s.cal->Execute(40, 50));
     EXPECT_EQ(d.shownAt, QPoint(40, 50));
-    EXPECT_EQ(s.cal->Date(), D(2024, 3, 6));
+    EXPECT_EQ(s.cal->Date(), DCCalendarTestD(2024, 3, 6));
     EXPECT_EQ(s.cal->parentWidget(), &s.window); // given back
     EXPECT_EQ(s.cal->geometry(), before);
     EXPECT_EQ(s.cal->EdgeDepth(), 1);
@@ -228,7 +235,7 @@ TEST(DCCalendar, ExecuteAsAModalDialog)
     DialogDriver esc{s.cal, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Escape}, {}};
     esc.start();
     EXPECT_FALSE(s.cal->Execute(100000, 100000));
-    EXPECT_EQ(s.cal->Date(), D(2024, 3, 6)); // restored
+    EXPECT_EQ(s.cal->Date(), DCCalendarTestD(2024, 3, 6)); // restored
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // The dialog is the calendar without its edge inside a one-pixel border: as wide
     // and high as the calendar in its form.

@@ -13,7 +13,7 @@
 
 namespace {
 
-class Host : public QWidget {
+class EditPopupTestHost : public QWidget {
 public:
     QList<unsigned> received;
 
@@ -28,12 +28,12 @@ protected:
     }
 };
 
-struct Library {
+struct EditPopupTestLibrary {
     QLibrary library{QStringLiteral(ZELVAR_BIN_DIR "/libKalu32.so")};
     TShowEditForm show = nullptr;
     TGetRetText getRetText = nullptr;
     TCloseEditForm close = nullptr;
-    Library()
+    EditPopupTestLibrary()
     {
         if (!library.load()) return;
         show = kalu32Export<TShowEditForm>(library, "ShowEditForm");
@@ -67,7 +67,7 @@ QWidget* shownForm()
     return nullptr;
 }
 
-void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
+void editPopupTestKey(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr);
@@ -76,12 +76,12 @@ void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt
     QApplication::processEvents();
 }
 
-struct Shown {
-    Library lib;
-    Host host;
+struct EditPopupTestShown {
+    EditPopupTestLibrary lib;
+    EditPopupTestHost host;
     QWidget* form = nullptr;
     QPlainTextEdit* memo = nullptr;
-    explicit Shown(const char16_t* text, TEditInfo info = defaultInfo())
+    explicit EditPopupTestShown(const char16_t* text, TEditInfo info = defaultInfo())
     {
         host.show();
         host.activateWindow();
@@ -92,7 +92,7 @@ struct Shown {
         form = shownForm();
         if (form) memo = form->findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
     }
-    ~Shown()
+    ~EditPopupTestShown()
     {
         if (lib.close) lib.close();
     }
@@ -100,7 +100,7 @@ struct Shown {
 
 TEST(EditPopup, OpeningReportsTheTextOnceAndPlacesTheCaretAtTheEnd)
 {
-    Shown s(u"一行目\r\n二行目");
+    EditPopupTestShown s(u"一行目\r\n二行目");
     ASSERT_NE(s.memo, nullptr);
     EXPECT_EQ(s.host.received, QList<unsigned>({WM_POPUP_EDIT_CHANGED}));
     EXPECT_EQ(s.form->geometry().topLeft(), QPoint(50, 100));
@@ -115,15 +115,15 @@ TEST(EditPopup, OpeningReportsTheTextOnceAndPlacesTheCaretAtTheEnd)
 
 TEST(EditPopup, EscPostsCancelledThenDoneAndKeepsTheEditedText)
 {
-    Shown s(u"abc");
+    EditPopupTestShown s(u"abc");
     ASSERT_NE(s.memo, nullptr);
     s.host.received.clear();
     s.memo->setFocus();
-    key(Qt::Key_D, QStringLiteral("d"));
-    key(Qt::Key_Return, QStringLiteral("\r"));
-    key(Qt::Key_E, QStringLiteral("e"));
+    editPopupTestKey(Qt::Key_D, QStringLiteral("d"));
+    editPopupTestKey(Qt::Key_Return, QStringLiteral("\r"));
+    editPopupTestKey(Qt::Key_E, QStringLiteral("e"));
     s.host.received.clear();
-    key(Qt::Key_Escape);
+    editPopupTestKey(Qt::Key_Escape);
     EXPECT_EQ(s.host.received, QList<unsigned>({WM_POPUP_CANCELLED, WM_POPUP_EDIT_DONE}));
     EXPECT_TRUE(s.form->isVisible()); // open until the host closes it
     EXPECT_EQ(s.lib.retText(), QStringLiteral("abcd\r\ne"));
@@ -137,18 +137,18 @@ TEST(EditPopup, EscPostsCancelledThenDoneAndKeepsTheEditedText)
 
 TEST(EditPopup, AltEndPostsDone)
 {
-    Shown s(u"x");
+    EditPopupTestShown s(u"x");
     ASSERT_NE(s.memo, nullptr);
     s.host.received.clear();
     s.memo->setFocus();
-    key(Qt::Key_End, QString(), Qt::AltModifier);
+    editPopupTestKey(Qt::Key_End, QString(), Qt::AltModifier);
     EXPECT_EQ(s.host.received, QList<unsigned>({WM_POPUP_EDIT_DONE}));
     EXPECT_TRUE(s.form->isVisible());
 }
 
 TEST(EditPopup, LosingActivationPostsDoneOnceAndHides)
 {
-    Shown s(u"x");
+    EditPopupTestShown s(u"x");
     ASSERT_NE(s.memo, nullptr);
     s.host.received.clear();
     QWidget other;
@@ -165,14 +165,14 @@ TEST(EditPopup, CaseAndLengthLimitTyping)
     TEditInfo info = defaultInfo();
     info.EditCharCase = 1;
     info.EditMaxLength = 5;
-    Shown s(u"abcdefg", info);
+    EditPopupTestShown s(u"abcdefg", info);
     ASSERT_NE(s.memo, nullptr);
     EXPECT_EQ(s.lib.retText(), QStringLiteral("ABCDEFG")); // a longer text is shown whole
     s.memo->selectAll();
-    key(Qt::Key_X, QStringLiteral("x"));
-    key(Qt::Key_Y, QStringLiteral("y"));
+    editPopupTestKey(Qt::Key_X, QStringLiteral("x"));
+    editPopupTestKey(Qt::Key_Y, QStringLiteral("y"));
     for (int i = 0; i < 5; ++i)
-        key(Qt::Key_Z, QStringLiteral("z"));
+        editPopupTestKey(Qt::Key_Z, QStringLiteral("z"));
     EXPECT_EQ(s.lib.retText(), QStringLiteral("XYZZZ"));
 }
 
@@ -187,7 +187,7 @@ TEST(EditPopup, HostColoursAndFaces)
 
 TEST(EditPopup, ScreenshotOfThePopup)
 {
-    Shown s(u"複数行のテキストを\r\nここで編集します。");
+    EditPopupTestShown s(u"複数行のテキストを\r\nここで編集します。");
     ASSERT_NE(s.memo, nullptr);
     EXPECT_FALSE(zelvar::test::saveScreenshot(s.form, QStringLiteral("EditPopup")).isEmpty());
 }

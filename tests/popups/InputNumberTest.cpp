@@ -18,13 +18,13 @@
 
 namespace {
 
-struct Form {
+struct InputNumberTestForm {
     QWidget window;
     QLineEdit* before;
     TInpNumber* edit;
     QLineEdit* after;
     int invalidRange = 0, invalidEntry = 0, changes = 0, popups = 0;
-    Form()
+    InputNumberTestForm()
     {
         auto* layout = new QVBoxLayout(&window);
         before = new QLineEdit(&window);
@@ -52,7 +52,7 @@ struct Form {
     QWidget* focus() const { return QApplication::focusWidget(); }
 };
 
-void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
+void inputNumberTestKey(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr);
@@ -62,15 +62,15 @@ void key(int k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt
 }
 
 // Characters as typed; \b is Backspace, \r Enter.
-void type(const QString& keys)
+void inputNumberTestType(const QString& keys)
 {
     for (QChar c : keys) {
         if (c == u'\b')
-            key(Qt::Key_Backspace);
+            inputNumberTestKey(Qt::Key_Backspace);
         else if (c == u'\r')
-            key(Qt::Key_Return, QStringLiteral("\r"));
+            inputNumberTestKey(Qt::Key_Return, QStringLiteral("\r"));
         else
-            key(c.unicode(), QString(c));
+            inputNumberTestKey(c.unicode(), QString(c));
     }
 }
 
@@ -123,12 +123,12 @@ TEST(InputNumber, Typing)
     };
     for (const TypingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Form f;
+        InputNumberTestForm f;
         c.setup(f.edit);
         f.edit->setText(f.edit->Value() == 0 ? QString() : f.edit->text());
         f.edit->deselect();
         f.edit->setCursorPosition(int(f.edit->text().size()));
-        type(QString::fromUtf8(c.keys));
+        inputNumberTestType(QString::fromUtf8(c.keys));
         EXPECT_EQ(f.edit->text(), QString::fromUtf8(c.shown));
         EXPECT_DOUBLE_EQ(f.edit->Value(), c.value);
         EXPECT_EQ(f.invalidRange, c.invalidRange);
@@ -138,45 +138,45 @@ TEST(InputNumber, Typing)
 
 TEST(InputNumber, RefusedDigitSetsTheErrorFlagAndEnterChecks)
 {
-    Form f;
+    InputNumberTestForm f;
     f.edit->SetMinValue(1);
     f.edit->SetMaxValue(10);
-    type(QStringLiteral("11"));
+    inputNumberTestType(QStringLiteral("11"));
     EXPECT_TRUE(f.edit->ErrorFlag());
     EXPECT_EQ(f.edit->Value(), 1);
-    key(Qt::Key_Up); // swallowed while the flag is set
+    inputNumberTestKey(Qt::Key_Up); // swallowed while the flag is set
     EXPECT_EQ(f.focus(), f.edit);
-    key(Qt::Key_Escape);
+    inputNumberTestKey(Qt::Key_Escape);
     EXPECT_FALSE(f.edit->ErrorFlag());
-    type(QStringLiteral("7\r"));
+    inputNumberTestType(QStringLiteral("7\r"));
     EXPECT_EQ(f.focus(), f.after); // Enter moves on
     EXPECT_EQ(f.edit->Value(), 7);
 }
 
 TEST(InputNumber, NegativeValueShowsInMinusColour)
 {
-    Form f;
-    type(QStringLiteral("-5"));
+    InputNumberTestForm f;
+    inputNumberTestType(QStringLiteral("-5"));
     EXPECT_EQ(f.edit->palette().color(QPalette::Text), QColor(Qt::red));
-    type(QStringLiteral("-"));
+    inputNumberTestType(QStringLiteral("-"));
     EXPECT_EQ(f.edit->Value(), 5);
     EXPECT_NE(f.edit->palette().color(QPalette::Text), QColor(Qt::red));
 }
 
 TEST(InputNumber, LeavingReportsTheChangeOnceAndEscRestores)
 {
-    Form f;
+    InputNumberTestForm f;
     f.edit->SetValue(3);
     f.before->setFocus(Qt::TabFocusReason);
     f.focusEdit();
     f.changes = 0;
     f.edit->selectAll();
-    type(QStringLiteral("42"));
-    key(Qt::Key_Escape);
+    inputNumberTestType(QStringLiteral("42"));
+    inputNumberTestKey(Qt::Key_Escape);
     EXPECT_EQ(f.edit->text(), QStringLiteral("3"));
     EXPECT_EQ(f.edit->Value(), 3);
     f.edit->selectAll();
-    type(QStringLiteral("42"));
+    inputNumberTestType(QStringLiteral("42"));
     f.after->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(f.changes, 1);
@@ -192,14 +192,14 @@ TEST(InputNumber, LeavingReportsTheChangeOnceAndEscRestores)
 
 TEST(InputNumber, ClipboardAndSetters)
 {
-    Form f;
+    InputNumberTestForm f;
     QApplication::clipboard()->setText(QStringLiteral("1,234.5"));
-    key(Qt::Key_V, QString(), Qt::ControlModifier);
+    inputNumberTestKey(Qt::Key_V, QString(), Qt::ControlModifier);
     EXPECT_EQ(f.edit->Value(), 1234.5);
     EXPECT_EQ(f.edit->text(), QStringLiteral("1,234.5"));
     EXPECT_EQ(f.edit->AsCurrency(), 12345000);
     f.edit->selectAll();
-    key(Qt::Key_X, QString(), Qt::ControlModifier);
+    inputNumberTestKey(Qt::Key_X, QString(), Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1,234.5"));
     EXPECT_EQ(f.edit->Value(), 0);
     f.edit->SetAsString(QStringLiteral("-12.75"));
@@ -242,7 +242,7 @@ bool chooseFromMenu(TInpNumber* edit, const char* english)
 
 TEST(InputNumber, ContextMenuCutsAndPastesUnderTheNumberRules)
 {
-    Form f;
+    InputNumberTestForm f;
     struct Case {
         const char* clip;
         double value;
@@ -303,7 +303,7 @@ TEST(InputNumber, TaxCalc)
         {1234, 8, 2, 0, 0, 0, 0},   // no such tax type
         {1234, 8, 1, 3, 0, 0, 0},   // no such rounding
     };
-    Form f;
+    InputNumberTestForm f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         f.edit->SetValue(c.value);
@@ -347,7 +347,7 @@ struct ProgramFolderAt {
     ~ProgramFolderAt() { ProgramFolder = saved; }
 };
 
-QWidget* shownCalculator()
+QWidget* inputNumberTestShownCalculator()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && QLatin1String(w->metaObject()->className()) == QLatin1String("TCalcForm"))
@@ -358,12 +358,12 @@ QWidget* shownCalculator()
 TEST(InputNumberPopup, CalculatorResultBecomesTheValue)
 {
     ProgramFolderAt bin(QStringLiteral(ZELVAR_BIN_DIR));
-    Form f;
+    InputNumberTestForm f;
     f.edit->SetButtonStyle(bsAlways);
-    type(QStringLiteral("12.5"));
+    inputNumberTestType(QStringLiteral("12.5"));
     const QPoint expected = f.edit->PopupPosition();
-    key(Qt::Key_F4);
-    QWidget* calc = shownCalculator();
+    inputNumberTestKey(Qt::Key_F4);
+    QWidget* calc = inputNumberTestShownCalculator();
     ASSERT_NE(calc, nullptr);
     EXPECT_EQ(f.popups, 1);
     EXPECT_EQ(calc->pos(), expected);
@@ -383,19 +383,19 @@ TEST(InputNumberPopup, CalculatorResultBecomesTheValue)
     f.edit->setReadOnly(true);
     f.edit->button()->click();
     QApplication::processEvents();
-    EXPECT_EQ(shownCalculator(), nullptr);
+    EXPECT_EQ(inputNumberTestShownCalculator(), nullptr);
     EXPECT_EQ(f.popups, 1);
 }
 
 TEST(InputNumberPopup, ScreenshotOfTheCalculator)
 {
     ProgramFolderAt bin(QStringLiteral(ZELVAR_BIN_DIR));
-    Form f;
+    InputNumberTestForm f;
     f.edit->SetButtonStyle(bsAlways);
-    type(QStringLiteral("1234.5"));
+    inputNumberTestType(QStringLiteral("1234.5"));
     f.edit->button()->click();
     QApplication::processEvents();
-    QWidget* calc = shownCalculator();
+    QWidget* calc = inputNumberTestShownCalculator();
     ASSERT_NE(calc, nullptr);
     for (QChar c : QStringLiteral("*2=")) {
         QKeyEvent e(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
@@ -420,13 +420,13 @@ TEST(InputNumberPopup, WithoutTheLibraryOrItsExportNothingOpens)
     for (const QString& folder : {empty.path(), QStringLiteral(KALU32_STANDIN_DIR)}) {
         SCOPED_TRACE(folder.toStdString());
         ProgramFolderAt at(folder);
-        Form f;
+        InputNumberTestForm f;
         f.edit->SetButtonStyle(bsAlways);
-        type(QStringLiteral("5"));
+        inputNumberTestType(QStringLiteral("5"));
         f.edit->button()->click();
-        key(Qt::Key_F4);
+        inputNumberTestKey(Qt::Key_F4);
         QApplication::processEvents();
-        EXPECT_EQ(shownCalculator(), nullptr);
+        EXPECT_EQ(inputNumberTestShownCalculator(), nullptr);
         EXPECT_EQ(f.focus(), f.edit);
         EXPECT_EQ(f.edit->Value(), 5);
         // The done message without the library changes nothing.
@@ -438,7 +438,7 @@ TEST(InputNumberPopup, WithoutTheLibraryOrItsExportNothingOpens)
 
 TEST(InputNumberPopup, EllipsisButtonFiresItsEvent)
 {
-    Form f;
+    InputNumberTestForm f;
     int clicks = 0;
     f.edit->OnEllipsisClick = [&](QObject*) { ++clicks; };
     f.edit->SetButtonType(btEllipsis);

@@ -12,12 +12,12 @@
 
 namespace {
 
-struct Shown {
+struct PopupSelectorTestShown {
     QWidget window;
     QWidget other;
     TDCCalendar* cal;
     int changes = 0;
-    explicit Shown(TDateTime date)
+    explicit PopupSelectorTestShown(TDateTime date)
     {
         cal = new TDCCalendar(&window);
         cal->SetDate(date);
@@ -48,7 +48,7 @@ struct Shown {
 
 TEST(MonthSelector, KeysStepAndEnterTakesTheMonthWithTheDayCut)
 {
-    Shown s(EncodeDate(2024, 3, 31));
+    PopupSelectorTestShown s(EncodeDate(2024, 3, 31));
     s.key(Qt::Key_F2);
     ASSERT_TRUE(s.cal->PopupVisible());
     TPopupSelector* sel = s.cal->Popup();
@@ -74,21 +74,21 @@ TEST(MonthSelector, KeysStepAndEnterTakesTheMonthWithTheDayCut)
 
 TEST(MonthSelector, PressesOnTheListAndOutside)
 {
-    Shown s(EncodeDate(2024, 6, 15));
+    PopupSelectorTestShown s(EncodeDate(2024, 6, 15));
     // A press on the title row opens it, centred over the title.
     const QRect title = s.cal->Grid().Cell(0, 0);
-    Shown::mouse(s.cal, QEvent::MouseButtonPress, title.center());
-    Shown::mouse(s.cal, QEvent::MouseButtonRelease, title.center());
+    PopupSelectorTestShown::mouse(s.cal, QEvent::MouseButtonPress, title.center());
+    PopupSelectorTestShown::mouse(s.cal, QEvent::MouseButtonRelease, title.center());
     ASSERT_TRUE(s.cal->PopupVisible());
     TPopupSelector* sel = s.cal->Popup();
     // The top row: three months back, the pointer three rows down.
     QCursor::setPos(sel->mapToGlobal(QPoint(10, 5)));
     const QPoint before = QCursor::pos();
-    Shown::mouse(sel, QEvent::MouseButtonPress, QPoint(10, 5));
+    PopupSelectorTestShown::mouse(sel, QEvent::MouseButtonPress, QPoint(10, 5));
     EXPECT_EQ(sel->Date(), EncodeDate(2024, 3, 15));
     EXPECT_EQ(QCursor::pos() - before, QPoint(0, 3 * sel->MonthHeight()));
     // Released on the list: taken.
-    Shown::mouse(sel, QEvent::MouseButtonRelease, QPoint(10, 3 * sel->MonthHeight() + 5));
+    PopupSelectorTestShown::mouse(sel, QEvent::MouseButtonRelease, QPoint(10, 3 * sel->MonthHeight() + 5));
     EXPECT_FALSE(s.cal->PopupVisible());
     EXPECT_EQ(s.cal->Date(), EncodeDate(2024, 3, 15));
 
@@ -96,14 +96,14 @@ TEST(MonthSelector, PressesOnTheListAndOutside)
     s.key(Qt::Key_F2);
     s.key(Qt::Key_Down);
     ASSERT_TRUE(s.cal->PopupVisible());
-    Shown::mouse(&s.other, QEvent::MouseButtonPress, QPoint(5, 5));
+    PopupSelectorTestShown::mouse(&s.other, QEvent::MouseButtonPress, QPoint(5, 5));
     EXPECT_FALSE(s.cal->PopupVisible());
     EXPECT_EQ(s.cal->Date(), EncodeDate(2024, 3, 15));
 }
 
 TEST(MonthSelector, ThumbHeldAtTheBottomRunsAYearAtATime)
 {
-    Shown s(EncodeDate(2024, 1, 31));
+    PopupSelectorTestShown s(EncodeDate(2024, 1, 31));
     s.key(Qt::Key_F2);
     TPopupSelector* sel = s.cal->Popup();
     TDCMSelScrollBar* bar = sel->ScrollBar();
@@ -137,7 +137,7 @@ TEST(MonthSelector, Screenshot)
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     {
-        Shown s(EncodeDate(2024, 3, 5));
+        PopupSelectorTestShown s(EncodeDate(2024, 3, 5));
         s.cal->SetOptions(s.cal->Options() | caShowWeekNum);
         s.key(Qt::Key_F2);
         TPopupSelector* sel = s.cal->Popup();

@@ -31,7 +31,7 @@ using zelvar::platform::helpViewer;
 namespace {
 
 // Key presses, clicks and waits as the event loop delivers them.
-void pressKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void helpTestPressKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(w, &press);
@@ -186,14 +186,14 @@ TEST_F(HelpTest, HelpButtonAndF1OpenTheContextOfTheControl)
     window.show();
     QApplication::setActiveWindow(&window);
     edit->setFocus();
-    pressKey(edit, Qt::Key_F1);
+    helpTestPressKey(edit, Qt::Key_F1);
     EXPECT_EQ(shownPage(), "context-136.html");
     zelvar::platform::setHelpContext(edit, 2001);
-    pressKey(edit, Qt::Key_F1);
+    helpTestPressKey(edit, Qt::Key_F1);
     EXPECT_EQ(shownPage(), "context-2001.html");
     // Shift+F1 is not help.
     zelvar::platform::setHelpContext(edit, 2004);
-    pressKey(edit, Qt::Key_F1, Qt::ShiftModifier);
+    helpTestPressKey(edit, Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_EQ(shownPage(), "context-2001.html");
 }
 

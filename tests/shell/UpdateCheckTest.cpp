@@ -27,7 +27,7 @@ using namespace zelvar::shell;
 
 namespace {
 
-void waitMs(int ms)
+void updateCheckTestWaitMs(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -130,7 +130,7 @@ protected:
     UrlRecorder browser;
 };
 
-const QString kFailed = QStringLiteral("バージョン情報の取得に失敗しました！");
+const QString kUpdateCheckTestFailed = QStringLiteral("バージョン情報の取得に失敗しました！");
 
 } // namespace
 
@@ -185,7 +185,7 @@ TEST_F(UpdateCheckTest, NetworkFailuresGiveOnlyTheFailureMessage)
     clock.start();
     hUpdateCheckClick();
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(shownTexts(), QStringList{kFailed});
+    EXPECT_EQ(shownTexts(), QStringList{kUpdateCheckTestFailed});
     EXPECT_TRUE(VersionLines.isEmpty());
 
     // An HTTP error.
@@ -193,14 +193,14 @@ TEST_F(UpdateCheckTest, NetworkFailuresGiveOnlyTheFailureMessage)
     http.answer("not here", "404 Not Found");
     messages.shown.clear();
     hUpdateCheckClick();
-    EXPECT_EQ(shownTexts(), QStringList{kFailed});
+    EXPECT_EQ(shownTexts(), QStringList{kUpdateCheckTestFailed});
 
     // A refused connection: nobody listens on the port any more.
     http.server.close();
     messages.shown.clear();
     EXPECT_FALSE(FetchVersionFile());
     hUpdateCheckClick();
-    EXPECT_EQ(shownTexts(), QStringList{kFailed});
+    EXPECT_EQ(shownTexts(), QStringList{kUpdateCheckTestFailed});
     EXPECT_TRUE(browser.opened.isEmpty());
 }
 
@@ -324,14 +324,14 @@ TEST_F(UpdateCheckTest, VendorSearchesOpenTheDeveloperSiteThenTheirPageWithoutBl
     QElapsedTimer clock;
     clock.start();
     while (browser.opened.size() < 2 && clock.elapsed() < 60000)
-        waitMs(50);
+        updateCheckTestWaitMs(50);
     EXPECT_GE(clock.elapsed(), 2000);
     ASSERT_EQ(browser.opened.size(), 2);
     EXPECT_EQ(browser.opened[1].toString(), messageSearchPage(Server10OrLater, Server11OrLater));
 
     vendorPagePause() = 10;
     SqlSyntaxSearchClick();
-    waitMs(200);
+    updateCheckTestWaitMs(200);
     ASSERT_EQ(browser.opened.size(), 4);
     EXPECT_EQ(browser.opened[2], browser.opened[0]);
     EXPECT_EQ(browser.opened[3].toString(), sqlSyntaxPage(Server10OrLater, Server11OrLater));

@@ -202,7 +202,8 @@ QWidget* popupWindow(const char* className)
     return nullptr;
 }
 
-void pressKey(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+void resultGridEditorTestPressKey(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                                  const QString& text = {})
 {
     QKeyEvent e(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(target, &e);
@@ -239,29 +240,29 @@ TEST_F(ResultGridEditorTest, NumberAndDateCellsOpenTheCalculatorAndTheCalendar)
     grid->SetEditorMode(true);
     TDBGridInplaceEdit* e = grid->GetInplaceEditor();
     ASSERT_EQ(e->ButtonKind(), DBVGrid::ebkCalculator);
-    pressKey(e, Qt::Key_F4);
+    resultGridEditorTestPressKey(e, Qt::Key_F4);
     QWidget* calc = popupWindow("TCalcForm");
     ASSERT_NE(calc, nullptr);
     auto* display = calc->findChild<QLineEdit*>();
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->text(), QStringLiteral("12.5"));
     for (const QChar c : QStringLiteral("*2="))
-        pressKey(calc,
-                 c == u'*'   ? Qt::Key_Asterisk
-                 : c == u'=' ? Qt::Key_Equal
-                             : Qt::Key_2,
-                 Qt::NoModifier, QString(c));
-    pressKey(calc, Qt::Key_End);
+        resultGridEditorTestPressKey(calc,
+                                     c == u'*'   ? Qt::Key_Asterisk
+                                     : c == u'=' ? Qt::Key_Equal
+                                                 : Qt::Key_2,
+                                     Qt::NoModifier, QString(c));
+    resultGridEditorTestPressKey(calc, Qt::Key_End);
     QApplication::processEvents();
     EXPECT_FALSE(calc->isVisible());
     EXPECT_EQ(e->text(), QStringLiteral("25"));
     EXPECT_EQ(q->State(), dsEdit);
 
     // Alt+Down opens it too; Esc leaves the cell as it was.
-    pressKey(e, Qt::Key_Down, Qt::AltModifier);
+    resultGridEditorTestPressKey(e, Qt::Key_Down, Qt::AltModifier);
     calc = popupWindow("TCalcForm");
     ASSERT_NE(calc, nullptr);
-    pressKey(calc, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    resultGridEditorTestPressKey(calc, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     QApplication::processEvents();
     EXPECT_EQ(e->text(), QStringLiteral("25"));
 
@@ -272,16 +273,16 @@ TEST_F(ResultGridEditorTest, NumberAndDateCellsOpenTheCalculatorAndTheCalendar)
     ASSERT_EQ(e->ButtonKind(), DBVGrid::ebkCalendar);
     const QString before = e->text();
     EXPECT_TRUE(before.startsWith(QStringLiteral("2026/03/04"))) << before.toStdString();
-    pressKey(e, Qt::Key_F4);
+    resultGridEditorTestPressKey(e, Qt::Key_F4);
     QWidget* calendar = popupWindow("TCalpForm");
     ASSERT_NE(calendar, nullptr);
     QWidget* days = calendar->findChild<QWidget*>(QStringLiteral("Calendar"));
     ASSERT_NE(days, nullptr);
-    pressKey(days, Qt::Key_Right); // the next day
+    resultGridEditorTestPressKey(days, Qt::Key_Right); // the next day
     QApplication::processEvents();
     QString expected = before;
     EXPECT_EQ(e->text(), expected.replace(QStringLiteral("2026/03/04"), QStringLiteral("2026/03/05")));
-    pressKey(days, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    resultGridEditorTestPressKey(days, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::processEvents();
     EXPECT_FALSE(calendar->isVisible());
 
@@ -292,10 +293,10 @@ TEST_F(ResultGridEditorTest, NumberAndDateCellsOpenTheCalculatorAndTheCalendar)
     ASSERT_NE(calendar, nullptr);
     days = calendar->findChild<QWidget*>(QStringLiteral("Calendar"));
     ASSERT_NE(days, nullptr);
-    pressKey(days, Qt::Key_Down); // a week later
+    resultGridEditorTestPressKey(days, Qt::Key_Down); // a week later
     QApplication::processEvents();
     EXPECT_NE(e->text(), picked);
-    pressKey(days, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    resultGridEditorTestPressKey(days, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     QApplication::processEvents();
     EXPECT_EQ(e->text(), picked);
 

@@ -18,17 +18,18 @@ using namespace zelvar::sqleditor;
 namespace {
 
 // A key press as the keyboard sends it, with the text it types.
-void pressKey(QWidget* w, int key, const QString& text = QString())
+void sqlPlusCommandsTestPressKey(QWidget* w, int key, const QString& text = QString())
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &release);
 }
-void typeText(QWidget* w, const QString& text)
+void sqlPlusCommandsTestTypeText(QWidget* w, const QString& text)
 {
     for (QChar c : text)
-        pressKey(w, c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode()), QString(c));
+        sqlPlusCommandsTestPressKey(w, c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode()),
+                                    QString(c));
 }
 
 class SqlPlusFixture : public SQLEditorFixture {
@@ -40,7 +41,7 @@ protected:
         view->setText(text);
         const int last = view->lines() - 1;
         view->setCursorPosition(last, static_cast<int>(view->text(last).size()));
-        pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
+        sqlPlusCommandsTestPressKey(view, Qt::Key_Return, QStringLiteral("\r"));
     }
     QStringList editorLines() const { return splitTextLines(editor->SQLText->text()); }
     QString sqlFile(const QString& name) const { return OptSqlFolder + QLatin1Char('/') + name; }

@@ -14,7 +14,7 @@ using namespace zelvar::oci;
 
 namespace {
 
-const QString kDba = QStringLiteral("system/manager");
+const QString kExportImportTestDba = QStringLiteral("system/manager");
 
 // Runs an INSERT whose :1 .. :n take these byte values (SQLT_LVC text or SQLT_LVB bytes).
 void insertBytes(TOCIDatabase* db, const QString& sql, const QList<QPair<ub2, QByteArray>>& values)
@@ -60,8 +60,8 @@ TEST(ExportImport, DemoSchemaComesBackWholeInAnotherUser)
     const QString dump = dir.filePath(QStringLiteral("demo.dmp"));
     const QString expLog = dir.filePath(QStringLiteral("exp.log"));
     ToolResult r =
-        runTool(QStringLiteral("exp"), {kDba, QStringLiteral("OWNER=ZELVAR"), QStringLiteral("FILE=") + dump,
-                                        QStringLiteral("LOG=") + expLog});
+        runTool(QStringLiteral("exp"), {kExportImportTestDba, QStringLiteral("OWNER=ZELVAR"),
+                                        QStringLiteral("FILE=") + dump, QStringLiteral("LOG=") + expLog});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
     const QString log = readText(expLog);
     EXPECT_TRUE(
@@ -70,7 +70,7 @@ TEST(ExportImport, DemoSchemaComesBackWholeInAnotherUser)
     EXPECT_TRUE(log.contains(QStringLiteral("Export terminated successfully without warnings.")))
         << log.toStdString();
 
-    r = runTool(QStringLiteral("imp"), {kDba, QStringLiteral("FILE=") + dump,
+    r = runTool(QStringLiteral("imp"), {kExportImportTestDba, QStringLiteral("FILE=") + dump,
                                         QStringLiteral("FROMUSER=ZELVAR"), QStringLiteral("TOUSER=ZCOPY")});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QStringLiteral("Import terminated successfully without warnings.")))
@@ -331,12 +331,14 @@ TEST(ExportImport, BadInputEndsUnsuccessfullyWithTheToolsMessage)
         const char* message;
     };
     const Case cases[] = {
-        {"exp", {kDba, QStringLiteral("COLOUR=RED")}, "LRM-00101: unknown parameter name 'COLOUR'"},
         {"exp",
-         {kDba, QStringLiteral("ROWS=MAYBE")},
+         {kExportImportTestDba, QStringLiteral("COLOUR=RED")},
+         "LRM-00101: unknown parameter name 'COLOUR'"},
+        {"exp",
+         {kExportImportTestDba, QStringLiteral("ROWS=MAYBE")},
          "LRM-00121: 'MAYBE' is not an allowable value for 'ROWS'"},
         {"exp",
-         {kDba, QStringLiteral("FULL=Y"), QStringLiteral("OWNER=ZELVAR")},
+         {kExportImportTestDba, QStringLiteral("FULL=Y"), QStringLiteral("OWNER=ZELVAR")},
          "EXP-00026: conflicting modes specified"},
         {"exp", {QStringLiteral("zelvar/wrong"), QStringLiteral("LOG=") + log}, "ORA-01017"},
         {"exp",
@@ -344,16 +346,18 @@ TEST(ExportImport, BadInputEndsUnsuccessfullyWithTheToolsMessage)
           QStringLiteral("FILE=") + dir.filePath("x.dmp")},
          "EXP-00032: Non-DBAs may not export other users"},
         {"imp",
-         {kDba, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("missing.dmp"))},
+         {kExportImportTestDba, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("missing.dmp"))},
          "IMP-00002: failed to open"},
-        {"imp", {kDba, QStringLiteral("FILE=") + notDump}, "IMP-00010: not a valid export file"},
-        {"imp", {kDba, QStringLiteral("TOUSER=X")}, "IMP-00031"},
+        {"imp",
+         {kExportImportTestDba, QStringLiteral("FILE=") + notDump},
+         "IMP-00010: not a valid export file"},
+        {"imp", {kExportImportTestDba, QStringLiteral("TOUSER=X")}, "IMP-00031"},
         {"exp",
          {QStringLiteral("zelvar/zelvar"), QStringLiteral("FULL=Y"),
           QStringLiteral("FILE=") + dir.filePath("f.dmp")},
          "EXP-00023: must be a DBA to do Full Database or Tablespace export"},
         {"imp",
-         {kDba, QStringLiteral("TRANSPORT_TABLESPACE=Y"), QStringLiteral("TABLESPACES=USERS"),
+         {kExportImportTestDba, QStringLiteral("TRANSPORT_TABLESPACE=Y"), QStringLiteral("TABLESPACES=USERS"),
           QStringLiteral("DATAFILES=/tmp/users01.dbf")},
          "transportable tablespaces (TRANSPORT_TABLESPACE, TABLESPACES, DATAFILES, TTS_OWNERS) are not "
          "supported: the server has no data files to plug in"},
@@ -422,8 +426,8 @@ TEST(ExportImport, FullExportBringsBackADroppedUserWithItsRoleAndTables)
     ASSERT_EQ(before, QStringLiteral("ZFULL_TS 111 5242880 1"));
 
     const QString dump = dir.filePath(QStringLiteral("full.dmp"));
-    ToolResult r =
-        runTool(QStringLiteral("exp"), {kDba, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
+    ToolResult r = runTool(QStringLiteral("exp"),
+                           {kExportImportTestDba, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
     for (const char* line :
          {". exporting tablespace definitions", ". exporting user definitions", ". exporting roles",
@@ -455,7 +459,8 @@ TEST(ExportImport, FullExportBringsBackADroppedUserWithItsRoleAndTables)
     exec(db.get(), QStringLiteral("DROP DIRECTORY ZFULL_DIR"));
     exec(db.get(), QStringLiteral("DROP PUBLIC SYNONYM ZFULL_PUB"));
     exec(db.get(), QStringLiteral("DROP PUBLIC DATABASE LINK ZFULL_LINK"));
-    r = runTool(QStringLiteral("imp"), {kDba, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
+    r = runTool(QStringLiteral("imp"),
+                {kExportImportTestDba, QStringLiteral("FULL=Y"), QStringLiteral("FILE=") + dump});
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_FALSE(r.output.contains(QStringLiteral("IMP-00017"))) << r.output.toStdString();
     // What is there already is reported, as without IGNORE=Y.
@@ -499,9 +504,9 @@ TEST(ExportImport, IndexFileWritesTheScriptAndImportsNothing)
     exec(db.get(), QStringLiteral("DROP TABLE ZIDX.T PURGE"));
 
     const QString script = dir.filePath(QStringLiteral("idx.sql"));
-    ToolResult r =
-        runTool(QStringLiteral("imp"), {kDba, QStringLiteral("FILE=") + dump, QStringLiteral("FROMUSER=ZIDX"),
-                                        QStringLiteral("INDEXFILE=") + script});
+    ToolResult r = runTool(QStringLiteral("imp"),
+                           {kExportImportTestDba, QStringLiteral("FILE=") + dump,
+                            QStringLiteral("FROMUSER=ZIDX"), QStringLiteral("INDEXFILE=") + script});
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QStringLiteral("Import terminated successfully without warnings.")));
     const QStringList lines = readText(script).split(u'\n', Qt::SkipEmptyParts);

@@ -16,20 +16,6 @@ QByteArray utf8(const char* text)
     return QByteArray(text);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
 } // namespace
 
 TEST(SqlPlusFormat, FormatsNumbersByModelAndWidth)
@@ -112,7 +98,7 @@ protected:
 // writing with DBMS_OUTPUT, a spool file, and an error that ends the run.
 TEST_F(SqlPlusTool, RunsAScriptAsTheToolWrites)
 {
-    writeFile(work.filePath(QStringLiteral("run.sql")), utf8(R"(SET SERVEROUTPUT ON
+    zelvar::test::writeFileOrFail(work.filePath(QStringLiteral("run.sql")), utf8(R"(SET SERVEROUTPUT ON
 SET TRIMSPOOL ON
 SPOOL result
 CREATE TABLE T98A (ID NUMBER(5), NAME VARCHAR2(10), BORN DATE);
@@ -164,7 +150,7 @@ ORA-00942: table or view does not exist
 
 )"));
     EXPECT_EQ(run.exitCode, 942 & 0xFF);
-    EXPECT_EQ(readFile(work.filePath(QStringLiteral("result.lst"))), body);
+    EXPECT_EQ(zelvar::test::readTextFile(work.filePath(QStringLiteral("result.lst"))), body);
 }
 
 // Commands read from standard input after the banner, with prompts, substitution
@@ -230,10 +216,10 @@ TEST_F(SqlPlusTool, StatementLinesAreNotReadAsCommands)
 TEST_F(SqlPlusTool, ReadsScriptLinesAcrossItsBlocks)
 {
     const QByteArray longLine(70000, 'x'), crossing(60000, 'y');
-    writeFile(work.filePath(QStringLiteral("outer.sql")), "PROMPT first\r\nPROMPT " + longLine +
-                                                              "\r\nPROMPT " + crossing +
-                                                              "\r\n\r\n@@inner\r\nPROMPT last");
-    writeFile(work.filePath(QStringLiteral("inner.sql")), utf8("PROMPT 内側\r\n"));
+    zelvar::test::writeFileOrFail(work.filePath(QStringLiteral("outer.sql")),
+                                  "PROMPT first\r\nPROMPT " + longLine + "\r\nPROMPT " + crossing +
+                                      "\r\n\r\n@@inner\r\nPROMPT last");
+    zelvar::test::writeFileOrFail(work.filePath(QStringLiteral("inner.sql")), utf8("PROMPT 内側\r\n"));
     const auto run = runClientTool(
         QStringLiteral("sqlplus"),
         {QStringLiteral("-S"), QStringLiteral("/nolog"), QStringLiteral("@outer.sql")}, {}, work.path());

@@ -65,8 +65,8 @@ TEST(ToolSession, LogsOnAndReportsTheServersRefusal)
 // none of them for the loader.
 TEST(ToolSession, ToolsLoadNoWindowLibraries)
 {
-#ifdef ZELVAR_UNITY_BUILD
-    GTEST_SKIP() << "a unity build links whole groups of sources, and with them their libraries";
+#ifdef ZELVAR_SANITIZE_BUILD
+    GTEST_SKIP() << "the sanitizers keep whole units, and with them their libraries";
 #endif
     for (const char* tool : {"sqlplus", "sqlldr", "exp", "imp", "expdp", "impdp", "tkprof"}) {
         QFile f(zelvar::test::toolPath(QString::fromLatin1(tool)));
