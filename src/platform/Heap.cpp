@@ -13,6 +13,8 @@ namespace zelvar::platform {
 namespace {
 
 std::atomic<int> largeHeld{0};
+// The size from which blocks are mappings of their own, as configureHeap set it.
+std::atomic<std::size_t> mappedFrom{kMappedBlockBytes};
 
 } // namespace
 
@@ -36,7 +38,13 @@ void configureHeap()
     // it gives memory back; the trim threshold counts it. releaseFreedMemory still hands
     // back the free blocks inside every heap; the free end of a thread's last heap stays.
     constexpr int spare = 64 * 1024 * 1024;
-    mallopt(M_MMAP_THRESHOLD, int(kMappedBlockBytes));
+    // An older C library takes a threshold of at most 32 MiB; refused, the threshold
+    // would stay the library's own, which starts at 128 KiB.
+    constexpr std::size_t oldLimit = 32u * 1024 * 1024;
+    if (mallopt(M_MMAP_THRESHOLD, int(kMappedBlockBytes)) == 0) {
+        mallopt(M_MMAP_THRESHOLD, int(oldLimit));
+        mappedFrom = oldLimit;
+    }
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024 + spare);
     mallopt(M_TOP_PAD, spare);
 }
@@ -77,7 +85,7 @@ void adviseLargeBuffer(const void* data, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     // Smaller blocks live inside the heap, whose pages the advice must not change.
-    if (bytes < kMappedBlockBytes) return;
+    if (bytes < mappedFrom.load()) return;
     // A block this large is a mapping of its own (configureHeap): the advice covers the
     // pages the buffer touches, which are the whole mapping, so that it stays one area
     // that a later realloc can still grow in place.

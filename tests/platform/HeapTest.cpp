@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -37,6 +38,8 @@ TEST(HeapTest, LargeBlockIsReusedWithoutFaultingItInAgain)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator ignores the heap set-up";
 #endif
+    if (mallopt(M_MMAP_THRESHOLD, int(zelvar::platform::kMappedBlockBytes)) == 0)
+        GTEST_SKIP() << "this C library maps every block of more than 32 MiB";
     zelvar::platform::configureHeap();
     // The size of a console's text of some hundred thousand lines: twice the 32 MiB that
     // were once the mapping threshold, well below the present one.
