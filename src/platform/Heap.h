@@ -37,8 +37,8 @@ void releaseFreedMemory();
 // Asks the system to back a large buffer that is about to be written (a mapping of its
 // own: at least kMappedBlockBytes, allocated but not yet written) with huge pages: a
 // buffer of some hundred megabytes otherwise takes one page fault per 4 KiB page, which
-// cost far more than writing it. Only advice (ignored where not supported, and for smaller buffers);
-// the buffer's contents and size are unchanged.
+// cost far more than writing it. Only advice (ignored where not supported, and for
+// smaller buffers); the buffer's contents and size are unchanged.
 void adviseLargeBuffer(const void* data, std::size_t bytes);
 
 } // namespace zelvar::platform
