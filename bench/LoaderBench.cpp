@@ -2,6 +2,7 @@
 // the embedded server: one run of the loader against one run of its statements with
 // every row read alone (the same statements, parameters and fields), printed as a ratio
 // (target: at most 1.5), and the growth from 10,000 to 20,000 tables (linear: about 2).
+// The 10,000 are timed before and after the 20,000.
 #include "core/DataModule.h"
 #include "core/DictionaryReaders.h"
 #include "core/QueryThread.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -150,48 +152,61 @@ int main(int argc, char** argv)
         // Other sizes may be given on the command line for a quick look.
         QList<int> sizes = zelvar::bench::scaled<QList<int>>({10000, 20000}, {100, 200});
         if (argc > 2) sizes = {std::atoi(argv[1]), std::atoi(argv[2])};
-        double previous = 0;
-        double previousAlone = 0;
+        // The smaller schema is timed before and again after the larger one (the further
+        // tables dropped), so that a drift of the machine's speed over the minutes the
+        // tables take to make moves both sizes alike; each size counts its best.
+        QList<int> visits = sizes;
+        for (qsizetype i = sizes.size() - 2; i >= 0; --i)
+            visits << sizes[i];
+        QMap<int, double> alone, loader;
+        QMap<int, qsizetype> items;
         int made = 0;
-        for (int tables : sizes) {
+        for (int tables : visits) {
             QElapsedTimer setup;
             setup.start();
             for (; made < tables; ++made)
                 dm.DB->ExecSQL(
                     QStringLiteral("CREATE TABLE LT%1 (%2)").arg(made, 5, 10, QLatin1Char('0')).arg(columns));
-            std::printf("%d tables made in %.1f s\n", tables, setup.elapsed() / 1000.0);
+            for (; made > tables; --made)
+                dm.DB->ExecSQL(
+                    QStringLiteral("DROP TABLE LT%1 PURGE").arg(made - 1, 5, 10, QLatin1Char('0')));
+            std::printf("%d tables ready in %.1f s\n", tables, setup.elapsed() / 1000.0);
             // Both sides once untimed (warm), then five timed rounds in which the sides take
             // turns; the best of each side counts.
-            qsizetype items = 0;
+            qsizetype count = 0;
             if (!zelvar::bench::smoke) {
                 statementsAlone(dm, CurrentUser);
-                loaderRun(CurrentUser, items);
+                loaderRun(CurrentUser, count);
             }
-            double alone = 1e30;
-            double loader = 1e30;
+            double bestAlone = 1e30, bestLoader = 1e30;
             for (int round = 0, rounds = zelvar::bench::scaled(5, 1); round < rounds; ++round) {
                 const double a = statementsAlone(dm, CurrentUser);
-                const double l = loaderRun(CurrentUser, items);
+                const double l = loaderRun(CurrentUser, count);
                 std::printf("  round %d: statements alone %.1f ms, loader %.1f ms\n", round + 1, a, l);
-                alone = std::min(alone, a);
-                loader = std::min(loader, l);
+                bestAlone = std::min(bestAlone, a);
+                bestLoader = std::min(bestLoader, l);
             }
+            std::printf("  this visit: %lld items; statements alone %.1f ms, loader %.1f ms\n",
+                        static_cast<long long>(count), bestAlone, bestLoader);
+            alone[tables] = std::min(alone.value(tables, 1e30), bestAlone);
+            loader[tables] = std::min(loader.value(tables, 1e30), bestLoader);
+            items[tables] = count;
+        }
+        for (int tables : sizes)
             std::printf("%d tables: %lld items; statements alone %.1f ms, loader %.1f ms, ratio %.2f (target "
                         "<= 1.50: %s)\n",
-                        tables, static_cast<long long>(items), alone, loader, loader / alone,
-                        zelvar::bench::verdict(loader / alone <= 1.5));
-            if (previous > 0) {
-                // Linear: the loader's growth within 10% of the tables' growth.
-                const double growth = loader / previous, linear = double(tables) / sizes[0];
-                std::printf(
-                    "growth %d -> %d tables: %.2f (linear: %.2f, target within 10%%: %s); statements alone "
-                    "%.2f\n",
-                    sizes[0], tables, growth, linear,
-                    zelvar::bench::verdict(growth >= linear * 0.9 && growth <= linear * 1.1),
-                    alone / previousAlone);
-            }
-            previous = loader;
-            previousAlone = alone;
+                        tables, static_cast<long long>(items[tables]), alone[tables], loader[tables],
+                        loader[tables] / alone[tables],
+                        zelvar::bench::verdict(loader[tables] / alone[tables] <= 1.5));
+        for (qsizetype i = 1; i < sizes.size(); ++i) {
+            // Linear: the loader's growth within 10% of the tables' growth.
+            const double growth = loader[sizes[i]] / loader[sizes[0]], linear = double(sizes[i]) / sizes[0];
+            std::printf(
+                "growth %d -> %d tables: %.2f (linear: %.2f, target within 10%%: %s); statements alone "
+                "%.2f\n",
+                sizes[0], sizes[i], growth, linear,
+                zelvar::bench::verdict(growth >= linear * 0.9 && growth <= linear * 1.1),
+                alone[sizes[i]] / alone[sizes[0]]);
         }
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());

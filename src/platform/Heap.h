@@ -10,6 +10,10 @@ namespace zelvar::platform {
 // more per row than reading a small one. Call once at start, before threads start.
 void configureHeap();
 
+// Blocks of at least this many bytes are mappings of their own (configureHeap; 32 MiB
+// with a C library that takes no more); smaller ones come from the heap, which keeps
+// them for reuse once freed.
+constexpr std::size_t kMappedBlockBytes = 256u * 1024 * 1024;
 // A result holding at least this many bytes counts as large.
 constexpr std::size_t kLargeResultBytes = 32u * 1024 * 1024;
 // How long after a large result was freed its memory goes back to the system.
@@ -30,11 +34,11 @@ void largeResultFreed();
 // that the kept top of the heap does not cover.
 void releaseFreedMemory();
 
-// Asks the system to back a large buffer that is about to be written (at least
-// kLargeResultBytes, allocated but not yet written) with huge pages: a buffer of a
-// hundred megabytes otherwise takes one page fault per 4 KiB page, which cost far more
-// than writing it. Only advice (ignored where not supported, and for smaller buffers);
-// the buffer's contents and size are unchanged.
+// Asks the system to back a large buffer that is about to be written (a mapping of its
+// own: at least kMappedBlockBytes, allocated but not yet written) with huge pages: a
+// buffer of some hundred megabytes otherwise takes one page fault per 4 KiB page, which
+// cost far more than writing it. Only advice (ignored where not supported, and for
+// smaller buffers); the buffer's contents and size are unchanged.
 void adviseLargeBuffer(const void* data, std::size_t bytes);
 
 } // namespace zelvar::platform
