@@ -186,6 +186,8 @@ TEST_F(OciConnectTest, AHandleFreedOnAnotherThreadIsRejectedHere)
               OCI_SUCCESS);
     ub2 type = 0;
     ASSERT_EQ(OCIAttrGet(st, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, spare), OCI_SUCCESS);
+    sb4 code = 0;
+    ASSERT_EQ(OCIErrorGet(spare, 1, nullptr, &code, nullptr, 0, OCI_HTYPE_ERROR), OCI_NO_DATA);
     OCIError* made = nullptr;
     std::thread([&] {
         OCIHandleFree(st, OCI_HTYPE_STMT);
@@ -194,11 +196,10 @@ TEST_F(OciConnectTest, AHandleFreedOnAnotherThreadIsRejectedHere)
     }).join();
     EXPECT_EQ(OCIAttrGet(st, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, err), OCI_INVALID_HANDLE);
     EXPECT_EQ(OCIStmtExecute(svc, st, err, 0, 0, nullptr, nullptr, 0), OCI_INVALID_HANDLE);
-    OCIStmt* other = prepare("SELECT 1 FROM DUAL");
-    EXPECT_EQ(OCIAttrGet(other, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, spare),
-              made == reinterpret_cast<void*>(spare) ? OCI_SUCCESS : OCI_INVALID_HANDLE);
+    // the freed error handle too, unless the new one took its place in memory
+    EXPECT_EQ(OCIErrorGet(spare, 1, nullptr, &code, nullptr, 0, OCI_HTYPE_ERROR),
+              made == reinterpret_cast<void*>(spare) ? OCI_NO_DATA : OCI_INVALID_HANDLE);
     EXPECT_EQ(OCIHandleFree(made, OCI_HTYPE_ERROR), OCI_SUCCESS);
-    EXPECT_EQ(OCIHandleFree(other, OCI_HTYPE_STMT), OCI_SUCCESS);
 }
 
 TEST_F(OciConnectTest, MisusedHandlesAreRejectedWithoutCrashing)
