@@ -398,64 +398,11 @@ int dbClose(sqlite3_file* file)
     return f->real->pMethods->xClose(f->real);
 }
 
-int dbRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
+// A method of the database file that only passes the call on to the default VFS's file.
+template <auto method, typename R, typename... A> R passOn(sqlite3_file* file, A... args)
 {
-    return realOf(file)->pMethods->xRead(realOf(file), data, amount, offset);
-}
-
-int dbWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
-{
-    return realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
-}
-
-int dbTruncate(sqlite3_file* file, sqlite3_int64 size)
-{
-    return realOf(file)->pMethods->xTruncate(realOf(file), size);
-}
-
-int dbSync(sqlite3_file* file, int flags)
-{
-    return realOf(file)->pMethods->xSync(realOf(file), flags);
-}
-
-int dbFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    return realOf(file)->pMethods->xFileSize(realOf(file), size);
-}
-
-int dbLock(sqlite3_file* file, int level)
-{
-    return realOf(file)->pMethods->xLock(realOf(file), level);
-}
-
-int dbUnlock(sqlite3_file* file, int level)
-{
-    return realOf(file)->pMethods->xUnlock(realOf(file), level);
-}
-
-int dbCheckReservedLock(sqlite3_file* file, int* out)
-{
-    return realOf(file)->pMethods->xCheckReservedLock(realOf(file), out);
-}
-
-int dbFileControl(sqlite3_file* file, int op, void* arg)
-{
-    return realOf(file)->pMethods->xFileControl(realOf(file), op, arg);
-}
-
-int dbSectorSize(sqlite3_file* file)
-{
-    return realOf(file)->pMethods->xSectorSize(realOf(file));
-}
-
-int dbDeviceCharacteristics(sqlite3_file* file)
-{
-    return realOf(file)->pMethods->xDeviceCharacteristics(realOf(file));
-}
-
-int dbShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out)
-{
-    return realOf(file)->pMethods->xShmMap(realOf(file), region, size, extend, out);
+    sqlite3_file* real = realOf(file);
+    return (real->pMethods->*method)(real, args...);
 }
 
 int dbShmLock(sqlite3_file* file, int offset, int n, int flags)
@@ -467,46 +414,26 @@ int dbShmLock(sqlite3_file* file, int offset, int n, int flags)
     return f->real->pMethods->xShmLock(f->real, offset, n, flags);
 }
 
-void dbShmBarrier(sqlite3_file* file)
-{
-    realOf(file)->pMethods->xShmBarrier(realOf(file));
-}
-
-int dbShmUnmap(sqlite3_file* file, int deleteFlag)
-{
-    return realOf(file)->pMethods->xShmUnmap(realOf(file), deleteFlag);
-}
-
-int dbFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
-{
-    return realOf(file)->pMethods->xFetch(realOf(file), offset, amount, out);
-}
-
-int dbUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
-{
-    return realOf(file)->pMethods->xUnfetch(realOf(file), offset, page);
-}
-
 const sqlite3_io_methods dbMethods = {
     3,
     dbClose,
-    dbRead,
-    dbWrite,
-    dbTruncate,
-    dbSync,
-    dbFileSize,
-    dbLock,
-    dbUnlock,
-    dbCheckReservedLock,
-    dbFileControl,
-    dbSectorSize,
-    dbDeviceCharacteristics,
-    dbShmMap,
+    passOn<&sqlite3_io_methods::xRead, int, void*, int, sqlite3_int64>,
+    passOn<&sqlite3_io_methods::xWrite, int, const void*, int, sqlite3_int64>,
+    passOn<&sqlite3_io_methods::xTruncate, int, sqlite3_int64>,
+    passOn<&sqlite3_io_methods::xSync, int, int>,
+    passOn<&sqlite3_io_methods::xFileSize, int, sqlite3_int64*>,
+    passOn<&sqlite3_io_methods::xLock, int, int>,
+    passOn<&sqlite3_io_methods::xUnlock, int, int>,
+    passOn<&sqlite3_io_methods::xCheckReservedLock, int, int*>,
+    passOn<&sqlite3_io_methods::xFileControl, int, int, void*>,
+    passOn<&sqlite3_io_methods::xSectorSize, int>,
+    passOn<&sqlite3_io_methods::xDeviceCharacteristics, int>,
+    passOn<&sqlite3_io_methods::xShmMap, int, int, int, int, void volatile**>,
     dbShmLock,
-    dbShmBarrier,
-    dbShmUnmap,
-    dbFetch,
-    dbUnfetch,
+    passOn<&sqlite3_io_methods::xShmBarrier, void>,
+    passOn<&sqlite3_io_methods::xShmUnmap, int, int>,
+    passOn<&sqlite3_io_methods::xFetch, int, sqlite3_int64, int, void**>,
+    passOn<&sqlite3_io_methods::xUnfetch, int, sqlite3_int64, void*>,
 };
 
 // Opens a database file behind its wrapper, known to the logs opened after it; a file whose own
