@@ -12,12 +12,17 @@ function(zelvar_shared_pch target owner_property)
   endif()
 endfunction()
 
-# zelvar_folder_library(<target> <folder> [DEPS <targets>...] [NO_PCH])
+# zelvar_folder_library(<target> <folder> [DEPS <targets>...] [NO_PCH] [WINDOWS])
 # Builds every .cpp of a source folder (except *_main.cpp, which are program entry
 # points) into one static library. A folder with no sources yet gives an INTERFACE
 # library so that the targets that depend on it still configure.
+# WINDOWS: a folder of windows and dialogs. In the sanitizer build it is compiled without
+# optimisation: its tests spend their time waiting on events and in the toolkit, not in its
+# code, and the sanitizers' checks make optimising it take about twice as long as the
+# shipped build's -O2 (it gets a precompiled header of its own, as the compiler takes one
+# only where the optimisation level is the same).
 function(zelvar_folder_library target folder)
-  cmake_parse_arguments(ARG "NO_PCH" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH;WINDOWS" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
   list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
   set(cpp ${sources})
@@ -27,8 +32,13 @@ function(zelvar_folder_library target folder)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    set(pch_family ZELVAR_LIBRARY_PCH)
+    if(ARG_WINDOWS AND ZELVAR_SANITIZE)
+      target_compile_options(${target} PRIVATE -O0)
+      set(pch_family ZELVAR_WINDOW_LIBRARY_PCH)
+    endif()
     if(NOT ARG_NO_PCH)
-      zelvar_shared_pch(${target} ZELVAR_LIBRARY_PCH
+      zelvar_shared_pch(${target} ${pch_family}
         <QString> <QStringList> <QList> <QHash> <QMap> <QObject> <QWidget> <QDebug>
         <string> <vector> <memory> <functional>)
     endif()

@@ -179,7 +179,16 @@ void watch(std::shared_ptr<SessionRegistry::Shared> sh)
         if (!requests.empty())
             if (auto database = sh->database.lock())
                 for (auto [sid, kind] : requests) {
+                    if (kind == 2) {
+                        // taken first: the session may meet the request itself at the end of its
+                        // transaction, and one of the two serves it
+                        int expected = 2;
+                        std::lock_guard<std::mutex> lock(sh->slotLock(sid));
+                        Slot* slot = sh->ownSlot(sid);
+                        if (!slot || !slot->killRequest.compare_exchange_strong(expected, 0)) continue;
+                    }
                     endLocalSession(*database, sid, kind == 2);
+                    if (kind == 2) continue;
                     std::lock_guard<std::mutex> lock(sh->mutex);
                     if (Slot* slot = sh->ownSlot(sid)) slot->killRequest.store(0);
                 }
@@ -434,6 +443,16 @@ bool SessionRegistry::requestKill(int sid, int serial, bool postTransaction)
     slot.killRequest.store(postTransaction ? 2 : 1);
     sh.ring();
     return true;
+}
+
+bool SessionRegistry::takePostTransactionKill(int sid)
+{
+    Shared& sh = *shared_;
+    if (!sh.validSid(sid)) return false;
+    std::lock_guard<std::mutex> lock(sh.slotLock(sid));
+    Slot* slot = sh.ownSlot(sid);
+    int expected = 2;
+    return slot && slot->killRequest.compare_exchange_strong(expected, 0);
 }
 
 void mergeRemoteStatements(std::vector<SqlAreaEntry>& area, const std::vector<SessionInfo>& others)

@@ -65,6 +65,9 @@ public:
     // Asks the process owning the session to end it (at its transaction's end for
     // postTransaction); false when no live session has this SID and serial number.
     bool requestKill(int sid, int serial, bool postTransaction);
+    // Whether another process asked for this process's session sid to end when its transaction
+    // ends; the request is taken (the watcher of the requests does not serve it again).
+    bool takePostTransactionKill(int sid);
 
     struct Shared;
 

@@ -647,7 +647,11 @@ void sessionTransactionEnds(SessionCore& s)
         std::lock_guard<std::mutex> lock(s.changedMutex);
         s.changedTables.clear();
     }
-    if (s.killAtTransactionEnd.exchange(false)) {
+    // a request of another process counts from when it was made, whether or not this process's
+    // watcher of the requests has passed it on yet
+    bool kill = s.killAtTransactionEnd.exchange(false);
+    if (!kill && s.database->registry) kill = s.database->registry->takePostTransactionKill(s.sid);
+    if (kill) {
         markKilled(*s.database, s.sid);
         s.killed = true;
     }
