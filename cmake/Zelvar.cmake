@@ -115,11 +115,20 @@ endfunction()
 # into the client home of the program folder (bin/client/bin/<name>).
 function(zelvar_tool name)
   add_executable(tool_${name} ${PROJECT_SOURCE_DIR}/src/tools/${name}_main.cpp)
+  # No search path of its own: a tool takes only system libraries from the dynamic loader (the
+  # server library is loaded by its full path), and a path would have the loader look for each
+  # of them in the path's folders and their hardware subfolders first, some forty failed opens
+  # at every start.
   set_target_properties(tool_${name} PROPERTIES OUTPUT_NAME ${name}
-    RUNTIME_OUTPUT_DIRECTORY ${ZELVAR_BIN_DIR}/client/bin)
+    RUNTIME_OUTPUT_DIRECTORY ${ZELVAR_BIN_DIR}/client/bin
+    SKIP_BUILD_RPATH ON INSTALL_RPATH "")
   target_link_libraries(tool_${name} PRIVATE zelvar_tools)
   # Only the sections the tool reaches, and only the shared libraries they call on.
   target_link_options(tool_${name} PRIVATE -Wl,--gc-sections -Wl,--as-needed)
   target_compile_options(tool_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # The sanitizer build ends its tools the ordinary way, so that the leak check runs at exit.
+  if(ZELVAR_SANITIZE)
+    target_compile_definitions(tool_${name} PRIVATE ZELVAR_SANITIZE_BUILD)
+  endif()
   add_dependencies(client_tools tool_${name})
 endfunction()

@@ -126,6 +126,17 @@ struct SessionRegistry::Shared {
         if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
         return fl.l_type != F_UNLCK;
     }
+    // Whether another open of the file holds any slot.
+    bool anyHeldElsewhere()
+    {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = lockBase;
+        fl.l_len = slotCount;
+        if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+        return fl.l_type != F_UNLCK;
+    }
     Slot* ownSlot(int sid)
     {
         const int i = sid - firstSid;
@@ -233,11 +244,10 @@ std::unique_ptr<SessionRegistry> SessionRegistry::open(const std::string& databa
     if (sh->header->magic != registryMagic || sh->header->format != registryFormat ||
         sh->header->slots != uint32_t(slotCount) || sh->header->slotSize != sizeof(Slot))
         return nullptr; // another layout: this process keeps its sessions to itself
-    // with no session left on the database, SIDs begin again at the first, as after a start
-    bool live = false;
-    for (int i = 0; i < slotCount && !live; ++i)
-        live = sh->slots[i].used.load() != 0 && sh->heldElsewhere(i);
-    if (!live) sh->header->nextSlot.store(0);
+    // with no session left on the database, SIDs begin again at the first, as after a start:
+    // one question about the slots' whole lock range (reading each slot would bring every page
+    // of the table into this process)
+    if (!sh->anyHeldElsewhere()) sh->header->nextSlot.store(0);
     std::unique_ptr<SessionRegistry> registry(new SessionRegistry());
     registry->shared_ = sh;
     registry->watcher_ = std::thread(watch, sh);

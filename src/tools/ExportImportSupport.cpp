@@ -9,8 +9,8 @@
 #include <QLocale>
 #include <QProcessEnvironment>
 
-#include <iostream>
-#include <string>
+#include <cstdio>
+#include <cstdlib>
 
 namespace zelvar::tools::detail {
 
@@ -25,12 +25,22 @@ void banner(ToolLog& log, const QString& tool)
 
 namespace {
 
+// Through the C streams, as the tools write everything else: the C++ streams would make every
+// tool that links this unit set up the standard streams and their locales at its start.
 QString ask(const QString& prompt)
 {
-    std::cout << prompt.toStdString() << std::flush;
-    std::string answer;
-    if (!std::getline(std::cin, answer)) return QString();
-    return QString::fromStdString(answer).trimmed();
+    std::fputs(prompt.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    char* line = nullptr;
+    size_t room = 0;
+    const ssize_t got = ::getline(&line, &room, stdin);
+    QString answer;
+    if (got >= 0) {
+        const qsizetype length = got > 0 && line[got - 1] == '\n' ? qsizetype(got - 1) : qsizetype(got);
+        answer = QString::fromUtf8(line, length).trimmed();
+    }
+    std::free(line);
+    return answer;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,10 @@ void reserveHeapInLargePages()
 {
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33) && defined(MADV_HUGEPAGE)
     constexpr size_t pad = size_t(32) << 20, large = size_t(2) << 20;
+    // The tools' other threads (the server's watcher of its session table) allocate from this
+    // heap too: a thread's own heap is a mapping of 64 MB made, with its protections, at its first
+    // allocation or release (the watcher's comes at its end, when the tool logs off).
+    mallopt(M_ARENA_MAX, 1);
     // The heap grows by the pad at a time and keeps it (room for addresses: a page is given only
     // where it is written); blocks of up to a few megabytes come from it too.
     if (mallopt(M_TOP_PAD, int(pad)) == 0 || mallopt(M_TRIM_THRESHOLD, int(2 * pad)) == 0 ||
@@ -59,11 +64,24 @@ void reserveHeapInLargePages()
 
 void initToolProcess()
 {
-    // <program folder>/client/bin/<tool>
-    QDir folder(QCoreApplication::applicationDirPath());
-    folder.cdUp();
-    folder.cdUp();
-    zelvar::oci::setProgramFolder(folder.absolutePath());
+    // <program folder>/client/bin/<tool>. The system's link to this executable names it with
+    // its links resolved, as the application's own path does, without a look at each folder
+    // on the way (the application's path is made canonical a component at a time).
+    QString programFolder;
+    char exe[4096];
+    if (const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe); length > 0 &&
+                                                                      size_t(length) < sizeof exe) {
+        const QString path = QFile::decodeName(QByteArray(exe, length));
+        if (path.startsWith(u'/') && !path.endsWith(QLatin1String(" (deleted)")))
+            programFolder = path.section(u'/', 0, -4);
+    }
+    if (programFolder.isEmpty()) {
+        QDir folder(QCoreApplication::applicationDirPath());
+        folder.cdUp();
+        folder.cdUp();
+        programFolder = folder.absolutePath();
+    }
+    zelvar::oci::setProgramFolder(programFolder);
     // These tools speak to the embedded server only: a real client has its own tools.
     qunsetenv("ORACLE_HOME");
 }

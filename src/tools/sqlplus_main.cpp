@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -15,7 +17,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     zelvar::tools::initToolProcess();
     const auto encoding = zelvar::components::consoleEncoding(QProcessEnvironment::systemEnvironment());
-    zelvar::tools::SqlPlusRunner runner(stdout, stdin, encoding);
+    auto runner = std::make_unique<zelvar::tools::SqlPlusRunner>(stdout, stdin, encoding);
     QStringList args = app.arguments().mid(1);
     QString logon;
     QString script;
@@ -23,7 +25,7 @@ int main(int argc, char** argv)
     while (!args.isEmpty() && args.first().startsWith(u'-')) {
         const QString option = args.takeFirst().toUpper();
         if (option == QLatin1String("-S") || option == QLatin1String("-SILENT")) {
-            runner.silent = true;
+            runner->silent = true;
         } else if (option == QLatin1String("-L") || option == QLatin1String("-LOGON")) {
             // One logon attempt is all this tool makes anyway.
         } else if (option == QLatin1String("-V") || option == QLatin1String("-VERSION")) {
@@ -43,5 +45,16 @@ int main(int argc, char** argv)
         script = args.takeFirst().mid(1);
         scriptArguments = args;
     }
-    return runner.run(logon, script, scriptArguments);
+    const int status = runner->run(logon, script, scriptArguments);
+    // The run has logged off (its commit made, the database's files closed) and closed the
+    // spool file; the runner's end writes what output is left.
+    runner.reset();
+#ifndef ZELVAR_SANITIZE_BUILD
+    // What is left only gives memory back to a process that ends anyway: the application
+    // object, the static objects, and the unloading of the server library and its SQLite,
+    // which unmaps them page table by page table. The standard streams are flushed here.
+    std::fflush(nullptr);
+    _exit(status);
+#endif
+    return status;
 }

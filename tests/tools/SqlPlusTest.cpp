@@ -243,3 +243,58 @@ TEST_F(SqlPlusTool, ReportsBadLogonsScriptsAndStatements)
                                          "SP2-0640: Not connected\n"
                                          "SP2-0158: unknown SET option \"NOSUCH\"\n"));
 }
+
+// The tool ends at once after its logoff: its output to a file (written in blocks) and its
+// spool file are complete, EXIT gives its status and its COMMIT or ROLLBACK holds, and the
+// database's log no longer stands beside its file (its last connection closed it).
+TEST_F(SqlPlusTool, EndsWithItsFilesWrittenAndTheDatabaseClosed)
+{
+    struct Case {
+        const char* table;
+        const char* exit; // the script's last line; none: the end of the script
+        int status;
+        const char* rows;
+    };
+    for (const Case& c : {Case{"T98E1", "EXIT 5", 5, "2"}, Case{"T98E2", "EXIT ROLLBACK", 0, "0"},
+                          Case{"T98E3", nullptr, 0, "2"}}) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        QByteArray script = "SET FEEDBACK OFF\nSPOOL " + table.toLatin1() + "\nCREATE TABLE " + table.toLatin1() +
+                            " (N NUMBER);\n";
+        for (int n = 1; n <= 2; ++n)
+            script += "INSERT INTO " + table.toLatin1() + " VALUES (" + QByteArray::number(n) + ");\n";
+        for (int n = 0; n < 3000; ++n) // more than the output's blocks hold
+            script += "PROMPT line " + QByteArray::number(n) + "\n";
+        script += "PROMPT end of " + table.toLatin1() + "\n";
+        if (c.exit) script += QByteArray(c.exit) + "\n";
+        zelvar::test::writeFileOrFail(work.filePath(table + QStringLiteral(".sql")), script);
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZELVAR_SERVER_DATA"), zelvar::test::clientToolDataFolder());
+        env.insert(QStringLiteral("NLS_LANG"), QStringLiteral("AMERICAN_AMERICA.AL32UTF8"));
+        env.remove(QStringLiteral("ORACLE_HOME"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(work.path());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(work.filePath(table + QStringLiteral(".out")));
+        process.start(zelvar::test::clientToolPath(QStringLiteral("sqlplus")),
+                      {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar"), u'@' + table});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+
+        const QString tail = QStringLiteral("line 2999\nend of %1\n").arg(table);
+        const QString output = zelvar::test::readTextFile(work.filePath(table + QStringLiteral(".out")));
+        EXPECT_TRUE(output.endsWith(tail)) << output.right(200).toStdString();
+        EXPECT_EQ(output.count(QStringLiteral("line ")), 3000);
+        const QString spool = zelvar::test::readTextFile(work.filePath(table + QStringLiteral(".lst")));
+        EXPECT_TRUE(spool.endsWith(tail)) << spool.right(200).toStdString();
+        EXPECT_FALSE(QFile::exists(zelvar::test::clientToolDataFolder() + QStringLiteral("/LOCAL.zdb-wal")));
+
+        const auto count = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                                         "SET HEADING OFF FEEDBACK OFF\nSELECT COUNT(*) FROM " + table.toLatin1() +
+                                             ";\nEXIT\n");
+        EXPECT_EQ(count.output.trimmed(), QString::fromLatin1(c.rows)) << count.output.toStdString();
+    }
+}
