@@ -27,7 +27,7 @@ void addObject(SessionCore& s, const std::string& owner, const std::string& name
              "VALUES(?1,?2,?3,?4,?5,?5,?6)",
              {Value::text(owner), Value::text(name), Value::text(type), Value::text(status), Value::text(now),
               Value::text(temporary)});
-    s.tableLookups.addedObject(sqlite3_last_insert_rowid(s.db));
+    s.tableLookups.addedObject(sqlite3_last_insert_rowid(s.db), owner, name);
 }
 
 void touchObject(SessionCore& s, const std::string& owner, const std::string& name)
@@ -40,6 +40,18 @@ void touchObject(SessionCore& s, const std::string& owner, const std::string& na
 void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t at,
                const std::string& replaceType)
 {
+    // in a CREATE TABLE: the first of the owner's object names at or after this one tells
+    // whether the name is in use and that those before it are not, which the session's next
+    // CREATE TABLE may find enough
+    if (auto* known = c.s.tableLookups.objectNames()) {
+        if (known->free(owner, name)) return;
+        auto next = queryRows(c.s,
+                              "SELECT NAME FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME>=?2 ORDER BY NAME LIMIT 1",
+                              {Value::text(owner), Value::text(name)});
+        const std::string used = next.empty() ? std::string() : next[0].str(0);
+        known->found(owner, name, used);
+        if (used != name) return;
+    }
     for (const Row& r : objectRows(c.s, owner, name)) {
         std::string type = r.str(0);
         if (!sharesNamespace(type)) continue;
@@ -65,14 +77,34 @@ std::string generatedName(SessionCore& s, const std::string& owner)
         s.tableLookups.setEnds(objects, constraints);
     }
     int64_t n = objects + constraints;
+    auto* known = s.tableLookups.constraintNames();
     for (;;) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
-        auto used = queryRows(s,
-                              "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?2 AND CONSTRAINT_NAME=?1 UNION ALL "
-                              "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?2 AND INDEX_NAME=?1",
-                              {Value::text(buf), Value::text(owner)});
-        if (used.empty()) return buf;
+        if (known && n < 10000000) {
+            // Names of seven digits compare as their numbers do: the first constraint or index
+            // name at or after this one (up to the last such name) says whether it is taken, and
+            // that the names before it are free for this and the session's next CREATE TABLE.
+            if (known->free(owner, buf)) return buf;
+            auto next = queryRows(
+                s,
+                "SELECT (SELECT CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE OWNER=?2 AND CONSTRAINT_NAME>=?1 AND "
+                "CONSTRAINT_NAME<='SYS_C9999999' ORDER BY CONSTRAINT_NAME LIMIT 1), (SELECT INDEX_NAME FROM "
+                "\"SYS.IND$\" WHERE OWNER=?2 AND INDEX_NAME>=?1 AND INDEX_NAME<='SYS_C9999999' ORDER BY "
+                "INDEX_NAME LIMIT 1)",
+                {Value::text(buf), Value::text(owner)});
+            std::string used;
+            for (const Value& v : next[0].v)
+                if (v.kind == Value::Text && (used.empty() || v.s < used)) used = v.s;
+            known->found(owner, buf, used);
+            if (used != buf) return buf;
+        } else {
+            auto used = queryRows(s,
+                                  "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?2 AND CONSTRAINT_NAME=?1 UNION ALL "
+                                  "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?2 AND INDEX_NAME=?1",
+                                  {Value::text(buf), Value::text(owner)});
+            if (used.empty()) return buf;
+        }
         ++n;
     }
 }
@@ -641,7 +673,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
               Value::text(d.generated ? "GENERATED NAME" : "USER NAME"),
               (d.type == 'P' || d.type == 'U') && d.enabled ? Value::text(d.name) : Value(),
               Value::text(nowText()), Value::text(validated ? "VALIDATED" : "NOT VALIDATED")});
-    s.tableLookups.addedConstraint(sqlite3_last_insert_rowid(s.db));
+    s.tableLookups.addedConstraint(sqlite3_last_insert_rowid(s.db), owner, d.name);
     // a check constraint lists the table's columns that its condition names, as Oracle does
     std::vector<std::string> checked;
     if (d.type == 'C' && d.columns.empty() && !cond.empty()) {
@@ -691,6 +723,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
                      "TABLESPACE_NAME, GENERATED) VALUES(?1,?2,'NORMAL',?1,?3,'UNIQUE',?5,?4)",
                      {Value::text(owner), Value::text(d.name), Value::text(table),
                       Value::text(d.generated ? "Y" : "N"), Value::text(tablespace)});
+            s.tableLookups.addedIndex(owner, d.name);
             for (size_t k = 0; k < d.columns.size(); ++k)
                 execArgs(s,
                          "INSERT INTO \"SYS.ICOL$\"(INDEX_OWNER, INDEX_NAME, TABLE_OWNER, TABLE_NAME, "

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <QFile>
 #include <QProcess>
@@ -474,4 +475,43 @@ TEST_F(EngineSessions, CreateTableSeesWhatOthersChangedSinceTheLastOne)
     EXPECT_EQ(query(*dba, "SELECT COUNT(*), COUNT(DISTINCT CONSTRAINT_NAME) FROM DBA_CONSTRAINTS WHERE "
                           "TABLE_NAME LIKE 'OWNER%' AND GENERATED = 'GENERATED NAME'"),
               (Rows{{"7", "7"}}));
+}
+
+// Within a run of CREATE TABLEs a session also keeps ranges of names its owner does not use
+// (to check the new table's name and generated names without a lookup each): what the run
+// stores itself, names given by hand ahead of the generated ones, other DDL of the session and
+// another session's objects in between all take names out of them.
+TEST_F(EngineSessions, CreateTableRunsKeepNamesUnique)
+{
+    exec("CREATE TABLE RUN_T1 (ID NUMBER PRIMARY KEY)");
+    const int last = std::stoi(query("SELECT MAX(SUBSTR(CONSTRAINT_NAME, 6)) FROM USER_CONSTRAINTS WHERE "
+                                     "GENERATED = 'GENERATED NAME'")[0][0]);
+    auto sysName = [](int n) {
+        char b[16];
+        std::snprintf(b, sizeof b, "SYS_C%07d", n);
+        return std::string(b);
+    };
+    // every other name ahead, where the run's next generated names fall
+    std::string named = "CREATE TABLE RUN_T2 (A NUMBER";
+    for (int k = 1; k <= 40; ++k)
+        named += ", CONSTRAINT " + sysName(last + 2 * k) + " CHECK (A > " + std::to_string(k) + ")";
+    exec(named + ")");
+    for (int k = 3; k <= 8; ++k)
+        exec("CREATE TABLE RUN_T" + std::to_string(k) + " (ID NUMBER PRIMARY KEY, N NUMBER NOT NULL)");
+    // indexes of the session's own named so, between two runs
+    exec("CREATE TABLE RUN_I (A NUMBER, B NUMBER, C NUMBER, D NUMBER, E NUMBER)");
+    const char* columns = "ABCDE";
+    for (int k = 0; k < 5; ++k)
+        exec("CREATE INDEX " + sysName(last + 70 + k) + " ON RUN_I (" + columns[k] + ")");
+    for (int k = 9; k <= 20; ++k)
+        exec("CREATE TABLE RUN_T" + std::to_string(k) + " (ID NUMBER PRIMARY KEY)");
+    EXPECT_EQ(errorOf("CREATE TABLE RUN_T20 (ID NUMBER)").code, 955);
+    // another session of the owner takes the run's next name
+    auto other = logon("ZELVAR", "zelvar");
+    exec(*other, "CREATE SEQUENCE RUN_T21");
+    EXPECT_EQ(errorOf("CREATE TABLE RUN_T21 (ID NUMBER PRIMARY KEY)").code, 955);
+    exec("CREATE TABLE RUN_T22 (ID NUMBER PRIMARY KEY)");
+    EXPECT_EQ(query("SELECT COUNT(*), COUNT(DISTINCT CONSTRAINT_NAME) FROM USER_CONSTRAINTS WHERE TABLE_NAME "
+                    "LIKE 'RUN%'"),
+              (Rows{{"66", "66"}}));
 }
