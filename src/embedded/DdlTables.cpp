@@ -21,13 +21,14 @@ bool sharesNamespace(const std::string& type)
 void addObject(SessionCore& s, const std::string& owner, const std::string& name, const std::string& type,
                const std::string& status, const std::string& temporary)
 {
+    // The catalog inserts of CREATE TABLE give every column in order, without a column list or
+    // numbered parameters: SQLite prepares each again after every change of the schema, and
+    // both cost it a list to grow and names to look up each time.
     std::string now = nowText();
-    execArgs(s,
-             "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, STATUS, CREATED, LAST_DDL, TEMPORARY) "
-             "VALUES(?1,?2,?3,?4,?5,?5,?6)",
+    execArgs(s, "INSERT INTO \"SYS.OBJ$\" VALUES(NULL,?,?,?,?,?,?,'N',?)",
              {Value::text(owner), Value::text(name), Value::text(type), Value::text(status), Value::text(now),
-              Value::text(temporary)});
-    s.tableLookups.addedObject(sqlite3_last_insert_rowid(s.db));
+              Value::text(now), Value::text(temporary)});
+    s.tableLookups.addedObject(sqlite3_last_insert_rowid(s.db), owner, name);
 }
 
 void touchObject(SessionCore& s, const std::string& owner, const std::string& name)
@@ -40,6 +41,18 @@ void touchObject(SessionCore& s, const std::string& owner, const std::string& na
 void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t at,
                const std::string& replaceType)
 {
+    // in a CREATE TABLE: the first of the owner's object names at or after this one tells
+    // whether the name is in use and that those before it are not, which the session's next
+    // CREATE TABLE may find enough
+    if (auto* known = c.s.tableLookups.objectNames()) {
+        if (known->free(owner, name)) return;
+        auto next = queryRows(c.s,
+                              "SELECT NAME FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME>=?2 ORDER BY NAME LIMIT 1",
+                              {Value::text(owner), Value::text(name)});
+        const std::string used = next.empty() ? std::string() : next[0].str(0);
+        known->found(owner, name, used);
+        if (used != name) return;
+    }
     for (const Row& r : objectRows(c.s, owner, name)) {
         std::string type = r.str(0);
         if (!sharesNamespace(type)) continue;
@@ -65,14 +78,34 @@ std::string generatedName(SessionCore& s, const std::string& owner)
         s.tableLookups.setEnds(objects, constraints);
     }
     int64_t n = objects + constraints;
+    auto* known = s.tableLookups.constraintNames();
     for (;;) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "SYS_C%07lld", static_cast<long long>(n));
-        auto used = queryRows(s,
-                              "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?2 AND CONSTRAINT_NAME=?1 UNION ALL "
-                              "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?2 AND INDEX_NAME=?1",
-                              {Value::text(buf), Value::text(owner)});
-        if (used.empty()) return buf;
+        if (known && n < 10000000) {
+            // Names of seven digits compare as their numbers do: the first constraint or index
+            // name at or after this one (up to the last such name) says whether it is taken, and
+            // that the names before it are free for this and the session's next CREATE TABLE.
+            if (known->free(owner, buf)) return buf;
+            auto next = queryRows(
+                s,
+                "SELECT (SELECT CONSTRAINT_NAME FROM \"SYS.CON$\" WHERE OWNER=?2 AND CONSTRAINT_NAME>=?1 AND "
+                "CONSTRAINT_NAME<='SYS_C9999999' ORDER BY CONSTRAINT_NAME LIMIT 1), (SELECT INDEX_NAME FROM "
+                "\"SYS.IND$\" WHERE OWNER=?2 AND INDEX_NAME>=?1 AND INDEX_NAME<='SYS_C9999999' ORDER BY "
+                "INDEX_NAME LIMIT 1)",
+                {Value::text(buf), Value::text(owner)});
+            std::string used;
+            for (const Value& v : next[0].v)
+                if (v.kind == Value::Text && (used.empty() || v.s < used)) used = v.s;
+            known->found(owner, buf, used);
+            if (used != buf) return buf;
+        } else {
+            auto used = queryRows(s,
+                                  "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?2 AND CONSTRAINT_NAME=?1 UNION ALL "
+                                  "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?2 AND INDEX_NAME=?1",
+                                  {Value::text(buf), Value::text(owner)});
+            if (used.empty()) return buf;
+        }
         ++n;
     }
 }
@@ -559,10 +592,7 @@ void rebuildTable(SessionCore& s, const std::string& owner, const std::string& n
 void insertColumn(SessionCore& s, const std::string& owner, const std::string& table, int id,
                   const ColDef& col)
 {
-    execArgs(s,
-             "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
-             "DATA_PRECISION, DATA_SCALE, NULLABLE, DATA_DEFAULT, CHAR_LENGTH, CHAR_USED) "
-             "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
+    execArgs(s, "INSERT INTO \"SYS.COL$\" VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
              {Value::text(owner), Value::text(table), Value::integer(id), Value::text(col.name),
               Value::text(col.type.dataType), col.type.length, col.type.precision, col.type.scale,
               Value::text(col.notNull ? "N" : "Y"),
@@ -628,11 +658,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
         }
     }
     std::string cond = d.condition;
-    execArgs(s,
-             "INSERT INTO \"SYS.CON$\"(OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, "
-             "SEARCH_CONDITION, R_OWNER, "
-             "R_CONSTRAINT_NAME, DELETE_RULE, STATUS, GENERATED, INDEX_NAME, LAST_CHANGE, VALIDATED) "
-             "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)",
+    execArgs(s, "INSERT INTO \"SYS.CON$\" VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
              {Value::text(owner), Value::text(d.name), Value::text(std::string(1, d.type)),
               Value::text(table), cond.empty() ? Value() : Value::text(cond),
               d.type == 'R' ? Value::text(d.rOwner) : Value(), d.type == 'R' ? Value::text(rName) : Value(),
@@ -641,7 +667,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
               Value::text(d.generated ? "GENERATED NAME" : "USER NAME"),
               (d.type == 'P' || d.type == 'U') && d.enabled ? Value::text(d.name) : Value(),
               Value::text(nowText()), Value::text(validated ? "VALIDATED" : "NOT VALIDATED")});
-    s.tableLookups.addedConstraint(sqlite3_last_insert_rowid(s.db));
+    s.tableLookups.addedConstraint(sqlite3_last_insert_rowid(s.db), owner, d.name);
     // a check constraint lists the table's columns that its condition names, as Oracle does
     std::vector<std::string> checked;
     if (d.type == 'C' && d.columns.empty() && !cond.empty()) {
@@ -652,7 +678,7 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
     }
     const std::vector<std::string>& columns = checked.empty() ? d.columns : checked;
     for (size_t k = 0; k < columns.size(); ++k)
-        execArgs(s, "INSERT INTO \"SYS.CCOL$\" VALUES(?1,?2,?3,?4,?5)",
+        execArgs(s, "INSERT INTO \"SYS.CCOL$\" VALUES(?,?,?,?,?)",
                  {Value::text(owner), Value::text(d.name), Value::text(table), Value::text(columns[k]),
                   d.type == 'C' ? Value() : Value::integer(int64_t(k + 1))});
     if (c.newConstraints && d.enabled) {
@@ -685,18 +711,13 @@ void storeConstraint(Cmd& c, const std::string& owner, const std::string& table,
         else if (taken.empty()) {
             // the index row takes its tablespace at once (the checks come before it is written)
             const std::string tablespace = segmentTablespace(c, owner, d.indexAttrs);
-            execArgs(s,
-                     "INSERT INTO \"SYS.IND$\"(OWNER, INDEX_NAME, INDEX_TYPE, TABLE_OWNER, TABLE_NAME, "
-                     "UNIQUENESS, "
-                     "TABLESPACE_NAME, GENERATED) VALUES(?1,?2,'NORMAL',?1,?3,'UNIQUE',?5,?4)",
-                     {Value::text(owner), Value::text(d.name), Value::text(table),
-                      Value::text(d.generated ? "Y" : "N"), Value::text(tablespace)});
+            execArgs(s, "INSERT INTO \"SYS.IND$\" VALUES(?,?,'NORMAL',?,?,'UNIQUE','VALID',?,?,'NO')",
+                     {Value::text(owner), Value::text(d.name), Value::text(owner), Value::text(table),
+                      Value::text(tablespace), Value::text(d.generated ? "Y" : "N")});
+            s.tableLookups.addedIndex(owner, d.name);
             for (size_t k = 0; k < d.columns.size(); ++k)
-                execArgs(s,
-                         "INSERT INTO \"SYS.ICOL$\"(INDEX_OWNER, INDEX_NAME, TABLE_OWNER, TABLE_NAME, "
-                         "COLUMN_NAME, "
-                         "COLUMN_POSITION) VALUES(?1,?2,?1,?3,?4,?5)",
-                         {Value::text(owner), Value::text(d.name), Value::text(table),
+                execArgs(s, "INSERT INTO \"SYS.ICOL$\" VALUES(?,?,?,?,?,?,'ASC',NULL)",
+                         {Value::text(owner), Value::text(d.name), Value::text(owner), Value::text(table),
                           Value::text(d.columns[k]), Value::integer(int64_t(k + 1))});
             addObject(s, owner, d.name, "INDEX");
             storeSegmentAttrs(c, owner, d.name, "INDEX", d.indexAttrs, &tablespace);

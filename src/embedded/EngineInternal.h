@@ -133,8 +133,53 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // changes): a CREATE TABLE changes neither users nor tablespaces, and the ends of the lists
     // move only by its own rows. Each lookup left out is a statement less to prepare again after the change
     // of the schema that every CREATE TABLE makes.
+    // Also kept so: ranges of names its owner does not use, one among the names of its objects
+    // (where the new table's name is checked) and one among the names of its constraints and
+    // indexes (where generated names are checked). A lookup finds the first name in use at or
+    // after the one it asks for, so that the names between are known to be free; each name the
+    // CREATE TABLE stores then narrows the range.
     class TableLookups {
     public:
+        // Names an owner does not use: from `from` up to (not including) `upTo` (empty: no end).
+        class FreeNames {
+        public:
+            bool holds(const std::string& owner, const std::string& name) const
+            {
+                return known_ && owner == owner_ && name >= from_ && (upTo_.empty() || name < upTo_);
+            }
+            // whether name is free by what is known (it becomes the name last found free)
+            bool free(const std::string& owner, const std::string& name)
+            {
+                if (!holds(owner, name)) return false;
+                last_ = name;
+                return true;
+            }
+            // a lookup found next the first name in use at or after name (empty: none)
+            void found(const std::string& owner, const std::string& name, const std::string& next)
+            {
+                known_ = true;
+                owner_ = owner;
+                from_ = name;
+                upTo_ = next;
+                last_ = name;
+            }
+            // name is in use from now on: the range keeps the side of it where the name last
+            // found free lies (names are mostly asked for in rising order)
+            void take(const std::string& owner, const std::string& name)
+            {
+                if (!holds(owner, name)) return;
+                if (name <= last_)
+                    from_ = name + '\0'; // the names after it
+                else
+                    upTo_ = name;
+            }
+            void forget() { known_ = false; }
+
+        private:
+            bool known_ = false;
+            std::string owner_, from_, upTo_, last_;
+        };
+
         // A CREATE TABLE starts, inside its transaction: the owners' default tablespaces known.
         std::map<std::string, std::string> begin(sqlite3* db)
         {
@@ -144,6 +189,8 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
                 version != dataVersion_) {
                 tablespaces_.clear();
                 endsKnown_ = false;
+                objectNames_.forget();
+                constraintNames_.forget();
             }
             valid_ = false;
             creating_ = true;
@@ -165,9 +212,21 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
             constraints_ = constraints;
             endsKnown_ = true;
         }
-        // This CREATE TABLE stored an object or a constraint as row id.
-        void addedObject(int64_t id) { objects_ = std::max(objects_, id); }
-        void addedConstraint(int64_t id) { constraints_ = std::max(constraints_, id); }
+        // This CREATE TABLE stored an object or a constraint as row id, or an index.
+        void addedObject(int64_t id, const std::string& owner, const std::string& name)
+        {
+            objects_ = std::max(objects_, id);
+            objectNames_.take(owner, name);
+        }
+        void addedConstraint(int64_t id, const std::string& owner, const std::string& name)
+        {
+            constraints_ = std::max(constraints_, id);
+            constraintNames_.take(owner, name);
+        }
+        void addedIndex(const std::string& owner, const std::string& name) { constraintNames_.take(owner, name); }
+        // The ranges of free names, while a CREATE TABLE runs (nothing known otherwise).
+        FreeNames* objectNames() { return creating_ ? &objectNames_ : nullptr; }
+        FreeNames* constraintNames() { return creating_ ? &constraintNames_ : nullptr; }
         // The CREATE TABLE checked owner, whose default tablespace is tablespace, and is done.
         void keep(const std::string& owner, const std::string& tablespace)
         {
@@ -189,6 +248,8 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
             if (!valid_) {
                 tablespaces_.clear();
                 endsKnown_ = false;
+                objectNames_.forget();
+                constraintNames_.forget();
             }
         }
 
@@ -199,6 +260,7 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
         unsigned dataVersion_ = 0;
         bool endsKnown_ = false;
         int64_t objects_ = 0, constraints_ = 0;
+        FreeNames objectNames_, constraintNames_;
         std::map<std::string, std::string> tablespaces_;
     } tableLookups;
 

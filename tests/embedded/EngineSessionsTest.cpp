@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <QFile>
 #include <QProcess>
@@ -474,4 +475,52 @@ TEST_F(EngineSessions, CreateTableSeesWhatOthersChangedSinceTheLastOne)
     EXPECT_EQ(query(*dba, "SELECT COUNT(*), COUNT(DISTINCT CONSTRAINT_NAME) FROM DBA_CONSTRAINTS WHERE "
                           "TABLE_NAME LIKE 'OWNER%' AND GENERATED = 'GENERATED NAME'"),
               (Rows{{"7", "7"}}));
+}
+
+// Within a run of CREATE TABLEs a session also keeps ranges of names its owner does not use
+// (to check the new table's name and generated names without a lookup each): what the run
+// stores itself, names given by hand ahead of the generated ones, other DDL of the session and
+// another session's objects in between all take names out of them.
+TEST_F(EngineSessions, CreateTableRunsKeepNamesUnique)
+{
+    auto lastGenerated = [&] {
+        return std::stoi(query("SELECT MAX(SUBSTR(CONSTRAINT_NAME, 6)) FROM USER_CONSTRAINTS WHERE GENERATED = "
+                               "'GENERATED NAME'")[0][0]);
+    };
+    auto sysName = [](int n) {
+        char b[16];
+        std::snprintf(b, sizeof b, "SYS_C%07d", n);
+        return std::string(b);
+    };
+    exec("CREATE TABLE RUN_T1 (ID NUMBER PRIMARY KEY)");
+    // every other name ahead given by hand, where the run's next generated names fall
+    const int last = lastGenerated();
+    std::string named = "CREATE TABLE RUN_T2 (A NUMBER";
+    for (int k = 1; k <= 40; ++k)
+        named += ", CONSTRAINT " + sysName(last + 2 * k) + " CHECK (A > " + std::to_string(k) + ")";
+    exec(named + ")");
+    for (int k = 3; k <= 8; ++k)
+        exec("CREATE TABLE RUN_T" + std::to_string(k) + " (ID NUMBER PRIMARY KEY, N NUMBER NOT NULL)");
+    for (int k = 9; k <= 14; ++k)
+        exec("CREATE TABLE RUN_T" + std::to_string(k) + " (ID NUMBER PRIMARY KEY)");
+    // indexes the session names so between two runs, a block ahead that the next run's
+    // names (three apart: a table, its key and its key index) cannot step over
+    const int before = lastGenerated();
+    std::string columns;
+    for (int k = 1; k <= 12; ++k)
+        columns += (k > 1 ? ", C" : "C") + std::to_string(k) + " NUMBER";
+    exec("CREATE TABLE RUN_I (" + columns + ")");
+    for (int k = 0; k < 12; ++k)
+        exec("CREATE INDEX " + sysName(before + 12 + k) + " ON RUN_I (C" + std::to_string(k + 1) + ")");
+    for (int k = 15; k <= 20; ++k)
+        exec("CREATE TABLE RUN_T" + std::to_string(k) + " (ID NUMBER PRIMARY KEY)");
+    EXPECT_EQ(errorOf("CREATE TABLE RUN_T20 (ID NUMBER)").code, 955);
+    // another session of the owner takes the run's next name
+    auto other = logon("ZELVAR", "zelvar");
+    exec(*other, "CREATE SEQUENCE RUN_T21");
+    EXPECT_EQ(errorOf("CREATE TABLE RUN_T21 (ID NUMBER PRIMARY KEY)").code, 955);
+    exec("CREATE TABLE RUN_T22 (ID NUMBER PRIMARY KEY)");
+    EXPECT_EQ(query("SELECT COUNT(*), COUNT(DISTINCT CONSTRAINT_NAME) FROM USER_CONSTRAINTS WHERE TABLE_NAME "
+                    "LIKE 'RUN%'"),
+              (Rows{{"66", "66"}}));
 }
