@@ -17,6 +17,7 @@
 #include "core/SettingsOutput.h"
 #include "core/StatementExec.h"
 #include "core/StrUtils.h"
+#include "oci/OCIDatabase.h"
 #include "oci/OCIErrors.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
@@ -725,10 +726,6 @@ void TfrmScriptExc::btnGOClick()
 
 bool TfrmScriptExc::RunScriptText(const QStringList& lines)
 {
-    SplitScript(lines, FStatements);
-    // A row for each statement at most.
-    std::vector<TScriptEventModel::Row>& rows = FEvents->pending();
-    rows.reserve(rows.size() + FStatements.size());
     // The statements reach the server as written: a trigger's ":NEW" is no parameter
     // and an "&" no macro. The shared query's own settings come back afterwards.
     TOCIQuery* q = dmMain ? dmMain->DicQuery : nullptr;
@@ -738,8 +735,14 @@ bool TfrmScriptExc::RunScriptText(const QStringList& lines)
         q->SetParamCheck(false);
         q->SetMacroCheck(false);
     }
+    // Each statement runs as soon as the split completes it (the statements SplitScript
+    // gives, in its order): its lines are still in the cache then, where a list of all a
+    // script's statements made first is read back from memory one by one.
+    TScriptReader reader;
+    TScriptStatement statement;
     bool allDone = true;
-    for (const TScriptStatement& statement : FStatements) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!reader.AddLine(lines[i], i == lines.size() - 1, statement)) continue;
         if (ExecuteScriptStatement(scriptStatementLines(statement))) continue;
         allDone = false;
         if (cbxErrorStop->isChecked()) break;
@@ -759,6 +762,10 @@ bool TfrmScriptExc::ExecuteScriptStatement(const QStringList& lines)
     try {
         if (!dmMain) throw EDatabaseError(QStringLiteral("データベースに接続されていません。"));
         TOCIQuery* q = dmMain->DicQuery;
+        // The session's lock is taken once for the statement's steps (each takes it again,
+        // which costs nothing more for the thread that holds it) rather than four times.
+        std::unique_lock<std::recursive_mutex> lock;
+        if (TOCIDatabase* db = q->Database()) lock = db->Lock();
         q->Close();
         q->SQL.Assign(lines);
         q->Prepare();

@@ -108,8 +108,6 @@ public:
 
     // The script being shown, run or written.
     QString FScriptPath;
-    // The statements of the script being run.
-    TScriptStatementList FStatements;
     // The number of scripts that succeeded in the last run.
     int FSuccessCount = 0;
 
