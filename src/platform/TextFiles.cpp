@@ -8,12 +8,16 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelvar::platform {
 
@@ -158,16 +162,45 @@ void cutAfterLine(QByteArray& bytes, qint64 maxBytes)
 
 // The lines of a text ended by CR LF, LF or CR (a last line without an end too), each made
 // into a string by make(start, size).
+// The place of the first CR or LF of d from i on (n: none); sixteen bytes or eight units a
+// step where SSE2 is there.
+qsizetype nextLineBreak(const char* d, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return i + std::countr_zero(unsigned(hits));
+    }
+#endif
+    for (; i < n; ++i)
+        if (d[i] == '\r' || d[i] == '\n') return i;
+    return n;
+}
+
+qsizetype nextLineBreak(const char16_t* d, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf))))
+            return i + std::countr_zero(unsigned(hits)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (d[i] == u'\r' || d[i] == u'\n') return i;
+    return n;
+}
+
 template <typename Char, typename Make> QStringList splitLines(const Char* d, qsizetype n, Make make)
 {
     QStringList lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const Char c = d[i];
-        // one compare for nearly every character: the line breaks lie below the blank
-        if (c > Char('\r') || (c != Char('\r') && c != Char('\n'))) continue;
+    for (qsizetype i = nextLineBreak(d, 0, n); i < n; i = nextLineBreak(d, start, n)) {
         lines.emplace_back(make(d + start, i - start));
-        if (c == Char('\r') && i + 1 < n && d[i + 1] == Char('\n')) ++i;
+        if (d[i] == Char('\r') && i + 1 < n && d[i + 1] == Char('\n')) ++i;
         start = i + 1;
     }
     if (start < n) lines.emplace_back(make(d + start, n - start));

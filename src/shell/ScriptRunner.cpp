@@ -114,13 +114,15 @@ QIcon scriptEventIcon(int image)
 } // namespace zelvar::shell
 
 // The rows of the event view, kept as plain records: a run adds one a statement, and the
-// rows made during a run are announced to the view in one step when it ends. The texts
-// that rows repeat (time, file, kind, message) are shared, not copied.
+// rows made during a run are announced to the view in one step when it ends. The texts of
+// the time, file and kind columns, which rows repeat, are kept once in the model and named
+// by their place; a row holds only its message.
 class TScriptEventModel : public QAbstractTableModel {
 public:
     struct Row {
-        QString time, file, kind, message;
+        int time = 0, file = 0, kind = 0; // places in the model's texts
         int image = 0;
+        QString message;
     };
     explicit TScriptEventModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -147,9 +149,20 @@ public:
         return captions[section];
     }
 
-    static const QString& text(const Row& row, int column)
+    const QString& text(const Row& row, int column) const
     {
-        return column == 0 ? row.time : column == 1 ? row.file : column == 2 ? row.kind : row.message;
+        return column == 3 ? row.message : texts_[size_t(place(row, column))];
+    }
+    // The place of the row's text in the model's texts (columns 0 to 2).
+    static int place(const Row& row, int column)
+    {
+        return column == 0 ? row.time : column == 1 ? row.file : row.kind;
+    }
+    // Keeps a text for rows to name; its place.
+    int addText(const QString& text)
+    {
+        texts_.push_back(text);
+        return int(texts_.size()) - 1;
     }
     // Rows not yet shown.
     std::vector<Row>& pending() { return pending_; }
@@ -167,15 +180,18 @@ public:
         pending_.clear();
         endInsertRows();
     }
+    // Drops the shown rows, and the texts when no row waits to be shown.
     void clear()
     {
         beginResetModel();
         rows_.clear();
+        if (pending_.empty()) texts_.clear();
         endResetModel();
     }
 
 private:
     std::vector<Row> rows_, pending_;
+    std::vector<QString> texts_;
 };
 
 TfrmScriptExc::TfrmScriptExc(QWidget* owner) : TfrmBaseClassMDIForm(owner)
@@ -611,6 +627,7 @@ void TfrmScriptExc::ClearEvents()
 void TfrmScriptExc::ClearEventRows()
 {
     FEvents->clear();
+    if (FEvents->pending().empty()) FEventTimeText = FEventFileText = FEventKindText = -1;
 }
 
 void TfrmScriptExc::CopyEventsToClipboard()
@@ -631,18 +648,28 @@ void TfrmScriptExc::CopyEventsToClipboard()
 void TfrmScriptExc::AddScriptEvent(int image, int kind, const QString& message)
 {
     const TDateTime now = Now();
-    // The time column changes once a second unless its format shows milliseconds.
+    // The time column changes once a second unless its format shows milliseconds; the
+    // model keeps each text the rows show once, and a row names it.
     const qint64 second = static_cast<qint64>(now * 86400.0);
-    if (second != FEventSecond || OptFormatTime.contains(QLatin1Char('z'), Qt::CaseInsensitive)) {
+    if (second != FEventSecond || FEventTimeText < 0 ||
+        OptFormatTime.contains(QLatin1Char('z'), Qt::CaseInsensitive)) {
         FEventSecond = second;
-        FEventTime =
+        const QString time =
             FormatDateTime(OptFormatDate, now) + QLatin1Char(' ') + FormatDateTime(OptFormatTime, now);
+        if (FEventTimeText < 0 || time != FEventTime) {
+            FEventTime = time;
+            FEventTimeText = FEvents->addText(time);
+        }
     }
-    if (kind != FEventKind) {
+    if (FEventFileText < 0 || FScriptPath != FEventFile) {
+        FEventFile = FScriptPath;
+        FEventFileText = FEvents->addText(FScriptPath);
+    }
+    if (kind != FEventKind || FEventKindText < 0) {
         FEventKind = kind;
-        FEventKindName = StatementKindName(kind);
+        FEventKindText = FEvents->addText(StatementKindName(kind));
     }
-    FEvents->pending().push_back({FEventTime, FScriptPath, FEventKindName, RemoveLineBreaks(message), image});
+    FEvents->pending().push_back({FEventTimeText, FEventFileText, FEventKindText, image, RemoveLineBreaks(message)});
     if (!FRunning) flushEvents();
 }
 
@@ -658,10 +685,10 @@ void TfrmScriptExc::flushEvents()
     const TScriptEventModel::Row* previous = nullptr;
     for (const TScriptEventModel::Row& row : rows) {
         for (int column = 0; column < 3; ++column) {
-            const QString& text = TScriptEventModel::text(row, column);
-            if (previous && TScriptEventModel::text(*previous, column) == text) continue;
+            const int place = TScriptEventModel::place(row, column);
+            if (previous && TScriptEventModel::place(*previous, column) == place) continue;
             const int extra = column == 0 ? iconWidth + 16 : 12;
-            needed[column] = std::max(needed[column], metrics.horizontalAdvance(text) + extra);
+            needed[column] = std::max(needed[column], metrics.horizontalAdvance(FEvents->text(row, column)) + extra);
         }
         previous = &row;
     }

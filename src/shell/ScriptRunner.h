@@ -123,10 +123,14 @@ private:
     bool FRunning = false;
     // The event view's rows; those made during a run reach the view when it ends.
     TScriptEventModel* FEvents;
+    // The texts the last row showed, and their places in the model (-1: none yet).
     qint64 FEventSecond = -1;
     QString FEventTime;
+    int FEventTimeText = -1;
+    QString FEventFile;
+    int FEventFileText = -1;
     int FEventKind = -1;
-    QString FEventKindName;
+    int FEventKindText = -1;
     void updateSplitLimits();
     QStringList scriptPaths() const;
 };
