@@ -2,12 +2,7 @@
 
 #include "StrUtils.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zelvar::core {
 
@@ -90,11 +85,12 @@ bool asciiUpperEquals(QStringView text, const char* word)
     return true;
 }
 
-// Runs check(i) at the places i of text whose unit, or'ed with Fold, is one of Wanted, in
-// order, until check says true (then true). Eight units are compared a step (four as one
-// 64-bit word where SSE2 is missing): most lines hold no such unit.
+// Runs check(i) at the places i of text whose unit, or'ed with Fold, is one of Wanted, until
+// check says true (then true). Four units are tested a step as one 64-bit word: most lines hold
+// no such unit, and a word that may hold one is looked at unit by unit.
 template <char16_t Fold, char16_t... Wanted, class Check> bool scanUnits(QStringView text, Check check)
 {
+    constexpr uint64_t ones = 0x0001000100010001ULL, highs = 0x8000800080008000ULL;
     const char16_t* const p = text.utf16();
     const qsizetype n = text.size();
     auto at = [&](qsizetype i) {
@@ -102,18 +98,6 @@ template <char16_t Fold, char16_t... Wanted, class Check> bool scanUnits(QString
         return ((u == Wanted) || ...) && check(i);
     };
     qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i fold = _mm_set1_epi16(short(Fold));
-    for (; i + 8 <= n; i += 8) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if constexpr (Fold != 0) v = _mm_or_si128(v, fold);
-        const __m128i hit = (_mm_cmpeq_epi16(v, _mm_set1_epi16(short(Wanted))) | ...);
-        // two bits a unit, from the first unit up
-        for (auto bits = unsigned(_mm_movemask_epi8(hit)); bits; bits &= bits - 1, bits &= bits - 1)
-            if (check(i + std::countr_zero(bits) / 2)) return true;
-    }
-#else
-    constexpr uint64_t ones = 0x0001000100010001ULL, highs = 0x8000800080008000ULL;
     for (; i + 4 <= n; i += 4) {
         uint64_t w;
         std::memcpy(&w, p + i, sizeof w);
@@ -122,10 +106,18 @@ template <char16_t Fold, char16_t... Wanted, class Check> bool scanUnits(QString
         const uint64_t hit = ((((w ^ (ones * Wanted)) - ones) & ~(w ^ (ones * Wanted))) | ...) & highs;
         if (hit && (at(i) || at(i + 1) || at(i + 2) || at(i + 3))) return true;
     }
-#endif
     for (; i < n; ++i)
         if (at(i)) return true;
     return false;
+}
+
+// Whether the upper-case word of len letters, whose first letter in lower case is Lower, stands
+// anywhere in the ASCII line, in any case.
+template <char16_t Lower> bool containsAsciiWord(QStringView line, const char* word, qsizetype len)
+{
+    return scanUnits<0x20, Lower>(line, [&](qsizetype i) {
+        return line.size() - i >= len && asciiUpperEquals(line.sliced(i, len), word);
+    });
 }
 
 // Whether the words of an ASCII line (leading blanks already skipped), upper-cased and
@@ -161,18 +153,10 @@ BlockKeyword asciiBlockKeyword(QStringView line)
     if (!line.isEmpty() && (asciiUpper(line.front().unicode()) == u'C' || line.front() == u'{'))
         for (const QString& prefix : blockPrefixes())
             if (asciiWordsStartWith(line, prefix)) return BlockKeyword::Create;
-    // DECLARE and BEGIN (anywhere, in any case; DECLARE first), looked for in one pass only
-    // where a D or a B stands, found many characters a step: asked for every line of a script.
-    bool begin = false;
-    const bool declare = scanUnits<0x20, u'd', u'b'>(line, [&](qsizetype i) {
-        const qsizetype rest = line.size() - i;
-        if ((line[i].unicode() | 0x20) == u'd')
-            return rest >= 7 && asciiUpperEquals(line.sliced(i, 7), "DECLARE");
-        if (!begin && rest >= 5 && asciiUpperEquals(line.sliced(i, 5), "BEGIN")) begin = true;
-        return false;
-    });
-    if (declare) return BlockKeyword::Declare;
-    if (begin) return BlockKeyword::Begin;
+    // DECLARE and BEGIN (anywhere, in any case), looked for only where a D or a B stands, found
+    // many characters a step: asked for every line of a script.
+    if (containsAsciiWord<u'd'>(line, "DECLARE", 7)) return BlockKeyword::Declare;
+    if (containsAsciiWord<u'b'>(line, "BEGIN", 5)) return BlockKeyword::Begin;
     if (line.compare(QLatin1StringView("END"), Qt::CaseInsensitive) == 0 || line.contains(u'}'))
         return BlockKeyword::End;
     return BlockKeyword::None;
@@ -267,26 +251,20 @@ void TScriptReader::Reset()
 
 bool TScriptReader::AddLine(const QString& Line, bool Last, TScriptStatement& Statement)
 {
-    const bool hasMarker = FindCommentMarker(Line, FMarker);
+    QString line = Line;
+    const bool hasMarker = FindCommentMarker(line, FMarker);
     if (FMarker == QLatin1String("/*"))
         FInComment = true;
     else if (FMarker == QLatin1String("*/"))
         FInComment = false;
 
-    // The line as given, or a copy with its REM made "--".
-    QString remark;
-    const QString* given = &Line;
     if (!hasMarker) {
         qsizetype lead = 0;
-        while (lead < Line.size() && Line[lead] == QLatin1Char(' '))
+        while (lead < line.size() && line[lead] == QLatin1Char(' '))
             ++lead;
-        if (QStringView(Line).mid(lead, 4).compare(QLatin1String("REM "), Qt::CaseInsensitive) == 0) {
-            remark = Line;
-            remark.replace(lead, 4, QStringLiteral("-- "));
-            given = &remark;
-        }
+        if (QStringView(line).mid(lead, 4).compare(QLatin1String("REM "), Qt::CaseInsensitive) == 0)
+            line.replace(lead, 4, QStringLiteral("-- "));
     }
-    const QString& line = *given;
 
     if (!FInBlock) {
         FBlockLine = GetBlockKeyword(line, FKeyword);

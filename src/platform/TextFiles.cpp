@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -293,6 +294,80 @@ QStringList loadTextLines(const QString& fileName, TextEncoding* encoding)
         return splitLines(bytes.constData(), bytes.size(),
                           [](const char* line, qsizetype size) { return QString::fromUtf8(line, size); });
     return splitTextLines(decodeText(bytes));
+}
+
+namespace {
+
+// The line's bytes into line, as QString::fromUtf8 makes them: an ASCII line goes into the
+// string's own room when nothing else holds it.
+void assignUtf8Line(QString& line, const char* d, qsizetype size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(d);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    __m128i all = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16)
+        all = _mm_or_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+    bool ascii = _mm_movemask_epi8(all) == 0;
+#else
+    bool ascii = true;
+#endif
+    for (; ascii && i < size; ++i)
+        ascii = bytes[i] < 0x80;
+    if (!ascii || size == 0) {
+        line = QString::fromUtf8(d, size);
+        return;
+    }
+    if (line.isDetached())
+        line.resize(size);
+    else
+        line = QString(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(line.data());
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= size; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+    for (; k < size; ++k)
+        out[k] = bytes[k];
+}
+
+} // namespace
+
+TextLineReader::TextLineReader(const QString& fileName)
+{
+    QFile f(fileName);
+    QString why;
+    if (!openRegularFile(f, &why))
+        throw EInOutError(QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, why), why);
+    bytes_ = f.readAll();
+    // As loadTextLines reads them: valid UTF-8 without a mark line by line, anything else
+    // decoded whole.
+    byLine_ = !QStringConverter::encodingForData(bytes_) && bytes_.isValidUtf8();
+    if (!byLine_) lines_ = splitTextLines(decodeText(std::exchange(bytes_, {})));
+}
+
+bool TextLineReader::atEnd() const
+{
+    return next_ >= (byLine_ ? bytes_.size() : lines_.size());
+}
+
+bool TextLineReader::next(QString& line)
+{
+    if (atEnd()) return false;
+    if (!byLine_) {
+        line = lines_[next_++];
+        return true;
+    }
+    const char* d = bytes_.constData();
+    const qsizetype n = bytes_.size();
+    const qsizetype end = nextLineBreak(d, next_, n);
+    assignUtf8Line(line, d + next_, end - next_);
+    next_ = end < n && d[end] == '\r' && end + 1 < n && d[end + 1] == '\n' ? end + 2 : end + 1;
+    return true;
 }
 
 void saveTextLines(const QString& fileName, const QStringList& lines, const TextEncoding& encoding)

@@ -43,6 +43,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 TfrmScriptExc* frmScriptExc = nullptr;
 
@@ -651,8 +652,11 @@ void TfrmScriptExc::AddScriptEvent(int image, int kind, const QString& message)
     // The time column changes once a second unless its format shows milliseconds; the
     // model keeps each text the rows show once, and a row names it.
     const qint64 second = static_cast<qint64>(now * 86400.0);
-    if (second != FEventSecond || FEventTimeText < 0 ||
-        OptFormatTime.contains(QLatin1Char('z'), Qt::CaseInsensitive)) {
+    const auto showsMilliseconds = [] {
+        return std::any_of(OptFormatTime.cbegin(), OptFormatTime.cend(),
+                           [](QChar c) { return c == u'z' || c == u'Z'; });
+    };
+    if (second != FEventSecond || FEventTimeText < 0 || showsMilliseconds()) {
         FEventSecond = second;
         const QString time =
             FormatDateTime(OptFormatDate, now) + QLatin1Char(' ') + FormatDateTime(OptFormatTime, now);
@@ -722,9 +726,9 @@ void TfrmScriptExc::btnGOClick()
     BeginWaitCursor(zelvar::platform::crHourGlass);
     for (const QString& script : scripts) {
         FScriptPath = script;
-        QStringList lines;
+        std::optional<zelvar::platform::TextLineReader> lines;
         try {
-            lines = zelvar::platform::loadTextLines(script);
+            lines.emplace(script);
         } catch (const zelvar::platform::EInOutError&) {
             flushEvents();
             EndWaitCursor();
@@ -732,7 +736,7 @@ void TfrmScriptExc::btnGOClick()
             BeginWaitCursor(zelvar::platform::crHourGlass);
             break;
         }
-        if (RunScriptText(lines))
+        if (RunScriptText(*lines))
             ++FSuccessCount;
         else if (cbxErrorStop->isChecked())
             break;
@@ -751,7 +755,7 @@ void TfrmScriptExc::btnGOClick()
     }
 }
 
-bool TfrmScriptExc::RunScriptText(const QStringList& lines)
+bool TfrmScriptExc::RunScriptText(zelvar::platform::TextLineReader& lines)
 {
     // The statements reach the server as written: a trigger's ":NEW" is no parameter
     // and an "&" no macro. The shared query's own settings come back afterwards.
@@ -764,12 +768,14 @@ bool TfrmScriptExc::RunScriptText(const QStringList& lines)
     }
     // Each statement runs as soon as the split completes it (the statements SplitScript
     // gives, in its order): its lines are still in the cache then, where a list of all a
-    // script's statements made first is read back from memory one by one.
+    // script's statements made first is read back from memory one by one. The script's
+    // lines are made one by one as well, in one string where the split keeps none.
     TScriptReader reader;
     TScriptStatement statement;
+    QString line;
     bool allDone = true;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!reader.AddLine(lines[i], i == lines.size() - 1, statement)) continue;
+    while (lines.next(line)) {
+        if (!reader.AddLine(line, lines.atEnd(), statement)) continue;
         if (ExecuteScriptStatement(scriptStatementLines(statement))) continue;
         allDone = false;
         if (cbxErrorStop->isChecked()) break;

@@ -6,6 +6,7 @@
 #include "shell/BaseClassMDIForm.h"
 
 #include "core/ScriptSplitter.h"
+#include "platform/TextFiles.h"
 
 #include <QList>
 #include <QString>
@@ -90,7 +91,7 @@ public:
     // Runs every listed script (after the read-only check and the question).
     void btnGOClick();
     // Runs one script's lines statement by statement; true when every statement succeeded.
-    bool RunScriptText(const QStringList& lines);
+    bool RunScriptText(zelvar::platform::TextLineReader& lines);
     bool ExecuteScriptStatement(const QStringList& lines);
     void AddScriptEvent(int image, int kind, const QString& message);
 

@@ -224,5 +224,19 @@ TEST(TextFiles, LinesEndAtCrLfLfOrCrInEveryEncoding)
         EXPECT_EQ(lines, splitTextLines(decodeText(c.bytes))) << c.what;
         for (const QString& line : lines)
             EXPECT_FALSE(line.isNull()) << c.what;
+        // The same lines one at a time into one string, every other one kept meanwhile (the
+        // string's room is then not its own to write into).
+        TextLineReader reader(path);
+        QStringList read;
+        QString line = QStringLiteral("a line of the case before, longer than any of these");
+        EXPECT_EQ(reader.atEnd(), c.lines.isEmpty()) << c.what;
+        while (reader.next(line)) {
+            EXPECT_FALSE(line.isNull()) << c.what;
+            EXPECT_EQ(reader.atEnd(), read.size() + 1 == c.lines.size()) << c.what;
+            read << (read.size() % 2 ? QString(line.constData(), line.size()) : line);
+        }
+        EXPECT_EQ(read, c.lines) << c.what;
+        EXPECT_TRUE(reader.atEnd()) << c.what;
     }
+    EXPECT_THROW({ TextLineReader missing(dir.filePath(QStringLiteral("missing.txt"))); }, EInOutError);
 }
