@@ -68,7 +68,7 @@ public:
     bool atEnd() const;
 
 private:
-    QByteArray bytes_; // the file, where it is UTF-8 read line by line
+    QByteArray bytes_;  // the file, where it is UTF-8 read line by line
     QStringList lines_; // else its lines, decoded
     qsizetype next_ = 0;
     bool byLine_ = false;

@@ -673,7 +673,8 @@ void TfrmScriptExc::AddScriptEvent(int image, int kind, const QString& message)
         FEventKind = kind;
         FEventKindText = FEvents->addText(StatementKindName(kind));
     }
-    FEvents->pending().push_back({FEventTimeText, FEventFileText, FEventKindText, image, RemoveLineBreaks(message)});
+    FEvents->pending().push_back(
+        {FEventTimeText, FEventFileText, FEventKindText, image, RemoveLineBreaks(message)});
     if (!FRunning) flushEvents();
 }
 
@@ -692,7 +693,8 @@ void TfrmScriptExc::flushEvents()
             const int place = TScriptEventModel::place(row, column);
             if (previous && TScriptEventModel::place(*previous, column) == place) continue;
             const int extra = column == 0 ? iconWidth + 16 : 12;
-            needed[column] = std::max(needed[column], metrics.horizontalAdvance(FEvents->text(row, column)) + extra);
+            needed[column] =
+                std::max(needed[column], metrics.horizontalAdvance(FEvents->text(row, column)) + extra);
         }
         previous = &row;
     }

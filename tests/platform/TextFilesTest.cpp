@@ -208,11 +208,13 @@ TEST(TextFiles, LinesEndAtCrLfLfOrCrInEveryEncoding)
         {"Shift-JIS", toSjis(japanese + "\r" + japanese + "\r\n"), {japanese, japanese}},
         // Line ends are looked for many bytes a step: ends before, at and after a step's end,
         // a CR LF across two steps, lines longer than a step.
-        {"long ASCII lines", QByteArray(15, 'a') + "\n" + QByteArray(15, 'b') + "\r\n" + QByteArray(17, 'c') +
-             "\r" + QByteArray(40, 'd') + "\r\n\n" + QByteArray(31, 'e'),
+        {"long ASCII lines",
+         QByteArray(15, 'a') + "\n" + QByteArray(15, 'b') + "\r\n" + QByteArray(17, 'c') + "\r" +
+             QByteArray(40, 'd') + "\r\n\n" + QByteArray(31, 'e'),
          {QString(15, u'a'), QString(15, u'b'), QString(17, u'c'), QString(40, u'd'), "", QString(31, u'e')}},
         {"long Shift-JIS lines",
-         toSjis(QString(7, u'f') + japanese + "\r\n" + QString(20, u'g') + "\r" + japanese + QString(9, u'h')),
+         toSjis(QString(7, u'f') + japanese + "\r\n" + QString(20, u'g') + "\r" + japanese +
+                QString(9, u'h')),
          {QString(7, u'f') + japanese, QString(20, u'g'), japanese + QString(9, u'h')}},
     };
     QTemporaryDir dir;
