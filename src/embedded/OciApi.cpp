@@ -467,7 +467,8 @@ std::string placeholderName(const OraText* p, sb4 len)
 void prepareText(StmtHandle& s, const OraText* text, ub4 len)
 {
     s.reset();
-    s.sql = ociApiTextArg(text, text ? len : 0);
+    // Into the room the text before had (reset empties it and keeps it).
+    if (text) s.sql.assign(reinterpret_cast<const char*>(text), len);
     s.stmtType = scanStatementType(s.sql);
     s.placeholders = scanPlaceholders(s.sql);
     if (s.stmtType == 2 || s.stmtType == 3 || s.stmtType == 4) s.returningInto = scanReturningInto(s.sql);

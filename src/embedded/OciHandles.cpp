@@ -195,6 +195,7 @@ void ErrorSink::clear()
 
 void ErrorSink::clearIfRead()
 {
+    if (!read_.load(std::memory_order_acquire)) return;
     std::lock_guard lock(mutex_);
     if (read_) records_.clear();
     read_ = false;

@@ -8,6 +8,7 @@
 
 #include "embedded/Engine.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -504,7 +505,9 @@ struct ErrorSink {
 private:
     mutable std::mutex mutex_;
     std::vector<ErrorRecord> records_;
-    mutable bool read_ = false;
+    // Changed under the lock; read without it by clearIfRead, which most calls make with
+    // nothing read to clear.
+    mutable std::atomic<bool> read_ = false;
 };
 
 struct EnvHandle : Handle {

@@ -118,6 +118,7 @@ TOCIDatabase::TOCIDatabase(QObject* owner) : QObject(owner)
 
 TOCIDatabase::~TOCIDatabase()
 {
+    workerThread_.store({}, std::memory_order_release);
     worker_.reset();
     ReleaseRetired();
     AfterDisconnect = nullptr;
@@ -347,10 +348,7 @@ void TOCIDatabase::Break()
 
 bool TOCIDatabase::FreesStatementHere(const zelvar::oci::Statement& statement)
 {
-    const std::thread::id worker = [this] {
-        std::lock_guard guard(workerMutex_);
-        return worker_ ? worker_->threadId() : std::thread::id();
-    }();
+    const std::thread::id worker = workerThread_.load(std::memory_order_acquire);
     // A query's cursor may still be open on the server, holding what it reads: it closes
     // now, so that nothing the session does next waits on it.
     return worker == std::thread::id() || statement.ranOn() != worker ||
@@ -404,7 +402,10 @@ void TOCIDatabase::ReleaseRetired()
 zelvar::oci::SessionWorker& TOCIDatabase::Worker()
 {
     std::lock_guard lock(workerMutex_);
-    if (!worker_) worker_ = std::make_unique<SessionWorker>();
+    if (!worker_) {
+        worker_ = std::make_unique<SessionWorker>();
+        workerThread_.store(worker_->threadId(), std::memory_order_release);
+    }
     return *worker_;
 }
 

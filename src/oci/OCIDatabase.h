@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 class TOCIDatabase;
@@ -183,6 +184,8 @@ private:
     mutable std::atomic<bool> serverTransaction_{false}; // the server's answer, last asked
     std::mutex workerMutex_;
     std::unique_ptr<zelvar::oci::SessionWorker> worker_;
+    // The worker's thread, read without the lock for every statement ended.
+    std::atomic<std::thread::id> workerThread_{};
     std::vector<std::unique_ptr<zelvar::oci::Statement>> retired_; // under mutex_
     static constexpr size_t kRetiredLimit = 32;
     // Error handles of freed statements (under mutex_): a script sets a new statement

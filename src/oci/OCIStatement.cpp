@@ -7,6 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelvar::oci {
 
@@ -43,6 +46,33 @@ struct Statement::DefineBuffer {
 namespace {
 constexpr int kMaxRowsetBytes = 16 << 20;
 constexpr int kLongBufferBytes = 1 << 20;
+constexpr qsizetype kKeptTextBytes = 64 << 10;
+
+// Copies the text's units to out as bytes; true when all were ASCII (the copy is then the
+// text in UTF-8). Sixteen units a step where SSE2 is there.
+bool copyAscii(QStringView text, char* out)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    char16_t seen = 0;
+#if defined(__SSE2__)
+    __m128i all = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        all = _mm_or_si128(all, _mm_or_si128(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+    const __m128i high = _mm_and_si128(all, _mm_set1_epi16(short(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
+#endif
+    for (; i < n; ++i) {
+        seen |= p[i];
+        out[i] = static_cast<char>(p[i]);
+    }
+    return seen < 0x80;
+}
 } // namespace
 
 Statement::Statement(TOCIDatabase* db) : db_(db) {}
@@ -75,10 +105,13 @@ void Statement::prepare(const QString& sql)
         stmt_ = nullptr;
         db_->RaiseError(EDatabaseError(QStringLiteral("OCIハンドルを確保できません。")));
     }
-    const QByteArray text = sql.toUtf8();
+    // The text in UTF-8, in the buffer the texts before used: an ASCII text (most of a
+    // script's) is copied across without an allocation of its own.
+    text_.resize(sql.size());
+    if (!copyAscii(sql, text_.data())) text_ = sql.toUtf8();
     try {
-        check(f.StmtPrepare(stmt_, err_, reinterpret_cast<const OraText*>(text.constData()),
-                            static_cast<ub4>(text.size()), OCI_NTV_SYNTAX, OCI_DEFAULT));
+        check(f.StmtPrepare(stmt_, err_, reinterpret_cast<const OraText*>(text_.constData()),
+                            static_cast<ub4>(text_.size()), OCI_NTV_SYNTAX, OCI_DEFAULT));
         f.AttrGet(stmt_, OCI_HTYPE_STMT, &type_, nullptr, OCI_ATTR_STMT_TYPE, err_);
     } catch (...) {
         f.HandleFree(stmt_, OCI_HTYPE_STMT);
@@ -86,6 +119,8 @@ void Statement::prepare(const QString& sql)
         type_ = 0;
         throw;
     }
+    // The client keeps its own copy: a long text's buffer is not held on to.
+    if (text_.capacity() > kKeptTextBytes) text_ = QByteArray();
     prepared_ = true;
 }
 

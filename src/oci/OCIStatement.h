@@ -5,6 +5,7 @@
 #include "oci/OCIApi.h"
 #include "oci/OCIFields.h"
 
+#include <QByteArray>
 #include <QString>
 #include <thread>
 #include <vector>
@@ -71,6 +72,7 @@ private:
     bool atEnd_ = false;
     uint64_t fetchedBefore_ = 0;
     std::thread::id ranOn_;
+    QByteArray text_; // the last text prepared, in UTF-8
 };
 
 } // namespace zelvar::oci

@@ -8,12 +8,17 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelvar::platform {
 
@@ -158,16 +163,45 @@ void cutAfterLine(QByteArray& bytes, qint64 maxBytes)
 
 // The lines of a text ended by CR LF, LF or CR (a last line without an end too), each made
 // into a string by make(start, size).
+// The place of the first CR or LF of d from i on (n: none); sixteen bytes or eight units a
+// step where SSE2 is there.
+qsizetype nextLineBreak(const char* d, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return i + std::countr_zero(unsigned(hits));
+    }
+#endif
+    for (; i < n; ++i)
+        if (d[i] == '\r' || d[i] == '\n') return i;
+    return n;
+}
+
+qsizetype nextLineBreak(const char16_t* d, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf))))
+            return i + std::countr_zero(unsigned(hits)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (d[i] == u'\r' || d[i] == u'\n') return i;
+    return n;
+}
+
 template <typename Char, typename Make> QStringList splitLines(const Char* d, qsizetype n, Make make)
 {
     QStringList lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const Char c = d[i];
-        // one compare for nearly every character: the line breaks lie below the blank
-        if (c > Char('\r') || (c != Char('\r') && c != Char('\n'))) continue;
+    for (qsizetype i = nextLineBreak(d, 0, n); i < n; i = nextLineBreak(d, start, n)) {
         lines.emplace_back(make(d + start, i - start));
-        if (c == Char('\r') && i + 1 < n && d[i + 1] == Char('\n')) ++i;
+        if (d[i] == Char('\r') && i + 1 < n && d[i + 1] == Char('\n')) ++i;
         start = i + 1;
     }
     if (start < n) lines.emplace_back(make(d + start, n - start));
@@ -260,6 +294,80 @@ QStringList loadTextLines(const QString& fileName, TextEncoding* encoding)
         return splitLines(bytes.constData(), bytes.size(),
                           [](const char* line, qsizetype size) { return QString::fromUtf8(line, size); });
     return splitTextLines(decodeText(bytes));
+}
+
+namespace {
+
+// The line's bytes into line, as QString::fromUtf8 makes them: an ASCII line goes into the
+// string's own room when nothing else holds it.
+void assignUtf8Line(QString& line, const char* d, qsizetype size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(d);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    __m128i all = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16)
+        all = _mm_or_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+    bool ascii = _mm_movemask_epi8(all) == 0;
+#else
+    bool ascii = true;
+#endif
+    for (; ascii && i < size; ++i)
+        ascii = bytes[i] < 0x80;
+    if (!ascii || size == 0) {
+        line = QString::fromUtf8(d, size);
+        return;
+    }
+    if (line.isDetached())
+        line.resize(size);
+    else
+        line = QString(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(line.data());
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= size; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+    for (; k < size; ++k)
+        out[k] = bytes[k];
+}
+
+} // namespace
+
+TextLineReader::TextLineReader(const QString& fileName)
+{
+    QFile f(fileName);
+    QString why;
+    if (!openRegularFile(f, &why))
+        throw EInOutError(QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, why), why);
+    bytes_ = f.readAll();
+    // As loadTextLines reads them: valid UTF-8 without a mark line by line, anything else
+    // decoded whole.
+    byLine_ = !QStringConverter::encodingForData(bytes_) && bytes_.isValidUtf8();
+    if (!byLine_) lines_ = splitTextLines(decodeText(std::exchange(bytes_, {})));
+}
+
+bool TextLineReader::atEnd() const
+{
+    return next_ >= (byLine_ ? bytes_.size() : lines_.size());
+}
+
+bool TextLineReader::next(QString& line)
+{
+    if (atEnd()) return false;
+    if (!byLine_) {
+        line = lines_[next_++];
+        return true;
+    }
+    const char* d = bytes_.constData();
+    const qsizetype n = bytes_.size();
+    const qsizetype end = nextLineBreak(d, next_, n);
+    assignUtf8Line(line, d + next_, end - next_);
+    next_ = end < n && d[end] == '\r' && end + 1 < n && d[end + 1] == '\n' ? end + 2 : end + 1;
+    return true;
 }
 
 void saveTextLines(const QString& fileName, const QStringList& lines, const TextEncoding& encoding)

@@ -1,6 +1,7 @@
 #pragma once
 // Whole text files of lines in the program's 8-bit code page (Shift-JIS), each line
 // ended by CR LF, as the history and plan files keep them.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -55,6 +56,23 @@ QByteArray readFileLines(const QString& fileName, qint64 first, qint64 maxLines,
 // last line break gives no empty line. Raises EInOutError when the file cannot be read
 // (or is not a regular file, see openRegularFile).
 QStringList loadTextLines(const QString& fileName);
+// The lines loadTextLines gives, one at a time: the file is read and checked at once
+// (raising as loadTextLines does), each line made when it is asked for, into the caller's
+// string, whose room serves again where nothing else holds it.
+class TextLineReader {
+public:
+    explicit TextLineReader(const QString& fileName);
+    // The next line into line; false when none is left.
+    bool next(QString& line);
+    // No line is left (after the last line, or in a file without lines).
+    bool atEnd() const;
+
+private:
+    QByteArray bytes_;  // the file, where it is UTF-8 read line by line
+    QStringList lines_; // else its lines, decoded
+    qsizetype next_ = 0;
+    bool byLine_ = false;
+};
 // Text bytes as a string, the one detection for every text file the program opens:
 // UTF-8 or UTF-16 by their byte-order mark (the mark itself dropped), else UTF-8 when
 // the bytes are valid UTF-8, else Shift-JIS.

@@ -17,6 +17,7 @@
 #include "core/SettingsOutput.h"
 #include "core/StatementExec.h"
 #include "core/StrUtils.h"
+#include "oci/OCIDatabase.h"
 #include "oci/OCIErrors.h"
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
@@ -42,6 +43,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 TfrmScriptExc* frmScriptExc = nullptr;
 
@@ -113,13 +115,15 @@ QIcon scriptEventIcon(int image)
 } // namespace zelvar::shell
 
 // The rows of the event view, kept as plain records: a run adds one a statement, and the
-// rows made during a run are announced to the view in one step when it ends. The texts
-// that rows repeat (time, file, kind, message) are shared, not copied.
+// rows made during a run are announced to the view in one step when it ends. The texts of
+// the time, file and kind columns, which rows repeat, are kept once in the model and named
+// by their place; a row holds only its message.
 class TScriptEventModel : public QAbstractTableModel {
 public:
     struct Row {
-        QString time, file, kind, message;
+        int time = 0, file = 0, kind = 0; // places in the model's texts
         int image = 0;
+        QString message;
     };
     explicit TScriptEventModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -146,9 +150,20 @@ public:
         return captions[section];
     }
 
-    static const QString& text(const Row& row, int column)
+    const QString& text(const Row& row, int column) const
     {
-        return column == 0 ? row.time : column == 1 ? row.file : column == 2 ? row.kind : row.message;
+        return column == 3 ? row.message : texts_[size_t(place(row, column))];
+    }
+    // The place of the row's text in the model's texts (columns 0 to 2).
+    static int place(const Row& row, int column)
+    {
+        return column == 0 ? row.time : column == 1 ? row.file : row.kind;
+    }
+    // Keeps a text for rows to name; its place.
+    int addText(const QString& text)
+    {
+        texts_.push_back(text);
+        return int(texts_.size()) - 1;
     }
     // Rows not yet shown.
     std::vector<Row>& pending() { return pending_; }
@@ -166,15 +181,18 @@ public:
         pending_.clear();
         endInsertRows();
     }
+    // Drops the shown rows, and the texts when no row waits to be shown.
     void clear()
     {
         beginResetModel();
         rows_.clear();
+        if (pending_.empty()) texts_.clear();
         endResetModel();
     }
 
 private:
     std::vector<Row> rows_, pending_;
+    std::vector<QString> texts_;
 };
 
 TfrmScriptExc::TfrmScriptExc(QWidget* owner) : TfrmBaseClassMDIForm(owner)
@@ -610,6 +628,7 @@ void TfrmScriptExc::ClearEvents()
 void TfrmScriptExc::ClearEventRows()
 {
     FEvents->clear();
+    if (FEvents->pending().empty()) FEventTimeText = FEventFileText = FEventKindText = -1;
 }
 
 void TfrmScriptExc::CopyEventsToClipboard()
@@ -630,18 +649,32 @@ void TfrmScriptExc::CopyEventsToClipboard()
 void TfrmScriptExc::AddScriptEvent(int image, int kind, const QString& message)
 {
     const TDateTime now = Now();
-    // The time column changes once a second unless its format shows milliseconds.
+    // The time column changes once a second unless its format shows milliseconds; the
+    // model keeps each text the rows show once, and a row names it.
     const qint64 second = static_cast<qint64>(now * 86400.0);
-    if (second != FEventSecond || OptFormatTime.contains(QLatin1Char('z'), Qt::CaseInsensitive)) {
+    const auto showsMilliseconds = [] {
+        return std::any_of(OptFormatTime.cbegin(), OptFormatTime.cend(),
+                           [](QChar c) { return c == u'z' || c == u'Z'; });
+    };
+    if (second != FEventSecond || FEventTimeText < 0 || showsMilliseconds()) {
         FEventSecond = second;
-        FEventTime =
+        const QString time =
             FormatDateTime(OptFormatDate, now) + QLatin1Char(' ') + FormatDateTime(OptFormatTime, now);
+        if (FEventTimeText < 0 || time != FEventTime) {
+            FEventTime = time;
+            FEventTimeText = FEvents->addText(time);
+        }
     }
-    if (kind != FEventKind) {
+    if (FEventFileText < 0 || FScriptPath != FEventFile) {
+        FEventFile = FScriptPath;
+        FEventFileText = FEvents->addText(FScriptPath);
+    }
+    if (kind != FEventKind || FEventKindText < 0) {
         FEventKind = kind;
-        FEventKindName = StatementKindName(kind);
+        FEventKindText = FEvents->addText(StatementKindName(kind));
     }
-    FEvents->pending().push_back({FEventTime, FScriptPath, FEventKindName, RemoveLineBreaks(message), image});
+    FEvents->pending().push_back(
+        {FEventTimeText, FEventFileText, FEventKindText, image, RemoveLineBreaks(message)});
     if (!FRunning) flushEvents();
 }
 
@@ -657,10 +690,11 @@ void TfrmScriptExc::flushEvents()
     const TScriptEventModel::Row* previous = nullptr;
     for (const TScriptEventModel::Row& row : rows) {
         for (int column = 0; column < 3; ++column) {
-            const QString& text = TScriptEventModel::text(row, column);
-            if (previous && TScriptEventModel::text(*previous, column) == text) continue;
+            const int place = TScriptEventModel::place(row, column);
+            if (previous && TScriptEventModel::place(*previous, column) == place) continue;
             const int extra = column == 0 ? iconWidth + 16 : 12;
-            needed[column] = std::max(needed[column], metrics.horizontalAdvance(text) + extra);
+            needed[column] =
+                std::max(needed[column], metrics.horizontalAdvance(FEvents->text(row, column)) + extra);
         }
         previous = &row;
     }
@@ -694,9 +728,9 @@ void TfrmScriptExc::btnGOClick()
     BeginWaitCursor(zelvar::platform::crHourGlass);
     for (const QString& script : scripts) {
         FScriptPath = script;
-        QStringList lines;
+        std::optional<zelvar::platform::TextLineReader> lines;
         try {
-            lines = zelvar::platform::loadTextLines(script);
+            lines.emplace(script);
         } catch (const zelvar::platform::EInOutError&) {
             flushEvents();
             EndWaitCursor();
@@ -704,7 +738,7 @@ void TfrmScriptExc::btnGOClick()
             BeginWaitCursor(zelvar::platform::crHourGlass);
             break;
         }
-        if (RunScriptText(lines))
+        if (RunScriptText(*lines))
             ++FSuccessCount;
         else if (cbxErrorStop->isChecked())
             break;
@@ -723,12 +757,8 @@ void TfrmScriptExc::btnGOClick()
     }
 }
 
-bool TfrmScriptExc::RunScriptText(const QStringList& lines)
+bool TfrmScriptExc::RunScriptText(zelvar::platform::TextLineReader& lines)
 {
-    SplitScript(lines, FStatements);
-    // A row for each statement at most.
-    std::vector<TScriptEventModel::Row>& rows = FEvents->pending();
-    rows.reserve(rows.size() + FStatements.size());
     // The statements reach the server as written: a trigger's ":NEW" is no parameter
     // and an "&" no macro. The shared query's own settings come back afterwards.
     TOCIQuery* q = dmMain ? dmMain->DicQuery : nullptr;
@@ -738,8 +768,16 @@ bool TfrmScriptExc::RunScriptText(const QStringList& lines)
         q->SetParamCheck(false);
         q->SetMacroCheck(false);
     }
+    // Each statement runs as soon as the split completes it (the statements SplitScript
+    // gives, in its order): its lines are still in the cache then, where a list of all a
+    // script's statements made first is read back from memory one by one. The script's
+    // lines are made one by one as well, in one string where the split keeps none.
+    TScriptReader reader;
+    TScriptStatement statement;
+    QString line;
     bool allDone = true;
-    for (const TScriptStatement& statement : FStatements) {
+    while (lines.next(line)) {
+        if (!reader.AddLine(line, lines.atEnd(), statement)) continue;
         if (ExecuteScriptStatement(scriptStatementLines(statement))) continue;
         allDone = false;
         if (cbxErrorStop->isChecked()) break;
@@ -759,6 +797,10 @@ bool TfrmScriptExc::ExecuteScriptStatement(const QStringList& lines)
     try {
         if (!dmMain) throw EDatabaseError(QStringLiteral("データベースに接続されていません。"));
         TOCIQuery* q = dmMain->DicQuery;
+        // The session's lock is taken once for the statement's steps (each takes it again,
+        // which costs nothing more for the thread that holds it) rather than four times.
+        std::unique_lock<std::recursive_mutex> lock;
+        if (TOCIDatabase* db = q->Database()) lock = db->Lock();
         q->Close();
         q->SQL.Assign(lines);
         q->Prepare();

@@ -6,6 +6,7 @@
 #include "shell/BaseClassMDIForm.h"
 
 #include "core/ScriptSplitter.h"
+#include "platform/TextFiles.h"
 
 #include <QList>
 #include <QString>
@@ -90,7 +91,7 @@ public:
     // Runs every listed script (after the read-only check and the question).
     void btnGOClick();
     // Runs one script's lines statement by statement; true when every statement succeeded.
-    bool RunScriptText(const QStringList& lines);
+    bool RunScriptText(zelvar::platform::TextLineReader& lines);
     bool ExecuteScriptStatement(const QStringList& lines);
     void AddScriptEvent(int image, int kind, const QString& message);
 
@@ -108,8 +109,6 @@ public:
 
     // The script being shown, run or written.
     QString FScriptPath;
-    // The statements of the script being run.
-    TScriptStatementList FStatements;
     // The number of scripts that succeeded in the last run.
     int FSuccessCount = 0;
 
@@ -125,10 +124,14 @@ private:
     bool FRunning = false;
     // The event view's rows; those made during a run reach the view when it ends.
     TScriptEventModel* FEvents;
+    // The texts the last row showed, and their places in the model (-1: none yet).
     qint64 FEventSecond = -1;
     QString FEventTime;
+    int FEventTimeText = -1;
+    QString FEventFile;
+    int FEventFileText = -1;
     int FEventKind = -1;
-    QString FEventKindName;
+    int FEventKindText = -1;
     void updateSplitLimits();
     QStringList scriptPaths() const;
 };

@@ -88,9 +88,9 @@ TEST(ScriptSplitterTest, Helpers)
     EXPECT_EQ(m, "*/");
     EXPECT_TRUE(FindCommentMarker("x -- y", m));
     EXPECT_EQ(m, "-- ");
-    // The markers and keywords are found four characters a step: each at every place of a line,
-    // its end, and beside a lone marker character that is not one.
-    for (int at = 0; at < 11; ++at)
+    // The markers and keywords are found many characters a step: each at every place of a line
+    // over two steps, its end, and beside a lone marker character that is not one.
+    for (int at = 0; at < 19; ++at)
         for (const char* tail : {"", "yz", "y z w"}) {
             const QString lead = QString(at, u'x');
             const QString end = QString::fromLatin1(tail);
@@ -108,6 +108,8 @@ TEST(ScriptSplitterTest, Helpers)
             EXPECT_TRUE(GetBlockKeyword(lead + "b d bEGIN" + end, key)) << at << tail;
             EXPECT_EQ(key, "BEGIN");
             EXPECT_FALSE(GetBlockKeyword(lead + "declar begi" + end, key)) << at << tail;
+            EXPECT_TRUE(GetBlockKeyword(lead + "begin; declare" + end, key)) << at << tail;
+            EXPECT_EQ(key, "DECLARE");
         }
     QString k;
     EXPECT_TRUE(GetBlockKeyword("select begin_date from t", k));

@@ -317,6 +317,24 @@ TEST_F(OCIQueryTest, ANewTextEndsTheStatementBeforeOnTheServer)
     db_->Rollback();
 }
 
+TEST_F(OCIQueryTest, TextsReachTheServerWhateverCharactersTheyHoldAndWhere)
+{
+    // One query's texts in turn: ASCII ones, long and short, and ones whose only character
+    // beyond ASCII stands at the start, inside or at the end of a step of the copy.
+    auto q = queryOn(db_, QStringLiteral("SELECT 1 FROM DUAL"));
+    for (const int at : {0, 5, 6, 7, 8, 21, 22, 23, 24, 40}) {
+        for (const QString& mark : {QStringLiteral("x"), QStringLiteral("表"), QStringLiteral("é")}) {
+            const QString literal = QString(at, u'a') + mark + QStringLiteral("b");
+            q->SQL.SetText(QStringLiteral("SELECT '") + literal + QStringLiteral("' T FROM DUAL"));
+            q->Open();
+            EXPECT_EQ(q->Fields(0)->AsString(), literal) << at << mark.toStdString();
+        }
+    }
+    q->SQL.SetText(QStringLiteral("SELECT 'c' FROM DUAL"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsString(), QStringLiteral("c"));
+}
+
 TEST_F(OCIQueryTest, ServerErrorsCarryCodeMessageAndPosition)
 {
     auto q = queryOn(db_, QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));

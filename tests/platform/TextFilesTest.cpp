@@ -206,6 +206,16 @@ TEST(TextFiles, LinesEndAtCrLfLfOrCrInEveryEncoding)
         {"UTF-8", (japanese + "\r\n" + japanese).toUtf8(), {japanese, japanese}},
         {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + (japanese + "\n").toUtf8(), {japanese}},
         {"Shift-JIS", toSjis(japanese + "\r" + japanese + "\r\n"), {japanese, japanese}},
+        // Line ends are looked for many bytes a step: ends before, at and after a step's end,
+        // a CR LF across two steps, lines longer than a step.
+        {"long ASCII lines",
+         QByteArray(15, 'a') + "\n" + QByteArray(15, 'b') + "\r\n" + QByteArray(17, 'c') + "\r" +
+             QByteArray(40, 'd') + "\r\n\n" + QByteArray(31, 'e'),
+         {QString(15, u'a'), QString(15, u'b'), QString(17, u'c'), QString(40, u'd'), "", QString(31, u'e')}},
+        {"long Shift-JIS lines",
+         toSjis(QString(7, u'f') + japanese + "\r\n" + QString(20, u'g') + "\r" + japanese +
+                QString(9, u'h')),
+         {QString(7, u'f') + japanese, QString(20, u'g'), japanese + QString(9, u'h')}},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lines.txt"));
@@ -216,5 +226,19 @@ TEST(TextFiles, LinesEndAtCrLfLfOrCrInEveryEncoding)
         EXPECT_EQ(lines, splitTextLines(decodeText(c.bytes))) << c.what;
         for (const QString& line : lines)
             EXPECT_FALSE(line.isNull()) << c.what;
+        // The same lines one at a time into one string, every other one kept meanwhile (the
+        // string's room is then not its own to write into).
+        TextLineReader reader(path);
+        QStringList read;
+        QString line = QStringLiteral("a line of the case before, longer than any of these");
+        EXPECT_EQ(reader.atEnd(), c.lines.isEmpty()) << c.what;
+        while (reader.next(line)) {
+            EXPECT_FALSE(line.isNull()) << c.what;
+            EXPECT_EQ(reader.atEnd(), read.size() + 1 == c.lines.size()) << c.what;
+            read << (read.size() % 2 ? QString(line.constData(), line.size()) : line);
+        }
+        EXPECT_EQ(read, c.lines) << c.what;
+        EXPECT_TRUE(reader.atEnd()) << c.what;
     }
+    EXPECT_THROW({ TextLineReader missing(dir.filePath(QStringLiteral("missing.txt"))); }, EInOutError);
 }
