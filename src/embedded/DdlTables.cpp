@@ -46,9 +46,9 @@ void checkFree(Cmd& c, const std::string& owner, const std::string& name, size_t
     // CREATE TABLE may find enough
     if (auto* known = c.s.tableLookups.objectNames()) {
         if (known->free(owner, name)) return;
-        auto next = queryRows(c.s,
-                              "SELECT NAME FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME>=?2 ORDER BY NAME LIMIT 1",
-                              {Value::text(owner), Value::text(name)});
+        auto next =
+            queryRows(c.s, "SELECT NAME FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME>=?2 ORDER BY NAME LIMIT 1",
+                      {Value::text(owner), Value::text(name)});
         const std::string used = next.empty() ? std::string() : next[0].str(0);
         known->found(owner, name, used);
         if (used != name) return;
@@ -100,10 +100,11 @@ std::string generatedName(SessionCore& s, const std::string& owner)
             known->found(owner, buf, used);
             if (used != buf) return buf;
         } else {
-            auto used = queryRows(s,
-                                  "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?2 AND CONSTRAINT_NAME=?1 UNION ALL "
-                                  "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?2 AND INDEX_NAME=?1",
-                                  {Value::text(buf), Value::text(owner)});
+            auto used =
+                queryRows(s,
+                          "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER=?2 AND CONSTRAINT_NAME=?1 UNION ALL "
+                          "SELECT 1 FROM \"SYS.IND$\" WHERE OWNER=?2 AND INDEX_NAME=?1",
+                          {Value::text(buf), Value::text(owner)});
             if (used.empty()) return buf;
         }
         ++n;

@@ -223,7 +223,10 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
             constraints_ = std::max(constraints_, id);
             constraintNames_.take(owner, name);
         }
-        void addedIndex(const std::string& owner, const std::string& name) { constraintNames_.take(owner, name); }
+        void addedIndex(const std::string& owner, const std::string& name)
+        {
+            constraintNames_.take(owner, name);
+        }
         // The ranges of free names, while a CREATE TABLE runs (nothing known otherwise).
         FreeNames* objectNames() { return creating_ ? &objectNames_ : nullptr; }
         FreeNames* constraintNames() { return creating_ ? &constraintNames_ : nullptr; }

@@ -161,8 +161,6 @@ void cutAfterLine(QByteArray& bytes, qint64 maxBytes)
     if (end > 0) bytes.truncate(end);
 }
 
-// The lines of a text ended by CR LF, LF or CR (a last line without an end too), each made
-// into a string by make(start, size).
 // The place of the first CR or LF of d from i on (n: none); sixteen bytes or eight units a
 // step where SSE2 is there.
 qsizetype nextLineBreak(const char* d, qsizetype i, qsizetype n)
@@ -195,6 +193,8 @@ qsizetype nextLineBreak(const char16_t* d, qsizetype i, qsizetype n)
     return n;
 }
 
+// The lines of a text ended by CR LF, LF or CR (a last line without an end too), each made
+// into a string by make(start, size).
 template <typename Char, typename Make> QStringList splitLines(const Char* d, qsizetype n, Make make)
 {
     QStringList lines;

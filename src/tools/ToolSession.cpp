@@ -69,8 +69,8 @@ void initToolProcess()
     // on the way (the application's path is made canonical a component at a time).
     QString programFolder;
     char exe[4096];
-    if (const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe); length > 0 &&
-                                                                      size_t(length) < sizeof exe) {
+    if (const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
+        length > 0 && size_t(length) < sizeof exe) {
         const QString path = QFile::decodeName(QByteArray(exe, length));
         if (path.startsWith(u'/') && !path.endsWith(QLatin1String(" (deleted)")))
             programFolder = path.section(u'/', 0, -4);

@@ -484,8 +484,9 @@ TEST_F(EngineSessions, CreateTableSeesWhatOthersChangedSinceTheLastOne)
 TEST_F(EngineSessions, CreateTableRunsKeepNamesUnique)
 {
     auto lastGenerated = [&] {
-        return std::stoi(query("SELECT MAX(SUBSTR(CONSTRAINT_NAME, 6)) FROM USER_CONSTRAINTS WHERE GENERATED = "
-                               "'GENERATED NAME'")[0][0]);
+        return std::stoi(
+            query("SELECT MAX(SUBSTR(CONSTRAINT_NAME, 6)) FROM USER_CONSTRAINTS WHERE GENERATED = "
+                  "'GENERATED NAME'")[0][0]);
     };
     auto sysName = [](int n) {
         char b[16];

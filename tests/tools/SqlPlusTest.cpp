@@ -259,8 +259,8 @@ TEST_F(SqlPlusTool, EndsWithItsFilesWrittenAndTheDatabaseClosed)
                           Case{"T98E3", nullptr, 0, "2"}}) {
         SCOPED_TRACE(c.table);
         const QString table = QString::fromLatin1(c.table);
-        QByteArray script = "SET FEEDBACK OFF\nSPOOL " + table.toLatin1() + "\nCREATE TABLE " + table.toLatin1() +
-                            " (N NUMBER);\n";
+        QByteArray script = "SET FEEDBACK OFF\nSPOOL " + table.toLatin1() + "\nCREATE TABLE " +
+                            table.toLatin1() + " (N NUMBER);\n";
         for (int n = 1; n <= 2; ++n)
             script += "INSERT INTO " + table.toLatin1() + " VALUES (" + QByteArray::number(n) + ");\n";
         for (int n = 0; n < 3000; ++n) // more than the output's blocks hold
@@ -292,9 +292,9 @@ TEST_F(SqlPlusTool, EndsWithItsFilesWrittenAndTheDatabaseClosed)
         EXPECT_TRUE(spool.endsWith(tail)) << spool.right(200).toStdString();
         EXPECT_FALSE(QFile::exists(zelvar::test::clientToolDataFolder() + QStringLiteral("/LOCAL.zdb-wal")));
 
-        const auto count = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
-                                         "SET HEADING OFF FEEDBACK OFF\nSELECT COUNT(*) FROM " + table.toLatin1() +
-                                             ";\nEXIT\n");
+        const auto count = runClientTool(
+            QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+            "SET HEADING OFF FEEDBACK OFF\nSELECT COUNT(*) FROM " + table.toLatin1() + ";\nEXIT\n");
         EXPECT_EQ(count.output.trimmed(), QString::fromLatin1(c.rows)) << count.output.toStdString();
     }
 }
