@@ -12,8 +12,6 @@
 #include "IndexUsage.h"
 #include "SecurityAdmin.h"
 
-#include <regex>
-
 namespace zelvar::embedded {
 
 namespace {
@@ -443,15 +441,45 @@ std::vector<std::pair<std::string, std::string>> snapshotViews()
     return views;
 }
 
+// The view's text with each output name (" AS NAME" before a comma, a space or the end)
+// quoted, so that none is read as an SQLite keyword. A scan of its own rather than a regular
+// expression: every database made runs it over the text of some hundreds of views.
+std::string quoteOutputNames(const std::string& sql)
+{
+    auto first = [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; };
+    auto next = [&first](char c) { return first(c) || (c >= '0' && c <= '9') || c == '#' || c == '$'; };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    std::string out;
+    out.reserve(sql.size() + 64);
+    const size_t n = sql.size();
+    size_t i = 0;
+    while (i < n) {
+        if (sql.compare(i, 4, " AS ") == 0 && i + 4 < n && first(sql[i + 4])) {
+            size_t end = i + 5;
+            while (end < n && next(sql[end]))
+                ++end;
+            if (end == n || sql[end] == ',' || space(sql[end])) {
+                out += " AS \"";
+                out.append(sql, i + 4, end - i - 4);
+                out += '"';
+                i = end;
+                continue;
+            }
+        }
+        out += sql[i++];
+    }
+    return out;
+}
+
 // Creates dictionary views in the SYS schema with their public synonyms, their
 // DICTIONARY entries and their columns.
 void createViews(SessionCore& s, std::vector<std::pair<std::string, std::string>>& views)
 {
     std::string now = nowText();
-    // output names are quoted so that none is read as an SQLite keyword
-    static const std::regex alias(" AS ([A-Z_][A-Z0-9_#$]*)(?=[,\\s]|$)");
     for (auto& [name, sql] : views) {
-        sql = std::regex_replace(sql, alias, " AS \"$1\"");
+        sql = quoteOutputNames(sql);
         s.exec("CREATE VIEW " + quoteIdent(physName("SYS", name)) + " AS " + sql);
         execArgs(s,
                  "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('SYS', ?1, 'VIEW', "
