@@ -12,8 +12,6 @@
 #include "IndexUsage.h"
 #include "SecurityAdmin.h"
 
-#include <regex>
-
 namespace zelvar::embedded {
 
 namespace {
@@ -443,15 +441,56 @@ std::vector<std::pair<std::string, std::string>> snapshotViews()
     return views;
 }
 
+// The view's text with each output name (" AS NAME" before a comma, a space or the end)
+// quoted, so that none is read as an SQLite keyword. A scan of its own rather than a regular
+// expression: every database made runs it over the text of some hundreds of views.
+std::string quoteOutputNames(const std::string& sql)
+{
+    auto first = [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; };
+    auto next = [&first](char c) { return first(c) || (c >= '0' && c <= '9') || c == '#' || c == '$'; };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    std::string out;
+    out.reserve(sql.size() + 64);
+    const size_t n = sql.size();
+    size_t i = 0;
+    while (i < n) {
+        if (sql.compare(i, 4, " AS ") == 0 && i + 4 < n && first(sql[i + 4])) {
+            size_t end = i + 5;
+            while (end < n && next(sql[end]))
+                ++end;
+            if (end == n || sql[end] == ',' || space(sql[end])) {
+                out += " AS \"";
+                out.append(sql, i + 4, end - i - 4);
+                out += '"';
+                i = end;
+                continue;
+            }
+        }
+        out += sql[i++];
+    }
+    return out;
+}
+
+// Whether a view's text may be a compound query: it holds UNION, INTERSECT or EXCEPT anywhere.
+bool compoundQuery(const std::string& sql)
+{
+    std::string upper = sql;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* word : {"UNION", "INTERSECT", "EXCEPT"})
+        if (upper.find(word) != std::string::npos) return true;
+    return false;
+}
+
 // Creates dictionary views in the SYS schema with their public synonyms, their
 // DICTIONARY entries and their columns.
 void createViews(SessionCore& s, std::vector<std::pair<std::string, std::string>>& views)
 {
     std::string now = nowText();
-    // output names are quoted so that none is read as an SQLite keyword
-    static const std::regex alias(" AS ([A-Z_][A-Z0-9_#$]*)(?=[,\\s]|$)");
     for (auto& [name, sql] : views) {
-        sql = std::regex_replace(sql, alias, " AS \"$1\"");
+        sql = quoteOutputNames(sql);
         s.exec("CREATE VIEW " + quoteIdent(physName("SYS", name)) + " AS " + sql);
         execArgs(s,
                  "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('SYS', ?1, 'VIEW', "
@@ -469,12 +508,26 @@ void createViews(SessionCore& s, std::vector<std::pair<std::string, std::string>
         execArgs(s, "INSERT OR IGNORE INTO \"SYS.DICT$\"(TABLE_NAME, COMMENTS) VALUES(?1, ?2)",
                  {Value::text(syn), Value::text("Dictionary view " + syn)});
     }
-    // the views' columns, for the column lists of completion and the browser
+    // the views' columns, for the column lists of completion and the browser: their names and
+    // declared types as the schema gives them, which resolves each view's query but plans none.
+    // A compound query's columns declare no type in a statement of it, so such a view's come
+    // from one.
     for (auto& [name, sql] : views) {
-        auto st = s.prepareRaw("SELECT * FROM " + quoteIdent(physName("SYS", name)));
-        for (int k = 0; k < sqlite3_column_count(st->stmt); ++k) {
-            const char* decl = sqlite3_column_decltype(st->stmt, k);
-            ColumnInfo c = describeDeclType(decl && *decl ? decl : "VARCHAR2(4000)");
+        std::vector<Row> columns;
+        if (compoundQuery(sql)) {
+            auto st = s.prepareRaw("SELECT * FROM " + quoteIdent(physName("SYS", name)));
+            for (int k = 0; k < sqlite3_column_count(st->stmt); ++k) {
+                const char* decl = sqlite3_column_decltype(st->stmt, k);
+                Row r;
+                r.v = {Value::text(sqlite3_column_name(st->stmt, k)), Value::text(decl ? decl : "")};
+                columns.push_back(std::move(r));
+            }
+        } else
+            columns = queryRows(s, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid",
+                                {Value::text(physName("SYS", name))});
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const std::string decl = columns[k].str(1);
+            ColumnInfo c = describeDeclType(decl.empty() ? "VARCHAR2(4000)" : decl);
             const char* type = c.dataType == dtNumber ? "NUMBER"
                                : c.dataType == dtDate ? "DATE"
                                : c.dataType == dtLong ? "LONG"
@@ -487,7 +540,7 @@ void createViews(SessionCore& s, std::vector<std::pair<std::string, std::string>
                 s,
                 "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
                 "NULLABLE) VALUES('SYS', ?1, ?2, ?3, ?4, ?5, 'Y')",
-                {Value::text(name), Value::integer(k + 1), Value::text(sqlite3_column_name(st->stmt, k)),
+                {Value::text(name), Value::integer(int64_t(k) + 1), Value::text(columns[k].str(0)),
                  Value::text(type), Value::integer(length)});
         }
     }

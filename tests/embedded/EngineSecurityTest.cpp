@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <semaphore>
 #include <thread>
 #include <unistd.h>
 
@@ -285,11 +286,16 @@ TEST_F(EngineSecurity, OracleAnswersInPlaceOfInternalErrors)
         (Rows{{"10", "hello file", "3"}}));
     EXPECT_EQ(errorOf("SELECT TO_CLOB(BFILENAME('SEC_DIR', '../files/../../x')) FROM DUAL").code, 22285);
 
-    // another connection changes the schema over and over while this one writes and reads
+    // another connection changes the schema over and over while this one writes and reads: it
+    // creates and drops a table while each round of this one runs, rather than as often as it
+    // can, which would only keep this one waiting for the write lock
     exec("CREATE TABLE SEC_ROWS (N NUMBER)");
     std::atomic<bool> stop{false};
+    std::counting_semaphore<> round(0);
     std::thread churn([&] {
-        for (int k = 0; !stop; ++k) {
+        for (int k = 0;; ++k) {
+            round.acquire();
+            if (stop) break;
             try {
                 exec(*dba, "CREATE TABLE SEC_CHURN" + std::to_string(k % 4) + " (N NUMBER)");
                 exec(*dba, "DROP TABLE SEC_CHURN" + std::to_string(k % 4) + " PURGE");
@@ -300,6 +306,7 @@ TEST_F(EngineSecurity, OracleAnswersInPlaceOfInternalErrors)
     int failures = 0;
     std::string first;
     for (int k = 0; k < 300; ++k) {
+        round.release();
         try {
             exec("INSERT INTO SEC_ROWS VALUES (:1)", {Value::integer(k)});
             exec("COMMIT");
@@ -309,6 +316,7 @@ TEST_F(EngineSecurity, OracleAnswersInPlaceOfInternalErrors)
         }
     }
     stop = true;
+    round.release();
     churn.join();
     EXPECT_EQ(failures, 0) << first;
 }
