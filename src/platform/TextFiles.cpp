@@ -280,17 +280,32 @@ QStringList loadTextLines(const QString& fileName)
     return loadTextLines(fileName, nullptr);
 }
 
-QStringList loadTextLines(const QString& fileName, TextEncoding* encoding)
+namespace {
+
+// The whole of a regular file, for the line readers; EInOutError when it cannot be opened.
+QByteArray readTextFile(const QString& fileName)
 {
     QFile f(fileName);
     QString why;
     if (!openRegularFile(f, &why))
         throw EInOutError(QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, why), why);
-    const QByteArray bytes = f.readAll();
+    return f.readAll();
+}
+
+// Valid UTF-8 without a byte-order mark (ASCII among it) is read as decodeText reads it,
+// each line decoded where it lies: no copy of the whole text in UTF-16 first.
+bool decodedByLine(const QByteArray& bytes)
+{
+    return !QStringConverter::encodingForData(bytes) && bytes.isValidUtf8();
+}
+
+} // namespace
+
+QStringList loadTextLines(const QString& fileName, TextEncoding* encoding)
+{
+    const QByteArray bytes = readTextFile(fileName);
     if (encoding) *encoding = detectTextEncoding(bytes);
-    // Valid UTF-8 without a byte-order mark (ASCII among it) is read as decodeText reads it,
-    // each line decoded where it lies: no copy of the whole text in UTF-16 first.
-    if (!QStringConverter::encodingForData(bytes) && bytes.isValidUtf8())
+    if (decodedByLine(bytes))
         return splitLines(bytes.constData(), bytes.size(),
                           [](const char* line, qsizetype size) { return QString::fromUtf8(line, size); });
     return splitTextLines(decodeText(bytes));
@@ -302,19 +317,7 @@ namespace {
 // string's own room when nothing else holds it.
 void assignUtf8Line(QString& line, const char* d, qsizetype size)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(d);
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    __m128i all = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16)
-        all = _mm_or_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-    bool ascii = _mm_movemask_epi8(all) == 0;
-#else
-    bool ascii = true;
-#endif
-    for (; ascii && i < size; ++i)
-        ascii = bytes[i] < 0x80;
-    if (!ascii || size == 0) {
+    if (size == 0 || !QtPrivate::isAscii(QLatin1StringView(d, size))) {
         line = QString::fromUtf8(d, size);
         return;
     }
@@ -323,15 +326,8 @@ void assignUtf8Line(QString& line, const char* d, qsizetype size)
     else
         line = QString(size, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(line.data());
-    qsizetype k = 0;
-#if defined(__SSE2__)
-    for (; k + 16 <= size; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
-    }
-#endif
-    for (; k < size; ++k)
+    const auto* bytes = reinterpret_cast<const unsigned char*>(d);
+    for (qsizetype k = 0; k < size; ++k)
         out[k] = bytes[k];
 }
 
@@ -339,14 +335,10 @@ void assignUtf8Line(QString& line, const char* d, qsizetype size)
 
 TextLineReader::TextLineReader(const QString& fileName)
 {
-    QFile f(fileName);
-    QString why;
-    if (!openRegularFile(f, &why))
-        throw EInOutError(QStringLiteral("ファイル %1 を開けません: %2").arg(fileName, why), why);
-    bytes_ = f.readAll();
+    bytes_ = readTextFile(fileName);
     // As loadTextLines reads them: valid UTF-8 without a mark line by line, anything else
     // decoded whole.
-    byLine_ = !QStringConverter::encodingForData(bytes_) && bytes_.isValidUtf8();
+    byLine_ = decodedByLine(bytes_);
     if (!byLine_) lines_ = splitTextLines(decodeText(std::exchange(bytes_, {})));
 }
 
