@@ -105,26 +105,20 @@ struct SameRows {
 
     explicit SameRows(sqlite3* d) : db(d)
     {
+        // Every column in order, as the server writes its catalog rows: SQLite prepares them
+        // again after each schema change, and a column list costs it more each time.
         static const char* const sql[] = {
-            "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('ZELVAR', ?1, 'TABLE', "
-            "?3, ?3)",
-            "INSERT INTO \"SYS.OBJ$\"(OWNER, NAME, TYPE, CREATED, LAST_DDL) VALUES('ZELVAR', ?2, 'INDEX', "
-            "?3, ?3)",
-            "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
-            "NULLABLE, CHAR_LENGTH) VALUES('ZELVAR', ?1, 1, 'ID', 'NUMBER', 22, 'N', 0)",
-            "INSERT INTO \"SYS.COL$\"(OWNER, TABLE_NAME, COLUMN_ID, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, "
-            "NULLABLE, CHAR_LENGTH, CHAR_USED) VALUES('ZELVAR', ?1, 2, 'NAME', 'VARCHAR2', 30, 'Y', 30, 'B')",
-            "INSERT INTO \"SYS.CON$\"(OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, STATUS, "
-            "GENERATED, "
-            "INDEX_NAME, LAST_CHANGE, VALIDATED) VALUES('ZELVAR', ?2, 'P', ?1, 'ENABLED', 'GENERATED NAME', "
-            "?2, "
-            "?3, 'VALIDATED')",
+            "INSERT INTO \"SYS.OBJ$\" VALUES(NULL, 'ZELVAR', ?1, 'TABLE', 'VALID', ?3, ?3, 'N', 'N')",
+            "INSERT INTO \"SYS.OBJ$\" VALUES(NULL, 'ZELVAR', ?2, 'INDEX', 'VALID', ?3, ?3, 'N', 'N')",
+            "INSERT INTO \"SYS.COL$\" VALUES('ZELVAR', ?1, 1, 'ID', 'NUMBER', 22, NULL, NULL, 'N', NULL, 0, NULL)",
+            "INSERT INTO \"SYS.COL$\" VALUES('ZELVAR', ?1, 2, 'NAME', 'VARCHAR2', 30, NULL, NULL, 'Y', NULL, 30, "
+            "'B')",
+            "INSERT INTO \"SYS.CON$\" VALUES('ZELVAR', ?2, 'P', ?1, NULL, NULL, NULL, NULL, 'ENABLED', "
+            "'GENERATED NAME', ?2, ?3, 'VALIDATED')",
             "INSERT INTO \"SYS.CCOL$\" VALUES('ZELVAR', ?2, ?1, 'ID', 1)",
-            "INSERT INTO \"SYS.IND$\"(OWNER, INDEX_NAME, INDEX_TYPE, TABLE_OWNER, TABLE_NAME, UNIQUENESS, "
-            "TABLESPACE_NAME, GENERATED) VALUES('ZELVAR', ?2, 'NORMAL', 'ZELVAR', ?1, 'UNIQUE', 'USERS', "
-            "'Y')",
-            "INSERT INTO \"SYS.ICOL$\"(INDEX_OWNER, INDEX_NAME, TABLE_OWNER, TABLE_NAME, COLUMN_NAME, "
-            "COLUMN_POSITION) VALUES('ZELVAR', ?2, 'ZELVAR', ?1, 'ID', 1)",
+            "INSERT INTO \"SYS.IND$\" VALUES('ZELVAR', ?2, 'NORMAL', 'ZELVAR', ?1, 'UNIQUE', 'VALID', 'USERS', 'Y', "
+            "'NO')",
+            "INSERT INTO \"SYS.ICOL$\" VALUES('ZELVAR', ?2, 'ZELVAR', ?1, 'ID', 1, 'ASC', NULL)",
         };
         for (const char* s : sql) {
             sqlite3_stmt* st = nullptr;
