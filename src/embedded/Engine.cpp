@@ -1125,14 +1125,22 @@ struct RowidWatch {
             },
             this);
     }
-    ~RowidWatch() { stop(); }
-    void stop() { sqlite3_update_hook(db, nullptr, nullptr); }
+    ~RowidWatch()
+    {
+        if (!stopped) stop();
+    }
+    void stop()
+    {
+        sqlite3_update_hook(db, nullptr, nullptr);
+        stopped = true;
+    }
     RowidWatch(const RowidWatch&) = delete;
     RowidWatch& operator=(const RowidWatch&) = delete;
 
     sqlite3* db;
     const std::string* table;
     sqlite3_int64 rowid = 0;
+    bool stopped = false;
     bool seen = false;
 };
 
