@@ -1530,6 +1530,7 @@ public:
 
     uint64_t rowCount() const override { return kind_ == Kind::Query ? *counter_ : rows_; }
     std::string lastRowid() const override { return rowid_ ? rowidText(*rowid_) : lastRowid_; }
+    std::optional<int64_t> lastRowidNumber() const override { return rowid_; }
     std::vector<std::string> returningInto() override
     {
         if (kind_ != Kind::Insert && kind_ != Kind::Update && kind_ != Kind::Delete) return {};

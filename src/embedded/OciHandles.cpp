@@ -198,6 +198,7 @@ void StmtHandle::reset()
     placeholders.clear();
     returningInto.clear();
     lastRowid.clear();
+    lastRowidNumber.reset();
     sqlId.clear();
     dmlErrors = 0;
     columns.clear();
