@@ -125,6 +125,15 @@ function(zelvar_tool name)
   target_link_libraries(tool_${name} PRIVATE zelvar_tools)
   # Only the sections the tool reaches, and only the shared libraries they call on.
   target_link_options(tool_${name} PRIVATE -Wl,--gc-sections -Wl,--as-needed)
+  # Except GMP, which the server library needs and every tool loads with it at its logon: loaded
+  # with the program, it is found in the one look-up of the system's library cache the start
+  # makes anyway and bound lazily; loaded with the server, the cache was mapped and unmapped
+  # again for it and all its symbols bound at once (the server is opened with RTLD_NOW), about
+  # a millisecond of each tool's run.
+  if(pkgcfg_lib_GMPXX_gmp)
+    target_link_options(tool_${name} PRIVATE -Wl,--push-state,--no-as-needed ${pkgcfg_lib_GMPXX_gmp}
+      -Wl,--pop-state)
+  endif()
   target_compile_options(tool_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   # The sanitizer build ends its tools the ordinary way, so that the leak check runs at exit.
   if(ZELVAR_SANITIZE)

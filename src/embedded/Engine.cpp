@@ -1125,14 +1125,22 @@ struct RowidWatch {
             },
             this);
     }
-    ~RowidWatch() { stop(); }
-    void stop() { sqlite3_update_hook(db, nullptr, nullptr); }
+    ~RowidWatch()
+    {
+        if (!stopped) stop();
+    }
+    void stop()
+    {
+        sqlite3_update_hook(db, nullptr, nullptr);
+        stopped = true;
+    }
     RowidWatch(const RowidWatch&) = delete;
     RowidWatch& operator=(const RowidWatch&) = delete;
 
     sqlite3* db;
     const std::string* table;
     sqlite3_int64 rowid = 0;
+    bool stopped = false;
     bool seen = false;
 };
 
@@ -1522,6 +1530,7 @@ public:
 
     uint64_t rowCount() const override { return kind_ == Kind::Query ? *counter_ : rows_; }
     std::string lastRowid() const override { return rowid_ ? rowidText(*rowid_) : lastRowid_; }
+    std::optional<int64_t> lastRowidNumber() const override { return rowid_; }
     std::vector<std::string> returningInto() override
     {
         if (kind_ != Kind::Insert && kind_ != Kind::Update && kind_ != Kind::Delete) return {};

@@ -171,6 +171,9 @@ public:
     virtual Value outValue(const std::string& name) const = 0;
     // ROWID text of the last row the last INSERT, UPDATE or DELETE wrote; empty when none.
     virtual std::string lastRowid() const { return {}; }
+    // The same as the row's number, where the statement keeps it as one (its text is made from
+    // it only when asked for); nullopt otherwise (lastRowid() then has it).
+    virtual std::optional<int64_t> lastRowidNumber() const { return std::nullopt; }
     // The placeholders of RETURNING ... INTO (upper case, without ':'; empty when none), and the
     // rows the last execute returned into them (one value per placeholder).
     virtual std::vector<std::string> returningInto() { return {}; }

@@ -102,7 +102,13 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     } traceOutput;
     std::mutex changedMutex;
     std::set<std::string> changedTables; // SQLite names of the tables the transaction changed
-    bool batch = false;                  // seeding: DDL joins the running transaction
+    // Counts the changes of changedTables: changed under changedMutex, read without it.
+    std::atomic<uint64_t> changedVersion{0};
+    void tablesChanged()
+    {
+        changedVersion.store(changedVersion.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+    bool batch = false; // seeding: DDL joins the running transaction
     // SET TRANSACTION READ ONLY: the transaction reads the database as of its start (the
     // SQLite read transaction begun then keeps its snapshot of the log) and makes no change.
     bool readOnlyTransaction = false;

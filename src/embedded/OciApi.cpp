@@ -2,6 +2,7 @@
 // the registry, turns every exception into an error record on the error handle,
 // and hands SQL work to the engine behind Engine.h.
 
+#include "embedded/EngineInternal.h"
 #include "embedded/OciHandles.h"
 #include "embedded/SqlTokenizer.h"
 
@@ -164,8 +165,8 @@ sword attrGetStmt(StmtHandle& s, void* attr, ub4* sizep, ub4 id)
         // (a statement that recorded no row, such as a DELETE of every row, leaves it empty)
         auto* r = findAs<RowidHandle>(attr, OCI_DTYPE_ROWID);
         if (!r) throw CallError(1410, "ORA-01410: invalid ROWID");
-        r->text = s.lastRowid;
-        if (sizep) *sizep = static_cast<ub4>(s.lastRowid.size());
+        r->text = s.lastRowidNumber ? rowidText(*s.lastRowidNumber) : s.lastRowid;
+        if (sizep) *sizep = static_cast<ub4>(r->text.size());
         return OCI_SUCCESS;
     }
     case OCI_ATTR_ENV:
@@ -911,6 +912,7 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         s.dmlErrors = 0;
         s.dmlRowCounts.clear();
         s.lastRowid.clear();
+        s.lastRowidNumber.reset();
         const std::vector<std::string> into = query ? std::vector<std::string>{} : st.returningInto();
         // binds of OCI_DATA_AT_EXEC polled piece by piece: OCI_NEED_DATA until the last piece
         if (sword need = gatherBindPieces(s, rounds); need != OCI_SUCCESS) return need;
@@ -928,7 +930,10 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
             {
                 if (!st) return;
                 st->arrayEnds();
-                if (std::string rowid = st->lastRowid(); !rowid.empty()) s.lastRowid = rowid;
+                if (std::string rowid = st->lastRowid(); !rowid.empty()) {
+                    s.lastRowid = rowid;
+                    s.lastRowidNumber.reset();
+                }
                 st = nullptr;
             }
             ~ArrayEnd() { (*this)(); }
@@ -973,8 +978,16 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
                 } else {
                     total += st.rowCount();
                     s.dmlRowCounts.push_back(st.rowCount());
-                    if (!array)
-                        if (std::string rowid = st.lastRowid(); !rowid.empty()) s.lastRowid = rowid;
+                    // (a row's number is kept as it is: its text is made if it is asked for)
+                    if (!array) {
+                        if (const auto number = st.lastRowidNumber()) {
+                            s.lastRowidNumber = number;
+                            s.lastRowid.clear();
+                        } else if (std::string rowid = st.lastRowid(); !rowid.empty()) {
+                            s.lastRowid = rowid;
+                            s.lastRowidNumber.reset();
+                        }
+                    }
                     if (!into.empty()) returnIntoBinds(s, session.get(), into, r);
                 }
             } catch (const OraError& e) {

@@ -30,27 +30,64 @@ std::unordered_map<const void*, ub4>& registry()
     return r;
 }
 
-void registerHandle(const Handle* h)
-{
-    std::lock_guard lock(registryMutex());
-    registry()[h] = h->type;
-}
-
 // Handles taken out of the registry so far. A handle found registered stays so, with its
 // type, for as long as this count stays the same.
 std::atomic<uint64_t> registryRemovals{0};
 
+// The handles removed last, removal n at n % size (under the registry's mutex).
+struct RecentRemovals {
+    static constexpr uint64_t size = 16;
+    const void* handle[size] = {};
+};
+RecentRemovals recentRemovals;
+
 // The last few handles each thread found, valid while no handle has been removed since:
 // a client's calls mostly name the same few handles (its statement, its error handle) over
-// and over, and each call looks up one to three of them.
+// and over, and each call looks up one to three of them. A client that frees a statement
+// after each (as a script's tool does) removes one handle a statement: a thread a few
+// removals behind drops only the handles removed since, not all it found.
 struct FoundHandles {
-    static constexpr int size = 4;
+    static constexpr int size = 8;
     uint64_t removals = ~uint64_t(0);
     const void* handle[size] = {};
     ub4 type[size] = {};
     int next = 0;
+
+    void add(const void* p, ub4 t)
+    {
+        handle[next] = p;
+        type[next] = t;
+        next = (next + 1) % size;
+    }
+    // Brings the handles found up to the registry's removals; under the registry's mutex.
+    void catchUp()
+    {
+        const uint64_t now = registryRemovals.load(std::memory_order_relaxed);
+        if (removals == now) return;
+        if (removals < now && now - removals <= RecentRemovals::size) {
+            for (uint64_t r = removals; r < now; ++r)
+                for (int i = 0; i < size; ++i)
+                    if (handle[i] == recentRemovals.handle[r % RecentRemovals::size]) {
+                        handle[i] = nullptr;
+                        type[i] = 0;
+                    }
+        } else {
+            *this = FoundHandles{};
+        }
+        removals = now;
+    }
 };
 thread_local FoundHandles found;
+
+void registerHandle(const Handle* h)
+{
+    std::lock_guard lock(registryMutex());
+    registry()[h] = h->type;
+    // the thread that makes a handle names it next
+    FoundHandles& cache = found;
+    cache.catchUp();
+    cache.add(h, h->type);
+}
 
 } // namespace
 
@@ -58,28 +95,25 @@ Handle* findHandle(const void* p, ub4 type)
 {
     if (!p) return nullptr;
     FoundHandles& cache = found;
-    const uint64_t removals = registryRemovals.load(std::memory_order_acquire);
     ub4 registered = 0;
-    if (cache.removals == removals) {
+    if (cache.removals == registryRemovals.load(std::memory_order_acquire)) {
         for (int i = 0; i < FoundHandles::size; ++i)
             if (cache.handle[i] == p) {
                 registered = cache.type[i];
                 break;
             }
-    } else {
-        cache = FoundHandles{};
-        cache.removals = removals;
     }
     if (registered == 0) {
         std::lock_guard lock(registryMutex());
-        auto it = registry().find(p);
-        if (it == registry().end()) return nullptr;
-        registered = it->second;
-        // Under the count read before the lookup: a removal since makes the next call start
-        // the cache afresh.
-        cache.handle[cache.next] = p;
-        cache.type[cache.next] = registered;
-        cache.next = (cache.next + 1) % FoundHandles::size;
+        cache.catchUp();
+        for (int i = 0; i < FoundHandles::size && registered == 0; ++i)
+            if (cache.handle[i] == p) registered = cache.type[i];
+        if (registered == 0) {
+            auto it = registry().find(p);
+            if (it == registry().end()) return nullptr;
+            registered = it->second;
+            cache.add(p, registered);
+        }
     }
     if (type == 0) // any type
         return static_cast<Handle*>(const_cast<void*>(p));
@@ -92,7 +126,9 @@ Handle::~Handle()
 {
     std::lock_guard lock(registryMutex());
     registry().erase(this);
-    registryRemovals.fetch_add(1, std::memory_order_release);
+    const uint64_t n = registryRemovals.load(std::memory_order_relaxed);
+    recentRemovals.handle[n % RecentRemovals::size] = this;
+    registryRemovals.store(n + 1, std::memory_order_release);
 }
 
 void EnvHandle::adopt(std::unique_ptr<Handle> child)
@@ -162,6 +198,7 @@ void StmtHandle::reset()
     placeholders.clear();
     returningInto.clear();
     lastRowid.clear();
+    lastRowidNumber.reset();
     sqlId.clear();
     dmlErrors = 0;
     columns.clear();

@@ -685,6 +685,7 @@ struct StmtHandle : Handle {
     std::vector<std::string> placeholders;  // bind positions of the text (upper case, in order)
     std::vector<std::string> returningInto; // RETURNING ... INTO placeholders of DML (from the text)
     std::string lastRowid;                  // ROWID of the last row a DML statement touched
+    std::optional<int64_t> lastRowidNumber; // the same as a number (lastRowid is then empty)
     std::string sqlId;
     ub4 dmlErrors = 0;                // rows that failed in the last batch-errors execute
     std::vector<oraub8> dmlRowCounts; // rows of each iteration of the last DML execute

@@ -78,6 +78,7 @@ private:
         std::swap(s_.transactionStart, transactionStart_);
         std::lock_guard lock(s_.changedMutex);
         std::swap(s_.changedTables, changedTables_);
+        s_.tablesChanged();
     }
     void restore()
     {

@@ -94,6 +94,8 @@ struct SessionRegistry::Shared {
     std::mutex mutex;
     struct alignas(64) SlotLock {
         std::mutex mutex;
+        // the session's changedVersion whose tables the slot shows (none yet: ~0)
+        uint64_t tablesVersion = ~uint64_t(0);
     };
     std::array<SlotLock, slotCount> slotLocks;
     std::array<bool, slotCount> owned{};
@@ -279,6 +281,7 @@ bool SessionRegistry::enter(SessionCore& core, const SessionInfo& info)
         sh.header->nextSlot.store(uint32_t(i + 1) % uint32_t(slotCount));
         Slot& slot = sh.slots[i];
         std::lock_guard<std::mutex> slotLock(sh.slotLocks[size_t(i)].mutex);
+        sh.slotLocks[size_t(i)].tablesVersion = ~uint64_t(0);
         sh.owned[size_t(i)] = true;
         slot.serialCounter = slot.serialCounter % 65535 + 1;
         core.sid = firstSid + i;
@@ -342,17 +345,25 @@ void SessionRegistry::publishStatus(int sid, const std::string& status)
 void SessionRegistry::publishCall(SessionCore& s, bool active, const std::string* sql, int command,
                                   uint64_t sqlHash)
 {
-    std::vector<std::string> tables;
-    {
-        std::lock_guard<std::mutex> lock(s.changedMutex);
-        tables.assign(s.changedTables.begin(), s.changedTables.end());
-    }
     const bool inTx = s.inWriteTransaction();
     Shared& sh = *shared_;
     if (!sh.validSid(s.sid)) return;
-    std::lock_guard<std::mutex> lock(sh.slotLock(s.sid));
+    Shared::SlotLock& own = sh.slotLocks[size_t(s.sid - firstSid)];
+    std::lock_guard<std::mutex> lock(own.mutex);
     Slot* slot = sh.ownSlot(s.sid);
     if (!slot) return;
+    // The names of the tables the transaction changed only when they changed since the slot
+    // had them last (a call of a script's transaction changes the same table as the call
+    // before). (The session's lock of its names is taken inside the slot's: no holder of
+    // the names' lock waits for a slot's.)
+    std::vector<std::string> tables;
+    bool tablesChanged = false;
+    if (own.tablesVersion != s.changedVersion.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> changed(s.changedMutex);
+        tables.assign(s.changedTables.begin(), s.changedTables.end());
+        own.tablesVersion = s.changedVersion.load(std::memory_order_relaxed);
+        tablesChanged = true;
+    }
     sh.write(*slot, [&](SlotData& d) {
         d.active = active ? 1 : 0;
         d.command = s.currentCommand.load();
@@ -368,9 +379,11 @@ void SessionRegistry::publishCall(SessionCore& s, bool active, const std::string
             put(d.sqlId, sqlIdOfHash(sqlHash));
             d.sqlCommand = command;
         }
-        d.tableCount = int32_t(std::min(tables.size(), tableLimit));
-        for (size_t k = 0; k < size_t(d.tableCount); ++k)
-            put(d.tables[k], tables[k]);
+        if (tablesChanged) {
+            d.tableCount = int32_t(std::min(tables.size(), tableLimit));
+            for (size_t k = 0; k < size_t(d.tableCount); ++k)
+                put(d.tables[k], tables[k]);
+        }
     });
 }
 

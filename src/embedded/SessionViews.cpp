@@ -635,7 +635,10 @@ void sessionCallEnds(SessionCore& s, uint64_t rows)
         s.transactionStart.clear();
         // a statement that began the transaction and failed has ended it again
         std::lock_guard<std::mutex> lock(s.changedMutex);
-        s.changedTables.clear();
+        if (!s.changedTables.empty()) {
+            s.changedTables.clear();
+            s.tablesChanged();
+        }
     }
     // a statement of a block ends while the block's call goes on
     if (s.database->registry) s.database->registry->publishCall(s, s.running > 1, nullptr, 0);
@@ -646,7 +649,10 @@ void sessionTransactionEnds(SessionCore& s)
     s.transactionStart.clear();
     {
         std::lock_guard<std::mutex> lock(s.changedMutex);
-        s.changedTables.clear();
+        if (!s.changedTables.empty()) {
+            s.changedTables.clear();
+            s.tablesChanged();
+        }
     }
     // a request of another process counts from when it was made, whether or not this process's
     // watcher of the requests has passed it on yet
@@ -682,7 +688,7 @@ void sessionChangesTable(SessionCore& s, const std::string& table)
 {
     if (table.empty()) return;
     std::lock_guard<std::mutex> lock(s.changedMutex);
-    s.changedTables.insert(table);
+    if (s.changedTables.insert(table).second) s.tablesChanged();
 }
 
 } // namespace zelvar::embedded

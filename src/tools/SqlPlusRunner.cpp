@@ -1202,7 +1202,7 @@ void SqlPlusRunner::runStatement(const QStringList& lines, bool block)
     if (!requireConnection()) return;
     const QString text = lines.join(u'\n');
     QElapsedTimer timer;
-    timer.start();
+    if (timing_) timer.start();
     try {
         // Released and given back before an error is handled: WHENEVER SQLERROR EXIT may
         // end the connection.

@@ -167,6 +167,16 @@ TEST_F(EngineSessions, AnotherProcessesSessionShowsWithItsTransactionLocksAndSta
     EXPECT_EQ(other.ask("ROLLBACK"), "done");
     EXPECT_EQ(value("SELECT COUNT(*) FROM V$LOCK WHERE SID = :1", other.sid), "0");
     EXPECT_EQ(value("SELECT NVL2(TADDR, 'tx', 'none') FROM V$SESSION WHERE SID = :1", other.sid), "none");
+    // its next transaction shows the tables of that one alone, as far as each call of it goes
+    const std::string tablesQuery =
+        "SELECT O.OBJECT_NAME FROM V$LOCK L, DBA_OBJECTS O WHERE L.TYPE = 'TM' AND "
+        "O.OBJECT_ID = L.ID1 AND L.SID = :1 ORDER BY 1";
+    EXPECT_EQ(other.ask("UPDATE PRODUCTS SET NAME = NAME"), "done");
+    EXPECT_EQ(query(*dba, tablesQuery, {Value::integer(other.sid)}), (Rows{{"PRODUCTS"}}));
+    EXPECT_EQ(other.ask("UPDATE CUSTOMERS SET NAME = NAME"), "done");
+    EXPECT_EQ(query(*dba, tablesQuery, {Value::integer(other.sid)}), (Rows{{"CUSTOMERS"}, {"PRODUCTS"}}));
+    EXPECT_EQ(other.ask("ROLLBACK"), "done");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM V$LOCK WHERE SID = :1", other.sid), "0");
 
     // a transaction of this process, seen from here
     exec("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7369");

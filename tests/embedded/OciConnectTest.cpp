@@ -202,6 +202,42 @@ TEST_F(OciConnectTest, AHandleFreedOnAnotherThreadIsRejectedHere)
     EXPECT_EQ(OCIHandleFree(made, OCI_HTYPE_ERROR), OCI_SUCCESS);
 }
 
+TEST_F(OciConnectTest, HandlesFoundBeforeOthersWereFreedStayFoundAndTheFreedOnesNot)
+{
+    // This thread uses a statement and a handle it keeps; another then frees the statement
+    // among some number of other handles (fewer and more than this thread's handles found
+    // can be brought up to date one by one).
+    for (const int freed : {1, 2, 15, 16, 17, 40}) {
+        SCOPED_TRACE(freed);
+        OCIStmt* st = prepare("SELECT 1 FROM DUAL");
+        OCIError* keep = nullptr;
+        ASSERT_EQ(OCIHandleAlloc(env, reinterpret_cast<void**>(&keep), OCI_HTYPE_ERROR, 0, nullptr),
+                  OCI_SUCCESS);
+        ub2 type = 0;
+        ASSERT_EQ(OCIAttrGet(st, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, keep), OCI_SUCCESS);
+        std::thread([&] {
+            for (int k = 1; k < freed; ++k) {
+                OCIError* other = nullptr;
+                OCIHandleAlloc(env, reinterpret_cast<void**>(&other), OCI_HTYPE_ERROR, 0, nullptr);
+                OCIHandleFree(other, OCI_HTYPE_ERROR);
+            }
+            OCIHandleFree(st, OCI_HTYPE_STMT);
+        }).join();
+        EXPECT_EQ(OCIAttrGet(st, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, keep),
+                  OCI_INVALID_HANDLE);
+        sb4 code = 0;
+        EXPECT_EQ(OCIErrorGet(keep, 1, nullptr, &code, nullptr, 0, OCI_HTYPE_ERROR), OCI_NO_DATA);
+        // a handle this thread makes after the frees is found, and once freed, no longer
+        OCIStmt* next = prepare("SELECT 2 FROM DUAL");
+        EXPECT_EQ(OCIAttrGet(next, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, keep), OCI_SUCCESS);
+        EXPECT_EQ(type, 1); // a query
+        EXPECT_EQ(OCIHandleFree(next, OCI_HTYPE_STMT), OCI_SUCCESS);
+        EXPECT_EQ(OCIAttrGet(next, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, keep),
+                  OCI_INVALID_HANDLE);
+        EXPECT_EQ(OCIHandleFree(keep, OCI_HTYPE_ERROR), OCI_SUCCESS);
+    }
+}
+
 TEST_F(OciConnectTest, MisusedHandlesAreRejectedWithoutCrashing)
 {
     OCIStmt* st = prepare("SELECT 1 FROM DUAL");
