@@ -10,39 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace zelvar::bench {
-
-// The SQLite file and table whose name ends in `suffix` (e.g. "BENCH_FETCH"), found by
-// looking into the server's data folder.
-inline bool findSqliteTable(const std::filesystem::path& folder, const std::string& suffix, std::string& file,
-                            std::string& table)
-{
-    const std::string pattern = "%" + suffix;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db,
-                                   "SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                   "upper(name) LIKE ?1 ORDER BY length(name)",
-                                   -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW) {
-                file = entry.path().string();
-                table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            }
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        if (!file.empty()) return true;
-    }
-    return false;
-}
 
 // Runs the sqlite3 command-line tool with the given arguments, its standard output
 // written to `output`, started directly (no shell in between). False when it failed.
@@ -66,6 +40,49 @@ inline bool runSqliteTool(const std::vector<std::string>& args, const std::strin
     int status = 0;
     if (failed != 0 || waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The SQLite file and table whose name ends in `suffix` (e.g. "BENCH_FETCH"), found by
+// looking into the server's data folder. The files are asked by the sqlite3 tool, in a
+// process of its own: the server library carries its own SQLite, and a second SQLite in
+// this process opening and closing the server's files would release the file locks the
+// server's SQLite holds on them (POSIX locks belong to the process, not to the descriptor).
+inline bool findSqliteTable(const std::filesystem::path& folder, const std::string& suffix, std::string& file,
+                            std::string& table)
+{
+    const std::string answer =
+        (std::filesystem::temp_directory_path() / ("find-table-" + std::to_string(getpid()) + ".txt"))
+            .string();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        char header[16] = {};
+        if (std::FILE* f = std::fopen(entry.path().c_str(), "rb")) {
+            const size_t got = std::fread(header, 1, sizeof header, f);
+            std::fclose(f);
+            if (got != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) continue;
+        } else {
+            continue;
+        }
+        const std::string query =
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND upper(name) LIKE '%" + suffix +
+            "' ORDER BY length(name) LIMIT 1";
+        if (!runSqliteTool({"-readonly", entry.path().string(), query}, answer)) continue;
+        std::string name;
+        if (std::FILE* f = std::fopen(answer.c_str(), "rb")) {
+            char line[512];
+            if (std::fgets(line, sizeof line, f)) name = line;
+            std::fclose(f);
+        }
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        if (!name.empty()) {
+            file = entry.path().string();
+            table = name;
+            break;
+        }
+    }
+    std::filesystem::remove(answer);
+    return !file.empty();
 }
 
 // Seconds of the fastest of three runs of f.
