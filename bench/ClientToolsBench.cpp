@@ -6,9 +6,11 @@
 //   emptied sqlite table of the same columns (target: at most 1.5); and sqlldr's peak
 //   memory at a tenth and at all of the rows (flat: about 1);
 // - sqlplus running a script of 10,000 INSERT statements and a COMMIT, against the sqlite3
-//   shell running the same statements in one transaction (target: at most 1.5), best of seven
-//   turns: each side's run is a fraction of a second, which one slow file sync or page can
-//   lengthen by half; and, not judged, sqlplus's start, logon and exit alone.
+//   shell running the same statements in one transaction (target: at most 1.5), best of
+//   fifteen turns: each side's run is a fraction of a second, which one slow file sync or a
+//   core waking from idle can lengthen by half (with seven, either side's best was at times
+//   still such a run, and the ratio of three runs of the program ranged 1.13-2.08); and, not
+//   judged, sqlplus's start, logon and exit alone.
 // `--sqlplus` runs the SQL tool's part alone.
 #include <QByteArray>
 #include <QDir>
@@ -219,7 +221,7 @@ int main(int argc, char** argv)
         [&] {
             return runProgram({sqlite, sqliteDb}, w + "inserts.lite");
         },
-        7);
+        15);
     // The part of sqlplus's time that is its start, logon and exit alone (not judged).
     double startAlone = 1e30;
     for (int r = 0; r < (smoke ? 1 : 3); ++r)

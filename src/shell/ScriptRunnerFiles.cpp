@@ -7,12 +7,30 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace zelvar::shell {
 
 namespace {
+
+// The first `count` words of a text, words being separated by white space (as the text's
+// simplified form split at its blanks has them), without looking at the rest of it.
+QStringList firstWords(QStringView text, int count)
+{
+    QStringList words;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (words.size() < count) {
+        while (i < n && text[i].isSpace())
+            ++i;
+        if (i == n) break;
+        const qsizetype start = i;
+        while (i < n && !text[i].isSpace())
+            ++i;
+        words << text.mid(start, i - start).toString();
+    }
+    return words;
+}
 
 // The statement's first words, upper-cased, with leading comments and blank lines left out.
 QStringList leadingWords(const QStringList& lines, int count)
@@ -43,20 +61,22 @@ QStringList leadingWords(const QStringList& lines, int count)
             }
         }
         text += rest + QLatin1Char(' ');
-        const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.size() >= count) return words.mid(0, count);
+        const QStringList words = firstWords(text, count);
+        if (words.size() >= count) return words;
     }
-    return text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return firstWords(text, count);
 }
 
 QString upperWord(const QStringList& words, int i)
 {
     if (i >= words.size()) return {};
-    QString w = words[i].toUpper();
-    // "BEGIN" may be followed directly by a statement or a comment without a blank.
-    static const QRegularExpression word(QStringLiteral("^[A-Z_]+"));
-    const QRegularExpressionMatch m = word.match(w);
-    return m.hasMatch() ? m.captured(0) : QString();
+    const QString w = words[i].toUpper();
+    // "BEGIN" may be followed directly by a statement or a comment without a blank: the
+    // word is its leading run of letters A to Z and underscores.
+    qsizetype n = 0;
+    while (n < w.size() && ((w[n] >= u'A' && w[n] <= u'Z') || w[n] == u'_'))
+        ++n;
+    return w.left(n);
 }
 
 } // namespace

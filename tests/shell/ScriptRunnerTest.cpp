@@ -272,6 +272,15 @@ TEST(ScriptStatementLines, DropsOnlyTheFinalTerminator)
         {{"DELETE FROM T", "  ;  "}, {"DELETE FROM T"}},
         {{"", " "}, {}},
         {{"SELECT 1 FROM DUAL", "  "}, {"SELECT 1 FROM DUAL"}},
+        // stored code is known by its first words, whatever blanks, comments and case stand between them
+        {{"begin--start", "null; end;"}, {"begin--start", "null; end;"}},
+        {{"/* unit */ Create\tOr  Replace", "", "EDITIONABLE package body P is end;"},
+         {"/* unit */ Create\tOr  Replace", "", "EDITIONABLE package body P is end;"}},
+        {{"CREATE TYPE T AS OBJECT (A NUMBER);"}, {"CREATE TYPE T AS OBJECT (A NUMBER);"}},
+        {{"CREATE OR REPLACE VIEW V AS SELECT 1 X FROM DUAL;"},
+         {"CREATE OR REPLACE VIEW V AS SELECT 1 X FROM DUAL"}},
+        {{"CREATE_LOG_ENTRY;"}, {"CREATE_LOG_ENTRY"}},
+        {{"BEGINNING_T;"}, {"BEGINNING_T"}},
     };
     for (const Case& c : cases) {
         TScriptStatement statement;
