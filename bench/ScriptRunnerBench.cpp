@@ -28,7 +28,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QTreeView>
+#include <QTableView>
 
 #include <algorithm>
 #include <chrono>

@@ -249,9 +249,8 @@ void TScriptReader::Reset()
     *this = TScriptReader();
 }
 
-bool TScriptReader::AddLine(const QString& Line, bool Last, TScriptStatement& Statement)
+bool TScriptReader::AddLine(QString line, bool Last, TScriptStatement& Statement)
 {
-    QString line = Line;
     const bool hasMarker = FindCommentMarker(line, FMarker);
     if (FMarker == QLatin1String("/*"))
         FInComment = true;
@@ -275,13 +274,15 @@ bool TScriptReader::AddLine(const QString& Line, bool Last, TScriptStatement& St
     const bool semicolonEnd =
         !hasMarker && !FInComment && !FBlockLine && !FInBlock && line.endsWith(QLatin1Char(';'));
     if (!(Last || slashLine || semicolonEnd)) {
-        FCollected << line;
+        FCollected << std::move(line);
         return false;
     }
-    if (semicolonEnd)
-        FCollected << line.left(line.size() - 1);
-    else if (!slashLine)
-        FCollected << line;
+    if (semicolonEnd) {
+        line.chop(1); // in place where the caller handed the line over
+        FCollected << std::move(line);
+    } else if (!slashLine) {
+        FCollected << std::move(line);
+    }
     bool hasText = false;
     for (const QString& l : std::as_const(FCollected)) {
         for (QChar c : l)

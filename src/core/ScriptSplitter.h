@@ -25,8 +25,8 @@ void SplitScript(const QStringList& Lines, TScriptStatementList& Statements);
 class TScriptReader {
 public:
     // Takes the next line; true when it completes a statement, given in Statement. The last
-    // line of a script (Last) completes whatever is kept.
-    bool AddLine(const QString& Line, bool Last, TScriptStatement& Statement);
+    // line of a script (Last) completes whatever is kept. A line moved in is kept as it is.
+    bool AddLine(QString Line, bool Last, TScriptStatement& Statement);
     // Lines are kept for a statement that is not complete yet.
     bool Pending() const { return !FCollected.isEmpty(); }
     const QStringList& PendingLines() const { return FCollected; }

@@ -1153,8 +1153,8 @@ thread_local StatementShape spareShape;
 class StatementImpl : public Statement {
 public:
     StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
-        : core_(std::move(core)), sql_(std::move(sql)), shown_(hidePasswords(sql_)),
-          shownHash_(std::hash<std::string>{}(shown_))
+        : core_(std::move(core)), sql_(std::move(sql)), hidden_(passwordsHidden(sql_)),
+          shownHash_(std::hash<std::string>{}(shown()))
     {
         {
             std::lock_guard<std::recursive_mutex> lock(core_->mutex);
@@ -1233,11 +1233,11 @@ public:
         if (withInfo) *withInfo = false;
         if (core_->killed) throwKilled(*core_);
         if (core_->ended) throw OraError(3114, "ORA-03114: not connected to ORACLE");
-        ++*runNow_;
+        ++runNow();
         rows_ = 0;
-        *counter_ = 0;
+        counter() = 0;
         trace_.executeStarts();
-        if (!array_) sessionCallStarts(*core_, shownHash_, commandType(), shown_);
+        if (!array_) sessionCallStarts(*core_, shownHash_, commandType(), shown());
         std::unique_ptr<Cursor> cursor;
         try {
             if (callStarts) holdUntilBroken();
@@ -1267,7 +1267,7 @@ public:
         array_.emplace();
         rowid_.reset();
         lastRowid_.clear();
-        sessionCallStarts(*core_, shownHash_, commandType(), shown_);
+        sessionCallStarts(*core_, shownHash_, commandType(), shown());
     }
 
     void arrayEnds() override
@@ -1307,9 +1307,9 @@ public:
         const int own = int(values_.size());
         const std::vector<Value>& lifted = liftedValues();
         RunningGuard g(*core_);
-        ++*runNow_;
+        ++runNow();
         rows_ = 0;
-        *counter_ = 0;
+        counter() = 0;
         if (chunk_.size() < size_t(rows)) chunk_.resize(size_t(rows));
         const bool hadTransaction = core_->inTransaction();
         bool savepoint = false;
@@ -1391,7 +1391,7 @@ public:
     void callEnds(uint64_t rows)
     {
         // the SQL area keeps what ran (command codes as V$SQLAREA gives them)
-        core_->database->recordSql(*core_, shown_, shownHash_, commandType(), rows);
+        core_->database->recordSql(*core_, shown(), shownHash_, commandType(), rows);
         DatabaseImpl& db = *core_->database;
         db.countCall(CallStat::UserCalls);
         db.countCall(CallStat::Parses);
@@ -1528,7 +1528,7 @@ public:
         return nullptr;
     }
 
-    uint64_t rowCount() const override { return kind_ == Kind::Query ? *counter_ : rows_; }
+    uint64_t rowCount() const override { return kind_ == Kind::Query ? (counter_ ? *counter_ : ownCounter_) : rows_; }
     std::string lastRowid() const override { return rowid_ ? rowidText(*rowid_) : lastRowid_; }
     std::optional<int64_t> lastRowidNumber() const override { return rowid_; }
     std::vector<std::string> returningInto() override
@@ -1822,6 +1822,7 @@ private:
             core_->beginWrite(p->nowait);
         }
         bindAll(p->stmt->stmt);
+        shareCounts();
         auto cursor =
             std::make_unique<CursorImpl>(core_, p, counter_, *runNow_, runNow_, trace_.fetchTrace());
         cursor->start();
@@ -2185,8 +2186,10 @@ private:
     std::shared_ptr<SessionCore> core_;
     std::string sql_;
     // The text as the SQL area and the session views show it (passwords hidden) and its
-    // hash, made once: an array DML runs the statement once a row.
-    std::string shown_;
+    // hash, made once: an array DML runs the statement once a row. Only a text that names
+    // a password is copied.
+    std::optional<std::string> hidden_;
+    const std::string& shown() const { return hidden_ ? *hidden_ : sql_; }
     uint64_t shownHash_ = 0;
     std::vector<Token> tokens_;
     std::vector<std::string> bindNames_;
@@ -2211,8 +2214,21 @@ private:
     // the texts of the row executeRows fills that are bound where the client keeps them
     std::vector<const char*> inPlace_;
     bool filling_ = false;
-    std::shared_ptr<uint64_t> counter_ = std::make_shared<uint64_t>(0);
-    std::shared_ptr<uint64_t> runNow_ = std::make_shared<uint64_t>(0);
+    // The rows a query's cursor has fetched and the number of the statement's run, which its
+    // cursors share: kept in the statement until it opens its first cursor (a DML statement
+    // never does), in storage of their own from then on.
+    std::shared_ptr<uint64_t> counter_;
+    std::shared_ptr<uint64_t> runNow_;
+    uint64_t ownCounter_ = 0;
+    uint64_t ownRunNow_ = 0;
+    uint64_t& counter() { return counter_ ? *counter_ : ownCounter_; }
+    uint64_t& runNow() { return runNow_ ? *runNow_ : ownRunNow_; }
+    void shareCounts()
+    {
+        if (counter_) return;
+        counter_ = std::make_shared<uint64_t>(ownCounter_);
+        runNow_ = std::make_shared<uint64_t>(ownRunNow_);
+    }
     StatementTrace trace_{*core_}; // last: its parse measure begins after the other members
 };
 
@@ -2559,6 +2575,12 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
 // EXECUTE IMMEDIATE gets it) replaced, so that no reader of the SQL area sees it.
 std::string hidePasswords(const std::string& sql)
 {
+    std::optional<std::string> hidden = passwordsHidden(sql);
+    return hidden ? std::move(*hidden) : sql;
+}
+
+std::optional<std::string> passwordsHidden(const std::string& sql)
+{
     auto word = [&sql](size_t at, const char* w) {
         size_t n = std::strlen(w);
         if (at + n > sql.size() || strncasecmp(sql.c_str() + at, w, n) != 0) return false;
@@ -2606,7 +2628,7 @@ std::string hidePasswords(const std::string& sql)
         copied = to;
         at = to > at ? to - 1 : at;
     }
-    if (copied == 0) return sql;
+    if (copied == 0) return std::nullopt;
     out.append(sql, copied, std::string::npos);
     return out;
 }

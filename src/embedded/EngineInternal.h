@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sqlite3.h>
 
@@ -619,6 +620,8 @@ void setSqlTrace(SessionCore& s, int sid, int serial, bool on);
 void setOwnSqlTrace(SessionCore& s, bool on);
 // The statement as the SQL area keeps it: passwords after IDENTIFIED BY replaced.
 std::string hidePasswords(const std::string& sql);
+// The same, or nothing where the text names no password.
+std::optional<std::string> passwordsHidden(const std::string& sql);
 // The bookkeeping at a call's start and end, and at a transaction's end (hash: the statement
 // text's std::hash).
 void sessionCallStarts(SessionCore& s, uint64_t hash, int command, const std::string& sql);

@@ -79,12 +79,22 @@ struct FoundHandles {
 };
 thread_local FoundHandles found;
 
+// This thread's handles found. The compiler computes a thread-local's address anew (a call
+// into the dynamic loader in a shared library) wherever it is used, in every turn of a loop
+// too: the address is taken once here and hidden from it, so that it stays in a register.
+inline FoundHandles* foundHandles()
+{
+    FoundHandles* p = &found;
+    asm("" : "+r"(p));
+    return p;
+}
+
 void registerHandle(const Handle* h)
 {
     std::lock_guard lock(registryMutex());
     registry()[h] = h->type;
     // the thread that makes a handle names it next
-    FoundHandles& cache = found;
+    FoundHandles& cache = *foundHandles();
     cache.catchUp();
     cache.add(h, h->type);
 }
@@ -94,7 +104,7 @@ void registerHandle(const Handle* h)
 Handle* findHandle(const void* p, ub4 type)
 {
     if (!p) return nullptr;
-    FoundHandles& cache = found;
+    FoundHandles& cache = *foundHandles();
     ub4 registered = 0;
     if (cache.removals == registryRemovals.load(std::memory_order_acquire)) {
         for (int i = 0; i < FoundHandles::size; ++i)
@@ -1326,6 +1336,17 @@ std::vector<std::string> scanReturningInto(const std::string& sql)
 }
 
 // ---- statement type --------------------------------------------------------------------
+namespace {
+// A word of at most eight letters packed a letter a byte, the first in the lowest.
+constexpr uint64_t packedWord(std::string_view word)
+{
+    uint64_t key = 0;
+    for (size_t k = 0; k < word.size(); ++k)
+        key |= uint64_t(static_cast<unsigned char>(word[k])) << (8 * k);
+    return key;
+}
+} // namespace
+
 ub2 scanStatementType(const std::string& sql)
 {
     size_t i = 0;
@@ -1344,35 +1365,57 @@ ub2 scanStatementType(const std::string& sql)
             break;
         }
     }
-    // The first word, upper-cased, where no keyword is longer than eight letters; a letter
-    // beyond ASCII (a locale may class one so) makes a word no keyword is.
-    char word[9];
+    // The first word, upper-cased and packed a letter a byte, where no keyword is longer than
+    // eight letters; a letter beyond ASCII (a locale may class one so) makes a word no keyword is.
+    uint64_t key = 0;
     size_t length = 0;
     for (; i < n; ++i) {
         const auto c = static_cast<unsigned char>(sql[i]);
+        unsigned upper;
         if (c >= 'a' && c <= 'z')
-            word[length++] = static_cast<char>(c - 32);
+            upper = c - 32;
         else if (c >= 'A' && c <= 'Z')
-            word[length++] = static_cast<char>(c);
+            upper = c;
         else if (c >= 0x80 && std::isalpha(c))
             return 0;
         else
             break;
-        if (length == sizeof word) return 0;
+        if (length == 8) return 0;
+        key |= uint64_t(upper) << (8 * length++);
     }
-    struct Kind {
-        std::string_view name;
-        ub2 kind;
-    };
-    static constexpr Kind kinds[] = {
-        {"SELECT", 1}, {"WITH", 1},     {"UPDATE", 2}, {"DELETE", 3},    {"INSERT", 4},
-        {"CREATE", 5}, {"DROP", 6},     {"ALTER", 7},  {"BEGIN", 8},     {"DECLARE", 9},
-        {"CALL", 10},  {"EXPLAIN", 15}, {"MERGE", 16}, {"ROLLBACK", 17}, {"COMMIT", 21},
-    };
-    const std::string_view first(word, length);
-    for (const Kind& k : kinds)
-        if (k.name == first) return k.kind;
-    return 0;
+    switch (key) {
+    case packedWord("SELECT"):
+    case packedWord("WITH"):
+        return 1;
+    case packedWord("UPDATE"):
+        return 2;
+    case packedWord("DELETE"):
+        return 3;
+    case packedWord("INSERT"):
+        return 4;
+    case packedWord("CREATE"):
+        return 5;
+    case packedWord("DROP"):
+        return 6;
+    case packedWord("ALTER"):
+        return 7;
+    case packedWord("BEGIN"):
+        return 8;
+    case packedWord("DECLARE"):
+        return 9;
+    case packedWord("CALL"):
+        return 10;
+    case packedWord("EXPLAIN"):
+        return 15;
+    case packedWord("MERGE"):
+        return 16;
+    case packedWord("ROLLBACK"):
+        return 17;
+    case packedWord("COMMIT"):
+        return 21;
+    default:
+        return 0;
+    }
 }
 
 } // namespace zelvar::embedded

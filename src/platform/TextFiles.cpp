@@ -314,17 +314,15 @@ QStringList loadTextLines(const QString& fileName, TextEncoding* encoding)
 namespace {
 
 // The line's bytes into line, as QString::fromUtf8 makes them: an ASCII line goes into the
-// string's own room when nothing else holds it.
+// string's own room when nothing else holds it. A line without room of its own (one the
+// caller took over) is made new, in one pass that also reads the bytes.
 void assignUtf8Line(QString& line, const char* d, qsizetype size)
 {
-    if (size == 0 || !QtPrivate::isAscii(QLatin1StringView(d, size))) {
+    if (size == 0 || !line.isDetached() || !QtPrivate::isAscii(QLatin1StringView(d, size))) {
         line = QString::fromUtf8(d, size);
         return;
     }
-    if (line.isDetached())
-        line.resize(size);
-    else
-        line = QString(size, Qt::Uninitialized);
+    line.resize(size);
     char16_t* out = reinterpret_cast<char16_t*>(line.data());
     const auto* bytes = reinterpret_cast<const unsigned char*>(d);
     for (qsizetype k = 0; k < size; ++k)

@@ -39,7 +39,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 #include <algorithm>
 #include <map>
@@ -288,13 +288,23 @@ TfrmScriptExc::TfrmScriptExc(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     btnEvents->setAutoRaise(true);
     btnEvents->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     btnEvents->setToolTip(QStringLiteral("イベント･ビューを非表示"));
-    lvEvents = new QTreeView(pnlEvents);
+    // A list of rows in columns. A table view places its rows by their number, where a tree
+    // view lays every row out before it can show the last of a long run.
+    lvEvents = new QTableView(pnlEvents);
     lvEvents->setObjectName(QStringLiteral("lvEvents"));
     FEvents = new TScriptEventModel(lvEvents);
     lvEvents->setModel(FEvents);
-    lvEvents->setRootIsDecorated(false);
-    lvEvents->setItemsExpandable(false);
-    lvEvents->setUniformRowHeights(true);
+    lvEvents->setShowGrid(false);
+    lvEvents->setWordWrap(false);
+    lvEvents->setTabKeyNavigation(false);
+    lvEvents->setCornerButtonEnabled(false);
+    lvEvents->verticalHeader()->hide();
+    lvEvents->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lvEvents->verticalHeader()->setDefaultSectionSize(
+        std::max(lvEvents->fontMetrics().height(), lvEvents->style()->pixelMetric(QStyle::PM_SmallIconSize)) +
+        2);
+    lvEvents->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lvEvents->horizontalHeader()->setHighlightSections(false);
     lvEvents->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -302,7 +312,7 @@ TfrmScriptExc::TfrmScriptExc(QWidget* owner) : TfrmBaseClassMDIForm(owner)
     lvEvents->setColumnWidth(0, 130);
     lvEvents->setColumnWidth(1, 230);
     lvEvents->setColumnWidth(2, 75);
-    lvEvents->header()->setStretchLastSection(true);
+    lvEvents->horizontalHeader()->setStretchLastSection(true);
     events->addWidget(btnEvents, 0, Qt::AlignTop);
     events->addWidget(lvEvents, 1);
     root->addWidget(pnlEvents);
@@ -771,13 +781,13 @@ bool TfrmScriptExc::RunScriptText(zelvar::platform::TextLineReader& lines)
     // Each statement runs as soon as the split completes it (the statements SplitScript
     // gives, in its order): its lines are still in the cache then, where a list of all a
     // script's statements made first is read back from memory one by one. The script's
-    // lines are made one by one as well, in one string where the split keeps none.
+    // lines are made one by one as well and handed to the split, which keeps them as they are.
     TScriptReader reader;
     TScriptStatement statement;
     QString line;
     bool allDone = true;
     while (lines.next(line)) {
-        if (!reader.AddLine(line, lines.atEnd(), statement)) continue;
+        if (!reader.AddLine(std::move(line), lines.atEnd(), statement)) continue;
         if (ExecuteScriptStatement(scriptStatementLines(statement))) continue;
         allDone = false;
         if (cbxErrorStop->isChecked()) break;

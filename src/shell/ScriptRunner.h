@@ -19,7 +19,7 @@ class QListWidget;
 class QMenu;
 class QToolButton;
 class QIcon;
-class QTreeView;
+class QTableView;
 class TScriptEventModel;
 class TEditorEx;
 class TFileDrop;
@@ -50,7 +50,7 @@ public:
     QWidget* pnlEvents;
     // The event view: one row a statement (time, file, kind, message; the event's image
     // under Qt::UserRole + 1 of the first column).
-    QTreeView* lvEvents;
+    QTableView* lvEvents;
     QToolButton* btnEvents;
     QLabel* lblStatus;
     QLabel* Status;

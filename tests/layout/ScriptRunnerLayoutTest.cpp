@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeView>
+#include <QTableView>
 
 using namespace zelvar::test;
 

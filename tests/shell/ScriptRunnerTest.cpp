@@ -24,7 +24,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QToolButton>
-#include <QTreeView>
+#include <QTableView>
 
 using namespace zelvar::test;
 using namespace zelvar::shell;
