@@ -266,6 +266,10 @@ TEST_F(OCIQueryTest, StatementTypeIsKnownAfterPrepare)
         {"Commit", 21},
         {"ROLLBACK", 17},
         {"SELECTED", 0},
+        {"ROLLBACKS", 0},
+        {"CALL QT_PROC()", 10},
+        {"explain plan for select * from dual", 15},
+        {"MERGE INTO QT_ROWS USING DUAL ON (1 = 0) WHEN MATCHED THEN UPDATE SET S = S", 16},
         {"TRUNCATE TABLE QT_X", 0},
     };
     for (const Case& c : cases) {
