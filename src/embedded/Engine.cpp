@@ -1528,7 +1528,10 @@ public:
         return nullptr;
     }
 
-    uint64_t rowCount() const override { return kind_ == Kind::Query ? (counter_ ? *counter_ : ownCounter_) : rows_; }
+    uint64_t rowCount() const override
+    {
+        return kind_ == Kind::Query ? (counter_ ? *counter_ : ownCounter_) : rows_;
+    }
     std::string lastRowid() const override { return rowid_ ? rowidText(*rowid_) : lastRowid_; }
     std::optional<int64_t> lastRowidNumber() const override { return rowid_; }
     std::vector<std::string> returningInto() override

@@ -38,8 +38,8 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QStyle>
-#include <QToolButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <map>

@@ -23,8 +23,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
-#include <QToolButton>
 #include <QTableView>
+#include <QToolButton>
 
 using namespace zelvar::test;
 using namespace zelvar::shell;
