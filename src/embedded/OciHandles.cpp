@@ -41,11 +41,12 @@ struct RecentRemovals {
 };
 RecentRemovals recentRemovals;
 
-// The last few handles each thread found, valid while no handle has been removed since:
-// a client's calls mostly name the same few handles (its statement, its error handle) over
-// and over, and each call looks up one to three of them. A client that frees a statement
-// after each (as a script's tool does) removes one handle a statement: a thread a few
-// removals behind drops only the handles removed since, not all it found.
+// The last few handles each thread found: a client's calls mostly name the same few handles
+// (its statement, its error handle) over and over, and each call looks up one to three of
+// them. They are used without the registry's lock while no handle has been removed since
+// (removals equal to the registry's count). A client that frees a statement after each (as a
+// script's tool does) removes one handle a statement: a thread a few removals behind drops
+// only the handles removed since (catchUp, under the lock), not all it found.
 struct FoundHandles {
     static constexpr int size = 8;
     uint64_t removals = ~uint64_t(0);
