@@ -288,23 +288,15 @@ void drop(Cmd& c)
                 execArgs(c.s, sql, {Value::text(r.str(0)), Value::text(r.str(1))});
             rebuild.insert({r.str(0), r.str(2)});
         }
-        // the tables go whatever their rows and keys say of each other: inside the DDL's
-        // transaction the keys are only deferred, and no row that breaks one is left at its end
-        c.s.exec("PRAGMA foreign_keys=OFF");
-        c.s.exec("PRAGMA defer_foreign_keys=ON");
-        try {
-            for (const Row& r : objs)
-                if (r.str(1) == "TABLE" || r.str(1) == "VIEW") {
-                    c.s.exec(
-                        std::string(r.str(1) == "TABLE" ? "DROP TABLE IF EXISTS " : "DROP VIEW IF EXISTS ") +
-                        quoteIdent(physName(user, r.str(0))));
-                    dropTableCatalog(c.s, user, r.str(0));
-                }
-        } catch (...) {
-            c.s.exec("PRAGMA foreign_keys=ON");
-            throw;
-        }
-        c.s.exec("PRAGMA foreign_keys=ON");
+        // the tables go whatever their rows and keys say of each other (DDL runs with the keys
+        // off); the shared table of a temporary table is the one in main, not the session's copy
+        for (const Row& r : objs)
+            if (r.str(1) == "TABLE" || r.str(1) == "VIEW") {
+                c.s.exec(std::string(r.str(1) == "TABLE" ? "DROP TABLE IF EXISTS main."
+                                                         : "DROP VIEW IF EXISTS main.") +
+                         quoteIdent(physName(user, r.str(0))));
+                dropTableCatalog(c.s, user, r.str(0));
+            }
         for (auto& [o, t] : rebuild)
             rebuildTable(c.s, o, t);
         for (const char* sql :
@@ -448,9 +440,7 @@ void drop(Cmd& c)
                 "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1 AND BASE_OBJECT IN (SELECT \"OBJ#\" FROM "
                 "\"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='TABLE')",
                 {Value::text(owner), Value::text(name)});
-            c.s.exec("PRAGMA foreign_keys=OFF");
-            c.s.exec("DROP TABLE IF EXISTS " + quoteIdent(physName(owner, name)));
-            c.s.exec("PRAGMA foreign_keys=ON");
+            c.s.exec("DROP TABLE IF EXISTS main." + quoteIdent(physName(owner, name)));
             dropTableCatalog(c.s, owner, name);
         }
         for (auto& [o, t] : rebuild)
@@ -901,8 +891,24 @@ void create(Cmd& c)
     c.error(3001, "ORA-03001: unimplemented feature: CREATE " + kind, kindAt);
 }
 
+// Whether a statement renames a table (RENAME a TO b, ALTER TABLE a RENAME TO b).
+bool renamesTable(const std::vector<Token>& t)
+{
+    if (!t.empty() && t[0].is("RENAME")) return true;
+    if (t.size() < 2 || !t[0].is("ALTER") || !t[1].is("TABLE")) return false;
+    for (size_t k : {3, 5})
+        if (k + 1 < t.size() && t[k].is("RENAME") && t[k + 1].is("TO")) return true;
+    return false;
+}
+
 // Runs a DDL change in its own transaction after committing the session's work.
-template <class F> void runDdl(SessionCore& s, F&& fn)
+// The change runs with foreign keys switched off (SQLite takes the switch only outside a
+// transaction): a table that goes or is made anew must leave the rows of the tables that
+// reference it as they are, and with the keys on SQLite's DROP TABLE first deletes the
+// table's rows, which runs the ON DELETE CASCADE and SET NULL actions of those tables.
+// What a DDL change checks of the rows it checks itself. A table rename keeps the keys on:
+// only then does SQLite carry the new name into the tables that reference it.
+template <class F> void runDdl(SessionCore& s, F&& fn, bool keysOff = true)
 {
     s.tableLookups.ddlBegins();
     if (s.batch) {
@@ -918,6 +924,15 @@ template <class F> void runDdl(SessionCore& s, F&& fn)
         return;
     }
     s.commit();
+    struct KeysBack {
+        SessionCore& s;
+        bool off;
+        ~KeysBack()
+        {
+            if (off) sqlite3_exec(s.db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+        }
+    } keysBack{s, keysOff};
+    if (keysOff) s.exec("PRAGMA foreign_keys=OFF");
     s.beginWrite();
     try {
         fn();
@@ -968,11 +983,11 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
             c.i = 1;
             alter(c);
         } else
-            runDdl(s, [&] { alter(c); });
+            runDdl(s, [&] { alter(c); }, !renamesTable(tokens));
     } else if (w == "TRUNCATE")
         runDdl(s, [&] { truncate(c); });
     else if (w == "RENAME")
-        runDdl(s, [&] { renameCmd(c); });
+        runDdl(s, [&] { renameCmd(c); }, false);
     else if (w == "COMMENT")
         runDdl(s, [&] { comment(c); });
     else if (w == "GRANT")

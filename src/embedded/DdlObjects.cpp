@@ -719,7 +719,17 @@ void analyze(Cmd& c)
 void truncate(Cmd& c)
 {
     if (!c.accept("TABLE")) c.expect("CLUSTER");
+    const size_t at = c.i;
     ObjectRef r = tableAt(c);
+    // the rows of another table may hang on the keys of this one: an enabled foreign key of
+    // another table refuses the truncate (the table's own keys on itself do not)
+    if (!queryRows(c.s,
+                   "SELECT 1 FROM \"SYS.CON$\" F JOIN \"SYS.CON$\" K ON K.OWNER=F.R_OWNER AND "
+                   "K.CONSTRAINT_NAME=F.R_CONSTRAINT_NAME WHERE F.CONSTRAINT_TYPE='R' AND F.STATUS='ENABLED' "
+                   "AND K.OWNER=?1 AND K.TABLE_NAME=?2 AND NOT (F.OWNER=?1 AND F.TABLE_NAME=?2)",
+                   {Value::text(r.owner), Value::text(r.name)})
+             .empty())
+        c.error(2266, "ORA-02266: unique/primary keys in table referenced by enabled foreign keys", at);
     c.s.exec("DELETE FROM " + quoteIdent(r.phys));
 }
 

@@ -211,9 +211,10 @@ ConsDef tableConstraint(Cmd& c);
 std::string translateFragment(SessionCore& s, const std::string& text);
 
 std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
-                             const std::string& phys);
+                             const std::string& phys, const std::string& selfPhys = {});
 std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
-                             const std::string& phys, const TableShape& shape);
+                             const std::string& phys, const TableShape& shape,
+                             const std::string& selfPhys = {});
 
 void createIndexPhysical(SessionCore& s, const std::string& owner, const std::string& index);
 

@@ -374,7 +374,7 @@ std::string translateFragment(SessionCore& s, const std::string& text)
 
 // The SQLite CREATE TABLE for a table from its catalog rows.
 std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
-                             const std::string& phys)
+                             const std::string& phys, const std::string& selfPhys)
 {
     TableShape shape;
     shape.columns =
@@ -396,12 +396,13 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
         k.row = std::move(r);
         shape.constraints.push_back(std::move(k));
     }
-    return physicalTableSql(s, owner, name, phys, shape);
+    return physicalTableSql(s, owner, name, phys, shape, selfPhys);
 }
 
-// The SQLite CREATE TABLE for a table of the given columns and enabled constraints.
+// The SQLite CREATE TABLE for a table of the given columns and enabled constraints; a key of
+// the table that references the table itself names selfPhys (phys when empty).
 std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
-                             const std::string& phys, const TableShape& shape)
+                             const std::string& phys, const TableShape& shape, const std::string& selfPhys)
 {
     const std::vector<Row>& cols = shape.columns;
     std::string out = "CREATE TABLE " + quoteIdent(phys) + "(";
@@ -486,11 +487,13 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
                 queryRows(s, "SELECT TABLE_NAME FROM \"SYS.CON$\" WHERE OWNER=?1 AND CONSTRAINT_NAME=?2",
                           {Value::text(r.str(3)), Value::text(r.str(4))});
             if (parent.empty()) continue;
-            // a table that references itself references the table being made (SQLite's rename
-            // keeps the reference when a rebuilt table takes the old name)
+            // a table that references itself references the table being made, by the name
+            // the caller gives (a rebuilt copy's final name or its own)
             const bool self = r.str(3) == owner && parent[0].str(0) == name;
             out += "FOREIGN KEY (" + list(k.columns) + ") REFERENCES " +
-                   quoteIdent(self ? phys : physName(r.str(3), parent[0].str(0))) + "(" +
+                   quoteIdent(self ? (selfPhys.empty() ? phys : selfPhys)
+                                   : physName(r.str(3), parent[0].str(0))) +
+                   "(" +
                    colsOf(r.str(3), r.str(4)) + ")";
             if (r.str(5) == "CASCADE")
                 out += " ON DELETE CASCADE";
@@ -539,23 +542,36 @@ void rebuildTable(SessionCore& s, const std::string& owner, const std::string& n
 {
     std::string phys = physName(owner, name);
     std::string tmp = phys + "$REBUILD";
-    // Foreign keys cannot be switched off inside the transaction: deferring them lets the old
-    // table go while other tables (or itself) reference its rows, and keeps constraints enabled
-    // without validation from refusing the rows they have not looked at. Switching the
-    // deferral off again forgets what it counted: the constraints were checked before.
-    s.exec("PRAGMA defer_foreign_keys=ON");
+    // DDL runs with foreign keys off, so dropping the old copy deletes no row of a table that
+    // references it, and the new copy takes over the references by name (its own included).
+    // With the keys on (DDL inside a running transaction), SQLite's DROP TABLE deletes the old
+    // copy's rows first and the ON DELETE actions of the referencing tables would run: such a
+    // rebuild is refused. The deferral there lets the old table go while other tables (or
+    // itself) reference its rows without such actions, and keeps constraints enabled without
+    // validation from refusing the rows they have not looked at; switching it off again
+    // forgets what it counted: the constraints were checked before.
+    const bool keysOn = queryRows(s, "PRAGMA foreign_keys").at(0).num(0) != 0;
+    if (keysOn &&
+        !queryRows(s,
+                   "SELECT 1 FROM main.sqlite_master M, pragma_foreign_key_list(M.name) F WHERE "
+                   "M.type='table' AND M.name<>?1 AND F.\"table\"=?1 COLLATE NOCASE AND F.on_delete<>'NO ACTION'",
+                   {Value::text(phys)})
+             .empty())
+        throw OraError(600, "ORA-00600: internal error code, arguments: [rebuild], [" + phys +
+                                "], [referenced with delete actions while foreign keys are enforced]");
+    if (keysOn) s.exec("PRAGMA defer_foreign_keys=ON");
     s.exec("PRAGMA ignore_check_constraints=ON");
     auto restore = [&] {
         s.exec("PRAGMA ignore_check_constraints=OFF");
-        s.exec("PRAGMA defer_foreign_keys=OFF");
+        if (keysOn) s.exec("PRAGMA defer_foreign_keys=OFF");
     };
     try {
-        s.exec(physicalTableSql(s, owner, name, tmp));
+        s.exec(physicalTableSql(s, owner, name, tmp, keysOn ? tmp : phys));
         auto cols = queryRows(
             s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2 ORDER BY COLUMN_ID",
             {Value::text(owner), Value::text(name)});
         // only columns that exist in the old table are copied
-        auto old = queryRows(s, "SELECT name FROM pragma_table_info(?1)", {Value::text(phys)});
+        auto old = queryRows(s, "SELECT name FROM pragma_table_info(?1, 'main')", {Value::text(phys)});
         std::set<std::string> oldCols;
         for (const Row& r : old)
             oldCols.insert(r.str(0));
@@ -568,10 +584,10 @@ void rebuildTable(SessionCore& s, const std::string& owner, const std::string& n
             dst += ", " + quoteIdent(c);
             src += ", " + quoteIdent(from);
         }
-        s.exec("INSERT INTO " + quoteIdent(tmp) + "(" + dst + ") SELECT " + src + " FROM " +
+        s.exec("INSERT INTO main." + quoteIdent(tmp) + "(" + dst + ") SELECT " + src + " FROM main." +
                quoteIdent(phys));
-        s.exec("DROP TABLE " + quoteIdent(phys));
-        s.exec("ALTER TABLE " + quoteIdent(tmp) + " RENAME TO " + quoteIdent(phys));
+        s.exec("DROP TABLE main." + quoteIdent(phys));
+        s.exec("ALTER TABLE main." + quoteIdent(tmp) + " RENAME TO " + quoteIdent(phys));
         createNullKeyIndexes(s, owner, name);
         auto idx =
             queryRows(s,

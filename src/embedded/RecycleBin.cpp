@@ -56,9 +56,7 @@ void renameTable(Cmd& c, const std::string& owner, const std::string& from, cons
 void purgeTable(SessionCore& s, const std::string& owner, const std::string& bin)
 {
     int64_t base = objectId(s, owner, bin, "TABLE");
-    s.exec("PRAGMA foreign_keys=OFF");
-    s.exec("DROP TABLE IF EXISTS " + quoteIdent(physName(owner, bin)));
-    s.exec("PRAGMA foreign_keys=ON");
+    s.exec("DROP TABLE IF EXISTS main." + quoteIdent(physName(owner, bin)));
     dropTableCatalog(s, owner, bin);
     execArgs(s, "DELETE FROM \"SYS.RECYCLEBIN$\" WHERE OWNER=?1 AND (BASE_OBJECT=?2 OR OBJECT_NAME=?3)",
              {Value::text(owner), Value::integer(base), Value::text(bin)});
