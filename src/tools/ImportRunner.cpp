@@ -247,12 +247,17 @@ void ImportRunner::createTable(Table& t, const QString& sql)
                 return;
             }
             if (action == QLatin1String("TRUNCATE")) {
+                // a table another table's enabled foreign key references is not truncated
+                // (ORA-02266): its rows and its data in the dump are left alone
                 try {
                     db_.ExecSQL(QStringLiteral("TRUNCATE TABLE %1").arg(quotedName(t.name)));
                 } catch (const EOCINativeError& e) {
-                    reportFailure(QStringLiteral("TABLE"), t.name, QStringLiteral("TRUNCATE TABLE ") + t.name,
-                                  e.ErrorCode(), e.Message());
+                    ++errors_;
+                    log_.line(QStringLiteral("ORA-39120: Table %1 can't be truncated, data will be skipped. "
+                                             "Failing error is:\n%2")
+                                  .arg(table, e.Message()));
                     t.skip = true;
+                    skippedTables_ << t.name;
                     return;
                 }
                 log_.line(
@@ -263,9 +268,12 @@ void ImportRunner::createTable(Table& t, const QString& sql)
                 skippedTables_ << t.name;
                 return;
             }
-            // REPLACE: the table goes and is made anew
+            // REPLACE: the table goes for good (not into the recycle bin, where its triggers
+            // would keep their names) and is made anew; the foreign keys of other tables on it
+            // go, their rows stay
             try {
-                db_.ExecSQL(QStringLiteral("DROP TABLE %1 CASCADE CONSTRAINTS").arg(quotedName(t.name)));
+                db_.ExecSQL(
+                    QStringLiteral("DROP TABLE %1 CASCADE CONSTRAINTS PURGE").arg(quotedName(t.name)));
             } catch (const EOCINativeError& e) {
                 reportFailure(QStringLiteral("TABLE"), t.name, QStringLiteral("DROP TABLE ") + t.name,
                               e.ErrorCode(), e.Message());
