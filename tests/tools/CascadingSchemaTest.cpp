@@ -52,7 +52,7 @@ void makeCascadingSchema(TOCIDatabase* db, const QString& user)
 }
 
 // The rows of each table (B_NULL: all / with a key) and the enabled foreign keys.
-QString cascadeState(TOCIDatabase* db, const QString& user)
+std::string cascadeState(TOCIDatabase* db, const QString& user)
 {
     return firstRow(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM %1.BIG) || ' ' || (SELECT COUNT(*) FROM "
                                        "%1.Z_PARENT) || ' ' || (SELECT COUNT(*) FROM %1.A_CHILD) || ' ' || "
@@ -60,10 +60,11 @@ QString cascadeState(TOCIDatabase* db, const QString& user)
                                        "(SELECT COUNT(*) FROM %1.SELF_REF) || ' keys ' || (SELECT COUNT(*) "
                                        "FROM ALL_CONSTRAINTS WHERE OWNER = '%1' AND CONSTRAINT_TYPE = 'R' "
                                        "AND STATUS = 'ENABLED') FROM DUAL")
-                                .arg(user));
+                                .arg(user))
+        .toStdString();
 }
 
-const QString kCascadeWhole = QStringLiteral("2 2 3 2/2 3 keys 4");
+const std::string kCascadeWhole = "2 2 3 2/2 3 keys 4";
 
 } // namespace
 
@@ -152,7 +153,7 @@ TEST(CascadingSchema, ImpdpTruncateAndReplaceOfAParentKeepTheChildRows)
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QStringLiteral("successfully completed"))) << r.output.toStdString();
     // the children's keys on the table went with it, their rows stay
-    EXPECT_EQ(cascadeState(db.get(), QStringLiteral("ZHARDTEA")), QStringLiteral("2 2 3 2/2 3 keys 2"));
+    EXPECT_EQ(cascadeState(db.get(), QStringLiteral("ZHARDTEA")), "2 2 3 2/2 3 keys 2");
     EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT TABLE_NAME || ' ' || STATUS FROM ALL_TRIGGERS WHERE "
                                                 "OWNER = 'ZHARDTEA' AND TRIGGER_NAME = 'Z_PARENT_BI'")),
               QStringLiteral("Z_PARENT ENABLED"));
