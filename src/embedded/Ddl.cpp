@@ -908,7 +908,7 @@ bool renamesTable(const std::vector<Token>& t)
 // table's rows, which runs the ON DELETE CASCADE and SET NULL actions of those tables.
 // What a DDL change checks of the rows it checks itself. A table rename keeps the keys on:
 // only then does SQLite carry the new name into the tables that reference it.
-template <class F> void runDdl(SessionCore& s, F&& fn, bool keysOff = true)
+template <class F> void runDdl(SessionCore& s, bool keysOff, F&& fn)
 {
     s.tableLookups.ddlBegins();
     if (s.batch) {
@@ -950,6 +950,11 @@ template <class F> void runDdl(SessionCore& s, F&& fn, bool keysOff = true)
     fitCacheToSchema(s.db, s.cacheFit);
 }
 
+template <class F> void runDdl(SessionCore& s, F&& fn)
+{
+    runDdl(s, true, std::forward<F>(fn));
+}
+
 } // namespace
 
 uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
@@ -983,11 +988,11 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
             c.i = 1;
             alter(c);
         } else
-            runDdl(s, [&] { alter(c); }, !renamesTable(tokens));
+            runDdl(s, !renamesTable(tokens), [&] { alter(c); });
     } else if (w == "TRUNCATE")
         runDdl(s, [&] { truncate(c); });
     else if (w == "RENAME")
-        runDdl(s, [&] { renameCmd(c); }, false);
+        runDdl(s, false, [&] { renameCmd(c); });
     else if (w == "COMMENT")
         runDdl(s, [&] { comment(c); });
     else if (w == "GRANT")

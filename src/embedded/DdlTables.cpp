@@ -493,8 +493,7 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
             out += "FOREIGN KEY (" + list(k.columns) + ") REFERENCES " +
                    quoteIdent(self ? (selfPhys.empty() ? phys : selfPhys)
                                    : physName(r.str(3), parent[0].str(0))) +
-                   "(" +
-                   colsOf(r.str(3), r.str(4)) + ")";
+                   "(" + colsOf(r.str(3), r.str(4)) + ")";
             if (r.str(5) == "CASCADE")
                 out += " ON DELETE CASCADE";
             else if (r.str(5) == "SET NULL")
@@ -552,10 +551,11 @@ void rebuildTable(SessionCore& s, const std::string& owner, const std::string& n
     // forgets what it counted: the constraints were checked before.
     const bool keysOn = queryRows(s, "PRAGMA foreign_keys").at(0).num(0) != 0;
     if (keysOn &&
-        !queryRows(s,
-                   "SELECT 1 FROM main.sqlite_master M, pragma_foreign_key_list(M.name) F WHERE "
-                   "M.type='table' AND M.name<>?1 AND F.\"table\"=?1 COLLATE NOCASE AND F.on_delete<>'NO ACTION'",
-                   {Value::text(phys)})
+        !queryRows(
+             s,
+             "SELECT 1 FROM main.sqlite_master M, pragma_foreign_key_list(M.name) F WHERE "
+             "M.type='table' AND M.name<>?1 AND F.\"table\"=?1 COLLATE NOCASE AND F.on_delete<>'NO ACTION'",
+             {Value::text(phys)})
              .empty())
         throw OraError(600, "ORA-00600: internal error code, arguments: [rebuild], [" + phys +
                                 "], [referenced with delete actions while foreign keys are enforced]");

@@ -89,6 +89,18 @@ QString objectType(const QString& tag)
     return tag;
 }
 
+// The name of the object a statement of a table's dependents makes (its index, constraint or
+// trigger); the table's name when the statement names none (a constraint named by the server).
+QString dependentName(const QString& tag, const QString& table, const QString& sql)
+{
+    if (!kTableTags.contains(tag)) return table;
+    static const QRegularExpression named(QStringLiteral(
+        "^(?:CREATE (?:UNIQUE |BITMAP )?(?:INDEX|TRIGGER) |ALTER TABLE (?:\"(?:[^\"]|\"\")*\"|\\S+) "
+        "ADD CONSTRAINT )(\"(?:[^\"]|\"\")*\"|[^\\s(]+)"));
+    const QRegularExpressionMatch m = named.match(sql);
+    return m.hasMatch() ? unquoteName(m.captured(1)) : table;
+}
+
 } // namespace
 
 struct ImportRunner::Table {
@@ -165,8 +177,8 @@ void ImportRunner::reportFailure(const QString& kind, const QString& name, const
         if (alreadyExists(code))
             log_.line(
                 QStringLiteral("ORA-31684: Object type %1:%2 already exists")
-                    .arg(objectType(kind),
-                         (target_.isEmpty() ? QString() : quotedName(target_) + u'.') + quotedName(name)));
+                    .arg(objectType(kind), (target_.isEmpty() ? QString() : quotedName(target_) + u'.') +
+                                               quotedName(dependentName(kind, name, sql))));
         else
             log_.line(QStringLiteral(
                           "ORA-39083: Object type %1 failed to create with error:\n%2\nFailing sql is:\n%3")

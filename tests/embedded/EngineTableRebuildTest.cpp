@@ -48,9 +48,9 @@ protected:
     std::string counts()
     {
         std::string out;
-        for (const char* sql : {"SELECT COUNT(*) FROM RB_P", "SELECT COUNT(*) FROM RB_CASCADE",
-                                "SELECT COUNT(*) || '/' || COUNT(P_ID) FROM RB_SETNULL",
-                                "SELECT COUNT(*) FROM RB_GRAND"}) {
+        for (const char* sql :
+             {"SELECT COUNT(*) FROM RB_P", "SELECT COUNT(*) FROM RB_CASCADE",
+              "SELECT COUNT(*) || '/' || COUNT(P_ID) FROM RB_SETNULL", "SELECT COUNT(*) FROM RB_GRAND"}) {
             std::string v = "-";
             if (errorOf(sql).code == 0) v = query(sql).at(0).at(0);
             out += (out.empty() ? "" : " ") + v;
@@ -82,20 +82,29 @@ TEST_F(EngineTableRebuild, EveryRebuildingPathKeepsTheRowsOfTheOtherTables)
          root,
          allGone},
         {{"ALTER TABLE RB_P DISABLE CONSTRAINT RB_P_UP"}, "3 3 3/3 2", root, "2 2 3/2 1"},
+        {{"ALTER TABLE RB_P DROP PRIMARY KEY CASCADE"}, "3 3 3/3 2", root, "2 3 3/3 2"},
         {{"ALTER TABLE RB_CASCADE ADD (EXTRA NUMBER)"}, "3 3 3/3 2", root, allGone},
         {{"ALTER TABLE RB_CASCADE DROP CONSTRAINT RB_CASCADE_FK"}, "3 3 3/3 2", root, "0 3 3/0 2"},
         {{"ALTER TABLE RB_P RENAME TO RB_Q", "ALTER TABLE RB_Q RENAME TO RB_P"}, "3 3 3/3 2", root, allGone},
         // the table goes: the children keep their rows and keys, the grandchild its key
-        {{"DROP TABLE RB_P CASCADE CONSTRAINTS"}, "- 3 3/3 2", "DELETE FROM RB_CASCADE WHERE ID = 10",
+        {{"DROP TABLE RB_P CASCADE CONSTRAINTS"},
+         "- 3 3/3 2",
+         "DELETE FROM RB_CASCADE WHERE ID = 10",
          "- 2 3/3 1"},
-        {{"DROP TABLE RB_P CASCADE CONSTRAINTS PURGE"}, "- 3 3/3 2", "DELETE FROM RB_CASCADE WHERE ID = 10",
+        {{"DROP TABLE RB_P CASCADE CONSTRAINTS PURGE"},
+         "- 3 3/3 2",
+         "DELETE FROM RB_CASCADE WHERE ID = 10",
          "- 2 3/3 1"},
         {{"DROP TABLE RB_CASCADE CASCADE CONSTRAINTS"}, "3 - 3/3 2", root, "0 - 3/0 2"},
         // the recycle bin: back, or gone for good
-        {{"DROP TABLE RB_P CASCADE CONSTRAINTS", "FLASHBACK TABLE RB_P TO BEFORE DROP"}, "3 3 3/3 2",
-         "DELETE FROM RB_P WHERE ID = 3", "2 3 3/3 2"},
-        {{"DROP TABLE RB_P CASCADE CONSTRAINTS", "PURGE TABLE RB_P"}, "- 3 3/3 2",
-         "DELETE FROM RB_CASCADE WHERE ID = 10", "- 2 3/3 1"},
+        {{"DROP TABLE RB_P CASCADE CONSTRAINTS", "FLASHBACK TABLE RB_P TO BEFORE DROP"},
+         "3 3 3/3 2",
+         "DELETE FROM RB_P WHERE ID = 3",
+         "2 3 3/3 2"},
+        {{"DROP TABLE RB_P CASCADE CONSTRAINTS", "PURGE TABLE RB_P"},
+         "- 3 3/3 2",
+         "DELETE FROM RB_CASCADE WHERE ID = 10",
+         "- 2 3/3 1"},
         {{"DROP TABLE RB_CASCADE CASCADE CONSTRAINTS", "PURGE RECYCLEBIN"}, "3 - 3/3 2", root, "0 - 3/0 2"},
         // a table whose keys no enabled key of another table references empties
         {{"TRUNCATE TABLE RB_GRAND"}, "3 3 3/3 0", root, "0 0 3/0 0"},
@@ -142,8 +151,9 @@ TEST_F(EngineTableRebuild, TruncateOfAReferencedTableFailsAndKeepsEveryRow)
 // (cascading), EMP references DEPT.
 TEST_F(EngineTableRebuild, DemoParentsChangeWithoutLosingTheirOrderItems)
 {
-    const std::string sql = "SELECT (SELECT COUNT(*) FROM ORDERS) || ' ' || (SELECT COUNT(*) FROM ORDER_ITEMS) "
-                            "FROM DUAL";
+    const std::string sql =
+        "SELECT (SELECT COUNT(*) FROM ORDERS) || ' ' || (SELECT COUNT(*) FROM ORDER_ITEMS) "
+        "FROM DUAL";
     const std::string before = query(sql).at(0).at(0);
     ASSERT_NE(before.substr(before.find(' ')), " 0");
     for (const char* change :
@@ -182,7 +192,8 @@ TEST_F(EngineTableRebuild, DropUserCascadeKeepsOtherSchemasRowsAndFreesTemporary
           "INSERT INTO RB_OTHER.GTT VALUES (1)", "COMMIT"})
         exec(*dba, sql);
     exec("CREATE TABLE RB_KID (ID NUMBER PRIMARY KEY, P_ID NUMBER REFERENCES RB_OTHER.P ON DELETE CASCADE)");
-    exec("CREATE TABLE RB_KID2 (ID NUMBER PRIMARY KEY, P_ID NUMBER REFERENCES RB_OTHER.P ON DELETE SET NULL)");
+    exec(
+        "CREATE TABLE RB_KID2 (ID NUMBER PRIMARY KEY, P_ID NUMBER REFERENCES RB_OTHER.P ON DELETE SET NULL)");
     exec("INSERT INTO RB_KID VALUES (10, 1)");
     exec("INSERT INTO RB_KID VALUES (20, 2)");
     exec("INSERT INTO RB_KID2 VALUES (10, 1)");
@@ -199,11 +210,35 @@ TEST_F(EngineTableRebuild, DropUserCascadeKeepsOtherSchemasRowsAndFreesTemporary
     for (const char* sql : {"CREATE USER RB_OTHER IDENTIFIED BY other1",
                             "CREATE GLOBAL TEMPORARY TABLE RB_OTHER.GTT (ID NUMBER, V VARCHAR2(5)) ON COMMIT "
                             "PRESERVE ROWS",
-                            "INSERT INTO RB_OTHER.GTT VALUES (2, 'x')"})
-    {
+                            "INSERT INTO RB_OTHER.GTT VALUES (2, 'x')"}) {
         const OraError e = errorOf(*dba, sql);
         EXPECT_EQ(e.code, 0) << sql << ": " << e.what();
     }
     EXPECT_EQ(query(*dba, "SELECT ID, V FROM RB_OTHER.GTT"), (Rows{{"2", "x"}}));
     exec(*dba, "DROP USER RB_OTHER CASCADE");
+}
+
+// REVOKE REFERENCES ... CASCADE CONSTRAINTS makes the grantee's table anew without its key:
+// the table's own cascading child keeps its rows.
+TEST_F(EngineTableRebuild, RevokeOfReferencesKeepsTheRowsUnderTheGranteesTable)
+{
+    auto dba = logon("SYSTEM", "manager");
+    errorOf(*dba, "DROP USER RB_OWNER CASCADE");
+    for (const char* sql :
+         {"CREATE USER RB_OWNER IDENTIFIED BY owner1", "CREATE TABLE RB_OWNER.P (ID NUMBER PRIMARY KEY)",
+          "INSERT INTO RB_OWNER.P VALUES (1)", "GRANT REFERENCES ON RB_OWNER.P TO ZELVAR", "COMMIT"})
+        exec(*dba, sql);
+    exec("CREATE TABLE RB_KID (ID NUMBER PRIMARY KEY, P_ID NUMBER REFERENCES RB_OWNER.P ON DELETE CASCADE)");
+    exec("CREATE TABLE RB_KIDKID (ID NUMBER PRIMARY KEY, K_ID NUMBER REFERENCES RB_KID ON DELETE CASCADE)");
+    exec("INSERT INTO RB_KID VALUES (10, 1)");
+    exec("INSERT INTO RB_KIDKID VALUES (100, 10)");
+    exec("COMMIT");
+    exec(*dba, "REVOKE REFERENCES ON RB_OWNER.P FROM ZELVAR CASCADE CONSTRAINTS");
+    EXPECT_EQ(
+        query("SELECT (SELECT COUNT(*) FROM RB_KID) || ' ' || (SELECT COUNT(*) FROM RB_KIDKID) FROM DUAL"),
+        (Rows{{"1 1"}}));
+    exec("DELETE FROM RB_KID");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM RB_KIDKID"), (Rows{{"0"}}));
+    exec("ROLLBACK");
+    exec(*dba, "DROP USER RB_OWNER CASCADE");
 }

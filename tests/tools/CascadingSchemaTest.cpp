@@ -60,7 +60,7 @@ std::string cascadeState(TOCIDatabase* db, const QString& user)
                                        "(SELECT COUNT(*) FROM %1.SELF_REF) || ' keys ' || (SELECT COUNT(*) "
                                        "FROM ALL_CONSTRAINTS WHERE OWNER = '%1' AND CONSTRAINT_TYPE = 'R' "
                                        "AND STATUS = 'ENABLED') FROM DUAL")
-                                .arg(user))
+                            .arg(user))
         .toStdString();
 }
 
@@ -81,8 +81,8 @@ TEST(CascadingSchema, ExpAndImpBringBackEveryRowAfterTheUserIsDropped)
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
 
     freshUser(db.get(), QStringLiteral("ZHARD")); // DROP USER ... CASCADE, then made again
-    r = runTool(QStringLiteral("imp"), {kCascadeDba, QStringLiteral("FROMUSER=ZHARD"), QStringLiteral("TOUSER=ZHARD"),
-                                        QStringLiteral("FILE=") + dump});
+    r = runTool(QStringLiteral("imp"), {kCascadeDba, QStringLiteral("FROMUSER=ZHARD"),
+                                        QStringLiteral("TOUSER=ZHARD"), QStringLiteral("FILE=") + dump});
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QStringLiteral("Import terminated successfully without warnings.")))
         << r.output.toStdString();
@@ -100,18 +100,20 @@ TEST(CascadingSchema, ExpdpAndImpdpBringBackEveryRowAfterTheUserIsDroppedAndInAn
     auto db = openSession(QStringLiteral("CASCADE_DP"));
     exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_CASCADE_DIR AS '%1'").arg(dir.path()));
     makeCascadingSchema(db.get(), QStringLiteral("ZHARDDP"));
-    ToolResult r = runTool(QStringLiteral("expdp"),
-                           {kCascadeDba, QStringLiteral("SCHEMAS=ZHARDDP"), QStringLiteral("DIRECTORY=DP_CASCADE_DIR"),
-                            QStringLiteral("DUMPFILE=h.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    ToolResult r =
+        runTool(QStringLiteral("expdp"),
+                {kCascadeDba, QStringLiteral("SCHEMAS=ZHARDDP"), QStringLiteral("DIRECTORY=DP_CASCADE_DIR"),
+                 QStringLiteral("DUMPFILE=h.dmp"), QStringLiteral("NOLOGFILE=Y")});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
 
     freshUser(db.get(), QStringLiteral("ZHARDDP"));
     freshUser(db.get(), QStringLiteral("ZHARDDP2"));
-    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("REMAP_SCHEMA=ZHARDDP:ZHARDDP2")}}) {
-        r = runTool(QStringLiteral("impdp"), QStringList{kCascadeDba, QStringLiteral("DIRECTORY=DP_CASCADE_DIR"),
-                                                         QStringLiteral("DUMPFILE=h.dmp"),
-                                                         QStringLiteral("NOLOGFILE=Y")} +
-                                                 extra);
+    for (const QStringList& extra :
+         {QStringList{}, QStringList{QStringLiteral("REMAP_SCHEMA=ZHARDDP:ZHARDDP2")}}) {
+        r = runTool(QStringLiteral("impdp"),
+                    QStringList{kCascadeDba, QStringLiteral("DIRECTORY=DP_CASCADE_DIR"),
+                                QStringLiteral("DUMPFILE=h.dmp"), QStringLiteral("NOLOGFILE=Y")} +
+                        extra);
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("successfully completed"))) << r.output.toStdString();
     }
@@ -130,17 +132,17 @@ TEST(CascadingSchema, ImpdpTruncateAndReplaceOfAParentKeepTheChildRows)
     auto db = openSession(QStringLiteral("CASCADE_TEA"));
     exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_CASCADE_DIR AS '%1'").arg(dir.path()));
     makeCascadingSchema(db.get(), QStringLiteral("ZHARDTEA"));
-    ToolResult r = runTool(QStringLiteral("expdp"),
-                           {kCascadeDba, QStringLiteral("SCHEMAS=ZHARDTEA"), QStringLiteral("DIRECTORY=DP_CASCADE_DIR"),
-                            QStringLiteral("DUMPFILE=t.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    ToolResult r =
+        runTool(QStringLiteral("expdp"),
+                {kCascadeDba, QStringLiteral("SCHEMAS=ZHARDTEA"), QStringLiteral("DIRECTORY=DP_CASCADE_DIR"),
+                 QStringLiteral("DUMPFILE=t.dmp"), QStringLiteral("NOLOGFILE=Y")});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
-    const QStringList import = {kCascadeDba,
-                                QStringLiteral("DIRECTORY=DP_CASCADE_DIR"),
-                                QStringLiteral("DUMPFILE=t.dmp"),
-                                QStringLiteral("NOLOGFILE=Y"),
+    const QStringList import = {kCascadeDba, QStringLiteral("DIRECTORY=DP_CASCADE_DIR"),
+                                QStringLiteral("DUMPFILE=t.dmp"), QStringLiteral("NOLOGFILE=Y"),
                                 QStringLiteral("TABLES=ZHARDTEA.Z_PARENT")};
 
-    r = runTool(QStringLiteral("impdp"), import + QStringList{QStringLiteral("TABLE_EXISTS_ACTION=TRUNCATE")});
+    r = runTool(QStringLiteral("impdp"),
+                import + QStringList{QStringLiteral("TABLE_EXISTS_ACTION=TRUNCATE")});
     EXPECT_NE(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QStringLiteral(
         "ORA-39120: Table \"ZHARDTEA\".\"Z_PARENT\" can't be truncated, data will be skipped. Failing error "
@@ -157,11 +159,24 @@ TEST(CascadingSchema, ImpdpTruncateAndReplaceOfAParentKeepTheChildRows)
     EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT TABLE_NAME || ' ' || STATUS FROM ALL_TRIGGERS WHERE "
                                                 "OWNER = 'ZHARDTEA' AND TRIGGER_NAME = 'Z_PARENT_BI'")),
               QStringLiteral("Z_PARENT ENABLED"));
-    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM DBA_RECYCLEBIN WHERE OWNER = 'ZHARDTEA'")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM DBA_RECYCLEBIN WHERE OWNER = 'ZHARDTEA'")),
+        QStringLiteral("0"));
     exec(db.get(), QStringLiteral("INSERT INTO ZHARDTEA.Z_PARENT (BIG_ID, NAME) VALUES (1, 'new')"));
     EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT ID FROM ZHARDTEA.Z_PARENT WHERE NAME = 'new'")),
               QStringLiteral("100"));
     db->Rollback();
+
+    // a dependent that is there already is named by its own name
+    exec(db.get(), QStringLiteral("DROP TABLE ZHARDTEA.Z_PARENT CASCADE CONSTRAINTS PURGE"));
+    exec(db.get(),
+         QStringLiteral("CREATE TRIGGER ZHARDTEA.Z_PARENT_BI BEFORE INSERT ON ZHARDTEA.BIG FOR EACH ROW "
+                        "BEGIN NULL; END;"));
+    r = runTool(QStringLiteral("impdp"), import);
+    EXPECT_TRUE(r.output.contains(
+        QStringLiteral("ORA-31684: Object type TRIGGER:\"ZHARDTEA\".\"Z_PARENT_BI\" already exists")))
+        << r.output.toStdString();
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZHARDTEA.Z_PARENT")),
+              QStringLiteral("2"));
     exec(db.get(), QStringLiteral("DROP USER ZHARDTEA CASCADE"));
 }
