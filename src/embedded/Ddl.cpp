@@ -902,12 +902,14 @@ bool renamesTable(const std::vector<Token>& t)
 }
 
 // Runs a DDL change in its own transaction after committing the session's work.
-// The change runs with foreign keys switched off (SQLite takes the switch only outside a
-// transaction): a table that goes or is made anew must leave the rows of the tables that
-// reference it as they are, and with the keys on SQLite's DROP TABLE first deletes the
-// table's rows, which runs the ON DELETE CASCADE and SET NULL actions of those tables.
-// What a DDL change checks of the rows it checks itself. A table rename keeps the keys on:
-// only then does SQLite carry the new name into the tables that reference it.
+// A change that may drop a table or make one anew (DROP, ALTER but a table rename, REVOKE,
+// PURGE) runs with foreign keys switched off (SQLite takes the switch only outside a
+// transaction, and each switch makes the connection prepare its statements again): the
+// tables that reference such a table must keep their rows as they are, and with the keys on
+// SQLite's DROP TABLE first deletes the table's rows, which runs the ON DELETE CASCADE and
+// SET NULL actions of those tables. What a DDL change checks of the rows it checks itself.
+// A table rename keeps the keys on: only then does SQLite carry the new name into the tables
+// that reference it.
 template <class F> void runDdl(SessionCore& s, bool keysOff, F&& fn)
 {
     s.tableLookups.ddlBegins();
@@ -952,7 +954,7 @@ template <class F> void runDdl(SessionCore& s, bool keysOff, F&& fn)
 
 template <class F> void runDdl(SessionCore& s, F&& fn)
 {
-    runDdl(s, true, std::forward<F>(fn));
+    runDdl(s, false, std::forward<F>(fn));
 }
 
 } // namespace
@@ -982,7 +984,7 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
     if (w == "CREATE")
         runDdl(s, [&] { create(c); });
     else if (w == "DROP")
-        runDdl(s, [&] { drop(c); });
+        runDdl(s, true, [&] { drop(c); });
     else if (w == "ALTER") {
         if (tokens[1].is("SESSION")) {
             c.i = 1;
@@ -992,17 +994,17 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
     } else if (w == "TRUNCATE")
         runDdl(s, [&] { truncate(c); });
     else if (w == "RENAME")
-        runDdl(s, false, [&] { renameCmd(c); });
+        runDdl(s, [&] { renameCmd(c); });
     else if (w == "COMMENT")
         runDdl(s, [&] { comment(c); });
     else if (w == "GRANT")
         runDdl(s, [&] { grantOrRevoke(c, true); });
     else if (w == "REVOKE")
-        runDdl(s, [&] { grantOrRevoke(c, false); });
+        runDdl(s, true, [&] { grantOrRevoke(c, false); });
     else if (w == "ANALYZE")
         runDdl(s, [&] { analyze(c); });
     else if (w == "PURGE")
-        runDdl(s, [&] { purge(c); });
+        runDdl(s, true, [&] { purge(c); });
     else if (w == "FLASHBACK")
         runDdl(s, [&] { flashbackTable(c); });
     else if (w == "SET" && tokens[1].is("TRANSACTION")) {
