@@ -167,6 +167,10 @@ TEST_F(EngineTableRebuild, DemoParentsChangeWithoutLosingTheirOrderItems)
     // the items still go with their order
     exec("DELETE FROM ORDERS WHERE ORDER_ID = 1001");
     EXPECT_EQ(query("SELECT COUNT(*) FROM ORDER_ITEMS WHERE ORDER_ID = 1001"), (Rows{{"0"}}));
+    // and stay when their orders go
+    const Rows items = query("SELECT COUNT(*) FROM ORDER_ITEMS");
+    exec("DROP TABLE ORDERS CASCADE CONSTRAINTS");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM ORDER_ITEMS"), items);
 }
 
 TEST_F(EngineTableRebuild, DroppingAStillReferencedParentWithPurgeKeepsTheChildRows)
