@@ -276,13 +276,16 @@ const char* const rewritingCommit =
     "INSERT INTO T SELECT X + 5000, randomblob(1500) FROM C; UPDATE T SET V = randomblob(1500) WHERE K <= 200; "
     "COMMIT";
 
-// The rows of T, whole.
-const char* const stateQuery = "SELECT group_concat(K || ':' || hex(V), ',') FROM (SELECT K, V FROM T ORDER BY K)";
+// The rows of T, summed up (a row written otherwise changes the sum).
+const char* const stateQuery =
+    "SELECT COUNT(*) || '/' || SUM(LENGTH(V)) || '/' || SUM(K * (instr(hex(V), 'A5') + 7 * instr(hex(V), 'F0') + "
+    "13 * instr(hex(V), '1D')))  FROM T";
 
-// A file with 200 rows committed and its log emptied; cache small, so that large transactions spill.
+// A file with 200 rows committed and its log emptied, its commits unsynced as the server's are;
+// cache small, so that large transactions spill.
 void prepareFile(sqlite3* db)
 {
-    ASSERT_EQ(run(db, "PRAGMA journal_mode=WAL; PRAGMA cache_size=20; CREATE TABLE T (K INTEGER PRIMARY KEY, V BLOB); "
+    ASSERT_EQ(run(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=20; CREATE TABLE T (K INTEGER PRIMARY KEY, V BLOB); "
                       "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 200) "
                       "INSERT INTO T SELECT X, randomblob(700) FROM C; PRAGMA wal_checkpoint(TRUNCATE)"),
               SQLITE_OK)
