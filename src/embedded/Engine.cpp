@@ -770,7 +770,8 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         } else {
             std::lock_guard<std::mutex> lock(s.changedMutex);
             for (const std::string& phys : s.changedTables)
-                if (const size_t dot = phys.find('.'); dot != std::string::npos && phys.find('$') == std::string::npos) {
+                if (const size_t dot = phys.find('.');
+                    dot != std::string::npos && phys.find('$') == std::string::npos) {
                     // physical names mark lower-case letters with '^'
                     auto plain = [](const std::string& n) {
                         std::string out;
@@ -793,7 +794,8 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
             }
         }
         // a write the system refused for want of space may come back as an I/O error
-        const int full = primary == SQLITE_IOERR && s.db && sqlite3_system_errno(s.db) == ENOSPC ? SQLITE_FULL : rc;
+        const int full =
+            primary == SQLITE_IOERR && s.db && sqlite3_system_errno(s.db) == ENOSPC ? SQLITE_FULL : rc;
         return diskError(full, owner, table, tablespace, tablespace == "SYSTEM" ? 1 : 4);
     }
     if (primary == SQLITE_READONLY) return OraError(16000, "ORA-16000: database open for read-only access");
@@ -805,8 +807,8 @@ OraError diskError(int rc, const std::string& owner, const std::string& table, c
 {
     const int primary = rc & 0xff;
     if (primary == SQLITE_FULL) // the file grows by 128 blocks
-        return OraError(1653, "ORA-01653: unable to extend table " + owner + "." + table + " by 128 in tablespace " +
-                                  tablespace);
+        return OraError(1653, "ORA-01653: unable to extend table " + owner + "." + table +
+                                  " by 128 in tablespace " + tablespace);
     if (primary != SQLITE_IOERR) return OraError(0, "");
     const bool reading = rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ;
     // the block of a failed write to the database file: the USERS files are its first 10 MB
@@ -821,8 +823,10 @@ OraError diskError(int rc, const std::string& owner, const std::string& table, c
     }
     const std::string where = std::to_string(file) + " (block # " + std::to_string(block) + ")";
     if (reading)
-        return OraError(1115, "ORA-01115: IO error reading block from file " + where + "\nORA-27072: File I/O error");
-    return OraError(1114, "ORA-01114: IO error writing block to file " + where + "\nORA-27072: File I/O error");
+        return OraError(1115, "ORA-01115: IO error reading block from file " + where +
+                                  "\nORA-27072: File I/O error");
+    return OraError(1114,
+                    "ORA-01114: IO error writing block to file " + where + "\nORA-27072: File I/O error");
 }
 
 std::string keyConstraintOn(SessionCore& s, const std::string& owner, const std::string& table,

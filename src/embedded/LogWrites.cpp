@@ -32,8 +32,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <utility>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace zelvar::embedded {
@@ -352,8 +352,7 @@ int journalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (int done = 0; done < amount;) {
         const int piece = std::min(amount - done, logBufferLimit);
-        if (const int rc = writeReal(f->real, bytes + done, piece, offset + done); rc != SQLITE_OK)
-            return rc;
+        if (const int rc = writeReal(f->real, bytes + done, piece, offset + done); rc != SQLITE_OK) return rc;
         done += piece;
     }
     return SQLITE_OK;
@@ -451,7 +450,8 @@ int dbShmLock(sqlite3_file* file, int offset, int n, int flags)
 {
     // what the log keeps goes to the file while the lock it was written under is still held
     DbFile* f = asDb(file);
-    if (!(flags & SQLITE_SHM_UNLOCK) || !f->log) return f->real->pMethods->xShmLock(f->real, offset, n, flags);
+    if (!(flags & SQLITE_SHM_UNLOCK) || !f->log)
+        return f->real->pMethods->xShmLock(f->real, offset, n, flags);
     // The lock is given up whatever the writing gave: SQLite takes no error from an unlock, and a
     // lock kept would stop every other connection's writes until this one closed. What could not
     // be written belongs to no published commit (a commit's frames are written before it is
@@ -467,8 +467,7 @@ int dbShmLock(sqlite3_file* file, int offset, int n, int flags)
 void dbShmBarrier(sqlite3_file* file)
 {
     DbFile* f = asDb(file);
-    if (f->log && (f->log->length > 0 || f->log->dirtyFrom < f->log->dirtyTo))
-        keptAtPublish.fetch_add(1);
+    if (f->log && (f->log->length > 0 || f->log->dirtyFrom < f->log->dirtyTo)) keptAtPublish.fetch_add(1);
     f->real->pMethods->xShmBarrier(f->real);
 }
 

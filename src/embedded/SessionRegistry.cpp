@@ -242,8 +242,8 @@ std::unique_ptr<SessionRegistry> SessionRegistry::open(const std::string& databa
     int error = takeWriteBudget(int64_t(sh->size), &allowed);
     if (error == 0 && ::fallocate(sh->fd, 0, 0, off_t(sh->size)) != 0) error = errno;
     if (error != 0 && error != EOPNOTSUPP && error != ENOSYS && error != EINVAL)
-        throw OraError(27072, "ORA-27072: File I/O error\nLinux-x86_64 Error: " + std::to_string(error) + ": " +
-                                  std::strerror(error));
+        throw OraError(27072, "ORA-27072: File I/O error\nLinux-x86_64 Error: " + std::to_string(error) +
+                                  ": " + std::strerror(error));
     sh->map = mmap(nullptr, sh->size, PROT_READ | PROT_WRITE, MAP_SHARED, sh->fd, 0);
     if (sh->map == MAP_FAILED) return nullptr;
     sh->header = static_cast<Header*>(sh->map);

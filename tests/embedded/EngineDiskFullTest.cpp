@@ -58,9 +58,10 @@ TEST_F(DiskFull, AStatementThatLosesTheTransactionStopsItsRest)
         std::string text;
         const char* end;
     };
-    for (const Case& c : {Case{ENOSPC, 1653, "ORA-01653: unable to extend table ZELVAR.BIG by 128 in tablespace USERS",
-                               "COMMIT"},
-                          Case{EIO, 1114, "ORA-01114: IO error writing block to file ", "ROLLBACK"}}) {
+    for (const Case& c :
+         {Case{ENOSPC, 1653, "ORA-01653: unable to extend table ZELVAR.BIG by 128 in tablespace USERS",
+               "COMMIT"},
+          Case{EIO, 1114, "ORA-01114: IO error writing block to file ", "ROLLBACK"}}) {
         SCOPED_TRACE(c.end);
         exec("UPDATE T2 SET V = V - 500 WHERE ID = 1");
         {
@@ -102,8 +103,9 @@ TEST_F(DiskFull, AStatementThatLosesTheTransactionStopsItsRest)
 TEST_F(DiskFull, AFullOrFailingDiskGivesOraclesErrors)
 {
     makeTables();
-    const char* const statements[] = {"SELECT S.NEXTVAL FROM DUAL", "UPDATE BIG SET TXT = RPAD('y', 3000, 'y')",
-                                      "DELETE FROM BIG", "INSERT INTO T2 VALUES (3, 3)"};
+    const char* const statements[] = {"SELECT S.NEXTVAL FROM DUAL",
+                                      "UPDATE BIG SET TXT = RPAD('y', 3000, 'y')", "DELETE FROM BIG",
+                                      "INSERT INTO T2 VALUES (3, 3)"};
     for (const int error : {ENOSPC, EIO})
         for (const char* sql : statements) {
             SCOPED_TRACE(std::string(sql) + (error == EIO ? " EIO" : " ENOSPC"));
@@ -119,11 +121,12 @@ TEST_F(DiskFull, AFullOrFailingDiskGivesOraclesErrors)
             const std::string table = sequence ? "SYS.SEQ$" : has(sql, "T2") ? "ZELVAR.T2" : "ZELVAR.BIG";
             const std::string tablespace = sequence ? "SYSTEM" : "USERS";
             // a failed COMMIT says that the transaction was rolled back, and why
-            if (e.code == 2091) EXPECT_TRUE(has(e.message, "ORA-02091: transaction rolled back\n")) << e.message;
+            if (e.code == 2091)
+                EXPECT_TRUE(has(e.message, "ORA-02091: transaction rolled back\n")) << e.message;
             if (error == ENOSPC) {
                 EXPECT_TRUE(e.code == 1653 || e.code == 2091) << e.message;
-                EXPECT_TRUE(has(e.message, "ORA-01653: unable to extend table " + table + " by 128 in tablespace " +
-                                               tablespace))
+                EXPECT_TRUE(has(e.message, "ORA-01653: unable to extend table " + table +
+                                               " by 128 in tablespace " + tablespace))
                     << e.message;
             } else {
                 EXPECT_TRUE(e.code == 1114 || e.code == 2091) << e.message;
@@ -160,7 +163,8 @@ TEST_F(DiskFull, TheSessionsFileHasItsPagesOrTheLogonFails)
             again->logon("zelvar", "zelvar", 0);
             ADD_FAILURE() << "logged on";
         } catch (const OraError& e) {
-            EXPECT_EQ(e.message, "ORA-27072: File I/O error\nLinux-x86_64 Error: 28: " + std::string(std::strerror(ENOSPC)));
+            EXPECT_EQ(e.message, "ORA-27072: File I/O error\nLinux-x86_64 Error: 28: " +
+                                     std::string(std::strerror(ENOSPC)));
         }
     }
     auto session = again->logon("zelvar", "zelvar", 0);
@@ -208,8 +212,8 @@ TEST_F(DiskFullOci, AnArrayInsertThatLosesTheTransactionFails)
         run("UPDATE FULL_ACCOUNTS SET V = V - 500 WHERE ID = 1");
         OCIStmt* st = prepare("INSERT INTO FULL_ROWS VALUES (:1, :2)");
         OCIBind* b[2] = {};
-        ASSERT_EQ(OCIBindByPos(st, &b[0], err, 1, ids.data(), sizeof(int), SQLT_INT, nullptr, nullptr, nullptr, 0,
-                               nullptr, OCI_DEFAULT),
+        ASSERT_EQ(OCIBindByPos(st, &b[0], err, 1, ids.data(), sizeof(int), SQLT_INT, nullptr, nullptr,
+                               nullptr, 0, nullptr, OCI_DEFAULT),
                   OCI_SUCCESS);
         ASSERT_EQ(OCIBindByPos(st, &b[1], err, 2, texts.data(), 2001, SQLT_STR, nullptr, nullptr, nullptr, 0,
                                nullptr, OCI_DEFAULT),
@@ -221,7 +225,8 @@ TEST_F(DiskFullOci, AnArrayInsertThatLosesTheTransactionFails)
         }
         const std::string text = errorText();
         EXPECT_EQ(rc, OCI_ERROR) << text;
-        EXPECT_TRUE(has(text, "ORA-01653: unable to extend table ZELVAR.FULL_ROWS by 128 in tablespace USERS"))
+        EXPECT_TRUE(
+            has(text, "ORA-01653: unable to extend table ZELVAR.FULL_ROWS by 128 in tablespace USERS"))
             << text;
         EXPECT_TRUE(has(text, "ORA-02091: transaction rolled back")) << text;
         ub4 count = 1;
@@ -270,22 +275,25 @@ std::string one(sqlite3* db, const char* sql)
 // The transactions the file layer's tests commit: a plain one of some pages, and one that spills
 // frames and then writes their pages again (its commit goes over the spilled frames once more,
 // reading them ahead and writing their headers anew).
-const char* const plainCommit = "BEGIN; INSERT INTO T SELECT K + 1000, randomblob(900) FROM T WHERE K <= 40; COMMIT";
+const char* const plainCommit =
+    "BEGIN; INSERT INTO T SELECT K + 1000, randomblob(900) FROM T WHERE K <= 40; COMMIT";
 const char* const rewritingCommit =
     "BEGIN; WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 400) "
-    "INSERT INTO T SELECT X + 5000, randomblob(1500) FROM C; UPDATE T SET V = randomblob(1500) WHERE K <= 200; "
+    "INSERT INTO T SELECT X + 5000, randomblob(1500) FROM C; UPDATE T SET V = randomblob(1500) WHERE K <= "
+    "200; "
     "COMMIT";
 
 // The rows of T, summed up (a row written otherwise changes the sum).
-const char* const stateQuery =
-    "SELECT COUNT(*) || '/' || SUM(LENGTH(V)) || '/' || SUM(K * (instr(hex(V), 'A5') + 7 * instr(hex(V), 'F0') + "
-    "13 * instr(hex(V), '1D')))  FROM T";
+const char* const stateQuery = "SELECT COUNT(*) || '/' || SUM(LENGTH(V)) || '/' || SUM(K * (instr(hex(V), "
+                               "'A5') + 7 * instr(hex(V), 'F0') + "
+                               "13 * instr(hex(V), '1D')))  FROM T";
 
 // A file with 200 rows committed and its log emptied, its commits unsynced as the server's are;
 // cache small, so that large transactions spill.
 void prepareFile(sqlite3* db)
 {
-    ASSERT_EQ(run(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=20; CREATE TABLE T (K INTEGER PRIMARY KEY, V BLOB); "
+    ASSERT_EQ(run(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=20; CREATE "
+                      "TABLE T (K INTEGER PRIMARY KEY, V BLOB); "
                       "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 200) "
                       "INSERT INTO T SELECT X, randomblob(700) FROM C; PRAGMA wal_checkpoint(TRUNCATE)"),
               SQLITE_OK)
@@ -371,8 +379,9 @@ TEST(LogWritesFaults, ARollbackThatCannotWriteItsFramesGivesUpTheLock)
         ASSERT_TRUE(first && second);
         prepareFile(first);
         // a few spilled pages, fewer than the layer keeps before it writes
-        ASSERT_EQ(run(first, "BEGIN; WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 30) "
-                             "INSERT INTO T SELECT X + 9000, randomblob(3000) FROM C"),
+        ASSERT_EQ(run(first,
+                      "BEGIN; WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 30) "
+                      "INSERT INTO T SELECT X + 9000, randomblob(3000) FROM C"),
                   SQLITE_OK);
         failFileWritesAfter(0, error);
         run(first, "ROLLBACK");

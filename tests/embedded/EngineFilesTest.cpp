@@ -234,9 +234,11 @@ TEST_F(EngineFiles, AReadOnlyFolderShowsTheCommitsInTheLog)
         ::chmod(f.c_str(), 0644);
     ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
     EXPECT_EQ(lines[0], "5");
-    EXPECT_TRUE(lines[1].startsWith("ORA-16000: database open for read-only access")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("ORA-16000: database open for read-only access"))
+        << lines[1].toStdString();
     ASSERT_FALSE(withoutIndex.empty());
-    EXPECT_TRUE(withoutIndex[0].startsWith("ORA-01113: file 4 needs media recovery")) << withoutIndex[0].toStdString();
+    EXPECT_TRUE(withoutIndex[0].startsWith("ORA-01113: file 4 needs media recovery"))
+        << withoutIndex[0].toStdString();
 }
 
 TEST_F(EngineFiles, AnEmptyOrDamagedFileFailsAndStaysAsItIs)
