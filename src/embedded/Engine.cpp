@@ -391,7 +391,6 @@ void SessionCore::commit()
             const OraError cause = mapSqliteError(*this, rc, msg, nullptr, nullptr, 0, nullptr);
             ++transactionEnds;
             readOnlyTransaction = false;
-            if (!temporaryCopies.empty()) endTemporaryTransaction(*this);
             sessionTransactionEnds(*this);
             throw OraError(2091, "ORA-02091: transaction rolled back\n" + cause.message);
         }

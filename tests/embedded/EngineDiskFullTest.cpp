@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -284,18 +285,21 @@ const char* const rewritingCommit =
     "COMMIT";
 
 // The rows of T, summed up (a row written otherwise changes the sum).
-const char* const stateQuery = "SELECT COUNT(*) || '/' || SUM(LENGTH(V)) || '/' || SUM(K * (instr(hex(V), "
-                               "'A5') + 7 * instr(hex(V), 'F0') + "
-                               "13 * instr(hex(V), '1D')))  FROM T";
+const char* const stateQuery =
+    "SELECT COUNT(*) || '/' || SUM(LENGTH(V)) || '/' || "
+    "SUM(K * (instr(hex(V), 'A5') + 7 * instr(hex(V), 'F0') + 13 * instr(hex(V), '1D'))) "
+    "FROM T";
 
-// A file with 200 rows committed and its log emptied, its commits unsynced as the server's are;
-// cache small, so that large transactions spill.
-void prepareFile(sqlite3* db)
+// A file with 200 rows committed and its log emptied, then setup run (all without syncs, which
+// only cost time here); its commits from then on unsynced as the server's are; cache small, so
+// that large transactions spill.
+void prepareFile(sqlite3* db, const std::string& setup = "")
 {
-    ASSERT_EQ(run(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=20; CREATE "
-                      "TABLE T (K INTEGER PRIMARY KEY, V BLOB); "
+    ASSERT_EQ(run(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=20; "
+                      "CREATE TABLE T (K INTEGER PRIMARY KEY, V BLOB); "
                       "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 200) "
-                      "INSERT INTO T SELECT X, randomblob(700) FROM C; PRAGMA wal_checkpoint(TRUNCATE)"),
+                      "INSERT INTO T SELECT X, randomblob(700) FROM C; PRAGMA wal_checkpoint(TRUNCATE); " +
+                          setup + "; PRAGMA synchronous=NORMAL"),
               SQLITE_OK)
         << sqlite3_errmsg(db);
 }
@@ -319,26 +323,45 @@ TEST(LogWritesFaults, ACommitIsInTheLogFileWhenItIsPublished)
     }
 }
 
-// The layer over a file that fails its writes after N bytes, for every N up to what the commit
-// writes: the commit either fails (and the database, opened again, holds the state before it)
-// or succeeds whole; never published before its frames are in the file.
-TEST(LogWritesFaults, ACommitThatCannotBeWrittenFailsAndLeavesThePreviousState)
+// The layer over a file that fails its writes after N bytes, for every N up to what the work
+// writes: a commit either fails (and the database, opened again, holds the state before it) or
+// succeeds whole, never published before its frames are in the file; a checkpoint (writes of the
+// database file) and a savepoint's journal grown past memory (a journal's writes) that fail
+// change nothing either.
+TEST(LogWritesFaults, WorkThatCannotBeWrittenFailsAndLeavesThePreviousState)
 {
-    for (const char* sql : {plainCommit, rewritingCommit})
-        for (const int error : {ENOSPC, EIO}) {
-            SCOPED_TRACE(std::string(sql) + (error == EIO ? " EIO" : " ENOSPC"));
+    struct Case {
+        const char* setup; // run before the writes fail
+        const char* sql;   // run while they fail
+        bool changes;      // succeeding, it changes the rows
+        std::vector<int> errors;
+    };
+    const Case cases[] = {
+        {"", plainCommit, true, {ENOSPC, EIO}},
+        {"", rewritingCommit, true, {ENOSPC, EIO}},
+        {rewritingCommit, "PRAGMA wal_checkpoint(TRUNCATE)", false, {EIO}},
+        {"WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 1600) "
+         "INSERT INTO T SELECT X + 20000, randomblob(700) FROM C; PRAGMA wal_checkpoint(TRUNCATE)",
+         "BEGIN; SAVEPOINT S; UPDATE T SET V = randomblob(700); RELEASE S; COMMIT",
+         true,
+         {ENOSPC}},
+    };
+    for (const Case& c : cases)
+        for (const int error : c.errors) {
+            SCOPED_TRACE(std::string(c.sql) + (error == EIO ? " EIO" : " ENOSPC"));
             int failures = 0;
             bool succeeded = false;
-            for (int64_t budget = 0; !succeeded; budget += budget < 8192 ? 1021 : 32771) {
+            // every kilobyte at first, then steps of a sixth more
+            for (int64_t budget = 0; !succeeded; budget += std::max<int64_t>(1021, budget / 6)) {
                 SCOPED_TRACE(budget);
                 zelvar::test::TempFolder folder;
                 const std::string path = folder.file("t.db").toStdString();
                 sqlite3* db = openThroughLayer(path);
                 ASSERT_NE(db, nullptr);
-                prepareFile(db);
+                prepareFile(db, c.setup);
                 const std::string before = one(db, stateQuery);
                 failFileWritesAfter(budget, error);
-                const int rc = run(db, sql);
+                const int rc = run(db, c.sql);
                 const int kept = logWritesKeptAtPublish();
                 failFileWritesAfter(0, 0);
                 EXPECT_EQ(kept, 0);
@@ -351,7 +374,8 @@ TEST(LogWritesFaults, ACommitThatCannotBeWrittenFailsAndLeavesThePreviousState)
                     if (!sqlite3_get_autocommit(db)) run(db, "ROLLBACK");
                 }
                 const std::string after = one(db, stateQuery);
-                if (!succeeded) EXPECT_EQ(after, before);
+                if (!succeeded || !c.changes) EXPECT_EQ(after, before);
+                run(db, "PRAGMA synchronous=OFF");
                 sqlite3_close_v2(db);
                 // opened again from the files alone
                 sqlite3* again = nullptr;
