@@ -341,9 +341,10 @@ void DatabaseImpl::initialize()
     struct stat logStat {};
     const bool hasLog = ::stat((file + "-wal").c_str(), &logStat) == 0 && logStat.st_size > 0;
     if (folderReadOnly && hasLog && ::access((file + "-shm").c_str(), R_OK) != 0)
-        throw OraError(1113, "ORA-01113: file 4 needs media recovery\nORA-01110: data file 4: '" + file +
-                                 "': its log holds commits that cannot be read without the log's index, "
-                                 "which cannot be made in a folder that cannot be written");
+        throw OraError(1113,
+                       "ORA-01113: file 4 needs media recovery\nORA-01110: data file 4: '" + file +
+                           "'\nThe log beside the file holds commits, and its index, without which they "
+                           "cannot be read, cannot be made in a folder that cannot be written.");
     immutable = folderReadOnly && !hasLog;
     readOnly = folderReadOnly || ::access(file.c_str(), W_OK) != 0;
     if (!readOnly && checkedByThisBuild(file)) return;

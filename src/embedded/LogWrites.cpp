@@ -88,7 +88,7 @@ sqlite3_vfs* defaultVfs(sqlite3_vfs* vfs)
     return static_cast<sqlite3_vfs*>(vfs->pAppData);
 }
 
-// The failures tests set (failFileWritesAfter): off unless set, one flag read per write then.
+// Write failures that tests set (failFileWritesAfter); while none is set, a write reads one flag.
 std::atomic<bool> faultsSet{false};
 std::mutex faultsMutex;
 int64_t faultBudget = 0;
@@ -463,7 +463,8 @@ int dbShmLock(sqlite3_file* file, int offset, int n, int flags)
 }
 
 // SQLite publishes a commit to the log's readers between two copies of the log's header with
-// a barrier between them: nothing of the log is kept in memory then (counted for tests).
+// a barrier between them: a barrier met while writes of the log are still kept in memory is
+// counted (logWritesKeptAtPublish; never, as the commit's frames are written before).
 void dbShmBarrier(sqlite3_file* file)
 {
     DbFile* f = asDb(file);
