@@ -333,8 +333,20 @@ void DatabaseImpl::initialize()
     }
     // an empty file is no database, and is never seeded over
     if (st.st_size == 0) damaged(file, "the file is empty");
-    immutable = ::access(folderOf(file).c_str(), W_OK) != 0;
-    readOnly = immutable || ::access(file.c_str(), W_OK) != 0;
+    // In a folder that cannot be written no log or lock file can be made. Commits still in the
+    // log of a writer (running, or killed before it copied them into the file) are read through
+    // the log and its index, which SQLite reads without writing them; without a log the file
+    // holds every commit and is read as it is. A log without its index cannot be read.
+    const bool folderReadOnly = ::access(folderOf(file).c_str(), W_OK) != 0;
+    struct stat logStat {};
+    const bool hasLog = ::stat((file + "-wal").c_str(), &logStat) == 0 && logStat.st_size > 0;
+    if (folderReadOnly && hasLog && ::access((file + "-shm").c_str(), R_OK) != 0)
+        throw OraError(1113,
+                       "ORA-01113: file 4 needs media recovery\nORA-01110: data file 4: '" + file +
+                           "'\nThe log beside the file holds commits, and its index, without which they "
+                           "cannot be read, cannot be made in a folder that cannot be written.");
+    immutable = folderReadOnly && !hasLog;
+    readOnly = folderReadOnly || ::access(file.c_str(), W_OK) != 0;
     if (!readOnly && checkedByThisBuild(file)) return;
     auto core = sysCore(*this);
     int version = 0;

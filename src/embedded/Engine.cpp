@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -361,6 +362,14 @@ void SessionCore::beginWrite(bool nowait)
 
 void SessionCore::commit()
 {
+    if (transactionLost) {
+        // what the transaction did is gone: its COMMIT says so and ends it
+        transactionLost = false;
+        ++transactionEnds;
+        readOnlyTransaction = false;
+        sessionTransactionEnds(*this);
+        throw OraError(2091, "ORA-02091: transaction rolled back");
+    }
     if (inTransaction()) {
         // The data version this connection reports is that of the file as its transaction
         // found it (the session holds the write lock, so no other connection changed it
@@ -375,7 +384,16 @@ void SessionCore::commit()
             before == dictionaryCache.dataVersion && dictionaryCache.generation == database->ddlGeneration;
         const bool shapesCurrent =
             before == shapeCache.dataVersion && shapeCache.generation == database->ddlGeneration;
-        if (const int rc = step("COMMIT"); rc != SQLITE_OK) fail(rc);
+        if (const int rc = step("COMMIT"); rc != SQLITE_OK) {
+            if (inTransaction()) fail(rc); // still open (a reader in the way): it may be tried again
+            // SQLite rolled the transaction back (a full or failing disk): the commit failed whole
+            const std::string msg = sqlite3_errmsg(db);
+            const OraError cause = mapSqliteError(*this, rc, msg, nullptr, nullptr, 0, nullptr);
+            ++transactionEnds;
+            readOnlyTransaction = false;
+            sessionTransactionEnds(*this);
+            throw OraError(2091, "ORA-02091: transaction rolled back\n" + cause.message);
+        }
         unsigned after = 0;
         if ((cacheCurrent || shapesCurrent) &&
             sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &after) == SQLITE_OK) {
@@ -383,6 +401,7 @@ void SessionCore::commit()
             if (shapesCurrent) shapeCache.dataVersion = after;
         }
     }
+    ++transactionEnds;
     readOnlyTransaction = false;
     if (!temporaryCopies.empty()) endTemporaryTransaction(*this);
     sessionTransactionEnds(*this);
@@ -390,9 +409,22 @@ void SessionCore::commit()
 
 void SessionCore::rollback()
 {
+    transactionLost = false;
+    ++transactionEnds;
     if (inTransaction()) exec("ROLLBACK");
     readOnlyTransaction = false;
     sessionTransactionEnds(*this);
+}
+
+bool SessionCore::noteLostTransaction(bool hadTransaction, uint64_t endsBefore)
+{
+    if (hadTransaction && !inTransaction() && transactionEnds == endsBefore) transactionLost = true;
+    return transactionLost;
+}
+
+void SessionCore::refuseLostTransaction() const
+{
+    if (transactionLost) throw OraError(2091, "ORA-02091: transaction rolled back");
 }
 
 void SessionCore::fail(int rc, const std::string&)
@@ -727,21 +759,73 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
         return OraError(932, "ORA-00932: inconsistent datatypes");
     if (primary == SQLITE_TOOBIG)
         return OraError(1489, "ORA-01489: result of string concatenation is too long");
-    if (primary == SQLITE_FULL) {
-        // the table the statement writes and its tablespace; the file grows by 128 blocks
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR) {
+        // the table the statement writes (else one the transaction changed, else the dictionary
+        // that DDL writes) and its tablespace
+        std::string owner = "SYS", table = "OBJ$", tablespace = "SYSTEM";
         if (target && target->type == "TABLE") {
-            std::string tablespace = "USERS";
+            owner = target->owner;
+            table = target->name;
+        } else {
+            std::lock_guard<std::mutex> lock(s.changedMutex);
+            for (const std::string& phys : s.changedTables)
+                if (const size_t dot = phys.find('.');
+                    dot != std::string::npos && phys.find('$') == std::string::npos) {
+                    // physical names mark lower-case letters with '^'
+                    auto plain = [](const std::string& n) {
+                        std::string out;
+                        for (size_t k = 0; k < n.size(); ++k) {
+                            if (n[k] == '^' && k + 1 < n.size()) ++k;
+                            out += n[k];
+                        }
+                        return out;
+                    };
+                    owner = plain(phys.substr(0, dot));
+                    table = plain(phys.substr(dot + 1));
+                    break;
+                }
+        }
+        if (owner != "SYS") {
+            tablespace = "USERS";
             try {
-                tablespace = tablespaceOf(s, target->owner, target->name);
+                tablespace = tablespaceOf(s, owner, table);
             } catch (const OraError&) {
             }
-            return OraError(1653, "ORA-01653: unable to extend table " + target->owner + "." + target->name +
-                                      " by 128 in tablespace " + tablespace);
         }
-        return OraError(1653, "ORA-01653: unable to extend table");
+        // a write the system refused for want of space may come back as an I/O error
+        const int full =
+            primary == SQLITE_IOERR && s.db && sqlite3_system_errno(s.db) == ENOSPC ? SQLITE_FULL : rc;
+        return diskError(full, owner, table, tablespace, tablespace == "SYSTEM" ? 1 : 4);
     }
     if (primary == SQLITE_READONLY) return OraError(16000, "ORA-16000: database open for read-only access");
     return OraError(600, "ORA-00600: internal error code, arguments: [sqlite], [" + msg + "]");
+}
+
+OraError diskError(int rc, const std::string& owner, const std::string& table, const std::string& tablespace,
+                   int file)
+{
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_FULL) // the file grows by 128 blocks
+        return OraError(1653, "ORA-01653: unable to extend table " + owner + "." + table +
+                                  " by 128 in tablespace " + tablespace);
+    if (primary != SQLITE_IOERR) return OraError(0, "");
+    const bool reading = rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ;
+    // the block of a failed write to the database file: the USERS files are its first 10 MB
+    // (file 4) and the rest (file 5)
+    int64_t block = 0;
+    if (const int64_t at = lastFailedDatabaseWrite(); !reading && at >= 0 && file == 4) {
+        block = at / 8192;
+        if (block >= 1280) {
+            file = 5;
+            block -= 1280;
+        }
+    }
+    const std::string where = std::to_string(file) + " (block # " + std::to_string(block) + ")";
+    if (reading)
+        return OraError(1115, "ORA-01115: IO error reading block from file " + where +
+                                  "\nORA-27072: File I/O error");
+    return OraError(1114,
+                    "ORA-01114: IO error writing block to file " + where + "\nORA-27072: File I/O error");
 }
 
 std::string keyConstraintOn(SessionCore& s, const std::string& owner, const std::string& table,
@@ -1294,7 +1378,7 @@ public:
         std::shared_ptr<Prepared> p = prepared_;
         if (!p || p->triggered || !p->stmt || !p->returningInto.empty()) return -1;
         // what the first row's run would report, or a translation to renew: the rows take that path
-        if (core_->killed || core_->ended || core_->interrupted ||
+        if (core_->killed || core_->ended || core_->interrupted || core_->transactionLost ||
             p->generation != core_->database->ddlGeneration)
             return 0;
         const int params = sqlite3_bind_parameter_count(p->stmt->stmt);
@@ -1312,7 +1396,9 @@ public:
         counter() = 0;
         if (chunk_.size() < size_t(rows)) chunk_.resize(size_t(rows));
         const bool hadTransaction = core_->inTransaction();
+        const uint64_t endsBefore = core_->transactionEnds;
         bool savepoint = false;
+        int failed = SQLITE_OK; // SQLite's result where a step failed
         trace_.executeStarts();
         std::optional<RowidWatch> watch;
         try {
@@ -1355,28 +1441,38 @@ public:
             // a failing row undoes the rows before it in the statement, whatever made it fail
             static const std::string takeSavepoint = "SAVEPOINT zv_rows";
             static const std::string releaseSavepoint = "RELEASE zv_rows";
-            if (core_->step(takeSavepoint) != SQLITE_OK) throw 0;
+            if ((failed = core_->step(takeSavepoint)) != SQLITE_OK) throw 0;
             savepoint = true;
             watch.emplace(core_->db, p->target.phys);
             const int rc = stepStatement(st, true);
             watch->stop();
-            if (rc != SQLITE_DONE) throw 0;
+            if (rc != SQLITE_DONE) {
+                failed = rc;
+                throw 0;
+            }
             rows_ = uint64_t(sqlite3_changes64(core_->db));
             sqlite3_reset(st);
-            if (core_->step(releaseSavepoint) != SQLITE_OK) throw 0;
+            if ((failed = core_->step(releaseSavepoint)) != SQLITE_OK) throw 0;
         } catch (...) {
             watch.reset();
             sqlite3_reset(st);
             if (core_->inTransaction()) {
                 if (!hadTransaction)
                     sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-                else if (savepoint)
-                    sqlite3_exec(core_->db, "ROLLBACK TO zv_rows; RELEASE zv_rows", nullptr, nullptr,
-                                 nullptr);
+                else if (savepoint && sqlite3_exec(core_->db, "ROLLBACK TO zv_rows; RELEASE zv_rows", nullptr,
+                                                   nullptr, nullptr) != SQLITE_OK)
+                    sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
             }
             rows_ = 0;
             trace_.executeFails();
-            return 0;
+            // The rows go again one by one, which finds the failing row and keeps those before it,
+            // while the transaction is still there. Where SQLite ended it (a full or failing disk
+            // rolls all of it back), the earlier rows and the transaction's earlier work are gone:
+            // the array fails, and the session refuses to go on with the transaction.
+            if (!core_->noteLostTransaction(hadTransaction, endsBefore)) return 0;
+            if (failed == SQLITE_OK) throw OraError(2091, "ORA-02091: transaction rolled back");
+            const OraError e = mapSqliteError(*core_, failed, "", &tokens_, &sql_, type_, &p->target);
+            throw OraError(e.code, e.message + "\nORA-02091: transaction rolled back");
         }
         if (watch->seen && rows_ > 0) {
             rowid_ = watch->rowid;
@@ -1450,9 +1546,11 @@ public:
     // own changes when it fails.
     std::unique_ptr<Cursor> runAtomically(bool* withInfo, OraError* info)
     {
-        if (kind_ == Kind::Commit || kind_ == Kind::Rollback || kind_ == Kind::Command)
-            return run(withInfo, info); // these end or manage the transaction themselves
+        if (kind_ == Kind::Commit || kind_ == Kind::Rollback) return run(withInfo, info); // they end it
+        core_->refuseLostTransaction();
+        if (kind_ == Kind::Command) return run(withInfo, info); // it manages the transaction itself
         const bool hadTransaction = core_->inTransaction();
+        const uint64_t endsBefore = core_->transactionEnds;
         const bool savepoint = hadTransaction && kind_ == Kind::Block;
         static const std::string takeSavepoint = "SAVEPOINT zv_statement";
         static const std::string releaseSavepoint = "RELEASE zv_statement";
@@ -1464,19 +1562,33 @@ public:
             auto cursor = run(withInfo, info);
             if (savepoint && core_->inTransaction()) core_->step(releaseSavepoint);
             return cursor;
+        } catch (const OraError& e) {
+            // SQLite rolled back the whole transaction (a full or failing disk): the error says
+            // so, and the session refuses to go on with it
+            if (undoStatement(hadTransaction, savepoint, endsBefore))
+                throw OraError(e.code, e.message + "\nORA-02091: transaction rolled back", e.offset);
+            throw;
         } catch (...) {
-            if (core_->inTransaction()) {
-                if (!hadTransaction)
-                    sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-                else if (savepoint &&
-                         sqlite3_exec(core_->db, "ROLLBACK TO zv_statement; RELEASE zv_statement", nullptr,
-                                      nullptr, nullptr) != SQLITE_OK)
-                    // the block ended the transaction it found (COMMIT inside): what it did after
-                    // that is its own
-                    sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
+            undoStatement(hadTransaction, savepoint, endsBefore);
             throw;
         }
+    }
+
+    // What a failed statement did undone (see runAtomically); true when the transaction it
+    // found is lost with it.
+    bool undoStatement(bool hadTransaction, bool savepoint, uint64_t endsBefore)
+    {
+        if (core_->inTransaction()) {
+            if (!hadTransaction)
+                sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            else if (savepoint && sqlite3_exec(core_->db, "ROLLBACK TO zv_statement; RELEASE zv_statement",
+                                               nullptr, nullptr, nullptr) != SQLITE_OK)
+                // the block ended the transaction it found (COMMIT inside): what it did after that
+                // is its own; else the savepoint could not be gone back to, and the transaction
+                // is lost
+                sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return core_->noteLostTransaction(hadTransaction, endsBefore);
     }
 
     std::unique_ptr<Cursor> run(bool* withInfo, OraError* info)
@@ -2275,6 +2387,11 @@ public:
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
         return core_->inTransaction();
+    }
+    bool transactionLost() const override
+    {
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        return core_->transactionLost;
     }
     void interrupt() override { core_->interrupted = true; }
     void clearInterrupt() override { core_->interrupted = false; }

@@ -208,6 +208,9 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool transactionInProgress() const = 0;
+    // A statement's failure ended the transaction with all its work (a full or failing disk):
+    // statements other than COMMIT and ROLLBACK fail with ORA-02091 until one of them ends it.
+    virtual bool transactionLost() const { return false; }
     virtual void interrupt() = 0; // from any thread: running call fails with ORA-01013
     virtual std::string userName() const = 0;
     // The schema unqualified names resolve in (ALTER SESSION SET CURRENT_SCHEMA).

@@ -113,6 +113,18 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // SET TRANSACTION READ ONLY: the transaction reads the database as of its start (the
     // SQLite read transaction begun then keeps its snapshot of the log) and makes no change.
     bool readOnlyTransaction = false;
+    // SQLite ended the transaction on its own when a statement failed (a full or failing disk
+    // rolls back all of it): the statements after it would begin a new one and commit half
+    // of the work, so every statement but COMMIT and ROLLBACK is refused until one of them
+    // ends the transaction. transactionEnds counts the session's own COMMITs and ROLLBACKs.
+    bool transactionLost = false;
+    uint64_t transactionEnds = 0;
+    // Marks the transaction lost (above) when a failed statement that found it open left none:
+    // only a transaction end of SQLite's own does that, as ends of the session's own (counted
+    // in transactionEnds since endsBefore) are excluded.
+    bool noteLostTransaction(bool hadTransaction, uint64_t endsBefore);
+    // ORA-02091 while the transaction is lost.
+    void refuseLostTransaction() const;
 
     // Dictionary lookups run with every statement: their prepared statements are kept per
     // connection (at most statementCacheSize texts) instead of being parsed each time.
@@ -549,7 +561,7 @@ public:
     std::unique_ptr<SessionRegistry> registry;
     bool registryTried = false;
     bool readOnly = false;  // the file or its folder cannot be written: writes give ORA-16000
-    bool immutable = false; // the folder cannot be written: no log, no locks
+    bool immutable = false; // the folder cannot be written and holds no log: no locks
 
 private:
     struct SeqState {
@@ -659,6 +671,25 @@ void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database);
 // default one, with the writes of a commit to the write-ahead log made in one system call
 // (nullptr, the default VFS itself, where it cannot be set up).
 const char* logWritingVfs();
+// Where the last write of this thread to a database file through that VFS failed (-1: it was
+// another file's, or none failed).
+int64_t lastFailedDatabaseWrite();
+// The Oracle error of a full or failing disk met while writing the table owner.name of the
+// tablespace whose first data file is number `file`: ORA-01653 for SQLITE_FULL, ORA-01114 (a
+// write) or ORA-01115 (a read) with ORA-27072 for SQLITE_IOERR; code 0 for other results.
+OraError diskError(int rc, const std::string& owner, const std::string& table, const std::string& tablespace,
+                   int file);
+// For tests of a full or failing disk: every file write through that VFS (database files,
+// logs, journals) and the allocation of the sessions file take from a budget of `bytes`; a
+// write past it writes what fits and fails as the system would with `error` (ENOSPC: a full
+// disk, EIO: a failing one). error 0 ends the failures.
+void failFileWritesAfter(int64_t bytes, int error);
+// The bytes a write may take from that budget now: 0 when it may write them all, else the
+// error it meets after the bytes it may still write (*allowed).
+int takeWriteBudget(int64_t bytes, int64_t* allowed);
+// How often a commit was published to the log's readers while writes of that log were still
+// kept in memory (for tests; never more than 0).
+int logWritesKeptAtPublish();
 // Sizes a connection's page cache to SQLite's default 2,000 KiB besides room for its schema
 // table, which every change of the schema reads whole. Called after each change of the schema
 // (the server's DDL statements, and its benchmark's SQLite sides); measures every 256th time.

@@ -28,9 +28,12 @@
 #include "EngineInternal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace zelvar::embedded {
@@ -60,6 +63,9 @@ struct LogFile {
     sqlite3_int64 dirtyFrom = 0;
     sqlite3_int64 dirtyTo = 0;
     sqlite3_int64 readEnd = -1; // where the last read ended (-1: after anything else)
+    // the error of writing what was kept when the log's lock was given up (the lock is given up
+    // all the same): the next use of the log answers it
+    int pendingError = SQLITE_OK;
 };
 
 // A database file, wrapped so that the writes its connection's log keeps go to the file before
@@ -82,12 +88,37 @@ sqlite3_vfs* defaultVfs(sqlite3_vfs* vfs)
     return static_cast<sqlite3_vfs*>(vfs->pAppData);
 }
 
+// Write failures that tests set (failFileWritesAfter); while none is set, a write reads one flag.
+std::atomic<bool> faultsSet{false};
+std::mutex faultsMutex;
+int64_t faultBudget = 0;
+int faultError = 0;
+std::atomic<int> keptAtPublish{0};
+// where this thread's last failed write to a database file was (-1: another file's)
+thread_local int64_t failedDatabaseWrite = -1;
+
+// A write to a file of the default VFS, within the budget tests may set: past it, the part that
+// fits is written and the write fails as the default VFS reports a full or failing disk.
+int writeReal(sqlite3_file* real, const void* data, int amount, sqlite3_int64 offset)
+{
+    int64_t allowed = amount;
+    int rc = SQLITE_OK;
+    if (const int error = takeWriteBudget(amount, &allowed)) {
+        if (allowed > 0) real->pMethods->xWrite(real, data, int(allowed), offset);
+        rc = error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+        errno = error; // what the system would leave for SQLite to read
+    } else
+        rc = real->pMethods->xWrite(real, data, amount, offset);
+    if (rc != SQLITE_OK) failedDatabaseWrite = -1;
+    return rc;
+}
+
 int flush(LogFile* f)
 {
     if (f->length == 0) return SQLITE_OK;
     const int length = f->length;
     f->length = 0;
-    return f->real->pMethods->xWrite(f->real, f->buffer, length, f->start);
+    return writeReal(f->real, f->buffer, length, f->start);
 }
 
 // Writes what was written into the window and gives the window up.
@@ -97,18 +128,21 @@ int leaveWindow(LogFile* f)
     if (f->windowLength == 0) return SQLITE_OK;
     f->windowLength = 0;
     if (f->dirtyFrom >= f->dirtyTo) return SQLITE_OK;
-    const int rc = f->real->pMethods->xWrite(f->real, f->window + (f->dirtyFrom - f->windowStart),
-                                             int(f->dirtyTo - f->dirtyFrom), f->dirtyFrom);
+    const int rc = writeReal(f->real, f->window + (f->dirtyFrom - f->windowStart),
+                             int(f->dirtyTo - f->dirtyFrom), f->dirtyFrom);
     f->dirtyFrom = f->dirtyTo = 0;
     return rc;
 }
 
-// Everything kept written, before any other use of the log.
+// Everything kept written, before any other use of the log; the error of an earlier settling
+// that could not fail its own call comes back here once.
 int settle(LogFile* f)
 {
+    const int pending = f->pendingError;
+    f->pendingError = SQLITE_OK;
     const int rc = leaveWindow(f);
     const int flushed = flush(f);
-    return rc != SQLITE_OK ? rc : flushed;
+    return pending != SQLITE_OK ? pending : rc != SQLITE_OK ? rc : flushed;
 }
 
 int logClose(sqlite3_file* file)
@@ -137,6 +171,7 @@ bool inWindow(const LogFile* f, sqlite3_int64 offset, int amount)
 int logRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
+    if (f->pendingError != SQLITE_OK) return std::exchange(f->pendingError, SQLITE_OK);
     if (const int rc = flush(f); rc != SQLITE_OK) return rc;
     const bool following = offset == f->readEnd;
     if (following && inWindow(f, offset, amount)) {
@@ -168,6 +203,7 @@ int logRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
 int logWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
+    if (f->pendingError != SQLITE_OK) return std::exchange(f->pendingError, SQLITE_OK);
     const bool pageEndingTransaction = f->endsTransaction;
     // a frame's header names the database size only in a transaction's last frame
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -191,14 +227,14 @@ int logWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
     } else {
         if (f->length > 0 && (offset != f->start + f->length || f->length + amount > logBufferLimit))
             if (const int rc = flush(f); rc != SQLITE_OK) return rc;
-        if (amount > logBufferLimit) return f->real->pMethods->xWrite(f->real, data, amount, offset);
+        if (amount > logBufferLimit) return writeReal(f->real, data, amount, offset);
         if (f->length + amount > f->capacity) {
             const int capacity =
                 std::max(f->length + amount, std::min(logBufferLimit, 2 * f->capacity + 8192));
             auto* grown = static_cast<unsigned char*>(sqlite3_realloc(f->buffer, capacity));
             if (!grown) {
                 if (const int rc = flush(f); rc != SQLITE_OK) return rc;
-                return f->real->pMethods->xWrite(f->real, data, amount, offset);
+                return writeReal(f->real, data, amount, offset);
             }
             f->buffer = grown;
             f->capacity = capacity;
@@ -316,9 +352,7 @@ int journalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (int done = 0; done < amount;) {
         const int piece = std::min(amount - done, logBufferLimit);
-        if (const int rc = f->real->pMethods->xWrite(f->real, bytes + done, piece, offset + done);
-            rc != SQLITE_OK)
-            return rc;
+        if (const int rc = writeReal(f->real, bytes + done, piece, offset + done); rc != SQLITE_OK) return rc;
         done += piece;
     }
     return SQLITE_OK;
@@ -405,20 +439,44 @@ template <auto method, typename R, typename... A> R passOn(sqlite3_file* file, A
     return (real->pMethods->*method)(real, args...);
 }
 
+int dbWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
+{
+    const int rc = writeReal(realOf(file), data, amount, offset);
+    if (rc != SQLITE_OK) failedDatabaseWrite = offset;
+    return rc;
+}
+
 int dbShmLock(sqlite3_file* file, int offset, int n, int flags)
 {
     // what the log keeps goes to the file while the lock it was written under is still held
     DbFile* f = asDb(file);
-    if ((flags & SQLITE_SHM_UNLOCK) && f->log)
-        if (const int rc = settle(f->log); rc != SQLITE_OK) return rc;
-    return f->real->pMethods->xShmLock(f->real, offset, n, flags);
+    if (!(flags & SQLITE_SHM_UNLOCK) || !f->log)
+        return f->real->pMethods->xShmLock(f->real, offset, n, flags);
+    // The lock is given up whatever the writing gave: SQLite takes no error from an unlock, and a
+    // lock kept would stop every other connection's writes until this one closed. What could not
+    // be written belongs to no published commit (a commit's frames are written before it is
+    // published); the log's next use answers the error.
+    const int rc = settle(f->log);
+    const int unlocked = f->real->pMethods->xShmLock(f->real, offset, n, flags);
+    if (rc != SQLITE_OK) f->log->pendingError = rc;
+    return unlocked;
+}
+
+// SQLite publishes a commit to the log's readers between two copies of the log's header with
+// a barrier between them: a barrier met while writes of the log are still kept in memory is
+// counted (logWritesKeptAtPublish; never, as the commit's frames are written before).
+void dbShmBarrier(sqlite3_file* file)
+{
+    DbFile* f = asDb(file);
+    if (f->log && (f->log->length > 0 || f->log->dirtyFrom < f->log->dirtyTo)) keptAtPublish.fetch_add(1);
+    f->real->pMethods->xShmBarrier(f->real);
 }
 
 const sqlite3_io_methods dbMethods = {
     3,
     dbClose,
     passOn<&sqlite3_io_methods::xRead, int, void*, int, sqlite3_int64>,
-    passOn<&sqlite3_io_methods::xWrite, int, const void*, int, sqlite3_int64>,
+    dbWrite,
     passOn<&sqlite3_io_methods::xTruncate, int, sqlite3_int64>,
     passOn<&sqlite3_io_methods::xSync, int, int>,
     passOn<&sqlite3_io_methods::xFileSize, int, sqlite3_int64*>,
@@ -430,7 +488,7 @@ const sqlite3_io_methods dbMethods = {
     passOn<&sqlite3_io_methods::xDeviceCharacteristics, int>,
     passOn<&sqlite3_io_methods::xShmMap, int, int, int, int, void volatile**>,
     dbShmLock,
-    passOn<&sqlite3_io_methods::xShmBarrier, void>,
+    dbShmBarrier,
     passOn<&sqlite3_io_methods::xShmUnmap, int, int>,
     passOn<&sqlite3_io_methods::xFetch, int, sqlite3_int64, int, void**>,
     passOn<&sqlite3_io_methods::xUnfetch, int, sqlite3_int64, void*>,
@@ -597,6 +655,39 @@ const char* logWritingVfs()
         return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
     }();
     return name;
+}
+
+void failFileWritesAfter(int64_t bytes, int error)
+{
+    std::lock_guard lock(faultsMutex);
+    faultBudget = bytes;
+    faultError = error;
+    keptAtPublish.store(0);
+    faultsSet.store(error != 0);
+}
+
+int takeWriteBudget(int64_t bytes, int64_t* allowed)
+{
+    *allowed = bytes;
+    if (!faultsSet.load(std::memory_order_relaxed)) return 0;
+    std::lock_guard lock(faultsMutex);
+    if (faultError == 0 || faultBudget >= bytes) {
+        faultBudget -= faultError == 0 ? 0 : bytes;
+        return 0;
+    }
+    *allowed = faultBudget;
+    faultBudget = 0;
+    return faultError;
+}
+
+int64_t lastFailedDatabaseWrite()
+{
+    return failedDatabaseWrite;
+}
+
+int logWritesKeptAtPublish()
+{
+    return keptAtPublish.load();
 }
 
 void fitCacheToSchema(sqlite3* db, CacheFit& fit)

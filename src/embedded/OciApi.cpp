@@ -991,7 +991,9 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
                     if (!into.empty()) returnIntoBinds(s, session.get(), into, r);
                 }
             } catch (const OraError& e) {
-                if (!batchErrors || e.code == 1013) throw;
+                // a row whose failure took the transaction with it fails the array: the rows
+                // before it are gone too
+                if (!batchErrors || e.code == 1013 || session->transactionLost()) throw;
                 eh.rowErrors.push_back(RowError{ErrorRecord{e.code, e.message}, r});
                 if (kind != 1) s.dmlRowCounts.push_back(0);
             } catch (const CallError& e) {
@@ -1027,7 +1029,8 @@ sword executeStatement(SvcHandle& svc, StmtHandle& s, ErrorHandle& eh, ub4 iters
         return rc;
     } catch (const OraError& e) {
         s.parseErrorOffset = static_cast<ub2>(std::clamp(e.offset, 0, 0xFFFF));
-        s.rowCount = total;
+        // rows of a transaction that is lost count as none
+        s.rowCount = session->transactionLost() ? 0 : total;
         throw;
     }
 }

@@ -14,6 +14,7 @@
 #include "Decimal.h"
 #include "EngineInternal.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace zelvar::embedded {
@@ -26,6 +27,10 @@ OraError storeError(sqlite3* db, int rc)
         return OraError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
     if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN)
         return OraError(16000, "ORA-16000: database open for read-only access");
+    // a full or failing disk: the reservations are rows of the sequence table of the dictionary
+    if ((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR)
+        return diskError(db && sqlite3_system_errno(db) == ENOSPC ? SQLITE_FULL : rc, "SYS", "SEQ$", "SYSTEM",
+                         1);
     return OraError(600, std::string("ORA-00600: internal error code, arguments: [sequence store], [") +
                              (db ? sqlite3_errmsg(db) : "cannot open") + "]");
 }

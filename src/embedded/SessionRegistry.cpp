@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -233,6 +234,16 @@ std::unique_ptr<SessionRegistry> SessionRegistry::open(const std::string& databa
     if (fstat(sh->fd, &st) != 0) return nullptr;
     // every process grows the file to the same size; the new part reads as zeros
     if (size_t(st.st_size) < sh->size && ftruncate(sh->fd, off_t(sh->size)) != 0) return nullptr;
+    // The file is mapped shared: a page of it that the system cannot allocate when a slot is
+    // first written (a full disk) would end the process with SIGBUS. Its pages are allocated
+    // here instead, and a logon that cannot have them fails (a file system without the call
+    // keeps the file as it is).
+    int64_t allowed = 0;
+    int error = takeWriteBudget(int64_t(sh->size), &allowed);
+    if (error == 0 && ::fallocate(sh->fd, 0, 0, off_t(sh->size)) != 0) error = errno;
+    if (error != 0 && error != EOPNOTSUPP && error != ENOSYS && error != EINVAL)
+        throw OraError(27072, "ORA-27072: File I/O error\nLinux-x86_64 Error: " + std::to_string(error) +
+                                  ": " + std::strerror(error));
     sh->map = mmap(nullptr, sh->size, PROT_READ | PROT_WRITE, MAP_SHARED, sh->fd, 0);
     if (sh->map == MAP_FAILED) return nullptr;
     sh->header = static_cast<Header*>(sh->map);

@@ -213,6 +213,34 @@ TEST_F(EngineFiles, ADatabaseInAReadOnlyFolderOpensForReading)
         << lines[1].toStdString();
 }
 
+// Commits still in the log (its writer alive here, as after a writer killed before it copied
+// them into the file) are read in a read-only folder too; a log without its index, which
+// cannot be made there, refuses the open instead of showing the file without them.
+TEST_F(EngineFiles, AReadOnlyFolderShowsTheCommitsInTheLog)
+{
+    exec("INSERT INTO DEPT (DEPTNO, DNAME) VALUES (99, 'LOGGED')");
+    exec("COMMIT");
+    const std::string dir = folder->path().toStdString();
+    const std::string log = dbFile() + "-wal", index = dbFile() + "-shm";
+    ASSERT_EQ(::access(log.c_str(), F_OK), 0);
+    for (const std::string& f : {dbFile(), log, index})
+        ::chmod(f.c_str(), 0444);
+    ::chmod(dir.c_str(), 0555);
+    QStringList lines = probeLines({"as-nobody", "read"});
+    ::chmod(index.c_str(), 0);
+    QStringList withoutIndex = probeLines({"as-nobody", "read"});
+    ::chmod(dir.c_str(), 0700);
+    for (const std::string& f : {dbFile(), log, index})
+        ::chmod(f.c_str(), 0644);
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0], "5");
+    EXPECT_TRUE(lines[1].startsWith("ORA-16000: database open for read-only access"))
+        << lines[1].toStdString();
+    ASSERT_FALSE(withoutIndex.empty());
+    EXPECT_TRUE(withoutIndex[0].startsWith("ORA-01113: file 4 needs media recovery"))
+        << withoutIndex[0].toStdString();
+}
+
 TEST_F(EngineFiles, AnEmptyOrDamagedFileFailsAndStaysAsItIs)
 {
     struct Case {
