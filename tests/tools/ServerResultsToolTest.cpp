@@ -1,4 +1,7 @@
-// exp writes the scale a NUMBER column has, a negative one too, and imp makes it again.
+// What the tools make of the server's results: exp writes the scale a NUMBER column has, a
+// negative one too, and imp makes it again; sqlplus lays out USER and literals as wide as
+// they are described.
+#include "ClientToolRun.h"
 #include "ToolRun.h"
 
 #include <QTemporaryDir>
@@ -7,7 +10,7 @@
 
 using namespace zelvar::test;
 
-TEST(ExportScale, NegativeAndStarScalesComeBackThroughExpAndImp)
+TEST(ServerResults, NegativeAndStarScalesComeBackThroughExpAndImp)
 {
     REQUIRE_SERVER();
     QTemporaryDir dir;
@@ -36,4 +39,16 @@ TEST(ExportScale, NegativeAndStarScalesComeBackThroughExpAndImp)
     EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT A || '/' || B || '/' || C FROM ZSCALE.T WHERE A < 5000")),
               QStringLiteral("1000/0/.01"));
     db->Rollback();
+}
+
+TEST(ServerResults, SqlplusLaysOutUserAndLiteralsAtTheirWidths)
+{
+    const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                                   QByteArray("SET FEEDBACK OFF\nSELECT USER, 'ab' AS L FROM DUAL;\nEXIT\n"));
+    EXPECT_EQ(run.exitCode, 0);
+    // USER is VARCHAR2(30), the literal CHAR(2): underlines of 30 and 2
+    EXPECT_TRUE(run.output.contains(QStringLiteral("\n") + QString(30, u'-') + QStringLiteral(" --\n")))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("ZELVAR                         ab")))
+        << run.output.toStdString();
 }
