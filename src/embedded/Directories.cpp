@@ -121,7 +121,8 @@ void createDirectory(Cmd& c, bool replace)
             std::vector<std::string> privileges = {"READ", "WRITE"};
             if (c.s.database->major >= 11) privileges.push_back("EXECUTE");
             for (const std::string& p : privileges)
-                execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.TABPRIV$\" VALUES(?1,'SYS',?2,'SYS',?3,'YES','NO')",
+                execArgs(c.s,
+                         "INSERT OR REPLACE INTO \"SYS.TABPRIV$\" VALUES(?1,'SYS',?2,'SYS',?3,'YES','NO')",
                          {Value::text(c.s.user), Value::text(name), Value::text(p)});
         }
     }

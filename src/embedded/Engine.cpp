@@ -1565,9 +1565,9 @@ public:
     // DDL: the statements that DBMS_SQL.PARSE runs at once
     bool definesObjects() const
     {
-        static const std::set<std::string> ddl = {"CREATE", "DROP",    "ALTER",   "TRUNCATE",
-                                                  "RENAME", "COMMENT", "GRANT",   "REVOKE",
-                                                  "ANALYZE", "PURGE",  "AUDIT",   "NOAUDIT", "FLASHBACK"};
+        static const std::set<std::string> ddl = {"CREATE",  "DROP",    "ALTER",    "TRUNCATE", "RENAME",
+                                                  "COMMENT", "GRANT",   "REVOKE",   "ANALYZE",  "PURGE",
+                                                  "AUDIT",   "NOAUDIT", "FLASHBACK"};
         return kind_ == Kind::Command && tokens_[0].kind == Token::Ident && ddl.count(tokens_[0].text);
     }
 

@@ -1568,7 +1568,9 @@ private:
             nv.lob = lob.lob;
             if (lob.lob || args[0].second == args[0].first + 1) assign(args[0].first, lobTok, nv);
         };
-        auto current = [&]() { return lob.lob && !lob.lob->table.empty() ? lobReadCore(s_, *lob.lob) : lob.s; };
+        auto current = [&]() {
+            return lob.lob && !lob.lob->table.empty() ? lobReadCore(s_, *lob.lob) : lob.s;
+        };
         auto limit = [&](std::string data, const Value& amount) {
             if (amount.isNull()) return data;
             int64_t n = toInt(amount);

@@ -210,16 +210,19 @@ FN(fnDump)
             bytes.assign(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v)));
             type = 23;
         } else {
-            std::string text(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+            std::string text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                             size_t(sqlite3_value_bytes(v)));
             DateParts d;
             if ((type == 12 || type == 180) && parseDateText(text, d)) {
                 // century and year plus 100, month, day, hour, minute and second plus 1; a
                 // TIMESTAMP's nanoseconds follow when it has any
-                const unsigned char date[7] = {
-                    static_cast<unsigned char>(d.y / 100 + 100), static_cast<unsigned char>(d.y % 100 + 100),
-                    static_cast<unsigned char>(d.mo),            static_cast<unsigned char>(d.d),
-                    static_cast<unsigned char>(d.h + 1),         static_cast<unsigned char>(d.mi + 1),
-                    static_cast<unsigned char>(d.s + 1)};
+                const unsigned char date[7] = {static_cast<unsigned char>(d.y / 100 + 100),
+                                               static_cast<unsigned char>(d.y % 100 + 100),
+                                               static_cast<unsigned char>(d.mo),
+                                               static_cast<unsigned char>(d.d),
+                                               static_cast<unsigned char>(d.h + 1),
+                                               static_cast<unsigned char>(d.mi + 1),
+                                               static_cast<unsigned char>(d.s + 1)};
                 bytes.assign(reinterpret_cast<const char*>(date), 7);
                 if (type == 180 && d.nanos)
                     for (int shift = 24; shift >= 0; shift -= 8)

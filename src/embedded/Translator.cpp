@@ -1425,12 +1425,21 @@ std::string Translator::expr(size_t b, size_t e)
             if (tk.text == ")") error(933, "ORA-00933: SQL command not properly ended", i);
             out += tk.text;
         } else if (tk.kind == Token::Ident) {
+            // a number IN a list of text literals: each must be a number
+            if (tk.text == "IN" && i + 1 < e && t[i + 1].is("(") && !t[i + 2].is("SELECT") &&
+                !t[i + 2].is("WITH")) {
+                const size_t operandEnd = i > b && t[i - 1].is("NOT") ? i - 1 : i;
+                if (lastTo == operandEnd && hintOf(lastFrom, lastTo) == TypeHint::Number)
+                    for (auto [y, x] : splitTop(i + 2, match_[i + 1], ","))
+                        if (x == y + 1 && t[y].kind == Token::String && !t[y].text.empty() &&
+                            !Decimal::parse(t[y].text))
+                            error(1722, "ORA-01722: invalid number", y);
+            }
             // LIKE takes texts: a BLOB is none (a CLOB is)
             if (tk.text == "LIKE") {
                 const size_t operandEnd = i > b && t[i - 1].is("NOT") ? i - 1 : i;
                 // the pattern: a column, plain or qualified
-                const size_t patternEnd =
-                    i + 3 < e && t[i + 2].is(".") ? i + 4 : std::min(i + 2, e);
+                const size_t patternEnd = i + 3 < e && t[i + 2].is(".") ? i + 4 : std::min(i + 2, e);
                 if ((lastTo == operandEnd && hintOf(lastFrom, lastTo) == TypeHint::Blob) ||
                     (patternEnd > i + 1 && hintOf(i + 1, patternEnd) == TypeHint::Blob))
                     error(932, "ORA-00932: inconsistent datatypes: expected NUMBER got BLOB", i);

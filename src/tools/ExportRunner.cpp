@@ -31,7 +31,8 @@ QString columnType(const QStringList& c)
         if (c[3].isEmpty()) {
             if (c[4].isEmpty()) return type;
             // NUMBER(*,s), a negative scale too
-            return c[4] == QLatin1String("0") ? QStringLiteral("INTEGER") : QStringLiteral("NUMBER(*,%1)").arg(c[4]);
+            return c[4] == QLatin1String("0") ? QStringLiteral("INTEGER")
+                                              : QStringLiteral("NUMBER(*,%1)").arg(c[4]);
         }
         if (c[4].isEmpty() || c[4] == QLatin1String("0")) return QStringLiteral("NUMBER(%1)").arg(c[3]);
         return QStringLiteral("NUMBER(%1,%2)").arg(c[3], c[4]);

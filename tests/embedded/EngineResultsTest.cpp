@@ -22,8 +22,9 @@ TEST_F(EngineResults, NegativeScaleRoundsToTensAndKeepsItsPrecisionLeftOfThePoin
     exec("INSERT INTO NEG_SCALE VALUES (-999999999, NULL)");
     exec("INSERT INTO NEG_SCALE VALUES (:1, :2)", {Value::real(1234.5678), Value::text("-1250")});
     exec("INSERT INTO NEG_SCALE VALUES (9999999999499, 0)");
-    EXPECT_EQ(query("SELECT A, B FROM NEG_SCALE ORDER BY A"),
-              (Rows{{"-1000000000", "<null>"}, {"1000", "-1300"}, {"1235000", "1200"}, {"9999999999000", "0"}}));
+    EXPECT_EQ(
+        query("SELECT A, B FROM NEG_SCALE ORDER BY A"),
+        (Rows{{"-1000000000", "<null>"}, {"1000", "-1300"}, {"1235000", "1200"}, {"9999999999000", "0"}}));
     // ten significant digits left of the thousands, then ORA-01438
     EXPECT_EQ(errorOf("INSERT INTO NEG_SCALE VALUES (9999999999500, 0)").code, 1438);
     EXPECT_EQ(errorOf("UPDATE NEG_SCALE SET A = A * 100000").code, 1438);
@@ -34,10 +35,10 @@ TEST_F(EngineResults, NegativeScaleRoundsToTensAndKeepsItsPrecisionLeftOfThePoin
 
 TEST_F(EngineResults, NumberComparedWithTextThatIsNoNumberFails)
 {
-    for (const char* sql : {"SELECT ENAME FROM EMP WHERE EMPNO = 'abc'",
-                            "SELECT ENAME FROM EMP WHERE 'x1' < EMPNO",
-                            "SELECT ENAME FROM EMP E WHERE E.SAL + 1 <> '1,000'",
-                            "DELETE FROM EMP WHERE EMPNO = '7839x'"}) {
+    for (const char* sql :
+         {"SELECT ENAME FROM EMP WHERE EMPNO = 'abc'", "SELECT ENAME FROM EMP WHERE 'x1' < EMPNO",
+          "SELECT ENAME FROM EMP E WHERE E.SAL + 1 <> '1,000'", "DELETE FROM EMP WHERE EMPNO = '7839x'",
+          "SELECT ENAME FROM EMP WHERE EMPNO NOT IN (7839, 'abc')"}) {
         EXPECT_EQ(errorOf(sql).code, 1722) << sql;
     }
     EXPECT_EQ(query("SELECT COUNT(*) FROM EMP"), (Rows{{"14"}}));
@@ -45,6 +46,7 @@ TEST_F(EngineResults, NumberComparedWithTextThatIsNoNumberFails)
     EXPECT_EQ(query("SELECT ENAME FROM EMP WHERE EMPNO = ' 7839 '"), (Rows{{"KING"}}));
     EXPECT_EQ(query("SELECT COUNT(*) FROM EMP WHERE EMPNO > '7.92e3'"), (Rows{{"1"}}));
     EXPECT_EQ(query("SELECT COUNT(*) FROM EMP WHERE EMPNO = ''"), (Rows{{"0"}}));
+    EXPECT_EQ(query("SELECT ENAME FROM EMP WHERE EMPNO IN ('7839', 1)"), (Rows{{"KING"}}));
     // texts compared with texts stay texts
     EXPECT_EQ(query("SELECT COUNT(*) FROM EMP WHERE ENAME = 'abc'"), (Rows{{"0"}}));
 }
@@ -53,9 +55,9 @@ TEST_F(EngineResults, LikeOnABlobIsATypeError)
 {
     exec("CREATE TABLE LIKE_LOBS (ID NUMBER, C CLOB, B BLOB)");
     exec("INSERT INTO LIKE_LOBS VALUES (1, 'abc', HEXTORAW('616263'))");
-    for (const char* sql : {"SELECT ID FROM LIKE_LOBS WHERE B LIKE 'a%'",
-                            "SELECT ID FROM LIKE_LOBS L WHERE L.B NOT LIKE '%'",
-                            "SELECT ID FROM LIKE_LOBS WHERE 'abc' LIKE B"}) {
+    for (const char* sql :
+         {"SELECT ID FROM LIKE_LOBS WHERE B LIKE 'a%'", "SELECT ID FROM LIKE_LOBS L WHERE L.B NOT LIKE '%'",
+          "SELECT ID FROM LIKE_LOBS WHERE 'abc' LIKE B"}) {
         const OraError e = errorOf(sql);
         EXPECT_EQ(e.code, 932) << sql;
         EXPECT_NE(e.message.find("BLOB"), std::string::npos) << e.message;
@@ -97,7 +99,8 @@ TEST_F(EngineResults, TemporaryLobsAreMadeAndWrittenInPlsql)
 TEST_F(EngineResults, DbmsSqlParseRunsDdlAtOnce)
 {
     exec("DECLARE C INTEGER; BEGIN C := DBMS_SQL.OPEN_CURSOR; "
-         "DBMS_SQL.PARSE(C, 'CREATE TABLE DSQL_T (A NUMBER)', DBMS_SQL.NATIVE); DBMS_SQL.CLOSE_CURSOR(C); END;");
+         "DBMS_SQL.PARSE(C, 'CREATE TABLE DSQL_T (A NUMBER)', DBMS_SQL.NATIVE); DBMS_SQL.CLOSE_CURSOR(C); "
+         "END;");
     exec("INSERT INTO DSQL_T VALUES (1)");
     EXPECT_EQ(query("SELECT COUNT(*) FROM DSQL_T"), (Rows{{"1"}}));
     exec("DECLARE C INTEGER; BEGIN C := DBMS_SQL.OPEN_CURSOR; "
@@ -143,8 +146,8 @@ TEST_F(EngineResults, DomainIndexesAndXmlTypeColumnsAreRefusedAndLeaveNothing)
     EXPECT_EQ(index.code, 3001);
     EXPECT_NE(index.message.find("INDEXTYPE"), std::string::npos) << index.message;
     EXPECT_EQ(query("SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'DOCS_TX'"), (Rows{{"0"}}));
-    for (const char* sql : {"CREATE TABLE XML_T (ID NUMBER, DOC XMLTYPE)",
-                            "CREATE TABLE XML_T (ID NUMBER, DOC SYS.XMLTYPE)"}) {
+    for (const char* sql :
+         {"CREATE TABLE XML_T (ID NUMBER, DOC XMLTYPE)", "CREATE TABLE XML_T (ID NUMBER, DOC SYS.XMLTYPE)"}) {
         const OraError e = errorOf(sql);
         EXPECT_EQ(e.code, 3001) << sql;
         EXPECT_NE(e.message.find("XMLTYPE"), std::string::npos) << e.message;
@@ -190,11 +193,13 @@ TEST_F(EngineResults, InstallScriptViewsAndFunctions)
     EXPECT_EQ(query("SELECT TO_CHAR(TO_TIMESTAMP('01-JAN-2020 10:11:12.5', 'DD-MON-YYYY HH24:MI:SS.FF', "
                     "'NLS_DATE_LANGUAGE = American'), 'YYYY-MM-DD HH24:MI:SS.FF3') FROM DUAL"),
               (Rows{{"2020-01-01 10:11:12.500"}}));
-    EXPECT_EQ(errorOf("SELECT TO_TIMESTAMP('2020', 'YYYY', 'NLS_NUMERIC_CHARACTERS = '',.''') FROM DUAL").code,
-              12702);
-    EXPECT_EQ(query("SELECT TRANSLATE('日本語' USING NCHAR_CS), TRANSLATE(ENAME USING CHAR_CS) FROM EMP WHERE "
-                    "EMPNO = 7839"),
-              (Rows{{"日本語", "KING"}}));
+    EXPECT_EQ(
+        errorOf("SELECT TO_TIMESTAMP('2020', 'YYYY', 'NLS_NUMERIC_CHARACTERS = '',.''') FROM DUAL").code,
+        12702);
+    EXPECT_EQ(
+        query("SELECT TRANSLATE('日本語' USING NCHAR_CS), TRANSLATE(ENAME USING CHAR_CS) FROM EMP WHERE "
+              "EMPNO = 7839"),
+        (Rows{{"日本語", "KING"}}));
     EXPECT_EQ(errorOf("SELECT TRANSLATE('a' USING OTHER_CS) FROM DUAL").code, 905);
     // DUMP: Oracle's bytes of each type
     EXPECT_EQ(query("SELECT DUMP(123), DUMP(-5), DUMP('abc'), DUMP(ENAME, 16), DUMP(HIREDATE), DUMP(NULL) "

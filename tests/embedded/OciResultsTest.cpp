@@ -14,7 +14,8 @@ TEST_F(OciResults, TemporaryLobBoundInOutTakesPlsqlWrites)
     ASSERT_EQ(OCIDescriptorAlloc(env, &temp, OCI_DTYPE_LOB, 0, nullptr), OCI_SUCCESS);
     auto* loc = static_cast<OCILobLocator*>(temp);
     ASSERT_EQ(OCILobCreateTemporary(svc, err, loc, 0, 1, OCI_TEMP_CLOB, 0, 10), OCI_SUCCESS);
-    OCIStmt* st = prepare("begin dbms_lob.writeappend(:c, 3, 'XYZ'); dbms_lob.writeappend(:c, 2, 'ab'); end;");
+    OCIStmt* st =
+        prepare("begin dbms_lob.writeappend(:c, 3, 'XYZ'); dbms_lob.writeappend(:c, 2, 'ab'); end;");
     OCIBind* b = nullptr;
     ASSERT_EQ(OCIBindByName(st, &b, err, reinterpret_cast<const OraText*>(":c"), -1, &temp, sizeof temp,
                             SQLT_CLOB, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
@@ -55,7 +56,8 @@ TEST_F(OciResults, UnkeptHandleTypesFailWithAnErrorToRead)
     EXPECT_EQ(OCIHandleAlloc(env, &h, 9999, 0, nullptr), OCI_INVALID_HANDLE);
     // proxy authentication is not kept: its credentials attribute is refused
     OCISession* proxy = nullptr;
-    ASSERT_EQ(OCIHandleAlloc(env, reinterpret_cast<void**>(&proxy), OCI_HTYPE_SESSION, 0, nullptr), OCI_SUCCESS);
+    ASSERT_EQ(OCIHandleAlloc(env, reinterpret_cast<void**>(&proxy), OCI_HTYPE_SESSION, 0, nullptr),
+              OCI_SUCCESS);
     const ub4 proxyCredentials = 99;
     EXPECT_EQ(OCIAttrSet(svc, OCI_HTYPE_SVCCTX, proxy, 0, proxyCredentials, err), OCI_ERROR);
     EXPECT_EQ(errorCode(), 24315);

@@ -26,7 +26,8 @@ TEST(ServerResults, NegativeAndStarScalesComeBackThroughExpAndImp)
     EXPECT_EQ(before, (QStringList{QStringLiteral("A|10|-3"), QStringLiteral("B|<null>|-2"),
                                    QStringLiteral("C|<null>|2")}));
     const QString dump = dir.filePath(QStringLiteral("scale.dmp"));
-    ToolResult r = runTool(QStringLiteral("exp"), {QStringLiteral("zscale/pw"), QStringLiteral("FILE=") + dump});
+    ToolResult r =
+        runTool(QStringLiteral("exp"), {QStringLiteral("zscale/pw"), QStringLiteral("FILE=") + dump});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
     exec(db.get(), QStringLiteral("DROP TABLE ZSCALE.T PURGE"));
     r = runTool(QStringLiteral("imp"), {QStringLiteral("zscale/pw"), QStringLiteral("FILE=") + dump});
@@ -36,15 +37,17 @@ TEST(ServerResults, NegativeAndStarScalesComeBackThroughExpAndImp)
               QStringLiteral("1235000/1300/1.24"));
     // the scale holds for rows imported into the table made again
     exec(db.get(), QStringLiteral("INSERT INTO ZSCALE.T VALUES (1499, 49, 0.005)"));
-    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT A || '/' || B || '/' || C FROM ZSCALE.T WHERE A < 5000")),
-              QStringLiteral("1000/0/.01"));
+    EXPECT_EQ(
+        firstRow(db.get(), QStringLiteral("SELECT A || '/' || B || '/' || C FROM ZSCALE.T WHERE A < 5000")),
+        QStringLiteral("1000/0/.01"));
     db->Rollback();
 }
 
 TEST(ServerResults, SqlplusLaysOutUserAndLiteralsAtTheirWidths)
 {
-    const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
-                                   QByteArray("SET FEEDBACK OFF\nSELECT USER, 'ab' AS L FROM DUAL;\nEXIT\n"));
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                      QByteArray("SET FEEDBACK OFF\nSELECT USER, 'ab' AS L FROM DUAL;\nEXIT\n"));
     EXPECT_EQ(run.exitCode, 0);
     // USER is VARCHAR2(30), the literal CHAR(2): underlines of 30 and 2
     EXPECT_TRUE(run.output.contains(QStringLiteral("\n") + QString(30, u'-') + QStringLiteral(" --\n")))
