@@ -730,6 +730,20 @@ void createCatalog(SessionCore& s)
          "'sql area', 50331648 UNION ALL SELECT 'shared pool', 'library cache', 25165824 UNION ALL SELECT "
          "'shared pool', 'free memory', 31457280 UNION ALL SELECT 'large pool', 'free memory', 4194304 "
          "UNION ALL SELECT 'java pool', 'free memory', 4194304"});
+    // the database's properties that install scripts read: its default tablespaces, edition
+    // and time zone, and its NLS parameters
+    views.push_back(
+        {"DATABASE_PROPERTIES",
+         "SELECT 'DICT.BASE' AS PROPERTY_NAME, '2' AS PROPERTY_VALUE, 'dictionary base tables version #' AS "
+         "DESCRIPTION UNION ALL SELECT 'DEFAULT_TEMP_TABLESPACE', 'TEMP', 'Name of default temporary "
+         "tablespace' UNION ALL SELECT 'DEFAULT_PERMANENT_TABLESPACE', 'USERS', 'Name of default permanent "
+         "tablespace' UNION ALL SELECT 'DEFAULT_EDITION', 'ORA$BASE', 'Name of the database default edition' "
+         "UNION ALL SELECT 'DEFAULT_TBS_TYPE', 'SMALLFILE', 'Default tablespace type' UNION ALL SELECT "
+         "'DBTIMEZONE', '+00:00', 'DB time zone' UNION ALL SELECT 'GLOBAL_DB_NAME', 'ZELVAR', 'Global "
+         "database name' UNION ALL SELECT PARAMETER, VALUE, NULL FROM \"SYS.NLS$\" UNION ALL SELECT "
+         "'NLS_CHARACTERSET', 'AL32UTF8', 'Character set' UNION ALL SELECT 'NLS_NCHAR_CHARACTERSET', "
+         "'AL16UTF16', 'NCHAR Character set' UNION ALL SELECT 'NLS_RDBMS_VERSION', zv_version(), 'RDBMS "
+         "version for NLS parameters'"});
     views.push_back(
         {"DBA_TAB_PARTITIONS",
          emptyView("TABLE_OWNER, TABLE_NAME, COMPOSITE, PARTITION_NAME, SUBPARTITION_COUNT, HIGH_VALUE, "

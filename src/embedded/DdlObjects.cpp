@@ -149,6 +149,8 @@ void createIndex(Cmd& c, const std::string& kind)
         // partitioned indexes are not kept: refused rather than made a plain index
         if (c.is("LOCAL") || (c.is("GLOBAL") && c.t[c.i + 1].is("PARTITION")))
             c.unimplemented("partitioned index", c.i);
+        // a domain index (Oracle Text and the like) needs its indextype's own engine
+        if (c.is("INDEXTYPE")) c.unimplemented("domain index (INDEXTYPE IS ...)", c.i);
         if (c.is("(")) c.i = c.tr.matching(c.i);
         ++c.i;
     }

@@ -126,7 +126,9 @@ ColType parseType(Cmd& c)
         if (!c.is("(")) return;
         size_t m = c.tr.matching(c.i);
         for (size_t k = c.i + 1; k < m; ++k) {
-            if (c.t[k].kind == Token::Number || c.t[k].is("*")) out.push_back(c.t[k].text);
+            // a scale may be negative: NUMBER(10,-3) rounds to thousands
+            if (c.t[k].kind == Token::Number || c.t[k].is("*"))
+                out.push_back((k > c.i + 1 && c.t[k - 1].is("-") ? "-" : "") + c.t[k].text);
             if (c.t[k].is("CHAR")) inChars = true;
         }
         c.i = m + 1;
@@ -185,6 +187,8 @@ ColType parseType(Cmd& c)
                     c.error(1727, "ORA-01727: numeric precision specifier is out of range (1 to 38)", at);
                 ct.precision = Value::integer(p);
             }
+            if (sc < -84 || sc > 127)
+                c.error(1728, "ORA-01728: numeric scale specifier is out of range (-84 to 127)", at);
             ct.scale = Value::integer(sc);
             ct.decl = "NUMBER(" + std::to_string(p) + "," + std::to_string(sc) + ")";
         }
@@ -258,7 +262,8 @@ ColType parseType(Cmd& c)
     } else if (w == "BINARY_FLOAT" || w == "BINARY_DOUBLE") {
         ct = {w, w, Value::integer(w == "BINARY_FLOAT" ? 4 : 8), {}, {}, 0};
     } else if (w == "XMLTYPE") {
-        ct = {"XMLTYPE", "CLOB", Value::integer(2000), {}, {}, 0};
+        // an object type: kept as a CLOB it would reach clients as a LOB locator, not as XMLTYPE
+        c.unimplemented("XMLTYPE columns", at);
     } else
         c.error(902, "ORA-00902: invalid datatype", at);
     return ct;

@@ -99,7 +99,8 @@ bool directoryExists(SessionCore& s, const std::string& name)
 void createDirectory(Cmd& c, bool replace)
 {
     const size_t at = c.i - 1;
-    if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
+    if (!hasSystemPrivilege(c.s, "CREATE ANY DIRECTORY"))
+        c.error(1031, "ORA-01031: insufficient privileges", at);
     const size_t nameAt = c.i;
     const std::string name = c.name("ORA-22929: invalid or missing directory name", 22929);
     c.expect("AS");
@@ -113,14 +114,25 @@ void createDirectory(Cmd& c, bool replace)
              {Value::text(name), Value::text(path)});
     if (exists)
         touchObject(c.s, "SYS", name);
-    else
+    else {
         addObject(c.s, "SYS", name, "DIRECTORY");
+        // whoever creates a directory holds its privileges (with the grant option), as a DBA does
+        if (!c.s.isDba) {
+            std::vector<std::string> privileges = {"READ", "WRITE"};
+            if (c.s.database->major >= 11) privileges.push_back("EXECUTE");
+            for (const std::string& p : privileges)
+                execArgs(c.s,
+                         "INSERT OR REPLACE INTO \"SYS.TABPRIV$\" VALUES(?1,'SYS',?2,'SYS',?3,'YES','NO')",
+                         {Value::text(c.s.user), Value::text(name), Value::text(p)});
+        }
+    }
 }
 
 void dropDirectory(Cmd& c)
 {
     const size_t at = c.i - 1;
-    if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
+    if (!hasSystemPrivilege(c.s, "DROP ANY DIRECTORY"))
+        c.error(1031, "ORA-01031: insufficient privileges", at);
     const size_t nameAt = c.i;
     const std::string name = c.name("ORA-22929: invalid or missing directory name", 22929);
     if (!directoryExists(c.s, name)) c.error(4043, "ORA-04043: object " + name + " does not exist", nameAt);

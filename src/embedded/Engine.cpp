@@ -1674,6 +1674,15 @@ public:
     }
 
     // Translates and prepares without running (queries and DML).
+    // DDL: the statements that DBMS_SQL.PARSE runs at once
+    bool definesObjects() const
+    {
+        static const std::set<std::string> ddl = {"CREATE",  "DROP",    "ALTER",    "TRUNCATE", "RENAME",
+                                                  "COMMENT", "GRANT",   "REVOKE",   "ANALYZE",  "PURGE",
+                                                  "AUDIT",   "NOAUDIT", "FLASHBACK"};
+        return kind_ == Kind::Command && tokens_[0].kind == Token::Ident && ddl.count(tokens_[0].text);
+    }
+
     void check()
     {
         if (kind_ == Kind::Insert && (tokens_[1].is("ALL") || tokens_[1].is("FIRST")))
@@ -1865,10 +1874,9 @@ private:
                                                       &autoinc) == SQLITE_OK)
                         c.nullable = !notNull;
                 }
-            } else if (auto exact = tr.exactTypes.find(name); exact != tr.exactTypes.end() &&
-                                                              !exact->second.empty() &&
-                                                              exact->second.rfind("CHAR(", 0) != 0) {
-                c = describeDeclType(exact->second); // a CAST's type, TO_NCLOB
+            } else if (auto exact = tr.exactTypes.find(name);
+                       exact != tr.exactTypes.end() && !exact->second.empty()) {
+                c = describeDeclType(exact->second); // a literal's CHAR(n), a CAST's type, USER
             } else {
                 switch (h) {
                 case TypeHint::Number:
@@ -2515,10 +2523,11 @@ std::string translatedSql(SessionCore& s, const std::string& sql)
     return st.sqliteText();
 }
 
-void parseOnly(SessionCore& s, const std::string& sql)
+bool parseOnly(SessionCore& s, const std::string& sql)
 {
     StatementImpl st(s.shared_from_this(), sql);
     st.check();
+    return st.definesObjects();
 }
 
 uint64_t runOn(SessionCore& s, const std::string& sql, const std::vector<Value>& binds)

@@ -771,7 +771,8 @@ std::string lobOverwrite(std::string current, uint64_t offset1, const std::strin
 size_t utf8Advance(const std::string& s, size_t from, uint64_t chars);
 size_t utf8Length(const std::string& s);
 // Translates and prepares a statement without running it (DBMS_SQL.PARSE); throws OraError.
-void parseOnly(SessionCore& s, const std::string& sql);
+// True for DDL, which DBMS_SQL.PARSE runs then and there.
+bool parseOnly(SessionCore& s, const std::string& sql);
 // The SQLite text a query or DML statement translates to (empty for other statements).
 std::string translatedSql(SessionCore& s, const std::string& sql);
 // Columns of the plan table (as CREATE TABLE ... (columns)).

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <new>
 #include <utility>
 
@@ -1109,8 +1110,33 @@ sword allocateChild(const void* parenth, void** out, ub4 type, bool descriptor, 
         case OCI_DTYPE_TIMESTAMP_LTZ + 1000:
             h = env->create<DateTimeHandle>(type, env);
             break;
-        default:
-            return OCI_INVALID_HANDLE;
+        default: {
+            // a handle or descriptor type of OCI that the server does not keep (direct path
+            // loads, subscriptions, complex objects, ...): refused with an error to read on the
+            // environment, the way every function of those features is refused
+            const bool known = descriptor ? type >= 50 && type <= 90 : type >= 1 && type <= 40;
+            *out = nullptr;
+            if (!known) return OCI_INVALID_HANDLE;
+            static const std::map<ub4, const char*> names = {{11, "OCI_HTYPE_COMPLEXOBJECT"},
+                                                             {12, "OCI_HTYPE_SECURITY"},
+                                                             {13, "OCI_HTYPE_SUBSCRIPTION"},
+                                                             {14, "OCI_HTYPE_DIRPATH_CTX"},
+                                                             {15, "OCI_HTYPE_DIRPATH_COLUMN_ARRAY"},
+                                                             {16, "OCI_HTYPE_DIRPATH_STREAM"},
+                                                             {17, "OCI_HTYPE_PROC"},
+                                                             {18, "OCI_HTYPE_DIRPATH_FN_CTX"},
+                                                             {19, "OCI_HTYPE_DIRPATH_FN_COL_ARRAY"},
+                                                             {26, "OCI_HTYPE_CPOOL"},
+                                                             {28, "OCI_HTYPE_ADMIN"},
+                                                             {29, "OCI_HTYPE_EVENT"}};
+            auto name = descriptor ? names.end() : names.find(type);
+            return fail(&env->errors, 3001,
+                        std::string("ORA-03001: unimplemented feature: ") +
+                            (descriptor ? "OCIDescriptorAlloc of descriptor type "
+                                        : "OCIHandleAlloc of handle type ") +
+                            std::to_string(type) +
+                            (name != names.end() ? std::string(" (") + name->second + ")" : ""));
+        }
         }
         if (xtramemSz) {
             h->userMemory.resize(xtramemSz);

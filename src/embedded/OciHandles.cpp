@@ -939,8 +939,10 @@ ub2 writeValue(const UserBuffer& b, ub4 i, const Value& v, uint16_t describeType
         if (!lob) throw CallError(22275, "ORA-22275: invalid LOB locator specified");
         lob->initialized = true;
         lob->isClob = b.dty == SQLT_CLOB;
-        lob->ref = v.lob;
-        lob->temporary = !v.lob.has_value();
+        // a LOB of no table (a temporary one) stays temporary
+        const bool inTable = v.lob && !v.lob->table.empty();
+        lob->ref = inTable ? v.lob : std::nullopt;
+        lob->temporary = !inTable;
         lob->data = v.s;
         lob->reading = lob->writing = false;
         lob->pendingTail.clear();

@@ -609,11 +609,15 @@ sword OCILobFileSetName(OCIEnv* envhp, OCIError* errhp, OCILobLocator** filepp, 
     auto* env = findAs<EnvHandle>(envhp, OCI_HTYPE_ENV);
     ErrorHandle* eh = errorOf(errhp);
     if (!env || !eh || !filepp) return OCI_INVALID_HANDLE;
+    // OCI's LOB and FILE locators are one kind: a locator allocated as OCI_DTYPE_LOB becomes a
+    // BFILE's, as it does when a BFILE is defined into it
     auto* lob = findLob(*filepp);
-    if (!lob || !lob->isFile) return OCI_INVALID_HANDLE;
+    if (!lob) return OCI_INVALID_HANDLE;
     return guarded(&eh->errors, [&]() -> sword {
         if (!dirAlias || !filename || dLength == 0 || fLength == 0) throw badLobArgument();
         lob->makeEmpty();
+        lob->isFile = true;
+        lob->isClob = false;
         lob->open = false;
         lob->dirAlias.assign(reinterpret_cast<const char*>(dirAlias), dLength);
         lob->fileName.assign(reinterpret_cast<const char*>(filename), fLength);

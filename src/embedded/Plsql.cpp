@@ -1298,11 +1298,20 @@ private:
                                  10);
             return true;
         }
+        if (pkg == "DBMS_LOB" && fn == "GETCHUNKSIZE") {
+            // the room a LOB's chunk holds for data (as OCILobGetChunkSize gives)
+            auto args = arguments(after);
+            if (args.size() != 1) return false;
+            Value v = eval(args[0].first, args[0].second);
+            out = v.isNull() && !v.lob ? Value() : Value::integer(8132);
+            after = tr_.matching(after) + 1;
+            return true;
+        }
         if (pkg == "DBMS_LOB" && fn == "GETLENGTH") {
             auto args = arguments(after);
             if (args.size() != 1) return false;
             Value v = eval(args[0].first, args[0].second);
-            std::string content = v.lob ? lobReadCore(s_, *v.lob) : v.s;
+            std::string content = v.lob && !v.lob->table.empty() ? lobReadCore(s_, *v.lob) : v.s;
             out =
                 v.isNull() && !v.lob
                     ? Value()
@@ -1391,12 +1400,15 @@ private:
             if (fn == "PARSE") {
                 std::string text = valueText(arg(1));
                 s_.lastParseErrorPos = 0;
+                bool ddl = false;
                 try {
-                    parseOnly(s_, text);
+                    ddl = parseOnly(s_, text);
                 } catch (const OraError& err) {
                     s_.lastParseErrorPos = err.offset;
                     throw;
                 }
+                // DDL runs at its parse, as Oracle does it
+                if (ddl) prepareOn(s_, text)->execute();
             } else if (fn == "CLOSE_CURSOR") {
                 if (!args.empty() && args[0].second == args[0].first + 1 && t_[args[0].first].isName())
                     assign(args[0].first, t_[args[0].first], Value());
@@ -1523,16 +1535,42 @@ private:
     {
         auto arg = [&](size_t n) { return n < args.size() ? eval(args[n].first, args[n].second) : Value(); };
         if (args.empty()) syntax(at);
+        if (fn == "CREATETEMPORARY") {
+            // a new empty temporary LOB in the variable or bind, whatever it held; its kind
+            // from the variable's declaration, else from the value it holds
+            size_t locAt = args[0].first; // LOB_LOC => name too
+            if (args[0].second == locAt + 3 && t_[locAt + 1].is("=>")) locAt += 2;
+            const Token& loc = t_[locAt];
+            if (args[0].second != locAt + 1 ||
+                (loc.kind != Token::Bind && loc.kind != Token::Ident && loc.kind != Token::Quoted))
+                syntax(at);
+            bool isClob = valueOf(locAt, loc).kind != Value::Bytes;
+            if (loc.kind != Token::Bind) {
+                const Var* var = find(loc.text);
+                if (!var) undeclared(locAt, loc.text);
+                if (var->type != "CLOB" && var->type != "NCLOB" && var->type != "BLOB")
+                    wrongArguments(at, "CREATETEMPORARY");
+                isClob = var->type != "BLOB";
+            }
+            Value temp = isClob ? Value::text("") : Value::bytes("");
+            temp.lob = LobRef{};
+            assign(locAt, loc, temp);
+            return;
+        }
         const Token& lobTok = t_[args[0].first];
         Value lob = arg(0);
         bool isClob = lob.kind != Value::Bytes;
+        // a locator of a table's row writes through to it; a temporary one (no table) lives in
+        // its variable or bind
         auto store = [&](const std::string& content) {
-            if (lob.lob) lobStoreCore(s_, *lob.lob, content, isClob);
+            if (lob.lob && !lob.lob->table.empty()) lobStoreCore(s_, *lob.lob, content, isClob);
             Value nv = isClob ? Value::text(content) : Value::bytes(content);
             nv.lob = lob.lob;
             if (lob.lob || args[0].second == args[0].first + 1) assign(args[0].first, lobTok, nv);
         };
-        auto current = [&]() { return lob.lob ? lobReadCore(s_, *lob.lob) : lob.s; };
+        auto current = [&]() {
+            return lob.lob && !lob.lob->table.empty() ? lobReadCore(s_, *lob.lob) : lob.s;
+        };
         auto limit = [&](std::string data, const Value& amount) {
             if (amount.isNull()) return data;
             int64_t n = toInt(amount);
@@ -1555,7 +1593,7 @@ private:
             store(lobOverwrite(current(), uint64_t(toInt(arg(2))), data, isClob));
         } else if (fn == "APPEND") {
             Value src = arg(1);
-            store(current() + (src.lob ? lobReadCore(s_, *src.lob) : src.s));
+            store(current() + (src.lob && !src.lob->table.empty() ? lobReadCore(s_, *src.lob) : src.s));
         } else if (fn == "TRIM") {
             std::string cur = current();
             uint64_t n = uint64_t(toInt(arg(1)));
@@ -1566,7 +1604,7 @@ private:
             int64_t amount = toInt(arg(1)), offset = args.size() > 2 ? toInt(arg(2)) : 1;
             std::string blanks(size_t(std::max<int64_t>(0, amount)), isClob ? ' ' : '\0');
             store(lobOverwrite(cur, uint64_t(offset), blanks, isClob));
-        } else if (fn == "CREATETEMPORARY" || fn == "OPEN" || fn == "CLOSE" || fn == "FREETEMPORARY") {
+        } else if (fn == "OPEN" || fn == "CLOSE" || fn == "FREETEMPORARY") {
         } else
             undeclared(at, "DBMS_LOB." + fn);
     }

@@ -1,8 +1,12 @@
 // SQL functions on RAW values and national texts: UTL_RAW's common functions and UNISTR.
 
+#include "Decimal.h"
 #include "EngineInternal.h"
+#include "OciHandles.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -181,6 +185,89 @@ FN(fnUnistr)
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// zv_dump(value, type code, format, start, length): DUMP's text, "Typ=2 Len=3: 194,2,24", of the
+// bytes Oracle keeps for the value. The type code comes from the translator (1 VARCHAR2, 96 a
+// text literal's CHAR, 2 NUMBER, 12 DATE, 180 TIMESTAMP, 0 not known: from the value); a BLOB
+// value of a text type is a RAW (23). The format is 8, 10, 16 or 17 (characters), plus 1000
+// for the character set of texts.
+FN(fnDump)
+{
+    (void)argc;
+    sqlite3_value* v = argv[0];
+    if (isNullArg(v)) return sqlite3_result_text(ctx, "NULL", 4, SQLITE_STATIC);
+    int type = sqlite3_value_int(argv[1]);
+    const int vt = sqlite3_value_type(v);
+    std::string bytes;
+    try {
+        Decimal number;
+        const bool numeric = vt == SQLITE_INTEGER || vt == SQLITE_FLOAT || type == 2;
+        if (numeric || (type == 0 && vt == SQLITE_BLOB && argDecimal(v, number))) {
+            if (!argDecimal(v, number)) throw OraError(1722, "ORA-01722: invalid number");
+            unsigned char buf[22];
+            bytes.assign(reinterpret_cast<const char*>(buf), textToNumber(number.text(), buf));
+            type = 2;
+        } else if (vt == SQLITE_BLOB) {
+            bytes.assign(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v)));
+            type = 23;
+        } else {
+            std::string text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                             size_t(sqlite3_value_bytes(v)));
+            DateParts d;
+            if ((type == 12 || type == 180) && parseDateText(text, d)) {
+                // century and year plus 100, month, day, hour, minute and second plus 1; a
+                // TIMESTAMP's nanoseconds follow when it has any
+                const unsigned char date[7] = {static_cast<unsigned char>(d.y / 100 + 100),
+                                               static_cast<unsigned char>(d.y % 100 + 100),
+                                               static_cast<unsigned char>(d.mo),
+                                               static_cast<unsigned char>(d.d),
+                                               static_cast<unsigned char>(d.h + 1),
+                                               static_cast<unsigned char>(d.mi + 1),
+                                               static_cast<unsigned char>(d.s + 1)};
+                bytes.assign(reinterpret_cast<const char*>(date), 7);
+                if (type == 180 && d.nanos)
+                    for (int shift = 24; shift >= 0; shift -= 8)
+                        bytes += char((uint64_t(d.nanos) >> shift) & 0xFF);
+            } else {
+                bytes = text;
+                if (type != 96) type = 1;
+            }
+        }
+    } catch (const OraError& e) {
+        return sqlite3_result_error(ctx, e.message.c_str(), -1);
+    } catch (const CallError& e) {
+        return sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+    const int format = isNullArg(argv[2]) ? 10 : sqlite3_value_int(argv[2]);
+    const int base = format % 1000;
+    std::string out = "Typ=" + std::to_string(type) + " Len=" + std::to_string(bytes.size());
+    if (format >= 1000 && (type == 1 || type == 96)) out += " CharacterSet=AL32UTF8";
+    out += ": ";
+    // the part asked for: from a 1-based start (negative: counted from the end), so many bytes
+    int64_t start = isNullArg(argv[3]) ? 1 : sqlite3_value_int64(argv[3]);
+    const int64_t size = int64_t(bytes.size());
+    if (start < 0) start = std::max<int64_t>(1, size + start + 1);
+    if (start == 0) start = 1;
+    int64_t count = isNullArg(argv[4]) ? size : sqlite3_value_int64(argv[4]);
+    const int64_t from = std::min(start - 1, size), to = count <= 0 ? size : std::min(size, from + count);
+    char buf[8];
+    for (int64_t k = from; k < to; ++k) {
+        const unsigned char b = static_cast<unsigned char>(bytes[size_t(k)]);
+        if (k > from) out += ',';
+        if (base == 8)
+            std::snprintf(buf, sizeof buf, "%o", b);
+        else if (base == 16)
+            std::snprintf(buf, sizeof buf, "%x", b);
+        else if (base == 17 && b >= 0x20 && b < 0x7F)
+            std::snprintf(buf, sizeof buf, "%c", b);
+        else if (base == 17)
+            std::snprintf(buf, sizeof buf, "%x", b);
+        else
+            std::snprintf(buf, sizeof buf, "%u", b);
+        out += buf;
+    }
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 void registerRawFunctions(sqlite3* db)
@@ -199,6 +286,7 @@ void registerRawFunctions(sqlite3* db)
         {"zv_utl_raw_concat", -1, fnRawConcat},
         {"unistr", 1, fnUnistr},
         {"to_blob", 1, fnToBlob},
+        {"zv_dump", 5, fnDump},
     };
     for (const F& f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.fn,

@@ -1194,10 +1194,30 @@ FN(fnToDate)
     }
 }
 
+// The third argument of TO_TIMESTAMP: 'NLS_DATE_LANGUAGE = language' and nothing else. Month
+// and day names are read in English whatever it names, as TO_DATE reads them.
+bool dateNlsParameter(sqlite3_context* ctx, sqlite3_value* v)
+{
+    if (sqlFunctionsIsNull(v)) return true;
+    std::string text = upperAscii(argText(v));
+    const size_t eq = text.find('=');
+    auto trimmed = [](std::string x) {
+        const size_t b = x.find_first_not_of(" \t\r\n"), e = x.find_last_not_of(" \t\r\n");
+        return b == std::string::npos ? std::string() : x.substr(b, e - b + 1);
+    };
+    if (eq == std::string::npos || trimmed(text.substr(0, eq)) != "NLS_DATE_LANGUAGE" ||
+        trimmed(text.substr(eq + 1)).empty()) {
+        sqlite3_result_error(ctx, "ORA-12702: invalid NLS parameter string used in SQL function", -1);
+        return false;
+    }
+    return true;
+}
+
 // TO_TIMESTAMP, and TO_TIMESTAMP_TZ (zoned: the zone in the text is read past, not kept)
 void toTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool zoned)
 {
     if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    if (argc > 2 && !dateNlsParameter(ctx, argv[2])) return;
     SessionCore* s = core(ctx);
     std::string fmt = argc > 1 && !sqlFunctionsIsNull(argv[1]) ? argText(argv[1])
                       : zoned                                  ? s->nlsTimestampFormat + " TZR"
@@ -1975,8 +1995,10 @@ void registerFunctions(sqlite3* db, SessionCore* s)
         {"to_date", 3, fnToDate, nullptr, false},
         {"to_timestamp", 1, fnToTimestamp, nullptr, false},
         {"to_timestamp", 2, fnToTimestamp, nullptr, false},
+        {"to_timestamp", 3, fnToTimestamp, nullptr, false},
         {"to_timestamp_tz", 1, fnToTimestampTz, nullptr, false},
         {"to_timestamp_tz", 2, fnToTimestampTz, nullptr, false},
+        {"to_timestamp_tz", 3, fnToTimestampTz, nullptr, false},
         {"from_tz", 2, fnFromTz, nullptr, true},
         {"zv_date_literal", 1, fnDateLiteral, nullptr, true},
         {"zv_timestamp_literal", 1, fnTimestampLiteral, nullptr, true},

@@ -1,5 +1,6 @@
 #include "Translator.h"
 
+#include "Decimal.h"
 #include "Partitions.h"
 #include "StatementShapes.h"
 #include "Triggers.h"
@@ -421,6 +422,11 @@ std::string Translator::query(size_t b, size_t e, bool top)
         out += core;
     }
     if (grouped && branches.size() > branchGroup) out += ")";
+    // the types come from the first branch: a literal's CHAR(n) there may be shorter than the
+    // values of the others
+    if (top && compound)
+        for (auto& [name, exact] : exactTypes)
+            if (exact.rfind("CHAR(", 0) == 0) exact.clear();
     if (orderAt < lastEnd) {
         if (compound) {
             out = "SELECT * FROM (" + out + ")";
@@ -1130,8 +1136,14 @@ std::string Translator::selectList(size_t b, size_t e, bool top)
             auto known = exactTypes.find(name);
             if (hints.count(name) == 0)
                 exactTypes[name] = exact;
-            else if (known != exactTypes.end() && known->second != exact)
-                known->second.clear();
+            else if (known != exactTypes.end() && known->second != exact) {
+                // literals of different lengths: the longest one's CHAR(n)
+                const bool chars = known->second.rfind("CHAR(", 0) == 0 && exact.rfind("CHAR(", 0) == 0;
+                if (chars && std::atoi(exact.c_str() + 5) > std::atoi(known->second.c_str() + 5))
+                    known->second = exact;
+                else if (!chars)
+                    known->second.clear();
+            }
         }
         if (top || (collectHints && hints.count(name) == 0)) hints[name] = hintOf(ib, xe);
     }
@@ -1144,6 +1156,7 @@ std::string Translator::exactTypeOf(size_t b, size_t e) const
     if (t[b].is("(") && match_[b] == e - 1) return exactTypeOf(b + 1, e - 1);
     if (e - b == 1 && t[b].kind == Token::String && !t[b].text.empty())
         return "CHAR(" + std::to_string(t[b].text.size()) + ")";
+    if (e - b == 1 && t[b].is("USER")) return "VARCHAR2(30)";
     if (t[b].kind != Token::Ident || !t[b + 1].is("(") || match_[b + 1] != e - 1) return {};
     if (t[b].is("TO_NCLOB")) return "NCLOB";
     if (!t[b].is("CAST")) return {};
@@ -1365,6 +1378,14 @@ std::string Translator::expr(size_t b, size_t e)
             bool range = tk.text == "<" || tk.text == ">" || tk.text == "<=" || tk.text == ">=";
             auto kind = [&](size_t fb, size_t fe) { return hintOf(fb, fe); };
             TypeHint lh = kind(lastFrom, lastTo), rh = kind(rb, j);
+            // a number compared with a text literal converts the text: one that is no number
+            // fails rather than matching nothing
+            auto mustBeNumber = [&](size_t k) {
+                if (t[k].kind == Token::String && !t[k].text.empty() && !Decimal::parse(t[k].text))
+                    error(1722, "ORA-01722: invalid number", k);
+            };
+            if (lh == TypeHint::Number && j == rb + 1) mustBeNumber(rb);
+            if (rh == TypeHint::Number && lastTo == lastFrom + 1) mustBeNumber(lastFrom);
             auto notNumber = [](TypeHint h) {
                 return h == TypeHint::Date || h == TypeHint::Timestamp || h == TypeHint::Interval ||
                        h == TypeHint::Text || h == TypeHint::Rowid;
@@ -1404,6 +1425,25 @@ std::string Translator::expr(size_t b, size_t e)
             if (tk.text == ")") error(933, "ORA-00933: SQL command not properly ended", i);
             out += tk.text;
         } else if (tk.kind == Token::Ident) {
+            // a number IN a list of text literals: each must be a number
+            if (tk.text == "IN" && i + 1 < e && t[i + 1].is("(") && !t[i + 2].is("SELECT") &&
+                !t[i + 2].is("WITH")) {
+                const size_t operandEnd = i > b && t[i - 1].is("NOT") ? i - 1 : i;
+                if (lastTo == operandEnd && hintOf(lastFrom, lastTo) == TypeHint::Number)
+                    for (auto [y, x] : splitTop(i + 2, match_[i + 1], ","))
+                        if (x == y + 1 && t[y].kind == Token::String && !t[y].text.empty() &&
+                            !Decimal::parse(t[y].text))
+                            error(1722, "ORA-01722: invalid number", y);
+            }
+            // LIKE takes texts: a BLOB is none (a CLOB is)
+            if (tk.text == "LIKE") {
+                const size_t operandEnd = i > b && t[i - 1].is("NOT") ? i - 1 : i;
+                // the pattern: a column, plain or qualified
+                const size_t patternEnd = i + 3 < e && t[i + 2].is(".") ? i + 4 : std::min(i + 2, e);
+                if ((lastTo == operandEnd && hintOf(lastFrom, lastTo) == TypeHint::Blob) ||
+                    (patternEnd > i + 1 && hintOf(i + 1, patternEnd) == TypeHint::Blob))
+                    error(932, "ORA-00932: inconsistent datatypes: expected NUMBER got BLOB", i);
+            }
             if (tk.text == "MINUS")
                 out += "EXCEPT";
             else if (tk.text == "PRIOR" || tk.text == "CONNECT")
@@ -1835,6 +1875,64 @@ std::string Translator::storedCall(const std::string& owner, const std::string& 
             out = "zv_lob_length(" + args + ")";
             return true;
         }
+    }
+    // TRANSLATE(text USING CHAR_CS | NCHAR_CS): both character sets are UTF-8, so the text
+    // stays as it is
+    if (parts.size() == 1 && fn == "TRANSLATE") {
+        const size_t using_ = findTop(open + 1, close, "USING");
+        if (using_ < close) {
+            if (using_ == open + 1) error(936, "ORA-00936: missing expression", using_);
+            if (using_ + 2 != close || !(t[using_ + 1].is("CHAR_CS") || t[using_ + 1].is("NCHAR_CS")))
+                error(905, "ORA-00905: missing keyword", using_ + 1);
+            out = "(" + expr(open + 1, using_) + ")";
+            i = close + 1;
+            return true;
+        }
+    }
+    // DUMP(value [, format [, start [, length]]]): the value's type code goes along, as the
+    // stored value does not tell a DATE from a text
+    if (parts.size() == 1 && fn == "DUMP") {
+        auto args = splitTop(open + 1, close, ",");
+        if (args.empty() || args[0].first >= args[0].second)
+            error(938, "ORA-00938: not enough arguments for function", open);
+        if (args.size() > 4) error(939, "ORA-00939: too many arguments for function", open);
+        int code = 0;
+        switch (hintOf(args[0].first, args[0].second)) {
+        case TypeHint::Number:
+            code = 2;
+            break;
+        case TypeHint::Date:
+            code = 12;
+            break;
+        case TypeHint::Timestamp:
+            code = 180;
+            break;
+        case TypeHint::Text:
+            code = args[0].second == args[0].first + 1 && t[args[0].first].kind == Token::String ? 96 : 1;
+            break;
+        case TypeHint::Clob:
+            error(932, "ORA-00932: inconsistent datatypes: expected - got CLOB", args[0].first);
+        case TypeHint::Blob:
+            error(932, "ORA-00932: inconsistent datatypes: expected - got BLOB", args[0].first);
+        default:
+            break;
+        }
+        std::string call = "zv_dump(" + expr(args[0].first, args[0].second) + ", " + std::to_string(code);
+        for (size_t k = 1; k < 4; ++k)
+            call += ", " + (k < args.size() ? expr(args[k].first, args[k].second) : std::string("NULL"));
+        out = call + ")";
+        i = close + 1;
+        return true;
+    }
+    // DBMS_LOB.GETCHUNKSIZE in SQL: the data a chunk of an 8 KB block holds
+    if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&
+        nameOf(parts[parts.size() - 2]) == "DBMS_LOB" && fn == "GETCHUNKSIZE") {
+        auto args = splitTop(open + 1, close, ",");
+        if (args.size() != 1 || args[0].first >= args[0].second)
+            error(909, "ORA-00909: invalid number of arguments", open);
+        out = "(CASE WHEN (" + expr(args[0].first, args[0].second) + ") IS NULL THEN NULL ELSE 8132 END)";
+        i = close + 1;
+        return true;
     }
     // UTL_RAW's common functions
     if ((parts.size() == 2 || (parts.size() == 3 && nameOf(parts[0]) == "SYS")) &&

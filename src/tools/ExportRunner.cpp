@@ -28,7 +28,12 @@ QString columnType(const QStringList& c)
     if (type == QLatin1String("NVARCHAR2") || type == QLatin1String("NCHAR"))
         return QStringLiteral("%1(%2)").arg(type, c[7].isEmpty() ? c[2] : c[7]);
     if (type == QLatin1String("NUMBER")) {
-        if (c[3].isEmpty()) return c[4] == QLatin1String("0") ? QStringLiteral("INTEGER") : type;
+        if (c[3].isEmpty()) {
+            if (c[4].isEmpty()) return type;
+            // NUMBER(*,s), a negative scale too
+            return c[4] == QLatin1String("0") ? QStringLiteral("INTEGER")
+                                              : QStringLiteral("NUMBER(*,%1)").arg(c[4]);
+        }
         if (c[4].isEmpty() || c[4] == QLatin1String("0")) return QStringLiteral("NUMBER(%1)").arg(c[3]);
         return QStringLiteral("NUMBER(%1,%2)").arg(c[3], c[4]);
     }

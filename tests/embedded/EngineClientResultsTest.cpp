@@ -286,16 +286,13 @@ TEST_F(EngineClientResults, UnbuiltSyntaxIsRefusedByName)
         {"SELECT DEPTNO, GROUPING_ID(DEPTNO) FROM EMP GROUP BY ROLLUP(DEPTNO)", "GROUPING_ID"},
         {"SELECT DEPTNO, COUNT(*) FROM EMP GROUP BY CUBE(DEPTNO)", "CUBE"},
         {"CREATE DIMENSION D LEVEL X IS (EMP.EMPNO)", "CREATE DIMENSION"},
+        {"CREATE TABLE XML_DOCS (ID NUMBER, DOC SYS.XMLTYPE)", "XMLTYPE"},
     };
     for (const Case& c : cases) {
         const OraError e = errorOf(c.sql);
         EXPECT_EQ(e.code, 3001) << c.sql;
         EXPECT_NE(e.message.find(c.named), std::string::npos) << e.message;
     }
-    exec("CREATE TABLE XML_DOCS (ID NUMBER, DOC SYS.XMLTYPE)");
-    EXPECT_EQ(
-        query("SELECT DATA_TYPE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'XML_DOCS' AND COLUMN_NAME = 'DOC'"),
-        (Rows{{"XMLTYPE"}}));
 }
 
 TEST_F(EngineClientResults, DroppedChildInTheBinHoldsNoParentAndDropUserCascadeTakesLinkedTables)

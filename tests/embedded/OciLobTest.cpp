@@ -387,6 +387,18 @@ TEST_F(OciLobTest, BfilesReadFilesOfGrantedDirectoriesOnly)
     EXPECT_EQ(query("SELECT COUNT(*) FROM OCI_FILES WHERE F = BFILENAME('BF_DOCS', 'report.bin')"),
               (std::vector<Row>{{"2"}}));
     OCIDescriptorFree(file, OCI_DTYPE_FILE);
+    // a locator allocated as OCI_DTYPE_LOB, as clients allocate BFILE locators, is named too
+    void* asLob = nullptr;
+    ASSERT_EQ(OCIDescriptorAlloc(env, &asLob, OCI_DTYPE_LOB, 0, nullptr), OCI_SUCCESS);
+    auto* lobLoc = static_cast<OCILobLocator*>(asLob);
+    ASSERT_EQ(OCILobFileSetName(env, err, &lobLoc, reinterpret_cast<const OraText*>("BF_DOCS"), 7,
+                                reinterpret_cast<const OraText*>("report.bin"), 10),
+              OCI_SUCCESS)
+        << errorText();
+    ASSERT_EQ(OCILobFileOpen(svc, err, lobLoc, OCI_LOB_READONLY), OCI_SUCCESS) << errorText();
+    EXPECT_EQ(readAll(asLob, 4096), content);
+    EXPECT_EQ(OCILobFileClose(svc, err, lobLoc), OCI_SUCCESS);
+    OCIDescriptorFree(asLob, OCI_DTYPE_LOB);
     run("COMMIT");
     EXPECT_EQ(exec("DROP DIRECTORY BF_DOCS", dba), OCI_SUCCESS) << errorText();
     exec("DROP DIRECTORY BF_HIDDEN", dba);

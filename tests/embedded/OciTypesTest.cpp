@@ -1,5 +1,5 @@
 // Values of the less common types through binds and defines: dates bound once and used
-// twice, XMLType and CLOB columns as long strings, constrained casts as clients see them.
+// twice, XMLType columns refused, CLOB columns as long strings, constrained casts as clients see them.
 
 #include "OciTestFixture.h"
 #include "embedded/OciClient.h"
@@ -49,15 +49,13 @@ TEST_F(OciTypes, DateBindReachesEveryOccurrence)
     }
 }
 
-TEST_F(OciTypes, XmlTypeColumnFetchesItsText)
+TEST_F(OciTypes, XmlTypeColumnIsRefusedRatherThanKeptAsAClob)
 {
-    run("CREATE TABLE XDOCS (ID NUMBER, DOC XMLTYPE)");
-    std::string xml = "<r>" + std::string(1000, 'x') + "</r>";
-    run("INSERT INTO XDOCS VALUES (1, '" + xml + "')");
-    OCIStmt* st = prepare("SELECT DOC FROM XDOCS");
-    EXPECT_EQ(fetchText(st), xml);
-    OCIStmtRelease(st, err, nullptr, 0, OCI_DEFAULT);
-    EXPECT_EQ(scalar("SELECT LENGTH(DOC) FROM XDOCS"), std::to_string(xml.size()));
+    // kept as a CLOB, a client would read a LOB locator where it asked for XMLTYPE
+    EXPECT_EQ(exec("CREATE TABLE XDOCS (ID NUMBER, DOC XMLTYPE)"), OCI_ERROR);
+    EXPECT_EQ(errorCode(), 3001);
+    EXPECT_NE(errorText().find("XMLTYPE"), std::string::npos) << errorText();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'XDOCS'"), "0");
 }
 
 TEST_F(OciTypes, LongStringsGoIntoAndComeOutOfClobs)
