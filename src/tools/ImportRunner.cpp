@@ -201,12 +201,14 @@ bool confinedToSchema(const QString& sql, const QString& schema)
         i = 2;
         return ownName(i);
     }
-    if (is(0, "COMMENT") && is(1, "ON")) {
-        i = 3;
-        // COLUMN schema.table.column: three parts name the schema
-        if (is(2, "COLUMN") && i + 4 < w.size() && w[i + 3].text == QLatin1String(".") && !w[i + 3].name)
-            return w[i].text == schema;
-        return (is(2, "TABLE") || is(2, "COLUMN")) && ownName(i);
+    if (is(0, "COMMENT") && is(1, "ON") && (is(2, "TABLE") || is(2, "COLUMN"))) {
+        // [schema.]table, [schema.]table.column
+        QStringList parts;
+        for (i = 3; i < w.size() && w[i].name; i += 2) {
+            parts << w[i].text;
+            if (i + 1 >= w.size() || w[i + 1].name || w[i + 1].text != QLatin1String(".")) break;
+        }
+        return parts.size() < (is(2, "COLUMN") ? 3 : 2) || parts.first() == schema;
     }
     if (is(0, "GRANT")) {
         i = onAt(1);
