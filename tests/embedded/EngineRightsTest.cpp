@@ -187,6 +187,16 @@ TEST_F(EngineRights, SystemPrivilegesAndQuotasAreEnforced)
               (Rows{{"USERS"}}));
     EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM DBA_TS_QUOTAS WHERE USERNAME = 'ATK'"), (Rows{{"0"}}));
     EXPECT_NO_THROW(logon("VICTIM", "victim"));
+    // a logon itself takes CREATE SESSION (directly or through CONNECT)
+    exec(*dba, "CREATE USER RIGHTS_NOSESSION IDENTIFIED BY pw");
+    try {
+        logon("RIGHTS_NOSESSION", "pw");
+        ADD_FAILURE() << "logged on without CREATE SESSION";
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 1045) << e.message;
+    }
+    exec(*dba, "GRANT CONNECT TO RIGHTS_NOSESSION");
+    EXPECT_NO_THROW(logon("RIGHTS_NOSESSION", "pw"));
     // his own password he changes
     exec(*atk, "ALTER USER ATK IDENTIFIED BY renewed");
     EXPECT_NO_THROW(logon("ATK", "renewed"));
