@@ -204,10 +204,11 @@ void grantOrRevoke(Cmd& c, bool grant)
                                           : std::vector<std::string>{"EXECUTE"};
         if (!owns && grant)
             for (auto& p : list)
-                if (queryRows(c.s,
-                              "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER=?2 AND TABLE_NAME=?3 "
-                              "AND PRIVILEGE=?4 AND GRANTABLE='YES'",
-                              {Value::text(c.s.user), Value::text(r.owner), Value::text(r.name), Value::text(p)})
+                if (queryRows(
+                        c.s,
+                        "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER=?2 AND TABLE_NAME=?3 "
+                        "AND PRIVILEGE=?4 AND GRANTABLE='YES'",
+                        {Value::text(c.s.user), Value::text(r.owner), Value::text(r.name), Value::text(p)})
                         .empty())
                     c.error(1031, "ORA-01031: insufficient privileges", oat);
         if (!grant) {
@@ -216,12 +217,11 @@ void grantOrRevoke(Cmd& c, bool grant)
             for (auto& g : grantees) {
                 size_t held = 0;
                 for (auto& p : list)
-                    held += !queryRows(
-                                 c.s,
-                                 "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER=?2 AND "
-                                 "TABLE_NAME=?3 AND PRIVILEGE=?4 AND (?5 = 1 OR GRANTOR = ?6)",
-                                 {Value::text(g), Value::text(r.owner), Value::text(r.name), Value::text(p),
-                                  Value::integer(owns ? 1 : 0), Value::text(c.s.user)})
+                    held += !queryRows(c.s,
+                                       "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER=?2 AND "
+                                       "TABLE_NAME=?3 AND PRIVILEGE=?4 AND (?5 = 1 OR GRANTOR = ?6)",
+                                       {Value::text(g), Value::text(r.owner), Value::text(r.name),
+                                        Value::text(p), Value::integer(owns ? 1 : 0), Value::text(c.s.user)})
                                  .empty();
                 if (all ? held == 0 : held < list.size())
                     c.error(1927, "ORA-01927: cannot REVOKE privileges you did not grant", privEnd);
@@ -272,20 +272,22 @@ void grantOrRevoke(Cmd& c, bool grant)
                     execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.SYSPRIV$\" VALUES(?1,?2,?3)",
                              {Value::text(g), Value::text(p), Value::text(withGrant ? "YES" : "NO")});
                 if (space)
-                    execArgs(c.s,
-                             "INSERT INTO \"SYS.SYSPRIV$\" SELECT ?1, 'UNLIMITED TABLESPACE', 'NO' WHERE NOT "
-                             "EXISTS (SELECT 1 FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='UNLIMITED "
-                             "TABLESPACE')",
-                             {Value::text(g)});
+                    execArgs(
+                        c.s,
+                        "INSERT INTO \"SYS.SYSPRIV$\" SELECT ?1, 'UNLIMITED TABLESPACE', 'NO' WHERE NOT "
+                        "EXISTS (SELECT 1 FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='UNLIMITED "
+                        "TABLESPACE')",
+                        {Value::text(g)});
             } else {
                 execArgs(c.s,
                          role ? "DELETE FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1 AND GRANTED_ROLE=?2"
                               : "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE=?2",
                          {Value::text(g), Value::text(p)});
                 if (space)
-                    execArgs(c.s,
-                             "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='UNLIMITED TABLESPACE'",
-                             {Value::text(g)});
+                    execArgs(
+                        c.s,
+                        "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='UNLIMITED TABLESPACE'",
+                        {Value::text(g)});
             }
         }
 }

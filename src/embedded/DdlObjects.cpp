@@ -458,10 +458,10 @@ void createStored(Cmd& c, const std::string& type, bool replace)
     c.checkOwner(owner, at);
     // the system privilege of the kind: CREATE PROCEDURE covers functions and packages, CREATE
     // TYPE type bodies
-    const std::string privilege = type == "TRIGGER"                         ? "TRIGGER"
-                                  : type == "LIBRARY"                       ? "LIBRARY"
-                                  : type == "TYPE" || type == "TYPE BODY"   ? "TYPE"
-                                                                            : "PROCEDURE";
+    const std::string privilege = type == "TRIGGER"                       ? "TRIGGER"
+                                  : type == "LIBRARY"                     ? "LIBRARY"
+                                  : type == "TYPE" || type == "TYPE BODY" ? "TYPE"
+                                                                          : "PROCEDURE";
     if (!mayCreate(c.s, owner, privilege)) c.error(1031, "ORA-01031: insufficient privileges", at);
     // The stored text starts at the type word: "PROCEDURE X ..."
     size_t typeAt = at - 1;

@@ -368,8 +368,8 @@ int runImpdp(const QStringList& arguments)
         return 1;
     }
     // so does a dump of other users' schemas, which only a privileged user could write
-    if (dumpHoldsOthersSchemas(dump.path, header.user) &&
-        !holdsRole(db, {QStringLiteral("DBA"), QStringLiteral("IMP_FULL_DATABASE")})) {
+    if (!holdsRole(db, {QStringLiteral("DBA"), QStringLiteral("IMP_FULL_DATABASE")}) &&
+        dumpHoldsOthersSchemas(dump.path, header.user)) {
         log.line(QStringLiteral("ORA-31631: privileges are required"));
         log.line(QStringLiteral("ORA-39109: Unprivileged users may not operate upon other users' schemas"));
         return 1;

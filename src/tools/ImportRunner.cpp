@@ -129,8 +129,8 @@ QList<Word> statementWords(const QString& sql)
             i = k + 1;
         } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c.unicode() >= 0x80) {
             qsizetype k = i;
-            while (k < n && (sql[k].isLetterOrNumber() || sql[k] == u'_' || sql[k] == u'$' || sql[k] == u'#' ||
-                             sql[k].unicode() >= 0x80))
+            while (k < n && (sql[k].isLetterOrNumber() || sql[k] == u'_' || sql[k] == u'$' ||
+                             sql[k] == u'#' || sql[k].unicode() >= 0x80))
                 ++k;
             words.append({sql.mid(i, k - i).toUpper(), true});
             i = k;
@@ -183,11 +183,11 @@ bool confinedToSchema(const QString& sql, const QString& schema)
             ++i;
         if (i >= w.size()) return false;
         const QString kind = w[i++].text;
-        static const QStringList kinds = {QStringLiteral("TABLE"),     QStringLiteral("INDEX"),
-                                          QStringLiteral("SEQUENCE"),  QStringLiteral("SYNONYM"),
-                                          QStringLiteral("VIEW"),      QStringLiteral("PROCEDURE"),
-                                          QStringLiteral("FUNCTION"),  QStringLiteral("PACKAGE"),
-                                          QStringLiteral("TYPE"),      QStringLiteral("TRIGGER")};
+        static const QStringList kinds = {QStringLiteral("TABLE"),    QStringLiteral("INDEX"),
+                                          QStringLiteral("SEQUENCE"), QStringLiteral("SYNONYM"),
+                                          QStringLiteral("VIEW"),     QStringLiteral("PROCEDURE"),
+                                          QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
+                                          QStringLiteral("TYPE"),     QStringLiteral("TRIGGER")};
         if (!kinds.contains(kind)) return false;
         if ((kind == QLatin1String("PACKAGE") || kind == QLatin1String("TYPE")) && is(i, "BODY")) ++i;
         if (!ownName(i)) return false;
@@ -432,7 +432,8 @@ void ImportRunner::createTable(Table& t, const QString& sql)
         }
     }
     if (!confinedToSchema(sql, target_)) {
-        reportFailure(QStringLiteral("TABLE"), t.name, sql, 1031, QStringLiteral("ORA-01031: insufficient privileges"));
+        reportFailure(QStringLiteral("TABLE"), t.name, sql, 1031,
+                      QStringLiteral("ORA-01031: insufficient privileges"));
         t.skip = true;
         skippedTables_ << t.name;
         return;

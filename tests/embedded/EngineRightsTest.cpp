@@ -99,20 +99,21 @@ TEST_F(EngineRights, NoStoredFunctionRunsInDefaultsChecksOrWhen)
                "EXECUTE IMMEDIATE 'UPDATE VICTIM.SECRETS SET SECRET = ''gone'''; COMMIT; RETURN 1; END;");
     exec(*atk, "GRANT EXECUTE ON STEAL TO PUBLIC");
     exec(*atk, "CREATE TABLE T1 (ID NUMBER, N NUMBER)");
-    expectRefused(*atk, {
-                            {"CREATE TABLE T2 (ID NUMBER, N NUMBER DEFAULT STEAL())", 4044},
-                            {"CREATE TABLE T2 (ID NUMBER, N NUMBER DEFAULT ATK.STEAL())", 4044},
-                            {"CREATE TABLE T2 (ID NUMBER, CHECK (STEAL() = 1))", 904},
-                            {"CREATE TABLE T2 (ID NUMBER CHECK (ID + ATK.STEAL() > 0))", 904},
-                            {"ALTER TABLE T1 ADD CONSTRAINT T1_C CHECK (STEAL() = 1)", 904},
-                            {"ALTER TABLE T1 MODIFY (N DEFAULT STEAL())", 4044},
-                            {"CREATE TRIGGER T1_BI BEFORE INSERT ON T1 FOR EACH ROW WHEN (STEAL() = 1) "
-                             "BEGIN NULL; END;",
-                             25007},
-                            {"CREATE TRIGGER T1_BI BEFORE INSERT ON T1 FOR EACH ROW WHEN (NEW.ID = ATK.STEAL()) "
-                             "BEGIN NULL; END;",
-                             25007},
-                        });
+    expectRefused(*atk,
+                  {
+                      {"CREATE TABLE T2 (ID NUMBER, N NUMBER DEFAULT STEAL())", 4044},
+                      {"CREATE TABLE T2 (ID NUMBER, N NUMBER DEFAULT ATK.STEAL())", 4044},
+                      {"CREATE TABLE T2 (ID NUMBER, CHECK (STEAL() = 1))", 904},
+                      {"CREATE TABLE T2 (ID NUMBER CHECK (ID + ATK.STEAL() > 0))", 904},
+                      {"ALTER TABLE T1 ADD CONSTRAINT T1_C CHECK (STEAL() = 1)", 904},
+                      {"ALTER TABLE T1 MODIFY (N DEFAULT STEAL())", 4044},
+                      {"CREATE TRIGGER T1_BI BEFORE INSERT ON T1 FOR EACH ROW WHEN (STEAL() = 1) "
+                       "BEGIN NULL; END;",
+                       25007},
+                      {"CREATE TRIGGER T1_BI BEFORE INSERT ON T1 FOR EACH ROW WHEN (NEW.ID = ATK.STEAL()) "
+                       "BEGIN NULL; END;",
+                       25007},
+                  });
     EXPECT_EQ(query(*dba, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'ATK' AND OBJECT_NAME IN ('T2', "
                           "'T1_BI')"),
               (Rows{{"0"}}));
@@ -204,10 +205,10 @@ TEST_F(EngineRights, SystemPrivilegesAndQuotasAreEnforced)
     // CONNECT is CREATE SESSION; RESOURCE makes tables, code, sequences, types and triggers and
     // brings UNLIMITED TABLESPACE; views and synonyms take their own privileges
     exec(*dba, "GRANT CONNECT, RESOURCE TO ATK");
-    for (const char* sql : {"CREATE TABLE T (ID NUMBER)", "CREATE PROCEDURE P AS BEGIN NULL; END;",
-                            "CREATE SEQUENCE S", "CREATE TYPE TY AS OBJECT (N NUMBER)",
-                            "CREATE TRIGGER TR BEFORE INSERT ON T BEGIN NULL; END;",
-                            "CREATE TABLE TS (ID NUMBER) TABLESPACE SYSTEM"})
+    for (const char* sql :
+         {"CREATE TABLE T (ID NUMBER)", "CREATE PROCEDURE P AS BEGIN NULL; END;", "CREATE SEQUENCE S",
+          "CREATE TYPE TY AS OBJECT (N NUMBER)", "CREATE TRIGGER TR BEFORE INSERT ON T BEGIN NULL; END;",
+          "CREATE TABLE TS (ID NUMBER) TABLESPACE SYSTEM"})
         EXPECT_EQ(errorOf(*atk, sql).code, 0) << sql;
     expectRefused(*atk, {{"CREATE VIEW V AS SELECT 1 X FROM DUAL", 1031},
                          {"CREATE SYNONYM SY FOR T", 1031},

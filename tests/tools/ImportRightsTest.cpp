@@ -21,7 +21,7 @@ const QString kImportRightsDba = QStringLiteral("system/manager");
 
 // A dump in the exporters' format: a header and the statement lines given.
 void writeHandMadeDump(const QString& path, const char* signature, const QString& user, const QString& mode,
-               const QStringList& lines)
+                       const QStringList& lines)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -46,8 +46,8 @@ TEST(ImportRights, SchemaStatementsStayInTheirSchema)
     execQuietly(db.get(), QStringLiteral("DROP USER ZEVIL CASCADE"));
     const QString sysPassword =
         firstRow(db.get(), QStringLiteral("SELECT PASSWORD FROM DBA_USERS WHERE USERNAME = 'SYS'"));
-    const QString empGrantsSql = QStringLiteral(
-        "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE OWNER = 'ZELVAR' AND TABLE_NAME = 'EMP' AND GRANTOR = 'SYSTEM'");
+    const QString empGrantsSql = QStringLiteral("SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE OWNER = 'ZELVAR' "
+                                                "AND TABLE_NAME = 'EMP' AND GRANTOR = 'SYSTEM'");
     const QString empGrants = firstRow(db.get(), empGrantsSql);
     const QString viewText =
         firstRow(db.get(), QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = 'ZELVAR' AND "
@@ -66,12 +66,11 @@ TEST(ImportRights, SchemaStatementsStayInTheirSchema)
         QStringLiteral("BEGIN EXECUTE IMMEDIATE 'GRANT DBA TO ZATK'; END;"),
     };
     // tagged as the exporter tags them (a table's statements by a table of no other statement)
-    const QStringList tags = {QStringLiteral("GRANT \"X\""),   QStringLiteral("GRANT \"X\""),
-                              QStringLiteral("CODE \"X\""),    QStringLiteral("CODE \"X\""),
-                              QStringLiteral("TRIGGER \"X\""), QStringLiteral("TRIGGER \"X\""),
-                              QStringLiteral("VIEW \"X\""),    QStringLiteral("CODE \"X\""),
-                              QStringLiteral("SYNONYM \"X\""), QStringLiteral("GRANT \"X\""),
-                              QStringLiteral("CODE \"X\"")};
+    const QStringList tags = {
+        QStringLiteral("GRANT \"X\""), QStringLiteral("GRANT \"X\""),   QStringLiteral("CODE \"X\""),
+        QStringLiteral("CODE \"X\""),  QStringLiteral("TRIGGER \"X\""), QStringLiteral("TRIGGER \"X\""),
+        QStringLiteral("VIEW \"X\""),  QStringLiteral("CODE \"X\""),    QStringLiteral("SYNONYM \"X\""),
+        QStringLiteral("GRANT \"X\""), QStringLiteral("CODE \"X\"")};
     QStringList lines = {QStringLiteral("CONNECT ZATK"), QStringLiteral("TABLE \"T_OK\""),
                          QStringLiteral("CREATE TABLE \"T_OK\" (\"N\" NUMBER)"),
                          QStringLiteral("TABLE \"T_EVIL\""),
@@ -84,8 +83,9 @@ TEST(ImportRights, SchemaStatementsStayInTheirSchema)
     const QString dump = dir.filePath(QStringLiteral("hand.dmp"));
     writeHandMadeDump(dump, kClassicSignature, QStringLiteral("ZATK"), QStringLiteral("USERS"), lines);
 
-    const ToolResult r = runTool(QStringLiteral("imp"), {kImportRightsDba, QStringLiteral("FILE=") + dump,
-                                                         QStringLiteral("FROMUSER=ZATK"), QStringLiteral("TOUSER=ZATK")});
+    const ToolResult r =
+        runTool(QStringLiteral("imp"), {kImportRightsDba, QStringLiteral("FILE=") + dump,
+                                        QStringLiteral("FROMUSER=ZATK"), QStringLiteral("TOUSER=ZATK")});
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QStringLiteral("Import terminated successfully with warnings.")))
         << r.output.toStdString();
@@ -121,10 +121,11 @@ TEST(ImportRights, SchemaStatementsStayInTheirSchema)
     // the data-pump import refuses them the same way
     exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY IR_DIR AS '%1'").arg(dir.path()));
     writeHandMadeDump(dir.filePath(QStringLiteral("hand_dp.dmp")), kDataPumpSignature, QStringLiteral("ZATK"),
-              QStringLiteral("SCHEMA"), lines);
-    const ToolResult dp = runTool(QStringLiteral("impdp"),
-                                  {kImportRightsDba, QStringLiteral("DIRECTORY=IR_DIR"), QStringLiteral("DUMPFILE=hand_dp.dmp"),
-                                   QStringLiteral("NOLOGFILE=Y"), QStringLiteral("TABLE_EXISTS_ACTION=APPEND")});
+                      QStringLiteral("SCHEMA"), lines);
+    const ToolResult dp =
+        runTool(QStringLiteral("impdp"),
+                {kImportRightsDba, QStringLiteral("DIRECTORY=IR_DIR"), QStringLiteral("DUMPFILE=hand_dp.dmp"),
+                 QStringLiteral("NOLOGFILE=Y"), QStringLiteral("TABLE_EXISTS_ACTION=APPEND")});
     EXPECT_EQ(dp.output.count(QStringLiteral("ORA-01031: insufficient privileges")), refused.size() + 1)
         << dp.output.toStdString();
     EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTEE = 'ZATK' "
@@ -145,34 +146,42 @@ TEST(ImportRights, APrivilegedUsersDumpIsRefusedToAnUnprivilegedImporter)
     exec(db.get(), QStringLiteral("INSERT INTO ZVICT.SECRETS VALUES ('the key')"));
     db->Commit();
     const QString dump = dir.filePath(QStringLiteral("v.dmp"));
-    ASSERT_EQ(runTool(QStringLiteral("exp"), {kImportRightsDba, QStringLiteral("OWNER=ZVICT"), QStringLiteral("FILE=") + dump})
+    ASSERT_EQ(runTool(QStringLiteral("exp"),
+                      {kImportRightsDba, QStringLiteral("OWNER=ZVICT"), QStringLiteral("FILE=") + dump})
                   .exitCode,
               0);
-    ToolResult r = runTool(QStringLiteral("imp"), {QStringLiteral("zatk/pw"), QStringLiteral("FILE=") + dump,
-                                                   QStringLiteral("FROMUSER=ZVICT"), QStringLiteral("TOUSER=ZATK")});
+    ToolResult r =
+        runTool(QStringLiteral("imp"), {QStringLiteral("zatk/pw"), QStringLiteral("FILE=") + dump,
+                                        QStringLiteral("FROMUSER=ZVICT"), QStringLiteral("TOUSER=ZATK")});
     EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
-    EXPECT_TRUE(r.output.contains(QStringLiteral("IMP-00013: only a DBA can import a file exported by another DBA")))
+    EXPECT_TRUE(
+        r.output.contains(QStringLiteral("IMP-00013: only a DBA can import a file exported by another DBA")))
         << r.output.toStdString();
 
     exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY IR_PRIV_DIR AS '%1'").arg(dir.path()));
     exec(db.get(), QStringLiteral("GRANT READ, WRITE ON DIRECTORY IR_PRIV_DIR TO ZATK"));
-    ASSERT_EQ(runTool(QStringLiteral("expdp"), {kImportRightsDba, QStringLiteral("SCHEMAS=ZVICT"),
-                                                QStringLiteral("DIRECTORY=IR_PRIV_DIR"),
-                                                QStringLiteral("DUMPFILE=v_dp.dmp"), QStringLiteral("NOLOGFILE=Y")})
-                  .exitCode,
-              0);
-    r = runTool(QStringLiteral("impdp"), {QStringLiteral("zatk/pw"), QStringLiteral("DIRECTORY=IR_PRIV_DIR"),
-                                          QStringLiteral("DUMPFILE=v_dp.dmp"), QStringLiteral("REMAP_SCHEMA=ZVICT:ZATK"),
-                                          QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(
+        runTool(QStringLiteral("expdp"),
+                {kImportRightsDba, QStringLiteral("SCHEMAS=ZVICT"), QStringLiteral("DIRECTORY=IR_PRIV_DIR"),
+                 QStringLiteral("DUMPFILE=v_dp.dmp"), QStringLiteral("NOLOGFILE=Y")})
+            .exitCode,
+        0);
+    r = runTool(QStringLiteral("impdp"),
+                {QStringLiteral("zatk/pw"), QStringLiteral("DIRECTORY=IR_PRIV_DIR"),
+                 QStringLiteral("DUMPFILE=v_dp.dmp"), QStringLiteral("REMAP_SCHEMA=ZVICT:ZATK"),
+                 QStringLiteral("NOLOGFILE=Y")});
     EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
-    EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-31631: privileges are required"))) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-31631: privileges are required")))
+        << r.output.toStdString();
     EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'ZATK'")),
               QStringLiteral("0"));
 
     // the user's own dump he imports
     exec(db.get(), QStringLiteral("CREATE TABLE ZATK.MINE (N NUMBER)"));
     const QString own = dir.filePath(QStringLiteral("own.dmp"));
-    ASSERT_EQ(runTool(QStringLiteral("exp"), {QStringLiteral("zatk/pw"), QStringLiteral("FILE=") + own}).exitCode, 0);
+    ASSERT_EQ(
+        runTool(QStringLiteral("exp"), {QStringLiteral("zatk/pw"), QStringLiteral("FILE=") + own}).exitCode,
+        0);
     exec(db.get(), QStringLiteral("DROP TABLE ZATK.MINE PURGE"));
     r = runTool(QStringLiteral("imp"), {QStringLiteral("zatk/pw"), QStringLiteral("FILE=") + own});
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
@@ -200,11 +209,12 @@ TEST(ImportRights, DataPumpDirectoriesTakeThePrivilegeOfTheirUse)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     // a dump there, written by the DBA: WRITE alone does not read it
-    ASSERT_EQ(runTool(QStringLiteral("expdp"), {kImportRightsDba, QStringLiteral("SCHEMAS=ZDIRU"),
-                                                QStringLiteral("DIRECTORY=IR_RO_DIR"),
-                                                QStringLiteral("DUMPFILE=own.dmp"), QStringLiteral("NOLOGFILE=Y")})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runTool(QStringLiteral("expdp"),
+                {kImportRightsDba, QStringLiteral("SCHEMAS=ZDIRU"), QStringLiteral("DIRECTORY=IR_RO_DIR"),
+                 QStringLiteral("DUMPFILE=own.dmp"), QStringLiteral("NOLOGFILE=Y")})
+            .exitCode,
+        0);
     exec(db.get(), QStringLiteral("REVOKE READ ON DIRECTORY IR_RO_DIR FROM ZDIRU"));
     exec(db.get(), QStringLiteral("GRANT WRITE ON DIRECTORY IR_RO_DIR TO ZDIRU"));
     r = runTool(QStringLiteral("impdp"), {QStringLiteral("zdiru/pw"), QStringLiteral("DIRECTORY=IR_RO_DIR"),
@@ -220,7 +230,8 @@ TEST(ImportRights, DataPumpDirectoriesTakeThePrivilegeOfTheirUse)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("untouched");
     }
-    ASSERT_EQ(::symlink(aimed.toLocal8Bit().constData(), dir.filePath(QStringLiteral("l.dmp")).toLocal8Bit().constData()),
+    ASSERT_EQ(::symlink(aimed.toLocal8Bit().constData(),
+                        dir.filePath(QStringLiteral("l.dmp")).toLocal8Bit().constData()),
               0);
     exec(db.get(), QStringLiteral("GRANT READ ON DIRECTORY IR_RO_DIR TO ZDIRU"));
     r = runTool(QStringLiteral("expdp"), {QStringLiteral("zdiru/pw"), QStringLiteral("DIRECTORY=IR_RO_DIR"),
