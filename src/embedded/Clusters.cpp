@@ -46,6 +46,7 @@ void createCluster(Cmd& c)
     const size_t at = c.i;
     auto [owner, name] = c.qualified();
     c.checkOwner(owner, at);
+    if (!mayCreate(c.s, owner, "CLUSTER")) c.error(1031, "ORA-01031: insufficient privileges", at);
     checkFree(c, owner, name, at);
     if (!c.is("(")) c.error(906, "ORA-00906: missing left parenthesis", c.i);
     const size_t close = c.tr.matching(c.i);

@@ -192,7 +192,9 @@ void grantOrRevoke(Cmd& c, bool grant)
         auto [o, n] = c.qualified();
         ObjectRef r = c.tr.lookup(&o, n);
         if (r.type.empty()) c.error(942, "ORA-00942: table or view does not exist", oat);
-        if (r.owner != c.s.user && !c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", oat);
+        // the owner grants and revokes; others a privilege they hold WITH GRANT OPTION, and
+        // take back only what they granted
+        const bool owns = r.owner == c.s.user || hasSystemPrivilege(c.s, "GRANT ANY OBJECT PRIVILEGE");
         std::vector<std::string> list = privs;
         if (list.size() == 1 && (list[0] == "ALL" || list[0] == "ALL PRIVILEGES"))
             list = r.type == "TABLE"  ? std::vector<std::string>{"ALTER",      "DELETE", "INDEX", "INSERT",
@@ -200,17 +202,26 @@ void grantOrRevoke(Cmd& c, bool grant)
                    : r.type == "VIEW" ? std::vector<std::string>{"DELETE", "INSERT", "SELECT", "UPDATE"}
                    : r.type == "SEQUENCE" ? std::vector<std::string>{"ALTER", "SELECT"}
                                           : std::vector<std::string>{"EXECUTE"};
+        if (!owns && grant)
+            for (auto& p : list)
+                if (queryRows(
+                        c.s,
+                        "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER=?2 AND TABLE_NAME=?3 "
+                        "AND PRIVILEGE=?4 AND GRANTABLE='YES'",
+                        {Value::text(c.s.user), Value::text(r.owner), Value::text(r.name), Value::text(p)})
+                        .empty())
+                    c.error(1031, "ORA-01031: insufficient privileges", oat);
         if (!grant) {
             // a privilege that was never granted cannot be taken back (ALL: any one suffices)
             const bool all = list.size() != privs.size() || privs[0] == "ALL";
             for (auto& g : grantees) {
                 size_t held = 0;
                 for (auto& p : list)
-                    held += !queryRows(
-                                 c.s,
-                                 "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER=?2 AND "
-                                 "TABLE_NAME=?3 AND PRIVILEGE=?4",
-                                 {Value::text(g), Value::text(r.owner), Value::text(r.name), Value::text(p)})
+                    held += !queryRows(c.s,
+                                       "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE GRANTEE=?1 AND OWNER=?2 AND "
+                                       "TABLE_NAME=?3 AND PRIVILEGE=?4 AND (?5 = 1 OR GRANTOR = ?6)",
+                                       {Value::text(g), Value::text(r.owner), Value::text(r.name),
+                                        Value::text(p), Value::integer(owns ? 1 : 0), Value::text(c.s.user)})
                                  .empty();
                 if (all ? held == 0 : held < list.size())
                     c.error(1927, "ORA-01927: cannot REVOKE privileges you did not grant", privEnd);
@@ -231,11 +242,28 @@ void grantOrRevoke(Cmd& c, bool grant)
             }
         return;
     }
-    if (!c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", c.i);
+    // a role or system privilege: GRANT ANY ROLE / GRANT ANY PRIVILEGE, or one held WITH ADMIN
+    // OPTION
+    auto isRole = [&](const std::string& p) {
+        return !queryRows(c.s, "SELECT 1 FROM \"SYS.ROLE$\" WHERE ROLE=?1", {Value::text(p)}).empty();
+    };
+    for (auto& p : privs) {
+        const bool role = isRole(p);
+        if (hasSystemPrivilege(c.s, role ? "GRANT ANY ROLE" : "GRANT ANY PRIVILEGE")) continue;
+        if (queryRows(c.s,
+                      role ? "SELECT 1 FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1 AND GRANTED_ROLE=?2 AND "
+                             "ADMIN_OPTION='YES'"
+                           : "SELECT 1 FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE=?2 AND "
+                             "ADMIN_OPTION='YES'",
+                      {Value::text(c.s.user), Value::text(p)})
+                .empty())
+            c.error(1031, "ORA-01031: insufficient privileges", c.i);
+    }
     for (auto& g : grantees)
         for (auto& p : privs) {
-            bool role =
-                !queryRows(c.s, "SELECT 1 FROM \"SYS.ROLE$\" WHERE ROLE=?1", {Value::text(p)}).empty();
+            const bool role = isRole(p);
+            // RESOURCE given to a user brings UNLIMITED TABLESPACE with it, and takes it when revoked
+            const bool space = role && p == "RESOURCE" && !isRole(g) && g != "PUBLIC";
             if (grant) {
                 if (role)
                     execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.ROLEPRIV$\" VALUES(?1,?2,?3,'YES')",
@@ -243,11 +271,23 @@ void grantOrRevoke(Cmd& c, bool grant)
                 else
                     execArgs(c.s, "INSERT OR REPLACE INTO \"SYS.SYSPRIV$\" VALUES(?1,?2,?3)",
                              {Value::text(g), Value::text(p), Value::text(withGrant ? "YES" : "NO")});
+                if (space)
+                    execArgs(
+                        c.s,
+                        "INSERT INTO \"SYS.SYSPRIV$\" SELECT ?1, 'UNLIMITED TABLESPACE', 'NO' WHERE NOT "
+                        "EXISTS (SELECT 1 FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='UNLIMITED "
+                        "TABLESPACE')",
+                        {Value::text(g)});
             } else {
                 execArgs(c.s,
                          role ? "DELETE FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1 AND GRANTED_ROLE=?2"
                               : "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE=?2",
                          {Value::text(g), Value::text(p)});
+                if (space)
+                    execArgs(
+                        c.s,
+                        "DELETE FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='UNLIMITED TABLESPACE'",
+                        {Value::text(g)});
             }
         }
 }
@@ -488,10 +528,13 @@ void alterUser(Cmd& c)
 {
     size_t at = c.i;
     std::string user = c.name();
-    if (user != c.s.user && !c.s.isDba) c.error(1031, "ORA-01031: insufficient privileges", at);
+    // without ALTER USER a user changes his own password and nothing else
+    const bool admin = hasSystemPrivilege(c.s, "ALTER USER");
+    if (user != c.s.user && !admin) c.error(1031, "ORA-01031: insufficient privileges", at);
     if (queryRows(c.s, "SELECT 1 FROM \"SYS.USER$\" WHERE USERNAME=?1", {Value::text(user)}).empty())
         c.error(1918, "ORA-01918: user '" + user + "' does not exist", at);
     while (c.i < c.end) {
+        if (!admin && !c.is("IDENTIFIED")) c.error(1031, "ORA-01031: insufficient privileges", c.i);
         if (c.accept("IDENTIFIED")) {
             c.expect("BY");
             std::string hash = storedPasswordHash(c);

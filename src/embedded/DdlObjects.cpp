@@ -30,6 +30,7 @@ void createView(Cmd& c, bool replace)
     size_t at = c.i;
     auto [owner, name] = c.qualified();
     c.checkOwner(owner, at);
+    if (!mayCreate(c.s, owner, "VIEW")) c.error(1031, "ORA-01031: insufficient privileges", at);
     checkFree(c, owner, name, at, replace ? "VIEW" : "");
     std::vector<std::string> aliases;
     if (c.is("(")) aliases = nameList(c);
@@ -39,6 +40,9 @@ void createView(Cmd& c, bool replace)
     qt.collectHints = true;
     qt.viewOwner = owner;
     std::string q = qt.query(qb, qe, false);
+    // what the view reads, its owner must be allowed to read himself
+    if (!viewOwnerMayRead(c.s, owner, {}, c.textBetween(qb, c.end)))
+        c.error(1031, "ORA-01031: insufficient privileges", qb);
     std::string phys = physName(owner, name);
     bool existed = !queryRows(c.s, "SELECT 1 FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='VIEW'",
                               {Value::text(owner), Value::text(name)})
@@ -231,6 +235,7 @@ void createSequence(Cmd& c)
     size_t at = c.i;
     auto [owner, name] = c.qualified(2277, "ORA-02277: invalid sequence name");
     c.checkOwner(owner, at);
+    if (!mayCreate(c.s, owner, "SEQUENCE")) c.error(1031, "ORA-01031: insufficient privileges", at);
     checkFree(c, owner, name, at);
     SeqOptions o = sequenceOptions(c);
     int64_t inc = o.increment.isNull() ? 1 : o.increment.i;
@@ -269,6 +274,7 @@ void createSynonym(Cmd& c, bool isPublic, bool replace)
     } else {
         std::tie(owner, name) = c.qualified();
         c.checkOwner(owner, at);
+        if (!mayCreate(c.s, owner, "SYNONYM")) c.error(1031, "ORA-01031: insufficient privileges", at);
     }
     checkFree(c, owner, name, at, replace ? "SYNONYM" : "");
     c.expect("FOR");
@@ -452,8 +458,13 @@ void createStored(Cmd& c, const std::string& type, bool replace)
     auto [owner, name] =
         c.qualified(4050, "ORA-04050: invalid or missing procedure, function, or package name");
     c.checkOwner(owner, at);
-    if (type == "LIBRARY" && !hasSystemPrivilege(c.s, "CREATE LIBRARY"))
-        c.error(1031, "ORA-01031: insufficient privileges", at);
+    // the system privilege of the kind: CREATE PROCEDURE covers functions and packages, CREATE
+    // TYPE type bodies
+    const std::string privilege = type == "TRIGGER"                       ? "TRIGGER"
+                                  : type == "LIBRARY"                     ? "LIBRARY"
+                                  : type == "TYPE" || type == "TYPE BODY" ? "TYPE"
+                                                                          : "PROCEDURE";
+    if (!mayCreate(c.s, owner, privilege)) c.error(1031, "ORA-01031: insufficient privileges", at);
     // The stored text starts at the type word: "PROCEDURE X ..."
     size_t typeAt = at - 1;
     while (typeAt > 0 && !(c.t[typeAt].is("PROCEDURE") || c.t[typeAt].is("FUNCTION") ||
@@ -551,6 +562,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
             size_t m = c.tr.matching(k + 1);
             when = c.textBetween(k + 2, m);
             k = m + 1;
+            checkWhenCondition(c.s, owner, towner, tname, referencing, when);
         }
         std::string body = k < endIndex(c.t) ? c.sql.substr(c.t[k].pos) : "";
         while (!body.empty() &&

@@ -208,7 +208,10 @@ void referencesClause(Cmd& c, ConsDef& d);
 
 ConsDef tableConstraint(Cmd& c);
 
-std::string translateFragment(SessionCore& s, const std::string& text);
+// A condition or default of a table in Oracle SQL as SQLite SQL. SQLite runs it with the rights of
+// whoever writes the row, so it may call no stored function: a call gives storedCallError
+// (ORA-00904 in a CHECK condition, ORA-04044 in a default; 0 lets an index expression call one).
+std::string translateFragment(SessionCore& s, const std::string& text, int storedCallError = 904);
 
 std::string physicalTableSql(SessionCore& s, const std::string& owner, const std::string& name,
                              const std::string& phys, const std::string& selfPhys = {});

@@ -370,10 +370,11 @@ ConsDef tableConstraint(Cmd& c)
 }
 
 // A condition written in Oracle SQL as SQLite SQL (for CHECK and defaults).
-std::string translateFragment(SessionCore& s, const std::string& text)
+std::string translateFragment(SessionCore& s, const std::string& text, int storedCallError)
 {
     Toks toks = tokenize(text);
     Translator tr(s, text, toks, {});
+    tr.storedCallError = storedCallError;
     return tr.expr(0, endIndex(toks));
 }
 
@@ -454,7 +455,7 @@ std::string physicalTableSql(SessionCore& s, const std::string& owner, const std
         if (r.str(5) == "N") out += " NOT NULL";
         std::string def = r.str(6);
         if (!def.empty()) {
-            std::string tdef = translateFragment(s, def);
+            std::string tdef = translateFragment(s, def, 4044);
             if (!tdef.empty() && tdef != "NULL") out += " DEFAULT (" + tdef + ")";
         }
     }
@@ -523,7 +524,7 @@ void createIndexPhysical(SessionCore& s, const std::string& owner, const std::st
     std::string list;
     std::vector<std::string> exprs, names;
     for (const Row& r : cols) {
-        std::string e = r.str(2).empty() ? quoteIdent(r.str(0)) : translateFragment(s, r.str(2));
+        std::string e = r.str(2).empty() ? quoteIdent(r.str(0)) : translateFragment(s, r.str(2), 0);
         list += (list.empty() ? "" : ", ") + e + (r.str(1) == "DESC" ? " DESC" : "");
         exprs.push_back(e);
         names.push_back(r.str(0));
@@ -830,6 +831,7 @@ void createTable(Cmd& c, bool temporary)
     auto [owner, name] = c.qualified();
     c.defaultTablespaces = c.s.tableLookups.begin(c.s.db);
     c.checkOwner(owner, at);
+    if (!mayCreate(c.s, owner, "TABLE")) c.error(1031, "ORA-01031: insufficient privileges", at);
     checkFree(c, owner, name, at);
     std::vector<ColDef> cols;
     std::vector<ConsDef> cons;

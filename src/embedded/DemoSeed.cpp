@@ -36,12 +36,14 @@ const char* systemPrivileges[] = {"ALTER ANY INDEX",
                                   "ALTER TABLESPACE",
                                   "ALTER USER",
                                   "ANALYZE ANY",
+                                  "CREATE ANY CLUSTER",
                                   "CREATE ANY INDEX",
                                   "CREATE ANY PROCEDURE",
                                   "CREATE ANY SEQUENCE",
                                   "CREATE ANY SYNONYM",
                                   "CREATE ANY TABLE",
                                   "CREATE ANY TRIGGER",
+                                  "CREATE ANY TYPE",
                                   "CREATE ANY VIEW",
                                   "CREATE CLUSTER",
                                   "CREATE DATABASE LINK",
@@ -410,13 +412,14 @@ void seedDemo(SessionCore& s)
         execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('DBA', ?1, 'YES')", {Value::text(p)});
     }
     grantExportRolePrivileges(s);
-    for (const char* p : {"CREATE SESSION", "ALTER SESSION", "CREATE SYNONYM", "CREATE VIEW"})
-        execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('CONNECT', ?1, 'NO')", {Value::text(p)});
-    for (const char* p :
-         {"CREATE TABLE", "CREATE SEQUENCE", "CREATE PROCEDURE", "CREATE TRIGGER", "CREATE TYPE"})
+    // CONNECT and RESOURCE as the server's own scripts define them (version 10.2 on)
+    execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('CONNECT', 'CREATE SESSION', 'NO')", {});
+    for (const char* p : {"CREATE CLUSTER", "CREATE TABLE", "CREATE SEQUENCE", "CREATE PROCEDURE",
+                          "CREATE TRIGGER", "CREATE TYPE"})
         execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('RESOURCE', ?1, 'NO')", {Value::text(p)});
-    // the application schema keeps its libraries (the library editor's), a privilege no role gives
-    for (const char* p : {"UNLIMITED TABLESPACE", "CREATE LIBRARY"})
+    // the application schema's own: space (as a grant of RESOURCE gives it), its views and
+    // synonyms, which neither role gives, and its libraries (the library editor's)
+    for (const char* p : {"UNLIMITED TABLESPACE", "CREATE VIEW", "CREATE SYNONYM", "CREATE LIBRARY"})
         execArgs(s, "INSERT INTO \"SYS.SYSPRIV$\" VALUES('ZELVAR', ?1, 'NO')", {Value::text(p)});
     n = 0;
     for (const char* st : statNames) {

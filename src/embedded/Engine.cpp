@@ -2909,6 +2909,9 @@ std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const st
     core->isDba = !dba.empty() || user == "SYS";
     core->user = user;
     core->schema = user;
+    // a logon takes CREATE SESSION, granted to the user or a role of his (CONNECT)
+    if (!hasSystemPrivilege(*core, "CREATE SESSION"))
+        throw OraError(1045, "ORA-01045: user " + user + " lacks CREATE SESSION privilege; logon denied");
     if (mode & 0x2) { // SYSDBA
         if (!core->isDba) throw OraError(1031, "ORA-01031: insufficient privileges");
         core->user = core->schema = "SYS";

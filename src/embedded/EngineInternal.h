@@ -67,6 +67,9 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // definer's-rights code, where only the owner's direct grants do).
     std::string sessionUser;
     bool rolesActive = true;
+    // Views whose owner may read what they read (OWNER.NAME -> the DDL generation of the answer
+    // and the answer), as viewOwnerMayRead found.
+    std::map<std::string, std::pair<uint64_t, bool>> viewReads;
     const std::string& loggedOnUser() const { return sessionUser.empty() ? user : sessionUser; }
     int sid = 0;
     int serial = 0;
@@ -393,8 +396,26 @@ bool hasSystemPrivilege(SessionCore& s, const std::string& privilege);
 // Whether the current user may read the DBA_ and V$ views: a DBA, SELECT ANY DICTIONARY, or
 // while roles are active SELECT_CATALOG_ROLE (which the export and import roles hold).
 bool canReadCatalog(SessionCore& s);
+// Whether the current user may create an object of the kind (TABLE, VIEW, PROCEDURE, ...) in
+// the owner's schema: CREATE <kind> in one's own, CREATE ANY <kind> in any.
+bool mayCreate(SessionCore& s, const std::string& owner, const std::string& kind);
+// Whether the owner may take space in the tablespace: 0, or the error that refuses it (1950
+// without UNLIMITED TABLESPACE or a quota there, 1536 with the quota used up).
+int tablespaceQuotaError(SessionCore& s, const std::string& owner, const std::string& tablespace);
+// Whether a grant of the object privilege on OWNER.NAME reaches the current user: to the user,
+// PUBLIC or, while roles are active, a role the user holds. objectGrantSql asks the same of
+// ?1 the user, ?2 the privilege, ?3 whether roles are active, ?4 the owner and ?5 the name.
+bool holdsObjectGrant(SessionCore& s, const std::string& owner, const std::string& name,
+                      const std::string& privilege);
+extern const char* const objectGrantSql;
+// Whether a view's owner may read what its query reads (text; empty: the stored view's), with the
+// owner's direct grants as definer's-rights code has them: a view gives its readers nothing its
+// owner lacks. The answer for a stored view (name given) is kept until the next DDL.
+bool viewOwnerMayRead(SessionCore& s, const std::string& owner, const std::string& name,
+                      const std::string& text);
 // Whether the current user holds the object privilege on OWNER.NAME: its owner, a DBA, or a
-// grant to the user or PUBLIC; anyPrivilege names the system privilege that also gives it.
+// grant that reaches the user (holdsObjectGrant); anyPrivilege names the system privilege that
+// also gives it.
 bool hasObjectPrivilege(SessionCore& s, const std::string& owner, const std::string& name,
                         const std::string& privilege, const std::string& anyPrivilege = {});
 

@@ -2266,13 +2266,7 @@ private:
         auto status = queryRows(s_, "SELECT STATUS FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
                                 {Value::text(owner), Value::text(unit), Value::text(type)});
         if (status.empty()) return false;
-        if (owner != s_.user && !s_.isDba &&
-            queryRows(s_,
-                      "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND GRANTEE IN (?3, "
-                      "'PUBLIC') AND PRIVILEGE='EXECUTE'",
-                      {Value::text(owner), Value::text(unit), Value::text(s_.user)})
-                .empty())
-            return false;
+        if (!hasObjectPrivilege(s_, owner, unit, "EXECUTE", "EXECUTE ANY PROCEDURE")) return false;
         if (status[0].str(0) != "VALID")
             throw OraError(6550,
                            "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
@@ -2318,6 +2312,7 @@ private:
                 wrongArguments(at, proc);
         }
         Block callee(s_, sub.source, sub.toks, {}, noBinds_);
+        // the arguments are the caller's expressions, evaluated with the caller's rights
         std::map<std::string, Var> values;
         for (size_t p = 0; p < params.size(); ++p) {
             Var v;
@@ -2326,9 +2321,7 @@ private:
                 auto [b, e] = args[size_t(argFor[p])];
                 if (t_[b + 1].is("=>")) b += 2;
                 if (params[p].in) v.v = coerce(eval(b, e), v.type);
-            } else if (params[p].defaultB)
-                v.v = callee.eval(params[p].defaultB, params[p].defaultE);
-            else
+            } else if (!params[p].defaultB)
                 wrongArguments(at, proc);
             values[params[p].name] = v;
         }
@@ -2339,6 +2332,10 @@ private:
         std::map<std::string, Var> after;
         try {
             StoredCodeRights rights(s_, owner, invokerRights(s_, owner, unit, type, sub.toks));
+            // the defaults belong to the unit: they run with its rights and its schema's names
+            for (size_t p = 0; p < params.size(); ++p)
+                if (argFor[p] < 0)
+                    values[params[p].name].v = callee.eval(params[p].defaultB, params[p].defaultE);
             after = callee.runProcedure(k, values);
         } catch (...) {
             --depth;
@@ -2461,9 +2458,7 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             v.type = sub.params[p].type;
             if (argFor[p] >= 0)
                 v.v = coerce(*s, columnValueOf(argv[argFor[p]]), v.type);
-            else if (sub.params[p].defaultB)
-                v.v = callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
-            else
+            else if (!sub.params[p].defaultB)
                 throw OraError(6553, "ORA-06553: PLS-306: wrong number or types of arguments in call to '" +
                                          name + "'");
             values[sub.params[p].name] = v;
@@ -2473,6 +2468,11 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         Value r;
         try {
             StoredCodeRights rights(*s, owner, invokerRights(*s, owner, unit, type, sub.toks));
+            // the defaults belong to the function: they run with its rights and its schema's names
+            for (size_t p = 0; p < sub.params.size(); ++p)
+                if (argFor[p] < 0)
+                    values[sub.params[p].name].v =
+                        callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
             r = callee.runFunction(sub.bodyAt, values, owner + "." + name);
         } catch (...) {
             --depth;

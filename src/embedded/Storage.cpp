@@ -253,6 +253,14 @@ std::string segmentTablespace(Cmd& c, const std::string& owner, const SegmentAtt
                     0);
         c.defaultTablespaces[owner] = tablespace;
     }
+    // a permanent segment takes space the owner must be allowed
+    if (a.duration.empty() && !tablespace.empty()) {
+        const size_t at = a.tablespace.empty() ? 0 : a.tablespaceAt;
+        const int refused = tablespaceQuotaError(c.s, owner, tablespace);
+        if (refused == 1950) c.error(1950, "ORA-01950: no privileges on tablespace '" + tablespace + "'", at);
+        if (refused == 1536)
+            c.error(1536, "ORA-01536: space quota exceeded for tablespace '" + tablespace + "'", at);
+    }
     return tablespace;
 }
 

@@ -25,11 +25,7 @@ void createSuppliedPackages(SessionCore& s)
 bool mayExecuteSuppliedPackage(SessionCore& s, const std::string& package)
 {
     if (s.user == "SYS") return true;
-    return !queryRows(s,
-                      "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE OWNER='SYS' AND TABLE_NAME=?1 AND "
-                      "PRIVILEGE='EXECUTE' AND GRANTEE IN (?2,'PUBLIC')",
-                      {Value::text(package), Value::text(s.user)})
-                .empty();
+    return holdsObjectGrant(s, "SYS", package, "EXECUTE");
 }
 
 } // namespace zelvar::embedded

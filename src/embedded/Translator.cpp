@@ -267,17 +267,22 @@ ObjectRef Translator::resolveName(const std::string* owner, const std::string& n
         !canReadCatalog(s))
         error(1031, "ORA-01031: insufficient privileges", ti);
     if (privilege && r.owner != s.user && r.owner != "SYS" && r.owner != "PUBLIC" && !s.isDba) {
-        auto rows = dictionaryRows(
-            s,
-            "SELECT 1 FROM \"SYS.TABPRIV$\" WHERE OWNER=?1 AND TABLE_NAME=?2 AND GRANTEE IN "
-            "(?3,'PUBLIC') AND PRIVILEGE=?4",
-            {Value::text(r.owner), Value::text(r.name), Value::text(s.user), Value::text(privilege)});
+        // a grant to the user, PUBLIC or one of the user's roles (while roles are active)
+        auto rows = dictionaryRows(s, objectGrantSql,
+                                   {Value::text(s.user), Value::text(privilege),
+                                    Value::integer(s.rolesActive ? 1 : 0), Value::text(r.owner),
+                                    Value::text(r.name)});
         // SELECT, INSERT, UPDATE and DELETE ANY TABLE give the privilege on every table and view
         const std::string kind = privilege;
         if (rows.empty() && (kind == "REFERENCES" || !hasSystemPrivilege(s, kind + " ANY TABLE"))) {
             if (kind == "SELECT") error(942, "ORA-00942: table or view does not exist", ti);
             error(1031, "ORA-01031: insufficient privileges", ti);
         }
+    }
+    // a view reads with its owner's rights: one whose owner may not read what it reads has errors
+    if (r.type == "VIEW" && r.owner != "SYS") {
+        if (!viewOwnerMayRead(s, r.owner, r.name, {}))
+            error(4063, "ORA-04063: view \"" + r.owner + "." + r.name + "\" has errors", ti);
     }
     return r;
 }
@@ -1797,6 +1802,11 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
 std::string Translator::storedCall(const std::string& owner, const std::string& unit, const std::string& name,
                                    const std::string& args) const
 {
+    if (storedCallError == 904) throw OraError(904, "ORA-00904: \"" + name + "\": invalid identifier");
+    if (storedCallError == 25007)
+        throw OraError(25007, "ORA-25007: functions or methods not allowed in WHEN clause");
+    if (storedCallError)
+        throw OraError(4044, "ORA-04044: procedure, function, package, or type is not allowed here");
     std::string call = viewOwner.empty() ? "zv_call(" : "zv_call_as(" + quoteLiteral(viewOwner) + ", ";
     return call + quoteLiteral(owner) + ", " + quoteLiteral(unit) + ", " + quoteLiteral(name) +
            (args.empty() ? "" : ", " + args) + ")";

@@ -77,6 +77,10 @@ public:
     // The owner of the view whose query this is: its stored functions run with that owner's
     // rights whoever reads the view (zv_call_as).
     std::string viewOwner;
+    // Where stored functions may not be called (CHECK conditions, column defaults, a trigger's
+    // WHEN condition, which run with the rights of whoever writes the row): the error a call
+    // gives, 0 where they may.
+    int storedCallError = 0;
 
 private:
     struct FromItem {

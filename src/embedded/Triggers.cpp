@@ -349,6 +349,8 @@ private:
         };
         if (d.row && !d.when.empty()) {
             Rewritten w = rewrite(d.when, d, tt_, event_, setColumns, false);
+            // the condition is the trigger's: its names are the owner's, whoever writes the row
+            StoredCodeRights rights(s_, d.owner, false);
             auto st = prepareWith(s_, "SELECT 1 FROM DUAL WHERE " + w.text, w.names, values(w));
             if (allRows(*st).empty()) return;
         }
@@ -401,6 +403,37 @@ private:
 };
 
 } // namespace triggers
+
+void checkWhenCondition(SessionCore& s, const std::string& owner, const std::string& tableOwner,
+                        const std::string& table, const std::string& referencing, const std::string& when)
+{
+    using namespace triggers;
+    TriggerDef d;
+    d.owner = owner;
+    d.name = "WHEN";
+    Toks rt = tokenize(referencing);
+    for (size_t k = 0; k + 1 < endIndex(rt); ++k) {
+        if (!rt[k].is("NEW") && !rt[k].is("OLD")) continue;
+        size_t n = k + 1;
+        if (rt[n].is("AS")) ++n;
+        if (rt[n].isName()) (rt[k].is("NEW") ? d.newName : d.oldName) = rt[n].text;
+    }
+    TableTriggers tt;
+    for (const Row& r : queryRows(s, "SELECT COLUMN_NAME FROM \"SYS.COL$\" WHERE OWNER=?1 AND TABLE_NAME=?2",
+                                  {Value::text(tableOwner), Value::text(table)}))
+        tt.columns.push_back(r.str(0));
+    StoredCodeRights rights(s, owner, false);
+    try {
+        const std::string text =
+            "SELECT 1 FROM DUAL WHERE " + rewrite(when, d, tt, DmlEvent::Insert, {}, false).text;
+        const Toks toks = tokenize(text);
+        Translator tr(s, text, toks, {});
+        tr.storedCallError = 25007;
+        tr.query(0, endIndex(toks), false);
+    } catch (const OraError& e) {
+        if (e.code == 25007) throw;
+    }
+}
 
 bool tableHasTriggers(SessionCore& s, const ObjectRef& table)
 {

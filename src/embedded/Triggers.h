@@ -46,6 +46,11 @@ triggerReferenceErrors(SessionCore& s, const std::string& owner, const std::stri
 // its stored parts, keeps its errors and its status; true when it compiles.
 bool recompileTrigger(SessionCore& s, const std::string& owner, const std::string& name);
 
+// CREATE TRIGGER's WHEN condition on the table: ORA-25007 when it calls a stored function (the
+// condition is SQL, checked before the body's rights apply). Other faults show when it fires.
+void checkWhenCondition(SessionCore& s, const std::string& owner, const std::string& tableOwner,
+                        const std::string& table, const std::string& referencing, const std::string& when);
+
 // ORA-04092 for COMMIT or ROLLBACK run by a trigger.
 void refuseTransactionControlInTrigger(const char* what);
 

@@ -300,7 +300,8 @@ int runImp(const QStringList& arguments)
         log.warning(
             QStringLiteral("IMP-00046: this export file is not an incremental export; INCTYPE ignored"));
     const bool privileged = holdsRole(*db, {QStringLiteral("DBA"), QStringLiteral("IMP_FULL_DATABASE")});
-    if (header.mode == QLatin1String("ENTIRE") && !privileged) {
+    if (!privileged &&
+        (header.mode == QLatin1String("ENTIRE") || dumpHoldsOthersSchemas(fileName, header.user))) {
         log.line(QStringLiteral("IMP-00013: only a DBA can import a file exported by another DBA"));
         return failImp(log);
     }

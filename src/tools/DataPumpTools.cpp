@@ -367,6 +367,13 @@ int runImpdp(const QStringList& arguments)
         log.line(QStringLiteral("ORA-39161: Full database jobs require privileges"));
         return 1;
     }
+    // so does a dump of other users' schemas, which only a privileged user could write
+    if (!holdsRole(db, {QStringLiteral("DBA"), QStringLiteral("IMP_FULL_DATABASE")}) &&
+        dumpHoldsOthersSchemas(dump.path, header.user)) {
+        log.line(QStringLiteral("ORA-31631: privileges are required"));
+        log.line(QStringLiteral("ORA-39109: Unprivileged users may not operate upon other users' schemas"));
+        return 1;
+    }
     job.database = mode == QLatin1String("FULL");
     const QString name = jobName(run.self, QStringLiteral("IMPORT"), mode);
     log.line(QStringLiteral("Starting %1:  %2").arg(name, maskedCommand(arguments)));

@@ -6,6 +6,7 @@
 #include "tools/ToolLog.h"
 #include "tools/ToolQueries.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -101,7 +102,158 @@ QString dependentName(const QString& tag, const QString& table, const QString& s
     return m.hasMatch() ? unquoteName(m.captured(1)) : table;
 }
 
+// The words of a statement as far as its names go: names upper case (quoted ones as written),
+// one character of punctuation each; literals and comments left out.
+struct Word {
+    QString text;
+    bool name = false;
+};
+
+QList<Word> statementWords(const QString& sql)
+{
+    QList<Word> words;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'\'' || c == u'"') {
+            QString text;
+            qsizetype k = i + 1;
+            for (; k < n; ++k) {
+                if (sql[k] == c) {
+                    if (k + 1 < n && sql[k + 1] == c) {
+                        text += c;
+                        ++k;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql[k];
+            }
+            if (c == u'"') words.append({text, true});
+            i = k + 1;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c.unicode() >= 0x80) {
+            qsizetype k = i;
+            while (k < n && (sql[k].isLetterOrNumber() || sql[k] == u'_' || sql[k] == u'$' ||
+                             sql[k] == u'#' || sql[k].unicode() >= 0x80))
+                ++k;
+            words.append({sql.mid(i, k - i).toUpper(), true});
+            i = k;
+        } else {
+            words.append({QString(c), false});
+            ++i;
+        }
+    }
+    return words;
+}
+
+// Whether the statement of a schema's part of a dump creates or changes only objects of the
+// schema: CREATE of a table, index, sequence, private synonym, view, stored code or trigger,
+// ALTER of such an object, COMMENT on its table or column, an object GRANT on it; the table
+// of an index or trigger is the schema's too. Names qualified by another schema, and every
+// other statement (users, roles, system privileges and roles granted, public synonyms, DML,
+// blocks), are not.
+bool confinedToSchema(const QString& sql, const QString& schema)
+{
+    const QList<Word> w = statementWords(sql);
+    qsizetype i = 0;
+    auto is = [&](qsizetype k, const char* word) {
+        return k < w.size() && w[k].name && w[k].text == QLatin1String(word);
+    };
+    // a name, maybe qualified, at i: false when qualified by another schema
+    auto ownName = [&](qsizetype& k) {
+        if (k >= w.size() || !w[k].name) return false;
+        if (k + 2 < w.size() && w[k + 1].text == QLatin1String(".") && !w[k + 1].name && w[k + 2].name) {
+            const bool own = w[k].text == schema;
+            k += 3;
+            return own;
+        }
+        ++k;
+        return true;
+    };
+    // the first ON outside parentheses from k on, or w.size()
+    auto onAt = [&](qsizetype k) {
+        for (int depth = 0; k < w.size(); ++k) {
+            if (!w[k].name && w[k].text == QLatin1String("(")) ++depth;
+            if (!w[k].name && w[k].text == QLatin1String(")")) --depth;
+            if (depth == 0 && is(k, "ON")) return k;
+        }
+        return k;
+    };
+    if (is(0, "CREATE")) {
+        i = 1;
+        if (is(i, "OR") && is(i + 1, "REPLACE")) i += 2;
+        while (is(i, "FORCE") || is(i, "NOFORCE") || is(i, "EDITIONABLE") || is(i, "NONEDITIONABLE") ||
+               is(i, "UNIQUE") || is(i, "BITMAP") || is(i, "GLOBAL") || is(i, "TEMPORARY"))
+            ++i;
+        if (i >= w.size()) return false;
+        const QString kind = w[i++].text;
+        static const QStringList kinds = {QStringLiteral("TABLE"),    QStringLiteral("INDEX"),
+                                          QStringLiteral("SEQUENCE"), QStringLiteral("SYNONYM"),
+                                          QStringLiteral("VIEW"),     QStringLiteral("PROCEDURE"),
+                                          QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
+                                          QStringLiteral("TYPE"),     QStringLiteral("TRIGGER")};
+        if (!kinds.contains(kind)) return false;
+        if ((kind == QLatin1String("PACKAGE") || kind == QLatin1String("TYPE")) && is(i, "BODY")) ++i;
+        if (!ownName(i)) return false;
+        if (kind != QLatin1String("INDEX") && kind != QLatin1String("TRIGGER")) return true;
+        i = onAt(i) + 1;
+        if (is(i, "DATABASE")) return false;
+        return ownName(i);
+    }
+    if (is(0, "ALTER")) {
+        if (!is(1, "TABLE") && !is(1, "TRIGGER") && !is(1, "INDEX") && !is(1, "SEQUENCE")) return false;
+        i = 2;
+        return ownName(i);
+    }
+    if (is(0, "COMMENT") && is(1, "ON") && (is(2, "TABLE") || is(2, "COLUMN"))) {
+        // [schema.]table, [schema.]table.column
+        QStringList parts;
+        for (i = 3; i < w.size() && w[i].name; i += 2) {
+            parts << w[i].text;
+            if (i + 1 >= w.size() || w[i + 1].name || w[i + 1].text != QLatin1String(".")) break;
+        }
+        return parts.size() < (is(2, "COLUMN") ? 3 : 2) || parts.first() == schema;
+    }
+    if (is(0, "GRANT")) {
+        i = onAt(1);
+        if (i >= w.size() || is(i + 1, "DIRECTORY")) return false;
+        ++i;
+        return ownName(i);
+    }
+    return false;
+}
+
 } // namespace
+
+bool dumpHoldsOthersSchemas(const QString& path, const QString& exporter)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    DumpReader in(&file);
+    DumpHeader header;
+    QString line;
+    try {
+        if (!in.readHeader(&header)) return false;
+        while (in.readLine(&line)) {
+            if (line.startsWith(QLatin1String("CONNECT ")) && line.mid(8) != exporter) return true;
+            if (line.startsWith(QLatin1String("INSERT INTO ")) && in.atRows()) {
+                in.readRowsStart();
+                in.skipRows();
+            }
+        }
+    } catch (const DumpError&) {
+        // a damaged dump is the import's to report
+    }
+    return false;
+}
 
 struct ImportRunner::Table {
     QString name;
@@ -203,6 +355,11 @@ bool ImportRunner::execute(const QString& kind, const QString& name, const QStri
         log_.line(QStringLiteral(" \"%1\"").arg(sql));
         return true;
     }
+    // a schema's statements make and change that schema's objects only
+    if (!target_.isEmpty() && !confinedToSchema(sql, target_)) {
+        reportFailure(kind, name, sql, 1031, QStringLiteral("ORA-01031: insufficient privileges"));
+        return false;
+    }
     try {
         db_.ExecSQL(sql);
     } catch (const EOCINativeError& e) {
@@ -293,6 +450,13 @@ void ImportRunner::createTable(Table& t, const QString& sql)
                 return;
             }
         }
+    }
+    if (!confinedToSchema(sql, target_)) {
+        reportFailure(QStringLiteral("TABLE"), t.name, sql, 1031,
+                      QStringLiteral("ORA-01031: insufficient privileges"));
+        t.skip = true;
+        skippedTables_ << t.name;
+        return;
     }
     try {
         db_.ExecSQL(sql);

@@ -34,6 +34,10 @@ struct ImportJob {
     bool dataPump = false;
 };
 
+// Whether the dump at path holds a schema other than its exporter's: its exporter was privileged
+// to export other users' schemas, and only a privileged importer may read it.
+bool dumpHoldsOthersSchemas(const QString& path, const QString& exporter);
+
 class ImportRunner {
 public:
     ImportRunner(TOCIDatabase& db, ToolLog& log);

@@ -40,7 +40,7 @@ protected:
         sql(QStringLiteral("CREATE VIEW %1.OW_VIEW AS SELECT N FROM %1.OW_GONE").arg(o));
         sql(QStringLiteral("DROP TABLE %1.OW_GONE PURGE").arg(o));
         // another schema with a table of the same name and an index on it
-        sql(QStringLiteral("CREATE USER OW_OTHER IDENTIFIED BY other"));
+        sql(QStringLiteral("CREATE USER OW_OTHER IDENTIFIED BY other QUOTA UNLIMITED ON USERS"));
         sql(QStringLiteral("CREATE TABLE OW_OTHER.OW_FULL (N NUMBER)"));
         sql(QStringLiteral("CREATE INDEX OW_OTHER.OW_OTHER_IX ON OW_OTHER.OW_FULL (N)"));
         dm->DB->Commit();

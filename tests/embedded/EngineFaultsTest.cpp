@@ -164,5 +164,6 @@ TEST_F(EngineFaults, PasswordsNeverReachTheSqlArea)
             EXPECT_NE(r[0].find("********"), std::string::npos) << r[0];
         }
     // the passwords work
+    exec(*dba, "GRANT CREATE SESSION TO PW_USER");
     EXPECT_NO_THROW(logon("pw_user", "Secret4"));
 }

@@ -58,7 +58,8 @@ protected:
         ::unsetenv("ZELVAR_SERVER_VERSION");
         auto s = databases.back()->logon("SYSTEM", "manager", 0);
         exec(*s, "CREATE USER STAFF IDENTIFIED BY STAFF");
-        exec(*s, "GRANT CONNECT, RESOURCE TO STAFF");
+        // as the sample schema's own script grants them: views and synonyms come with no role
+        exec(*s, "GRANT CONNECT, RESOURCE, CREATE VIEW, CREATE SYNONYM TO STAFF");
         s = databases.back()->logon("STAFF", "STAFF", 0);
         for (const auto& sql : scriptStatements(ZELVAR_EMBEDDED_DATA "/staff_schema.sql")) {
             OraError e = errorOf(*s, sql);

@@ -249,12 +249,8 @@ TEST_F(EngineSecurity, NothingOfSqliteAnswers)
     };
     expectRefused(*app, steps);
     expectRefused(*dba, steps);
-    for (const char* sql :
-         {"SELECT * FROM pragma_function_list()", "SELECT * FROM pragma_table_info('DUAL')"}) {
-        const OraError e = errorOf(sql);
-        EXPECT_NE(e.code, 0) << sql;
-        EXPECT_NE(e.code, 600) << sql << "\n" << e.message;
-    }
+    expectRefused(*app, {{"SELECT * FROM pragma_function_list()", 942},
+                         {"SELECT * FROM pragma_table_info('DUAL')", 942}});
     EXPECT_EQ(query("SELECT COALESCE(NULL, 'a'), NVL2(1, 'b', 'c'), LTRIM('  d'), NULLIF(1, 2), UPPER('e') "
                     "FROM DUAL"),
               (Rows{{"a", "b", "d", "1", "E"}}));

@@ -238,6 +238,7 @@ TEST_F(EngineStorage, LobLengthsAndGrantViews)
 
     app->commit();
     exec(*dba, "CREATE USER GR_U IDENTIFIED BY gr_pw");
+    exec(*dba, "GRANT CREATE SESSION TO GR_U");
     exec("CREATE TABLE T_GR1 (A NUMBER)");
     exec("CREATE TABLE T_GR2 (A NUMBER)");
     exec("GRANT SELECT ON T_GR1 TO GR_U");
