@@ -9,7 +9,7 @@ using zelvar::test::Rows;
 
 namespace {
 
-struct Refusal {
+struct RightsRefusal {
     const char* sql;
     int code;
 };
@@ -36,9 +36,9 @@ protected:
         exec(*dba, "GRANT CREATE PROCEDURE, CREATE TABLE, CREATE TRIGGER, CREATE VIEW TO ATK");
         exec(*dba, "ALTER USER ATK QUOTA UNLIMITED ON USERS");
     }
-    void expectRefused(Session& s, const std::vector<Refusal>& steps)
+    void expectRefused(Session& s, const std::vector<RightsRefusal>& steps)
     {
-        for (const Refusal& r : steps)
+        for (const RightsRefusal& r : steps)
             EXPECT_EQ(errorOf(s, r.sql).code, r.code) << r.sql;
     }
     bool atkIsDba()
@@ -163,7 +163,7 @@ TEST_F(EngineRights, ViewsReadOnlyWhatTheirOwnersMay)
 TEST_F(EngineRights, SystemPrivilegesAndQuotasAreEnforced)
 {
     exec(*dba, "CREATE TABLE SYSTEM.PLAIN (ID NUMBER)");
-    const std::vector<Refusal> bare = {
+    const std::vector<RightsRefusal> bare = {
         {"CREATE TABLE T (ID NUMBER)", 1031},
         {"CREATE TABLE T (ID NUMBER) TABLESPACE SYSTEM", 1031},
         {"CREATE GLOBAL TEMPORARY TABLE T (ID NUMBER)", 1031},
