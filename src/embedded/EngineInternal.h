@@ -726,6 +726,9 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
 // An anonymous PL/SQL block; values are the bind values by bindNames position (OUT values written back).
 void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
                   const std::vector<std::string>& bindNames, std::vector<Value>& values);
+// MERGE INTO ... USING ... ON (...) WHEN [NOT] MATCHED ... (MergeStatement.cpp); returns rows merged.
+uint64_t executeMerge(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+                      const std::vector<std::string>& bindNames, const std::vector<Value>& values);
 // CALL name(arguments) [INTO :result]: the call as a block with the statement's binds.
 void executeCall(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
                  const std::vector<std::string>& bindNames, std::vector<Value>& values);
