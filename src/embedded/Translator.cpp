@@ -1742,7 +1742,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
         if (w == "ROWNUM") return "row_number() OVER ()";
         if (w == "ROWID") return "ROWID";
         if (w == "LEVEL") {
-            if (!levelRows_) error(3001, "ORA-03001: unimplemented feature: LEVEL", parts[0]);
+            if (!levelRows_) error(1788, "ORA-01788: CONNECT BY clause required in this query block", parts[0]);
             return "\"LEVEL\"";
         }
         if (w == "TRUE") return "1";

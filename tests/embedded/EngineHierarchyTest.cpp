@@ -80,6 +80,27 @@ TEST_F(EngineHierarchy, TreesComeDepthFirstWithTheirPseudoColumns)
     };
     for (const Case& c : cases)
         EXPECT_EQ(query(c.sql), c.rows) << c.sql;
+    // an ANSI join, a bind in START WITH and in CONNECT BY, and the tree as a subquery's rows
+    EXPECT_EQ(query("SELECT E.ENAME, D.LOC FROM EMP E JOIN DEPT D ON D.DEPTNO = E.DEPTNO "
+                    "START WITH E.EMPNO = :ROOT CONNECT BY PRIOR E.EMPNO = E.MGR AND LEVEL <= :DEPTH "
+                    "ORDER SIBLINGS BY E.ENAME",
+                    {Value::integer(7566), Value::integer(2)}),
+              (Rows{{"JONES", "DALLAS"}, {"FORD", "DALLAS"}, {"SCOTT", "DALLAS"}}));
+    EXPECT_EQ(query("SELECT ENAME FROM EMP WHERE EMPNO IN (SELECT EMPNO FROM EMP WHERE LEVEL = 3 "
+                    "START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR) AND DEPTNO = 20 ORDER BY ENAME"),
+              (Rows{{"FORD"}, {"SCOTT"}}));
+}
+
+TEST_F(EngineHierarchy, AViewKeepsItsHierarchy)
+{
+    exec("CREATE VIEW EMP_TREE AS SELECT EMPNO, ENAME, LEVEL LVL, SYS_CONNECT_BY_PATH(ENAME, '/') PATH FROM EMP "
+         "START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR");
+    EXPECT_EQ(query("SELECT LVL, PATH FROM EMP_TREE WHERE ENAME IN ('KING', 'ADAMS') ORDER BY LVL"),
+              (Rows{{"1", "/KING"}, {"4", "/KING/JONES/SCOTT/ADAMS"}}));
+    EXPECT_EQ(query("SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP_TREE' ORDER BY COLUMN_ID"),
+              (Rows{{"EMPNO"}, {"ENAME"}, {"LVL"}, {"PATH"}}));
+    exec("DELETE FROM EMP WHERE EMPNO = 7876");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM EMP_TREE"), (Rows{{"13"}}));
 }
 
 TEST_F(EngineHierarchy, LoopsFailOrAreMarkedWithNocycle)
@@ -119,6 +140,8 @@ TEST_F(EngineHierarchy, MisplacedHierarchyWordsAreRefused)
     };
     const Case cases[] = {
         {"SELECT CONNECT_BY_ISLEAF FROM EMP", 1788},
+        {"SELECT LEVEL FROM EMP", 1788},
+        {"SELECT ENAME FROM EMP WHERE EMPNO IN (SELECT LEVEL FROM DUAL) CONNECT BY PRIOR EMPNO = MGR", 1788},
         {"SELECT SYS_CONNECT_BY_PATH(ENAME, '/') FROM EMP", 1788},
         {"SELECT ENAME FROM EMP START WITH PRIOR EMPNO = 1 CONNECT BY PRIOR EMPNO = MGR", 976},
         {"SELECT ENAME FROM EMP START WITH MGR IS NULL CONNECT BY CONNECT_BY_ROOT EMPNO = MGR", 30007},

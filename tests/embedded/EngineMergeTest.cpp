@@ -138,6 +138,10 @@ TEST_F(EngineMerge, WrongStatementsAndRightsAreRefused)
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.sql).code, c.code) << c.sql;
+    exec("SET TRANSACTION READ ONLY");
+    EXPECT_EQ(errorOf("MERGE INTO MG_T T USING MG_S S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET QTY = 1").code,
+              1456);
+    exec("ROLLBACK");
     // another user with SELECT on the tables only may not write through a MERGE
     auto dba = logon("SYSTEM", "manager");
     exec(*dba, "CREATE USER MG_READER IDENTIFIED BY reader");
