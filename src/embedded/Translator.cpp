@@ -689,7 +689,7 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
     }
     if (hierarchical)
         return hierarchicalSelect(b, e, {fromAt, whereAt, groupAt, havingAt, orderAt, connectAt, startAt}, scope,
-                                  from, conj);
+                                  from, conj, limitOut);
 
     std::string out = "SELECT ";
     size_t listBegin = b + 1;

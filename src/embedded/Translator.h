@@ -136,9 +136,10 @@ private:
         size_t from, where, group, having, order, connect, start;
     };
     // A query block with START WITH / CONNECT BY, once its FROM is translated: joins is the
-    // translated FROM, conj the WHERE conditions left after outer joins and ROWNUM.
+    // translated FROM, conj the WHERE conditions left after outer joins and ROWNUM, limit the
+    // ROWNUM limit (taken here when the rows are sorted or grouped after it).
     std::string hierarchicalSelect(size_t b, size_t e, const Clauses& c, Scope& scope, const std::string& joins,
-                                   const std::vector<std::pair<size_t, size_t>>& conj);
+                                   const std::vector<std::pair<size_t, size_t>>& conj, std::string* limit);
     // PRIOR x and CONNECT_BY_ROOT x at i (false when i holds neither).
     bool hierarchyOperand(size_t& i, size_t e, std::string& out);
     // LEVEL, ROWNUM, CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE (false for another name).

@@ -100,7 +100,7 @@ std::vector<std::string> Translator::itemColumns(const FromItem& item, size_t at
 
 std::string Translator::hierarchicalSelect(size_t b, size_t e, const Clauses& c, Scope& scope,
                                            const std::string& joins,
-                                           const std::vector<std::pair<size_t, size_t>>& conj)
+                                           const std::vector<std::pair<size_t, size_t>>& conj, std::string* limit)
 {
     auto endOf = [&](size_t from) {
         size_t r = e;
@@ -268,8 +268,17 @@ std::string Translator::hierarchicalSelect(size_t b, size_t e, const Clauses& c,
     hier_ = nullptr;
     std::string where = h.sameRow("\"ZV$H\".\"ZV$N\"");
     if (!whereTerms.empty()) where += " AND " + balancedJoin(whereTerms, "AND");
+    std::string chosen = "\"ZV$T\"";
+    if (limit && !limit->empty() && (grouped || (c.order < e && !siblings))) {
+        // ROWNUM counts the rows WHERE keeps in the tree's order, before they are grouped or sorted
+        tree += ", \"ZV$W\" AS (SELECT \"ZV$H\".* FROM \"ZV$T\" AS \"ZV$H\", " + rows + " WHERE " + where +
+                " ORDER BY \"ZV$H\".\"ZV$PATH\" LIMIT " + *limit + ")";
+        chosen = "\"ZV$W\"";
+        where = h.sameRow("\"ZV$H\".\"ZV$N\"");
+        limit->clear();
+    }
     return "SELECT * FROM (WITH RECURSIVE " + j + ", \"ZV$H\"(" + columns + ") AS (" + anchor + " UNION ALL " +
-           step + "), " + tree + " " + out + list + " FROM \"ZV$T\" AS \"ZV$H\", " + rows + " WHERE " + where +
+           step + "), " + tree + " " + out + list + " FROM " + chosen + " AS \"ZV$H\", " + rows + " WHERE " + where +
            tail + ")";
 }
 

@@ -67,6 +67,10 @@ TEST_F(EngineHierarchy, TreesComeDepthFirstWithTheirPseudoColumns)
         {"SELECT ROWNUM, ENAME FROM EMP WHERE ROWNUM <= 3 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR "
          "ORDER SIBLINGS BY ENAME",
          {{"1", "KING"}, {"2", "BLAKE"}, {"3", "ALLEN"}}},
+        // ROWNUM takes the first rows of the tree before ORDER BY sorts them
+        {"SELECT ENAME FROM EMP WHERE ROWNUM <= 3 START WITH ENAME = 'SMITH' CONNECT BY PRIOR MGR = EMPNO "
+         "ORDER BY ENAME",
+         {{"FORD"}, {"JONES"}, {"SMITH"}}},
         {"SELECT SUM(LEVEL) FROM DUAL CONNECT BY LEVEL <= 4", {{"10"}}},
         {"SELECT COUNT(*) FROM (SELECT * FROM EMP START WITH EMPNO = 7566 CONNECT BY PRIOR EMPNO = MGR)",
          {{"5"}}},
