@@ -125,8 +125,8 @@ private:
             for (const std::string& name : m.onNames)
                 if (name == t_[c].text || name == m.aliasKey + "." + t_[c].text)
                     fail(38104,
-                         "ORA-38104: Columns referenced in the ON Clause cannot be updated: \"" + m.aliasKey + "\".\"" +
-                             t_[c].text + "\"",
+                         "ORA-38104: Columns referenced in the ON Clause cannot be updated: \"" + m.aliasKey +
+                             "\".\"" + t_[c].text + "\"",
                          c);
             b = n + 1;
         }
@@ -225,7 +225,8 @@ uint64_t executeMerge(SessionCore& s, const std::string& sql, const std::vector<
     };
     const std::string matches = "SELECT 1 FROM " + m.source + " WHERE (" + m.on + ")";
     const std::string rowid = m.alias + ".ROWID";
-    const std::string updated = "EXISTS (" + matches + (m.updateWhere.empty() ? "" : " AND (" + m.updateWhere + ")") + ")";
+    const std::string updated =
+        "EXISTS (" + matches + (m.updateWhere.empty() ? "" : " AND (" + m.updateWhere + ")") + ")";
 
     const bool hadTransaction = s.inTransaction();
     s.beginWrite();
@@ -251,17 +252,19 @@ uint64_t executeMerge(SessionCore& s, const std::string& sql, const std::vector<
             for (const auto& [column, value] : m.set) {
                 if (!set.empty()) set += ", ";
                 const bool isDefault = upperAscii(value) == "DEFAULT";
-                set += column + " = " +
-                       (isDefault ? value : "(SELECT " + value + " FROM " + m.source + " WHERE (" + m.on + "))");
+                set +=
+                    column + " = " +
+                    (isDefault ? value : "(SELECT " + value + " FROM " + m.source + " WHERE (" + m.on + "))");
             }
             auto update = prepare("UPDATE " + m.target + " SET " + set + " WHERE " + updated);
             update->execute();
             rows += update->rowCount();
         }
         if (m.insert) {
-            auto insert = prepare("INSERT INTO " + m.targetName + " " + m.insertColumns + " SELECT " + m.insertValues +
-                                  " FROM " + m.source + " WHERE NOT EXISTS (SELECT 1 FROM " + m.target + " WHERE (" +
-                                  m.on + "))" + (m.insertWhere.empty() ? "" : " AND (" + m.insertWhere + ")"));
+            auto insert =
+                prepare("INSERT INTO " + m.targetName + " " + m.insertColumns + " SELECT " + m.insertValues +
+                        " FROM " + m.source + " WHERE NOT EXISTS (SELECT 1 FROM " + m.target + " WHERE (" +
+                        m.on + "))" + (m.insertWhere.empty() ? "" : " AND (" + m.insertWhere + ")"));
             insert->execute();
             rows += insert->rowCount();
         }

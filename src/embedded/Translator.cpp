@@ -540,10 +540,11 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         explicit HierarchyReset(Hierarchy*& x) : h(x), kept(x) { h = nullptr; }
         ~HierarchyReset() { h = kept; }
     } hierarchyReset(hier_);
-    // the row generator "FROM DUAL CONNECT BY LEVEL <= n" is kept as a plain count of rows
+    // the row generator "FROM DUAL CONNECT BY LEVEL <= n" (or ROWNUM <= n) is kept as a plain count of rows
     std::string levelLimit;
     bool hierarchical = false;
-    if (connectAt < e && t[connectAt + 1].is("BY") && t[connectAt + 2].is("LEVEL") &&
+    if (connectAt < e && t[connectAt + 1].is("BY") &&
+        (t[connectAt + 2].is("LEVEL") || t[connectAt + 2].is("ROWNUM")) &&
         (t[connectAt + 3].is("<=") || t[connectAt + 3].is("<")) && fromAt < e &&
         (t[fromAt + 1].is("DUAL") || (t[fromAt + 1].is("SYS") && t[fromAt + 3].is("DUAL"))) && startAt == e &&
         !usesHierarchy(t, b, e)) {
@@ -688,8 +689,8 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         if (limitOut) *limitOut = limit;
     }
     if (hierarchical)
-        return hierarchicalSelect(b, e, {fromAt, whereAt, groupAt, havingAt, orderAt, connectAt, startAt}, scope,
-                                  from, conj, limitOut);
+        return hierarchicalSelect(b, e, {fromAt, whereAt, groupAt, havingAt, orderAt, connectAt, startAt},
+                                  scope, from, conj, limitOut);
 
     std::string out = "SELECT ";
     size_t listBegin = b + 1;
@@ -1742,7 +1743,8 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
         if (w == "ROWNUM") return "row_number() OVER ()";
         if (w == "ROWID") return "ROWID";
         if (w == "LEVEL") {
-            if (!levelRows_) error(1788, "ORA-01788: CONNECT BY clause required in this query block", parts[0]);
+            if (!levelRows_)
+                error(1788, "ORA-01788: CONNECT BY clause required in this query block", parts[0]);
             return "\"LEVEL\"";
         }
         if (w == "TRUE") return "1";

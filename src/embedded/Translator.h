@@ -101,6 +101,7 @@ private:
     bool allowOuterMarker_ = false;
     bool hiddenRowidAllowed_ = false;
     bool levelRows_ = false; // LEVEL of CONNECT BY LEVEL <= n is a column
+    int depth_ = 0;          // nesting of query() and operand() calls
     // The hierarchical query (START WITH / CONNECT BY) whose parts are being translated, null
     // elsewhere (TranslatorHierarchy.cpp); each query level starts without one.
     struct Hierarchy;
@@ -108,7 +109,6 @@ private:
     // The common table expressions of the enclosing WITH clauses as SQLite text ("NAME" AS (...)),
     // for reading the columns of a FROM item that names one.
     std::vector<std::string> cteTexts_;
-    int depth_ = 0;          // nesting of query() and operand() calls
     // Counts one nesting level while a recursive part is translated.
     struct Nest {
         int& depth;
@@ -138,7 +138,8 @@ private:
     // A query block with START WITH / CONNECT BY, once its FROM is translated: joins is the
     // translated FROM, conj the WHERE conditions left after outer joins and ROWNUM, limit the
     // ROWNUM limit (taken here when the rows are sorted or grouped after it).
-    std::string hierarchicalSelect(size_t b, size_t e, const Clauses& c, Scope& scope, const std::string& joins,
+    std::string hierarchicalSelect(size_t b, size_t e, const Clauses& c, Scope& scope,
+                                   const std::string& joins,
                                    const std::vector<std::pair<size_t, size_t>>& conj, std::string* limit);
     // PRIOR x and CONNECT_BY_ROOT x at i (false when i holds neither).
     bool hierarchyOperand(size_t& i, size_t e, std::string& out);

@@ -100,7 +100,8 @@ std::vector<std::string> Translator::itemColumns(const FromItem& item, size_t at
 
 std::string Translator::hierarchicalSelect(size_t b, size_t e, const Clauses& c, Scope& scope,
                                            const std::string& joins,
-                                           const std::vector<std::pair<size_t, size_t>>& conj, std::string* limit)
+                                           const std::vector<std::pair<size_t, size_t>>& conj,
+                                           std::string* limit)
 {
     auto endOf = [&](size_t from) {
         size_t r = e;
@@ -198,9 +199,14 @@ std::string Translator::hierarchicalSelect(size_t b, size_t e, const Clauses& c,
         tail += " GROUP BY " + expr(c.group + 2, endOf(c.group));
     }
     if (c.having < e) tail += " HAVING " + expr(c.having + 1, endOf(c.having));
-    const bool grouped = c.group < e || distinct || hasAggregate(b + 1, c.from);
+    // (an aggregate with OVER keeps the rows)
+    bool aggregates = false;
+    for (size_t k = b + 1; k + 1 < c.from && !aggregates; ++k)
+        aggregates = t[k + 1].is("(") && hasAggregate(k, k + 2) && !t[match_[k + 1] + 1].is("OVER");
+    const bool grouped = c.group < e || distinct || aggregates;
     if (c.order < e && !siblings)
-        tail += " ORDER BY " + orderBy(c.order + 2, endOf(c.order)) + (grouped ? "" : ", \"ZV$H\".\"ZV$PATH\"");
+        tail +=
+            " ORDER BY " + orderBy(c.order + 2, endOf(c.order)) + (grouped ? "" : ", \"ZV$H\".\"ZV$PATH\"");
     else if (!grouped)
         tail += " ORDER BY \"ZV$H\".\"ZV$PATH\"";
     if (h.usesCycle && !h.nocycle)
@@ -218,8 +224,7 @@ std::string Translator::hierarchicalSelect(size_t b, size_t e, const Clauses& c,
                                 : "\"ZV$P\".\"ZV$R" + std::to_string(k) + "\"");
         for (size_t k = 0; k < h.paths.size(); ++k) {
             const auto& p = h.paths[k];
-            out += ", zv_concat(" +
-                   (root ? std::string() : "\"ZV$P\".\"ZV$S" + std::to_string(k) + "\", ") +
+            out += ", zv_concat(" + (root ? std::string() : "\"ZV$P\".\"ZV$S" + std::to_string(k) + "\", ") +
                    expr(p.sb, p.se) + ", " + expr(p.xb, p.xe) + ")";
         }
         return out;
@@ -253,16 +258,17 @@ std::string Translator::hierarchicalSelect(size_t b, size_t e, const Clauses& c,
                        ", \"ZV$P\".\"ZV$N\", " +
                        (checksLoops ? "\"ZV$P\".\"ZV$ANC\" || " + key + " || '/'" : std::string("''")) +
                        ", CASE WHEN " + loop + " THEN " + loopValue + " ELSE 0 END, CASE WHEN " + loop +
-                       " THEN \"ZV$P\".\"ZV$PATH\" END" + carried(false) + " FROM \"ZV$H\" AS \"ZV$P\", " + rows +
-                       " WHERE \"ZV$P\".\"ZV$LOOP\" = 0" + (row.empty() ? "" : " AND " + row) + " AND (" +
-                       connect + ")";
+                       " THEN \"ZV$P\".\"ZV$PATH\" END" + carried(false) + " FROM \"ZV$H\" AS \"ZV$P\", " +
+                       rows + " WHERE \"ZV$P\".\"ZV$LOOP\" = 0" + (row.empty() ? "" : " AND " + row) +
+                       " AND (" + connect + ")";
     std::string tree = "\"ZV$T\" AS (SELECT *";
     if (h.usesLeaf)
         tree += ", CASE WHEN lead(\"ZV$LVL\") OVER (ORDER BY \"ZV$PATH\") > \"ZV$LVL\" THEN 0 ELSE 1 END AS "
                 "\"ZV$LEAF\"";
     if (h.usesCycle)
-        tree += ", EXISTS (SELECT 1 FROM \"ZV$H\" AS \"ZV$M\" WHERE \"ZV$M\".\"ZV$CYC\" = \"ZV$H\".\"ZV$PATH\") "
-                "AS \"ZV$ISCYCLE\"";
+        tree +=
+            ", EXISTS (SELECT 1 FROM \"ZV$H\" AS \"ZV$M\" WHERE \"ZV$M\".\"ZV$CYC\" = \"ZV$H\".\"ZV$PATH\") "
+            "AS \"ZV$ISCYCLE\"";
     tree += " FROM \"ZV$H\" WHERE \"ZV$LOOP\" = 0)";
 
     hier_ = nullptr;
@@ -277,9 +283,9 @@ std::string Translator::hierarchicalSelect(size_t b, size_t e, const Clauses& c,
         where = h.sameRow("\"ZV$H\".\"ZV$N\"");
         limit->clear();
     }
-    return "SELECT * FROM (WITH RECURSIVE " + j + ", \"ZV$H\"(" + columns + ") AS (" + anchor + " UNION ALL " +
-           step + "), " + tree + " " + out + list + " FROM " + chosen + " AS \"ZV$H\", " + rows + " WHERE " + where +
-           tail + ")";
+    return "SELECT * FROM (WITH RECURSIVE " + j + ", \"ZV$H\"(" + columns + ") AS (" + anchor +
+           " UNION ALL " + step + "), " + tree + " " + out + list + " FROM " + chosen + " AS \"ZV$H\", " +
+           rows + " WHERE " + where + tail + ")";
 }
 
 bool Translator::hierarchyOperand(size_t& i, size_t e, std::string& out)
@@ -296,8 +302,9 @@ bool Translator::hierarchyOperand(size_t& i, size_t e, std::string& out)
     const size_t xb = i;
     if (!prior) {
         if (h.mode != Hierarchy::Mode::Final)
-            error(30007, "ORA-30007: CONNECT BY ROOT operator is not supported in the START WITH or in the "
-                         "CONNECT BY condition",
+            error(30007,
+                  "ORA-30007: CONNECT BY ROOT operator is not supported in the START WITH or in the "
+                  "CONNECT BY condition",
                   at);
         operand(i, e); // checked here, computed where the roots are
         h.roots.emplace_back(xb, i);
@@ -395,8 +402,8 @@ void connectByLoop(sqlite3_context* ctx, int, sqlite3_value**)
 
 void registerHierarchyFunctions(sqlite3* db)
 {
-    sqlite3_create_function_v2(db, "zv_connect_by_loop", 0, SQLITE_UTF8, nullptr, connectByLoop, nullptr, nullptr,
-                               nullptr);
+    sqlite3_create_function_v2(db, "zv_connect_by_loop", 0, SQLITE_UTF8, nullptr, connectByLoop, nullptr,
+                               nullptr, nullptr);
 }
 
 } // namespace zelvar::embedded

@@ -15,7 +15,8 @@ TEST_F(EngineHierarchy, TreesComeDepthFirstWithTheirPseudoColumns)
     };
     const Case cases[] = {
         // the demo's managers: depth first, siblings by name, with the path and the root
-        {"SELECT LEVEL, ENAME, SYS_CONNECT_BY_PATH(ENAME, '/') P, CONNECT_BY_ROOT ENAME R, CONNECT_BY_ISLEAF L "
+        {"SELECT LEVEL, ENAME, SYS_CONNECT_BY_PATH(ENAME, '/') P, CONNECT_BY_ROOT ENAME R, CONNECT_BY_ISLEAF "
+         "L "
          "FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY ENAME",
          {{"1", "KING", "/KING", "KING", "0"},
           {"2", "BLAKE", "/KING/BLAKE", "KING", "0"},
@@ -35,7 +36,9 @@ TEST_F(EngineHierarchy, TreesComeDepthFirstWithTheirPseudoColumns)
         {"SELECT ENAME FROM EMP START WITH ENAME = 'JONES' CONNECT BY MGR = PRIOR EMPNO "
          "ORDER SIBLINGS BY ENAME DESC",
          {{"JONES"}, {"SCOTT"}, {"ADAMS"}, {"FORD"}, {"SMITH"}}},
-        // upwards: the chain of managers above SMITH
+        // upwards: the chain of managers above SMITH (an analytic count keeps the rows and their order)
+        {"SELECT ENAME, COUNT(*) OVER () FROM EMP START WITH ENAME = 'SMITH' CONNECT BY PRIOR MGR = EMPNO",
+         {{"SMITH", "4"}, {"FORD", "4"}, {"JONES", "4"}, {"KING", "4"}}},
         {"SELECT ENAME, LEVEL FROM EMP START WITH ENAME = 'SMITH' CONNECT BY PRIOR MGR = EMPNO",
          {{"SMITH", "1"}, {"FORD", "2"}, {"JONES", "3"}, {"KING", "4"}}},
         // WHERE chooses among the hierarchy's rows after it is built: SMITH keeps its level
@@ -61,10 +64,15 @@ TEST_F(EngineHierarchy, TreesComeDepthFirstWithTheirPseudoColumns)
         // without START WITH every row is a root; PRIOR in the select list is the parent's value
         {"SELECT ENAME, PRIOR ENAME FROM EMP WHERE DEPTNO = 10 CONNECT BY PRIOR EMPNO = MGR "
          "ORDER BY ENAME, 2 NULLS FIRST",
-         {{"CLARK", "<null>"}, {"CLARK", "KING"}, {"KING", "<null>"}, {"MILLER", "<null>"},
-          {"MILLER", "CLARK"}, {"MILLER", "CLARK"}}},
+         {{"CLARK", "<null>"},
+          {"CLARK", "KING"},
+          {"KING", "<null>"},
+          {"MILLER", "<null>"},
+          {"MILLER", "CLARK"},
+          {"MILLER", "CLARK"}}},
         // ROWNUM numbers the rows in the tree's order; the generator on DUAL still counts
-        {"SELECT ROWNUM, ENAME FROM EMP WHERE ROWNUM <= 3 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR "
+        {"SELECT ROWNUM, ENAME FROM EMP WHERE ROWNUM <= 3 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = "
+         "MGR "
          "ORDER SIBLINGS BY ENAME",
          {{"1", "KING"}, {"2", "BLAKE"}, {"3", "ALLEN"}}},
         // ROWNUM takes the first rows of the tree before ORDER BY sorts them
@@ -72,6 +80,7 @@ TEST_F(EngineHierarchy, TreesComeDepthFirstWithTheirPseudoColumns)
          "ORDER BY ENAME",
          {{"FORD"}, {"JONES"}, {"SMITH"}}},
         {"SELECT SUM(LEVEL) FROM DUAL CONNECT BY LEVEL <= 4", {{"10"}}},
+        {"SELECT MAX(LEVEL), COUNT(*) FROM DUAL CONNECT BY ROWNUM <= 5", {{"5", "5"}}},
         {"SELECT COUNT(*) FROM (SELECT * FROM EMP START WITH EMPNO = 7566 CONNECT BY PRIOR EMPNO = MGR)",
          {{"5"}}},
         // an inline view and a WITH query as the rows of the tree
@@ -97,12 +106,14 @@ TEST_F(EngineHierarchy, TreesComeDepthFirstWithTheirPseudoColumns)
 
 TEST_F(EngineHierarchy, AViewKeepsItsHierarchy)
 {
-    exec("CREATE VIEW EMP_TREE AS SELECT EMPNO, ENAME, LEVEL LVL, SYS_CONNECT_BY_PATH(ENAME, '/') PATH FROM EMP "
+    exec("CREATE VIEW EMP_TREE AS SELECT EMPNO, ENAME, LEVEL LVL, SYS_CONNECT_BY_PATH(ENAME, '/') PATH FROM "
+         "EMP "
          "START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR");
     EXPECT_EQ(query("SELECT LVL, PATH FROM EMP_TREE WHERE ENAME IN ('KING', 'ADAMS') ORDER BY LVL"),
               (Rows{{"1", "/KING"}, {"4", "/KING/JONES/SCOTT/ADAMS"}}));
-    EXPECT_EQ(query("SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP_TREE' ORDER BY COLUMN_ID"),
-              (Rows{{"EMPNO"}, {"ENAME"}, {"LVL"}, {"PATH"}}));
+    EXPECT_EQ(
+        query("SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP_TREE' ORDER BY COLUMN_ID"),
+        (Rows{{"EMPNO"}, {"ENAME"}, {"LVL"}, {"PATH"}}));
     exec("DELETE FROM EMP WHERE EMPNO = 7876");
     EXPECT_EQ(query("SELECT COUNT(*) FROM EMP_TREE"), (Rows{{"13"}}));
 }
@@ -118,17 +129,19 @@ TEST_F(EngineHierarchy, LoopsFailOrAreMarkedWithNocycle)
     const OraError loop = errorOf("SELECT NAME FROM NODES START WITH ID = 1 CONNECT BY PRIOR ID = PARENT");
     EXPECT_EQ(loop.message, "ORA-01436: CONNECT BY loop in user data");
     EXPECT_EQ(errorOf("SELECT NAME FROM NODES START WITH ID = 5 CONNECT BY PRIOR ID = PARENT").code, 1436);
-    EXPECT_EQ(query("SELECT NAME, LEVEL, CONNECT_BY_ISCYCLE, CONNECT_BY_ISLEAF, SYS_CONNECT_BY_PATH(NAME, '>') "
-                    "FROM NODES START WITH ID = 1 CONNECT BY NOCYCLE PRIOR ID = PARENT ORDER SIBLINGS BY NAME"),
-              (Rows{{"A", "1", "0", "0", ">A"},
-                    {"B", "2", "0", "0", ">A>B"},
-                    {"C", "3", "1", "1", ">A>B>C"},
-                    {"D", "3", "0", "1", ">A>B>D"}}));
+    EXPECT_EQ(
+        query("SELECT NAME, LEVEL, CONNECT_BY_ISCYCLE, CONNECT_BY_ISLEAF, SYS_CONNECT_BY_PATH(NAME, '>') "
+              "FROM NODES START WITH ID = 1 CONNECT BY NOCYCLE PRIOR ID = PARENT ORDER SIBLINGS BY NAME"),
+        (Rows{{"A", "1", "0", "0", ">A"},
+              {"B", "2", "0", "0", ">A>B"},
+              {"C", "3", "1", "1", ">A>B>C"},
+              {"D", "3", "0", "1", ">A>B>D"}}));
     EXPECT_EQ(query("SELECT NAME, CONNECT_BY_ISCYCLE FROM NODES START WITH ID = 5 "
                     "CONNECT BY NOCYCLE PRIOR ID = PARENT"),
               (Rows{{"E", "1"}}));
-    EXPECT_EQ(errorOf("SELECT CONNECT_BY_ISCYCLE FROM NODES START WITH ID = 1 CONNECT BY PRIOR ID = PARENT").code,
-              30930);
+    EXPECT_EQ(
+        errorOf("SELECT CONNECT_BY_ISCYCLE FROM NODES START WITH ID = 1 CONNECT BY PRIOR ID = PARENT").code,
+        30930);
     // without PRIOR nothing is a loop: every row is each row's child down to the level asked (WHERE
     // then keeps those of the 5 + 25 + 125 rows it takes)
     EXPECT_EQ(query("SELECT COUNT(*) FROM (SELECT * FROM NODES WHERE ID <= 2) CONNECT BY LEVEL <= 3"),

@@ -57,7 +57,8 @@ TEST_F(EngineMerge, DeleteWhereTakesOnlyUpdatedRowsAsUpdated)
                    "WHEN MATCHED THEN UPDATE SET T.QTY = S.QTY DELETE WHERE T.QTY = 0 "
                    "WHEN NOT MATCHED THEN INSERT (ID, QTY) VALUES (S.ID, S.QTY)"),
               4u);
-    EXPECT_EQ(target(), (Rows{{"1", "one", "10"}, {"3", "three", "33"}, {"4", "<null>", "0"}, {"5", "<null>", "50"}}));
+    EXPECT_EQ(target(),
+              (Rows{{"1", "one", "10"}, {"3", "three", "33"}, {"4", "<null>", "0"}, {"5", "<null>", "50"}}));
     exec("ROLLBACK");
     // a row the update's WHERE passed over is not deleted, whatever it holds
     exec("UPDATE MG_T SET QTY = 0 WHERE ID = 3");
@@ -108,13 +109,16 @@ TEST_F(EngineMerge, AFailureUndoesTheWholeStatementOnly)
                                "WHEN MATCHED THEN UPDATE SET NAME = 'changed' "
                                "WHEN NOT MATCHED THEN INSERT VALUES (S.ID, S.NAME, S.QTY)");
     EXPECT_EQ(e.code, 2290) << e.message;
-    EXPECT_EQ(target(), (Rows{{"1", "one", "10"}, {"2", "two", "20"}, {"3", "three", "30"}, {"7", "seven", "70"}}));
+    EXPECT_EQ(target(),
+              (Rows{{"1", "one", "10"}, {"2", "two", "20"}, {"3", "three", "30"}, {"7", "seven", "70"}}));
     // two source rows for one target row
     exec("INSERT INTO MG_S VALUES (3, 'AGAIN', 1)");
-    EXPECT_EQ(errorOf("MERGE INTO MG_T T USING MG_S S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET QTY = S.QTY")
-                  .message,
-              "ORA-30926: unable to get a stable set of rows in the source tables");
-    EXPECT_EQ(target(), (Rows{{"1", "one", "10"}, {"2", "two", "20"}, {"3", "three", "30"}, {"7", "seven", "70"}}));
+    EXPECT_EQ(
+        errorOf("MERGE INTO MG_T T USING MG_S S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET QTY = S.QTY")
+            .message,
+        "ORA-30926: unable to get a stable set of rows in the source tables");
+    EXPECT_EQ(target(),
+              (Rows{{"1", "one", "10"}, {"2", "two", "20"}, {"3", "three", "30"}, {"7", "seven", "70"}}));
     exec("ROLLBACK");
     EXPECT_EQ(target(), (Rows{{"1", "one", "10"}, {"2", "two", "20"}, {"3", "three", "30"}}));
 }
@@ -139,8 +143,9 @@ TEST_F(EngineMerge, WrongStatementsAndRightsAreRefused)
     for (const Case& c : cases)
         EXPECT_EQ(errorOf(c.sql).code, c.code) << c.sql;
     exec("SET TRANSACTION READ ONLY");
-    EXPECT_EQ(errorOf("MERGE INTO MG_T T USING MG_S S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET QTY = 1").code,
-              1456);
+    EXPECT_EQ(
+        errorOf("MERGE INTO MG_T T USING MG_S S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET QTY = 1").code,
+        1456);
     exec("ROLLBACK");
     // another user with SELECT on the tables only may not write through a MERGE
     auto dba = logon("SYSTEM", "manager");
