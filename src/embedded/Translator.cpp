@@ -1571,7 +1571,8 @@ std::string Translator::operand(size_t& i, size_t e)
         ++i;
         return operand(i, e);
     }
-    if (std::string h; t[i].kind == Token::Ident && hierarchyOperand(i, e, h)) return h;
+    if (t[i].kind == Token::Ident && ((t[i].text == "PRIOR" && hier_) || t[i].text == "CONNECT_BY_ROOT"))
+        return hierarchyOperand(i, e);
     return atom(i, e);
 }
 

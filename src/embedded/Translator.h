@@ -141,8 +141,8 @@ private:
     std::string hierarchicalSelect(size_t b, size_t e, const Clauses& c, Scope& scope,
                                    const std::string& joins,
                                    const std::vector<std::pair<size_t, size_t>>& conj, std::string* limit);
-    // PRIOR x and CONNECT_BY_ROOT x at i (false when i holds neither).
-    bool hierarchyOperand(size_t& i, size_t e, std::string& out);
+    // PRIOR x and CONNECT_BY_ROOT x at i.
+    std::string hierarchyOperand(size_t& i, size_t e);
     // LEVEL, ROWNUM, CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE (false for another name).
     bool hierarchyName(size_t at, std::string& out);
     // SYS_CONNECT_BY_PATH(x, separator) with its parenthesis at open.

@@ -288,14 +288,10 @@ std::string Translator::hierarchicalSelect(size_t b, size_t e, const Clauses& c,
            rows + " WHERE " + where + tail + ")";
 }
 
-bool Translator::hierarchyOperand(size_t& i, size_t e, std::string& out)
+std::string Translator::hierarchyOperand(size_t& i, size_t e)
 {
     const bool prior = t[i].text == "PRIOR";
-    if (!prior && t[i].text != "CONNECT_BY_ROOT") return false;
-    if (!hier_) {
-        if (prior) return false; // refused where the expression meets it
-        error(1788, "ORA-01788: CONNECT BY clause required in this query block", i);
-    }
+    if (!hier_) error(1788, "ORA-01788: CONNECT BY clause required in this query block", i);
     const size_t at = i++;
     if (!operandStarts(i, e)) error(936, "ORA-00936: missing expression", i);
     Hierarchy& h = *hier_;
@@ -308,8 +304,7 @@ bool Translator::hierarchyOperand(size_t& i, size_t e, std::string& out)
                   at);
         operand(i, e); // checked here, computed where the roots are
         h.roots.emplace_back(xb, i);
-        out = "\"ZV$H\".\"ZV$R" + std::to_string(h.roots.size() - 1) + "\"";
-        return true;
+        return "\"ZV$H\".\"ZV$R" + std::to_string(h.roots.size() - 1) + "\"";
     }
     const Hierarchy::Mode mode = h.mode;
     if (mode == Hierarchy::Mode::Start || mode == Hierarchy::Mode::Row)
@@ -320,8 +315,7 @@ bool Translator::hierarchyOperand(size_t& i, size_t e, std::string& out)
         auto it = std::find(h.prior.begin(), h.prior.end(), x);
         const size_t n = size_t(it - h.prior.begin());
         if (it == h.prior.end()) h.prior.push_back(x);
-        out = "\"ZV$P\".\"ZV$P" + std::to_string(n) + "\"";
-        return true;
+        return "\"ZV$P\".\"ZV$P" + std::to_string(n) + "\"";
     }
     // elsewhere: the value on the parent's row (NULL for a root)
     const std::string level = h.level;
@@ -331,8 +325,7 @@ bool Translator::hierarchyOperand(size_t& i, size_t e, std::string& out)
     h.mode = mode;
     h.level = level;
     const std::string parentRow = h.sameRow("\"ZV$H\".\"ZV$PN\"");
-    out = "(SELECT " + x + " FROM " + h.rows() + " WHERE " + parentRow + ")";
-    return true;
+    return "(SELECT " + x + " FROM " + h.rows() + " WHERE " + parentRow + ")";
 }
 
 bool Translator::hierarchyName(size_t at, std::string& out)
