@@ -104,6 +104,22 @@ TEST_F(EngineHierarchy, TreesComeDepthFirstWithTheirPseudoColumns)
               (Rows{{"FORD"}, {"SCOTT"}}));
 }
 
+TEST_F(EngineHierarchy, ColumnsDescribeAsTheirTablesHaveThem)
+{
+    auto st = app->prepare("SELECT ENAME, SAL, HIREDATE, LEVEL FROM EMP START WITH MGR IS NULL "
+                           "CONNECT BY PRIOR EMPNO = MGR");
+    st->execute();
+    const auto& c = st->columns();
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].dataType, dtVarchar2);
+    EXPECT_EQ(c[0].dataSize, 10u);
+    EXPECT_EQ(c[1].dataType, dtNumber);
+    EXPECT_EQ(c[1].precision, 7);
+    EXPECT_EQ(c[1].scale, 2);
+    EXPECT_EQ(c[2].dataType, dtDate);
+    EXPECT_EQ(c[3].dataType, dtNumber);
+}
+
 TEST_F(EngineHierarchy, AViewKeepsItsHierarchy)
 {
     exec("CREATE VIEW EMP_TREE AS SELECT EMPNO, ENAME, LEVEL LVL, SYS_CONNECT_BY_PATH(ENAME, '/') PATH FROM "
