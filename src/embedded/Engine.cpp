@@ -1634,6 +1634,10 @@ public:
                 executeCall(*core_, sql_, tokens_, bindNames_, values_);
                 return nullptr;
             }
+            if (tokens_[0].is("MERGE")) {
+                rows_ = executeMerge(*core_, sql_, tokens_, bindNames_, values_);
+                return nullptr;
+            }
             rows_ = executeCommand(*core_, sql_, tokens_, withInfo, info);
             return nullptr;
         }

@@ -624,6 +624,8 @@ bool intervalExtract(sqlite3_context* ctx, const std::string& field, sqlite3_val
 // UTL_RAW's functions (as zv_utl_raw_<name>) and UNISTR (RawFunctions.cpp).
 void registerRawFunctions(sqlite3* db);
 void registerRegexFunctions(sqlite3* db);
+// zv_connect_by_loop(): fails with ORA-01436 (TranslatorHierarchy.cpp).
+void registerHierarchyFunctions(sqlite3* db);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.
 void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // zv_call_as(view owner, owner, unit, function, arguments...): zv_call in a view's query, with
@@ -776,6 +778,9 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
 // An anonymous PL/SQL block; values are the bind values by bindNames position (OUT values written back).
 void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
                   const std::vector<std::string>& bindNames, std::vector<Value>& values);
+// MERGE INTO ... USING ... ON (...) WHEN [NOT] MATCHED ... (MergeStatement.cpp); returns rows merged.
+uint64_t executeMerge(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+                      const std::vector<std::string>& bindNames, const std::vector<Value>& values);
 // CALL name(arguments) [INTO :result]: the call as a block with the statement's binds.
 void executeCall(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
                  const std::vector<std::string>& bindNames, std::vector<Value>& values);

@@ -1962,6 +1962,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
     registerDatetimeCollation(db);
     registerIntervalFunctions(db);
     registerPartitionFunctions(db);
+    registerHierarchyFunctions(db);
     struct F {
         const char* name;
         int args;

@@ -31,6 +31,18 @@ const std::set<std::string>& windowWords()
     return k;
 }
 
+// Whether tokens [b, e) use what only a hierarchical query gives (PRIOR, CONNECT_BY_ROOT, ...).
+bool usesHierarchy(const std::vector<Token>& t, size_t b, size_t e)
+{
+    for (size_t k = b; k < e; ++k)
+        if (t[k].kind == Token::Ident &&
+            (t[k].text == "PRIOR" || t[k].text == "NOCYCLE" || t[k].text == "SIBLINGS" ||
+             t[k].text == "CONNECT_BY_ROOT" || t[k].text == "CONNECT_BY_ISLEAF" ||
+             t[k].text == "CONNECT_BY_ISCYCLE" || t[k].text == "SYS_CONNECT_BY_PATH"))
+            return true;
+    return false;
+}
+
 bool isArithOp(const Token& tk)
 {
     return tk.kind == Token::Op &&
@@ -309,6 +321,7 @@ std::string Translator::query(size_t b, size_t e, bool top)
     Nest nest(*this, depth_, b);
     std::string out;
     ctes_.emplace_back();
+    const size_t ctesBefore = cteTexts_.size();
     if (t[b].is("WITH")) {
         out += "WITH ";
         size_t i = b + 1;
@@ -316,6 +329,7 @@ std::string Translator::query(size_t b, size_t e, bool top)
             if (!t[i].isName()) error(928, "ORA-00928: missing SELECT keyword", i);
             std::string name = nameOf(i);
             ctes_.back().insert(name);
+            const size_t cteAt = out.size();
             out += quoteIdent(name);
             ++i;
             if (t[i].is("(")) { // column list
@@ -331,6 +345,7 @@ std::string Translator::query(size_t b, size_t e, bool top)
             if (!t[i].is("(")) error(906, "ORA-00906: missing left parenthesis", i);
             size_t m = match_[i];
             out += " AS (" + query(i + 1, m, false) + ")";
+            cteTexts_.push_back(out.substr(cteAt));
             i = m + 1;
             if (t[i].is(",")) {
                 out += ", ";
@@ -439,6 +454,7 @@ std::string Translator::query(size_t b, size_t e, bool top)
         out += " ORDER BY " + orderBy(orderAt + 2, lastEnd);
     }
     ctes_.pop_back();
+    cteTexts_.resize(ctesBefore);
     return out;
 }
 
@@ -526,22 +542,36 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
     size_t havingAt = findTop(b, e, "HAVING");
     size_t connectAt = findTop(b, e, "CONNECT");
     size_t startAt = findTop(b, e, "START");
+    if (startAt < e && !t[startAt + 1].is("WITH")) startAt = e;
     size_t orderAt = findTop(b, e, "ORDER");
-    // the row generator "FROM DUAL CONNECT BY LEVEL <= n" is the one hierarchical query kept
+    // a query level of its own: the hierarchy of an enclosing query is not this one's
+    struct HierarchyReset {
+        Hierarchy*& h;
+        Hierarchy* kept;
+        explicit HierarchyReset(Hierarchy*& x) : h(x), kept(x) { h = nullptr; }
+        ~HierarchyReset() { h = kept; }
+    } hierarchyReset(hier_);
+    // the row generator "FROM DUAL CONNECT BY LEVEL <= n" (or ROWNUM <= n) is kept as a plain count of rows
     std::string levelLimit;
-    if (connectAt < e && t[connectAt + 1].is("BY") && t[connectAt + 2].is("LEVEL") &&
+    bool hierarchical = false;
+    if (connectAt < e && t[connectAt + 1].is("BY") &&
+        (t[connectAt + 2].is("LEVEL") || t[connectAt + 2].is("ROWNUM")) &&
         (t[connectAt + 3].is("<=") || t[connectAt + 3].is("<")) && fromAt < e &&
-        (t[fromAt + 1].is("DUAL") || (t[fromAt + 1].is("SYS") && t[fromAt + 3].is("DUAL"))) && startAt == e) {
+        (t[fromAt + 1].is("DUAL") || (t[fromAt + 1].is("SYS") && t[fromAt + 3].is("DUAL"))) && startAt == e &&
+        !usesHierarchy(t, b, e)) {
         size_t ce = e;
         for (size_t x : {whereAt, groupAt, havingAt, orderAt})
             if (x > connectAt && x < ce) ce = x;
-        std::string n = expr(connectAt + 4, ce);
-        levelLimit = t[connectAt + 3].is("<=") ? "(" + n + ")" : "(" + n + ") - 1";
-    } else if (connectAt < e || (startAt < e && t[startAt + 1].is("WITH")))
-        error(3001, "ORA-03001: unimplemented feature: CONNECT BY", std::min(connectAt, startAt));
+        if (findTop(connectAt + 4, ce, "AND") == ce && findTop(connectAt + 4, ce, "OR") == ce) {
+            std::string n = expr(connectAt + 4, ce);
+            levelLimit = t[connectAt + 3].is("<=") ? "(" + n + ")" : "(" + n + ") - 1";
+        } else
+            hierarchical = true;
+    } else if (connectAt < e || startAt < e)
+        hierarchical = true;
     auto endOf = [&](size_t from) {
         size_t r = e;
-        for (size_t x : {fromAt, whereAt, groupAt, havingAt, orderAt, connectAt})
+        for (size_t x : {fromAt, whereAt, groupAt, havingAt, orderAt, connectAt, startAt})
             if (x > from && x < r) r = x;
         return r;
     };
@@ -669,6 +699,9 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         conj = rest;
         if (limitOut) *limitOut = limit;
     }
+    if (hierarchical)
+        return hierarchicalSelect(b, e, {fromAt, whereAt, groupAt, havingAt, orderAt, connectAt, startAt},
+                                  scope, from, conj, limitOut);
 
     std::string out = "SELECT ";
     size_t listBegin = b + 1;
@@ -1100,11 +1133,12 @@ std::string Translator::selectList(size_t b, size_t e, bool top)
             if (items.size() > 1 && ib == items.front().first)
                 error(923, "ORA-00923: FROM keyword not found where expected", ie);
             if (items.size() > 1) error(936, "ORA-00936: missing expression", ib);
-            out += "*";
+            if (!hierarchyStar(nullptr, out)) out += "*";
             continue;
         }
         if (t[ie - 1].is("*") && ie - ib >= 3 && t[ie - 2].is(".")) {
-            out += quoteIdent(nameOf(ie - 3)) + ".*";
+            const std::string alias = nameOf(ie - 3);
+            if (!hierarchyStar(&alias, out)) out += quoteIdent(alias) + ".*";
             continue;
         }
         size_t xe = ie;
@@ -1195,6 +1229,7 @@ bool Translator::operandStarts(size_t i, size_t e) const
         return true;
     case Token::Ident:
         if (tk.text == "CASE" || tk.text == "NULL") return true;
+        if (tk.text == "PRIOR" && hier_) return true;
         return !isKeyword(i);
     case Token::Op:
         if (tk.text == "(") return true;
@@ -1581,6 +1616,8 @@ std::string Translator::operand(size_t& i, size_t e)
         ++i;
         return operand(i, e);
     }
+    if (t[i].kind == Token::Ident && ((t[i].text == "PRIOR" && hier_) || t[i].text == "CONNECT_BY_ROOT"))
+        return hierarchyOperand(i, e);
     return atom(i, e);
 }
 
@@ -1743,6 +1780,7 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
     }
     if (parts.size() == 1 && last.kind == Token::Ident) {
         const std::string& w = last.text;
+        if (std::string h; hierarchyName(parts[0], h)) return h;
         if (w == "SYSDATE" || w == "CURRENT_DATE") return "zv_sysdate()";
         if (w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP" || w == "LOCALTIMESTAMP")
             return "zv_systimestamp()";
@@ -1751,7 +1789,8 @@ std::string Translator::nameRef(const std::vector<size_t>& parts)
         if (w == "ROWNUM") return "row_number() OVER ()";
         if (w == "ROWID") return "ROWID";
         if (w == "LEVEL") {
-            if (!levelRows_) error(3001, "ORA-03001: unimplemented feature: LEVEL", parts[0]);
+            if (!levelRows_)
+                error(1788, "ORA-01788: CONNECT BY clause required in this query block", parts[0]);
             return "\"LEVEL\"";
         }
         if (w == "TRUE") return "1";
@@ -2196,6 +2235,8 @@ std::string Translator::functionCall(const std::vector<size_t>& parts, size_t& i
     const size_t open = i;
     const size_t close = match_[open];
     const std::string& fn = t[parts.back()].text;
+    if (parts.size() == 1 && t[parts[0]].kind == Token::Ident && fn == "SYS_CONNECT_BY_PATH")
+        return hierarchyPath(parts[0], i);
     {
         std::string out;
         if (storedFunctionCall(parts, i, out)) return out;

@@ -106,6 +106,13 @@ private:
     bool hiddenRowidAllowed_ = false;
     bool levelRows_ = false; // LEVEL of CONNECT BY LEVEL <= n is a column
     int depth_ = 0;          // nesting of query() and operand() calls
+    // The hierarchical query (START WITH / CONNECT BY) whose parts are being translated, null
+    // elsewhere (TranslatorHierarchy.cpp); each query level starts without one.
+    struct Hierarchy;
+    Hierarchy* hier_ = nullptr;
+    // The common table expressions of the enclosing WITH clauses as SQLite text ("NAME" AS (...)),
+    // for reading the columns of a FROM item that names one.
+    std::vector<std::string> cteTexts_;
     // Counts one nesting level while a recursive part is translated.
     struct Nest {
         int& depth;
@@ -128,6 +135,26 @@ private:
     const FromItem& dmlTarget(size_t& i, const char* privilege, std::initializer_list<const char*> notAlias,
                               Scope& scope);
     std::string selectCore(size_t b, size_t e, bool top, std::string* limitOut);
+    // Clause positions of a query block (e when absent).
+    struct Clauses {
+        size_t from, where, group, having, order, connect, start;
+    };
+    // A query block with START WITH / CONNECT BY, once its FROM is translated: joins is the
+    // translated FROM, conj the WHERE conditions left after outer joins and ROWNUM, limit the
+    // ROWNUM limit (taken here when the rows are sorted or grouped after it).
+    std::string hierarchicalSelect(size_t b, size_t e, const Clauses& c, Scope& scope,
+                                   const std::string& joins,
+                                   const std::vector<std::pair<size_t, size_t>>& conj, std::string* limit);
+    // PRIOR x and CONNECT_BY_ROOT x at i.
+    std::string hierarchyOperand(size_t& i, size_t e);
+    // LEVEL, ROWNUM, CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE (false for another name).
+    bool hierarchyName(size_t at, std::string& out);
+    // SYS_CONNECT_BY_PATH(x, separator) with its parenthesis at open.
+    std::string hierarchyPath(size_t name, size_t& i);
+    // * and X.* of a hierarchical query's select list (false outside one).
+    bool hierarchyStar(const std::string* alias, std::string& out) const;
+    // The names of the columns a FROM item gives, as SQLite names them.
+    std::vector<std::string> itemColumns(const FromItem& item, size_t at);
     std::string selectList(size_t b, size_t e, bool top);
     std::string fromClause(size_t b, size_t e, Scope& scope,
                            std::vector<std::pair<size_t, size_t>>& outerConds,

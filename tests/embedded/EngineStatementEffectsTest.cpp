@@ -801,10 +801,6 @@ TEST_F(EngineStatementEffects, ErrorTextsNameWhatIsMissing)
     EXPECT_EQ(errorOf(*dba, "ALTER SYSTEM ARCHIVE LOG CURRENT").message,
               "ORA-03001: unimplemented feature: ALTER SYSTEM ARCHIVE LOG");
     EXPECT_EQ(errorOf(*dba, "AUDIT SESSION").message, "ORA-03001: unimplemented feature: AUDIT OBJECT");
-    EXPECT_EQ(
-        errorOf("MERGE INTO DEPT D USING DUAL ON (1 = 0) WHEN NOT MATCHED THEN INSERT (DEPTNO) VALUES (1)")
-            .message,
-        "ORA-03001: unimplemented feature: MERGE");
 }
 
 TEST_F(EngineStatementEffects, ObjectTimestampIsText)
