@@ -590,7 +590,7 @@ bool intervalScale(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_valu
 bool intervalExtract(sqlite3_context* ctx, const std::string& field, sqlite3_value* v);
 // UTL_RAW's functions (as zv_utl_raw_<name>) and UNISTR (RawFunctions.cpp).
 void registerRawFunctions(sqlite3* db);
-void registerRegexFunctions(sqlite3* db);
+void registerRegexFunctions(sqlite3* db, SessionCore* s);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.
 void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 // zv_call_as(view owner, owner, unit, function, arguments...): zv_call in a view's query, with
