@@ -97,10 +97,13 @@ TEST_F(ToolSecrets, DumpsLogsAndReportsAreTheOwnersAlone)
     }
     const ClientToolResult sqlplus =
         runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("system/manager")},
-                      QByteArray("ALTER SESSION SET SQL_TRACE = TRUE;\n"
-                                 "ALTER USER ZELVAR IDENTIFIED/**/BY zelvar;\n"
-                                 "ALTER USER ZELVAR IDENTIFIED BY/**/\"zelvar\";\n"
-                                 "ALTER SESSION SET SQL_TRACE = FALSE;\nEXIT\n"));
+                      QByteArray("SPOOL ") + file("spool.lst").toUtf8() +
+                          QByteArray("\nSELECT 1 FROM DUAL;\nSPOOL OFF\n"
+                                     "CREATE TABLE TS_LDB (ID NUMBER);\n"
+                                     "ALTER SESSION SET SQL_TRACE = TRUE;\n"
+                                     "ALTER USER ZELVAR IDENTIFIED/**/BY zelvar;\n"
+                                     "ALTER USER ZELVAR IDENTIFIED BY/**/\"zelvar\";\n"
+                                     "ALTER SESSION SET SQL_TRACE = FALSE;\nEXIT\n"));
     QString trace;
     for (QDirIterator files(clientToolDataFolder(), {QStringLiteral("*.trc")}, QDir::Files,
                             QDirIterator::Subdirectories);
@@ -116,8 +119,19 @@ TEST_F(ToolSecrets, DumpsLogsAndReportsAreTheOwnersAlone)
     EXPECT_FALSE(report.contains(QStringLiteral("zelvar;"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("\"zelvar\""))) << report.toStdString();
 
-    for (const char* name :
-         {"full.dmp", "exp.log", "index.sql", "imp.log", "pump.dmp", "pump.log", "report.prf"})
+    // the loader's log and bad file
+    writeFileOrFail(file("ldb.ctl"),
+                    QByteArray("LOAD DATA\nAPPEND INTO TABLE TS_LDB\nFIELDS TERMINATED BY ','\n(ID)\n"));
+    writeFileOrFail(file("ldb.dat"), QByteArray("1\nx\n"));
+    const ClientToolResult sqlldr =
+        runClientTool(QStringLiteral("sqlldr"),
+                      {QStringLiteral("USERID=system/manager"), QStringLiteral("CONTROL=") + file("ldb.ctl"),
+                       QStringLiteral("DATA=") + file("ldb.dat"), QStringLiteral("LOG=") + file("ldb.log"),
+                       QStringLiteral("BAD=") + file("ldb.bad")});
+    EXPECT_EQ(sqlldr.exitCode, 2) << sqlldr.output.toStdString();
+
+    for (const char* name : {"full.dmp", "exp.log", "index.sql", "imp.log", "pump.dmp", "pump.log",
+                             "report.prf", "spool.lst", "ldb.log", "ldb.bad"})
         EXPECT_EQ(modeOf(file(name)), 0600) << name;
 }
 
