@@ -3,11 +3,15 @@
 // and collation elements of one character, and Perl's shorthand classes Oracle accepts; the
 // match parameter takes i, c, n, m and x. RE2 matches them: an automaton whose time grows with
 // the text's length times the pattern's and whose memory is bounded, so that no pattern and
-// text make a match recurse or backtrack without end. Back references inside a pattern, which
-// no such automaton can match, are refused (ORA-12727); in a replacement they stand as usual.
+// text make a match recurse or backtrack without end. A pattern with a back reference, which no
+// such automaton matches, goes to PCRE2, whose matcher keeps its backtracking on the heap (it
+// never recurses per character) and stops at a limit of steps and of memory (ORA-12722 then)
+// instead of backtracking without end.
 
 #include "EngineInternal.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 #include <re2/re2.h>
 
 #include <list>
@@ -95,18 +99,17 @@ std::string bracketCharacter(const std::string& c)
     return c;
 }
 
-// The pattern as RE2 reads it: x drops the blanks outside brackets; an equivalence class
-// [=c=] or collation element [.c.] of one character is that character; a back reference is
-// refused.
-std::string rewritePattern(const std::string& p, bool extended)
+// The pattern as RE2 and PCRE2 read it: x drops the blanks outside brackets; an equivalence
+// class [=c=] or collation element [.c.] of one character is that character. backReference
+// tells whether a back reference stands in it.
+std::string rewritePattern(const std::string& p, bool extended, bool& backReference)
 {
     std::string out;
     bool inBracket = false;
     for (size_t i = 0; i < p.size(); ++i) {
         const char c = p[i];
         if (c == '\\' && i + 1 < p.size()) {
-            if (!inBracket && p[i + 1] >= '1' && p[i + 1] <= '9')
-                throw patternError(12727, "invalid back reference");
+            if (!inBracket && p[i + 1] >= '1' && p[i + 1] <= '9') backReference = true;
             out += c;
             out += p[++i];
             continue;
@@ -152,10 +155,115 @@ std::string rewritePattern(const std::string& p, bool extended)
     return out;
 }
 
+using Span = std::pair<size_t, size_t>; // a group's byte offsets; npos where it did not match
+
+// A compiled pattern: RE2's, or PCRE2's for one with a back reference.
+class Pattern {
+public:
+    Pattern(const std::string& rewritten, bool icase, bool dotAll, bool multiline, bool backReference)
+    {
+        if (!backReference) {
+            RE2::Options options;
+            options.set_log_errors(false);
+            options.set_case_sensitive(!icase);
+            options.set_dot_nl(dotAll);
+            // the automaton's memory: a pattern that needs more is refused, a text never makes it
+            // grow past this (the matcher falls back to a slower, still linear, search)
+            options.set_max_mem(8 << 20);
+            re2_ = std::make_unique<RE2>(multiline ? "(?m)" + rewritten : rewritten, options);
+            if (!re2_->ok()) throw patternError(re2_->error_code());
+            groups_ = re2_->NumberOfCapturingGroups();
+            return;
+        }
+        int code = 0;
+        PCRE2_SIZE at = 0;
+        const uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (icase ? PCRE2_CASELESS : 0) |
+                                 (dotAll ? PCRE2_DOTALL : 0) | (multiline ? PCRE2_MULTILINE : 0) |
+                                 PCRE2_DOLLAR_ENDONLY;
+        pcre_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(rewritten.data()), rewritten.size(), options,
+                              &code, &at, nullptr);
+        if (!pcre_) throw pcreError(code);
+        uint32_t count = 0;
+        pcre2_pattern_info(pcre_, PCRE2_INFO_CAPTURECOUNT, &count);
+        groups_ = int(count);
+        context_ = pcre2_match_context_create(nullptr);
+        // the steps and the memory of one search: past them it fails rather than going on
+        pcre2_set_match_limit(context_, 10000000);
+        pcre2_set_heap_limit(context_, 64 * 1024); // KiB
+    }
+    ~Pattern()
+    {
+        pcre2_match_context_free(context_);
+        pcre2_code_free(pcre_);
+    }
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+
+    int groups() const { return groups_; }
+    // The first match at or after the byte offset (the text before it is looked at for ^ and
+    // \b); groups: the whole match and each subexpression.
+    bool find(const std::string& text, size_t from, std::vector<Span>& groups) const
+    {
+        groups.assign(size_t(groups_) + 1, Span(std::string::npos, std::string::npos));
+        if (re2_) {
+            std::vector<re2::StringPiece> found(groups.size());
+            if (!re2_->Match(text, from, text.size(), RE2::UNANCHORED, found.data(), int(found.size())))
+                return false;
+            for (size_t g = 0; g < found.size(); ++g)
+                if (found[g].data()) {
+                    const size_t begin = size_t(found[g].data() - text.data());
+                    groups[g] = Span(begin, begin + found[g].size());
+                }
+            return true;
+        }
+        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+            pcre2_match_data_create_from_pattern(pcre_, nullptr), pcre2_match_data_free);
+        if (!data) throw OraError(4030, "ORA-04030: out of process memory");
+        const int rc = pcre2_match(pcre_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
+                                   data.get(), context_);
+        if (rc == PCRE2_ERROR_NOMATCH) return false;
+        if (rc < 0)
+            throw OraError(12722, "ORA-12722: regular expression internal error (the back references need "
+                                  "more steps or memory than one search may take)");
+        const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.get());
+        for (size_t g = 0; g < groups.size() && g < size_t(rc); ++g)
+            if (offsets[2 * g] != PCRE2_UNSET) groups[g] = Span(offsets[2 * g], offsets[2 * g + 1]);
+        return true;
+    }
+
+private:
+    // Oracle's error for a pattern PCRE2 refuses.
+    static OraError pcreError(int code)
+    {
+        switch (code) {
+        case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS:
+        case PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS:
+            return patternError(12725, "unmatched parentheses");
+        case PCRE2_ERROR_MISSING_SQUARE_BRACKET:
+            return patternError(12726, "unmatched bracket");
+        case PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE:
+            return patternError(12727, "invalid back reference");
+        case PCRE2_ERROR_CLASS_RANGE_ORDER:
+            return patternError(12728, "invalid range");
+        case PCRE2_ERROR_UNKNOWN_POSIX_CLASS:
+            return patternError(12729, "invalid character class");
+        case PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER:
+        case PCRE2_ERROR_QUANTIFIER_TOO_BIG:
+            return patternError(12732, "invalid interval value");
+        default:
+            return OraError(12722, "ORA-12722: regular expression internal error");
+        }
+    }
+    std::unique_ptr<RE2> re2_;
+    pcre2_code* pcre_ = nullptr;
+    pcre2_match_context* context_ = nullptr;
+    int groups_ = 0;
+};
+
 // A compiled pattern, kept for the next rows (the last 64 patterns of the thread).
-const RE2& compiled(const std::string& pattern, const std::string& match)
+const Pattern& compiled(const std::string& pattern, const std::string& match)
 {
-    using Entry = std::pair<std::string, std::unique_ptr<RE2>>;
+    using Entry = std::pair<std::string, std::unique_ptr<Pattern>>;
     thread_local std::unordered_map<std::string, std::list<Entry>::iterator> index;
     thread_local std::list<Entry> recent;
     const std::string key = match + '\x01' + pattern;
@@ -185,17 +293,9 @@ const RE2& compiled(const std::string& pattern, const std::string& match)
             throw OraError(1760, "ORA-01760: illegal argument for function");
         }
     }
-    RE2::Options options;
-    options.set_log_errors(false);
-    options.set_case_sensitive(!icase);
-    options.set_dot_nl(dotAll);
-    // the automaton's memory: a pattern that needs more is refused, a text never makes it grow
-    // past this (the matcher falls back to a slower, still linear, search)
-    options.set_max_mem(8 << 20);
-    std::string rewritten = rewritePattern(pattern, extended);
-    if (multiline) rewritten = "(?m)" + rewritten;
-    auto re = std::make_unique<RE2>(rewritten, options);
-    if (!re->ok()) throw patternError(re->error_code());
+    bool backReference = false;
+    const std::string rewritten = rewritePattern(pattern, extended, backReference);
+    auto re = std::make_unique<Pattern>(rewritten, icase, dotAll, multiline, backReference);
     recent.emplace_front(key, std::move(re));
     index[key] = recent.begin();
     if (recent.size() > 64) {
@@ -236,8 +336,8 @@ void checkBreak(sqlite3_context* ctx)
 // match the search goes on one character further.
 class Matches {
 public:
-    Matches(sqlite3_context* ctx, const std::string& text, const RE2& re, size_t from)
-        : ctx_(ctx), text_(text), re_(re), from_(from), groups_(size_t(re.NumberOfCapturingGroups()) + 1)
+    Matches(sqlite3_context* ctx, const std::string& text, const Pattern& re, size_t from)
+        : ctx_(ctx), text_(text), re_(re), from_(from)
     {
     }
     // The next match into groups(); false when there is none.
@@ -245,27 +345,29 @@ public:
     {
         if (from_ > text_.size()) return false;
         checkBreak(ctx_);
-        if (!re_.Match(text_, from_, text_.size(), RE2::UNANCHORED, groups_.data(), int(groups_.size())))
-            return false;
-        const size_t begin = size_t(groups_[0].data() - text_.data()), end = begin + groups_[0].size();
+        if (!re_.find(text_, from_, groups_)) return false;
+        const auto [begin, end] = groups_[0];
         from_ = end > begin
                     ? end
                     : end + (end < text_.size() ? characterBytes(static_cast<unsigned char>(text_[end])) : 1);
         return true;
     }
-    const std::vector<re2::StringPiece>& groups() const { return groups_; }
+    const std::vector<Span>& groups() const { return groups_; }
     // The byte offset of a group that matched (npos for one that did not).
-    size_t offset(size_t group) const
+    size_t offset(size_t group) const { return groups_[group].first; }
+    // The text of a group (empty for one that did not match).
+    std::string text(size_t group) const
     {
-        return groups_[group].data() ? size_t(groups_[group].data() - text_.data()) : std::string::npos;
+        const auto [begin, end] = groups_[group];
+        return begin == std::string::npos ? std::string() : text_.substr(begin, end - begin);
     }
 
 private:
     sqlite3_context* ctx_;
     const std::string& text_;
-    const RE2& re_;
+    const Pattern& re_;
     size_t from_;
-    std::vector<re2::StringPiece> groups_;
+    std::vector<Span> groups_;
 };
 
 // The start offset of the 1-based character position; ORA-01428 for a position or occurrence
@@ -281,10 +383,11 @@ FN(fnRegexpLike)
     if (nullArg(argv[0]) || nullArg(argv[1])) return sqlite3_result_null(ctx);
     try {
         const std::string text = regexFunctionsTextArg(argv[0]);
-        const RE2& re =
+        const Pattern& re =
             compiled(regexFunctionsTextArg(argv[1]), argc > 2 ? regexFunctionsTextArg(argv[2]) : "");
         checkBreak(ctx);
-        sqlite3_result_int(ctx, RE2::PartialMatch(text, re) ? 1 : 0);
+        std::vector<Span> groups;
+        sqlite3_result_int(ctx, re.find(text, 0, groups) ? 1 : 0);
     } catch (const OraError& e) {
         regexFunctionsFail(ctx, e);
     }
@@ -296,21 +399,19 @@ FN(fnRegexpInstr)
     if (nullArg(argv[0]) || nullArg(argv[1])) return sqlite3_result_null(ctx);
     try {
         const std::string text = regexFunctionsTextArg(argv[0]);
-        const RE2& re =
+        const Pattern& re =
             compiled(regexFunctionsTextArg(argv[1]), argc > 5 ? regexFunctionsTextArg(argv[5]) : "");
         const int64_t position = argc > 2 ? intArg(argv[2], 1) : 1,
                       occurrence = argc > 3 ? intArg(argv[3], 1) : 1;
         const int64_t after = argc > 4 ? intArg(argv[4], 0) : 0, group = argc > 6 ? intArg(argv[6], 0) : 0;
         const size_t from = startOf(text, position, occurrence);
-        if (from == std::string::npos || group < 0 || group > re.NumberOfCapturingGroups())
-            return sqlite3_result_int(ctx, 0);
+        if (from == std::string::npos || group < 0 || group > re.groups()) return sqlite3_result_int(ctx, 0);
         Matches m(ctx, text, re, from);
         for (int64_t n = 0; n < occurrence; ++n)
             if (!m.next()) return sqlite3_result_int(ctx, 0);
         const size_t at = m.offset(size_t(group));
         if (at == std::string::npos) return sqlite3_result_int(ctx, 0);
-        sqlite3_result_int64(ctx,
-                             1 + charactersIn(text, at + (after ? m.groups()[size_t(group)].size() : 0)));
+        sqlite3_result_int64(ctx, 1 + charactersIn(text, after ? m.groups()[size_t(group)].second : at));
     } catch (const OraError& e) {
         regexFunctionsFail(ctx, e);
     }
@@ -322,27 +423,25 @@ FN(fnRegexpSubstr)
     if (nullArg(argv[0]) || nullArg(argv[1])) return sqlite3_result_null(ctx);
     try {
         const std::string text = regexFunctionsTextArg(argv[0]);
-        const RE2& re =
+        const Pattern& re =
             compiled(regexFunctionsTextArg(argv[1]), argc > 4 ? regexFunctionsTextArg(argv[4]) : "");
         const int64_t position = argc > 2 ? intArg(argv[2], 1) : 1,
                       occurrence = argc > 3 ? intArg(argv[3], 1) : 1;
         const int64_t group = argc > 5 ? intArg(argv[5], 0) : 0;
         const size_t from = startOf(text, position, occurrence);
-        if (from == std::string::npos || group < 0 || group > re.NumberOfCapturingGroups())
-            return sqlite3_result_null(ctx);
+        if (from == std::string::npos || group < 0 || group > re.groups()) return sqlite3_result_null(ctx);
         Matches m(ctx, text, re, from);
         for (int64_t n = 0; n < occurrence; ++n)
             if (!m.next()) return sqlite3_result_null(ctx);
-        const re2::StringPiece part = m.groups()[size_t(group)];
-        regexFunctionsResultString(ctx, std::string(part.data() ? part.data() : "", part.size()));
+        regexFunctionsResultString(ctx, m.text(size_t(group)));
     } catch (const OraError& e) {
         regexFunctionsFail(ctx, e);
     }
 }
 
 // The replacement text of one match: \1 .. \9 name the subexpressions.
-void appendReplacement(std::string& out, const std::string& replacement,
-                       const std::vector<re2::StringPiece>& m)
+void appendReplacement(std::string& out, const std::string& text, const std::string& replacement,
+                       const std::vector<Span>& m)
 {
     for (size_t i = 0; i < replacement.size(); ++i) {
         const char c = replacement[i];
@@ -350,7 +449,8 @@ void appendReplacement(std::string& out, const std::string& replacement,
             const char d = replacement[i + 1];
             if (d >= '1' && d <= '9') {
                 const size_t g = size_t(d - '0');
-                if (g < m.size() && m[g].data()) out.append(m[g].data(), m[g].size());
+                if (g < m.size() && m[g].first != std::string::npos)
+                    out.append(text, m[g].first, m[g].second - m[g].first);
                 ++i;
                 continue;
             }
@@ -373,7 +473,7 @@ FN(fnRegexpReplace)
     if (nullArg(argv[1])) return sqlite3_result_value(ctx, argv[0]);
     try {
         const std::string text = regexFunctionsTextArg(argv[0]);
-        const RE2& re =
+        const Pattern& re =
             compiled(regexFunctionsTextArg(argv[1]), argc > 5 ? regexFunctionsTextArg(argv[5]) : "");
         const std::string replacement =
             argc > 2 && !nullArg(argv[2]) ? regexFunctionsTextArg(argv[2]) : std::string();
@@ -396,8 +496,8 @@ FN(fnRegexpReplace)
             if (occurrence != 0 && n != occurrence) continue;
             const size_t begin = m.offset(0);
             out.append(text, copied, begin - copied);
-            appendReplacement(out, replacement, m.groups());
-            copied = begin + m.groups()[0].size();
+            appendReplacement(out, text, replacement, m.groups());
+            copied = m.groups()[0].second;
             if (out.size() > limit)
                 throw OraError(1489, "ORA-01489: result of string concatenation is too long");
             if (occurrence != 0) break;
@@ -416,7 +516,7 @@ FN(fnRegexpCount)
     if (nullArg(argv[0]) || nullArg(argv[1])) return sqlite3_result_null(ctx);
     try {
         const std::string text = regexFunctionsTextArg(argv[0]);
-        const RE2& re =
+        const Pattern& re =
             compiled(regexFunctionsTextArg(argv[1]), argc > 3 ? regexFunctionsTextArg(argv[3]) : "");
         const int64_t position = argc > 2 ? intArg(argv[2], 1) : 1;
         const size_t from = startOf(text, position, 1);

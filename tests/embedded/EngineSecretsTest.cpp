@@ -248,6 +248,17 @@ TEST_F(EngineSecrets, RegularExpressionsNeitherRecurseNorBacktrack)
         (Rows{{"0"}}));
     EXPECT_EQ(query(*atk, "SELECT REGEXP_COUNT(RPAD('a', 4000, 'a'), '(a|aa)*?') FROM DUAL"),
               (Rows{{"4001"}}));
+    // with a back reference: matched without recursion, a search that would backtrack without end
+    // stops at its limit of steps
+    auto st = atk->prepare("DECLARE s VARCHAR2(32767) := RPAD('a', 32767, 'a'); BEGIN :R := CASE WHEN "
+                           "REGEXP_LIKE(s, '^(a|b)*\\1$') THEN 'Y' ELSE 'N' END; END;");
+    st->bind("R", Value::null());
+    st->execute();
+    EXPECT_EQ(zelvar::test::cellText(st->outValue("R")), "Y");
+    EXPECT_EQ(
+        errorOf(*atk, "SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE(RPAD('a', 31, 'a') || '!', '^(a+)+\\1$')")
+            .code,
+        12722);
 }
 
 // The syntax the functions take, as Oracle answers it: POSIX classes, equivalence and
@@ -288,6 +299,11 @@ TEST_F(EngineSecrets, RegularExpressionsKeepTheirSyntax)
         {"REGEXP_COUNT('banana', 'a', 3)", "2"},
         {"REGEXP_SUBSTR('a-b-c', '[^-]+', 1, 3)", "c"},
         {"NVL(REGEXP_SUBSTR('abc', 'b', 9), 'none')", "none"},
+        // back references
+        {"REGEXP_SUBSTR('xaay', '(a)\\1')", "aa"},
+        {"REGEXP_REPLACE('the the cat', '(\\w+) \\1', '\\1')", "the cat"},
+        {"REGEXP_COUNT('ABab abAB', '(ab)\\1', 1, 'i')", "2"},
+        {"REGEXP_INSTR('xyzxyz日日', '(日)\\1')", "7"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(query(std::string("SELECT ") + c.expression + " FROM DUAL"), (Rows{{c.value}}))
@@ -295,7 +311,7 @@ TEST_F(EngineSecrets, RegularExpressionsKeepTheirSyntax)
     const std::pair<const char*, int> errors[] = {
         {"REGEXP_SUBSTR('x', '(a')", 12725},      {"REGEXP_SUBSTR('x', '[a')", 12726},
         {"REGEXP_SUBSTR('x', '[z-a]')", 12728},   {"REGEXP_SUBSTR('x', '[[:nothing:]]')", 12729},
-        {"REGEXP_SUBSTR('aa', '(a)\\1')", 12727}, {"REGEXP_SUBSTR('x', 'x', 1, 1, 'q')", 1760},
+        {"REGEXP_SUBSTR('aa', '(a)\\2')", 12727}, {"REGEXP_SUBSTR('x', 'x', 1, 1, 'q')", 1760},
         {"REGEXP_SUBSTR('x', 'x', 0)", 1428},
     };
     for (auto [expression, code] : errors)
