@@ -101,8 +101,9 @@ void createSecurityCatalog(SessionCore& s)
     s.exec("CREATE TABLE IF NOT EXISTS \"SYS.TSQ$\"(USERNAME VARCHAR2(30), TABLESPACE_NAME VARCHAR2(30), "
            "MAX_BYTES INTEGER, PRIMARY KEY(USERNAME, TABLESPACE_NAME))");
     // the wrong passwords in a row of each user, and when a timed lock began (seconds since 1970)
-    s.exec("CREATE TABLE IF NOT EXISTS \"SYS.LOGONFAIL$\"(USERNAME VARCHAR2(30) PRIMARY KEY, FAILURES INTEGER "
-           "NOT NULL, LOCKED_AT REAL)");
+    s.exec(
+        "CREATE TABLE IF NOT EXISTS \"SYS.LOGONFAIL$\"(USERNAME VARCHAR2(30) PRIMARY KEY, FAILURES INTEGER "
+        "NOT NULL, LOCKED_AT REAL)");
     for (const Resource& r : resources)
         execArgs(s,
                  "INSERT OR IGNORE INTO \"SYS.PROFILE$\"(PROFILE, RESOURCE_NAME, LIMIT_VALUE) "
@@ -145,11 +146,12 @@ namespace {
 // negative number for UNLIMITED.
 double passwordLimit(SessionCore& s, const std::string& user, const char* resource)
 {
-    auto rows = queryRows(s,
-                          "SELECT P.LIMIT_VALUE, D.LIMIT_VALUE FROM \"SYS.USER$\" U LEFT JOIN \"SYS.PROFILE$\" P "
-                          "ON P.PROFILE = U.PROFILE AND P.RESOURCE_NAME = ?2 LEFT JOIN \"SYS.PROFILE$\" D ON "
-                          "D.PROFILE = 'DEFAULT' AND D.RESOURCE_NAME = ?2 WHERE U.USERNAME = ?1",
-                          {Value::text(user), Value::text(resource)});
+    auto rows =
+        queryRows(s,
+                  "SELECT P.LIMIT_VALUE, D.LIMIT_VALUE FROM \"SYS.USER$\" U LEFT JOIN \"SYS.PROFILE$\" P "
+                  "ON P.PROFILE = U.PROFILE AND P.RESOURCE_NAME = ?2 LEFT JOIN \"SYS.PROFILE$\" D ON "
+                  "D.PROFILE = 'DEFAULT' AND D.RESOURCE_NAME = ?2 WHERE U.USERNAME = ?1",
+                  {Value::text(user), Value::text(resource)});
     std::string limit = rows.empty() ? std::string() : rows[0].str(0);
     if (limit.empty() || limit == "DEFAULT") limit = rows.empty() ? std::string() : rows[0].str(1);
     if (limit.empty() || limit == "DEFAULT") limit = resourceNamed(resource)->defaultLimit;
@@ -165,8 +167,7 @@ double secondsNow()
 }
 
 // Runs the change in a write transaction of its own on the logon's connection.
-template <class F>
-void writeLogonRecord(SessionCore& s, F change)
+template <class F> void writeLogonRecord(SessionCore& s, F change)
 {
     s.beginWrite();
     try {

@@ -357,7 +357,8 @@ void switchSqlTrace(SessionCore& target, const std::string& file, const std::str
 std::string traceFolderOf(const std::string& databaseFile, const std::string& configured, bool create)
 {
     const size_t slash = databaseFile.rfind('/');
-    const std::string dataFolder = slash == std::string::npos ? std::string(".") : databaseFile.substr(0, slash);
+    const std::string dataFolder =
+        slash == std::string::npos ? std::string(".") : databaseFile.substr(0, slash);
     // a relative folder lies in the data folder, whatever folder the traced session's client runs in
     std::string dir = configured;
     if (!dir.empty() && dir[0] != '/') dir = dataFolder + "/" + dir;

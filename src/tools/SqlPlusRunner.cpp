@@ -432,7 +432,7 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
         }
         QFile file(name);
         if (!openOwnerOnly(file, isWord(mode, "APPEND", 3) ? QIODevice::Append
-                                                 : QIODevice::WriteOnly | QIODevice::Truncate)) {
+                                                           : QIODevice::WriteOnly | QIODevice::Truncate)) {
             writeLine(QStringLiteral("SP2-0116: Illegal SAVE command"));
             return true;
         }

@@ -489,8 +489,7 @@ int runTkprof(const TkprofOptions& o, QString* error)
         << QString::asprintf("%8lld  elapsed seconds in trace file.", (long long)seconds) << QString();
 
     QSaveFile report(o.outputFile);
-    if (!openOwnerOnly(report) || report.write(out.join(u'\n').toUtf8()) < 0 ||
-        !report.commit()) {
+    if (!openOwnerOnly(report) || report.write(out.join(u'\n').toUtf8()) < 0 || !report.commit()) {
         *error = QStringLiteral("could not open output file %1").arg(o.outputFile);
         return 1;
     }
