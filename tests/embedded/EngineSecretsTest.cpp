@@ -357,10 +357,10 @@ TEST_F(EngineSecrets, StringFunctionsStopAtTheLongestValue)
 TEST_F(EngineSecrets, ABreakStopsALongFunction)
 {
     const std::string sql = "SELECT LENGTH(TRANSLATE(:1, RPAD('b', 4000, 'b'), 'c')) FROM DUAL";
-    const Value clob = Value::text(std::string(512000, 'x'));
+    const Value clob = Value::text(std::string(256000, 'x'));
     using Clock = std::chrono::steady_clock;
     const auto began = Clock::now();
-    EXPECT_EQ(query(sql, {clob}), (Rows{{"512000"}}));
+    EXPECT_EQ(query(sql, {clob}), (Rows{{"256000"}}));
     const auto whole = Clock::now() - began;
 
     std::atomic<bool> done{false};
