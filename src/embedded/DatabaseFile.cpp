@@ -288,7 +288,12 @@ void DatabaseImpl::createFile()
             ::unlink((temp + suffix).c_str());
     };
     removeTemp();
-    if (int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644); fd >= 0) ::close(fd);
+    // owner-only whatever the umask and the folder: SQLite gives the log and shared-memory
+    // files beside it the file's own mode
+    if (int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     file = temp;
     try {
         auto core = sysCore(*this);

@@ -6,6 +6,7 @@
 #include "IndexUsage.h"
 #include "InstanceAdmin.h"
 #include "PasswordHash.h"
+#include "SecurityAdmin.h"
 #include "SqlCommands.h"
 #include "SqlTokenizer.h"
 #include "SqlTrace.h"
@@ -2704,68 +2705,6 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
     return db;
 }
 
-// The statement with the password after each IDENTIFIED BY (also inside a text literal, as
-// EXECUTE IMMEDIATE gets it) replaced, so that no reader of the SQL area sees it.
-std::string hidePasswords(const std::string& sql)
-{
-    std::optional<std::string> hidden = passwordsHidden(sql);
-    return hidden ? std::move(*hidden) : sql;
-}
-
-std::optional<std::string> passwordsHidden(const std::string& sql)
-{
-    auto word = [&sql](size_t at, const char* w) {
-        size_t n = std::strlen(w);
-        if (at + n > sql.size() || strncasecmp(sql.c_str() + at, w, n) != 0) return false;
-        auto isName = [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
-        };
-        return (at == 0 || !isName(sql[at - 1])) && (at + n == sql.size() || !isName(sql[at + n]));
-    };
-    auto space = [&sql](size_t at) {
-        while (at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at])))
-            ++at;
-        return at;
-    };
-    std::string out;
-    size_t copied = 0;
-    // Asked for every statement run: only the places of an I (either case) are looked at, each
-    // case's next one found a run of bytes at a time.
-    const char* const text = sql.data();
-    const size_t size = sql.size();
-    auto find = [&](char c, size_t from) {
-        const void* p = from < size ? std::memchr(text + from, c, size - from) : nullptr;
-        return p ? size_t(static_cast<const char*>(p) - text) : size;
-    };
-    size_t upper = find('I', 0), lower = find('i', 0);
-    auto nextI = [&](size_t from) {
-        if (upper < from) upper = find('I', from);
-        if (lower < from) lower = find('i', from);
-        return std::min(upper, lower);
-    };
-    for (size_t at = nextI(0); at < size; at = nextI(at + 1)) {
-        if (at + 1 >= size || (text[at + 1] | 0x20) != 'd' || !word(at, "IDENTIFIED")) continue;
-        size_t by = space(at + 10);
-        if (by == at + 10 || !word(by, "BY")) continue;
-        size_t from = space(by + 2), to = from;
-        if (from == by + 2 || from >= sql.size()) continue;
-        if (sql[from] == '"') {
-            to = sql.find('"', from + 1);
-            to = to == std::string::npos ? sql.size() : to + 1;
-        } else
-            while (to < sql.size() && !std::isspace(static_cast<unsigned char>(sql[to])) && sql[to] != ';' &&
-                   sql[to] != '\'' && sql[to] != ')')
-                ++to;
-        out.append(sql, copied, from - copied);
-        out += "********";
-        copied = to;
-        at = to > at ? to - 1 : at;
-    }
-    if (copied == 0) return std::nullopt;
-    out.append(sql, copied, std::string::npos);
-    return out;
-}
-
 void DatabaseImpl::recordSql(SessionCore& s, const std::string& text, uint64_t h, int commandType,
                              uint64_t rows)
 {
@@ -2858,6 +2797,16 @@ std::vector<SessionInfo> DatabaseImpl::sessionList()
 }
 
 namespace {
+// A wrong password counts against the user (SecurityAdmin.cpp). The logon is refused either way:
+// when the count cannot be written (the write lock held too long) it still fails as it should.
+void countFailedLogon(SessionCore& core, const std::string& user)
+{
+    try {
+        logonFailed(core, user);
+    } catch (const OraError&) {
+    }
+}
+
 // A user name as a logon gives it: quoted as written, else in upper case.
 std::string logonUserName(const std::string& name)
 {
@@ -2877,9 +2826,13 @@ void DatabaseImpl::changePassword(const std::string& userIn, const std::string& 
     if (newPassword.empty()) throw OraError(988, "ORA-00988: missing or invalid password(s)");
     auto rows = queryRows(*core, "SELECT PASSWORD_HASH, ACCOUNT_STATUS FROM \"SYS.USER$\" WHERE USERNAME=?1",
                           {Value::text(user)});
-    if (rows.empty() || !verifyPassword(oldPassword, rows[0].str(0)))
+    if (rows.empty()) throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
+    if (!verifyPassword(oldPassword, rows[0].str(0))) {
+        if (!readOnly) countFailedLogon(*core, user);
         throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
-    if (rows[0].str(1).find("LOCKED") != std::string::npos)
+    }
+    if ((readOnly ? rows[0].str(1) : logonPassed(*core, user, rows[0].str(1))).find("LOCKED") !=
+        std::string::npos)
         throw OraError(28000, "ORA-28000: the account is locked");
     core->beginWrite();
     execArgs(*core,
@@ -2899,9 +2852,13 @@ std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const st
     if (password.empty()) throw OraError(1005, "ORA-01005: null password given; logon denied");
     auto rows = queryRows(*core, "SELECT PASSWORD_HASH, ACCOUNT_STATUS FROM \"SYS.USER$\" WHERE USERNAME=?1",
                           {Value::text(user)});
-    if (rows.empty() || !verifyPassword(password, rows[0].str(0)))
+    if (rows.empty()) throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
+    if (!verifyPassword(password, rows[0].str(0))) {
+        if (!readOnly) countFailedLogon(*core, user);
         throw OraError(1017, "ORA-01017: invalid username/password; logon denied");
-    std::string status = rows[0].str(1);
+    }
+    // a timed lock may have ended, and the failures before this logon are forgotten
+    std::string status = readOnly ? rows[0].str(1) : logonPassed(*core, user, rows[0].str(1));
     if (status.find("LOCKED") != std::string::npos) throw OraError(28000, "ORA-28000: the account is locked");
     if (status.find("EXPIRED") != std::string::npos)
         throw OraError(28001, "ORA-28001: the password has expired");

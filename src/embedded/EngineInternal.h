@@ -623,7 +623,7 @@ bool intervalScale(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_valu
 bool intervalExtract(sqlite3_context* ctx, const std::string& field, sqlite3_value* v);
 // UTL_RAW's functions (as zv_utl_raw_<name>) and UNISTR (RawFunctions.cpp).
 void registerRawFunctions(sqlite3* db);
-void registerRegexFunctions(sqlite3* db);
+void registerRegexFunctions(sqlite3* db, SessionCore* s);
 // zv_connect_by_loop(): fails with ORA-01436 (TranslatorHierarchy.cpp).
 void registerHierarchyFunctions(sqlite3* db);
 // zv_call(owner, unit, function, arguments...): a stored function or one of a package.

@@ -2,6 +2,9 @@
 
 #include "DdlSupport.h"
 
+#include <chrono>
+#include <cstdlib>
+
 namespace zelvar::embedded {
 
 namespace {
@@ -89,13 +92,18 @@ void setLimits(SessionCore& s, const std::string& profile,
 void createSecurityCatalog(SessionCore& s)
 {
     // nothing is written when both are there: an open never waits for the write lock
-    if (queryRows(s, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('SYS.PROFILE$', 'SYS.TSQ$')")[0].num(
-            0) == 2)
+    if (queryRows(s, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('SYS.PROFILE$', 'SYS.TSQ$', "
+                     "'SYS.LOGONFAIL$')")[0]
+            .num(0) == 3)
         return;
     s.exec("CREATE TABLE IF NOT EXISTS \"SYS.PROFILE$\"(PROFILE VARCHAR2(30), RESOURCE_NAME VARCHAR2(32), "
            "LIMIT_VALUE VARCHAR2(40), PRIMARY KEY(PROFILE, RESOURCE_NAME))");
     s.exec("CREATE TABLE IF NOT EXISTS \"SYS.TSQ$\"(USERNAME VARCHAR2(30), TABLESPACE_NAME VARCHAR2(30), "
            "MAX_BYTES INTEGER, PRIMARY KEY(USERNAME, TABLESPACE_NAME))");
+    // the wrong passwords in a row of each user, and when a timed lock began (seconds since 1970)
+    s.exec(
+        "CREATE TABLE IF NOT EXISTS \"SYS.LOGONFAIL$\"(USERNAME VARCHAR2(30) PRIMARY KEY, FAILURES INTEGER "
+        "NOT NULL, LOCKED_AT REAL)");
     for (const Resource& r : resources)
         execArgs(s,
                  "INSERT OR IGNORE INTO \"SYS.PROFILE$\"(PROFILE, RESOURCE_NAME, LIMIT_VALUE) "
@@ -130,6 +138,96 @@ std::vector<std::pair<std::string, std::string>> securityViews()
 bool profileExists(SessionCore& s, const std::string& name)
 {
     return !queryRows(s, "SELECT 1 FROM \"SYS.PROFILE$\" WHERE PROFILE=?1", {Value::text(name)}).empty();
+}
+
+namespace {
+
+// A password limit of the user's profile in days or times (DEFAULT: the DEFAULT profile's); a
+// negative number for UNLIMITED.
+double passwordLimit(SessionCore& s, const std::string& user, const char* resource)
+{
+    auto rows =
+        queryRows(s,
+                  "SELECT P.LIMIT_VALUE, D.LIMIT_VALUE FROM \"SYS.USER$\" U LEFT JOIN \"SYS.PROFILE$\" P "
+                  "ON P.PROFILE = U.PROFILE AND P.RESOURCE_NAME = ?2 LEFT JOIN \"SYS.PROFILE$\" D ON "
+                  "D.PROFILE = 'DEFAULT' AND D.RESOURCE_NAME = ?2 WHERE U.USERNAME = ?1",
+                  {Value::text(user), Value::text(resource)});
+    std::string limit = rows.empty() ? std::string() : rows[0].str(0);
+    if (limit.empty() || limit == "DEFAULT") limit = rows.empty() ? std::string() : rows[0].str(1);
+    if (limit.empty() || limit == "DEFAULT") limit = resourceNamed(resource)->defaultLimit;
+    if (limit == "UNLIMITED") return -1;
+    char* end = nullptr;
+    const double value = std::strtod(limit.c_str(), &end);
+    return end != limit.c_str() && value >= 0 ? value : -1;
+}
+
+double secondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Runs the change in a write transaction of its own on the logon's connection.
+template <class F> void writeLogonRecord(SessionCore& s, F change)
+{
+    s.beginWrite();
+    try {
+        change();
+    } catch (...) {
+        s.rollback();
+        throw;
+    }
+    s.commit();
+}
+
+} // namespace
+
+void logonFailed(SessionCore& s, const std::string& user)
+{
+    if (user == "SYS") return;
+    const double limit = passwordLimit(s, user, "FAILED_LOGIN_ATTEMPTS");
+    writeLogonRecord(s, [&] {
+        execArgs(s,
+                 "INSERT INTO \"SYS.LOGONFAIL$\"(USERNAME, FAILURES) VALUES(?1, 1) ON CONFLICT(USERNAME) DO "
+                 "UPDATE SET FAILURES = FAILURES + 1",
+                 {Value::text(user)});
+        const auto rows =
+            queryRows(s, "SELECT FAILURES FROM \"SYS.LOGONFAIL$\" WHERE USERNAME=?1", {Value::text(user)});
+        if (limit < 0 || rows.empty() || double(rows[0].num(0)) < limit) return;
+        // locked from now on; the count begins again for the time after the lock
+        execArgs(s,
+                 "UPDATE \"SYS.USER$\" SET ACCOUNT_STATUS = CASE WHEN ACCOUNT_STATUS LIKE 'EXPIRED%' THEN "
+                 "'EXPIRED & LOCKED(TIMED)' WHEN ACCOUNT_STATUS LIKE '%LOCKED%' THEN ACCOUNT_STATUS ELSE "
+                 "'LOCKED(TIMED)' END, LOCK_DATE = ?2 WHERE USERNAME = ?1",
+                 {Value::text(user), Value::text(nowText())});
+        execArgs(s, "UPDATE \"SYS.LOGONFAIL$\" SET FAILURES = 0, LOCKED_AT = ?2 WHERE USERNAME = ?1",
+                 {Value::text(user), Value::real(secondsNow())});
+    });
+}
+
+std::string logonPassed(SessionCore& s, const std::string& user, const std::string& status)
+{
+    const auto rows = queryRows(s, "SELECT FAILURES, LOCKED_AT FROM \"SYS.LOGONFAIL$\" WHERE USERNAME=?1",
+                                {Value::text(user)});
+    if (rows.empty()) return status;
+    std::string now = status;
+    if (status.find("LOCKED(TIMED)") != std::string::npos) {
+        // a lock that ALTER USER ... ACCOUNT LOCK set stays; a timed one ends after the lock time
+        const double days = passwordLimit(s, user, "PASSWORD_LOCK_TIME");
+        const Value& lockedAt = rows[0].v[1];
+        const double since = lockedAt.kind == Value::Real      ? lockedAt.d
+                             : lockedAt.kind == Value::Integer ? double(lockedAt.i)
+                                                               : -1;
+        if (days < 0 || since < 0 || secondsNow() - since < days * 86400) return status;
+        now = status.rfind("EXPIRED", 0) == 0 ? "EXPIRED" : "OPEN";
+    } else if (rows[0].num(0) == 0)
+        return status;
+    writeLogonRecord(s, [&] {
+        if (now != status)
+            execArgs(s, "UPDATE \"SYS.USER$\" SET ACCOUNT_STATUS = ?2, LOCK_DATE = NULL WHERE USERNAME = ?1",
+                     {Value::text(user), Value::text(now)});
+        execArgs(s, "DELETE FROM \"SYS.LOGONFAIL$\" WHERE USERNAME = ?1", {Value::text(user)});
+    });
+    return now;
 }
 
 namespace ddl {

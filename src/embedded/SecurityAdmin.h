@@ -4,6 +4,8 @@
 // DROP PROFILE refuses a profile that users still have unless CASCADE gives them
 // DEFAULT. The QUOTA clause of CREATE and ALTER USER keeps a user's quota on a
 // tablespace; DBA_TS_QUOTAS shows it with the bytes the user's segments take there.
+// A logon with a wrong password counts against the user: FAILED_LOGIN_ATTEMPTS of them in a row
+// lock the account (LOCKED(TIMED)) for PASSWORD_LOCK_TIME days.
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,12 @@ void createSecurityCatalog(SessionCore& s);
 std::vector<std::pair<std::string, std::string>> securityViews();
 // Whether the profile exists.
 bool profileExists(SessionCore& s, const std::string& name);
+// A logon of the user failed on its password: one more failure in a row; at the profile's
+// FAILED_LOGIN_ATTEMPTS the account locks for PASSWORD_LOCK_TIME. SYS is never locked so.
+void logonFailed(SessionCore& s, const std::string& user);
+// The user's password was right: the account's status as the logon takes it (a timed lock whose
+// PASSWORD_LOCK_TIME has passed is opened), the failures in a row forgotten.
+std::string logonPassed(SessionCore& s, const std::string& user, const std::string& status);
 
 namespace ddl {
 struct Cmd;

@@ -16,6 +16,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelvar::embedded {
 
@@ -94,6 +97,12 @@ sqlite3* DatabaseImpl::sequenceStore()
     std::string path = file;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zdb") == 0) path.resize(path.size() - 4);
     path += ".zseq";
+    // made owner-only before SQLite opens it (SQLite would make it readable by all, as the umask
+    // allows); its log and shared-memory files take its mode
+    if (int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     sqlite3* db = nullptr;
     // through the server's VFS, as every file whose statement journal may outgrow memory (see
     // DatabaseFile.cpp)

@@ -221,13 +221,14 @@ std::unique_ptr<SessionRegistry> SessionRegistry::open(const std::string& databa
     std::string path = databaseFile;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zdb") == 0) path.resize(path.size() - 4);
     path += ".zses";
-    // readable by whoever may read the database, as the statements in it come from there
-    struct stat dbStat {};
-    mode_t mode = 0600;
-    if (::stat(databaseFile.c_str(), &dbStat) == 0) mode = dbStat.st_mode & 0666;
+    // owner-only, whatever the database file's mode: the statements of the sessions stand in it
     auto sh = std::make_shared<Shared>();
     sh->database = std::move(database);
-    sh->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    sh->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (sh->fd >= 0)
+        ::fchmod(sh->fd, 0600);
+    else if (errno == EEXIST)
+        sh->fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (sh->fd < 0) return nullptr;
     sh->size = sizeof(Header) + sizeof(Slot) * slotCount;
     struct stat st {};

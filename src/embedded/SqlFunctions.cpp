@@ -1429,6 +1429,35 @@ FN(fnInstr)
     sqlite3_result_int(ctx, 0);
 }
 
+// The most bytes a text result built from inputs of which the longest has these bytes may hold:
+// a VARCHAR2's when each is one (past it ORA-01489, as a concatenation gives), SQLite's longest
+// value when a longer one (a CLOB) is among them.
+size_t grownTextLimit(sqlite3_context* ctx, size_t longestInput)
+{
+    const size_t limit = varchar2Limit();
+    if (longestInput <= limit) return limit;
+    return size_t(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+}
+
+void resultTooLong(sqlite3_context* ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+}
+
+// Whether a break (or a kill) of the session that runs the function asks it to stop: looked at
+// now and then by a function whose work grows with its input (the session is the function's
+// user data).
+bool breakAsked(sqlite3_context* ctx)
+{
+    const auto* core = static_cast<const SessionCore*>(sqlite3_user_data(ctx));
+    return core && (core->interrupted.load() || core->killed.load());
+}
+
+void resultBreak(sqlite3_context* ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01013: user requested cancel of current operation", -1);
+}
+
 FN(fnReplace)
 {
     if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
@@ -1436,14 +1465,19 @@ FN(fnReplace)
     if (sqlFunctionsIsNull(argv[1])) return resultText(ctx, s);
     std::string from = argText(argv[1]);
     std::string to = argc > 2 ? argText(argv[2]) : "";
+    if (from.empty()) return resultText(ctx, s);
+    const size_t limit = grownTextLimit(ctx, std::max(s.size(), to.size()));
     std::string out;
-    for (size_t i = 0; i < s.size();) {
-        if (s.compare(i, from.size(), from) == 0) {
-            out += to;
-            i += from.size();
-        } else
-            out += s[i++];
+    size_t copied = 0, replaced = 0;
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, copied)) {
+        out.append(s, copied, at - copied);
+        out += to;
+        copied = at + from.size();
+        if (out.size() > limit) return resultTooLong(ctx);
+        if (++replaced % 4096 == 0 && breakAsked(ctx)) return resultBreak(ctx);
     }
+    out.append(s, copied, std::string::npos);
+    if (out.size() > limit) return resultTooLong(ctx);
     resultText(ctx, out);
 }
 
@@ -1451,10 +1485,14 @@ FN(fnTranslate)
 {
     if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1]) || sqlFunctionsIsNull(argv[2]))
         return sqlite3_result_null(ctx);
-    auto s = chars(argText(argv[0]));
+    const std::string text = argText(argv[0]);
+    auto s = chars(text);
     auto from = chars(argText(argv[1]));
     auto to = chars(argText(argv[2]));
+    // a character may become a longer one
+    const size_t limit = grownTextLimit(ctx, text.size());
     std::string out;
+    size_t done = 0;
     for (auto& c : s) {
         size_t k = 0;
         for (; k < from.size(); ++k)
@@ -1463,7 +1501,9 @@ FN(fnTranslate)
             out += c;
         else if (k < to.size())
             out += to[k];
+        if (++done % 4096 == 0 && breakAsked(ctx)) return resultBreak(ctx);
     }
+    if (out.size() > limit) return resultTooLong(ctx);
     resultText(ctx, out);
 }
 
@@ -1958,7 +1998,7 @@ void registerFunctions(sqlite3* db, SessionCore* s)
 {
     registerNumberFunctions(db);
     registerRawFunctions(db);
-    registerRegexFunctions(db);
+    registerRegexFunctions(db, s);
     registerDatetimeCollation(db);
     registerIntervalFunctions(db);
     registerPartitionFunctions(db);

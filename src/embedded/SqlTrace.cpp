@@ -356,11 +356,15 @@ void switchSqlTrace(SessionCore& target, const std::string& file, const std::str
 
 std::string traceFolderOf(const std::string& databaseFile, const std::string& configured, bool create)
 {
+    const size_t slash = databaseFile.rfind('/');
+    const std::string dataFolder =
+        slash == std::string::npos ? std::string(".") : databaseFile.substr(0, slash);
+    // a relative folder lies in the data folder, whatever folder the traced session's client runs in
     std::string dir = configured;
+    if (!dir.empty() && dir[0] != '/') dir = dataFolder + "/" + dir;
     struct stat info {};
     if (dir.empty() || ::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        const size_t slash = databaseFile.rfind('/');
-        dir = (slash == std::string::npos ? std::string(".") : databaseFile.substr(0, slash)) + "/trace";
+        dir = dataFolder + "/trace";
         if (create) ::mkdir(dir.c_str(), 0700);
     }
     while (dir.size() > 1 && dir.back() == '/')

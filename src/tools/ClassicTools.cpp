@@ -4,6 +4,7 @@
 #include "tools/ExportRunner.h"
 #include "tools/ImportRunner.h"
 #include "tools/IndexFile.h"
+#include "tools/ToolFiles.h"
 #include "tools/ToolLog.h"
 #include "tools/ToolParameters.h"
 #include "tools/ToolQueries.h"
@@ -66,7 +67,7 @@ int writeImportIndexFile(ToolLog& log, const ImportJob& job, const QString& self
                          const QString& fileName)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openOwnerOnly(file)) {
         log.line(QStringLiteral("IMP-00021: failed to open %1 for write").arg(fileName));
         return failImp(log);
     }
@@ -159,7 +160,7 @@ int runExp(const QStringList& arguments)
     const QString fileName = params.value(QStringLiteral("FILE"), QStringLiteral("expdat.dmp"));
     // The dump replaces the old file only when it is whole.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openOwnerOnly(file)) {
         log.line(QStringLiteral("EXP-00028: failed to open %1 for write").arg(fileName));
         return failExp(log);
     }

@@ -5,6 +5,7 @@
 #include "tools/ExportImportTools.h"
 #include "tools/ExportRunner.h"
 #include "tools/ImportRunner.h"
+#include "tools/ToolFiles.h"
 #include "tools/ToolLog.h"
 #include "tools/ToolParameters.h"
 #include "tools/ToolQueries.h"
@@ -252,7 +253,7 @@ int runExpdp(const QStringList& arguments)
     const QString name = jobName(run.self, QStringLiteral("EXPORT"), mode);
     log.line(QStringLiteral("Starting %1:  %2").arg(name, maskedCommand(arguments)));
     QSaveFile file(dump.path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openOwnerOnly(file)) {
         log.line(QStringLiteral("ORA-39001: invalid argument value"));
         log.line(QStringLiteral("ORA-31641: unable to create dump file \"%1\"").arg(dump.path));
         return 1;

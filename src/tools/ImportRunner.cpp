@@ -24,6 +24,7 @@ constexpr ub4 kBatchErrors = 0x80;
 constexpr ub4 kAttrNumDmlErrors = 73;
 constexpr ub4 kAttrDmlRowOffset = 74;
 constexpr int kArrayRows = 2000;
+constexpr qsizetype kMaxColumns = 1000; // the most columns a table has
 
 // The statement tags of a dump, each followed by its statement.
 const QStringList kTags = {QStringLiteral("SEQUENCE"),   QStringLiteral("INDEX"),
@@ -483,7 +484,6 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
         std::vector<size_t> offset;
         std::vector<ub4> length;
         std::vector<sb2> ind;
-        size_t widest = 0;
         std::vector<char> bind;
     };
     std::vector<Column> columns;
@@ -530,20 +530,31 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
     qint64 imported = 0;
     int batch = 0;
     size_t batchBytes = 0;
-    auto flush = [&] {
-        if (batch == 0) return;
+    // The bind arrays of one execution hold each column's values in elements of its widest
+    // value's size: rows go to the server in runs whose arrays stay within the buffer (a long
+    // value goes in a run of its own), never sized as the widest value times the batch's rows.
+    const size_t arrayLimit = size_t(std::max<qint64>(job_.arrayBytes, 64 * 1024));
+    auto slotOf = [](const Column& col, size_t widest) {
+        return col.kind == 'D' ? size_t(7) : 4 + widest + 1;
+    };
+    auto execute = [&](int first, int rows) {
         for (int c = 0; c < width; ++c) {
             Column& col = columns[size_t(c)];
             const bool date = col.kind == 'D';
+            size_t widest = 0;
+            for (int r = first; r < first + rows; ++r)
+                widest = std::max<size_t>(widest, col.length[size_t(r)]);
             // a text or bytes value ends in a NUL inside its element: the server takes such a
             // text where it lies, without a copy
-            const size_t slot = date ? 7 : 4 + col.widest + 1;
-            col.bind.resize(slot * size_t(batch));
-            for (int r = 0; r < batch; ++r) {
-                if (col.ind[size_t(r)] < 0) continue;
+            const size_t slot = slotOf(col, widest);
+            col.bind.resize(slot * size_t(rows));
+            col.bind.shrink_to_fit();
+            for (int r = 0; r < rows; ++r) {
+                const size_t row = size_t(first + r);
+                if (col.ind[row] < 0) continue;
                 char* p = col.bind.data() + slot * size_t(r);
-                const ub4 len = col.length[size_t(r)];
-                const char* value = col.arena.data() + col.offset[size_t(r)];
+                const ub4 len = col.length[row];
+                const char* value = col.arena.data() + col.offset[row];
                 if (date) {
                     std::memcpy(p, value, std::min<size_t>(7, len));
                 } else {
@@ -559,11 +570,10 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
                                    date              ? SQLT_DAT
                                    : col.kind == 'B' ? SQLT_LVB
                                                      : SQLT_LVC,
-                                   col.ind.data(), nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
+                                   col.ind.data() + first, nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
                       err, stmt);
         }
-        const sword rc =
-            f.StmtExecute(db_.SvcCtx(), stmt, err, ub4(batch), 0, nullptr, nullptr, kBatchErrors);
+        const sword rc = f.StmtExecute(db_.SvcCtx(), stmt, err, ub4(rows), 0, nullptr, nullptr, kBatchErrors);
         if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) db_.Check(rc, err, stmt);
         ub4 failed = 0;
         f.AttrGet(stmt, OCI_HTYPE_STMT, &failed, nullptr, kAttrNumDmlErrors, err);
@@ -587,11 +597,36 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
                                  .arg(code)
                                  .arg(message));
         }
-        imported += batch - qint64(failed);
+        imported += rows - qint64(failed);
+    };
+    auto flush = [&] {
+        if (batch == 0) return;
+        std::vector<size_t> widest(static_cast<size_t>(width));
+        for (int first = 0; first < batch;) {
+            // the run grows while its arrays stay within the limit; a run has one row at least
+            std::fill(widest.begin(), widest.end(), 0);
+            int rows = 0;
+            while (first + rows < batch) {
+                size_t bytes = 0;
+                for (int c = 0; c < width; ++c) {
+                    const Column& col = columns[size_t(c)];
+                    bytes +=
+                        slotOf(col, std::max<size_t>(widest[size_t(c)], col.length[size_t(first + rows)])) *
+                        size_t(rows + 1);
+                }
+                if (rows > 0 && bytes > arrayLimit) break;
+                for (int c = 0; c < width; ++c)
+                    widest[size_t(c)] =
+                        std::max<size_t>(widest[size_t(c)], columns[size_t(c)].length[size_t(first + rows)]);
+                ++rows;
+            }
+            execute(first, rows);
+            first += rows;
+        }
         if (job_.commit) db_.Check(f.TransCommit(db_.SvcCtx(), err, 0), err);
         for (Column& col : columns) {
             col.arena.clear();
-            col.widest = 0;
+            col.bind.clear();
         }
         batch = 0;
         batchBytes = 0;
@@ -608,7 +643,6 @@ void ImportRunner::importRows(Table& t, DumpReader& in)
                 col.offset[row] = at;
                 col.length[row] = present ? ub4(size) : 0;
                 col.ind[row] = present ? 0 : -1;
-                col.widest = std::max(col.widest, size);
                 batchBytes += size;
             }
             if (++batch >= kArrayRows || qint64(batchBytes) >= job_.arrayBytes) flush();
@@ -695,6 +729,10 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
             continue;
         }
         if (line.startsWith(QLatin1String("COLUMNS "))) {
+            // no table has more columns than this: a longer list is a damaged dump, refused
+            // before anything is sized by it
+            if (line.size() - 8 > kMaxColumns)
+                throw DumpError("export file damaged: a table of more than 1000 columns");
             table.kinds = line.mid(8);
             continue;
         }

@@ -5,6 +5,7 @@
 #include "oci/OCIStatement.h"
 #include "platform/TextCodec.h"
 #include "tools/ControlFile.h"
+#include "tools/ToolFiles.h"
 #include "tools/ToolSession.h"
 
 #include <QDateTime>
@@ -352,7 +353,7 @@ void Load::reject(qint64 recordNo, const QByteArray& raw, const QString& reason,
     log();
     if (!bad_) {
         bad_ = std::make_unique<QFile>(badPath_);
-        if (!bad_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!openOwnerOnly(*bad_, QIODevice::WriteOnly | QIODevice::Truncate)) {
             log(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(badPath_));
             bad_.reset();
             return;
@@ -367,7 +368,7 @@ void Load::discard(const QByteArray& raw)
     if (discardPath_.isEmpty()) return;
     if (!discardFile_) {
         discardFile_ = std::make_unique<QFile>(discardPath_);
-        if (!discardFile_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!openOwnerOnly(*discardFile_, QIODevice::WriteOnly | QIODevice::Truncate)) {
             discardFile_.reset();
             return;
         }
@@ -586,7 +587,7 @@ int Load::run()
                           : p_.log;
     if (QFileInfo(logPath).suffix().isEmpty()) logPath += QLatin1String(".log");
     log_.setFileName(logPath);
-    if (!log_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!openOwnerOnly(log_, QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(logPath));
     log();
     log(QStringLiteral("SQL*Loader: Release 1.0.0.0.0 - Production on %1").arg(stamp(began)));

@@ -6,6 +6,7 @@
 #include "oci/OCIErrors.h"
 #include "oci/OCIStatement.h"
 #include "platform/TextCodec.h"
+#include "tools/ToolFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -430,8 +431,8 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
             return true;
         }
         QFile file(name);
-        if (!file.open(isWord(mode, "APPEND", 3) ? QIODevice::Append
-                                                 : QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!openOwnerOnly(file, isWord(mode, "APPEND", 3) ? QIODevice::Append
+                                                           : QIODevice::WriteOnly | QIODevice::Truncate)) {
             writeLine(QStringLiteral("SP2-0116: Illegal SAVE command"));
             return true;
         }
@@ -807,7 +808,7 @@ void SqlPlusRunner::spoolCommand(const QString& args)
     }
     stopSpool();
     auto file = std::make_unique<QFile>(name);
-    if (!file->open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!openOwnerOnly(*file, append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
         writeLine(QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"").arg(name));
         return;
     }

@@ -3,6 +3,7 @@
 #include "oci/OCIDatabase.h"
 #include "oci/OCIErrors.h"
 #include "oci/OCIStatement.h"
+#include "tools/ToolFiles.h"
 #include "tools/ToolQueries.h"
 #include "tools/ToolSession.h"
 
@@ -488,8 +489,7 @@ int runTkprof(const TkprofOptions& o, QString* error)
         << QString::asprintf("%8lld  elapsed seconds in trace file.", (long long)seconds) << QString();
 
     QSaveFile report(o.outputFile);
-    if (!report.open(QIODevice::WriteOnly) || report.write(out.join(u'\n').toUtf8()) < 0 ||
-        !report.commit()) {
+    if (!openOwnerOnly(report) || report.write(out.join(u'\n').toUtf8()) < 0 || !report.commit()) {
         *error = QStringLiteral("could not open output file %1").arg(o.outputFile);
         return 1;
     }
@@ -498,7 +498,7 @@ int runTkprof(const TkprofOptions& o, QString* error)
         for (const TracedStatement& s : trace.statements)
             if (s.depth == 0 && (o.sys || s.userId != 0)) recorded << s.text + u';';
         QSaveFile file(o.record);
-        if (!file.open(QIODevice::WriteOnly) || file.write((recorded.join(u'\n') + u'\n').toUtf8()) < 0 ||
+        if (!openOwnerOnly(file) || file.write((recorded.join(u'\n') + u'\n').toUtf8()) < 0 ||
             !file.commit()) {
             *error = QStringLiteral("could not open record file %1").arg(o.record);
             return 1;

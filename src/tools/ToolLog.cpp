@@ -1,6 +1,7 @@
 #include "tools/ToolLog.h"
 
 #include "components/ConsoleRunner.h"
+#include "tools/ToolFiles.h"
 
 #include <QProcessEnvironment>
 
@@ -17,7 +18,7 @@ ToolLog::ToolLog()
 bool ToolLog::open(const QString& path)
 {
     file_.setFileName(path);
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return openOwnerOnly(file_, QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
 void ToolLog::line(const QString& text)
