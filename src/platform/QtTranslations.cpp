@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -97,6 +98,11 @@ public:
                 dialog->setProperty("zelvarJapaneseColumns", true);
                 dialog->setProxyModel(new JapaneseFileColumns(dialog));
                 fitTexts(dialog);
+                // Again once the dialog's views are settled and whenever a folder's files are
+                // listed (the dialog may set its columns from its saved state then).
+                QTimer::singleShot(0, dialog, [dialog] { fitTexts(dialog); });
+                if (auto* files = dialog->findChild<QFileSystemModel*>())
+                    connect(files, &QFileSystemModel::directoryLoaded, dialog, [dialog] { fitTexts(dialog); });
             }
         return false;
     }
@@ -106,13 +112,18 @@ private:
     static void fitTexts(QFileDialog* dialog)
     {
         if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
-            const QFontMetrics fm(view->font());
+            const QFontMetrics fm = view->fontMetrics();
             const int pad = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin) + 16;
             const QString widest[] = {QString(), QStringLiteral("1023 バイト"), QStringLiteral("SQL コード ファイル"),
                                       QStringLiteral("2026/12/31 23:59")};
+            // No column narrower than the widest of these texts, whatever sizes the dialog
+            // restores from its saved state.
+            int least = 0;
             for (int column = 1; column < 4; ++column)
-                view->header()->resizeSection(
-                    column, std::max(view->header()->sectionSize(column), fm.horizontalAdvance(widest[column]) + pad));
+                least = std::max(least, fm.horizontalAdvance(widest[column]) + pad);
+            view->header()->setMinimumSectionSize(least);
+            for (int column = 1; column < 4; ++column)
+                if (view->header()->sectionSize(column) < least) view->header()->resizeSection(column, least);
         }
         auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
         auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
