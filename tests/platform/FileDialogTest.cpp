@@ -49,6 +49,7 @@ TEST(FileDialog, SizesKindsAndDatesShowInJapanese)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}$")).match(date).hasMatch())
         << date.toStdString();
     // each column shows its text whole
+    QApplication::processEvents();
     const QString texts[] = {QString(), size, kind, date};
     for (int column = 1; column < 4; ++column)
         EXPECT_GE(view->header()->sectionSize(column), view->fontMetrics().horizontalAdvance(texts[column]) + 8)
