@@ -51,6 +51,10 @@ TfrmCommentsEditor::TfrmCommentsEditor(QWidget* owner, const QString& objectOwne
     setObjectName(QStringLiteral("frmCommentsEditor"));
     setWindowTitle(QStringLiteral("コメント編集"));
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    // The edits show an existing object's names as stored (a mixed-case name keeps its
+    // case); nothing is typed into them.
+    InpOwnerName->setValidator(nullptr);
+    InpObjectName->setValidator(nullptr);
     InpOwnerName->setReadOnly(true);
     InpObjectName->setReadOnly(true);
     InpOwnerName->setEnabled(false);
@@ -114,8 +118,8 @@ TfrmCommentsEditor::TfrmCommentsEditor(QWidget* owner, const QString& objectOwne
     paste->setObjectName(QStringLiteral("Paste1"));
 
     connect(btnCompile, &QToolButton::clicked, this, [this] { btnCompileClick(); });
-    // The help of the object editors.
-    connect(btnHelp, &QPushButton::clicked, this, [this] { zelvar::shell::showHelpContext(this, 34); });
+    connect(btnHelp, &QPushButton::clicked, this,
+            [this] { zelvar::shell::showHelpContext(this, CommentsEditorHelpContext); });
     connect(btnCopy, &QToolButton::clicked, this, [this] { btnCopyClick(); });
     connect(btnPaste, &QToolButton::clicked, this, [this] { btnPasteClick(); });
     connect(copy, &QAction::triggered, this, [this] { btnCopyClick(); });

@@ -18,6 +18,8 @@ class TfrmCommentsEditor : public TfrmSubClassMDIForm {
 public:
     // The delimiters of pasting (cmbDelimiter).
     enum Delimiter { dlCommentOnly = 0, dlTab, dlComma, dlBlank };
+    // The window's own help page.
+    static constexpr int CommentsEditorHelpContext = 42;
 
     TfrmCommentsEditor(QWidget* owner, const QString& objectOwner, const QString& objectName, int objectType,
                        const QString& mode);

@@ -277,7 +277,7 @@ void TfrmObjectList::CreateSynonymClick()
         WindowArgs args;
         args.owner = frmMain;
         args.objectOwner = o.owner;
-        args.objectName = o.name;
+        args.objectName = QuoteObjectName(o.name);
         args.typeCode = otSynonym;
         args.mode = QStringLiteral("N");
         if (QWidget* w = cls->create(args)) zelvar::shell::showChildWindow(w);

@@ -4,6 +4,7 @@
 #include "components/DBVGridModel.h"
 #include "core/FileUtils.h"
 
+#include <cmath>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
@@ -132,6 +133,16 @@ int TColumn::DefaultWidth() const
     if (!field_) return g->DefaultColWidth();
     const QFontMetrics fm(Font());
     int width = fm.horizontalAdvance(QLatin1Char('0')) * field_->DisplayWidth() + 4;
+    // A ROWID's characters are letters as much as digits, most of them wider than a digit,
+    // and "A" (a zero field) the most frequent: its column takes the wider of their average
+    // width and that of "A", with the cell's margins, so the whole text shows.
+    if (field_->OracleType() == zelvar::oci::otRowid || field_->FieldName() == QLatin1String("ROWID")) {
+        static const QString alphabet =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        const double average = std::max(double(fm.horizontalAdvance(alphabet)) / double(alphabet.size()),
+                                         QFontMetricsF(Font()).horizontalAdvance(QLatin1Char('A')));
+        width = std::max(width, int(std::ceil(average * field_->DisplayWidth())) + 8);
+    }
     if (g->Options().Contains(dgTitles))
         width = std::max(width, QFontMetrics(title_->Font()).horizontalAdvance(title_->Caption()) + 4);
     return width;

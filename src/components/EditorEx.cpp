@@ -2,6 +2,7 @@
 
 #include "SjisBytes.h"
 
+#include <cmath>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -175,11 +176,13 @@ void TEditorEx::applyWrapWidth()
     const TEditorWrapOption& w = FSettings.WrapOption;
     int right = 1;
     if (w.WordWrap && w.WrapByte > 0) {
-        const int cw = std::max<int>(1, int(SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "9")));
+        // WrapByte columns of the unrounded column width, half a column to spare: the row
+        // of exactly WrapByte columns fits, one more column wraps.
+        const double cw = editorColumnWidth(this);
         int margins = int(sci(SCI_GETMARGINLEFT));
         for (int m = 0; m < 5; ++m)
             margins += int(sci(SCI_GETMARGINWIDTHN, m));
-        right = std::max(1, viewport()->width() - margins - w.WrapByte * cw);
+        right = std::max(1, viewport()->width() - margins - int(std::floor(w.WrapByte * cw + cw / 2)));
     }
     if (right != int(sci(SCI_GETMARGINRIGHT))) sci(SCI_SETMARGINRIGHT, 0, right);
 }

@@ -386,6 +386,9 @@ void applyDefaultEditorProperties(TEditorExProp& prop, const QFont& font, const 
     // Half- and full-width text, numbers, strings and symbols in the window text colour.
     for (TFountainColor* f : {&s.View.Ank, &s.View.DBCS, &s.View.Int, &s.View.Str, &s.View.Symbol})
         *f = TFountainColor{palette.color(QPalette::Text), QColor(), 0};
+    // URLs and mail addresses blue, whatever text they stand in.
+    s.View.Url = TFountainColor{Qt::blue, QColor(), 0};
+    s.View.Mail = TFountainColor{Qt::blue, QColor(), 0};
     // The caret row's underline red, line ends maroon, the end of the text blue; all shown.
     s.Marks.Underline = TEditorMark{Qt::red, true};
     s.Marks.RetMark = TEditorMark{QColor(0x80, 0, 0), true};

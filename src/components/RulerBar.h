@@ -8,6 +8,18 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <cmath>
+
+// The width of one half-width column in the editor's default style, unrounded: a font of
+// 13 pixels has columns of 6.5. A full-width character of the editor's font (a CJK
+// monospace font) is two columns wide.
+inline double editorColumnWidth(QsciScintilla* editor)
+{
+    static const QByteArray sample(100, '9');
+    const long width = editor->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                             QsciScintillaBase::STYLE_DEFAULT, sample.constData());
+    return std::max(1.0, double(width) / double(sample.size()));
+}
 
 class TRulerBar : public QWidget {
 public:
@@ -25,8 +37,7 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), Color.isValid() ? Color : palette().window().color());
         p.setPen(FontColor.isValid() ? FontColor : palette().windowText().color());
-        const int cw = std::max<long>(1, editor_->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
-                                                                QsciScintillaBase::STYLE_DEFAULT, "9"));
+        const double cw = editorColumnWidth(editor_);
         int margins = 0;
         for (int m = 0; m < 5; ++m)
             margins += int(editor_->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, m));
@@ -37,13 +48,13 @@ protected:
         if (MarkColor.isValid()) {
             const long pos = editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
             const int x = int(editor_->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul, pos));
-            if (x >= margins && x < width()) p.fillRect(x, h / 2, cw, h - h / 2, MarkColor);
+            if (x >= margins && x < width()) p.fillRect(QRectF(x, h / 2, cw, h - h / 2), MarkColor);
         }
         QFont f = font();
         f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.75));
         p.setFont(f);
         for (int col = 0;; ++col) {
-            const int x = left + col * cw;
+            const int x = left + int(std::lround(col * cw));
             if (x > width()) break;
             if (x < margins) continue;
             const int tick = col % 10 == 0 ? h : (col % 5 == 0 ? h / 2 : h / 4);

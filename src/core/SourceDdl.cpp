@@ -171,8 +171,19 @@ void GetTriggerDdl(const QString& Owner, const QString& TriggerName, bool WithSl
     const TTriggerInfo& t = TriggerDefinition;
     Script.clear();
     Script << QStringLiteral("CREATE OR REPLACE TRIGGER %1").arg(QualifyObjectName(Owner, TriggerName));
-    if (!t.Header.isEmpty()) Script << t.Header.split(QStringLiteral("\r\n"));
-    if (t.ForEachRow && !t.OldName.isEmpty() && !t.NewName.isEmpty()) {
+    const bool referencing = t.ForEachRow && !t.OldName.isEmpty() && !t.NewName.isEmpty();
+    QString header = t.Header;
+    if (referencing) {
+        // The description ends in the trigger's own REFERENCING clause and FOR EACH ROW; both
+        // are written below, once and in the order the statement takes them.
+        static const QRegularExpression tail(
+            QStringLiteral("(\\s+REFERENCING\\b.*?)?\\s+FOR\\s+EACH\\s+ROW\\s*$|\\s+REFERENCING\\b.*$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        QString spaced = QLatin1Char(' ') + header;
+        header = spaced.remove(tail).trimmed();
+    }
+    if (!header.isEmpty()) Script << header.split(QStringLiteral("\r\n"));
+    if (referencing) {
         Script << QStringLiteral("REFERENCING OLD AS %1 NEW AS %2").arg(t.OldName, t.NewName);
         if (!t.WhenClause.isEmpty()) Script << QStringLiteral("FOR EACH ROW WHEN (%1)").arg(t.WhenClause);
     }

@@ -143,12 +143,16 @@ double roundTo(double value, int decimals)
     return std::round(value * f) / f; // halves away from zero
 }
 
+// A size as the dialog's boxes show it: whole MB or KB. No size (0) shows as 0 KB, as a new
+// tablespace's boxes do, and a size in bytes as the KB that hold it; the unit box is never
+// left empty.
 void splitInto(qint64 bytes, QString& value, QString& unit)
 {
     int v = 0, u = -1;
     SplitStorageSize(std::int32_t(std::min<qint64>(bytes, 2147483647)), v, u);
+    if (u == 2) v = int((qint64(v) + 1023) / 1024);
     value = QString::number(v);
-    unit = u == 0 ? QStringLiteral("MB") : u == 1 ? QStringLiteral("KB") : QString();
+    unit = u == 0 ? QStringLiteral("MB") : QStringLiteral("KB");
 }
 
 // Compares list texts as numbers (the size columns).

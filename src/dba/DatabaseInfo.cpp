@@ -96,6 +96,8 @@ const QStringList hintMemos[3] = {
 
 TfrmDatabaseInfo::TfrmDatabaseInfo(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
+    // Before the task bar takes the window's icon for its tab.
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     setObjectName(QStringLiteral("frmDatabaseInfo"));
     setWindowTitle(QStringLiteral("データベース情報"));
     auto* body = new QWidget(this);

@@ -59,6 +59,8 @@ QIcon typeIcon(const QStyle* style, int code)
 
 TfrmExtentsView::TfrmExtentsView(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
+    // Before the task bar takes the window's icon for its tab.
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     setObjectName(QStringLiteral("frmExtentsView"));
     setWindowTitle(QStringLiteral("エクステント・ビューア"));
     auto* body = new QWidget(this);

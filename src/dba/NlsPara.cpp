@@ -26,6 +26,8 @@ const char* const groupHeaders[3] = {"Session", "Instance", "Database"};
 
 TfrmNlsPara::TfrmNlsPara(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
+    // Before the task bar takes the window's icon for its tab.
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
     setObjectName(QStringLiteral("frmNlsPara"));
     setWindowTitle(QStringLiteral("ＮＬＳパラメータ"));
     auto* body = new QWidget(this);

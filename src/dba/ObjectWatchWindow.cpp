@@ -14,6 +14,7 @@
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
+#include <QStyle>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -260,6 +261,8 @@ QString logonUser()
 
 TfrmObjectWatch::TfrmObjectWatch(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
+    // Before the task bar takes the window's icon for its tab.
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     frmObjectWatch = this;
     setObjectName(QStringLiteral("frmObjectWatch"));
     buildControls();

@@ -20,6 +20,7 @@
 #include "shell/ReadOnlyEditorMenu.h"
 #include "shell/WindowOpeners.h"
 
+#include <QStyle>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -128,6 +129,8 @@ QIcon SessionImage(int index)
 
 TfrmSessionInfo::TfrmSessionInfo(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
+    // Before the task bar takes the window's icon for its tab.
+    setWindowIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
     frmSessionInfo = this;
     setObjectName(QStringLiteral("frmSessionInfo"));
     buildControls();
@@ -260,6 +263,8 @@ void TfrmSessionInfo::buildControls()
     lvCursor = sessionMonitorMakeList({QStringLiteral("セッション・アドレス"), QStringLiteral("ユーザー名"),
                                        QStringLiteral("アドレス"), QStringLiteral("SQLハッシュ値"),
                                        QStringLiteral("SQL文(60文字)")});
+    // The statement column holds its 60 characters whole.
+    lvCursor->setColumnWidth(4, lvCursor->fontMetrics().horizontalAdvance(QString(60, u'M')) + 16);
     lvSQLText = sessionMonitorMakeList(
         {QStringLiteral("SQLテキスト"), QStringLiteral("作成時間"), QStringLiteral("処理行数"),
          QStringLiteral("実行回数"), QStringLiteral("実行モード"), QStringLiteral("ロード回数"),

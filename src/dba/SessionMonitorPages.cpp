@@ -379,9 +379,14 @@ bool TfrmSessionInfo::LoadOpenCursors(int sid)
     return readPage(QStringLiteral("ﾛｸﾞﾌｧｲﾙ取得(SELECT)"),
                     QStringLiteral("/* Zelvar */ SELECT * FROM V$OPEN_CURSOR WHERE SID=:SID"),
                     {{QStringLiteral("SID"), sid}}, [&](TOCIQuery& q) {
+                        // The statement's first 60 characters on one row: its line breaks as
+                        // blanks.
+                        QString sqlText = text(q, "SQL_TEXT");
+                        sqlText.replace(QLatin1String("\r\n"), QLatin1String(" "));
+                        sqlText.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
                         sessionMonitorPagesAddRow(lvCursor, rawText(q, "SADDR"),
                                                   {text(q, "USER_NAME"), rawText(q, "ADDRESS"),
-                                                   text(q, "HASH_VALUE"), text(q, "SQL_TEXT")});
+                                                   text(q, "HASH_VALUE"), sqlText});
                     });
 }
 

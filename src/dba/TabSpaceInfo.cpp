@@ -18,6 +18,7 @@
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
+#include <QStyle>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -128,6 +129,8 @@ void setGauge(QTreeWidgetItem* item, int percent)
 
 TfrmTabSpaceInfo::TfrmTabSpaceInfo(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
+    // Before the task bar takes the window's icon for its tab.
+    setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
     setObjectName(QStringLiteral("frmTabSpaceInfo"));
     setWindowTitle(QStringLiteral("表領域管理"));
     buildControls();

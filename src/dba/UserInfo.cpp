@@ -19,6 +19,7 @@
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
+#include <QStyle>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -194,6 +195,8 @@ template <typename F> void userInfoGuarded(const F& command)
 
 TfrmUserInfo::TfrmUserInfo(QWidget* owner) : TfrmBaseClassMDIForm(owner)
 {
+    // Before the task bar takes the window's icon for its tab.
+    setWindowIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
     frmUserInfo = this;
     setObjectName(QStringLiteral("frmUserInfo"));
     buildControls();

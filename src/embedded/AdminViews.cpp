@@ -362,6 +362,19 @@ void registerAdminTables(sqlite3* db, DatabaseImpl* database)
     registerKeyed(db, "zv_extents",
                   {"CREATE TABLE x(NAME VARCHAR2(200), EXTENT_ID NUMBER, BLOCK_ID NUMBER, BLOCKS NUMBER)", 0,
                    false, [db](const std::string* key) { return extentRows(db, key); }});
+    // zv_phys_name(owner, name): the SQLite name of a table or index, which the extents are
+    // listed by (a mixed-case name's lower-case letters are marked there)
+    sqlite3_create_function_v2(
+        db, "zv_phys_name", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value** argv) {
+            auto text = [&](int k) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[k]));
+                return std::string(t ? t : "");
+            };
+            const std::string name = physName(text(0), text(1));
+            sqlite3_result_text(c, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
     // zv_file_bytes(block size): the database file's size, in whole blocks
     sqlite3_create_function_v2(
         db, "zv_file_bytes", 1, SQLITE_UTF8, db,
@@ -410,7 +423,7 @@ std::vector<std::pair<std::string, std::string>> adminViews()
     const std::string rollbackSegs =
         "FROM \"SYS.DBA_ROLLBACK_SEGS\" R JOIN (" + rollbackSegmentSizes() + ") Z ON Z.SEGMENT_NAME = R.SEGMENT_NAME";
     const std::string objectExtents =
-        "FROM \"SYS.OBJ$\" O JOIN zv_extents E ON E.NAME = O.OWNER || '.' || O.NAME "
+        "FROM \"SYS.OBJ$\" O JOIN zv_extents E ON E.NAME = zv_phys_name(O.OWNER, O.NAME) "
         "WHERE O.TYPE IN ('TABLE','INDEX') AND O.TEMPORARY = 'N' AND " + notPartitioned("O");
     // a partition's segment: the pages of its rows (Partitions.cpp)
     const std::string partitionExtents = "FROM (" + partitionExtentRows() + ") X";

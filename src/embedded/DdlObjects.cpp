@@ -452,6 +452,29 @@ std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& te
     return errors;
 }
 
+// A trigger's header takes one FOR EACH ROW, after its REFERENCING clause: a second one, or a
+// REFERENCING after it, is not a trigger specification.
+void checkTriggerHeader(const Cmd& c, size_t from)
+{
+    bool row = false;
+    for (size_t k = from; k < c.end; ++k) {
+        if (c.t[k].is("DECLARE") || c.t[k].is("BEGIN") || c.t[k].is("CALL") || c.t[k].is("COMPOUND") ||
+            c.t[k].is("WHEN"))
+            return;
+        if (c.t[k].is("(")) {
+            k = c.tr.matching(k);
+            continue;
+        }
+        const bool each = c.t[k].is("FOR") && k + 2 < c.end && c.t[k + 1].is("EACH") && c.t[k + 2].is("ROW");
+        if ((each && row) || (row && c.t[k].is("REFERENCING")))
+            c.error(4079, "ORA-04079: invalid trigger specification", k);
+        if (each) {
+            row = true;
+            k += 2;
+        }
+    }
+}
+
 void createStored(Cmd& c, const std::string& type, bool replace)
 {
     size_t at = c.i;
@@ -483,6 +506,7 @@ void createStored(Cmd& c, const std::string& type, bool replace)
         } else if (sharesNamespace(t) && sharesNamespace(type))
             c.error(955, "ORA-00955: name is already used by an existing object", at);
     }
+    if (type == "TRIGGER") checkTriggerHeader(c, c.i);
     auto errors = compileUnit(c.s, owner, type, text);
     std::string status = errors.empty() ? "VALID" : "INVALID";
     execArgs(c.s, "DELETE FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",

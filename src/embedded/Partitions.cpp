@@ -331,7 +331,7 @@ std::string partitionExtentRows()
            "'TABLE' JOIN zv_extents E ON E.NAME = 'zv_part:' || O.\"OBJ#\" || ':' || P.PARTITION_POSITION "
            "UNION ALL SELECT P.OWNER, P.TABLE_NAME, P.PARTITION_NAME, P.TABLESPACE_NAME, E.BLOCK_ID, "
            "E.BLOCKS "
-           "FROM \"SYS.TABPART$\" P JOIN zv_extents E ON E.NAME = P.OWNER || '.' || P.TABLE_NAME WHERE "
+           "FROM \"SYS.TABPART$\" P JOIN zv_extents E ON E.NAME = zv_phys_name(P.OWNER, P.TABLE_NAME) WHERE "
            "E.EXTENT_ID % (SELECT COUNT(*) FROM \"SYS.TABPART$\" Q WHERE Q.OWNER = P.OWNER AND Q.TABLE_NAME "
            "= "
            "P.TABLE_NAME) = P.PARTITION_POSITION - 1";

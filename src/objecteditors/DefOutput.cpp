@@ -16,6 +16,8 @@
 #include "objecteditors/Excel.h"
 #include "objecteditors/ScriptFiles.h"
 #include "platform/MessageBox.h"
+#include "platform/LegacyWorkbooks.h"
+#include "platform/Spreadsheet.h"
 #include "platform/TextFiles.h"
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
@@ -228,7 +230,8 @@ void TfrmDefOutput::btnFolderDialogClick()
     if (!text.contains(u'/')) folder = OptSqlFolder;
     QFileDialog dialog(this, QStringLiteral("名前を付けて保存 (テーブル仕様書)"), folder,
                        zelvar::objecteditors::qtFileFilter(
-                           QStringLiteral("テーブル仕様書ファイル (*.XLSX)|*.XLSX")));
+                           QStringLiteral("テーブル仕様書ファイル (*.XLSX)|*.XLSX|"
+                                          "テーブル仕様書ファイル 旧形式 (*.XLS)|*.XLS")));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("XLSX"));
@@ -309,13 +312,18 @@ QString TfrmDefOutput::TemplatePath(const QString& definitionFile)
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は、見つかりません。").arg(path), 2);
         return {};
     }
-    QFile file(path);
-    if (zelvar::platform::openRegularFile(file) && file.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4)) {
-        ShowMsg(QStringLiteral("テンプレート ｢%1｣ は旧形式 (.xls) のブックのため使えません。\r\n"
-                               "表計算ソフトで .xlsx 形式に保存し直し、定義ファイルの FileName にその名前を指定してください。")
-                    .arg(path),
-                1);
-        return {};
+    // A legacy (.xls) template is read in the .xlsx form LibreOffice converts it to; what
+    // keeps the conversion from working (LibreOffice missing, a damaged file) is told.
+    if (zelvar::platform::isLegacyWorkbookFile(path)) {
+        try {
+            return zelvar::platform::convertWorkbookFile(path, QStringLiteral("xlsx"),
+                                                         zelvar::platform::legacyWorkFolder());
+        } catch (const zelvar::platform::ESpreadsheetError& e) {
+            ShowMsg(QStringLiteral("テンプレート ｢%1｣ は旧形式 (.xls) のブックで、読めませんでした。\r\n%2")
+                        .arg(path, e.Message()),
+                    1);
+            return {};
+        }
     }
     return path;
 }
@@ -352,6 +360,13 @@ void TfrmDefOutput::btnOKClick()
     if (!zelvar::objecteditors::isDefinitionFileSize(defFile)) {
         ShowMsg(QStringLiteral("ファイル ｢%1｣ は大きすぎるため、定義ファイルとして読めません。").arg(defFile), 2);
         return stop(InpDefFile);
+    }
+    // A legacy (.xls) workbook is written through LibreOffice's conversion.
+    if (zelvar::platform::isLegacyWorkbookName(fileName) && zelvar::platform::officeConverterPath().isEmpty()) {
+        ShowMsg(QStringLiteral("旧形式 (.xls) のブックは LibreOffice で変換して保存しますが、LibreOffice (soffice) が見つかりません。\r\n"
+                               "LibreOffice をインストールするか、.xlsx 形式のファイル名を指定してください。"),
+                2);
+        return stop(OutputFileName);
     }
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir(folder).exists() && !ConfirmForceFolder(QStringLiteral("テーブル仕様書出力"), folder)) return;

@@ -259,6 +259,12 @@ bool TfrmScript::eventFilter(QObject* watched, QEvent* event)
             Copy1->trigger();
             return true;
         }
+        // The window sees the keys before its editor, which would take Esc for its bracket
+        // jump: Esc closes the window, as the close button does.
+        if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && !SQLText->isListActive()) {
+            reject();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -29,7 +29,9 @@ using namespace zelvar::objecteditors;
 
 namespace {
 
-// A combo box that reports when its list is about to drop down and when it closed.
+// A combo box that reports when its list is about to drop down and when it closed. The
+// toolkit also asks a combo box to hide its list whenever the box is hidden (the window
+// hidden, moved into the MDI area, maximized): only a list that was open closes up.
 class DropDownCombo : public QComboBox {
 public:
     using QComboBox::QComboBox;
@@ -39,13 +41,27 @@ public:
     {
         if (onDropDown) onDropDown();
         QComboBox::showPopup();
+        open_ = true;
     }
     void hidePopup() override
     {
+        const bool wasOpen = open_;
+        open_ = false;
         QComboBox::hidePopup();
-        if (onCloseUp) onCloseUp();
+        if (wasOpen && onCloseUp) onCloseUp();
     }
+
+private:
+    bool open_ = false;
 };
+
+// The stored name of a name the browser passed quoted ("Copy_DEPT" for a mixed-case table).
+QString storedName(const QString& name)
+{
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return name;
+}
 
 const QStringList objectTypes = {QStringLiteral("TABLE"),     QStringLiteral("VIEW"),
                                  QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),
@@ -198,10 +214,11 @@ void TfrmCreateSynonym::PrefillTarget()
     if (!FObjectName.isEmpty()) {
         FLoading = true;
         cmbTableOwner->setCurrentText(FOwnerName);
+        const QString target = storedName(FObjectName);
         QString typeName;
-        GetObjectTypeName(FOwnerName, FObjectName, typeName);
+        GetObjectTypeName(FOwnerName, target, typeName);
         cmbObjectType->setCurrentIndex(cmbObjectType->findText(typeName));
-        cmbTableName->setCurrentText(FObjectName);
+        cmbTableName->setCurrentText(target);
         FLoading = false;
     }
     UpdateCommandStates();

@@ -136,6 +136,9 @@ int showQMessageBox(const MessageRequest& request)
     QPointer<WholeLineMessageBox> guarded = new WholeLineMessageBox(owner);
     WholeLineMessageBox& box = *guarded;
     box.setObjectName(QStringLiteral("MessageBox"));
+    // A message box has a title and a close button only: the window manager is told to
+    // draw no minimize or maximize button.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(request.caption);
     QString text = request.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -9,6 +9,8 @@ namespace zelvar::platform {
 namespace {
 
 int current = crDefault;
+// The drag cursor's picture is twice this wide and high, the pointer's tip at its centre.
+constexpr int dragCursorHotSpot = 32;
 
 Qt::CursorShape shapeOf(int cursor)
 {
@@ -40,9 +42,12 @@ Qt::CursorShape shapeOf(int cursor)
 QPixmap dragCursorPixmap(int cursor)
 {
     if (cursor != crDrag && cursor != crMultiDrag) return QPixmap();
-    QPixmap pixmap(32, 32);
+    // The toolkit makes a drag cursor of the picture alone, which puts the hot spot at the
+    // picture's centre; the pointer's tip is drawn there, so a drop lands where it points.
+    QPixmap pixmap(2 * dragCursorHotSpot, 2 * dragCursorHotSpot);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
+    p.translate(dragCursorHotSpot, dragCursorHotSpot);
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
     p.drawPolygon(QPolygon({QPoint(0, 0), QPoint(0, 15), QPoint(4, 11), QPoint(7, 17), QPoint(9, 16),

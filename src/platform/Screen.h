@@ -21,7 +21,8 @@ enum : int {
 };
 
 // The picture of a drag cursor (crDrag: a pointer over one sheet; crMultiDrag: over
-// several), its hot spot at the top left, for QDrag::setDragCursor; null for others.
+// several) for QDrag::setDragCursor; null for others. The pointer's tip is at the
+// picture's centre, where a cursor made of the picture alone has its hot spot.
 QPixmap dragCursorPixmap(int cursor);
 
 int screenCursor();

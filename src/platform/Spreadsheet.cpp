@@ -1,4 +1,5 @@
 #include "platform/Spreadsheet.h"
+#include "platform/LegacyWorkbooks.h"
 
 #include "platform/TextFiles.h"
 
@@ -8,6 +9,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -1089,7 +1095,11 @@ void Workbook::removeSheet(Worksheet* sheet)
 
 void Workbook::load(const QString& fileName)
 {
-    ZipArchive zip(fileName);
+    // A legacy workbook is read from its .xlsx form; it keeps its own name.
+    const QString source = isLegacyWorkbookFile(fileName)
+                               ? convertWorkbookFile(fileName, QStringLiteral("xlsx"), legacyWorkFolder())
+                               : QFileInfo(fileName).absoluteFilePath();
+    ZipArchive zip(source);
     QString workbookPart;
     const std::vector<SheetEntry> entries = readSheetEntries(zip, &workbookPart);
     QByteArray sharedXml;
@@ -1148,9 +1158,10 @@ void Workbook::load(const QString& fileName)
         if (ok && tab > 0 && static_cast<size_t>(tab) < sheets_.size()) active_ = sheets_[static_cast<size_t>(tab)].get();
     }
     fullName_ = QFileInfo(fileName).absoluteFilePath();
-    origin_ = fullName_;
+    origin_ = source;
     workbookPart_ = workbookPart;
 }
+
 
 void Workbook::Save()
 {
@@ -1160,10 +1171,25 @@ void Workbook::Save()
 
 void Workbook::SaveAs(const QString& fileName)
 {
+    // A legacy workbook is written as .xlsx first, then converted; the file is replaced
+    // only once the conversion has succeeded.
+    const bool legacy = isLegacyWorkbookName(fileName);
+    const QString work = legacy ? legacyWorkFolder() : QString();
+    const QString target =
+        legacy ? QDir(work).filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx")) : fileName;
     if (!origin_.isEmpty() && QFileInfo(origin_).isFile())
-        writeUpdated(fileName);
+        writeUpdated(target);
     else
-        writeNew(fileName);
+        writeNew(target);
+    if (legacy) {
+        const QString converted =
+            convertWorkbookFile(target, QStringLiteral("xls"), QDir(work).filePath(QStringLiteral("xls")));
+        QFile in(converted);
+        QSaveFile out(fileName);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != in.size() ||
+            !out.commit())
+            fail(QStringLiteral("ブック ｢%1｣ を保存できません。").arg(fileName));
+    }
     fullName_ = QFileInfo(fileName).absoluteFilePath();
 }
 
@@ -1404,6 +1430,68 @@ void SpreadsheetApplication::removeBook(Workbook* book)
     if (it == books_.end()) return;
     books_.erase(it);
     if (active_ == book) active_ = books_.empty() ? nullptr : books_.back().get();
+}
+
+bool isLegacyWorkbookFile(const QString& fileName)
+{
+    QFile file(fileName);
+    return openRegularFile(file) && file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+bool isLegacyWorkbookName(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
+}
+
+QString legacyWorkFolder()
+{
+    static QTemporaryDir root;
+    static int next = 0;
+    if (!root.isValid()) fail(QStringLiteral("ブックの変換用の一時フォルダを作れません。"));
+    const QString folder = root.filePath(QString::number(++next));
+    if (!QDir().mkpath(folder)) fail(QStringLiteral("ブックの変換用の一時フォルダを作れません。"));
+    return folder;
+}
+
+QString officeConverterPath()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+QString convertWorkbookFile(const QString& source, const QString& format, const QString& folder)
+{
+    const QString office = officeConverterPath();
+    if (office.isEmpty())
+        fail(QStringLiteral("ブック ｢%1｣ は旧形式 (.xls) のため LibreOffice で変換して扱いますが、"
+                            "LibreOffice (soffice) が見つかりません。LibreOffice をインストールするか、"
+                            ".xlsx 形式のブックを使ってください。")
+                 .arg(source));
+    if (!QDir().mkpath(folder)) fail(QStringLiteral("フォルダ ｢%1｣ を作れません。").arg(folder));
+    const QString filter = format == QLatin1String("xls") ? QStringLiteral("xls:MS Excel 97")
+                                                          : QStringLiteral("xlsx:Calc MS Excel 2007 XML");
+    const QString written =
+        QDir(folder).filePath(QFileInfo(source).completeBaseName() + QLatin1Char('.') + format);
+    QFile::remove(written);
+    // A profile of the process's own (made at its first conversion, kept for the next): an
+    // office the user has open keeps its own, and this run does not hand the work to it.
+    static QTemporaryDir profile;
+    if (!profile.isValid()) fail(QStringLiteral("ブックの変換用の一時フォルダを作れません。"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(office, {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                           QStringLiteral("-env:UserInstallation=") +
+                               QUrl::fromLocalFile(profile.path()).toString(),
+                           QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), folder, source});
+    const bool ended = process.waitForStarted(30000) && process.waitForFinished(180000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+        fail(QStringLiteral("LibreOffice によるブック ｢%1｣ の変換が終わりませんでした。").arg(source));
+    }
+    if (process.exitStatus() != QProcess::NormalExit || !QFileInfo(written).isFile())
+        fail(QStringLiteral("ブック ｢%1｣ を LibreOffice で %2 形式に変換できませんでした。\r\n%3")
+                 .arg(source, format, QString::fromLocal8Bit(process.readAll()).trimmed()));
+    return written;
 }
 
 QStringList readWorkbookSheetNames(const QString& fileName)

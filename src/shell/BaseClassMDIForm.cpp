@@ -1,6 +1,7 @@
 #include "BaseClassMDIForm.h"
 
 #include "Main.h"
+#include "ChildPlacement.h"
 
 #include "core/SettingsValues.h"
 #include "platform/IniFile.h"
@@ -30,6 +31,7 @@ void TfrmBaseClassMDIForm::FormCreate()
         frmMain->RegisterTaskBarItem(this, windowTitle());
     }
     show();
+    zelvar::shell::fitChildIntoArea(this);
 }
 
 void TfrmBaseClassMDIForm::FormActivate()

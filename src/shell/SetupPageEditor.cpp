@@ -59,7 +59,8 @@ const QStringList& editorColorElements()
         "数値",         "SQL予約語",      "選択文字",       "選択背景",     "文字列",
         "記号",         "アンダーライン", "改行文字",       "ＥＯＦ",       "ルーラー",
         "ルーラ(背景)", "ルーラ(マーク)", "左バー",         "左バー(背景)", "全角スペース",
-        "半角スペース", "タブ文字",       "対応する括弧",   "検索強調文字", "検索強調背景"};
+        "半角スペース", "タブ文字",       "対応する括弧",   "検索強調文字", "検索強調背景",
+        "ＵＲＬ",       "メールアドレス"};
     return items;
 }
 
@@ -91,6 +92,8 @@ enum Element {
     eParen,
     eHit,
     eHitBk,
+    eUrl,
+    eMail,
 };
 
 const TEditorExMarks::Kind* markOf(int element)
@@ -163,6 +166,10 @@ QColor* elementColorSlot(TEditorSettings& s, TFountainColor& hit, int element)
         return &hit.Color;
     case eHitBk:
         return &hit.BkColor;
+    case eUrl:
+        return &s.View.Url.Color;
+    case eMail:
+        return &s.View.Mail.Color;
     default:
         return nullptr;
     }
@@ -178,8 +185,8 @@ QColor editorElementColor(const TEditorExProp& prop, int element)
     const QColor* slot = elementColorSlot(s, hit, element);
     if (!slot) return {};
     // A text kind without a colour of its own is drawn in the plain text colour.
-    const bool textKind =
-        element == eAnk || element == eDBCS || element == eInt || element == eStr || element == eSymbol;
+    const bool textKind = element == eAnk || element == eDBCS || element == eInt || element == eStr ||
+                          element == eSymbol || element == eUrl || element == eMail;
     return textKind && !slot->isValid() ? s.View.FontColor : *slot;
 }
 
@@ -214,7 +221,8 @@ QColor defaultEditorElementColor(int element)
                                       clWindowText, clRed,        clHighlightText, clHighlight, clWindowText,
                                       clWindowText, clRed,        clMaroon,        clBlue,      clBlack,
                                       clSilver,     clBlue,       clBlack,         clSilver,    clGray,
-                                      clGray,       clGray,       clRed,           clBlack,     clYellow};
+                                      clGray,       clGray,       clRed,           clBlack,     clYellow,
+                                      clBlue,       clBlue};
     if (element < 0 || element >= int(std::size(defaults))) return {};
     return toQColor(defaults[element]);
 }

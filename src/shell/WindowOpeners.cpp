@@ -2,6 +2,7 @@
 #include "WindowOpeners.h"
 
 #include "ActionHost.h"
+#include "ChildPlacement.h"
 #include "Main.h"
 #include "MainHooks.h"
 #include "SubClassMDIForm.h"
@@ -243,6 +244,26 @@ bool callWindowOperation(const QString& className, const QString& operation, QWi
     return true;
 }
 
+void fitChildIntoArea(QMdiSubWindow* child)
+{
+    QMdiArea* area = child ? child->mdiArea() : nullptr;
+    if (!area || !child->isVisible() || child->isMaximized()) return;
+    if (child->isMinimized()) child->showNormal();
+    const QRect visible = area->viewport()->rect();
+    if (visible.width() <= 0 || visible.height() <= 0) return;
+    // A child smaller than its smallest size (a bare title bar) takes its designed size.
+    QSize designed = child->size();
+    const QSize least = child->minimumSizeHint();
+    if (designed.width() < least.width() || designed.height() < least.height())
+        designed = designed.expandedTo(child->sizeHint()).expandedTo(least);
+    const QSize size = designed.boundedTo(visible.size());
+    QPoint at = child->pos();
+    at.setX(std::clamp(at.x(), 0, visible.width() - size.width()));
+    at.setY(std::clamp(at.y(), 0, visible.height() - size.height()));
+    const QRect fitted(at, size);
+    if (child->geometry() != fitted) child->setGeometry(fitted);
+}
+
 void showChildWindow(QWidget* window)
 {
     if (!window) return;
@@ -251,6 +272,7 @@ void showChildWindow(QWidget* window)
     if (sub) {
         if (sub->isMinimized()) sub->showNormal();
         sub->show();
+        fitChildIntoArea(sub);
         // A window that its creation resized after it was shown maximized (as the window
         // before it was) is fitted to the area again, with its title bar in the menu bar.
         if (sub->isMaximized() && sub->mdiArea() && sub->geometry() != sub->mdiArea()->viewport()->rect()) {

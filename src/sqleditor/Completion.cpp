@@ -644,6 +644,11 @@ void TCompletion::caretMoved()
         return;
     }
     FilterCandidates(TypedCompletionPrefix(line, index));
+    // Nothing left that starts with what was typed: no list is shown.
+    if (FShown.isEmpty()) {
+        HideCompletion();
+        return;
+    }
     SizeCompletionList();
     plbxEditorShowed();
 }

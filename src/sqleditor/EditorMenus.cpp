@@ -1,6 +1,7 @@
 // The SQL editor's file buttons, its editor pop-up and the menus built from files:
 // recent files, favourites, the other editors to compare with and the source
 // conversions of TELO.CPY.
+#include "sqleditor/EditorKeys.h"
 #include "core/ProgramLists.h"
 #include "shell/ClipboardHistory.h"
 #include "sqleditor/EditorFiles.h"
@@ -113,11 +114,13 @@ void TfrmSQLEditor::createFileCommands()
     connect(btnNew, &QToolButton::clicked, this, [this] { btnNewClick(); });
     btnExtension->setProperty("Tag", 0);
 
-    shortcut(this, QKeySequence(Qt::ALT | Qt::Key_Left), [this] { btnSQLPriorClick(); });
-    shortcut(this, QKeySequence(Qt::ALT | Qt::Key_Right), [this] { btnSQLNextClick(); });
-    shortcut(this, QKeySequence(Qt::Key_F7), [this] { btnHistoryClick(); });
-    shortcut(this, QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { btnSQLClearClick(); });
-    shortcut(this, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { btnSaveClick(); });
+    // The editor views let these keys go (newEditorView): the window's commands get them.
+    const QList<QKeySequence> keys = zelvar::sqleditor::windowCommandKeys();
+    const std::function<void()> commands[] = {[this] { btnSQLPriorClick(); }, [this] { btnSQLNextClick(); },
+                                              [this] { btnHistoryClick(); }, [this] { btnSQLClearClick(); },
+                                              [this] { btnSaveClick(); }};
+    for (int k = 0; k < keys.size(); ++k)
+        shortcut(this, keys[k], commands[k]);
 
     // The editing commands may have made the menu with its clipboard and undo items
     // already; the file items follow them.

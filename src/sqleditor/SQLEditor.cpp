@@ -30,6 +30,10 @@
 #include "shell/Main.h"
 #include "shell/WindowOpeners.h"
 
+#include "sqleditor/EditorKeys.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -311,7 +315,23 @@ TEditorEx* TfrmSQLEditor::newEditorView(QWidget* parent, int tag)
     connect(view, &QsciScintillaBase::SCN_DOUBLECLICK, this,
             [this, view](int, int, int) { SQLTextDblClick(view); });
     view->viewport()->setAcceptDrops(true);
+    // The keys of the window's commands that the menus show: the editing component binds
+    // some of them itself (Ctrl+Del deletes a word there) and, having the focus, would take
+    // them first. It lets them go, so the window's command runs.
+    for (const QKeySequence& keys : zelvar::sqleditor::windowCommandKeys()) {
+        const int key = keys[0].toCombined();
+        for (QsciCommand* command : view->standardCommands()->commands()) {
+            if (command->key() == key) command->setKey(0);
+            if (command->alternateKey() == key) command->setAlternateKey(0);
+        }
+    }
     return view;
+}
+
+QList<QKeySequence> zelvar::sqleditor::windowCommandKeys()
+{
+    return {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_F7),
+            QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_S)};
 }
 
 // --- creation, showing, closing ------------------------------------------------------------

@@ -35,13 +35,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <functional>
 
 namespace zelvar::sqleditor {
@@ -155,6 +159,35 @@ QToolButton* paneButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
+// A page button shows its page's picture, its name in the hint.
+QToolButton* pageButton(QWidget* parent, const char* name, const QIcon& icon, const QString& hint)
+{
+    QToolButton* b = paneButton(parent, name, QString(), hint);
+    b->setIcon(icon);
+    b->setIconSize(QSize(16, 16));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setAccessibleName(hint);
+    return b;
+}
+
+// A gold star, the favourites' page.
+QIcon starIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPolygonF star;
+    for (int k = 0; k < 10; ++k) {
+        const double r = k % 2 ? 3.0 : 7.2, a = -M_PI / 2 + k * M_PI / 5;
+        star << QPointF(8 + r * std::cos(a), 8.4 + r * std::sin(a));
+    }
+    p.setPen(QPen(QColor(170, 120, 0), 1));
+    p.setBrush(QColor(250, 200, 30));
+    p.drawPolygon(star);
+    return QIcon(pm);
+}
+
 QTreeWidget* fileTree(QWidget* page, const char* name)
 {
     auto* tree = new QTreeWidget(page);
@@ -217,12 +250,13 @@ TSidePane::TSidePane(TfrmSQLEditor* editor) : QWidget(editor->pnlBase->parentWid
     layout->addWidget(strip);
     btnShowTeloWindow = paneButton(strip, "btnShowTeloWindow", QStringLiteral("◀"), QString());
     btnCloseTeloWindow = paneButton(strip, "btnCloseTeloWindow", QStringLiteral("▶"), QString());
-    btnExplorer =
-        paneButton(strip, "btnExplorer", QStringLiteral("S"), QStringLiteral("ＳＱＬエクスプローラ"));
-    btnFavorites = paneButton(strip, "btnFavorites", QStringLiteral("★"), QStringLiteral("お気に入り"));
+    btnExplorer = pageButton(strip, "btnExplorer", sidePaneIcon(siOpenFolder),
+                             QStringLiteral("ＳＱＬエクスプローラ"));
+    btnFavorites = pageButton(strip, "btnFavorites", starIcon(), QStringLiteral("お気に入り"));
     btnObjectView =
-        paneButton(strip, "btnObjectView", QStringLiteral("O"), QStringLiteral("オブジェクト・ビュー"));
-    btnTemplate = paneButton(strip, "btnTemplate", QStringLiteral("G"), QStringLiteral("ＳＱＬガイド"));
+        pageButton(strip, "btnObjectView", sidePaneIcon(0), QStringLiteral("オブジェクト・ビュー"));
+    btnTemplate = pageButton(strip, "btnTemplate", style()->standardIcon(QStyle::SP_FileDialogInfoView),
+                             QStringLiteral("ＳＱＬガイド"));
     PageButtons = new QButtonGroup(this);
     PageButtons->setExclusive(true);
     int tag = 1;

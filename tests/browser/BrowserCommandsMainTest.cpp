@@ -237,8 +237,9 @@ TEST_F(BrowserCmdsMain, CommandsOnSeveralSelectedObjectsTakeThemAll)
     EXPECT_EQ(created.size(), 3);
 }
 
-// The synonym editor opened on a table with a mixed-case name gets the name as stored.
-TEST_F(BrowserCmdsMain, SynonymOfAMixedCaseTableNamesItAsStored)
+// The synonym editor opened on a table with a mixed-case name gets the name quoted (the
+// editor takes the stored name from it).
+TEST_F(BrowserCmdsMain, SynonymOfAMixedCaseTableNamesItQuoted)
 {
     TfrmObjectList* b = openBrowser(appLogon());
     ASSERT_NE(b, nullptr);
@@ -256,6 +257,6 @@ TEST_F(BrowserCmdsMain, SynonymOfAMixedCaseTableNamesItAsStored)
         zelvar::shell::findChildWindow(QStringLiteral("TfrmCreateSynonym")));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->keys.owner, app);
-    EXPECT_EQ(editor->keys.name, QStringLiteral("Copy_DEPT"));
+    EXPECT_EQ(editor->keys.name, QStringLiteral("\"Copy_DEPT\""));
     dmMain->DB->ExecSQL(QStringLiteral("DROP TABLE \"Copy_DEPT\""));
 }

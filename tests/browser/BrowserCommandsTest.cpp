@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCursor>
 #include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
@@ -302,6 +303,17 @@ TEST_F(BrowserCmdsFlows, TablesDroppedOnASchemaAreCopiedWithTheirData)
         ASSERT_NE(one, nullptr);
         EXPECT_EQ(one->dragCursor(Qt::CopyAction).toImage(), dragCursorPixmap(crDrag).toImage());
         EXPECT_NE(dragCursorPixmap(crDrag).toImage(), dragCursorPixmap(crMultiDrag).toImage());
+        // The toolkit makes the cursor of the picture alone: its hot spot is the pointer's
+        // tip, the top-left pixel of what is drawn, so a drop lands on the row pointed at.
+        for (int shape : {crDrag, crMultiDrag}) {
+            const QPixmap picture = dragCursorPixmap(shape);
+            const QPoint hot = QCursor(picture).hotSpot();
+            const QImage image = picture.toImage();
+            EXPECT_EQ(qAlpha(image.pixel(hot)), 255) << shape;
+            EXPECT_EQ(qAlpha(image.pixel(hot - QPoint(1, 0))), 0) << shape;
+            EXPECT_EQ(qAlpha(image.pixel(hot - QPoint(0, 1))), 0) << shape;
+            EXPECT_EQ(qAlpha(image.pixel(hot - QPoint(1, 1))), 0) << shape;
+        }
         pick({QStringLiteral("BCC_A"), QStringLiteral("BCC_B")});
     }
     // Only a table-type node (by schema) takes the drop.

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -92,10 +93,28 @@ TEST_F(ColumnListCommentsTest, LoadsAndTellsAChangeFromARevertedOne)
     EXPECT_TRUE(e->btnCompile->isEnabled());
     e->mmTableComments->setPlainText(QString());
     EXPECT_FALSE(e->btnCompile->isEnabled());
-    // "?" opens the object editors' help
+    // "?" opens the window's own help page, not the SQL editor's
     zelvar::test::HelpRecorder help;
     e->btnHelp->click();
-    EXPECT_EQ(help.contexts, QList<int>{34});
+    EXPECT_EQ(help.contexts, QList<int>{TfrmCommentsEditor::CommentsEditorHelpContext});
+    QFile page(binDir() + QStringLiteral("/help/context-%1.html").arg(TfrmCommentsEditor::CommentsEditorHelpContext));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QStringLiteral("<title>コメントの編集</title>")));
+}
+
+// A mixed-case table's name shows as stored in the name box, as in the title.
+TEST_F(ColumnListCommentsTest, AMixedCaseNameShowsAsStored)
+{
+    try {
+        sql(QStringLiteral("DROP TABLE \"Cl_Cmt_Mixed\""));
+    } catch (const EDatabaseError&) {
+    }
+    sql(QStringLiteral("CREATE TABLE \"Cl_Cmt_Mixed\" (A NUMBER)"));
+    auto* e = open(QStringLiteral("Cl_Cmt_Mixed"));
+    EXPECT_EQ(e->InpObjectName->text(), QStringLiteral("Cl_Cmt_Mixed"));
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("コメントの編集 - ") + owner() + QStringLiteral(".Cl_Cmt_Mixed"));
+    EXPECT_EQ(e->RowCommentsList->rowCount(), 1);
+    sql(QStringLiteral("DROP TABLE \"Cl_Cmt_Mixed\""));
 }
 
 TEST_F(ColumnListCommentsTest, WritesReachTheDictionaryForTablesAndViewsWithJapaneseAndQuotes)

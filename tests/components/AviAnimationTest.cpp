@@ -4,8 +4,10 @@
 #include "components/AviFixture.h"
 
 #include "components/AviAnimation.h"
+#include "components/BusyClip.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -105,3 +107,29 @@ TEST(AviClip, TheControlPlaysWhileActiveAndRestsOnTheFirstFrame)
 
 } // namespace
 } // namespace zelvar::test
+
+// The busy animation the build writes: its frames come back from the clip as drawn, at
+// its rate; the program folder holds it as TELO.AVI, which the control plays.
+TEST(AviClip, TheBusyClipRoundTripsAndShipsInTheProgramFolder)
+{
+    const QList<QImage> drawn = BusyClipFrames();
+    ASSERT_GT(drawn.size(), 1);
+    EXPECT_NE(drawn[0], drawn[1]);
+    const std::optional<TAviClip> clip = ReadAviClip(WriteAviClip(drawn, BusyClipIntervalMs));
+    ASSERT_TRUE(clip.has_value());
+    EXPECT_EQ(clip->intervalMs, BusyClipIntervalMs);
+    ASSERT_EQ(clip->frames.size(), drawn.size());
+    for (qsizetype k = 0; k < drawn.size(); ++k)
+        EXPECT_EQ(clip->frames[k].convertToFormat(QImage::Format_RGB32),
+                  drawn[k].convertToFormat(QImage::Format_RGB32))
+            << k;
+    EXPECT_TRUE(WriteAviClip({}, 90).isEmpty());
+    EXPECT_TRUE(WriteAviClip({QImage(4, 4, QImage::Format_RGB32), QImage(5, 4, QImage::Format_RGB32)}, 90).isEmpty());
+
+    QFile shipped(zelvar::test::binDir() + QStringLiteral("/TELO.AVI"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shipped.readAll(), WriteAviClip(drawn, BusyClipIntervalMs));
+    TAnimate control;
+    ASSERT_TRUE(control.Open(shipped.fileName()));
+    EXPECT_EQ(control.FrameCount(), drawn.size());
+}

@@ -54,6 +54,23 @@ TEST(DBVGridSize, DefaultWidthsAndTheWidthCap)
     EXPECT_EQ(g.View()->verticalHeader()->width(), 19);
 }
 
+// A ROWID column shows its 18 characters whole: letters are wider than the digits the
+// display width counts in.
+TEST(DBVGridSize, ARowidColumnHoldsItsWholeText)
+{
+    auto ds = std::make_unique<MemDataSet>();
+    ds->Columns = {column("ROWID", oci::otRowid, 18)};
+    const QByteArray rowids[] = {"AAAAAAAAEAAAAAAAAB", "AAAR3sAAEAAAACXAAA", "AAAAAAAAEAAAAAAAAZ"};
+    for (const QByteArray& r : rowids)
+        ds->Rows.push_back({r});
+    GridFixture f(ds.get(), QSize(600, 300));
+    TVDBGrid& g = *f.grid;
+    ds->Open();
+    const QFontMetrics fm(g.font());
+    for (const QByteArray& r : rowids)
+        EXPECT_GE(g.Columns()->Items(0)->Width(), fm.horizontalAdvance(QString::fromLatin1(r)) + 4) << r.constData();
+}
+
 TEST(DBVGridSize, VerticalModeWidths)
 {
     auto ds = wideRows();

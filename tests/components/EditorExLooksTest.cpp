@@ -4,6 +4,7 @@
 #include "components/EditorEx.h"
 #include "components/EditorExProp.h"
 #include "components/EditorFountain.h"
+#include "components/RulerBar.h"
 
 #include <QApplication>
 #include <QImage>
@@ -218,6 +219,19 @@ TEST(EditorExLooksTest, MailAddressesAndUrlsTakeTheirTextAndBackgroundColours)
               0 | (120 << 8) | (0 << 16));
 }
 
+// With the program's default settings, URLs and mail addresses are drawn blue, not in the
+// colour of the text around them.
+TEST(EditorExLooksTest, UrlsAndMailAddressesHaveADefaultColour)
+{
+    Shown s;
+    TEditorExProp defaults;
+    zelvar::components::applyDefaultEditorProperties(defaults, QFont(QStringLiteral("Noto Sans Mono CJK JP"), 10),
+                                                     {QStringLiteral("SELECT")});
+    defaults.AssignTo(&s.editor);
+    for (int indicator : {int(TEditorEx::IndUrlText), int(TEditorEx::IndMailText)})
+        EXPECT_EQ(s.editor.SendScintilla(QsciScintillaBase::SCI_INDICGETFORE, indicator), 0xFF0000) << indicator;
+}
+
 TEST(EditorExLooksTest, LineEndEndOfTextUnderlineAndRulerMarksAreDrawn)
 {
     Shown s;
@@ -263,6 +277,43 @@ TEST(EditorExLooksTest, LineEndEndOfTextUnderlineAndRulerMarksAreDrawn)
     st.Marks.RetMark.Visible = st.Marks.EofMark.Visible = st.Marks.Underline.Visible = false;
     s.editor.setSettings(st);
     check(false);
+}
+
+// In the program's editor font a full-width character is exactly two half-width columns:
+// the ruler's columns, the caret's column and the wrap at WrapByte columns agree, for
+// full-width text as for half-width text.
+TEST(EditorExLooksTest, AFullWidthCharacterIsTwoColumnsOfTheRulerAndTheWrap)
+{
+    Shown s;
+    s.editor.resize(1900, 300);
+    TEditorSettings st = s.editor.Settings();
+    QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(10);
+    st.Font = font;
+    st.Ruler.Visible = true;
+    st.WrapOption.WordWrap = true;
+    st.WrapOption.WrapByte = 200;
+    s.editor.setSettings(st);
+    QApplication::processEvents();
+    const double cw = editorColumnWidth(&s.editor);
+    const QString a(1, QChar(0x30A2)); // ア
+    s.editor.setText(a.repeated(10));
+    QApplication::processEvents();
+    const int x0 = pointOf(s.editor, 0).x();
+    const int x10 = pointOf(s.editor, s.editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0)).x();
+    EXPECT_NEAR(x10 - x0, 20 * cw, 0.51) << cw;
+    struct Case {
+        QString text;
+        int rows;
+    } cases[] = {{a.repeated(100), 1}, {a.repeated(101), 2}, {QString(200, u'9'), 1}, {QString(201, u'9'), 2},
+                 {a.repeated(99) + QStringLiteral("99"), 1}, {a.repeated(99) + QStringLiteral("999"), 2}};
+    for (const Case& c : cases) {
+        s.editor.setText(c.text);
+        QApplication::processEvents();
+        EXPECT_EQ(s.editor.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 0), c.rows)
+            << c.text.size() << " " << c.text.left(1).toStdString() << " cw " << cw;
+    }
 }
 
 // A picture of the editor with every mark and colour for a person to look at; runs only

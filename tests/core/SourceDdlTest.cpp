@@ -141,6 +141,21 @@ TEST_F(SourceDdlServer, TriggerWithReferencesAndWhen)
     EXPECT_FALSE(TriggerDefinition.OnDelete);
     EXPECT_EQ(TriggerDefinition.TimingKind, 1);
     EXPECT_EQ(TriggerDefinition.TableName, QStringLiteral("T_TRG_DDL"));
+    // One FOR EACH ROW, after the REFERENCING clause: the script runs back to a valid trigger,
+    // the server refusing a header that repeats it.
+    EXPECT_EQ(script.filter(QStringLiteral("FOR EACH ROW")).size(), 1) << script.join(u'\n').toStdString();
+    EXPECT_EQ(script.mid(1, 3), (QStringList{"BEFORE INSERT OR UPDATE ON " + appLogon().user.toUpper() +
+                                                 ".T_TRG_DDL",
+                                             "REFERENCING OLD AS O NEW AS N", "FOR EACH ROW WHEN (N.A > 0)"}))
+        << script.join(u'\n').toStdString();
+    reconnect(appLogon());
+    sql(QStringLiteral("DROP TRIGGER TRG_SRC_DDL"));
+    runBack(script);
+    sql(QStringLiteral("INSERT INTO T_TRG_DDL (A) VALUES (7)"));
+    std::unique_ptr<TOCIQuery> q = dm->CreateQuery();
+    q->SQL.SetText(QStringLiteral("SELECT B FROM T_TRG_DDL"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 7);
 }
 
 TEST_F(SourceDdlServer, OwnerWithoutDbaViewsReadsHisTrigger)

@@ -79,7 +79,7 @@ TEST_F(SessionMonitorTest, OwnSessionSelectedBlueAndEveryDetailPageReads)
     REQUIRE_SERVER();
     auto other = openSession(QStringLiteral("SM_OTHER"), appLogon());
     const int otherSid = sidOf(other.get());
-    exec(other.get(), QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7369"));
+    exec(other.get(), QStringLiteral("SELECT ENAME\nFROM EMP WHERE EMPNO = 7369"));
     open();
     TListViewEx* list = window->lvSession;
     ASSERT_NE(list->currentItem(), nullptr);
@@ -109,6 +109,13 @@ TEST_F(SessionMonitorTest, OwnSessionSelectedBlueAndEveryDetailPageReads)
     }
     EXPECT_TRUE(EventLogLines.isEmpty()) << EventLogLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(column(window->lvCursor, 4).join(QString()).contains(QStringLiteral("EMPNO = 7369")));
+    // the statements' 60 characters show whole, each on one row
+    for (const QString& sqlText : column(window->lvCursor, 4)) {
+        EXPECT_FALSE(sqlText.contains(u'\n')) << sqlText.toStdString();
+        EXPECT_GE(window->lvCursor->columnWidth(4),
+                  window->lvCursor->fontMetrics().horizontalAdvance(sqlText.left(60)) + 8)
+            << sqlText.toStdString();
+    }
     EXPECT_GE(window->Statements().size(), 1);
     EXPECT_TRUE(column(window->lvUsedObjects, 0).contains(QStringLiteral("EMP")));
     EXPECT_TRUE(imagesAsked.contains(0)); // a table

@@ -20,6 +20,7 @@
 #include "grid/WextableEdit.h"
 #include "shell/WindowOpeners.h"
 
+#include <QComboBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -333,6 +334,9 @@ TEST_F(TabSpaceInfoTest, TablespaceDialogCreatesAndEdits)
     EXPECT_EQ(dialog.DataFileGrid->Cells(4, 1), QStringLiteral("UNLIMITED"));
     EXPECT_FALSE(dialog.btnAPPLY->isEnabled());
     EXPECT_LE(dialog.cmbType->count(), 3);
+    // the storage boxes show a unit in mode E too, whatever the sizes
+    for (QComboBox* unit : {dialog.cmbInitial, dialog.cmbNext, dialog.cmbMinExtlen})
+        EXPECT_NE(unit->currentText(), QString()) << unit->objectName().toStdString();
     dialog.cbOnline->setChecked(false);
     QString error;
     EXPECT_EQ(dialog.BuildScript(&error), (QStringList{"ALTER TABLESPACE TSW_A OFFLINE", "/"}));

@@ -168,3 +168,26 @@ TEST_F(EngineSpaceAdmin, ExtentsGrowWithRowsAndAgreeWithTheSpacePackage)
     EXPECT_EQ(q("SELECT TB FROM ZELVAR.GR_OUT"),
               q("SELECT BLOCKS FROM DBA_SEGMENTS WHERE OWNER = 'ZELVAR' AND SEGMENT_NAME = 'GR_A'"));
 }
+
+// A table of a mixed-case name holding rows has its segment and extents as any other: the
+// high-water mark view reads figures above 0 for it.
+TEST_F(EngineSpaceAdmin, AMixedCaseTableHasItsSegmentFigures)
+{
+    run("CREATE TABLE ZELVAR.\"Copy_DEPT\" AS SELECT * FROM ZELVAR.DEPT");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM ZELVAR.\"Copy_DEPT\""), q("SELECT COUNT(*) FROM ZELVAR.DEPT"));
+    EXPECT_GT(std::atoll(q("SELECT COUNT(*) FROM DBA_EXTENTS WHERE OWNER = 'ZELVAR' AND SEGMENT_NAME = "
+                           "'Copy_DEPT'")[0][0]
+                             .c_str()),
+              0);
+    EXPECT_GT(std::atoll(q("SELECT BLOCKS FROM DBA_SEGMENTS WHERE OWNER = 'ZELVAR' AND SEGMENT_NAME = "
+                           "'Copy_DEPT'")[0][0]
+                             .c_str()),
+              0);
+    run("CREATE TABLE ZELVAR.GR_MIXED_OUT (TB NUMBER, UB NUMBER)");
+    run("DECLARE tb NUMBER; tby NUMBER; ub NUMBER; uby NUMBER; f NUMBER; b NUMBER; l NUMBER; BEGIN "
+        "DBMS_SPACE.UNUSED_SPACE('ZELVAR', 'Copy_DEPT', 'TABLE', tb, tby, ub, uby, f, b, l); "
+        "INSERT INTO ZELVAR.GR_MIXED_OUT VALUES (tb, ub); END;");
+    EXPECT_GT(std::atoll(q("SELECT TB FROM ZELVAR.GR_MIXED_OUT")[0][0].c_str()), 0);
+    EXPECT_EQ(q("SELECT TB FROM ZELVAR.GR_MIXED_OUT"),
+              q("SELECT BLOCKS FROM DBA_SEGMENTS WHERE OWNER = 'ZELVAR' AND SEGMENT_NAME = 'Copy_DEPT'"));
+}

@@ -146,6 +146,26 @@ TEST_F(EngineTriggers, WhenUpdateOfAndReferencingNames)
     EXPECT_EQ(query("SELECT NAME, BAL, KIND FROM TR_ACC"), (Rows{{"B", "5", "Y"}}));
 }
 
+// A header takes one FOR EACH ROW, after its REFERENCING clause; out of that order the
+// statement is refused and no trigger is made.
+TEST_F(EngineTriggers, ASecondForEachRowOrALateReferencingIsRefused)
+{
+    for (const char* header :
+         {"BEFORE INSERT ON TR_ACC FOR EACH ROW FOR EACH ROW",
+          "BEFORE INSERT ON TR_ACC\nFOR EACH ROW\nREFERENCING OLD AS OLD NEW AS NEW\nFOR EACH ROW WHEN (NEW.ID > 0)",
+          "BEFORE INSERT ON TR_ACC FOR EACH ROW REFERENCING NEW AS N"}) {
+        SCOPED_TRACE(header);
+        const OraError e =
+            errorOf(std::string("CREATE OR REPLACE TRIGGER TR_BAD ") + header + "\nBEGIN\n  NULL;\nEND;");
+        EXPECT_EQ(e.code, 4079) << e.message;
+        EXPECT_EQ(query("SELECT COUNT(*) FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'TR_BAD'"), (Rows{{"0"}}));
+        EXPECT_EQ(query("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'TR_BAD'"), (Rows{{"0"}}));
+    }
+    logTrigger("TR_GOOD", "BEFORE INSERT ON TR_ACC REFERENCING OLD AS OLD NEW AS NEW FOR EACH ROW WHEN (NEW.ID > 0)",
+               "'good'");
+    EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'TR_GOOD'"), (Rows{{"VALID"}}));
+}
+
 TEST_F(EngineTriggers, FailingTriggerUndoesOnlyItsStatement)
 {
     exec("INSERT INTO TR_ACC VALUES (1, 'A', 10, 'X')");

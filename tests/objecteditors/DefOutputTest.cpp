@@ -3,6 +3,7 @@
 // keys and triggers on the last, the object list paged with running numbers, a view,
 // a layout without keys, cancelling with Esc, the older .XLS names, sheet names the
 // format refuses, a run without sheets, the checks before a run, and the opener.
+#include "platform/LegacyWorkbooks.h"
 #include "ScriptDialogsFixture.h"
 
 #include "LayoutCheck.h"
@@ -14,6 +15,8 @@
 #include "shell/WindowOpeners.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -374,17 +377,31 @@ TEST_F(DefOutputTest, ChecksBeforeARunLeaveTheDialogOpenAndUnchanged)
 TEST_F(DefOutputTest, TemplatesOfTheOlderFormatAndRunsWithoutSheetsAreExplained)
 {
     table(QStringLiteral("DO_A"), QStringLiteral("ID NUMBER(4)"));
-    // A legacy .xls template (a compound file) is named as what it is.
+    // A damaged legacy .xls template (a compound file's signature alone) is named as what it
+    // is, with what kept it from being read; without LibreOffice, that it is missing.
     const QString legacyFolder = folder.file(QStringLiteral("legacy/"));
     QDir().mkpath(legacyFolder);
     writeFile(legacyFolder + QStringLiteral("DEF_TABLE.XLS"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     writeFile(legacyFolder + QStringLiteral("OLD.DEF"), "[Initialization]\r\nFileName=DEF_TABLE.XLS\r\n");
     const QString out = folder.file(QStringLiteral("never.xlsx"));
-    auto d = dialog({info(QStringLiteral("DO_A"))});
-    run(*d, out, legacyFolder + QStringLiteral("OLD.DEF"));
-    ASSERT_EQ(shownTexts().size(), 1);
-    EXPECT_TRUE(shownTexts().first().contains(QStringLiteral("旧形式 (.xls)")));
-    EXPECT_TRUE(d->isVisible());
+    const QByteArray path = qgetenv("PATH");
+    for (bool office : {true, false}) {
+        if (office && zelvar::platform::officeConverterPath().isEmpty()) continue;
+        if (!office) qputenv("PATH", legacyFolder.toLocal8Bit());
+        messages.shown.clear();
+        auto d = dialog({info(QStringLiteral("DO_A"))});
+        run(*d, out, legacyFolder + QStringLiteral("OLD.DEF"));
+        qputenv("PATH", path);
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(out));
+        // LibreOffice reads the damaged file as an empty workbook: the template's sheets are
+        // missing, as the message says.
+        if (office) continue;
+        EXPECT_TRUE(shownTexts().first().contains(QStringLiteral("旧形式 (.xls)"))) << shownTexts().first().toStdString();
+        EXPECT_TRUE(shownTexts().first().contains(QStringLiteral("LibreOffice (soffice) が見つかりません")))
+            << shownTexts().first().toStdString();
+        EXPECT_TRUE(d->isVisible());
+    }
 
     // Every object gone: no sheet, no file, and a message saying so.
     auto gone = dialog({info(QStringLiteral("DO_NOT_THERE"))});
@@ -393,6 +410,36 @@ TEST_F(DefOutputTest, TemplatesOfTheOlderFormatAndRunsWithoutSheetsAreExplained)
     EXPECT_FALSE(QFileInfo::exists(out));
     ASSERT_EQ(shownTexts().size(), 1);
     EXPECT_TRUE(shownTexts().first().contains(QStringLiteral("作成しませんでした")));
+}
+
+// A legacy .xls template (the default template saved in the older format) gives a
+// workbook, written as .XLS where the name asks for it: both go through LibreOffice.
+TEST_F(DefOutputTest, LegacyTemplatesAndOutputGoThroughLibreOffice)
+{
+    if (zelvar::platform::officeConverterPath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    table(QStringLiteral("DO_A"), QStringLiteral("ID NUMBER(4)"));
+    const QString legacyFolder = folder.file(QStringLiteral("legacyok/"));
+    QDir().mkpath(legacyFolder);
+    const QString converted = zelvar::platform::convertWorkbookFile(BaseFolder + QStringLiteral("DEF_TABLE.XLSX"),
+                                                                    QStringLiteral("xls"), legacyFolder);
+    ASSERT_TRUE(zelvar::platform::isLegacyWorkbookFile(converted));
+    QFile::copy(BaseFolder + QStringLiteral("Default.def"), legacyFolder + QStringLiteral("OLD.DEF"));
+    {
+        QFile def(legacyFolder + QStringLiteral("OLD.DEF"));
+        ASSERT_TRUE(def.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(def.readAll());
+        def.close();
+        text.replace(QRegularExpression(QStringLiteral("FileName=[^\\r\\n]*"), QRegularExpression::CaseInsensitiveOption),
+                     QStringLiteral("FileName=") + QFileInfo(converted).fileName());
+        writeFile(legacyFolder + QStringLiteral("OLD.DEF"), text.toUtf8());
+    }
+    const QString out = folder.file(QStringLiteral("legacy-out.XLS"));
+    auto d = dialog({info(QStringLiteral("DO_A"))});
+    run(*d, out, legacyFolder + QStringLiteral("OLD.DEF"));
+    ASSERT_TRUE(QFileInfo::exists(out)) << shownTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(zelvar::platform::isLegacyWorkbookFile(out));
+    SpreadsheetApplication app;
+    EXPECT_TRUE(app.Open(out)->WorksheetNames().contains(QStringLiteral("DO_A")));
 }
 
 TEST_F(DefOutputTest, SheetNamesTheFormatRefusesAreCutCleanedAndKeptApart)

@@ -16,7 +16,9 @@
 #include "oci/OCIDataSet.h"
 #include "platform/MessageBox.h"
 #include "shell/BookmarkBar.h"
+#include "shell/WindowOpeners.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -372,8 +374,21 @@ TEST_F(SchemaObjectEditorsTest, SynonymForAMixedCaseTableQuotesItsName)
 {
     ASSERT_TRUE(logon(appLogon(), QStringLiteral("EDTR")));
     exec("CREATE TABLE \"Copy_DEPT\" (DEPTNO NUMBER)");
-    auto* w = new TfrmCreateSynonym(frmMain, QStringLiteral("ZELVAR"), QStringLiteral("Copy_DEPT"),
+    // the browser passes the name quoted; the target is the table as stored
+    auto* w = new TfrmCreateSynonym(frmMain, QStringLiteral("ZELVAR"), QStringLiteral("\"Copy_DEPT\""),
                                     QStringLiteral("N"));
+    EXPECT_EQ(w->cmbObjectType->currentText(), "TABLE");
+    EXPECT_EQ(w->cmbTableName->currentText(), "Copy_DEPT");
+    // hiding the window (moved, maximized, restored) leaves the target as it was: only a
+    // list the user opened and closed clears it
+    for (int round = 0; round < 2; ++round) {
+        w->hide();
+        zelvar::shell::showChildWindow(w);
+        w->showMaximized();
+        w->showNormal();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(w->cmbTableOwner->currentText(), "ZELVAR");
     EXPECT_EQ(w->cmbObjectType->currentText(), "TABLE");
     EXPECT_EQ(w->cmbTableName->currentText(), "Copy_DEPT");
     w->InpObjectName->setText(QStringLiteral("ED_COPY"));

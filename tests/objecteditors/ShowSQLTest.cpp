@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -168,6 +169,20 @@ TEST_F(ShowSQLTest, TheOpenerShowsTheDialogWithItsText)
     EXPECT_EQ(shownDialogs, QStringList{QStringLiteral("frmScript")});
     EXPECT_EQ(text, QStringLiteral("SELECT 1 FROM DUAL"));
     zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmScript"));
+}
+
+// Esc closes the window from its editor, which has the focus, as the close button does.
+TEST_F(ShowSQLTest, EscInTheEditorClosesTheWindow)
+{
+    auto d = dialog({QStringLiteral("SELECT 1 FROM DUAL"), QStringLiteral("/")});
+    d->activateWindow();
+    d->SQLText->setFocus();
+    QApplication::processEvents();
+    const QString before = d->SQLText->text();
+    QTest::keyClick(d->SQLText, Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_EQ(d->SQLText->text(), before);
 }
 
 } // namespace

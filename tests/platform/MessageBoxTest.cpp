@@ -69,6 +69,12 @@ TEST(MessageBox, YesNoBoxEscapeAnswersNo)
         texts = buttonTexts(box);
         title = box->windowTitle();
         EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("はい(&Y)"));
+        // title and close button only, as the program's dialogs
+        const Qt::WindowFlags flags = box->windowFlags();
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         pressEscape(box);
     });
     int answer = showQMessageBox(

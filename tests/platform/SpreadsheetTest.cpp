@@ -2,9 +2,11 @@
 // sheets added, renamed and deleted, saving and reading back, and the files opened
 // by LibreOffice where it is installed.
 #include "platform/Spreadsheet.h"
+#include "platform/LegacyWorkbooks.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -425,4 +427,66 @@ TEST(SpreadsheetTest, SheetProtectionNeedsItsPassword)
     // The formats of the opened sheet stayed through both saves.
     SpreadsheetApplication app;
     EXPECT_EQ(app.Open(opened)->Worksheets(1)->MergedCells(), QStringList{QStringLiteral("A1:C1")});
+}
+
+// A legacy (.xls) workbook goes through LibreOffice: written as .xls (the binary format),
+// opened back with its sheets and cells, changed and saved again over itself.
+TEST(SpreadsheetTest, LegacyWorkbooksAreWrittenAndReadThroughLibreOffice)
+{
+    if (officeConverterPath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("legacy.XLS"));
+    {
+        SpreadsheetApplication app;
+        Workbook* book = app.Add();
+        book->ActiveSheet()->PasteText(1, 1, QStringLiteral("ID\t名前\r\n1\t日本語\r\n"));
+        book->ActiveSheet()->SetName(QStringLiteral("定義"));
+        book->SaveAs(path);
+        EXPECT_EQ(book->FullName(), path);
+    }
+    EXPECT_TRUE(isLegacyWorkbookName(path));
+    ASSERT_TRUE(isLegacyWorkbookFile(path));
+    {
+        SpreadsheetApplication app;
+        Workbook* book = app.Open(path);
+        EXPECT_EQ(book->FullName(), path);
+        Worksheet* sheet = book->Worksheets(QStringLiteral("定義"));
+        EXPECT_EQ(sheet->Cell(2, 2), QVariant(QStringLiteral("日本語")));
+        EXPECT_EQ(sheet->Cell(2, 1), QVariant(1.0));
+        sheet->SetCell(3, 2, QStringLiteral("追加"));
+        book->Save();
+    }
+    EXPECT_TRUE(isLegacyWorkbookFile(path));
+    SpreadsheetApplication app;
+    Workbook* book = app.Open(path);
+    EXPECT_EQ(book->Worksheets(QStringLiteral("定義"))->Cell(3, 2), QVariant(QStringLiteral("追加")));
+    EXPECT_EQ(book->Worksheets(QStringLiteral("定義"))->Cell(2, 2), QVariant(QStringLiteral("日本語")));
+}
+
+// Without LibreOffice a legacy workbook is refused with a message that names what is
+// missing, and a file it was to replace is left as it was.
+TEST(SpreadsheetTest, WithoutLibreOfficeALegacyWorkbookIsRefusedClearly)
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("kept.xls"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());
+    SpreadsheetApplication app;
+    Workbook* book = app.Add();
+    QString message;
+    try {
+        book->SaveAs(path);
+    } catch (const ESpreadsheetError& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    qputenv("PATH", savedPath);
+    EXPECT_TRUE(message.contains(QStringLiteral("LibreOffice"))) << message.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
 }

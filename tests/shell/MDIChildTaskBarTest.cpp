@@ -2,6 +2,7 @@
 // placements in TOOLS.WIN, the object editor captions, and the tab strip with its
 // commands.
 #include "shell/BaseClassMDIForm.h"
+#include "shell/ChildPlacement.h"
 #include "shell/Main.h"
 #include "shell/MainHooks.h"
 #include "shell/Splash.h"
@@ -38,9 +39,9 @@ namespace {
 
 class Child : public TfrmBaseClassMDIForm {
 public:
-    explicit Child(const QString& caption)
+    explicit Child(const QString& caption, QWidget* body = nullptr)
     {
-        setWidget(new QWidget);
+        setWidget(body ? body : new QWidget);
         setWindowTitle(caption);
         FormCreate();
     }
@@ -276,6 +277,40 @@ TEST_F(MDIChildTaskBarTest, PlacementIsKeptInToolsWin)
     ASSERT_TRUE(writeFile(tools, "[Zero]\r\nTop=1\r\nLeft=2\r\n"));
     again->LoadFormPos(tools, "Zero");
     EXPECT_EQ(again->geometry(), QRect(2, 1, 420, 310));
+}
+
+// A new child opens wholly inside the visible area: a placement saved on a larger screen
+// is moved in, a bare title bar gets its designed size, and a window larger than the area
+// is made to fit.
+TEST_F(MDIChildTaskBarTest, NewChildrenOpenInsideTheVisibleArea)
+{
+    start();
+    form().resize(900, 640);
+    QCoreApplication::processEvents();
+    const QRect area = form().ClientArea->viewport()->rect();
+    ASSERT_GT(area.width(), 400);
+    const QString tools = WindowFilePath("TOOLS");
+    ASSERT_TRUE(writeFile(tools, "[Far]\r\nTop=500\r\nLeft=1455\r\nHeight=300\r\nWidth=400\r\n"));
+    auto* far = new Child("Far");
+    far->LoadFormPos(tools, "Far");
+    zelvar::shell::showChildWindow(far);
+    EXPECT_TRUE(area.contains(far->geometry())) << far->geometry().x() << "," << far->geometry().y();
+    EXPECT_EQ(far->size(), QSize(400, 300));
+
+    auto* body = new QWidget;
+    body->setMinimumSize(320, 200);
+    auto* collapsed = new Child("Collapsed", body);
+    collapsed->setGeometry(10, area.height() - 20, 120, 20);
+    zelvar::shell::showChildWindow(collapsed);
+    EXPECT_GE(collapsed->height(), collapsed->minimumSizeHint().height());
+    EXPECT_GE(collapsed->width(), collapsed->minimumSizeHint().width());
+    EXPECT_TRUE(area.contains(collapsed->geometry()));
+
+    auto* large = new Child("Large");
+    large->setGeometry(0, 0, area.width() + 300, area.height() + 200);
+    zelvar::shell::showChildWindow(large);
+    EXPECT_TRUE(area.contains(large->geometry()));
+    EXPECT_FALSE(large->isMinimized());
 }
 
 TEST_F(MDIChildTaskBarTest, ObjectEditorCaptionsFollowTheObject)

@@ -526,24 +526,29 @@ TEST_F(SetupDialogTest, TheBackgroundColoursTheTextKindsAndHitsTogether)
     // The selection keeps its own background.
     EXPECT_NE(prop.Settings().View.Select.BkColor, navy);
     // Elements with a colour of their own each read back what was set.
-    for (int element = 1; element < 25; ++element) {
-        const QColor c(element * 10, 255 - element * 10, 7);
+    for (int element = 1; element < 27; ++element) {
+        const QColor c(element * 9, 255 - element * 9, 7);
         setEditorElementColor(prop, element, c);
         EXPECT_EQ(editorElementColor(prop, element), c) << element;
     }
     // Each keeps its own colour: none was overwritten by a later one.
-    for (int element = 1; element < 25; ++element)
-        EXPECT_EQ(editorElementColor(prop, element), QColor(element * 10, 255 - element * 10, 7)) << element;
+    for (int element = 1; element < 27; ++element)
+        EXPECT_EQ(editorElementColor(prop, element), QColor(element * 9, 255 - element * 9, 7)) << element;
     const TEditorSettings& st = prop.Settings();
-    EXPECT_EQ(st.View.Ank.Color, QColor(10, 245, 7));
-    EXPECT_EQ(st.View.DBCS.Color, QColor(40, 215, 7));
-    EXPECT_EQ(st.View.Int.Color, QColor(50, 205, 7));
-    EXPECT_EQ(st.View.Str.Color, QColor(90, 165, 7));
-    EXPECT_EQ(st.View.Symbol.Color, QColor(100, 155, 7));
-    EXPECT_EQ(st.Marks.Underline.Color, QColor(110, 145, 7));
-    EXPECT_EQ(st.Marks.RetMark.Color, QColor(120, 135, 7));
-    EXPECT_EQ(st.Marks.EofMark.Color, QColor(130, 125, 7));
-    EXPECT_EQ(st.Ruler.MarkColor, QColor(160, 95, 7));
+    EXPECT_EQ(st.View.Ank.Color, QColor(9, 246, 7));
+    EXPECT_EQ(st.View.DBCS.Color, QColor(36, 219, 7));
+    EXPECT_EQ(st.View.Int.Color, QColor(45, 210, 7));
+    EXPECT_EQ(st.View.Str.Color, QColor(81, 174, 7));
+    EXPECT_EQ(st.View.Symbol.Color, QColor(90, 165, 7));
+    EXPECT_EQ(st.Marks.Underline.Color, QColor(99, 156, 7));
+    EXPECT_EQ(st.Marks.RetMark.Color, QColor(108, 147, 7));
+    EXPECT_EQ(st.Marks.EofMark.Color, QColor(117, 138, 7));
+    EXPECT_EQ(st.Ruler.MarkColor, QColor(144, 111, 7));
+    // the URL and mail address elements, last in the list
+    EXPECT_EQ(zelvar::shell::editorColorElements().value(25), QStringLiteral("ＵＲＬ"));
+    EXPECT_EQ(zelvar::shell::editorColorElements().value(26), QStringLiteral("メールアドレス"));
+    EXPECT_EQ(st.View.Url.Color, QColor(225, 30, 7));
+    EXPECT_EQ(st.View.Mail.Color, QColor(234, 21, 7));
 }
 
 TEST_F(SetupDialogTest, ColourChangesShowInTheSampleAndReachOpenEditorsOnOk)
@@ -556,7 +561,7 @@ TEST_F(SetupDialogTest, ColourChangesShowInTheSampleAndReachOpenEditorsOnOk)
 
     open(4);
     auto* elements = find<QComboBox>("cmbColor");
-    ASSERT_EQ(elements->count(), 25);
+    ASSERT_EQ(elements->count(), 27);
     elements->setCurrentIndex(6); // SQL予約語
     // "既定値に戻す" of the colour button gives the element its default, red.
     setEditorElementColor(*form().EditorProp, 6, Qt::green);
@@ -624,7 +629,8 @@ TEST_F(SetupDialogTest, TheCaretStyleIsStoredAndEveryColourElementHasItsDefault)
                                clWindowText, clRed,        clHighlightText, clHighlight, clWindowText,
                                clWindowText, clRed,        clMaroon,        clBlue,      clBlack,
                                clSilver,     clBlue,       clBlack,         clSilver,    clGray,
-                               clGray,       clGray,       clRed,           clBlack,     clYellow};
+                               clGray,       clGray,       clRed,           clBlack,     clYellow,
+                               clBlue,       clBlue};
     ASSERT_EQ(zelvar::shell::editorColorElements().size(), qsizetype(std::size(defaults)));
     for (int i = 0; i < int(std::size(defaults)); ++i)
         EXPECT_EQ(zelvar::shell::defaultEditorElementColor(i), toQColor(defaults[i])) << i;

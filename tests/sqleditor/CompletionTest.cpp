@@ -279,6 +279,25 @@ TEST_F(CompletionTest, TheListClosesWhenTheCaretLeavesItsSpan)
     EXPECT_FALSE(listShown());
 }
 
+// Typing on after the period narrows the list; once nothing starts with the typed text,
+// no (empty) list stays open.
+TEST_F(CompletionTest, NoListStaysOpenWhenNothingMatches)
+{
+    setText(QStringLiteral("INSERT INTO ") + owner().toLower());
+    type(QStringLiteral("."));
+    ASSERT_TRUE(listShown());
+    type(QStringLiteral("EM"));
+    EXPECT_TRUE(listShown());
+    EXPECT_TRUE(shown().contains(QStringLiteral("EMP")));
+    type(QStringLiteral("ZQ"));
+    EXPECT_FALSE(listShown());
+    EXPECT_TRUE(shown().isEmpty());
+    type(QStringLiteral(" (ID) VALUES (88)"));
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(view()->text(), QStringLiteral("INSERT INTO ") + owner().toLower() +
+                                  QStringLiteral(".EMZQ (ID) VALUES (88)"));
+}
+
 TEST_F(CompletionTest, ListSizeFollowsCompLine)
 {
     auto declarations = [](int n) {

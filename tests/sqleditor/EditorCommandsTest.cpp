@@ -8,6 +8,7 @@
 #include "platform/LockKeys.h"
 #include "shell/MenuMerge.h"
 #include "sqleditor/EditorCommands.h"
+#include "sqleditor/EditorKeys.h"
 #include "components/FindReplace.h"
 
 #include <QAction>
@@ -19,7 +20,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
+#include <Qsci/qscicommandset.h>
 
 using namespace zelvar::test;
 using namespace zelvar::sqleditor;
@@ -117,6 +121,42 @@ TEST_F(EditorCommandsTest, BookmarkKeysRunThroughTheEditor)
     QCoreApplication::sendEvent(view(), &jump);
     EXPECT_EQ(caretRow(), 2);
     EXPECT_EQ(view()->text(), QStringLiteral("a\nb\nc"));
+}
+
+// The keys the SQL menu names run its commands from the focused editor: the editing
+// component binds none of them itself (it took Ctrl+Del to delete a word).
+TEST_F(EditorCommandsTest, TheKeysTheSqlMenuNamesRunItsCommandsInTheEditor)
+{
+    auto* menu = editor->findChild<QMenu*>(QStringLiteral("miSQL"));
+    ASSERT_NE(menu, nullptr);
+    const QRegularExpression named(QStringLiteral("\\(([^()&]+)\\)$"));
+    QList<QKeySequence> keys;
+    for (QAction* a : menu->actions()) {
+        const QRegularExpressionMatch m = named.match(a->text());
+        if (!m.hasMatch()) continue;
+        QString text = m.captured(1);
+        text.replace(QStringLiteral("←"), QStringLiteral("Left")).replace(QStringLiteral("→"), QStringLiteral("Right"));
+        const QKeySequence key = QKeySequence::fromString(text);
+        ASSERT_FALSE(key.isEmpty()) << text.toStdString();
+        keys << key;
+    }
+    EXPECT_EQ(keys.size(), 4);
+    editor->Split1Click();
+    // the statement's views (one, then two when split)
+    for (TEditorEx* v : editor->findChildren<TEditorEx*>()) {
+        if (!v->viewport()->property("zelvarView").isValid()) continue;
+        for (const QKeySequence& key : keys)
+            EXPECT_EQ(v->standardCommands()->boundTo(key[0].toCombined()), nullptr) << key.toString().toStdString();
+    }
+    editor->Split1Click();
+    for (const QKeySequence& key : keys)
+        EXPECT_TRUE(zelvar::sqleditor::windowCommandKeys().contains(key)) << key.toString().toStdString();
+
+    // Ctrl+Del in the editor clears the statement, as the menu's item does.
+    setText(QStringLiteral("SELECT 1 FROM DUAL"));
+    focus();
+    QTest::keyClick(view(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(view()->text(), QString());
 }
 
 TEST(EditorLineComments, CommentAndUncommentLines)

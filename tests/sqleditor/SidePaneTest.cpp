@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -124,6 +125,28 @@ TEST_F(SidePaneOnObjectView, AWindowStartsOnTheSettingsPageWithItsOwnerComboFill
     EXPECT_TRUE(pane->btnObjectView->isChecked());
     EXPECT_EQ(pane->tabObjectView->cmbOwner->count(), UserNameList.size());
     EXPECT_EQ(pane->tabObjectView->cmbOwner->currentText(), CurrentUser.toUpper());
+}
+
+// The page buttons show pictures and name their pages in the hint, not bare letters.
+TEST_F(SidePaneFixture, PageButtonsShowPicturesWithTheirNamesAsHints)
+{
+    TSidePane* pane = editor->pnlTeloWindow;
+    ASSERT_TRUE(pane);
+    const std::pair<QToolButton*, QString> buttons[] = {
+        {pane->btnExplorer, QStringLiteral("ＳＱＬエクスプローラ")},
+        {pane->btnFavorites, QStringLiteral("お気に入り")},
+        {pane->btnObjectView, QStringLiteral("オブジェクト・ビュー")},
+        {pane->btnTemplate, QStringLiteral("ＳＱＬガイド")}};
+    for (const auto& [button, name] : buttons) {
+        EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+        EXPECT_FALSE(button->icon().isNull()) << name.toStdString();
+        EXPECT_EQ(button->toolTip(), name);
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(buttons[i].first->icon().pixmap(16, 16).toImage(),
+                      buttons[j].first->icon().pixmap(16, 16).toImage())
+                << i << " " << j;
 }
 
 TEST_F(SidePaneFixture, AFolderChangeRefillsOnlyItsOwnTree)
