@@ -188,6 +188,7 @@ int runExp(const QStringList& arguments)
                                                          : QStringLiteral("USERS")});
         ExportRunner runner(*db, log);
         runner.run(job, out);
+        out.writeEnd();
         out.flush();
         if (consistent) db->ExecSQL(QStringLiteral("COMMIT"));
     } catch (const EOCINativeError& e) {

@@ -263,6 +263,7 @@ int runExpdp(const QStringList& arguments)
         DumpWriter out(&file);
         out.writeHeader({QLatin1String(kDataPumpSignature), QLatin1String(kDumpVersion), run.self, mode});
         runner.run(job, out);
+        out.writeEnd();
         out.flush();
     } catch (const EOCINativeError& e) {
         file.cancelWriting();

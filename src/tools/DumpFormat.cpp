@@ -173,9 +173,10 @@ bool DumpReader::readHeader(DumpHeader* header)
 
 bool DumpReader::readLine(QString* line)
 {
+    if (ended_) return false;
     QByteArray bytes;
     int b = raw();
-    if (b < 0) return false;
+    if (b < 0) throw DumpError("abnormal end of export file");
     bool utf8 = false;
     bool first = true;
     while (b != '\n') {
@@ -195,6 +196,10 @@ bool DumpReader::readLine(QString* line)
         first = false;
         bytes.append(char(b));
         b = raw();
+    }
+    if (!utf8 && bytes == kEndRecord) {
+        ended_ = true;
+        return false;
     }
     *line = utf8 ? QString::fromUtf8(bytes) : platform::fromSjis(bytes);
     return true;

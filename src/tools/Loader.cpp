@@ -317,7 +317,20 @@ private:
 
     qint64 read_ = 0, skipped_ = 0, loaded_ = 0, rejected_ = 0, discarded_ = 0, whenFailed_ = 0, allNull_ = 0;
     bool errorLimit_ = false;
+    // A bad or discard file that could not be written: the load ends at once (exit 3).
+    QString fileError_;
 };
+
+// Whether the file can be opened for writing; one that did not exist is not left behind.
+bool writable(const QString& path)
+{
+    const bool existed = QFileInfo::exists(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    file.close();
+    if (!existed) QFile::remove(path);
+    return true;
+}
 
 int Load::fieldIndex(const QString& name) const
 {
@@ -353,12 +366,12 @@ void Load::reject(qint64 recordNo, const QByteArray& raw, const QString& reason,
     if (!bad_) {
         bad_ = std::make_unique<QFile>(badPath_);
         if (!bad_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            log(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(badPath_));
+            fileError_ = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(badPath_);
             bad_.reset();
             return;
         }
     }
-    bad_->write(raw + '\n');
+    if (bad_->write(raw + '\n') < 0) fileError_ = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(badPath_);
 }
 
 void Load::discard(const QByteArray& raw)
@@ -368,11 +381,13 @@ void Load::discard(const QByteArray& raw)
     if (!discardFile_) {
         discardFile_ = std::make_unique<QFile>(discardPath_);
         if (!discardFile_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fileError_ = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(discardPath_);
             discardFile_.reset();
             return;
         }
     }
-    discardFile_->write(raw + '\n');
+    if (discardFile_->write(raw + '\n') < 0)
+        fileError_ = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(discardPath_);
 }
 
 bool Load::prepareStatement(QString* error)
@@ -567,7 +582,8 @@ int Load::run()
     QFile controlFile(controlPath);
     if (!controlFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("SQL*Loader-500: Unable to open file (%1)\nSQL*Loader-553: file not found")
-                        .arg(controlPath));
+                        .arg(controlPath),
+                    LoadFatal);
     QByteArray controlBytes, inlineBytes;
     splitControlBytes(controlFile.readAll(), &controlBytes, &inlineBytes);
     const QString charsetName = characterSetOf(controlBytes);
@@ -587,7 +603,7 @@ int Load::run()
     if (QFileInfo(logPath).suffix().isEmpty()) logPath += QLatin1String(".log");
     log_.setFileName(logPath);
     if (!log_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(logPath));
+        return fail(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(logPath), LoadFatal);
     log();
     log(QStringLiteral("SQL*Loader: Release 1.0.0.0.0 - Production on %1").arg(stamp(began)));
     log();
@@ -620,13 +636,20 @@ int Load::run()
         if (!source.openFile(dataPath))
             return fail(
                 QStringLiteral("SQL*Loader-500: Unable to open file (%1)\nSQL*Loader-553: file not found")
-                    .arg(dataPath));
+                    .arg(dataPath),
+                LoadFatal);
     }
     const QString dataBase = QFileInfo(dataPath).path() + u'/' + QFileInfo(dataPath).completeBaseName();
     badPath_ = !p_.bad.isEmpty()             ? p_.bad
                : !control_.badFile.isEmpty() ? control_.badFile
                                              : dataBase + QStringLiteral(".bad");
     discardPath_ = !p_.discard.isEmpty() ? p_.discard : control_.discardFile;
+    // The bad and discard files are written only when a record goes there, but whether they
+    // can be is known before a row is loaded: a record rejected or discarded into a file that
+    // cannot be written would be kept nowhere.
+    for (const QString& path : {badPath_, discardPath_})
+        if (!path.isEmpty() && !writable(path))
+            return fail(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(path), LoadFatal);
 
     log(QStringLiteral("Control File:   %1").arg(controlPath));
     if (!charsetName.isEmpty())
@@ -852,6 +875,7 @@ int Load::run()
                 if (++batchRows_ == rowsPerBatch_ && !flush(&stop)) fatal = true;
             }
         }
+        if (!fileError_.isEmpty()) fatal = true;
         if (fatal) break;
         if (errorsAllowed_ >= 0 && rejected_ > errorsAllowed_) {
             errorLimit_ = true;
@@ -860,6 +884,10 @@ int Load::run()
         if (discardMax >= 0 && discarded_ > discardMax) stop = true;
     }
     if (!fatal && !flush(&stop)) fatal = true;
+    if (!fileError_.isEmpty()) {
+        fatal = true;
+        fail(fileError_, LoadFatal);
+    }
     if (errorLimit_) {
         log(QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED - Above statistics reflect partial run."));
         say(QStringLiteral("SQL*Loader-510: maximum error count exceeded (ERRORS=%1)").arg(errorsAllowed_));

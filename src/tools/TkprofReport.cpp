@@ -309,11 +309,21 @@ bool readTrace(const QString& file, bool aggregate, TraceContents* c, QString* e
         if (c->firstTime < 0) c->firstTime = tim;
         c->lastTime = tim;
     };
-    while (!in.atEnd()) {
-        QString line = QString::fromUtf8(in.readLine(kTraceLineBytes));
+    // One buffer for every line: a line's text is decoded from it, so reading costs no
+    // allocation of the longest line's size per line.
+    std::vector<char> buffer(size_t(kTraceLineBytes) + 1);
+    auto nextLine = [&](QString* line) {
+        const qint64 n = in.readLine(buffer.data(), qint64(buffer.size()));
+        if (n <= 0) return false;
+        qint64 size = n;
+        while (size > 0 && (buffer[size_t(size - 1)] == '\n' || buffer[size_t(size - 1)] == '\r'))
+            --size;
+        *line = QString::fromUtf8(buffer.data(), size);
         ++c->lines;
-        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
-            line.chop(1);
+        return true;
+    };
+    QString line;
+    while (nextLine(&line)) {
         if (line.startsWith(QLatin1String("*** SESSION ID:("))) {
             ++c->sessions;
             records = true;
@@ -321,11 +331,8 @@ bool readTrace(const QString& file, bool aggregate, TraceContents* c, QString* e
             records = true;
             noteTime(line);
             QStringList text;
-            while (!in.atEnd()) {
-                QString t = QString::fromUtf8(in.readLine(kTraceLineBytes));
-                ++c->lines;
-                while (t.endsWith(u'\n') || t.endsWith(u'\r'))
-                    t.chop(1);
+            QString t;
+            while (nextLine(&t)) {
                 if (t == QLatin1String("END OF STMT")) break;
                 text << t;
             }
@@ -382,6 +389,14 @@ void sortStatements(QList<TracedStatement>& statements, const QStringList& keys)
 
 int runTkprof(const TkprofOptions& o, QString* error)
 {
+    // The report and the record file are written over: never over the trace they are made of
+    // (the same file under another name or through a link included).
+    const QString traceFile = QFileInfo(o.traceFile).canonicalFilePath();
+    for (const QString& target : {o.outputFile, o.record})
+        if (!target.isEmpty() && !traceFile.isEmpty() && QFileInfo(target).canonicalFilePath() == traceFile) {
+            *error = QStringLiteral("%1 is the trace file: the output would overwrite it").arg(target);
+            return 1;
+        }
     TraceContents trace;
     if (!readTrace(o.traceFile, o.aggregate, &trace, error)) return 1;
 

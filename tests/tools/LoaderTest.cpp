@@ -326,28 +326,42 @@ TEST_F(LoaderTool, BadInputGivesTheToolsMessageAndLosesNothing)
     struct Case {
         const char* control;
         const char* message;
+        int status; // a file that cannot be opened is fatal (3), the rest fail (1)
     };
+    // A record that is rejected or discarded must be kept: a bad or discard file that cannot be
+    // written ends the run before a row is loaded.
     const Case cases[] = {
-        {"LOAD DATA INFILE 'none.dat' INTO TABLE LDE (ID)", "SQL*Loader-500: Unable to open file"},
+        {"LOAD DATA INFILE 'none.dat' INTO TABLE LDE (ID)", "SQL*Loader-500: Unable to open file", 3},
+        {"LOAD DATA INFILE * BADFILE 'no_dir/e.bad' INTO TABLE LDE FIELDS TERMINATED BY ',' (ID)\n"
+         "BEGINDATA\n5\nx\n",
+         "SQL*Loader-522: lfiopn failed for file (no_dir/e.bad)", 3},
+        {"LOAD DATA INFILE * DISCARDFILE 'no_dir/e.dsc' INTO TABLE LDE WHEN ID != '6' "
+         "FIELDS TERMINATED BY ',' (ID)\nBEGINDATA\n6\n",
+         "SQL*Loader-522: lfiopn failed for file (no_dir/e.dsc)", 3},
         {"LOAD DATA INFILE * INTO TABLE NO_SUCH_LDE (ID)\nBEGINDATA\n1\n",
-         "SQL*Loader-941: Error during describe of table ZELVAR.NO_SUCH_LDE"},
-        {"LOAD DATA INFILE * INTO TABLE LDE (ID\nBEGINDATA\n1\n", "SQL*Loader-350: Syntax error at line 2."},
+         "SQL*Loader-941: Error during describe of table ZELVAR.NO_SUCH_LDE", 1},
+        {"LOAD DATA INFILE * INTO TABLE LDE (ID\nBEGINDATA\n1\n", "SQL*Loader-350: Syntax error at line 2.", 1},
         {"LOAD DATA INFILE * INTO TABLE LDE (NOPE)\nBEGINDATA\n1\n",
-         "SQL*Loader-466: Column NOPE does not exist"},
+         "SQL*Loader-466: Column NOPE does not exist", 1},
         {"LOAD DATA INFILE * INSERT INTO TABLE LDE (ID)\nBEGINDATA\n2\n",
-         "SQL*Loader-601: For INSERT option, table must be empty."},
+         "SQL*Loader-601: For INSERT option, table must be empty.", 1},
     };
     for (const Case& c : cases) {
         writeFileOrFail(path("E.CTL"), QByteArray(c.control));
         const auto run = runClientTool(
             QStringLiteral("sqlldr"),
             {QStringLiteral("userid=zelvar/zelvar"), QStringLiteral("control=E.CTL")}, {}, work.path());
-        EXPECT_EQ(run.exitCode, 1) << c.control;
+        EXPECT_EQ(run.exitCode, c.status) << c.control;
         EXPECT_TRUE(run.output.contains(QString::fromUtf8(c.message))) << c.control << "\n"
                                                                        << run.output.toStdString();
     }
     auto run = runClientTool(QStringLiteral("sqlldr"),
-                             {QStringLiteral("zelvar/zelvar"), QStringLiteral("NOSUCH=1")});
+                             {QStringLiteral("userid=zelvar/zelvar"), QStringLiteral("control=none.ctl")}, {},
+                             work.path());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("SQL*Loader-500: Unable to open file (none.ctl)")))
+        << run.output.toStdString();
+    run = runClientTool(QStringLiteral("sqlldr"), {QStringLiteral("zelvar/zelvar"), QStringLiteral("NOSUCH=1")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains(QStringLiteral("LRM-00101: unknown parameter name 'NOSUCH'")));
     EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT COUNT(*) FROM LDE;"))
