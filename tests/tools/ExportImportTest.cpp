@@ -1,5 +1,6 @@
 // The export and import tools run as processes against the test program's database.
 #include "ToolRun.h"
+#include "TestSupport.h"
 
 #include "oci/OCIErrors.h"
 #include "platform/TextCodec.h"
@@ -565,4 +566,60 @@ TEST(ExportImport, TheExportRoleExportsTheWholeDatabase)
     for (const char* text : {"CREATE USER \"ZELVAR\" IDENTIFIED BY VALUES", "CONNECT ZELVAR",
                              "CREATE TABLE \"DEPT\"", "CREATE TABLE \"ALL_ORDERS\" (\"ID\" NUMBER"})
         EXPECT_TRUE(bytes.contains(text)) << text;
+}
+
+// A dump cut at a line's end, between two statements, is no complete dump: imp and impdp
+// refuse it with their messages and exit 1 instead of reporting success for part of it.
+TEST(ExportImport, ADumpCutBetweenStatementsIsRefused)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_END"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY EI_END_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZEND"));
+    for (const char* t : {"A", "B", "C"}) {
+        exec(db.get(), QStringLiteral("CREATE TABLE ZEND.%1 (ID NUMBER)").arg(QLatin1String(t)));
+        exec(db.get(), QStringLiteral("INSERT INTO ZEND.%1 VALUES (1)").arg(QLatin1String(t)));
+    }
+    exec(db.get(), QStringLiteral("CREATE VIEW ZEND.V AS SELECT ID FROM ZEND.C"));
+    db->Commit();
+    const QString classic = dir.filePath(QStringLiteral("end.dmp"));
+    ASSERT_EQ(runTool(QStringLiteral("exp"), {kExportImportTestDba, QStringLiteral("OWNER=ZEND"),
+                                               QStringLiteral("FILE=") + classic})
+                  .exitCode,
+              0);
+    ASSERT_EQ(runTool(QStringLiteral("expdp"),
+                      {kExportImportTestDba, QStringLiteral("SCHEMAS=ZEND"), QStringLiteral("DIRECTORY=EI_END_DIR"),
+                       QStringLiteral("DUMPFILE=end_dp.dmp"), QStringLiteral("NOLOGFILE=Y")})
+                  .exitCode,
+              0);
+    // each dump cut after the line that ends the second table's rows, and just before its last line
+    auto cut = [&](const QString& from, const QString& to, bool beforeLast) {
+        QByteArray bytes = zelvar::test::readFile(from);
+        const qsizetype at = beforeLast ? bytes.lastIndexOf('\n', bytes.size() - 2) + 1
+                                        : bytes.indexOf('\n', bytes.indexOf("TABLE \"B\"")) + 1;
+        ASSERT_GT(at, 0);
+        ASSERT_TRUE(zelvar::test::writeFile(to, bytes.left(at)));
+    };
+    for (const bool beforeLast : {false, true}) {
+        SCOPED_TRACE(beforeLast ? "without its last line" : "after a table");
+        cut(classic, dir.filePath(QStringLiteral("cut.dmp")), beforeLast);
+        cut(dir.filePath(QStringLiteral("end_dp.dmp")), dir.filePath(QStringLiteral("cut_dp.dmp")), beforeLast);
+        freshUser(db.get(), QStringLiteral("ZEND2"));
+        ToolResult r = runTool(QStringLiteral("imp"),
+                               {kExportImportTestDba, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("cut.dmp")),
+                                QStringLiteral("FROMUSER=ZEND"), QStringLiteral("TOUSER=ZEND2")});
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("IMP-00009: abnormal end of export file")))
+            << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("terminated successfully"))) << r.output.toStdString();
+        freshUser(db.get(), QStringLiteral("ZEND2"));
+        r = runTool(QStringLiteral("impdp"),
+                    {kExportImportTestDba, QStringLiteral("DIRECTORY=EI_END_DIR"), QStringLiteral("DUMPFILE=cut_dp.dmp"),
+                     QStringLiteral("REMAP_SCHEMA=ZEND:ZEND2"), QStringLiteral("NOLOGFILE=Y")});
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-39059: dump file set is incomplete")))
+            << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("successfully completed"))) << r.output.toStdString();
+    }
 }

@@ -306,6 +306,16 @@ TEST_F(TkprofTool, RefusesBadInput)
         EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << c.arguments.join(u' ').toStdString();
     }
+    // the report or the record file never takes the trace's place
+    const QString same = work.filePath(QStringLiteral("same.trc"));
+    ASSERT_TRUE(QFile::copy(*trace_, same));
+    const QByteArray traced = zelvar::test::readFile(same);
+    for (const QStringList& arguments : {QStringList{same, same}, QStringList{same, out, QStringLiteral("record=") + same}}) {
+        const auto run = runClientTool(QStringLiteral("tkprof"), arguments, {}, work.path());
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("is the trace file"))) << run.output.toStdString();
+        EXPECT_EQ(zelvar::test::readFile(same), traced);
+    }
     const auto usage = runClientTool(QStringLiteral("tkprof"), {});
     EXPECT_NE(usage.exitCode, 0);
     EXPECT_TRUE(usage.output.startsWith(QStringLiteral("Usage: tkprof tracefile outputfile")));
