@@ -714,14 +714,14 @@ TEST(ExportImport, ARoundTripKeepsViewsEmptyLobsQuotesAndSequenceFlags)
           "CREATE VIEW ZRT.V_BIG (BIG_ID, 氏名, 倍額) AS SELECT ID, NAME, AMOUNT * 2 FROM ZRT.T",
           "CREATE SEQUENCE ZRT.S MINVALUE 5 MAXVALUE 500 INCREMENT BY 5 START WITH 10 CACHE 4 CYCLE NOORDER",
           "CREATE SEQUENCE ZRT.S2 INCREMENT BY 1 NOCACHE NOCYCLE ORDER",
-          "CREATE FUNCTION ZRT.F (N NUMBER) RETURN NUMBER IS BEGIN RETURN N * 2; END;",
           "CREATE SYNONYM ZRT.TS FOR ZRT.T"})
         exec(db.get(), QString::fromUtf8(sql));
     db->Commit();
     {
-        // grants made by the owner on a table, a view, a sequence and a function
-        auto owner = openSession(QStringLiteral("EI_RT_OWNER"), QStringLiteral("zrt"), QStringLiteral("pw"));
-        for (const char* sql : {"GRANT SELECT, UPDATE ON T TO ZRTG WITH GRANT OPTION", "GRANT SELECT ON V_BIG TO ZRTG",
+        // the owner's code, and grants made by the owner on a table, a view, a sequence and a function
+        auto owner = openSession(QStringLiteral("EI_RT_OWNER"), {QStringLiteral("ZRT"), QStringLiteral("pw")});
+        for (const char* sql : {"CREATE FUNCTION F (N NUMBER) RETURN NUMBER IS BEGIN RETURN N * 2; END;",
+                                "GRANT SELECT, UPDATE ON T TO ZRTG WITH GRANT OPTION", "GRANT SELECT ON V_BIG TO ZRTG",
                                 "GRANT SELECT ON S TO ZRTG", "GRANT EXECUTE ON F TO ZRTG"})
             exec(owner.get(), QString::fromLatin1(sql));
     }
