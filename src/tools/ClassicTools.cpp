@@ -81,6 +81,10 @@ int writeImportIndexFile(ToolLog& log, const ImportJob& job, const QString& self
         log.line(QStringLiteral("IMP-00021: failed to open %1 for write").arg(fileName));
         return failImp(log);
     }
+    if (log.failed()) {
+        log.line(QStringLiteral("error in writing to log file ") + log.failure());
+        return failImp(log);
+    }
     log.line(QStringLiteral("Import terminated successfully without warnings."));
     return 0;
 }
@@ -208,6 +212,11 @@ int runExp(const QStringList& arguments)
     }
     if (!file.commit()) {
         log.line(QStringLiteral("EXP-00002: error in writing to export file"));
+        log.line(file.errorString());
+        return failExp(log);
+    }
+    if (log.failed()) {
+        log.line(QStringLiteral("error in writing to log file ") + log.failure());
         return failExp(log);
     }
     log.line(log.warnings() ? QStringLiteral("Export terminated successfully with warnings.")
@@ -325,6 +334,10 @@ int runImp(const QStringList& arguments)
     if (!runner.skippedSchemas().isEmpty() && job.fromUsers.isEmpty() && !job.full) {
         log.line(
             QStringLiteral("IMP-00031: Must specify FULL=Y or provide FROMUSER/TOUSER or TABLES arguments"));
+        return failImp(log);
+    }
+    if (log.failed()) {
+        log.line(QStringLiteral("error in writing to log file ") + log.failure());
         return failImp(log);
     }
     log.line(log.warnings() ? QStringLiteral("Import terminated successfully with warnings.")

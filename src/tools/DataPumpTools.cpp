@@ -158,6 +158,10 @@ QString jobName(const QString& self, const QString& verb, const QString& mode)
 int finish(DataPumpRun& run, const QString& job, int errors)
 {
     const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    if (run.log.failed()) {
+        run.log.line(QStringLiteral("error in writing to log file ") + run.log.failure());
+        ++errors;
+    }
     if (errors == 0) {
         run.log.line(QStringLiteral("Job %1 successfully completed at %2").arg(job, at));
         return 0;

@@ -445,7 +445,7 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
         for (int i = 0; i < buffer_.size(); ++i)
             writeLine(QStringLiteral("%1%2 %3")
                           .arg(i + 1, 3)
-                          .arg(i == buffer_.size() - 1 ? u'*' : u' ')
+                          .arg(QChar(i == buffer_.size() - 1 ? u'*' : u' '))
                           .arg(buffer_[i]));
         return true;
     }

@@ -4,7 +4,9 @@
 
 #include <QProcessEnvironment>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace zelvar::tools {
 
@@ -27,8 +29,11 @@ void ToolLog::line(const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
     if (file_.isOpen()) {
-        file_.write(bytes);
-        file_.flush();
+        errno = 0;
+        if ((file_.write(bytes) != bytes.size() || !file_.flush()) && failure_.isEmpty()) {
+            const QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file_.errorString();
+            failure_ = QStringLiteral("%1: %2").arg(file_.fileName(), reason);
+        }
     }
 }
 

@@ -17,9 +17,14 @@ public:
     void warning(const QString& text);
     int warnings() const { return warnings_; }
     void close() { file_.close(); }
+    // Whether a line could not be written to the log file, and why (the file and the system's
+    // reason): such a run has not done all it says.
+    bool failed() const { return !failure_.isEmpty(); }
+    const QString& failure() const { return failure_; }
 
 private:
     QFile file_;
+    QString failure_;
     bool sjis_ = false;
     int warnings_ = 0;
 };

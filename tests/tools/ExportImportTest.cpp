@@ -371,6 +371,22 @@ TEST(ExportImport, BadInputEndsUnsuccessfullyWithTheToolsMessage)
     }
     // The logon failure is in the log as well.
     EXPECT_TRUE(readText(log).contains(QStringLiteral("ORA-01017"))) << readText(log).toStdString();
+    // A log that cannot be written (a full disk) is no success, and the system says why.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        const QString dump = dir.filePath(QStringLiteral("logged.dmp"));
+        for (const auto& [tool, arguments] :
+             {std::pair{"exp", QStringList{kExportImportTestDba, QStringLiteral("OWNER=ZELVAR"),
+                                           QStringLiteral("FILE=") + dump, QStringLiteral("LOG=/dev/full")}},
+              std::pair{"imp", QStringList{kExportImportTestDba, QStringLiteral("FILE=") + dump,
+                                           QStringLiteral("FULL=Y"), QStringLiteral("SHOW=Y"), QStringLiteral("LOG=/dev/full")}}}) {
+            const ToolResult r = runTool(QString::fromLatin1(tool), arguments);
+            EXPECT_EQ(r.exitCode, 1) << tool << r.output.toStdString();
+            EXPECT_TRUE(r.output.contains(
+                QStringLiteral("error in writing to log file /dev/full: No space left on device")))
+                << r.output.toStdString();
+            EXPECT_FALSE(r.output.contains(QStringLiteral("terminated successfully"))) << r.output.toStdString();
+        }
+    }
 }
 
 // A full export takes the users (their passwords only as stored forms), roles, tablespaces
