@@ -25,7 +25,7 @@ const QStringList kExpKeys = {
     QStringLiteral("CONSTRAINTS"), QStringLiteral("TRIGGERS"),     QStringLiteral("RECORD"),
     QStringLiteral("CONSISTENT"),  QStringLiteral("STATISTICS"),   QStringLiteral("DIRECT"),
     QStringLiteral("FULL"),        QStringLiteral("OWNER"),        QStringLiteral("TABLES"),
-    QStringLiteral("FEEDBACK"),    QStringLiteral("PARFILE")};
+    QStringLiteral("FEEDBACK"),    QStringLiteral("PARFILE"),      QStringLiteral("HELP")};
 
 const QStringList kImpKeys = {
     QStringLiteral("USERID"),   QStringLiteral("FILE"),         QStringLiteral("LOG"),
@@ -36,7 +36,7 @@ const QStringList kImpKeys = {
     QStringLiteral("FROMUSER"), QStringLiteral("TOUSER"),       QStringLiteral("TABLES"),
     QStringLiteral("SHOW"),     QStringLiteral("FEEDBACK"),     QStringLiteral("PARFILE"),
     QStringLiteral("TRANSPORT_TABLESPACE"), QStringLiteral("TABLESPACES"), QStringLiteral("DATAFILES"),
-    QStringLiteral("TTS_OWNERS")};
+    QStringLiteral("TTS_OWNERS"), QStringLiteral("HELP")};
 
 int failExp(ToolLog& log)
 {
@@ -48,6 +48,18 @@ int failImp(ToolLog& log)
 {
     log.line(QStringLiteral("IMP-00000: Import terminated unsuccessfully"));
     return 1;
+}
+
+// HELP=Y: the help text in place of the run.
+bool helpAsked(const ToolParameters& params, ToolLog& log, const QString& tool, const QString& command,
+               const QStringList& keys)
+{
+    bool help = false;
+    QString error;
+    if (!params.flag(QStringLiteral("HELP"), false, &help, &error) || !help) return false;
+    detail::banner(log, tool);
+    detail::printHelp(log, tool, command, keys);
+    return true;
 }
 
 // Reads the parameters; false after the parameter error lines.
@@ -96,6 +108,7 @@ int runExp(const QStringList& arguments)
     ToolLog log;
     ToolParameters params(kExpKeys);
     if (!readParameters(params, arguments, log, QStringLiteral("EXP"))) return failExp(log);
+    if (helpAsked(params, log, QStringLiteral("Export"), QStringLiteral("EXP"), kExpKeys)) return 0;
     const QString logFile = params.value(QStringLiteral("LOG"));
     if (!logFile.isEmpty() && !log.open(logFile)) {
         log.line(QStringLiteral("EXP-00024: failed to open %1 for write").arg(logFile));
@@ -229,6 +242,7 @@ int runImp(const QStringList& arguments)
     ToolLog log;
     ToolParameters params(kImpKeys);
     if (!readParameters(params, arguments, log, QStringLiteral("IMP"))) return failImp(log);
+    if (helpAsked(params, log, QStringLiteral("Import"), QStringLiteral("IMP"), kImpKeys)) return 0;
     const QString logFile = params.value(QStringLiteral("LOG"));
     if (!logFile.isEmpty() && !log.open(logFile)) {
         log.line(QStringLiteral("IMP-00021: failed to open %1 for write").arg(logFile));

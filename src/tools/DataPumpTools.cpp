@@ -26,7 +26,8 @@ const QStringList kCommonKeys = {
     QStringLiteral("USERID"),  QStringLiteral("DIRECTORY"), QStringLiteral("DUMPFILE"),
     QStringLiteral("LOGFILE"), QStringLiteral("NOLOGFILE"), QStringLiteral("FULL"),
     QStringLiteral("SCHEMAS"), QStringLiteral("TABLES"),    QStringLiteral("TABLESPACES"),
-    QStringLiteral("CONTENT"), QStringLiteral("JOB_NAME"),  QStringLiteral("PARFILE")};
+    QStringLiteral("CONTENT"), QStringLiteral("JOB_NAME"),  QStringLiteral("PARFILE"),
+    QStringLiteral("HELP")};
 
 // A file of a directory object: its folder, checked the way the server checks a BFILE.
 struct DirectoryFile {
@@ -86,6 +87,7 @@ struct DataPumpRun {
     QString self;
     QString directory;
     QString content;
+    bool helped = false; // HELP=Y: the help was shown in place of the job
     explicit DataPumpRun(const QStringList& keys) : params(keys) {}
 };
 
@@ -96,6 +98,18 @@ int start(DataPumpRun& run, const QStringList& arguments, const QString& tool, b
     if (!run.params.parseArguments(arguments, &error)) {
         run.log.line(error);
         return 1;
+    }
+    bool help = false;
+    if (!run.params.flag(QStringLiteral("HELP"), false, &help, &error)) {
+        run.log.line(error);
+        return 1;
+    }
+    if (help) {
+        detail::banner(run.log, tool);
+        detail::printHelp(run.log, tool, exporting ? QStringLiteral("expdp") : QStringLiteral("impdp"),
+                          run.params.keys());
+        run.helped = true;
+        return 0;
     }
     bool noLog = false;
     if (!run.params.flag(QStringLiteral("NOLOGFILE"), false, &noLog, &error) ||
@@ -188,6 +202,7 @@ int runExpdp(const QStringList& arguments)
 {
     DataPumpRun run(kCommonKeys + QStringList{QStringLiteral("REUSE_DUMPFILES")});
     if (const int status = start(run, arguments, QStringLiteral("Export"), true)) return status;
+    if (run.helped) return 0;
     ToolLog& log = run.log;
     TOCIDatabase& db = *run.db;
     bool full = false, reuse = false;
@@ -295,6 +310,7 @@ int runImpdp(const QStringList& arguments)
                     QStringList{QStringLiteral("REMAP_SCHEMA"), QStringLiteral("REMAP_TABLESPACE"),
                                 QStringLiteral("TABLE_EXISTS_ACTION"), QStringLiteral("REUSE_DATAFILES")});
     if (const int status = start(run, arguments, QStringLiteral("Import"), false)) return status;
+    if (run.helped) return 0;
     ToolLog& log = run.log;
     TOCIDatabase& db = *run.db;
     bool full = false, reuse = false;

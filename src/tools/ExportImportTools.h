@@ -31,6 +31,9 @@ std::unique_ptr<TOCIDatabase> logOnTool(ToolLog& log, const QString& logonText, 
 void setDumpSession(TOCIDatabase& db);
 // The character set line's name for the client character set.
 QString clientCharset();
+// HELP=Y: the banner, how the tool is called and what each of its keywords does; the run
+// then ends with status 0.
+void printHelp(ToolLog& log, const QString& tool, const QString& command, const QStringList& keys);
 } // namespace detail
 
 } // namespace zelvar::tools

@@ -795,3 +795,20 @@ TEST(ExportImport, ARoundTripKeepsViewsEmptyLobsQuotesAndSequenceFlags)
                   .toStdString(),
               dictionary.join(u'\n').toStdString());
 }
+
+// HELP=Y, which every tool's parameter error points to, lists the tool's keywords and ends
+// the run with status 0, without a logon.
+TEST(ExportImport, HelpListsTheKeywords)
+{
+    REQUIRE_SERVER();
+    for (const char* tool : {"exp", "imp", "expdp", "impdp"}) {
+        const ToolResult r = runTool(QString::fromLatin1(tool), {QStringLiteral("HELP=Y")});
+        EXPECT_EQ(r.exitCode, 0) << tool << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("USERID must be the first parameter on the command line.")))
+            << tool << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QRegularExpression(QStringLiteral("\nUSERID +username/password\n"))))
+            << tool << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("LRM-"))) << tool << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("Connected to"))) << tool << r.output.toStdString();
+    }
+}
