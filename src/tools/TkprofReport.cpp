@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace zelvar::tools {
@@ -404,6 +405,18 @@ int runTkprof(const TkprofOptions& o, QString* error)
     if (!o.explain.isEmpty()) {
         LogonDetails logon;
         if (!parseLogon(o.explain, &logon, error)) return 1;
+        // "EXPLAIN=user[@server]": the password is the first line of standard input, so that it
+        // never stands on a command line that every local user can list
+        if (!logon.hasPassword && !logon.user.isEmpty()) {
+            char line[4096];
+            if (std::fgets(line, sizeof line, stdin)) {
+                QByteArray bytes(line);
+                while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+                    bytes.chop(1);
+                logon.password = QString::fromUtf8(bytes);
+            }
+            logon.hasPassword = true;
+        }
         db = logOn(logon, error);
         if (!db) return 1;
     }
