@@ -187,8 +187,10 @@ void ExportRunner::run(const ExportJob& job, DumpWriter& out)
             schemas.append({owner, tables});
         }
     }
-    for (const auto& [owner, tables] : schemas)
+    for (const auto& [owner, tables] : schemas) {
+        if (job.dataPump && job.mode == ExportJob::Users && job.metadata && catalog_) exportSchemaUser(owner);
         exportSchema(owner, tables, job.mode != ExportJob::Tables);
+    }
     if (job.mode == ExportJob::Full && job.metadata) exportPublicDefinitions();
 }
 

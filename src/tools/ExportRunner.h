@@ -62,6 +62,10 @@ private:
     void exportStoredObjects(const QString& owner);
     // A full export's definitions ahead of the schemas (ExportDatabase.cpp).
     void exportDatabaseDefinitions(const QStringList& users);
+    // A data-pump schema export by a user who reads the whole dictionary: the schema's user
+    // (its password as the stored form), its quotas and its system and role grants, so that
+    // the import can make a dropped user again.
+    void exportSchemaUser(const QString& owner);
     // A full export's public synonyms and links, after the schemas (ExportDatabase.cpp).
     void exportPublicDefinitions();
     void tagged(const QString& kind, const QString& name, const QString& statement);

@@ -192,3 +192,55 @@ TEST(DataPumpTools, FullImportMakesADroppedUserAgain)
         firstRow(back.get(), QStringLiteral("SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE = 'ZDPF_ROLE'")),
         QStringLiteral("1"));
 }
+
+// A schema export by a DBA carries the schema's user: an import into the dropped schema, or
+// remapped to a user that does not exist, makes the user again (with its password, quota and
+// grants) before its objects.
+TEST(DataPumpTools, SchemaImportMakesADroppedUserAgain)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_USER"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_USER_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZDU"));
+    execQuietly(db.get(), QStringLiteral("DROP USER ZDU2 CASCADE"));
+    exec(db.get(), QStringLiteral("GRANT CREATE VIEW TO ZDU"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZDU.T (ID NUMBER)"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZDU.T VALUES (7)"));
+    db->Commit();
+    {
+        auto own = openSession(QStringLiteral("DP_USER_OWNER"), {QStringLiteral("ZDU"), QStringLiteral("pw")});
+        exec(own.get(), QStringLiteral("CREATE PACKAGE PK AS FUNCTION F RETURN NUMBER; END;"));
+        exec(own.get(), QStringLiteral("CREATE PACKAGE BODY PK AS FUNCTION F RETURN NUMBER IS BEGIN RETURN 1; END; END;"));
+        exec(own.get(), QStringLiteral("CREATE FUNCTION G RETURN NUMBER IS BEGIN RETURN 2; END;"));
+    }
+    ToolResult r = runTool(QStringLiteral("expdp"),
+                           {kDba, QStringLiteral("SCHEMAS=ZDU"), QStringLiteral("DIRECTORY=DP_USER_DIR"),
+                            QStringLiteral("DUMPFILE=zdu.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    exec(db.get(), QStringLiteral("DROP USER ZDU CASCADE"));
+    for (const char* remap : {"", "REMAP_SCHEMA=ZDU:ZDU2"}) {
+        SCOPED_TRACE(remap);
+        QStringList arguments{kDba, QStringLiteral("DIRECTORY=DP_USER_DIR"), QStringLiteral("DUMPFILE=zdu.dmp"),
+                              QStringLiteral("NOLOGFILE=Y")};
+        if (*remap) arguments << QString::fromLatin1(remap);
+        r = runTool(QStringLiteral("impdp"), arguments);
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("ORA-01435"))) << r.output.toStdString();
+        const QString user = *remap ? QStringLiteral("ZDU2") : QStringLiteral("ZDU");
+        EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT ID FROM %1.T").arg(user)), QStringLiteral("7"));
+        EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = '%1' AND "
+                                                    "PRIVILEGE = 'CREATE VIEW'")
+                                         .arg(user)),
+                  QStringLiteral("1"));
+        // the old password logs on
+        auto own = openSession(QStringLiteral("DP_USER_") + user, {user, QStringLiteral("pw")});
+        EXPECT_EQ(firstRow(own.get(), QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("1"));
+    }
+    // into the schema that is there now: each piece of code named by its own kind
+    r = runTool(QStringLiteral("impdp"), {kDba, QStringLiteral("DIRECTORY=DP_USER_DIR"),
+                                          QStringLiteral("DUMPFILE=zdu.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    for (const char* object : {"PACKAGE:\"ZDU\".\"PK\"", "PACKAGE_BODY:\"ZDU\".\"PK\"", "FUNCTION:\"ZDU\".\"G\""})
+        EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-31684: Object type %1 already exists").arg(QLatin1String(object))))
+            << object << r.output.toStdString();
+}

@@ -368,3 +368,43 @@ TEST_F(LoaderTool, BadInputGivesTheToolsMessageAndLosesNothing)
                   .simplified(),
               QStringLiteral("1"));
 }
+
+// What each clause does to the rows: TRUNCATE empties the table first, NULLIF makes only the
+// named value NULL, WHEN in parentheses and by position (both ends counted) keeps the records
+// that match, and DISCARDMAX=n stops the load at the discard after the n-th.
+TEST_F(LoaderTool, EachClauseDoesItsWorkOnTheRows)
+{
+    struct Case {
+        const char* name;
+        const char* clauses; // between INTO TABLE and FIELDS
+        const char* options; // the command line's
+        const char* data;
+        const char* rows;    // ID:CODE:AMOUNT of every row after the load
+    };
+    const Case cases[] = {
+        {"TRUNCATE, NULLIF and WHEN in parentheses", "TRUNCATE INTO TABLE LDC WHEN (AMOUNT != '0')", "",
+         "1,NA,5\n2,x,0\n3,y,7\n", "1::5 3:y:7"},
+        {"a WHEN by position", "APPEND INTO TABLE LDC WHEN (3:4) = 'AB'", "", "1,AB,1\n2,AC,2\n3,ABC,3\n4,A,4\n",
+         "1:AB:1 3:ABC:3 99:old:1"},
+        {"DISCARDMAX", "APPEND INTO TABLE LDC WHEN AMOUNT != '0'", "DISCARDMAX=1",
+         "1,a,1\n2,b,0\n3,c,1\n4,d,0\n5,e,1\n", "1:a:1 3:c:1 99:old:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("DROP TABLE LDC;\nCREATE TABLE LDC (ID NUMBER, CODE VARCHAR2(10), AMOUNT VARCHAR2(10));\n"
+                           "INSERT INTO LDC VALUES (99, 'old', '1');\nCOMMIT;"));
+        writeFileOrFail(path("C.CTL"), QByteArray("LOAD DATA\nINFILE *\n") + c.clauses +
+                                           "\nFIELDS TERMINATED BY ','\nTRAILING NULLCOLS\n"
+                                           "(ID, CODE NULLIF CODE = 'NA', AMOUNT)\nBEGINDATA\n" +
+                                           c.data);
+        QStringList arguments{QStringLiteral("userid=zelvar/zelvar"), QStringLiteral("control=C.CTL")};
+        if (*c.options) arguments << QString::fromLatin1(c.options);
+        const auto run = runClientTool(QStringLiteral("sqlldr"), arguments, {}, work.path());
+        EXPECT_EQ(run.exitCode, 2) << run.output.toStdString(); // records discarded by WHEN
+        EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\n"
+                                     "SELECT ID || ':' || CODE || ':' || AMOUNT FROM LDC ORDER BY ID;"))
+                      .simplified(),
+                  QString::fromLatin1(c.rows))
+            << readTextFile(path("C.log")).toStdString();
+    }
+}
