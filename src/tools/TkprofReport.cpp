@@ -524,7 +524,9 @@ int runTkprof(const TkprofOptions& o, QString* error)
     if (!o.record.isEmpty()) {
         QStringList recorded;
         for (const TracedStatement& s : trace.statements)
-            if (s.depth == 0 && (o.sys || s.userId != 0)) recorded << s.text + u';';
+            // a block's text ends in its own ";" already
+            if (s.depth == 0 && (o.sys || s.userId != 0))
+                recorded << (s.text.trimmed().endsWith(u';') ? s.text : s.text + u';');
         QSaveFile file(o.record);
         if (!file.open(QIODevice::WriteOnly) || file.write((recorded.join(u'\n') + u'\n').toUtf8()) < 0 ||
             !file.commit()) {

@@ -424,3 +424,38 @@ TEST_F(SqlPlusTool, WheneverOsErrorExitEndsTheRun)
     EXPECT_EQ(run.exitCode, 9);
     EXPECT_EQ(run.output, QStringLiteral("SP2-0606: Cannot create SPOOL file \"no_such_dir_t98/out.lst\"\n"));
 }
+
+// EXIT's words and their statuses, WHENEVER SQLERROR EXIT and a CONTINUE that cancels it.
+TEST_F(SqlPlusTool, ExitGivesTheStatusItsWordsName)
+{
+    struct Case {
+        const char* script;
+        int status;
+    };
+    const Case cases[] = {
+        {"EXIT SUCCESS", 0},
+        {"EXIT FAILURE", 1},
+        {"EXIT WARNING", 2},
+        {"EXIT 7", 7},
+        {"EXIT 300", 300 & 0xFF},
+        {"SELECT * FROM NO_SUCH_T98X;\nEXIT SQL.SQLCODE", 942 & 0xFF},
+        {"WHENEVER SQLERROR EXIT 3\nSELECT * FROM NO_SUCH_T98X;\nEXIT 5", 3},
+        {"WHENEVER SQLERROR EXIT 3\nWHENEVER SQLERROR CONTINUE\nSELECT * FROM NO_SUCH_T98X;\nEXIT 5", 5},
+        {"WHENEVER SQLERROR EXIT SQL.SQLCODE\nSELECT * FROM NO_SUCH_T98X;\nEXIT 5", 942 & 0xFF},
+        {"WHENEVER SQLERROR EXIT FAILURE\nSELECT 1 FROM DUAL;\nEXIT", 0},
+    };
+    for (const Case& c : cases) {
+        const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                                       QByteArray(c.script) + "\n");
+        EXPECT_EQ(run.exitCode, c.status) << c.script << "\n" << run.output.toStdString();
+    }
+}
+
+// GET lists the file's lines numbered, the last one marked with "*".
+TEST_F(SqlPlusTool, GetListsTheLinesItRead)
+{
+    zelvar::test::writeFileOrFail(work.filePath(QStringLiteral("g.sql")), "PROMPT a\nPROMPT b\n/\n");
+    const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("/nolog")},
+                                   "GET g\nEXIT\n", work.path());
+    EXPECT_EQ(run.output, QStringLiteral("  1  PROMPT a\n  2* PROMPT b\n")) << run.output.toStdString();
+}
