@@ -880,16 +880,51 @@ void SqlPlusRunner::describe(const QString& name)
         object = name.mid(dot + 1);
     }
     object = upperName(object);
-    const QList<QStringList> rows = queryRows(
-        QStringLiteral("SELECT COLUMN_NAME,DATA_TYPE,DATA_LENGTH,DATA_PRECISION,DATA_SCALE,NULLABLE "
-                       "FROM ALL_TAB_COLUMNS WHERE OWNER=%1 AND TABLE_NAME=%2 ORDER BY COLUMN_ID")
-            .arg(literal(owner), literal(object)));
-    if (rows.isEmpty()) {
+    describeObject(name, owner, object, dot < 0, 0);
+}
+
+void SqlPlusRunner::describeObject(const QString& name, const QString& owner, const QString& object,
+                                   bool publicToo, int depth)
+{
+    auto notFound = [&] {
         writeLine(QStringLiteral("ERROR:"));
         writeLine(QStringLiteral("ORA-04043: object %1 does not exist").arg(name));
         writeLine();
+    };
+    QString type;
+    QString objectOwner = owner;
+    for (const QString& o : publicToo ? QStringList{owner, QStringLiteral("PUBLIC")} : QStringList{owner}) {
+        const QList<QStringList> found = queryRows(
+            QStringLiteral("SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER=%1 AND OBJECT_NAME=%2 AND OBJECT_TYPE "
+                           "IN ('TABLE','VIEW','SYNONYM','PROCEDURE','FUNCTION','PACKAGE')")
+                .arg(literal(o), literal(object)));
+        if (!found.isEmpty()) {
+            type = found.first().value(0);
+            objectOwner = o;
+            break;
+        }
+    }
+    if (type == QLatin1String("SYNONYM")) {
+        // what the synonym stands for, described in its place
+        const QList<QStringList> target =
+            queryRows(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_SYNONYMS WHERE OWNER=%1 AND "
+                                     "SYNONYM_NAME=%2")
+                          .arg(literal(objectOwner), literal(object)));
+        if (target.isEmpty() || depth >= 10) return notFound();
+        const QString targetOwner = target.first().value(0).isEmpty() ? objectOwner : target.first().value(0);
+        describeObject(name, targetOwner, target.first().value(1), false, depth + 1);
         return;
     }
+    if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") ||
+        type == QLatin1String("PACKAGE")) {
+        describeCode(objectOwner, object, type);
+        return;
+    }
+    const QList<QStringList> rows = queryRows(
+        QStringLiteral("SELECT COLUMN_NAME,DATA_TYPE,DATA_LENGTH,DATA_PRECISION,DATA_SCALE,NULLABLE "
+                       "FROM ALL_TAB_COLUMNS WHERE OWNER=%1 AND TABLE_NAME=%2 ORDER BY COLUMN_ID")
+            .arg(literal(objectOwner), literal(object)));
+    if (rows.isEmpty()) return notFound();
     QList<TTableDefInfo> columns;
     for (const QStringList& r : rows) {
         TTableDefInfo c;
@@ -903,6 +938,59 @@ void SqlPlusRunner::describe(const QString& name)
     }
     for (const QString& l : zelvar::components::describeLines(columns))
         writeLine(l);
+    writeLine();
+}
+
+void SqlPlusRunner::describeCode(const QString& owner, const QString& object, const QString& type)
+{
+    // one subprogram: its head ("PROCEDURE P", "FUNCTION F RETURNS NUMBER") and its arguments
+    const bool package = type == QLatin1String("PACKAGE");
+    const QList<QStringList> rows = queryRows(
+        QStringLiteral("SELECT OBJECT_NAME, OVERLOAD, ARGUMENT_NAME, POSITION, DATA_TYPE, IN_OUT FROM ALL_ARGUMENTS "
+                       "WHERE OWNER=%1 AND %2 ORDER BY OBJECT_NAME, OVERLOAD, SEQUENCE")
+            .arg(literal(owner), package ? QStringLiteral("PACKAGE_NAME=%1").arg(literal(object))
+                                         : QStringLiteral("OBJECT_NAME=%1 AND PACKAGE_NAME IS NULL").arg(literal(object))));
+    QStringList arguments;
+    QString head;
+    auto flush = [&] {
+        if (head.isEmpty()) return;
+        writeLine(head);
+        if (!arguments.isEmpty()) {
+            writeLine(QStringLiteral(" Argument Name                  Type                    In/Out Default?"));
+            writeLine(QStringLiteral(" ------------------------------ ----------------------- ------ --------"));
+            for (const QString& a : std::as_const(arguments))
+                writeLine(a);
+        }
+        arguments.clear();
+        head.clear();
+    };
+    QString current;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QStringList& r = rows[i];
+        const QString key = r.value(0) + u'\n' + r.value(1);
+        if (key != current) {
+            flush();
+            current = key;
+            // a function's return value is its argument at position 0 without a name
+            bool function = false;
+            QString returns;
+            for (qsizetype j = i; j < rows.size() && rows[j].value(0) + u'\n' + rows[j].value(1) == key; ++j)
+                if (rows[j].value(3) == QLatin1String("0") && rows[j].value(2).isEmpty()) {
+                    function = true;
+                    returns = rows[j].value(4);
+                }
+            head = function ? QStringLiteral("FUNCTION %1 RETURNS %2").arg(r.value(0), returns)
+                            : QStringLiteral("PROCEDURE %1").arg(r.value(0));
+        }
+        if (r.value(3) == QLatin1String("0") && r.value(2).isEmpty()) continue;
+        if (r.value(2).isEmpty()) continue; // a subprogram without arguments has one empty row
+        arguments << QStringLiteral(" %1 %2 %3")
+                         .arg(r.value(2).leftJustified(30), r.value(4).leftJustified(23), r.value(5).leftJustified(6))
+                         .trimmed()
+                         .prepend(u' ');
+    }
+    flush();
+    if (rows.isEmpty()) writeLine(QStringLiteral("%1 %2").arg(type, object));
     writeLine();
 }
 

@@ -82,6 +82,11 @@ private:
     void defineCommand(const QString& args);
     void spoolCommand(const QString& args);
     void describe(const QString& name);
+    // A table or view's columns, a synonym's target in its place, a procedure's, function's or
+    // package's subprograms with their arguments; ORA-04043 when there is no such object.
+    void describeObject(const QString& name, const QString& owner, const QString& object, bool publicToo,
+                        int depth);
+    void describeCode(const QString& owner, const QString& object, const QString& type);
     void columnCommand(const QString& args);
     void showErrors(const QString& args);
     void startScript(const QString& line, bool nested);

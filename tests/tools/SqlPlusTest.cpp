@@ -459,3 +459,26 @@ TEST_F(SqlPlusTool, GetListsTheLinesItRead)
                                    "GET g\nEXIT\n", work.path());
     EXPECT_EQ(run.output, QStringLiteral("  1  PROMPT a\n  2* PROMPT b\n")) << run.output.toStdString();
 }
+
+// DESCRIBE of a synonym shows what it stands for; of a procedure, function or package the
+// subprograms with their arguments.
+TEST_F(SqlPlusTool, DescribesSynonymsProceduresAndPackages)
+{
+    const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                                   "DESC employees\nDESC raise_salary\nDESC order_pkg\nEXIT\n");
+    EXPECT_FALSE(run.output.contains(QStringLiteral("ORA-04043"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("\n EMPNO                          NOT NULL NUMBER(4)\n")))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral(R"(PROCEDURE RAISE_SALARY
+ Argument Name                  Type                    In/Out Default?
+ ------------------------------ ----------------------- ------ --------
+ P_EMPNO                        NUMBER                  IN
+ P_PERCENT                      NUMBER                  IN
+)"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral(R"(FUNCTION ORDER_TOTAL RETURNS NUMBER
+ Argument Name                  Type                    In/Out Default?
+ ------------------------------ ----------------------- ------ --------
+ P_ORDER_ID                     NUMBER                  IN
+PROCEDURE SHIP
+)"))) << run.output.toStdString();
+}
