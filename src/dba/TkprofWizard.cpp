@@ -156,6 +156,10 @@ TfrmTrcOutput::TfrmTrcOutput(QWidget* owner) : QDialog(owner)
         frmMain->EditorProp->AssignTo(TrcFile);
         frmMain->EditorProp->AssignTo(TrcText);
     }
+    // The report is shown as plain text: its words ("count", "rows", "on") are no SQL keywords.
+    TEditorSettings plain = TrcText->Settings();
+    plain.ReserveWords.clear();
+    TrcText->setSettings(plain);
 }
 
 TfrmTrcOutput::~TfrmTrcOutput()

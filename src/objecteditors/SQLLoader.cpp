@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFont>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -321,6 +322,15 @@ void TfrmSQLLoader::buildControls()
     LogText->setObjectName(QStringLiteral("LogText"));
     LogText->setReadOnly(true);
     LogText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    {
+        // the log's columns (the column list, the counts) line up only in a fixed-pitch font
+        QFont font;
+        font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("Noto Sans Mono CJK JP"),
+                          QStringLiteral("monospace")});
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+        LogText->setFont(font);
+    }
     l4->addWidget(LogText);
     pcWizard->addWidget(tabLog);
 

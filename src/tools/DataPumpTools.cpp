@@ -141,6 +141,7 @@ int start(DataPumpRun& run, const QStringList& arguments, const QString& tool, b
                 run.log.line(e);
             return 1;
         }
+        detail::bannerToFile(run.log, tool);
     }
     return 0;
 }
@@ -160,6 +161,24 @@ QString maskedCommand(const QStringList& arguments)
             }
         }
         words << w;
+    }
+    return words.join(u' ');
+}
+
+// The job's parameters as its start line shows them: the command line, or, when it names a
+// parameter file (which may be gone when the log is read), every parameter as read; the
+// password hidden either way.
+QString jobCommand(const QStringList& arguments, const ToolParameters& params)
+{
+    bool parfile = false;
+    for (const QString& a : arguments)
+        if (a.startsWith(QLatin1String("PARFILE="), Qt::CaseInsensitive)) parfile = true;
+    if (!parfile) return maskedCommand(arguments);
+    QStringList words;
+    for (const ToolParameter& p : params.all()) {
+        if (p.key == QLatin1String("PARFILE")) continue;
+        const QString value = p.list ? u'(' + p.values.join(u',') + u')' : p.values.value(0);
+        words << maskedCommand({p.key + u'=' + value});
     }
     return words.join(u' ');
 }
@@ -269,7 +288,7 @@ int runExpdp(const QStringList& arguments)
         return 1;
     }
     const QString name = jobName(run.self, QStringLiteral("EXPORT"), mode);
-    log.line(QStringLiteral("Starting %1:  %2").arg(name, maskedCommand(arguments)));
+    log.line(QStringLiteral("Starting %1:  %2").arg(name, jobCommand(arguments, run.params)));
     QSaveFile file(dump.path);
     if (!file.open(QIODevice::WriteOnly)) {
         log.line(QStringLiteral("ORA-39001: invalid argument value"));
@@ -390,7 +409,7 @@ int runImpdp(const QStringList& arguments)
     }
     job.database = mode == QLatin1String("FULL");
     const QString name = jobName(run.self, QStringLiteral("IMPORT"), mode);
-    log.line(QStringLiteral("Starting %1:  %2").arg(name, maskedCommand(arguments)));
+    log.line(QStringLiteral("Starting %1:  %2").arg(name, jobCommand(arguments, run.params)));
     job.full = true;
     ImportRunner runner(db, log);
     try {

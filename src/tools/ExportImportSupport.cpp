@@ -79,6 +79,15 @@ void printHelp(ToolLog& log, const QString& tool, const QString& command, const 
         log.line(key.leftJustified(20) + u' ' + QString::fromLatin1(described.value(key, "")));
 }
 
+void bannerToFile(ToolLog& log, const QString& tool)
+{
+    log.fileLine();
+    log.fileLine(QStringLiteral("%1: Release 10.2.0.1.0 - Production on %2")
+                     .arg(tool, QLocale::c().toString(QDateTime::currentDateTime(),
+                                                      QStringLiteral("ddd MMM d HH:mm:ss yyyy"))));
+    log.fileLine();
+}
+
 void banner(ToolLog& log, const QString& tool)
 {
     log.line();

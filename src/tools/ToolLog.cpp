@@ -37,6 +37,18 @@ void ToolLog::line(const QString& text)
     }
 }
 
+void ToolLog::fileLine(const QString& text)
+{
+    if (!file_.isOpen()) return;
+    const QByteArray bytes = components::encodeConsoleText(
+        text + u'\n', sjis_ ? components::ConsoleEncoding::ShiftJis : components::ConsoleEncoding::Utf8);
+    errno = 0;
+    if ((file_.write(bytes) != bytes.size() || !file_.flush()) && failure_.isEmpty()) {
+        const QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file_.errorString();
+        failure_ = QStringLiteral("%1: %2").arg(file_.fileName(), reason);
+    }
+}
+
 void ToolLog::warning(const QString& text)
 {
     ++warnings_;

@@ -13,6 +13,8 @@ public:
     // Opens (replaces) the log file; false when it cannot be written.
     bool open(const QString& path);
     void line(const QString& text = QString());
+    // A line for the log file alone (what the console showed before the file was open).
+    void fileLine(const QString& text = QString());
     // A line that counts as a warning (the run ends "with warnings").
     void warning(const QString& text);
     int warnings() const { return warnings_; }

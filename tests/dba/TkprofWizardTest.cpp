@@ -240,6 +240,8 @@ TEST_F(TkprofWizardTest, TheExampleRunsAndTheOutputIsShownAndKept)
                                        QStringLiteral("AGGREGATE=YES"), QStringLiteral("SYS=YES")}));
     EXPECT_TRUE(w.TrcText->text().contains(QStringLiteral("SELECT 1 FROM DUAL")));
     EXPECT_TRUE(QFile::exists(output));
+    // the report is plain text: no word of it is coloured as a keyword
+    EXPECT_TRUE(w.TrcText->Settings().ReserveWords.isEmpty());
     // the command line with a logon never reaches the event log
     for (const QString& line : EventLogLines)
         EXPECT_FALSE(line.contains(QStringLiteral("EXPLAIN")));

@@ -12,6 +12,7 @@
 #include "shell/SetupCmd.h"
 #include "shell/WindowOpeners.h"
 
+#include <QFontMetrics>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QLabel>
@@ -296,6 +297,9 @@ TEST_F(SQLLoaderTest, LoadWithTheDefaultOptionsThroughTheStandIn)
     EXPECT_FALSE(l->btnBack->isVisible());
     EXPECT_TRUE(l->LogText->toPlainText().contains(QStringLiteral("2 Rows successfully loaded.")))
         << l->LogText->toPlainText().toStdString();
+    // the log's columns line up
+    EXPECT_EQ(QFontMetrics(l->LogText->font()).horizontalAdvance(QStringLiteral("iiii")),
+              QFontMetrics(l->LogText->font()).horizontalAdvance(QStringLiteral("WWWW")));
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last().text, QStringLiteral("データの取り込みが、終了しました｡"));
     EXPECT_EQ(messages.shown.last().caption, QStringLiteral("確認"));

@@ -244,3 +244,30 @@ TEST(DataPumpTools, SchemaImportMakesADroppedUserAgain)
         EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-31684: Object type %1 already exists").arg(QLatin1String(object))))
             << object << r.output.toStdString();
 }
+
+// The log file starts with the tool's banner, and a job started with a parameter file (the
+// wizards' own, removed after the run) shows its parameters, not the file's name.
+TEST(DataPumpTools, TheLogHasTheBannerAndTheParameters)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_LOG"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_LOG_DIR AS '%1'").arg(dir.path()));
+    const QString par = dir.filePath(QStringLiteral("job.par"));
+    {
+        QFile f(par);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("USERID=system/manager\nSCHEMAS=ZELVAR\nDIRECTORY=DP_LOG_DIR\nDUMPFILE=log.dmp\nLOGFILE=log.log\n");
+    }
+    const ToolResult r = runTool(QStringLiteral("expdp"), {QStringLiteral("PARFILE=") + par});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const QString log = readText(dir.filePath(QStringLiteral("log.log")));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("\nExport: Release "))) << log.toStdString();
+    const qsizetype start = log.indexOf(QStringLiteral("Starting "));
+    ASSERT_GE(start, 0) << log.toStdString();
+    const QString line = log.mid(start, log.indexOf(u'\n', start) - start);
+    EXPECT_TRUE(line.contains(QStringLiteral("USERID=system/******** SCHEMAS=ZELVAR DIRECTORY=DP_LOG_DIR")))
+        << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("job.par"))) << line.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("manager"))) << log.toStdString();
+}

@@ -408,3 +408,26 @@ TEST_F(LoaderTool, EachClauseDoesItsWorkOnTheRows)
             << readTextFile(path("C.log")).toStdString();
     }
 }
+
+// A record far longer than its fields allow is refused as it is read (never held whole): the
+// bad file gets it byte for byte, and the records after it load.
+TEST_F(LoaderTool, AHugeRecordIsRefusedWhileItIsRead)
+{
+    sql(QStringLiteral("DROP TABLE LDH;\nCREATE TABLE LDH (ID NUMBER, NAME VARCHAR2(10));"));
+    writeFileOrFail(path("LDH.CTL"), QByteArray("LOAD DATA\nAPPEND INTO TABLE LDH\nFIELDS TERMINATED BY ',' "
+                                                "OPTIONALLY ENCLOSED BY '\"'\n(ID, NAME CHAR(10))\n"));
+    const QByteArray huge = "1,\"" + QByteArray(5 << 20, 'x') + "\"";
+    writeFileOrFail(path("LDH.DAT"), "0,\"first\"\r\n" + huge + "\r\n2,\"last\"\n");
+    const auto run = load(path("LDH.CTL"), path("LDH.DAT"));
+    EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
+    const QString log = readTextFile(path("LDH.LOG"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Record 2: Rejected - Error on table ZELVAR.LDH, column NAME.\n"
+                                            "Field in data file exceeds maximum length")))
+        << log.left(2000).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("  2 Rows successfully loaded.\n  1 Row not loaded due to data errors.")))
+        << log.left(2000).toStdString();
+    EXPECT_EQ(zelvar::test::readFile(path("LDH.bad")), huge + "\n");
+    EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT ID || ':' || NAME FROM LDH ORDER BY ID;"))
+                  .simplified(),
+              QStringLiteral("0:first 2:last"));
+}
