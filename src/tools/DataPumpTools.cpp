@@ -27,7 +27,7 @@ const QStringList kCommonKeys = {
     QStringLiteral("LOGFILE"), QStringLiteral("NOLOGFILE"), QStringLiteral("FULL"),
     QStringLiteral("SCHEMAS"), QStringLiteral("TABLES"),    QStringLiteral("TABLESPACES"),
     QStringLiteral("CONTENT"), QStringLiteral("JOB_NAME"),  QStringLiteral("PARFILE"),
-    QStringLiteral("HELP")};
+    QStringLiteral("HELP"),    QStringLiteral("PARALLEL")};
 
 // A file of a directory object: its folder, checked the way the server checks a BFILE.
 struct DirectoryFile {
@@ -102,6 +102,12 @@ int start(DataPumpRun& run, const QStringList& arguments, const QString& tool, b
     bool help = false;
     if (!run.params.flag(QStringLiteral("HELP"), false, &help, &error)) {
         run.log.line(error);
+        return 1;
+    }
+    // PARALLEL=n is taken and the job runs with one worker, which writes and reads the one file
+    qint64 parallel = 1;
+    if (!run.params.number(QStringLiteral("PARALLEL"), 1, &parallel, &error) || parallel < 1) {
+        run.log.line(error.isEmpty() ? QStringLiteral("ORA-39001: invalid argument value") : error);
         return 1;
     }
     if (help) {
@@ -183,9 +189,22 @@ QString jobCommand(const QStringList& arguments, const ToolParameters& params)
     return words.join(u' ');
 }
 
-QString jobName(const QString& self, const QString& verb, const QString& mode)
+// JOB_NAME=, else SYS_<verb>_<mode>_01, as the job's owner's.
+QString jobName(const ToolParameters& params, const QString& self, const QString& verb, const QString& mode)
 {
+    const QString given = params.value(QStringLiteral("JOB_NAME")).trimmed();
+    if (!given.isEmpty())
+        return quotedName(self) + u'.' +
+               quotedName(given.startsWith(u'"') ? given.mid(1, given.size() - 2) : given.toUpper());
     return QStringLiteral("%1.\"SYS_%2_%3_01\"").arg(quotedName(self), verb, mode);
+}
+
+// The one file of a dump file set: its "%U" (the file's number in a set) is that of the first.
+QString dumpFileName(const ToolParameters& params)
+{
+    QString name = params.value(QStringLiteral("DUMPFILE"), QStringLiteral("expdat.dmp"));
+    name.replace(QLatin1String("%U"), QLatin1String("01"), Qt::CaseInsensitive);
+    return name;
 }
 
 int finish(DataPumpRun& run, const QString& job, int errors)
@@ -274,7 +293,7 @@ int runExpdp(const QStringList& arguments)
     }
     DirectoryFile dump;
     QStringList errors;
-    if (!resolveFile(db, run.params.value(QStringLiteral("DUMPFILE"), QStringLiteral("expdat.dmp")),
+    if (!resolveFile(db, dumpFileName(run.params),
                      run.directory, true, &dump, &errors)) {
         for (const QString& e : errors)
             log.line(e);
@@ -287,7 +306,7 @@ int runExpdp(const QStringList& arguments)
         log.line(QStringLiteral("ORA-27038: created file already exists"));
         return 1;
     }
-    const QString name = jobName(run.self, QStringLiteral("EXPORT"), mode);
+    const QString name = jobName(run.params, run.self, QStringLiteral("EXPORT"), mode);
     log.line(QStringLiteral("Starting %1:  %2").arg(name, jobCommand(arguments, run.params)));
     QSaveFile file(dump.path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -376,7 +395,7 @@ int runImpdp(const QStringList& arguments)
     }
     DirectoryFile dump;
     QStringList errors;
-    if (!resolveFile(db, run.params.value(QStringLiteral("DUMPFILE"), QStringLiteral("expdat.dmp")),
+    if (!resolveFile(db, dumpFileName(run.params),
                      run.directory, false, &dump, &errors)) {
         for (const QString& e : errors)
             log.line(e);
@@ -408,7 +427,7 @@ int runImpdp(const QStringList& arguments)
         return 1;
     }
     job.database = mode == QLatin1String("FULL");
-    const QString name = jobName(run.self, QStringLiteral("IMPORT"), mode);
+    const QString name = jobName(run.params, run.self, QStringLiteral("IMPORT"), mode);
     log.line(QStringLiteral("Starting %1:  %2").arg(name, jobCommand(arguments, run.params)));
     job.full = true;
     ImportRunner runner(db, log);

@@ -104,8 +104,8 @@ TEST(DataPumpTools, FilesStayInADirectoryTheUserMayUse)
          "ORA-39087: directory name DP_PRIVATE_DIR is invalid"},
         {{kDba, QStringLiteral("DUMPFILE=DP_PRIVATE_DIR:../x.dmp"), QStringLiteral("NOLOGFILE=Y")},
          "ORA-39088: file name cannot contain a path specification"},
-        {{kDba, QStringLiteral("DIRECTORY=DP_PRIVATE_DIR"), QStringLiteral("PARALLEL=4")},
-         "LRM-00101: unknown parameter name 'PARALLEL'"},
+        {{kDba, QStringLiteral("DIRECTORY=DP_PRIVATE_DIR"), QStringLiteral("COLOUR=RED")},
+         "LRM-00101: unknown parameter name 'COLOUR'"},
         {{kDba, QStringLiteral("DIRECTORY=NO_SUCH_DIR"), QStringLiteral("NOLOGFILE=Y")},
          "ORA-39087: directory name NO_SUCH_DIR is invalid"},
     };
@@ -270,4 +270,34 @@ TEST(DataPumpTools, TheLogHasTheBannerAndTheParameters)
         << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("job.par"))) << line.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("manager"))) << log.toStdString();
+}
+
+// JOB_NAME names the job, "%U" in DUMPFILE is the set's first file (01), PARALLEL is taken
+// (the job runs with one worker) and a bad PARALLEL is refused.
+TEST(DataPumpTools, JobNameFileSetAndParallel)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_JOB"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_JOB_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZDJ"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZDJ.T (ID NUMBER)"));
+    ToolResult r = runTool(QStringLiteral("expdp"),
+                           {kDba, QStringLiteral("SCHEMAS=ZDJ"), QStringLiteral("DIRECTORY=DP_JOB_DIR"),
+                            QStringLiteral("DUMPFILE=j%U.dmp"), QStringLiteral("JOB_NAME=nightly_zdj"),
+                            QStringLiteral("PARALLEL=4"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("j01.dmp"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("j%U.dmp"))));
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Job \"SYSTEM\".\"NIGHTLY_ZDJ\" successfully completed")))
+        << r.output.toStdString();
+    freshUser(db.get(), QStringLiteral("ZDJ2"));
+    r = runTool(QStringLiteral("impdp"), {kDba, QStringLiteral("DIRECTORY=DP_JOB_DIR"), QStringLiteral("DUMPFILE=j%U.dmp"),
+                                          QStringLiteral("REMAP_SCHEMA=ZDJ:ZDJ2"), QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'ZDJ2'")),
+              QStringLiteral("1"));
+    r = runTool(QStringLiteral("expdp"), {kDba, QStringLiteral("SCHEMAS=ZDJ"), QStringLiteral("DIRECTORY=DP_JOB_DIR"),
+                                          QStringLiteral("PARALLEL=0"), QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
 }
