@@ -274,8 +274,9 @@ int main(int argc, char** argv)
         formatTime = std::min(formatTime, format.seconds);
     }
     const double traceRatio = formatTime / writeTime;
-    std::printf("tkprof on a trace of %d statements: %.3f s, the traced session %.3f s, ratio %.2f (target <= 2: "
-                "%s)\n",
-                traced, formatTime, writeTime, traceRatio, verdict(traceRatio <= 2));
+    std::printf(
+        "tkprof on a trace of %d statements: %.3f s, the traced session %.3f s, ratio %.2f (target <= 2: "
+        "%s)\n",
+        traced, formatTime, writeTime, traceRatio, verdict(traceRatio <= 2));
     return 0;
 }

@@ -85,8 +85,7 @@ bool isWordCharacter(QChar c)
 // Runs runs(token) for each word of the line that stands outside literals, quoted names and
 // comments (commentOpen: the line starts inside a "/*" comment), and brace(i) for each "{" or "}"
 // there, until one of them says true (then true).
-template <class Word, class Brace>
-bool scanCode(QStringView line, bool commentOpen, Word word, Brace brace)
+template <class Word, class Brace> bool scanCode(QStringView line, bool commentOpen, Word word, Brace brace)
 {
     const qsizetype n = line.size();
     qsizetype i = 0;
@@ -139,8 +138,11 @@ bool scanCode(QStringView line, bool commentOpen, Word word, Brace brace)
             // q'[...]' and nq'[...]': the literal runs to its closing bracket and quote
             if (i + 1 < n && line[i] == u'\'' && (tokenIs(token, "Q") || tokenIs(token, "NQ"))) {
                 const QChar open = line[i + 1];
-                const QChar closing = open == u'[' ? u']' : open == u'(' ? u')' : open == u'{' ? u'}'
-                                                                    : open == u'<' ? u'>' : open;
+                const QChar closing = open == u'['   ? u']'
+                                      : open == u'(' ? u')'
+                                      : open == u'{' ? u'}'
+                                      : open == u'<' ? u'>'
+                                                     : open;
                 qsizetype j = i + 2;
                 while (j + 1 < n && !(line[j] == closing && line[j + 1] == u'\''))
                     ++j;
@@ -194,8 +196,7 @@ BlockKeyword blockKeyword(QStringView line, bool commentOpen)
     };
     // the first words must start the line: nothing but blanks stands before CREATE
     if (!first[0].isEmpty() && first[0].data() == line.data() && tokenIs(first[0], "CREATE") &&
-        (isUnit(first[1]) ||
-         (tokenIs(first[1], "OR") && tokenIs(first[2], "REPLACE") && isUnit(first[3]))))
+        (isUnit(first[1]) || (tokenIs(first[1], "OR") && tokenIs(first[2], "REPLACE") && isUnit(first[3]))))
         return BlockKeyword::Create;
     if (declare) return BlockKeyword::Declare;
     if (begin) return BlockKeyword::Begin;

@@ -88,8 +88,9 @@ const QStringList& TfrmTrcOutput::DefaultSortList()
 
 bool TfrmTrcOutput::IsOwnFormatter(const QString& program)
 {
-    const QString own = QFileInfo(QDir(zelvar::oci::embeddedClientHome()).filePath(QStringLiteral("bin/tkprof")))
-                            .canonicalFilePath();
+    const QString own =
+        QFileInfo(QDir(zelvar::oci::embeddedClientHome()).filePath(QStringLiteral("bin/tkprof")))
+            .canonicalFilePath();
     return !own.isEmpty() && QFileInfo(program).canonicalFilePath() == own;
 }
 
@@ -109,7 +110,8 @@ QString TfrmTrcOutput::BuildArguments(const TTraceFormatOptions& o, bool passwor
     if (o.explain) {
         if (!o.table.isEmpty()) parts << QStringLiteral("TABLE=") + o.table;
         parts << QStringLiteral("EXPLAIN=") + o.user +
-                     (passwordOnInput ? QString() : QLatin1Char('/') + o.password) + QLatin1Char('@') + o.server;
+                     (passwordOnInput ? QString() : QLatin1Char('/') + o.password) + QLatin1Char('@') +
+                     o.server;
     }
     return parts.join(QLatin1Char(' '));
 }
@@ -559,7 +561,8 @@ void TfrmTrcOutput::RunEnded(bool started, const ConsoleRunResult& result)
     if (started && !result.succeeded()) {
         // the formatter's status and its own message (an EXPLAIN logon refused, a trace
         // that cannot be read), never "done"
-        const QString failure = QStringLiteral("トレースファイルの整形に失敗しました！\r\n") + runFailureReason(result) +
+        const QString failure = QStringLiteral("トレースファイルの整形に失敗しました！\r\n") +
+                                runFailureReason(result) +
                                 (said.isEmpty() ? QString() : QStringLiteral("\r\n") + said);
         WriteEventLog(2, QStringLiteral("TKPROF"), failure);
         ShowMsg(failure, 1);

@@ -32,17 +32,17 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QFont>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStyle>
@@ -685,9 +685,9 @@ void TfrmSQLLoader::LoadEnded(bool started, bool cutShort, const ConsoleRunResul
             QStringList said;
             for (const QString& l : lines)
                 if (message.match(l).hasMatch()) said << l;
-            failure = QStringLiteral("データの取り込みに失敗しました！\r\n") +
-                      runFailureReason(result) +
-                      (said.isEmpty() ? QString() : QStringLiteral("\r\n") + said.join(QStringLiteral("\r\n")));
+            failure =
+                QStringLiteral("データの取り込みに失敗しました！\r\n") + runFailureReason(result) +
+                (said.isEmpty() ? QString() : QStringLiteral("\r\n") + said.join(QStringLiteral("\r\n")));
             WriteEventLog(2, QStringLiteral("SQLローダ"), failure);
             ShowMsg(failure, 1);
         } else {

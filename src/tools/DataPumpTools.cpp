@@ -293,8 +293,7 @@ int runExpdp(const QStringList& arguments)
     }
     DirectoryFile dump;
     QStringList errors;
-    if (!resolveFile(db, dumpFileName(run.params),
-                     run.directory, true, &dump, &errors)) {
+    if (!resolveFile(db, dumpFileName(run.params), run.directory, true, &dump, &errors)) {
         for (const QString& e : errors)
             log.line(e);
         return 1;
@@ -395,8 +394,7 @@ int runImpdp(const QStringList& arguments)
     }
     DirectoryFile dump;
     QStringList errors;
-    if (!resolveFile(db, dumpFileName(run.params),
-                     run.directory, false, &dump, &errors)) {
+    if (!resolveFile(db, dumpFileName(run.params), run.directory, false, &dump, &errors)) {
         for (const QString& e : errors)
             log.line(e);
         return 1;

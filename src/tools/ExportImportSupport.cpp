@@ -64,10 +64,12 @@ void printHelp(ToolLog& log, const QString& tool, const QString& command, const 
         {"REUSE_DATAFILES", "initialize a tablespace if it exists (N)"},
         {"PARALLEL", "number of active workers (1; the job runs with one)"},
         {"HELP", "display this help (N)"}};
-    log.line(QStringLiteral("You can control how %1 runs by entering the '%2' command followed").arg(tool, command));
+    log.line(QStringLiteral("You can control how %1 runs by entering the '%2' command followed")
+                 .arg(tool, command));
     log.line(QStringLiteral("by various parameters. To specify parameters, you use keywords:"));
     log.line();
-    log.line(QStringLiteral("     Format:  %1 KEYWORD=value or KEYWORD=(value1,value2,...,valueN)").arg(command));
+    log.line(
+        QStringLiteral("     Format:  %1 KEYWORD=value or KEYWORD=(value1,value2,...,valueN)").arg(command));
     log.line(QStringLiteral("     Example: %1 SCOTT/TIGER PARFILE=params.par").arg(command));
     log.line();
     log.line(QStringLiteral("USERID must be the first parameter on the command line."));

@@ -257,11 +257,11 @@ void ExportRunner::exportTable(const QString& owner, const QString& table)
         // own: the import would add a check that the table never had.
         const QHash<QString, QString> notNull = notNullConstraints(owner, table);
         QStringList keyColumns;
-        for (const QStringList& r :
-             catalogRows(QStringLiteral("SELECT CC.COLUMN_NAME FROM ALL_CONSTRAINTS C, ALL_CONS_COLUMNS CC "
-                                        "WHERE C.OWNER = %1 AND C.TABLE_NAME = %2 AND C.CONSTRAINT_TYPE = 'P' "
-                                        "AND CC.OWNER = C.OWNER AND CC.CONSTRAINT_NAME = C.CONSTRAINT_NAME")
-                             .arg(sqlLiteral(owner), sqlLiteral(table))))
+        for (const QStringList& r : catalogRows(
+                 QStringLiteral("SELECT CC.COLUMN_NAME FROM ALL_CONSTRAINTS C, ALL_CONS_COLUMNS CC "
+                                "WHERE C.OWNER = %1 AND C.TABLE_NAME = %2 AND C.CONSTRAINT_TYPE = 'P' "
+                                "AND CC.OWNER = C.OWNER AND CC.CONSTRAINT_NAME = C.CONSTRAINT_NAME")
+                     .arg(sqlLiteral(owner), sqlLiteral(table))))
             keyColumns << r[0];
         static const QRegularExpression generated(QStringLiteral("^SYS_C\\d+$"));
         QStringList defs;
@@ -325,11 +325,12 @@ void ExportRunner::exportRows(const QString& owner, const QString& table)
     for (size_t k = 0; k < lobs.size(); ++k) {
         const int i = lobs[k];
         kinds += u'T';
-        marks[i] = QStringLiteral("DECODE(:C%1, '1', %2, :C%3)")
-                       .arg(columns.size() + k + 1)
-                       .arg(columns[size_t(i)].oracleType == zelvar::oci::otClob ? QStringLiteral("EMPTY_CLOB()")
-                                                                                 : QStringLiteral("EMPTY_BLOB()"))
-                       .arg(i + 1);
+        marks[i] =
+            QStringLiteral("DECODE(:C%1, '1', %2, :C%3)")
+                .arg(columns.size() + k + 1)
+                .arg(columns[size_t(i)].oracleType == zelvar::oci::otClob ? QStringLiteral("EMPTY_CLOB()")
+                                                                          : QStringLiteral("EMPTY_BLOB()"))
+                .arg(i + 1);
     }
     out_->writeLine(QStringLiteral("COLUMNS ") + kinds);
     out_->writeLine(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -424,7 +425,8 @@ void ExportRunner::exportConstraints(const QString& owner, const QString& table,
             "CONSTRAINT_TYPE %3 ORDER BY CONSTRAINT_TYPE, CONSTRAINT_NAME")
             .arg(sqlLiteral(owner), sqlLiteral(table),
                  foreign ? QStringLiteral("= 'R'") : QStringLiteral("IN ('P','U','C')")));
-    const QHash<QString, QString> notNull = foreign ? QHash<QString, QString>() : notNullConstraints(owner, table);
+    const QHash<QString, QString> notNull =
+        foreign ? QHash<QString, QString>() : notNullConstraints(owner, table);
     auto columnsOf = [this](const QString& o, const QString& name) {
         QStringList cols;
         for (const QStringList& r :
@@ -518,12 +520,12 @@ void ExportRunner::exportGrants(const QString& owner, const QString& object)
     // it (a grant made by another user, such as the one that imported the object, is kept); any
     // other exporter the owner's own. The same privilege given by two grantors is written once.
     QSet<QString> written;
-    for (const QStringList& g :
-         catalogRows(QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS "
-                                    "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2%3 "
-                                    "ORDER BY GRANTEE, PRIVILEGE, GRANTABLE DESC")
-                         .arg(sqlLiteral(owner), sqlLiteral(object),
-                              catalog_ ? QString() : QStringLiteral(" AND GRANTOR = %1").arg(sqlLiteral(owner))))) {
+    for (const QStringList& g : catalogRows(
+             QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS "
+                            "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2%3 "
+                            "ORDER BY GRANTEE, PRIVILEGE, GRANTABLE DESC")
+                 .arg(sqlLiteral(owner), sqlLiteral(object),
+                      catalog_ ? QString() : QStringLiteral(" AND GRANTOR = %1").arg(sqlLiteral(owner))))) {
         if (written.contains(g[0] + u'\n' + g[1])) continue;
         written.insert(g[0] + u'\n' + g[1]);
         const QString grantee = g[1] == QLatin1String("PUBLIC") ? g[1] : quotedName(g[1]);
@@ -571,9 +573,9 @@ void ExportRunner::exportStoredObjects(const QString& owner)
                                  .arg(sqlLiteral(owner), sqlLiteral(name))))
                 viewColumns << c[0];
             tagged(QStringLiteral("VIEW"), name,
-                   viewColumns.isEmpty()
-                       ? QStringLiteral("CREATE VIEW %1 AS %2").arg(quotedName(name), text)
-                       : QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(quotedName(name), quotedList(viewColumns), text));
+                   viewColumns.isEmpty() ? QStringLiteral("CREATE VIEW %1 AS %2").arg(quotedName(name), text)
+                                         : QStringLiteral("CREATE VIEW %1 (%2) AS %3")
+                                               .arg(quotedName(name), quotedList(viewColumns), text));
             if (job_.comments) exportComments(owner, name);
         } else {
             QString text;

@@ -85,7 +85,8 @@ QString objectType(const QString& tag, const QString& sql = QString())
                            "FUNCTION|PROCEDURE)\\b"),
             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = kind.match(sql);
-        return m.hasMatch() ? m.captured(1).toUpper().simplified().replace(u' ', u'_') : QStringLiteral("PROCEDURE");
+        return m.hasMatch() ? m.captured(1).toUpper().simplified().replace(u' ', u'_')
+                            : QStringLiteral("PROCEDURE");
     }
     if (tag == QLatin1String("CONSTRAINT")) return QStringLiteral("CONSTRAINT");
     if (tag == QLatin1String("REFCONSTRAINT")) return QStringLiteral("REF_CONSTRAINT");
@@ -218,7 +219,8 @@ void ImportRunner::importSchemaUser(const QString& source, const QString& sql)
         if (!statement.startsWith(QLatin1String("GRANT ")) || at < 0) return;
         statement.replace(at + 4, from.size(), to);
     }
-    execute(statement.startsWith(QLatin1String("GRANT ")) ? QStringLiteral("SYSGRANT") : QStringLiteral("USER"),
+    execute(statement.startsWith(QLatin1String("GRANT ")) ? QStringLiteral("SYSGRANT")
+                                                          : QStringLiteral("USER"),
             target, statement);
 }
 
@@ -566,7 +568,8 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
         }
         const qsizetype space = line.indexOf(u' ');
         const QString tag = line.left(space);
-        if (space > 0 && (kTags.contains(tag) || kDatabaseTags.contains(tag) || tag == QLatin1String("SCHEMAUSER"))) {
+        if (space > 0 &&
+            (kTags.contains(tag) || kDatabaseTags.contains(tag) || tag == QLatin1String("SCHEMAUSER"))) {
             pendingTag = tag;
             pendingName = unquoteName(line.mid(space + 1));
             continue;

@@ -127,10 +127,7 @@ public:
     bool tooLong() const { return tooLong_; }
     // Writes the rest of a record that was too long (after the bytes handed out) to out, without
     // its line end; the next call to next() skips it otherwise.
-    void copyRestTo(QIODevice* out)
-    {
-        skipRest(out);
-    }
+    void copyRestTo(QIODevice* out) { skipRest(out); }
     // The next line without its line end (and any "\r" before it); valid until the next call.
     bool next(std::string_view* line)
     {
@@ -866,7 +863,8 @@ int Load::run()
             size_t count = 0;
             if (splitRecordBytes(line, delimiters, &fieldBytes, &count)) {
                 for (size_t i = 0; i < count && i < control_.fields.size() && column.isEmpty(); ++i)
-                    if (fieldBytes[i].size() > size_t(control_.fields[i].maxLength)) column = control_.fields[i].name;
+                    if (fieldBytes[i].size() > size_t(control_.fields[i].maxLength))
+                        column = control_.fields[i].name;
                 if (column.isEmpty() && count > 0 && count <= control_.fields.size())
                     column = control_.fields[count - 1].name;
             }
@@ -888,7 +886,8 @@ int Load::run()
                         ++index;
                         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
                             ++i;
-                    } else if (!quoted && !blanks && !term.empty() && line.compare(i, term.size(), term) == 0) {
+                    } else if (!quoted && !blanks && !term.empty() &&
+                               line.compare(i, term.size(), term) == 0) {
                         ++index;
                         i += term.size();
                     } else {

@@ -144,12 +144,12 @@ bool isUnsupportedCommand(const QString& word)
     static const struct {
         const char* name;
         int least;
-    } words[] = {{"ACCEPT", 3},    {"APPEND", 1},    {"ARCHIVE", 7},   {"ATTRIBUTE", 4}, {"BREAK", 3},
-                 {"BTITLE", 3},    {"CHANGE", 1},    {"COMPUTE", 4},   {"COPY", 4},      {"DEL", 3},
-                 {"EDIT", 2},      {"HELP", 4},      {"HISTORY", 4},   {"HOST", 2},      {"INPUT", 1},
-                 {"LIST", 1},      {"PASSWORD", 5},  {"PAUSE", 3},     {"RECOVER", 7},   {"REPFOOTER", 4},
-                 {"REPHEADER", 4}, {"RUN", 1},       {"SHUTDOWN", 8},  {"STARTUP", 7},   {"STORE", 5},
-                 {"TIMING", 4},    {"TTITLE", 3},    {"XQUERY", 6}};
+    } words[] = {{"ACCEPT", 3},    {"APPEND", 1},   {"ARCHIVE", 7},  {"ATTRIBUTE", 4}, {"BREAK", 3},
+                 {"BTITLE", 3},    {"CHANGE", 1},   {"COMPUTE", 4},  {"COPY", 4},      {"DEL", 3},
+                 {"EDIT", 2},      {"HELP", 4},     {"HISTORY", 4},  {"HOST", 2},      {"INPUT", 1},
+                 {"LIST", 1},      {"PASSWORD", 5}, {"PAUSE", 3},    {"RECOVER", 7},   {"REPFOOTER", 4},
+                 {"REPHEADER", 4}, {"RUN", 1},      {"SHUTDOWN", 8}, {"STARTUP", 7},   {"STORE", 5},
+                 {"TIMING", 4},    {"TTITLE", 3},   {"XQUERY", 6}};
     for (const auto& w : words)
         if (isWord(word, w.name, w.least)) return true;
     return false;
@@ -160,8 +160,10 @@ bool isUnsupportedCommand(const QString& word)
 QString numberText(double value)
 {
     QString t = QString::number(value, 'g', 15);
-    if (t.startsWith(QLatin1String("0."))) t.remove(0, 1);
-    else if (t.startsWith(QLatin1String("-0."))) t.remove(1, 1);
+    if (t.startsWith(QLatin1String("0.")))
+        t.remove(0, 1);
+    else if (t.startsWith(QLatin1String("-0.")))
+        t.remove(1, 1);
     return t;
 }
 
@@ -895,8 +897,9 @@ void SqlPlusRunner::describeObject(const QString& name, const QString& owner, co
     QString objectOwner = owner;
     for (const QString& o : publicToo ? QStringList{owner, QStringLiteral("PUBLIC")} : QStringList{owner}) {
         const QList<QStringList> found = queryRows(
-            QStringLiteral("SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER=%1 AND OBJECT_NAME=%2 AND OBJECT_TYPE "
-                           "IN ('TABLE','VIEW','SYNONYM','PROCEDURE','FUNCTION','PACKAGE')")
+            QStringLiteral(
+                "SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER=%1 AND OBJECT_NAME=%2 AND OBJECT_TYPE "
+                "IN ('TABLE','VIEW','SYNONYM','PROCEDURE','FUNCTION','PACKAGE')")
                 .arg(literal(o), literal(object)));
         if (!found.isEmpty()) {
             type = found.first().value(0);
@@ -946,18 +949,22 @@ void SqlPlusRunner::describeCode(const QString& owner, const QString& object, co
     // one subprogram: its head ("PROCEDURE P", "FUNCTION F RETURNS NUMBER") and its arguments
     const bool package = type == QLatin1String("PACKAGE");
     const QList<QStringList> rows = queryRows(
-        QStringLiteral("SELECT OBJECT_NAME, OVERLOAD, ARGUMENT_NAME, POSITION, DATA_TYPE, IN_OUT FROM ALL_ARGUMENTS "
-                       "WHERE OWNER=%1 AND %2 ORDER BY OBJECT_NAME, OVERLOAD, SEQUENCE")
-            .arg(literal(owner), package ? QStringLiteral("PACKAGE_NAME=%1").arg(literal(object))
-                                         : QStringLiteral("OBJECT_NAME=%1 AND PACKAGE_NAME IS NULL").arg(literal(object))));
+        QStringLiteral(
+            "SELECT OBJECT_NAME, OVERLOAD, ARGUMENT_NAME, POSITION, DATA_TYPE, IN_OUT FROM ALL_ARGUMENTS "
+            "WHERE OWNER=%1 AND %2 ORDER BY OBJECT_NAME, OVERLOAD, SEQUENCE")
+            .arg(literal(owner),
+                 package ? QStringLiteral("PACKAGE_NAME=%1").arg(literal(object))
+                         : QStringLiteral("OBJECT_NAME=%1 AND PACKAGE_NAME IS NULL").arg(literal(object))));
     QStringList arguments;
     QString head;
     auto flush = [&] {
         if (head.isEmpty()) return;
         writeLine(head);
         if (!arguments.isEmpty()) {
-            writeLine(QStringLiteral(" Argument Name                  Type                    In/Out Default?"));
-            writeLine(QStringLiteral(" ------------------------------ ----------------------- ------ --------"));
+            writeLine(
+                QStringLiteral(" Argument Name                  Type                    In/Out Default?"));
+            writeLine(
+                QStringLiteral(" ------------------------------ ----------------------- ------ --------"));
             for (const QString& a : std::as_const(arguments))
                 writeLine(a);
         }
@@ -985,7 +992,8 @@ void SqlPlusRunner::describeCode(const QString& owner, const QString& object, co
         if (r.value(3) == QLatin1String("0") && r.value(2).isEmpty()) continue;
         if (r.value(2).isEmpty()) continue; // a subprogram without arguments has one empty row
         arguments << QStringLiteral(" %1 %2 %3")
-                         .arg(r.value(2).leftJustified(30), r.value(4).leftJustified(23), r.value(5).leftJustified(6))
+                         .arg(r.value(2).leftJustified(30), r.value(4).leftJustified(23),
+                              r.value(5).leftJustified(6))
                          .trimmed()
                          .prepend(u' ');
     }
@@ -1492,8 +1500,10 @@ bool SqlPlusRunner::bindVariables(const QString& text, bool block, TOCIParams* p
         }
         const bool number = isNumberType(v->type);
         const bool lob = v->type.endsWith(QLatin1String("CLOB"));
-        TOCIParam* p = params->CreateParam(number ? ftFloat : lob ? ftOraClob : ftString, name,
-                                           block ? ptInputOutput : ptInput);
+        TOCIParam* p = params->CreateParam(number ? ftFloat
+                                           : lob  ? ftOraClob
+                                                  : ftString,
+                                           name, block ? ptInputOutput : ptInput);
         p->Size = v->size;
         if (!v->value.isNull()) {
             if (number)
@@ -1510,8 +1520,8 @@ void SqlPlusRunner::variableCommand(const QString& args)
     auto show = [this](const BindVariable& v) {
         writeLine(QStringLiteral("variable   %1").arg(v.name));
         const bool sized = v.type.contains(QLatin1String("CHAR")) && !v.type.endsWith(QLatin1String("CLOB"));
-        writeLine(QStringLiteral("datatype   %1").arg(sized ? QStringLiteral("%1(%2)").arg(v.type).arg(v.size)
-                                                          : v.type));
+        writeLine(QStringLiteral("datatype   %1")
+                      .arg(sized ? QStringLiteral("%1(%2)").arg(v.type).arg(v.size) : v.type));
     };
     QString text = args.trimmed();
     if (text.isEmpty()) {
@@ -1564,15 +1574,14 @@ void SqlPlusRunner::variableCommand(const QString& args)
     }
     struct Type {
         const char* name;
-        bool sized;   // takes a length
+        bool sized;    // takes a length
         int byDefault; // the length without one; 0: a length is required
         int most;
     };
-    static const Type types[] = {{"NUMBER", false, 0, 0},       {"CHAR", true, 1, 2000},
-                                 {"NCHAR", true, 1, 1000},      {"VARCHAR2", true, 0, 32767},
-                                 {"NVARCHAR2", true, 0, 16383}, {"CLOB", false, 0, 0},
-                                 {"NCLOB", false, 0, 0},        {"BINARY_FLOAT", false, 0, 0},
-                                 {"BINARY_DOUBLE", false, 0, 0}};
+    static const Type types[] = {
+        {"NUMBER", false, 0, 0},      {"CHAR", true, 1, 2000},       {"NCHAR", true, 1, 1000},
+        {"VARCHAR2", true, 0, 32767}, {"NVARCHAR2", true, 0, 16383}, {"CLOB", false, 0, 0},
+        {"NCLOB", false, 0, 0},       {"BINARY_FLOAT", false, 0, 0}, {"BINARY_DOUBLE", false, 0, 0}};
     const Type* found = nullptr;
     for (const Type& t : types)
         if (base == QLatin1String(t.name)) found = &t;
@@ -1614,7 +1623,8 @@ void SqlPlusRunner::printCommand(const QString& args)
         } else if (v->type.endsWith(QLatin1String("CLOB"))) {
             c.oracleType = zelvar::oci::otClob;
         } else {
-            c.oracleType = v->type.endsWith(QLatin1String("CHAR")) ? zelvar::oci::otChar : zelvar::oci::otVarchar2;
+            c.oracleType =
+                v->type.endsWith(QLatin1String("CHAR")) ? zelvar::oci::otChar : zelvar::oci::otVarchar2;
             c.dataSize = v->size;
         }
         const QueryLayout layout({c}, columns_, layout_);

@@ -31,7 +31,8 @@ void ToolLog::line(const QString& text)
     if (file_.isOpen()) {
         errno = 0;
         if ((file_.write(bytes) != bytes.size() || !file_.flush()) && failure_.isEmpty()) {
-            const QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file_.errorString();
+            const QString reason =
+                errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file_.errorString();
             failure_ = QStringLiteral("%1: %2").arg(file_.fileName(), reason);
         }
     }
@@ -44,7 +45,8 @@ void ToolLog::fileLine(const QString& text)
         text + u'\n', sjis_ ? components::ConsoleEncoding::ShiftJis : components::ConsoleEncoding::Utf8);
     errno = 0;
     if ((file_.write(bytes) != bytes.size() || !file_.flush()) && failure_.isEmpty()) {
-        const QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file_.errorString();
+        const QString reason =
+            errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file_.errorString();
         failure_ = QStringLiteral("%1: %2").arg(file_.fileName(), reason);
     }
 }

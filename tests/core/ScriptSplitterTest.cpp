@@ -123,11 +123,11 @@ TEST(ScriptSplitterTest, Helpers)
     QString k;
     // Blocks are decided on words of code: not on a part of a word, a literal, a quoted name
     // or a comment.
-    for (const char* line : {"select begin_date from t", "INSERT INTO SPL VALUES ('begin');",
-                             "insert into t values ('}');", "select 1 from dual; -- declare x",
-                             "select \"BEGIN\" from t;", "select 1 /* begin */ from dual;",
-                             "select q'[it's begin]' from dual;", "select 'it''s declare' from dual;",
-                             "x declared; -- end", "create table procedure_log (x number);"}) {
+    for (const char* line :
+         {"select begin_date from t", "INSERT INTO SPL VALUES ('begin');", "insert into t values ('}');",
+          "select 1 from dual; -- declare x", "select \"BEGIN\" from t;", "select 1 /* begin */ from dual;",
+          "select q'[it's begin]' from dual;", "select 'it''s declare' from dual;", "x declared; -- end",
+          "create table procedure_log (x number);"}) {
         k.clear();
         EXPECT_FALSE(GetBlockKeyword(QString::fromLatin1(line), k)) << line << " " << k.toStdString();
     }

@@ -12,9 +12,9 @@
 #include "shell/SetupCmd.h"
 #include "shell/WindowOpeners.h"
 
-#include <QFontMetrics>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -400,7 +400,8 @@ TEST_F(SQLLoaderTest, OpeningValuesLoadEveryRowAndAFailedRunIsToldAsOne)
     EXPECT_TRUE(messages.shown.last().text.startsWith(
         QStringLiteral("データの取り込みに失敗しました！\r\n終了ステータス: 1")))
         << messages.shown.last().text.toStdString();
-    EXPECT_TRUE(messages.shown.last().text.contains(QStringLiteral("\r\nORA-01017: invalid username/password")))
+    EXPECT_TRUE(
+        messages.shown.last().text.contains(QStringLiteral("\r\nORA-01017: invalid username/password")))
         << messages.shown.last().text.toStdString();
     EXPECT_EQ(l->CurrentPage(), TfrmSQLLoader::pgLog);
     EXPECT_EQ(l->Label3->text(), QStringLiteral("データの取り込みに失敗しました！"));

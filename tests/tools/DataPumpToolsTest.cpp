@@ -209,9 +209,12 @@ TEST(DataPumpTools, SchemaImportMakesADroppedUserAgain)
     exec(db.get(), QStringLiteral("INSERT INTO ZDU.T VALUES (7)"));
     db->Commit();
     {
-        auto own = openSession(QStringLiteral("DP_USER_OWNER"), {QStringLiteral("ZDU"), QStringLiteral("pw")});
+        auto own =
+            openSession(QStringLiteral("DP_USER_OWNER"), {QStringLiteral("ZDU"), QStringLiteral("pw")});
         exec(own.get(), QStringLiteral("CREATE PACKAGE PK AS FUNCTION F RETURN NUMBER; END;"));
-        exec(own.get(), QStringLiteral("CREATE PACKAGE BODY PK AS FUNCTION F RETURN NUMBER IS BEGIN RETURN 1; END; END;"));
+        exec(own.get(),
+             QStringLiteral(
+                 "CREATE PACKAGE BODY PK AS FUNCTION F RETURN NUMBER IS BEGIN RETURN 1; END; END;"));
         exec(own.get(), QStringLiteral("CREATE FUNCTION G RETURN NUMBER IS BEGIN RETURN 2; END;"));
     }
     ToolResult r = runTool(QStringLiteral("expdp"),
@@ -221,18 +224,19 @@ TEST(DataPumpTools, SchemaImportMakesADroppedUserAgain)
     exec(db.get(), QStringLiteral("DROP USER ZDU CASCADE"));
     for (const char* remap : {"", "REMAP_SCHEMA=ZDU:ZDU2"}) {
         SCOPED_TRACE(remap);
-        QStringList arguments{kDba, QStringLiteral("DIRECTORY=DP_USER_DIR"), QStringLiteral("DUMPFILE=zdu.dmp"),
-                              QStringLiteral("NOLOGFILE=Y")};
+        QStringList arguments{kDba, QStringLiteral("DIRECTORY=DP_USER_DIR"),
+                              QStringLiteral("DUMPFILE=zdu.dmp"), QStringLiteral("NOLOGFILE=Y")};
         if (*remap) arguments << QString::fromLatin1(remap);
         r = runTool(QStringLiteral("impdp"), arguments);
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
         EXPECT_FALSE(r.output.contains(QStringLiteral("ORA-01435"))) << r.output.toStdString();
         const QString user = *remap ? QStringLiteral("ZDU2") : QStringLiteral("ZDU");
         EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT ID FROM %1.T").arg(user)), QStringLiteral("7"));
-        EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = '%1' AND "
-                                                    "PRIVILEGE = 'CREATE VIEW'")
-                                         .arg(user)),
-                  QStringLiteral("1"));
+        EXPECT_EQ(
+            firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = '%1' AND "
+                                              "PRIVILEGE = 'CREATE VIEW'")
+                                   .arg(user)),
+            QStringLiteral("1"));
         // the old password logs on
         auto own = openSession(QStringLiteral("DP_USER_") + user, {user, QStringLiteral("pw")});
         EXPECT_EQ(firstRow(own.get(), QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("1"));
@@ -240,8 +244,10 @@ TEST(DataPumpTools, SchemaImportMakesADroppedUserAgain)
     // into the schema that is there now: each piece of code named by its own kind
     r = runTool(QStringLiteral("impdp"), {kDba, QStringLiteral("DIRECTORY=DP_USER_DIR"),
                                           QStringLiteral("DUMPFILE=zdu.dmp"), QStringLiteral("NOLOGFILE=Y")});
-    for (const char* object : {"PACKAGE:\"ZDU\".\"PK\"", "PACKAGE_BODY:\"ZDU\".\"PK\"", "FUNCTION:\"ZDU\".\"G\""})
-        EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-31684: Object type %1 already exists").arg(QLatin1String(object))))
+    for (const char* object :
+         {"PACKAGE:\"ZDU\".\"PK\"", "PACKAGE_BODY:\"ZDU\".\"PK\"", "FUNCTION:\"ZDU\".\"G\""})
+        EXPECT_TRUE(r.output.contains(
+            QStringLiteral("ORA-31684: Object type %1 already exists").arg(QLatin1String(object))))
             << object << r.output.toStdString();
 }
 
@@ -257,7 +263,8 @@ TEST(DataPumpTools, TheLogHasTheBannerAndTheParameters)
     {
         QFile f(par);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("USERID=system/manager\nSCHEMAS=ZELVAR\nDIRECTORY=DP_LOG_DIR\nDUMPFILE=log.dmp\nLOGFILE=log.log\n");
+        f.write("USERID=system/"
+                "manager\nSCHEMAS=ZELVAR\nDIRECTORY=DP_LOG_DIR\nDUMPFILE=log.dmp\nLOGFILE=log.log\n");
     }
     const ToolResult r = runTool(QStringLiteral("expdp"), {QStringLiteral("PARFILE=") + par});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
@@ -292,12 +299,14 @@ TEST(DataPumpTools, JobNameFileSetAndParallel)
     EXPECT_TRUE(r.output.contains(QStringLiteral("Job \"SYSTEM\".\"NIGHTLY_ZDJ\" successfully completed")))
         << r.output.toStdString();
     freshUser(db.get(), QStringLiteral("ZDJ2"));
-    r = runTool(QStringLiteral("impdp"), {kDba, QStringLiteral("DIRECTORY=DP_JOB_DIR"), QStringLiteral("DUMPFILE=j%U.dmp"),
-                                          QStringLiteral("REMAP_SCHEMA=ZDJ:ZDJ2"), QStringLiteral("NOLOGFILE=Y")});
+    r = runTool(QStringLiteral("impdp"),
+                {kDba, QStringLiteral("DIRECTORY=DP_JOB_DIR"), QStringLiteral("DUMPFILE=j%U.dmp"),
+                 QStringLiteral("REMAP_SCHEMA=ZDJ:ZDJ2"), QStringLiteral("NOLOGFILE=Y")});
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'ZDJ2'")),
               QStringLiteral("1"));
-    r = runTool(QStringLiteral("expdp"), {kDba, QStringLiteral("SCHEMAS=ZDJ"), QStringLiteral("DIRECTORY=DP_JOB_DIR"),
-                                          QStringLiteral("PARALLEL=0"), QStringLiteral("NOLOGFILE=Y")});
+    r = runTool(QStringLiteral("expdp"),
+                {kDba, QStringLiteral("SCHEMAS=ZDJ"), QStringLiteral("DIRECTORY=DP_JOB_DIR"),
+                 QStringLiteral("PARALLEL=0"), QStringLiteral("NOLOGFILE=Y")});
     EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
 }

@@ -340,7 +340,8 @@ TEST_F(LoaderTool, BadInputGivesTheToolsMessageAndLosesNothing)
          "SQL*Loader-522: lfiopn failed for file (no_dir/e.dsc)", 3},
         {"LOAD DATA INFILE * INTO TABLE NO_SUCH_LDE (ID)\nBEGINDATA\n1\n",
          "SQL*Loader-941: Error during describe of table ZELVAR.NO_SUCH_LDE", 1},
-        {"LOAD DATA INFILE * INTO TABLE LDE (ID\nBEGINDATA\n1\n", "SQL*Loader-350: Syntax error at line 2.", 1},
+        {"LOAD DATA INFILE * INTO TABLE LDE (ID\nBEGINDATA\n1\n", "SQL*Loader-350: Syntax error at line 2.",
+         1},
         {"LOAD DATA INFILE * INTO TABLE LDE (NOPE)\nBEGINDATA\n1\n",
          "SQL*Loader-466: Column NOPE does not exist", 1},
         {"LOAD DATA INFILE * INSERT INTO TABLE LDE (ID)\nBEGINDATA\n2\n",
@@ -361,7 +362,8 @@ TEST_F(LoaderTool, BadInputGivesTheToolsMessageAndLosesNothing)
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_TRUE(run.output.contains(QStringLiteral("SQL*Loader-500: Unable to open file (none.ctl)")))
         << run.output.toStdString();
-    run = runClientTool(QStringLiteral("sqlldr"), {QStringLiteral("zelvar/zelvar"), QStringLiteral("NOSUCH=1")});
+    run = runClientTool(QStringLiteral("sqlldr"),
+                        {QStringLiteral("zelvar/zelvar"), QStringLiteral("NOSUCH=1")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains(QStringLiteral("LRM-00101: unknown parameter name 'NOSUCH'")));
     EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT COUNT(*) FROM LDE;"))
@@ -379,20 +381,21 @@ TEST_F(LoaderTool, EachClauseDoesItsWorkOnTheRows)
         const char* clauses; // between INTO TABLE and FIELDS
         const char* options; // the command line's
         const char* data;
-        const char* rows;    // ID:CODE:AMOUNT of every row after the load
+        const char* rows; // ID:CODE:AMOUNT of every row after the load
     };
     const Case cases[] = {
         {"TRUNCATE, NULLIF and WHEN in parentheses", "TRUNCATE INTO TABLE LDC WHEN (AMOUNT != '0')", "",
          "1,NA,5\n2,x,0\n3,y,7\n", "1::5 3:y:7"},
-        {"a WHEN by position", "APPEND INTO TABLE LDC WHEN (3:4) = 'AB'", "", "1,AB,1\n2,AC,2\n3,ABC,3\n4,A,4\n",
-         "1:AB:1 3:ABC:3 99:old:1"},
+        {"a WHEN by position", "APPEND INTO TABLE LDC WHEN (3:4) = 'AB'", "",
+         "1,AB,1\n2,AC,2\n3,ABC,3\n4,A,4\n", "1:AB:1 3:ABC:3 99:old:1"},
         {"DISCARDMAX", "APPEND INTO TABLE LDC WHEN AMOUNT != '0'", "DISCARDMAX=1",
          "1,a,1\n2,b,0\n3,c,1\n4,d,0\n5,e,1\n", "1:a:1 3:c:1 99:old:1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sql(QStringLiteral("DROP TABLE LDC;\nCREATE TABLE LDC (ID NUMBER, CODE VARCHAR2(10), AMOUNT VARCHAR2(10));\n"
-                           "INSERT INTO LDC VALUES (99, 'old', '1');\nCOMMIT;"));
+        sql(QStringLiteral(
+            "DROP TABLE LDC;\nCREATE TABLE LDC (ID NUMBER, CODE VARCHAR2(10), AMOUNT VARCHAR2(10));\n"
+            "INSERT INTO LDC VALUES (99, 'old', '1');\nCOMMIT;"));
         writeFileOrFail(path("C.CTL"), QByteArray("LOAD DATA\nINFILE *\n") + c.clauses +
                                            "\nFIELDS TERMINATED BY ','\nTRAILING NULLCOLS\n"
                                            "(ID, CODE NULLIF CODE = 'NA', AMOUNT)\nBEGINDATA\n" +
@@ -424,10 +427,13 @@ TEST_F(LoaderTool, AHugeRecordIsRefusedWhileItIsRead)
     EXPECT_TRUE(log.contains(QStringLiteral("Record 2: Rejected - Error on table ZELVAR.LDH, column NAME.\n"
                                             "Field in data file exceeds maximum length")))
         << log.left(2000).toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("  2 Rows successfully loaded.\n  1 Row not loaded due to data errors.")))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("  2 Rows successfully loaded.\n  1 Row not loaded due to data errors.")))
         << log.left(2000).toStdString();
     EXPECT_EQ(zelvar::test::readFile(path("LDH.bad")), huge + "\n");
-    EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT ID || ':' || NAME FROM LDH ORDER BY ID;"))
-                  .simplified(),
-              QStringLiteral("0:first 2:last"));
+    EXPECT_EQ(
+        sql(QStringLiteral(
+                "SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT ID || ':' || NAME FROM LDH ORDER BY ID;"))
+            .simplified(),
+        QStringLiteral("0:first 2:last"));
 }

@@ -303,13 +303,40 @@ TEST_F(SqlPlusTool, EndsWithItsFilesWrittenAndTheDatabaseClosed)
 // does not carry out is refused on that line alone, and the statement after it runs.
 TEST_F(SqlPlusTool, RefusesUnsupportedCommandsAloneAndRunsTheNextStatement)
 {
-    const char* const commands[] = {"ACCEPT v PROMPT 'x'", "A text", "APPEND text", "BREAK ON ID",
-                                    "BTITLE 'b'",          "C /a/b/", "CHANGE /a/b/", "COMPUTE SUM OF ID ON ID",
-                                    "COPY FROM x",         "DEL 1", "EDIT", "ED x.sql", "HELP INDEX",
-                                    "HOST ls",             "HO ls", "!ls", "$dir", "INPUT x", "I x",
-                                    "LIST",                "L", "L 1", "PASSWORD", "PAUSE wait", "RUN", "R",
-                                    "REPHEADER 'h'",       "REPFOOTER 'f'", "STORE SET x", "TIMING START t",
-                                    "TTITLE 'a b c'",      "TTI OFF", "SHUTDOWN", "STARTUP"};
+    const char* const commands[] = {"ACCEPT v PROMPT 'x'",
+                                    "A text",
+                                    "APPEND text",
+                                    "BREAK ON ID",
+                                    "BTITLE 'b'",
+                                    "C /a/b/",
+                                    "CHANGE /a/b/",
+                                    "COMPUTE SUM OF ID ON ID",
+                                    "COPY FROM x",
+                                    "DEL 1",
+                                    "EDIT",
+                                    "ED x.sql",
+                                    "HELP INDEX",
+                                    "HOST ls",
+                                    "HO ls",
+                                    "!ls",
+                                    "$dir",
+                                    "INPUT x",
+                                    "I x",
+                                    "LIST",
+                                    "L",
+                                    "L 1",
+                                    "PASSWORD",
+                                    "PAUSE wait",
+                                    "RUN",
+                                    "R",
+                                    "REPHEADER 'h'",
+                                    "REPFOOTER 'f'",
+                                    "STORE SET x",
+                                    "TIMING START t",
+                                    "TTITLE 'a b c'",
+                                    "TTI OFF",
+                                    "SHUTDOWN",
+                                    "STARTUP"};
     QByteArray script = "SET FEEDBACK OFF\nCREATE TABLE T98U (N NUMBER);\n";
     int n = 0;
     for (const char* c : commands)
@@ -317,14 +344,16 @@ TEST_F(SqlPlusTool, RefusesUnsupportedCommandsAloneAndRunsTheNextStatement)
     script += "SET HEADING OFF\nSELECT COUNT(*) || ' ' || SUM(N) FROM T98U;\nEXIT\n";
     zelvar::test::writeFileOrFail(work.filePath(QStringLiteral("u.sql")), script);
     const auto run = runClientTool(
-        QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar"), QStringLiteral("@u.sql")},
-        {}, work.path());
+        QStringLiteral("sqlplus"),
+        {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar"), QStringLiteral("@u.sql")}, {}, work.path());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output.count(QStringLiteral("SP2-0734: unknown command beginning")), n) << run.output.toStdString();
+    EXPECT_EQ(run.output.count(QStringLiteral("SP2-0734: unknown command beginning")), n)
+        << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(
         QStringLiteral("SP2-0734: unknown command beginning \"ACCEPT v P...\" - rest of line ignored.\n")))
         << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("SP2-0734: unknown command beginning \"L\" - rest of line ignored.\n")));
+    EXPECT_TRUE(run.output.contains(
+        QStringLiteral("SP2-0734: unknown command beginning \"L\" - rest of line ignored.\n")));
     EXPECT_TRUE(run.output.contains(QStringLiteral("\n%1 %2\n").arg(n).arg(n * (n + 1) / 2)))
         << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(QStringLiteral("ORA-"))) << run.output.toStdString();
@@ -334,8 +363,9 @@ TEST_F(SqlPlusTool, RefusesUnsupportedCommandsAloneAndRunsTheNextStatement)
 // shows them under their names; a statement naming one that is not declared is not sent.
 TEST_F(SqlPlusTool, BindVariablesCarryValuesBetweenStatementsAndBlocks)
 {
-    const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
-                                   utf8(R"(SET FEEDBACK OFF
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                      utf8(R"(SET FEEDBACK OFF
 CREATE TABLE T98V (ID NUMBER, NAME VARCHAR2(20));
 VARIABLE x NUMBER
 INSERT INTO T98V VALUES (1, 'a');
@@ -406,11 +436,12 @@ Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |
 // of the script.
 TEST_F(SqlPlusTool, KeywordsInLiteralsAndCommentsStartNoBlock)
 {
-    const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
-                                   utf8("SET FEEDBACK OFF HEADING OFF\nCREATE TABLE T98K (S VARCHAR2(10));\n"
-                                        "INSERT INTO T98K VALUES ('begin');\nINSERT INTO T98K VALUES ('}');\n"
-                                        "INSERT INTO T98K VALUES ('x');\nCOMMIT;\n"
-                                        "SELECT COUNT(*) FROM T98K;\nEXIT\n"));
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                      utf8("SET FEEDBACK OFF HEADING OFF\nCREATE TABLE T98K (S VARCHAR2(10));\n"
+                           "INSERT INTO T98K VALUES ('begin');\nINSERT INTO T98K VALUES ('}');\n"
+                           "INSERT INTO T98K VALUES ('x');\nCOMMIT;\n"
+                           "SELECT COUNT(*) FROM T98K;\nEXIT\n"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.trimmed(), QStringLiteral("3")) << run.output.toStdString();
 }
@@ -418,9 +449,9 @@ TEST_F(SqlPlusTool, KeywordsInLiteralsAndCommentsStartNoBlock)
 // WHENEVER OSERROR EXIT ends the run when a file cannot be opened or written.
 TEST_F(SqlPlusTool, WheneverOsErrorExitEndsTheRun)
 {
-    const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("/nolog")},
-                                   utf8("WHENEVER OSERROR EXIT 9\nSPOOL no_such_dir_t98/out.lst\nPROMPT not reached\n"),
-                                   work.path());
+    const auto run = runClientTool(
+        QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("/nolog")},
+        utf8("WHENEVER OSERROR EXIT 9\nSPOOL no_such_dir_t98/out.lst\nPROMPT not reached\n"), work.path());
     EXPECT_EQ(run.exitCode, 9);
     EXPECT_EQ(run.output, QStringLiteral("SP2-0606: Cannot create SPOOL file \"no_such_dir_t98/out.lst\"\n"));
 }
@@ -445,8 +476,9 @@ TEST_F(SqlPlusTool, ExitGivesTheStatusItsWordsName)
         {"WHENEVER SQLERROR EXIT FAILURE\nSELECT 1 FROM DUAL;\nEXIT", 0},
     };
     for (const Case& c : cases) {
-        const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
-                                       QByteArray(c.script) + "\n");
+        const auto run =
+            runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                          QByteArray(c.script) + "\n");
         EXPECT_EQ(run.exitCode, c.status) << c.script << "\n" << run.output.toStdString();
     }
 }
@@ -455,8 +487,9 @@ TEST_F(SqlPlusTool, ExitGivesTheStatusItsWordsName)
 TEST_F(SqlPlusTool, GetListsTheLinesItRead)
 {
     zelvar::test::writeFileOrFail(work.filePath(QStringLiteral("g.sql")), "PROMPT a\nPROMPT b\n/\n");
-    const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("/nolog")},
-                                   "GET g\nEXIT\n", work.path());
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("/nolog")},
+                      "GET g\nEXIT\n", work.path());
     EXPECT_EQ(run.output, QStringLiteral("  1  PROMPT a\n  2* PROMPT b\n")) << run.output.toStdString();
 }
 
@@ -464,8 +497,9 @@ TEST_F(SqlPlusTool, GetListsTheLinesItRead)
 // subprograms with their arguments.
 TEST_F(SqlPlusTool, DescribesSynonymsProceduresAndPackages)
 {
-    const auto run = runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
-                                   "DESC employees\nDESC raise_salary\nDESC order_pkg\nEXIT\n");
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                      "DESC employees\nDESC raise_salary\nDESC order_pkg\nEXIT\n");
     EXPECT_FALSE(run.output.contains(QStringLiteral("ORA-04043"))) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("\n EMPNO                          NOT NULL NUMBER(4)\n")))
         << run.output.toStdString();

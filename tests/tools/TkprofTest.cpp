@@ -322,7 +322,8 @@ TEST_F(TkprofTool, RefusesBadInput)
     const QString same = work.filePath(QStringLiteral("same.trc"));
     ASSERT_TRUE(QFile::copy(*trace_, same));
     const QByteArray traced = zelvar::test::readFile(same);
-    for (const QStringList& arguments : {QStringList{same, same}, QStringList{same, out, QStringLiteral("record=") + same}}) {
+    for (const QStringList& arguments :
+         {QStringList{same, same}, QStringList{same, out, QStringLiteral("record=") + same}}) {
         const auto run = runClientTool(QStringLiteral("tkprof"), arguments, {}, work.path());
         EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QStringLiteral("is the trace file"))) << run.output.toStdString();
