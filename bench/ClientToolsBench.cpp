@@ -10,10 +10,13 @@
 //   fifteen turns: each side's run is a fraction of a second, which one slow file sync or a
 //   core waking from idle can lengthen by half (with seven, either side's best was at times
 //   still such a run, and the ratio of three runs of the program ranged 1.13-2.08); and, not
-//   judged, sqlplus's start, logon and exit alone.
+//   judged, sqlplus's start, logon and exit alone;
+// - tkprof formatting the trace of a sqlplus session of 10,000 statements (SQL_TRACE on),
+//   against the time that traced session took to run and write it (target: at most 2).
 // `--sqlplus` runs the SQL tool's part alone.
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -231,5 +234,49 @@ int main(int argc, char** argv)
     std::printf("sqlplus %d INSERTs: %.3f s, sqlite3 shell %.3f s, ratio %.2f (target <= 1.5: %s)\n", inserts,
                 tool.tool, tool.sqlite, toolRatio, verdict(toolRatio <= 1.5));
     std::printf("sqlplus start, logon and exit alone: %.3f s (not judged)\n", startAlone);
+    if (sqlplusAlone) return 0;
+
+    // --- the trace formatter ---
+    // A traced session of distinct statements (a query and an insert each, none folded into
+    // another), then its trace formatted; each trace is removed before the next session.
+    const int traced = scaled(10000, 500);
+    QByteArray traceScript = "SET FEEDBACK OFF HEADING OFF\nALTER SESSION SET SQL_TRACE = TRUE;\n";
+    for (int i = 1; i <= traced; ++i)
+        traceScript += (i % 2 ? "SELECT " + QByteArray::number(i) + " FROM DUAL;\n"
+                              : "INSERT INTO BI (ID) VALUES (" + QByteArray::number(i) + ");\n");
+    traceScript += "ROLLBACK;\nEXIT\n";
+    writeText(work.filePath(QStringLiteral("traced.sql")), traceScript);
+    const QString dumpFolder = work.filePath(QStringLiteral("data"));
+    auto traceFiles = [&] {
+        QStringList files;
+        QDirIterator it(dumpFolder, {QStringLiteral("*.trc")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    };
+    double writeTime = 1e30, formatTime = 1e30;
+    for (int r = 0; r < (smoke ? 1 : 3); ++r) {
+        for (const QString& f : traceFiles())
+            QFile::remove(f);
+        const Run session = runProgram({sqlplus, "-S", logon, "@" + w + "traced.sql"});
+        const QStringList files = traceFiles();
+        if (session.status != 0 || files.size() != 1) {
+            std::fprintf(stderr, "the traced session failed: status %d, %lld trace files\n", session.status,
+                         (long long)files.size());
+            return 1;
+        }
+        const Run format = runProgram({bin + "tkprof", files.first().toStdString(), w + "traced.prf"});
+        if (format.status != 0) {
+            std::fprintf(stderr, "tkprof failed: status %d\n", format.status);
+            return 1;
+        }
+        writeTime = std::min(writeTime, session.seconds);
+        formatTime = std::min(formatTime, format.seconds);
+    }
+    const double traceRatio = formatTime / writeTime;
+    std::printf(
+        "tkprof on a trace of %d statements: %.3f s, the traced session %.3f s, ratio %.2f (target <= 2: "
+        "%s)\n",
+        traced, formatTime, writeTime, traceRatio, verdict(traceRatio <= 2));
     return 0;
 }

@@ -311,14 +311,19 @@ void TToolThread::Execute()
     if (args.isEmpty()) return;
     const QString program = args.takeFirst();
     auto* process = new QProcess;
-    process->setStandardInputFile(QProcess::nullDevice());
+    if (Input.isEmpty()) process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
+    process->setStandardErrorFile(ErrorFile.isEmpty() ? QProcess::nullDevice() : ErrorFile);
     process->start(program, args);
     started_ = process->waitForStarted(-1);
     if (!started_) {
         delete process;
         return;
+    }
+    if (!Input.isEmpty()) {
+        process->write(Input);
+        process->waitForBytesWritten(-1);
+        process->closeWriteChannel();
     }
     while (!isInterruptionRequested()) {
         if (process->state() == QProcess::NotRunning || process->waitForFinished(kWaitMs)) break;

@@ -189,6 +189,10 @@ public:
     bool Started() const { return started_; }
     // How the program ended; unknown (normalExit false) when the wait was cut short.
     ConsoleRunResult Result() const { return result_; }
+    // Set before Resume: what the program reads on its standard input (else nothing), and a
+    // file that takes its standard error (else it is dropped).
+    QByteArray Input;
+    QString ErrorFile;
 
 protected:
     void Execute() override;

@@ -26,47 +26,6 @@ const QStringList& blockPrefixes()
     return prefixes;
 }
 
-// The words of the line joined by one blank, upper-cased, trimmed of half-width and
-// full-width blanks. Built in one pass: the splitter calls it for most lines of a script.
-QString prepareLine(const QString& line)
-{
-    QString words;
-    words.reserve(line.size());
-    bool gap = false;
-    for (QChar c : line) {
-        if (c == u' ') {
-            gap = !words.isEmpty();
-            continue;
-        }
-        if (gap) words += u' ';
-        gap = false;
-        words += c;
-    }
-    words = std::move(words).toUpper();
-    qsizetype start = 0;
-    qsizetype end = words.size();
-    while (start < end && (words[start] == u' ' || words[start] == u'\u3000'))
-        ++start;
-    while (end > start && (words[end - 1] == u' ' || words[end - 1] == u'\u3000'))
-        --end;
-    if (start == 0 && end == words.size()) return words;
-    return words.mid(start, end - start);
-}
-
-// Whether upper-casing the line can make no ASCII letter out of anything but an ASCII letter,
-// so that the keywords can be looked for in the line itself: ASCII, and the characters from
-// U+3000 on (Japanese text, full-width forms, surrogates) save the Latin ligatures, which
-// upper-case to ASCII letters (U+FB00 to "FF").
-bool keywordsReadable(QStringView text)
-{
-    if (QtPrivate::isAscii(text)) return true; // most lines: many characters a step
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 && (u < 0x3000 || (u >= 0xFB00 && u <= 0xFB06))) return false;
-    }
-    return true;
-}
-
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\u3000';
@@ -111,55 +70,160 @@ template <char16_t Fold, char16_t... Wanted, class Check> bool scanUnits(QString
     return false;
 }
 
-// Whether the upper-case word of len letters, whose first letter in lower case is Lower, stands
-// anywhere in the ASCII line, in any case.
-template <char16_t Lower> bool containsAsciiWord(QStringView line, const char* word, qsizetype len)
+bool tokenIs(QStringView token, const char* word)
 {
-    return scanUnits<0x20, Lower>(line, [&](qsizetype i) {
-        return line.size() - i >= len && asciiUpperEquals(line.sliced(i, len), word);
-    });
+    return token.size() == qsizetype(std::strlen(word)) && asciiUpperEquals(token, word);
 }
 
-// Whether the words of an ASCII line (leading blanks already skipped), upper-cased and
-// joined by one blank, begin with prefix: the test IsBlockPrefix makes on the prepared line.
-bool asciiWordsStartWith(QStringView line, const QString& prefix)
+// A character of a word of SQL: letters and digits of any script, "_", "$", "#"; the full-width
+// blank inside a line too (it is no separator of SQL, so "create　procedure" is one word).
+bool isWordCharacter(QChar c)
 {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'\u3000';
+}
+
+// Runs runs(token) for each word of the line that stands outside literals, quoted names and
+// comments (commentOpen: the line starts inside a "/*" comment), and brace(i) for each "{" or "}"
+// there, until one of them says true (then true).
+template <class Word, class Brace> bool scanCode(QStringView line, bool commentOpen, Word word, Brace brace)
+{
+    const qsizetype n = line.size();
     qsizetype i = 0;
-    for (QChar want : prefix) {
-        if (want == u' ') {
-            if (i >= line.size() || line[i] != u' ') return false;
-            while (i < line.size() && line[i] == u' ')
-                ++i;
+    if (commentOpen) {
+        const qsizetype close = line.indexOf(u"*/");
+        if (close < 0) return false;
+        i = close + 2;
+    }
+    while (i < n) {
+        const QChar c = line[i];
+        if (c == u'-' && i + 1 < n && line[i + 1] == u'-') return false; // the rest is a comment
+        if (c == u'/' && i + 1 < n && line[i + 1] == u'*') {
+            const qsizetype close = line.indexOf(u"*/", i + 2);
+            if (close < 0) return false;
+            i = close + 2;
             continue;
         }
-        if (i >= line.size() || asciiUpper(line[i].unicode()) != want.unicode()) return false;
+        if (c == u'\'') {
+            // a literal: '' stands for one quote inside it; one not closed runs to the line's end
+            ++i;
+            while (i < n) {
+                if (line[i] == u'\'') {
+                    if (i + 1 < n && line[i + 1] == u'\'') {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (c == u'"') {
+            const qsizetype close = line.indexOf(u'"', i + 1);
+            if (close < 0) return false;
+            i = close + 1;
+            continue;
+        }
+        if (c == u'{' || c == u'}') {
+            if (brace(i)) return true;
+            ++i;
+            continue;
+        }
+        if (isWordCharacter(c)) {
+            const qsizetype start = i;
+            while (i < n && isWordCharacter(line[i]))
+                ++i;
+            const QStringView token = line.sliced(start, i - start);
+            // q'[...]' and nq'[...]': the literal runs to its closing bracket and quote
+            if (i + 1 < n && line[i] == u'\'' && (tokenIs(token, "Q") || tokenIs(token, "NQ"))) {
+                const QChar open = line[i + 1];
+                const QChar closing = open == u'['   ? u']'
+                                      : open == u'(' ? u')'
+                                      : open == u'{' ? u'}'
+                                      : open == u'<' ? u'>'
+                                                     : open;
+                qsizetype j = i + 2;
+                while (j + 1 < n && !(line[j] == closing && line[j + 1] == u'\''))
+                    ++j;
+                i = j + 2;
+                continue;
+            }
+            if (word(token)) return true;
+            continue;
+        }
         ++i;
     }
-    return true;
+    return false;
 }
 
-// GetBlockKeyword's decisions for a line whose keywords can be read in the line itself (see
-// keywordsReadable), made on the line: most lines of a script are such, and the prepared
-// copy costs two allocations a line. The prepared line drops blanks, half- and full-width,
-// at both ends.
 enum class BlockKeyword { None, Create, Declare, Begin, End };
 
-BlockKeyword asciiBlockKeyword(QStringView line)
+// The block keyword of a line, decided on the words of its code: a literal, a quoted name or
+// a comment that holds BEGIN, DECLARE or "}" starts no block, nor does a word such as
+// BEGIN_DATE. A line that begins a stored unit ("CREATE [OR REPLACE] PROCEDURE", FUNCTION,
+// PACKAGE [BODY], TYPE [BODY]) or "{" is a CREATE line; a line that is only END ends one.
+BlockKeyword blockKeyword(QStringView line, bool commentOpen)
 {
-    while (!line.isEmpty() && isBlank(line.front()))
+    while (!line.isEmpty() && (isBlank(line.front()) || line.front() == u'\t'))
         line = line.sliced(1);
-    while (!line.isEmpty() && isBlank(line.back()))
+    while (!line.isEmpty() && (isBlank(line.back()) || line.back() == u'\t'))
         line.chop(1);
-    if (!line.isEmpty() && (asciiUpper(line.front().unicode()) == u'C' || line.front() == u'{'))
-        for (const QString& prefix : blockPrefixes())
-            if (asciiWordsStartWith(line, prefix)) return BlockKeyword::Create;
-    // DECLARE and BEGIN (anywhere, in any case), looked for only where a D or a B stands, found
-    // many characters a step: asked for every line of a script.
-    if (containsAsciiWord<u'd'>(line, "DECLARE", 7)) return BlockKeyword::Declare;
-    if (containsAsciiWord<u'b'>(line, "BEGIN", 5)) return BlockKeyword::Begin;
-    if (line.compare(QLatin1StringView("END"), Qt::CaseInsensitive) == 0 || line.contains(u'}'))
-        return BlockKeyword::End;
+    if (line.isEmpty()) return BlockKeyword::None;
+    if (!commentOpen && line.front() == u'{') return BlockKeyword::Create;
+    QStringView first[4];
+    int index = 0;
+    bool declare = false, begin = false, brace = false;
+    scanCode(
+        line, commentOpen,
+        [&](QStringView token) {
+            if (index < 4) first[index] = token;
+            ++index;
+            if (tokenIs(token, "DECLARE"))
+                declare = true;
+            else if (tokenIs(token, "BEGIN"))
+                begin = true;
+            return false;
+        },
+        [&](qsizetype at) {
+            if (line[at] == u'}') brace = true;
+            return false;
+        });
+    auto isUnit = [](QStringView token) {
+        for (const char* unit : {"PROCEDURE", "FUNCTION", "PACKAGE", "TYPE"})
+            if (tokenIs(token, unit)) return true;
+        return false;
+    };
+    // the first words must start the line: nothing but blanks stands before CREATE
+    if (!first[0].isEmpty() && first[0].data() == line.data() && tokenIs(first[0], "CREATE") &&
+        (isUnit(first[1]) || (tokenIs(first[1], "OR") && tokenIs(first[2], "REPLACE") && isUnit(first[3]))))
+        return BlockKeyword::Create;
+    if (declare) return BlockKeyword::Declare;
+    if (begin) return BlockKeyword::Begin;
+    if (!commentOpen && tokenIs(line, "END")) return BlockKeyword::End;
+    if (brace) return BlockKeyword::End;
     return BlockKeyword::None;
+}
+
+bool blockKeywordText(QStringView line, bool commentOpen, QString& Keyword)
+{
+    switch (blockKeyword(line, commentOpen)) {
+    case BlockKeyword::None:
+        return false;
+    case BlockKeyword::Create:
+        Keyword = QStringLiteral("CREATE");
+        break;
+    case BlockKeyword::Declare:
+        Keyword = QStringLiteral("DECLARE");
+        break;
+    case BlockKeyword::Begin:
+        Keyword = QStringLiteral("BEGIN");
+        break;
+    case BlockKeyword::End:
+        Keyword = QStringLiteral("END");
+        break;
+    }
+    return true;
 }
 
 } // namespace
@@ -207,37 +271,7 @@ bool IsBlockPrefix(const QString& Text)
 
 bool GetBlockKeyword(const QString& Line, QString& Keyword)
 {
-    if (keywordsReadable(Line)) {
-        switch (asciiBlockKeyword(Line)) {
-        case BlockKeyword::None:
-            return false;
-        case BlockKeyword::Create:
-            Keyword = QStringLiteral("CREATE");
-            break;
-        case BlockKeyword::Declare:
-            Keyword = QStringLiteral("DECLARE");
-            break;
-        case BlockKeyword::Begin:
-            Keyword = QStringLiteral("BEGIN");
-            break;
-        case BlockKeyword::End:
-            Keyword = QStringLiteral("END");
-            break;
-        }
-        return true;
-    }
-    const QString prepared = prepareLine(Line);
-    if (IsBlockPrefix(prepared))
-        Keyword = QStringLiteral("CREATE");
-    else if (prepared.contains(QLatin1String("DECLARE")))
-        Keyword = QStringLiteral("DECLARE");
-    else if (prepared.contains(QLatin1String("BEGIN")))
-        Keyword = QStringLiteral("BEGIN");
-    else if (prepared == QLatin1String("END") || prepared.contains(QLatin1Char('}')))
-        Keyword = QStringLiteral("END");
-    else
-        return false;
-    return true;
+    return blockKeywordText(Line, false, Keyword);
 }
 
 } // namespace zelvar::core
@@ -251,6 +285,7 @@ void TScriptReader::Reset()
 
 bool TScriptReader::AddLine(QString line, bool Last, TScriptStatement& Statement)
 {
+    const bool commentOpen = FInComment;
     const bool hasMarker = FindCommentMarker(line, FMarker);
     if (FMarker == QLatin1String("/*"))
         FInComment = true;
@@ -266,7 +301,7 @@ bool TScriptReader::AddLine(QString line, bool Last, TScriptStatement& Statement
     }
 
     if (!FInBlock) {
-        FBlockLine = GetBlockKeyword(line, FKeyword);
+        FBlockLine = blockKeywordText(line, commentOpen, FKeyword);
         if (FBlockLine && FKeyword != QLatin1String("END")) FInBlock = true;
     }
 

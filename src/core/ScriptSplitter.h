@@ -30,6 +30,9 @@ public:
     // Lines are kept for a statement that is not complete yet.
     bool Pending() const { return !FCollected.isEmpty(); }
     const QStringList& PendingLines() const { return FCollected; }
+    // The kept lines belong to a block (a PL/SQL unit or anonymous block), which only a "/"
+    // line or the script's end completes.
+    bool PendingBlock() const { return Pending() && FInBlock; }
     // Drops the kept lines and starts afresh.
     void Reset();
 

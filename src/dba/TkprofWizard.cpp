@@ -1,9 +1,11 @@
 // The trace formatter wizard: proposes the session's trace file, builds the formatter's
 // arguments from the chosen sort keys and options, runs it hidden and shows its output.
 //
-// The EXPLAIN logon travels as an argument (the formatter reads options only from its
-// command line), so the program is started without a shell and its command line is
-// never written to the event log, a message or a file: a start failure names the program.
+// The EXPLAIN logon travels as an argument to another formatter (which reads options only
+// from its command line); the client home's own formatter gets the user there and the
+// password on its standard input, out of sight of a process list. The program is started
+// without a shell and its command line is never written to the event log, a message or a
+// file: a start failure names the program.
 #include "dba/TkprofWizard.h"
 
 #include "components/ConsoleRunner.h"
@@ -14,6 +16,7 @@
 #include "core/InstanceReaders.h"
 #include "core/Settings.h"
 #include "core/SettingsTools.h"
+#include "oci/OCILoader.h"
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
 #include "shell/Main.h"
@@ -83,7 +86,15 @@ const QStringList& TfrmTrcOutput::DefaultSortList()
     return list;
 }
 
-QString TfrmTrcOutput::BuildArguments(const TTraceFormatOptions& o)
+bool TfrmTrcOutput::IsOwnFormatter(const QString& program)
+{
+    const QString own =
+        QFileInfo(QDir(zelvar::oci::embeddedClientHome()).filePath(QStringLiteral("bin/tkprof")))
+            .canonicalFilePath();
+    return !own.isEmpty() && QFileInfo(program).canonicalFilePath() == own;
+}
+
+QString TfrmTrcOutput::BuildArguments(const TTraceFormatOptions& o, bool passwordOnInput)
 {
     QStringList parts{QLatin1Char('\'') + o.traceFile + QLatin1Char('\''), o.outputFile};
     if (!o.sortEntries.isEmpty()) {
@@ -98,7 +109,8 @@ QString TfrmTrcOutput::BuildArguments(const TTraceFormatOptions& o)
     parts << (o.sys ? QStringLiteral("SYS=YES") : QStringLiteral("SYS=NO"));
     if (o.explain) {
         if (!o.table.isEmpty()) parts << QStringLiteral("TABLE=") + o.table;
-        parts << QStringLiteral("EXPLAIN=") + o.user + QLatin1Char('/') + o.password + QLatin1Char('@') +
+        parts << QStringLiteral("EXPLAIN=") + o.user +
+                     (passwordOnInput ? QString() : QLatin1Char('/') + o.password) + QLatin1Char('@') +
                      o.server;
     }
     return parts.join(QLatin1Char(' '));
@@ -146,6 +158,10 @@ TfrmTrcOutput::TfrmTrcOutput(QWidget* owner) : QDialog(owner)
         frmMain->EditorProp->AssignTo(TrcFile);
         frmMain->EditorProp->AssignTo(TrcText);
     }
+    // The report is shown as plain text: its words ("count", "rows", "on") are no SQL keywords.
+    TEditorSettings plain = TrcText->Settings();
+    plain.ReserveWords.clear();
+    TrcText->setSettings(plain);
 }
 
 TfrmTrcOutput::~TfrmTrcOutput()
@@ -513,23 +529,45 @@ void TfrmTrcOutput::StartRun()
     o.password = rbUserSpecify->isChecked() ? InpPass->text() : CurrentPassword;
     o.server = CurrentServer;
     using zelvar::components::quoteCommandArgument;
+    const bool own = IsOwnFormatter(InpProgram->text());
     QStringList line{quoteCommandArgument(InpProgram->text())};
-    for (const QString& a : SplitArguments(BuildArguments(o)))
+    for (const QString& a : SplitArguments(BuildArguments(o, own)))
         line << quoteCommandArgument(a);
+    // what the formatter says of a failure, kept for the message
+    FErrorFile = tempFolder + QStringLiteral("TKPROF.ERR");
+    QFile::remove(FErrorFile);
     setCursor(Qt::WaitCursor);
     btnBack->setEnabled(false);
     btnNext->setEnabled(false);
     btnClose->setEnabled(false);
     auto* thread = new TToolThread(line.join(QLatin1Char(' ')));
+    if (own && o.explain) thread->Input = (o.password + QLatin1Char('\n')).toUtf8();
+    thread->ErrorFile = FErrorFile;
     FThread = thread;
-    thread->OnTerminate = [this, thread](TToolThreadBase*) { RunEnded(thread->Started()); };
+    thread->OnTerminate = [this, thread](TToolThreadBase*) { RunEnded(thread->Started(), thread->Result()); };
     thread->Resume();
 }
 
-void TfrmTrcOutput::RunEnded(bool started)
+void TfrmTrcOutput::RunEnded(bool started, const ConsoleRunResult& result)
 {
     FThread = nullptr;
-    if (started) {
+    QString said;
+    {
+        QFile errors(FErrorFile);
+        if (errors.open(QIODevice::ReadOnly)) said = QString::fromUtf8(errors.read(64 * 1024)).trimmed();
+        errors.close();
+        QFile::remove(FErrorFile);
+    }
+    if (started && !result.succeeded()) {
+        // the formatter's status and its own message (an EXPLAIN logon refused, a trace
+        // that cannot be read), never "done"
+        const QString failure = QStringLiteral("トレースファイルの整形に失敗しました！\r\n") +
+                                runFailureReason(result) +
+                                (said.isEmpty() ? QString() : QStringLiteral("\r\n") + said);
+        WriteEventLog(2, QStringLiteral("TKPROF"), failure);
+        ShowMsg(failure, 1);
+        QFile::remove(FOutputFile);
+    } else if (started) {
         ShowMsg(QStringLiteral("トレースファイルの整形が、終了しました｡"), 0);
         // The view gets the report's first lines; the report of a huge trace stays in its
         // file, which is then kept.

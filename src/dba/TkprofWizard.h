@@ -19,6 +19,7 @@ namespace zelvar::shell {
 class ReadOnlyEditorMenu;
 }
 class TToolThreadBase;
+struct ConsoleRunResult;
 
 // What the argument text is built from.
 struct TTraceFormatOptions {
@@ -46,8 +47,12 @@ public:
     // The 23 sort entries in their default order.
     static const QStringList& DefaultSortList();
     // The argument text: trace file in single quotes, output file, SORT=(...) [PRINT=n],
-    // AGGREGATE=, SYS=, and with explain TABLE= and EXPLAIN=user/password@server.
-    static QString BuildArguments(const TTraceFormatOptions& options);
+    // AGGREGATE=, SYS=, and with explain TABLE= and EXPLAIN=user/password@server; with
+    // passwordOnInput EXPLAIN=user@server, the password going to the program's input.
+    static QString BuildArguments(const TTraceFormatOptions& options, bool passwordOnInput = false);
+    // Whether the program is the formatter of the program folder's client home, which reads
+    // the EXPLAIN password from its standard input (another formatter takes it in EXPLAIN=).
+    static bool IsOwnFormatter(const QString& program);
     // The text split at blanks outside quotes and parentheses, the quotes removed.
     static QStringList SplitArguments(const QString& text);
 
@@ -105,7 +110,7 @@ private:
     void ShowPage(int page);
     bool CheckOptions();
     void StartRun();
-    void RunEnded(bool started);
+    void RunEnded(bool started, const ConsoleRunResult& result);
     void UpdateSortButtons();
     void LoadSettings();
     void SaveSettings();
@@ -120,6 +125,7 @@ private:
     QString FTraceFile;
     QString FOutputFile;
     TToolThreadBase* FThread = nullptr;
+    QString FErrorFile; // the formatter's standard error of the run
 };
 
 // Opens the wizard modally for the session and frees it.

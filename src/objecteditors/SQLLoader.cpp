@@ -32,6 +32,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStyle>
@@ -320,6 +322,15 @@ void TfrmSQLLoader::buildControls()
     LogText->setObjectName(QStringLiteral("LogText"));
     LogText->setReadOnly(true);
     LogText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    {
+        // the log's columns (the column list, the counts) line up only in a fixed-pitch font
+        QFont font;
+        font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("Noto Sans Mono CJK JP"),
+                          QStringLiteral("monospace")});
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+        LogText->setFont(font);
+    }
     l4->addWidget(LogText);
     pcWizard->addWidget(tabLog);
 
@@ -582,8 +593,10 @@ QStringList TfrmSQLLoader::ParameterLines() const
         {"DISCARDMAX=", InpDiscardMax}, {"SKIP=", InpSkip}, {"LOAD=", InpLoad},
         {"ERRORS=", InpErrors},         {"ROWS=", InpRows}, {"BINDSIZE=", InpBindSize},
     };
+    // 0, the fields' opening value, stands for the loader's own default: only a number above it
+    // is passed on (LOAD=0 would load nothing, ERRORS=0 stop at the first bad record).
     for (const auto& [key, field] : numbers)
-        if (!field->text().isEmpty()) lines << QLatin1String(key) + field->text();
+        if (field->text().trimmed().toLongLong() > 0) lines << QLatin1String(key) + field->text().trimmed();
     if (cbxDirect->isChecked()) lines << QStringLiteral("DIRECT=TRUE");
     if (cbxParallel->isChecked()) lines << QStringLiteral("PARALLEL=TRUE");
     return lines;
@@ -644,30 +657,50 @@ void TfrmSQLLoader::StartLoad()
         WaitCursor wait;
         FThread = thread;
         thread->OnTerminate = [this, thread](TToolThreadBase*) {
-            LoadEnded(thread->Started(), thread->Terminated());
+            LoadEnded(thread->Started(), thread->Terminated(), thread->Result());
         };
         thread->Resume();
     }
 }
 
-void TfrmSQLLoader::LoadEnded(bool started, bool cutShort)
+void TfrmSQLLoader::LoadEnded(bool started, bool cutShort, const ConsoleRunResult& result)
 {
     FThread = nullptr;
     if (cutShort) {
         // The wait was given up on a close request: nothing is known of the outcome.
     } else if (started) {
-        confirmBox(this, QStringLiteral("データの取り込みが、終了しました｡"));
+        // The loader ends with 0, or 2 when records were rejected or discarded (the log counts
+        // them); any other status is a failed run, told with the loader's own message.
         QFile log(FLogFile);
-        if (log.open(QIODevice::ReadOnly)) {
-            const QString text =
-                zelvar::platform::decodeClientText(log.readAll(), zelvar::platform::clientCharset());
-            log.close();
-            LogText->setPlainText(zelvar::platform::splitTextLines(text).join(QLatin1Char('\n')));
+        const bool logRead = log.open(QIODevice::ReadOnly);
+        const QString text =
+            logRead ? zelvar::platform::decodeClientText(log.readAll(), zelvar::platform::clientCharset())
+                    : QString();
+        log.close();
+        const QStringList lines = zelvar::platform::splitTextLines(text);
+        const bool failed = !result.normalExit || (result.exitCode != 0 && result.exitCode != 2);
+        QString failure;
+        if (failed) {
+            static const QRegularExpression message(QStringLiteral("^(SQL\\*Loader|ORA|LRM)-\\d+"));
+            QStringList said;
+            for (const QString& l : lines)
+                if (message.match(l).hasMatch()) said << l;
+            failure =
+                QStringLiteral("データの取り込みに失敗しました！\r\n") + runFailureReason(result) +
+                (said.isEmpty() ? QString() : QStringLiteral("\r\n") + said.join(QStringLiteral("\r\n")));
+            WriteEventLog(2, QStringLiteral("SQLローダ"), failure);
+            ShowMsg(failure, 1);
+        } else {
+            confirmBox(this, QStringLiteral("データの取り込みが、終了しました｡"));
+        }
+        if (logRead) {
+            LogText->setPlainText(lines.join(QLatin1Char('\n')));
             ShowPage(pgLog);
+            if (failed) Label3->setText(failure.section(QStringLiteral("\r\n"), 0, 0));
             imgHint->hide();
             lblHint->hide();
             LogText->setFocus();
-        } else {
+        } else if (!failed) {
             ShowMsg(FLogFile + QStringLiteral(" が開けません！"), 1);
         }
         QFile::remove(FLogFile);

@@ -21,6 +21,7 @@ class QStackedWidget;
 class QToolButton;
 class TNumberEdit;
 class TToolThreadBase;
+struct ConsoleRunResult;
 
 class TfrmSQLLoader : public QDialog {
 public:
@@ -124,7 +125,7 @@ private:
     void ExportFiles();
     bool CheckLoadInputs();
     void StartLoad();
-    void LoadEnded(bool started, bool cutShort);
+    void LoadEnded(bool started, bool cutShort, const ConsoleRunResult& result);
     bool WriteParameterFile();
     void SetRunButtons(bool enabled);
 

@@ -540,7 +540,8 @@ bool showDoneDialog(QWidget* owner, int rows, bool offerCheckBox);
 // Builds the editor's plan page (tree, header, pop-up) and its two toolbar buttons.
 void createExplainPage(TfrmSQLEditor* editor);
 // The SQL*Plus script of the editor lines: the last line completed with ";" when it
-// lacks one, then "exit". No lines give no script (empty).
+// lacks one, a "/" when a PL/SQL block is left open, then "exit". No lines give no script
+// (empty).
 QStringList sqlPlusScriptLines(const QStringList& lines);
 // The path of the script file: base folder + "TEMP/SQLPLUS.txt".
 QString sqlPlusScriptPath();

@@ -8,6 +8,7 @@
 #include "core/FileUtils.h"
 #include "core/ObjectLookups.h"
 #include "core/ObjectTypes.h"
+#include "core/ScriptSplitter.h"
 #include "core/Settings.h"
 #include "core/SettingsOutput.h"
 #include "core/SettingsTools.h"
@@ -109,6 +110,13 @@ QStringList sqlPlusScriptLines(const QStringList& lines)
     // A last line "/" has already ended its statement (a PL/SQL block); ";" after it would
     // keep the block open and nothing would run.
     if (!script.last().endsWith(u';') && script.last().trimmed() != QLatin1String("/")) script.last() += u';';
+    // A block left open at the end would take "exit" in as one of its lines and never run:
+    // "/" ends and runs it.
+    TScriptReader reader;
+    TScriptStatement statement;
+    for (const QString& line : std::as_const(script))
+        reader.AddLine(line, false, statement);
+    if (reader.PendingBlock()) script << QStringLiteral("/");
     script << QStringLiteral("exit");
     return script;
 }

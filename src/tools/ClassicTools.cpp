@@ -26,7 +26,7 @@ const QStringList kExpKeys = {
     QStringLiteral("CONSTRAINTS"), QStringLiteral("TRIGGERS"),     QStringLiteral("RECORD"),
     QStringLiteral("CONSISTENT"),  QStringLiteral("STATISTICS"),   QStringLiteral("DIRECT"),
     QStringLiteral("FULL"),        QStringLiteral("OWNER"),        QStringLiteral("TABLES"),
-    QStringLiteral("FEEDBACK"),    QStringLiteral("PARFILE")};
+    QStringLiteral("FEEDBACK"),    QStringLiteral("PARFILE"),      QStringLiteral("HELP")};
 
 const QStringList kImpKeys = {
     QStringLiteral("USERID"),   QStringLiteral("FILE"),         QStringLiteral("LOG"),
@@ -37,7 +37,7 @@ const QStringList kImpKeys = {
     QStringLiteral("FROMUSER"), QStringLiteral("TOUSER"),       QStringLiteral("TABLES"),
     QStringLiteral("SHOW"),     QStringLiteral("FEEDBACK"),     QStringLiteral("PARFILE"),
     QStringLiteral("TRANSPORT_TABLESPACE"), QStringLiteral("TABLESPACES"), QStringLiteral("DATAFILES"),
-    QStringLiteral("TTS_OWNERS")};
+    QStringLiteral("TTS_OWNERS"), QStringLiteral("HELP")};
 
 int failExp(ToolLog& log)
 {
@@ -49,6 +49,18 @@ int failImp(ToolLog& log)
 {
     log.line(QStringLiteral("IMP-00000: Import terminated unsuccessfully"));
     return 1;
+}
+
+// HELP=Y: the help text in place of the run.
+bool helpAsked(const ToolParameters& params, ToolLog& log, const QString& tool, const QString& command,
+               const QStringList& keys)
+{
+    bool help = false;
+    QString error;
+    if (!params.flag(QStringLiteral("HELP"), false, &help, &error) || !help) return false;
+    detail::banner(log, tool);
+    detail::printHelp(log, tool, command, keys);
+    return true;
 }
 
 // Reads the parameters; false after the parameter error lines.
@@ -82,6 +94,10 @@ int writeImportIndexFile(ToolLog& log, const ImportJob& job, const QString& self
         log.line(QStringLiteral("IMP-00021: failed to open %1 for write").arg(fileName));
         return failImp(log);
     }
+    if (log.failed()) {
+        log.line(QStringLiteral("error in writing to log file ") + log.failure());
+        return failImp(log);
+    }
     log.line(QStringLiteral("Import terminated successfully without warnings."));
     return 0;
 }
@@ -93,6 +109,7 @@ int runExp(const QStringList& arguments)
     ToolLog log;
     ToolParameters params(kExpKeys);
     if (!readParameters(params, arguments, log, QStringLiteral("EXP"))) return failExp(log);
+    if (helpAsked(params, log, QStringLiteral("Export"), QStringLiteral("EXP"), kExpKeys)) return 0;
     const QString logFile = params.value(QStringLiteral("LOG"));
     if (!logFile.isEmpty() && !log.open(logFile)) {
         log.line(QStringLiteral("EXP-00024: failed to open %1 for write").arg(logFile));
@@ -189,6 +206,7 @@ int runExp(const QStringList& arguments)
                                                          : QStringLiteral("USERS")});
         ExportRunner runner(*db, log);
         runner.run(job, out);
+        out.writeEnd();
         out.flush();
         if (consistent) db->ExecSQL(QStringLiteral("COMMIT"));
     } catch (const EOCINativeError& e) {
@@ -208,6 +226,11 @@ int runExp(const QStringList& arguments)
     }
     if (!file.commit()) {
         log.line(QStringLiteral("EXP-00002: error in writing to export file"));
+        log.line(file.errorString());
+        return failExp(log);
+    }
+    if (log.failed()) {
+        log.line(QStringLiteral("error in writing to log file ") + log.failure());
         return failExp(log);
     }
     log.line(log.warnings() ? QStringLiteral("Export terminated successfully with warnings.")
@@ -220,6 +243,7 @@ int runImp(const QStringList& arguments)
     ToolLog log;
     ToolParameters params(kImpKeys);
     if (!readParameters(params, arguments, log, QStringLiteral("IMP"))) return failImp(log);
+    if (helpAsked(params, log, QStringLiteral("Import"), QStringLiteral("IMP"), kImpKeys)) return 0;
     const QString logFile = params.value(QStringLiteral("LOG"));
     if (!logFile.isEmpty() && !log.open(logFile)) {
         log.line(QStringLiteral("IMP-00021: failed to open %1 for write").arg(logFile));
@@ -326,6 +350,10 @@ int runImp(const QStringList& arguments)
     if (!runner.skippedSchemas().isEmpty() && job.fromUsers.isEmpty() && !job.full) {
         log.line(
             QStringLiteral("IMP-00031: Must specify FULL=Y or provide FROMUSER/TOUSER or TABLES arguments"));
+        return failImp(log);
+    }
+    if (log.failed()) {
+        log.line(QStringLiteral("error in writing to log file ") + log.failure());
         return failImp(log);
     }
     log.line(log.warnings() ? QStringLiteral("Import terminated successfully with warnings.")

@@ -324,22 +324,36 @@ private:
                 if (acceptPunct(":") || acceptPunct("-")) w.end = number();
             } else {
                 w.field = name();
+                if (!acceptPunct(")")) {
+                    // "(field op value)": the whole condition in parentheses
+                    comparison(&w);
+                    expectPunct(")");
+                    return w;
+                }
+                comparison(&w);
+                return w;
             }
             expectPunct(")");
         } else {
             w.field = name();
         }
+        comparison(&w);
+        return w;
+    }
+
+    // "= value", "!= value" or "<> value", the value a text in quotes or BLANKS.
+    void comparison(WhenCondition* w)
+    {
         if (acceptPunct("="))
-            w.equal = true;
+            w->equal = true;
         else if (acceptPunct("!=") || acceptPunct("<>"))
-            w.equal = false;
+            w->equal = false;
         else
             fail(QStringLiteral("\"=\", \"!=\" or \"<>\""));
         if (accept("BLANKS"))
-            w.blanks = true;
+            w->blanks = true;
         else
-            w.value = text("a text in quotes");
-        return w;
+            w->value = text("a text in quotes");
     }
 
     FieldDef field()

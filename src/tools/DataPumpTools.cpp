@@ -27,7 +27,8 @@ const QStringList kCommonKeys = {
     QStringLiteral("USERID"),  QStringLiteral("DIRECTORY"), QStringLiteral("DUMPFILE"),
     QStringLiteral("LOGFILE"), QStringLiteral("NOLOGFILE"), QStringLiteral("FULL"),
     QStringLiteral("SCHEMAS"), QStringLiteral("TABLES"),    QStringLiteral("TABLESPACES"),
-    QStringLiteral("CONTENT"), QStringLiteral("JOB_NAME"),  QStringLiteral("PARFILE")};
+    QStringLiteral("CONTENT"), QStringLiteral("JOB_NAME"),  QStringLiteral("PARFILE"),
+    QStringLiteral("HELP"),    QStringLiteral("PARALLEL")};
 
 // A file of a directory object: its folder, checked the way the server checks a BFILE.
 struct DirectoryFile {
@@ -87,6 +88,7 @@ struct DataPumpRun {
     QString self;
     QString directory;
     QString content;
+    bool helped = false; // HELP=Y: the help was shown in place of the job
     explicit DataPumpRun(const QStringList& keys) : params(keys) {}
 };
 
@@ -97,6 +99,24 @@ int start(DataPumpRun& run, const QStringList& arguments, const QString& tool, b
     if (!run.params.parseArguments(arguments, &error)) {
         run.log.line(error);
         return 1;
+    }
+    bool help = false;
+    if (!run.params.flag(QStringLiteral("HELP"), false, &help, &error)) {
+        run.log.line(error);
+        return 1;
+    }
+    // PARALLEL=n is taken and the job runs with one worker, which writes and reads the one file
+    qint64 parallel = 1;
+    if (!run.params.number(QStringLiteral("PARALLEL"), 1, &parallel, &error) || parallel < 1) {
+        run.log.line(error.isEmpty() ? QStringLiteral("ORA-39001: invalid argument value") : error);
+        return 1;
+    }
+    if (help) {
+        detail::banner(run.log, tool);
+        detail::printHelp(run.log, tool, exporting ? QStringLiteral("expdp") : QStringLiteral("impdp"),
+                          run.params.keys());
+        run.helped = true;
+        return 0;
     }
     bool noLog = false;
     if (!run.params.flag(QStringLiteral("NOLOGFILE"), false, &noLog, &error) ||
@@ -128,6 +148,7 @@ int start(DataPumpRun& run, const QStringList& arguments, const QString& tool, b
                 run.log.line(e);
             return 1;
         }
+        detail::bannerToFile(run.log, tool);
     }
     return 0;
 }
@@ -151,14 +172,49 @@ QString maskedCommand(const QStringList& arguments)
     return words.join(u' ');
 }
 
-QString jobName(const QString& self, const QString& verb, const QString& mode)
+// The job's parameters as its start line shows them: the command line, or, when it names a
+// parameter file (which may be gone when the log is read), every parameter as read; the
+// password hidden either way.
+QString jobCommand(const QStringList& arguments, const ToolParameters& params)
 {
+    bool parfile = false;
+    for (const QString& a : arguments)
+        if (a.startsWith(QLatin1String("PARFILE="), Qt::CaseInsensitive)) parfile = true;
+    if (!parfile) return maskedCommand(arguments);
+    QStringList words;
+    for (const ToolParameter& p : params.all()) {
+        if (p.key == QLatin1String("PARFILE")) continue;
+        const QString value = p.list ? u'(' + p.values.join(u',') + u')' : p.values.value(0);
+        words << maskedCommand({p.key + u'=' + value});
+    }
+    return words.join(u' ');
+}
+
+// JOB_NAME=, else SYS_<verb>_<mode>_01, as the job's owner's.
+QString jobName(const ToolParameters& params, const QString& self, const QString& verb, const QString& mode)
+{
+    const QString given = params.value(QStringLiteral("JOB_NAME")).trimmed();
+    if (!given.isEmpty())
+        return quotedName(self) + u'.' +
+               quotedName(given.startsWith(u'"') ? given.mid(1, given.size() - 2) : given.toUpper());
     return QStringLiteral("%1.\"SYS_%2_%3_01\"").arg(quotedName(self), verb, mode);
+}
+
+// The one file of a dump file set: its "%U" (the file's number in a set) is that of the first.
+QString dumpFileName(const ToolParameters& params)
+{
+    QString name = params.value(QStringLiteral("DUMPFILE"), QStringLiteral("expdat.dmp"));
+    name.replace(QLatin1String("%U"), QLatin1String("01"), Qt::CaseInsensitive);
+    return name;
 }
 
 int finish(DataPumpRun& run, const QString& job, int errors)
 {
     const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    if (run.log.failed()) {
+        run.log.line(QStringLiteral("error in writing to log file ") + run.log.failure());
+        ++errors;
+    }
     if (errors == 0) {
         run.log.line(QStringLiteral("Job %1 successfully completed at %2").arg(job, at));
         return 0;
@@ -185,6 +241,7 @@ int runExpdp(const QStringList& arguments)
 {
     DataPumpRun run(kCommonKeys + QStringList{QStringLiteral("REUSE_DUMPFILES")});
     if (const int status = start(run, arguments, QStringLiteral("Export"), true)) return status;
+    if (run.helped) return 0;
     ToolLog& log = run.log;
     TOCIDatabase& db = *run.db;
     bool full = false, reuse = false;
@@ -237,8 +294,7 @@ int runExpdp(const QStringList& arguments)
     }
     DirectoryFile dump;
     QStringList errors;
-    if (!resolveFile(db, run.params.value(QStringLiteral("DUMPFILE"), QStringLiteral("expdat.dmp")),
-                     run.directory, true, &dump, &errors)) {
+    if (!resolveFile(db, dumpFileName(run.params), run.directory, true, &dump, &errors)) {
         for (const QString& e : errors)
             log.line(e);
         return 1;
@@ -250,8 +306,8 @@ int runExpdp(const QStringList& arguments)
         log.line(QStringLiteral("ORA-27038: created file already exists"));
         return 1;
     }
-    const QString name = jobName(run.self, QStringLiteral("EXPORT"), mode);
-    log.line(QStringLiteral("Starting %1:  %2").arg(name, maskedCommand(arguments)));
+    const QString name = jobName(run.params, run.self, QStringLiteral("EXPORT"), mode);
+    log.line(QStringLiteral("Starting %1:  %2").arg(name, jobCommand(arguments, run.params)));
     QSaveFile file(dump.path);
     if (!openOwnerOnly(file)) {
         log.line(QStringLiteral("ORA-39001: invalid argument value"));
@@ -264,6 +320,7 @@ int runExpdp(const QStringList& arguments)
         DumpWriter out(&file);
         out.writeHeader({QLatin1String(kDataPumpSignature), QLatin1String(kDumpVersion), run.self, mode});
         runner.run(job, out);
+        out.writeEnd();
         out.flush();
     } catch (const EOCINativeError& e) {
         file.cancelWriting();
@@ -291,6 +348,7 @@ int runImpdp(const QStringList& arguments)
                     QStringList{QStringLiteral("REMAP_SCHEMA"), QStringLiteral("REMAP_TABLESPACE"),
                                 QStringLiteral("TABLE_EXISTS_ACTION"), QStringLiteral("REUSE_DATAFILES")});
     if (const int status = start(run, arguments, QStringLiteral("Import"), false)) return status;
+    if (run.helped) return 0;
     ToolLog& log = run.log;
     TOCIDatabase& db = *run.db;
     bool full = false, reuse = false;
@@ -337,8 +395,7 @@ int runImpdp(const QStringList& arguments)
     }
     DirectoryFile dump;
     QStringList errors;
-    if (!resolveFile(db, run.params.value(QStringLiteral("DUMPFILE"), QStringLiteral("expdat.dmp")),
-                     run.directory, false, &dump, &errors)) {
+    if (!resolveFile(db, dumpFileName(run.params), run.directory, false, &dump, &errors)) {
         for (const QString& e : errors)
             log.line(e);
         return 1;
@@ -376,8 +433,8 @@ int runImpdp(const QStringList& arguments)
         return 1;
     }
     job.database = mode == QLatin1String("FULL");
-    const QString name = jobName(run.self, QStringLiteral("IMPORT"), mode);
-    log.line(QStringLiteral("Starting %1:  %2").arg(name, maskedCommand(arguments)));
+    const QString name = jobName(run.params, run.self, QStringLiteral("IMPORT"), mode);
+    log.line(QStringLiteral("Starting %1:  %2").arg(name, jobCommand(arguments, run.params)));
     job.full = true;
     ImportRunner runner(db, log);
     try {

@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -67,8 +68,12 @@ void DumpWriter::putRaw(const char* data, size_t size)
 void DumpWriter::flush()
 {
     if (buffer_.empty()) return;
+    errno = 0;
     if (out_->write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
-        throw DumpError("write error on export file: " + out_->errorString().toStdString());
+        // the system's reason (a full disk: "No space left on device"), which the device's
+        // own text may not carry
+        throw DumpError("write error on export file: " +
+                        (errno != 0 ? std::string(std::strerror(errno)) : out_->errorString().toStdString()));
     written_ += qint64(buffer_.size());
     buffer_.clear();
 }
@@ -173,9 +178,10 @@ bool DumpReader::readHeader(DumpHeader* header)
 
 bool DumpReader::readLine(QString* line)
 {
+    if (ended_) return false;
     QByteArray bytes;
     int b = raw();
-    if (b < 0) return false;
+    if (b < 0) throw DumpError("abnormal end of export file");
     bool utf8 = false;
     bool first = true;
     while (b != '\n') {
@@ -195,6 +201,10 @@ bool DumpReader::readLine(QString* line)
         first = false;
         bytes.append(char(b));
         b = raw();
+    }
+    if (!utf8 && bytes == kEndRecord) {
+        ended_ = true;
+        return false;
     }
     *line = utf8 ? QString::fromUtf8(bytes) : platform::fromSjis(bytes);
     return true;

@@ -32,6 +32,8 @@ namespace zelvar::tools {
 inline constexpr char kClassicSignature[] = "EXPORT";
 inline constexpr char kDataPumpSignature[] = "DPUMP";
 inline constexpr char kDumpVersion[] = "V10.02.01";
+// The last line of a whole dump: a dump that ends without it was cut short.
+inline constexpr char kEndRecord[] = "END OF EXPORT";
 // The bytes of a line the dump reader examines: the rows' line starts with this many.
 inline constexpr int kRowsLead = 160;
 
@@ -58,6 +60,8 @@ public:
     void writeNull() { put(0); }
     void writeValue(const char* data, size_t size);
     void endRows();
+    // The end record, written after everything else: the reader refuses a dump without it.
+    void writeEnd() { writeLine(QLatin1String(kEndRecord)); }
     // Writes what is buffered; throws DumpError when the device refuses.
     void flush();
     qint64 bytesWritten() const { return written_ + qint64(buffer_.size()); }
@@ -108,8 +112,8 @@ public:
     explicit DumpReader(QIODevice* in);
     // Reads and checks the header; false when the file carries no dump signature.
     bool readHeader(DumpHeader* header);
-    // The next statement line; false at the clean end of the file. A line cut off by
-    // the end of the file throws DumpError.
+    // The next statement line; false at the end record. The end of the file before the end
+    // record (a dump cut short, even at a line's end) throws DumpError, as does a line cut off.
     bool readLine(QString* line);
     // Whether the next line holds rows (then readRowsStart reads its lead).
     bool atRows();
@@ -137,6 +141,7 @@ private:
     std::vector<char> buffer_;
     size_t pos_ = 0, size_ = 0;
     qint64 consumed_ = 0;
+    bool ended_ = false; // the end record was read
 };
 
 } // namespace zelvar::tools

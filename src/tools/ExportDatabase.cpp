@@ -187,6 +187,40 @@ void ExportRunner::exportDatabaseDefinitions(const QStringList& users)
     }
 }
 
+void ExportRunner::exportSchemaUser(const QString& owner)
+{
+    const auto u =
+        catalogRows(QStringLiteral("SELECT PASSWORD, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, PROFILE, "
+                                   "ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = %1")
+                        .arg(sqlLiteral(owner)));
+    if (u.isEmpty() || u[0][0].isEmpty()) return;
+    QString sql = QStringLiteral("CREATE USER %1 IDENTIFIED BY VALUES %2 DEFAULT TABLESPACE %3 "
+                                 "TEMPORARY TABLESPACE %4")
+                      .arg(quotedName(owner), sqlLiteral(u[0][0]), quotedName(u[0][1]), quotedName(u[0][2]));
+    if (!u[0][3].isEmpty() && u[0][3] != QLatin1String("DEFAULT"))
+        sql += QStringLiteral(" PROFILE ") + quotedName(u[0][3]);
+    if (u[0][4].contains(QLatin1String("LOCKED"))) sql += QStringLiteral(" ACCOUNT LOCK");
+    tagged(QStringLiteral("SCHEMAUSER"), owner, sql);
+    for (const QStringList& q :
+         catalogRows(QStringLiteral("SELECT TABLESPACE_NAME, TO_CHAR(MAX_BYTES) FROM DBA_TS_QUOTAS WHERE "
+                                    "USERNAME = %1 ORDER BY TABLESPACE_NAME")
+                         .arg(sqlLiteral(owner))))
+        tagged(QStringLiteral("SCHEMAUSER"), owner,
+               QStringLiteral("ALTER USER %1 QUOTA %2 ON %3")
+                   .arg(quotedName(owner), q[1] == QLatin1String("-1") ? QStringLiteral("UNLIMITED") : q[1],
+                        quotedName(q[0])));
+    for (const char* query : {"SELECT GRANTED_ROLE, ADMIN_OPTION, 'R' FROM DBA_ROLE_PRIVS WHERE GRANTEE = %1 "
+                              "ORDER BY GRANTED_ROLE",
+                              "SELECT PRIVILEGE, ADMIN_OPTION, 'S' FROM DBA_SYS_PRIVS WHERE GRANTEE = %1 "
+                              "ORDER BY PRIVILEGE"})
+        for (const QStringList& g : catalogRows(QString::fromLatin1(query).arg(sqlLiteral(owner)))) {
+            QString grant = QStringLiteral("GRANT %1 TO %2")
+                                .arg(g[2] == QLatin1String("R") ? quotedName(g[0]) : g[0], quotedName(owner));
+            if (g[1] == QLatin1String("YES")) grant += QStringLiteral(" WITH ADMIN OPTION");
+            tagged(QStringLiteral("SCHEMAUSER"), owner, grant);
+        }
+}
+
 void ExportRunner::exportPublicDefinitions()
 {
     // The public synonyms of the exported users' objects (those of the database's own objects

@@ -23,6 +23,8 @@ int runImpdp(const QStringList& arguments);
 namespace detail {
 // "Export: Release 10.2.0.1.0 - Production on <date>" and the blank lines around it.
 void banner(ToolLog& log, const QString& tool);
+// The same lines into the log file alone (a log opened after the banner was shown).
+void bannerToFile(ToolLog& log, const QString& tool);
 // Logs on with the logon text, asking for a missing user name or password on the
 // console; null with the error lines logged ("<prefix>-00056: ORACLE error N
 // encountered" and the server's message for the classic tools).
@@ -31,6 +33,9 @@ std::unique_ptr<TOCIDatabase> logOnTool(ToolLog& log, const QString& logonText, 
 void setDumpSession(TOCIDatabase& db);
 // The character set line's name for the client character set.
 QString clientCharset();
+// HELP=Y: the banner, how the tool is called and what each of its keywords does; the run
+// then ends with status 0.
+void printHelp(ToolLog& log, const QString& tool, const QString& command, const QStringList& keys);
 } // namespace detail
 
 } // namespace zelvar::tools

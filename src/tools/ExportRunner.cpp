@@ -8,6 +8,7 @@
 #include "tools/ToolQueries.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace zelvar::tools {
 
@@ -191,8 +192,10 @@ void ExportRunner::run(const ExportJob& job, DumpWriter& out)
             schemas.append({owner, tables});
         }
     }
-    for (const auto& [owner, tables] : schemas)
+    for (const auto& [owner, tables] : schemas) {
+        if (job.dataPump && job.mode == ExportJob::Users && job.metadata && catalog_) exportSchemaUser(owner);
         exportSchema(owner, tables, job.mode != ExportJob::Tables);
+    }
     if (job.mode == ExportJob::Full && job.metadata) exportPublicDefinitions();
 }
 
@@ -241,6 +244,7 @@ void ExportRunner::exportSequences(const QString& owner)
         sql += s[4] == QLatin1String("Y") ? QStringLiteral(" CYCLE") : QStringLiteral(" NOCYCLE");
         sql += s[5] == QLatin1String("Y") ? QStringLiteral(" ORDER") : QStringLiteral(" NOORDER");
         tagged(QStringLiteral("SEQUENCE"), s[0], sql);
+        if (job_.grants) exportGrants(owner, s[0]);
     }
 }
 
@@ -254,14 +258,30 @@ void ExportRunner::exportTable(const QString& owner, const QString& table)
                            "TO_CHAR(DATA_SCALE), NULLABLE, DATA_DEFAULT, TO_CHAR(CHAR_LENGTH), CHAR_USED "
                            "FROM ALL_TAB_COLUMNS WHERE OWNER = %1 AND TABLE_NAME = %2 ORDER BY COLUMN_ID")
                 .arg(sqlLiteral(owner), sqlLiteral(table)));
+        // A column that is not nullable through its primary key alone gets no NOT NULL of its
+        // own: the import would add a check that the table never had.
+        const QHash<QString, QString> notNull = notNullConstraints(owner, table);
+        QStringList keyColumns;
+        for (const QStringList& r : catalogRows(
+                 QStringLiteral("SELECT CC.COLUMN_NAME FROM ALL_CONSTRAINTS C, ALL_CONS_COLUMNS CC "
+                                "WHERE C.OWNER = %1 AND C.TABLE_NAME = %2 AND C.CONSTRAINT_TYPE = 'P' "
+                                "AND CC.OWNER = C.OWNER AND CC.CONSTRAINT_NAME = C.CONSTRAINT_NAME")
+                     .arg(sqlLiteral(owner), sqlLiteral(table))))
+            keyColumns << r[0];
+        static const QRegularExpression generated(QStringLiteral("^SYS_C\\d+$"));
         QStringList defs;
         for (const QStringList& c : columns) {
             QString def = quotedName(c[0]) + u' ' + columnType(c);
             // The default's text as kept, blanks included: what follows it adds none.
             const bool defaultBlank = !c[6].isEmpty() && c[6].back().isSpace();
             if (!c[6].trimmed().isEmpty()) def += QStringLiteral(" DEFAULT ") + c[6];
-            if (c[5] == QLatin1String("N"))
-                def += defaultBlank ? QStringLiteral("NOT NULL") : QStringLiteral(" NOT NULL");
+            if (c[5] == QLatin1String("N") && (notNull.contains(c[0]) || !keyColumns.contains(c[0]))) {
+                if (!defaultBlank) def += u' ';
+                const QString name = notNull.value(c[0]);
+                if (!name.isEmpty() && !generated.match(name).hasMatch())
+                    def += QStringLiteral("CONSTRAINT %1 ").arg(quotedName(name));
+                def += QStringLiteral("NOT NULL");
+            }
             defs << def;
         }
         const auto temp =
@@ -296,10 +316,26 @@ void ExportRunner::exportRows(const QString& owner, const QString& table)
     const auto columns = st.describe();
     QString kinds;
     QStringList names, marks;
+    // An empty LOB is no NULL, but its empty value binds as one: each LOB column travels with
+    // a value of its own after the row's columns, "1" for an empty LOB, which the INSERT turns
+    // into EMPTY_CLOB() or EMPTY_BLOB().
+    std::vector<int> lobs;
     for (size_t i = 0; i < columns.size(); ++i) {
         kinds += QLatin1Char(valueKind(columns[i]));
         names << columns[i].name;
         marks << QStringLiteral(":C%1").arg(i + 1);
+        if (columns[i].oracleType == zelvar::oci::otClob || columns[i].oracleType == zelvar::oci::otBlob)
+            lobs.push_back(int(i));
+    }
+    for (size_t k = 0; k < lobs.size(); ++k) {
+        const int i = lobs[k];
+        kinds += u'T';
+        marks[i] =
+            QStringLiteral("DECODE(:C%1, '1', %2, :C%3)")
+                .arg(columns.size() + k + 1)
+                .arg(columns[size_t(i)].oracleType == zelvar::oci::otClob ? QStringLiteral("EMPTY_CLOB()")
+                                                                          : QStringLiteral("EMPTY_BLOB()"))
+                .arg(i + 1);
     }
     out_->writeLine(QStringLiteral("COLUMNS ") + kinds);
     out_->writeLine(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -318,6 +354,13 @@ void ExportRunner::exportRows(const QString& owner, const QString& table)
                     out_->writeNull();
                 else
                     out_->writeValue(cell.data, size_t(cell.size));
+            }
+            for (const int c : lobs) {
+                const auto cell = st.cell(r, c);
+                if (!cell.null && cell.size == 0)
+                    out_->writeValue("1", 1);
+                else
+                    out_->writeNull();
             }
         }
         count += n;
@@ -387,8 +430,8 @@ void ExportRunner::exportConstraints(const QString& owner, const QString& table,
             "CONSTRAINT_TYPE %3 ORDER BY CONSTRAINT_TYPE, CONSTRAINT_NAME")
             .arg(sqlLiteral(owner), sqlLiteral(table),
                  foreign ? QStringLiteral("= 'R'") : QStringLiteral("IN ('P','U','C')")));
-    static const QRegularExpression notNull(QStringLiteral("^\\s*\"?[^\"\\s]+\"?\\s+IS\\s+NOT\\s+NULL\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    const QHash<QString, QString> notNull =
+        foreign ? QHash<QString, QString>() : notNullConstraints(owner, table);
     auto columnsOf = [this](const QString& o, const QString& name) {
         QStringList cols;
         for (const QStringList& r :
@@ -403,8 +446,11 @@ void ExportRunner::exportConstraints(const QString& owner, const QString& table,
         QString body;
         const QString type = c[1];
         if (type == QLatin1String("C")) {
-            // NOT NULL is part of the column's definition
-            if (notNull.match(c[2]).hasMatch()) continue;
+            // a column's NOT NULL is part of the column's definition
+            bool columnNotNull = false;
+            for (auto it = notNull.cbegin(); it != notNull.cend(); ++it)
+                if (it.value() == c[0]) columnNotNull = true;
+            if (columnNotNull) continue;
             body = QStringLiteral("CHECK (%1)").arg(c[2]);
         } else if (type == QLatin1String("P") || type == QLatin1String("U")) {
             body = QStringLiteral("%1 (%2)").arg(type == QLatin1String("P") ? QStringLiteral("PRIMARY KEY")
@@ -439,6 +485,22 @@ void ExportRunner::exportConstraints(const QString& owner, const QString& table,
     }
 }
 
+QHash<QString, QString> ExportRunner::notNullConstraints(const QString& owner, const QString& table)
+{
+    static const QRegularExpression columnNotNull(QStringLiteral("^\"([^\"]+)\" IS NOT NULL$"));
+    QHash<QString, QString> found;
+    for (const QStringList& r :
+         catalogRows(QStringLiteral("SELECT C.CONSTRAINT_NAME, C.SEARCH_CONDITION, T.COLUMN_NAME FROM "
+                                    "ALL_CONSTRAINTS C, ALL_TAB_COLUMNS T WHERE C.OWNER = %1 AND "
+                                    "C.TABLE_NAME = %2 AND C.CONSTRAINT_TYPE = 'C' AND T.OWNER = C.OWNER AND "
+                                    "T.TABLE_NAME = C.TABLE_NAME AND T.NULLABLE = 'N'")
+                         .arg(sqlLiteral(owner), sqlLiteral(table)))) {
+        const QRegularExpressionMatch m = columnNotNull.match(r[1]);
+        if (m.hasMatch() && m.captured(1) == r[2] && !found.contains(r[2])) found.insert(r[2], r[0]);
+    }
+    return found;
+}
+
 void ExportRunner::exportComments(const QString& owner, const QString& table)
 {
     const QString comment =
@@ -459,11 +521,18 @@ void ExportRunner::exportComments(const QString& owner, const QString& table)
 
 void ExportRunner::exportGrants(const QString& owner, const QString& object)
 {
-    for (const QStringList& g :
-         catalogRows(QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS "
-                                    "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 AND "
-                                    "GRANTOR = %1 ORDER BY GRANTEE, PRIVILEGE")
-                         .arg(sqlLiteral(owner), sqlLiteral(object)))) {
+    // An exporter that reads the whole dictionary takes every grant on the object, whoever made
+    // it (a grant made by another user, such as the one that imported the object, is kept); any
+    // other exporter the owner's own. The same privilege given by two grantors is written once.
+    QSet<QString> written;
+    for (const QStringList& g : catalogRows(
+             QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS "
+                            "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2%3 "
+                            "ORDER BY GRANTEE, PRIVILEGE, GRANTABLE DESC")
+                 .arg(sqlLiteral(owner), sqlLiteral(object),
+                      catalog_ ? QString() : QStringLiteral(" AND GRANTOR = %1").arg(sqlLiteral(owner))))) {
+        if (written.contains(g[0] + u'\n' + g[1])) continue;
+        written.insert(g[0] + u'\n' + g[1]);
         const QString grantee = g[1] == QLatin1String("PUBLIC") ? g[1] : quotedName(g[1]);
         QString sql = QStringLiteral("GRANT %1 ON %2 TO %3").arg(g[0], quotedName(object), grantee);
         if (g[2] == QLatin1String("YES")) sql += QStringLiteral(" WITH GRANT OPTION");
@@ -501,8 +570,17 @@ void ExportRunner::exportStoredObjects(const QString& owner)
                 catalogValue(QStringLiteral("SELECT TEXT FROM ALL_VIEWS WHERE OWNER = %1 AND "
                                             "VIEW_NAME = %2")
                                  .arg(sqlLiteral(owner), sqlLiteral(name)));
+            // the view's own column names, which its query alone may not give
+            QStringList viewColumns;
+            for (const QStringList& c :
+                 catalogRows(QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = %1 AND "
+                                            "TABLE_NAME = %2 ORDER BY COLUMN_ID")
+                                 .arg(sqlLiteral(owner), sqlLiteral(name))))
+                viewColumns << c[0];
             tagged(QStringLiteral("VIEW"), name,
-                   QStringLiteral("CREATE VIEW %1 AS %2").arg(quotedName(name), text));
+                   viewColumns.isEmpty() ? QStringLiteral("CREATE VIEW %1 AS %2").arg(quotedName(name), text)
+                                         : QStringLiteral("CREATE VIEW %1 (%2) AS %3")
+                                               .arg(quotedName(name), quotedList(viewColumns), text));
             if (job_.comments) exportComments(owner, name);
         } else {
             QString text;

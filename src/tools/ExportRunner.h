@@ -6,6 +6,7 @@
 // indexes, its own constraints and comments, then the foreign keys, synonyms, views and
 // stored code in the order they were made, the grants and last the triggers. A full
 // export begins with the tablespaces, users, roles and their system privileges and roles.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,10 @@ private:
     void exportRows(const QString& owner, const QString& table);
     void exportIndexes(const QString& owner, const QString& table);
     void exportConstraints(const QString& owner, const QString& table, bool foreign);
+    // The NOT NULL constraints of the table's columns: column name -> constraint name. Only a
+    // check the server made of a column's NOT NULL ('"COL" IS NOT NULL' on a column that is
+    // not nullable) counts; any other check, "EXPR IS NOT NULL" included, is a check of its own.
+    QHash<QString, QString> notNullConstraints(const QString& owner, const QString& table);
     void exportComments(const QString& owner, const QString& table);
     void exportGrants(const QString& owner, const QString& object);
     void exportTriggers(const QString& owner, const QString& table);
@@ -57,6 +62,10 @@ private:
     void exportStoredObjects(const QString& owner);
     // A full export's definitions ahead of the schemas (ExportDatabase.cpp).
     void exportDatabaseDefinitions(const QStringList& users);
+    // A data-pump schema export by a user who reads the whole dictionary: the schema's user
+    // (its password as the stored form), its quotas and its system and role grants, so that
+    // the import can make a dropped user again.
+    void exportSchemaUser(const QString& owner);
     // A full export's public synonyms and links, after the schemas (ExportDatabase.cpp).
     void exportPublicDefinitions();
     void tagged(const QString& kind, const QString& name, const QString& statement);

@@ -77,10 +77,19 @@ QString unquoteName(const QString& text)
     return t;
 }
 
-// The kind of object a data-pump message names for a tag.
-QString objectType(const QString& tag)
+// The kind of object a data-pump message names for a tag (stored code by its statement's kind:
+// PACKAGE, PACKAGE_BODY, FUNCTION, ...).
+QString objectType(const QString& tag, const QString& sql = QString())
 {
-    if (tag == QLatin1String("CODE")) return QStringLiteral("PROCEDURE");
+    if (tag == QLatin1String("CODE")) {
+        static const QRegularExpression kind(
+            QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?(PACKAGE\\s+BODY|TYPE\\s+BODY|PACKAGE|TYPE|"
+                           "FUNCTION|PROCEDURE)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = kind.match(sql);
+        return m.hasMatch() ? m.captured(1).toUpper().simplified().replace(u' ', u'_')
+                            : QStringLiteral("PROCEDURE");
+    }
     if (tag == QLatin1String("CONSTRAINT")) return QStringLiteral("CONSTRAINT");
     if (tag == QLatin1String("REFCONSTRAINT")) return QStringLiteral("REF_CONSTRAINT");
     if (tag == QLatin1String("GRANT")) return QStringLiteral("OBJECT_GRANT");
@@ -330,12 +339,12 @@ void ImportRunner::reportFailure(const QString& kind, const QString& name, const
         if (alreadyExists(code))
             log_.line(
                 QStringLiteral("ORA-31684: Object type %1:%2 already exists")
-                    .arg(objectType(kind), (target_.isEmpty() ? QString() : quotedName(target_) + u'.') +
-                                               quotedName(dependentName(kind, name, sql))));
+                    .arg(objectType(kind, sql),
+                         (target_.isEmpty() ? QString() : quotedName(target_) + u'.') + quotedName(dependentName(kind, name, sql))));
         else
             log_.line(QStringLiteral(
                           "ORA-39083: Object type %1 failed to create with error:\n%2\nFailing sql is:\n%3")
-                          .arg(objectType(kind), message, sql));
+                          .arg(objectType(kind, sql), message, sql));
         return;
     }
     if (alreadyExists(code)) {
@@ -348,6 +357,36 @@ void ImportRunner::reportFailure(const QString& kind, const QString& name, const
                                 "IMP-00003: ORACLE error %1 encountered\n%3")
                      .arg(code)
                      .arg(sql, message));
+}
+
+void ImportRunner::importSchemaUser(const QString& source, const QString& sql)
+{
+    if (!job_.dataPump || !job_.metadata || !mayImportOthers_) return;
+    if (!job_.fromUsers.isEmpty() && !job_.fromUsers.contains(source)) return;
+    const QString target = job_.remap.value(source, source);
+    const QString from = quotedName(source), to = quotedName(target);
+    QString statement = sql;
+    if (statement.startsWith(QStringLiteral("CREATE USER ") + from + u' ')) {
+        if (queryValue(db_, QStringLiteral("SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = %1")
+                                .arg(sqlLiteral(target))) != QLatin1String("0"))
+            return; // there already: left as it is
+        statement.replace(12, from.size(), to);
+        if (execute(QStringLiteral("USER"), target, statement)) madeUsers_ << target;
+        return;
+    }
+    if (!madeUsers_.contains(target)) return;
+    // its quotas ("ALTER USER <user> QUOTA ...") and grants ("GRANT ... TO <user> [WITH ADMIN OPTION]")
+    if (statement.startsWith(QStringLiteral("ALTER USER ") + from + u' ')) {
+        statement.replace(11, from.size(), to);
+    } else {
+        const QString grantee = QStringLiteral(" TO ") + from;
+        const qsizetype at = statement.lastIndexOf(grantee);
+        if (!statement.startsWith(QLatin1String("GRANT ")) || at < 0) return;
+        statement.replace(at + 4, from.size(), to);
+    }
+    execute(statement.startsWith(QLatin1String("GRANT ")) ? QStringLiteral("SYSGRANT")
+                                                          : QStringLiteral("USER"),
+            target, statement);
 }
 
 bool ImportRunner::execute(const QString& kind, const QString& name, const QString& sql)
@@ -694,6 +733,10 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
         if (!pendingTag.isEmpty()) {
             const QString tag = pendingTag;
             pendingTag.clear();
+            if (tag == QLatin1String("SCHEMAUSER")) {
+                importSchemaUser(pendingName, line);
+                continue;
+            }
             if (kDatabaseTags.contains(tag)) {
                 if (job_.database && job_.metadata && mayImportOthers_ &&
                     (!kGrantTags.contains(tag) || job_.grants)) {
@@ -747,7 +790,8 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
         }
         const qsizetype space = line.indexOf(u' ');
         const QString tag = line.left(space);
-        if (space > 0 && (kTags.contains(tag) || kDatabaseTags.contains(tag))) {
+        if (space > 0 &&
+            (kTags.contains(tag) || kDatabaseTags.contains(tag) || tag == QLatin1String("SCHEMAUSER"))) {
             pendingTag = tag;
             pendingName = unquoteName(line.mid(space + 1));
             continue;

@@ -60,6 +60,9 @@ private:
     bool execute(const QString& kind, const QString& name, const QString& sql);
     void reportFailure(const QString& kind, const QString& name, const QString& sql, int code,
                        const QString& message);
+    // A schema export's user (SCHEMAUSER lines): made again under its target name when it is
+    // missing and the importer may make users; its quotas and grants follow only then.
+    void importSchemaUser(const QString& source, const QString& sql);
 
     TOCIDatabase& db_;
     ToolLog& log_;
@@ -71,6 +74,7 @@ private:
     int errors_ = 0;
     bool mayImportOthers_ = false;
     QString self_;
+    QStringList madeUsers_; // target users this import made
 };
 
 } // namespace zelvar::tools

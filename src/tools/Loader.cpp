@@ -122,13 +122,28 @@ public:
         end_ = bytes_.size();
         ended_ = true;
     }
+    // The longest record kept whole (0: no limit). A longer one is handed out as its first
+    // limit bytes with tooLong() set, and the rest of it is never held in memory.
+    void setLimit(qsizetype limit) { limit_ = limit; }
+    bool tooLong() const { return tooLong_; }
+    // Writes the rest of a record that was too long (after the bytes handed out) to out, without
+    // its line end; the next call to next() skips it otherwise.
+    void copyRestTo(QIODevice* out) { skipRest(out); }
     // The next line without its line end (and any "\r" before it); valid until the next call.
     bool next(std::string_view* line)
     {
+        if (tooLong_) skipRest(nullptr);
         while (true) {
             const char* base = bytes_.constData();
             const void* nl =
                 at_ < end_ ? std::memchr(base + at_, '\n', static_cast<size_t>(end_ - at_)) : nullptr;
+            if (!nl && limit_ > 0 && end_ - at_ > limit_) {
+                // longer than any record that fits the fields: its start alone is handed out
+                *line = std::string_view(base + at_, static_cast<size_t>(limit_));
+                at_ += limit_;
+                tooLong_ = true;
+                return true;
+            }
             if (nl || ended_) {
                 if (!nl && at_ >= end_) return false;
                 const qsizetype stop = nl ? static_cast<const char*>(nl) - base : end_;
@@ -162,10 +177,36 @@ private:
             end_ += got;
     }
 
+    // Consumes the rest of a too-long record up to and with its line end, a block at a time,
+    // writing it to out when given (its line end and a "\r" before it left out).
+    void skipRest(QIODevice* out)
+    {
+        if (!tooLong_) return;
+        tooLong_ = false;
+        while (true) {
+            const char* base = bytes_.constData();
+            const void* nl =
+                at_ < end_ ? std::memchr(base + at_, '\n', static_cast<size_t>(end_ - at_)) : nullptr;
+            const qsizetype stop = nl ? static_cast<const char*>(nl) - base : end_;
+            qsizetype e = stop;
+            if (nl && e > at_ && base[e - 1] == '\r') --e;
+            if (out && e > at_) out->write(base + at_, e - at_);
+            if (nl) {
+                at_ = stop + 1;
+                return;
+            }
+            at_ = end_;
+            if (ended_) return;
+            refill();
+        }
+    }
+
     QFile file_;
     QByteArray bytes_;
     qsizetype at_ = 0, end_ = 0;
     bool ended_ = false;
+    qsizetype limit_ = 0;
+    bool tooLong_ = false;
 };
 
 // Whether bytes are UTF-8 that QString::fromUtf8 decodes without replacing anything.
@@ -318,7 +359,23 @@ private:
 
     qint64 read_ = 0, skipped_ = 0, loaded_ = 0, rejected_ = 0, discarded_ = 0, whenFailed_ = 0, allNull_ = 0;
     bool errorLimit_ = false;
+    // A bad or discard file that could not be written: the load ends at once (exit 3).
+    QString fileError_;
+    // The source of the record being rejected when it is too long to be held (its rest is read
+    // from there into the bad file).
+    RecordSource* longRecord_ = nullptr;
 };
+
+// Whether the file can be opened for writing; one that did not exist is not left behind.
+bool writable(const QString& path)
+{
+    const bool existed = QFileInfo::exists(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    file.close();
+    if (!existed) QFile::remove(path);
+    return true;
+}
 
 int Load::fieldIndex(const QString& name) const
 {
@@ -354,12 +411,17 @@ void Load::reject(qint64 recordNo, const QByteArray& raw, const QString& reason,
     if (!bad_) {
         bad_ = std::make_unique<QFile>(badPath_);
         if (!openOwnerOnly(*bad_, QIODevice::WriteOnly | QIODevice::Truncate)) {
-            log(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(badPath_));
+            fileError_ = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(badPath_);
             bad_.reset();
             return;
         }
     }
-    bad_->write(raw + '\n');
+    // a record too long to be held comes to the bad file in two parts: what was read of it and
+    // the rest, straight from the data file
+    bool ok = bad_->write(raw) == raw.size();
+    if (longRecord_) longRecord_->copyRestTo(bad_.get());
+    ok = ok && bad_->write("\n", 1) == 1;
+    if (!ok) fileError_ = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(badPath_);
 }
 
 void Load::discard(const QByteArray& raw)
@@ -369,11 +431,13 @@ void Load::discard(const QByteArray& raw)
     if (!discardFile_) {
         discardFile_ = std::make_unique<QFile>(discardPath_);
         if (!openOwnerOnly(*discardFile_, QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fileError_ = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(discardPath_);
             discardFile_.reset();
             return;
         }
     }
-    discardFile_->write(raw + '\n');
+    if (discardFile_->write(raw + '\n') < 0)
+        fileError_ = QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(discardPath_);
 }
 
 bool Load::prepareStatement(QString* error)
@@ -568,7 +632,8 @@ int Load::run()
     QFile controlFile(controlPath);
     if (!controlFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("SQL*Loader-500: Unable to open file (%1)\nSQL*Loader-553: file not found")
-                        .arg(controlPath));
+                        .arg(controlPath),
+                    LoadFatal);
     QByteArray controlBytes, inlineBytes;
     splitControlBytes(controlFile.readAll(), &controlBytes, &inlineBytes);
     const QString charsetName = characterSetOf(controlBytes);
@@ -588,7 +653,7 @@ int Load::run()
     if (QFileInfo(logPath).suffix().isEmpty()) logPath += QLatin1String(".log");
     log_.setFileName(logPath);
     if (!openOwnerOnly(log_, QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(logPath));
+        return fail(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(logPath), LoadFatal);
     log();
     log(QStringLiteral("SQL*Loader: Release 1.0.0.0.0 - Production on %1").arg(stamp(began)));
     log();
@@ -621,13 +686,29 @@ int Load::run()
         if (!source.openFile(dataPath))
             return fail(
                 QStringLiteral("SQL*Loader-500: Unable to open file (%1)\nSQL*Loader-553: file not found")
-                    .arg(dataPath));
+                    .arg(dataPath),
+                LoadFatal);
+    }
+    {
+        // No record of the fields' sizes is longer than this (each field in UTF-8 with its
+        // enclosures, blanks and delimiter, and room to spare): a longer one is refused as it is
+        // read, never held whole.
+        qsizetype most = 1 << 20;
+        for (const FieldDef& f : control_.fields)
+            most += qsizetype(f.maxLength) * 4 + 64;
+        source.setLimit(most);
     }
     const QString dataBase = QFileInfo(dataPath).path() + u'/' + QFileInfo(dataPath).completeBaseName();
     badPath_ = !p_.bad.isEmpty()             ? p_.bad
                : !control_.badFile.isEmpty() ? control_.badFile
                                              : dataBase + QStringLiteral(".bad");
     discardPath_ = !p_.discard.isEmpty() ? p_.discard : control_.discardFile;
+    // The bad and discard files are written only when a record goes there, but whether they
+    // can be is known before a row is loaded: a record rejected or discarded into a file that
+    // cannot be written would be kept nowhere.
+    for (const QString& path : {badPath_, discardPath_})
+        if (!path.isEmpty() && !writable(path))
+            return fail(QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(path), LoadFatal);
 
     log(QStringLiteral("Control File:   %1").arg(controlPath));
     if (!charsetName.isEmpty())
@@ -776,6 +857,57 @@ int Load::run()
         }
         if (loadMax >= 0 && read_ >= loadMax) break;
         ++read_;
+        if (source.tooLong()) {
+            // some field of it is longer than its column takes: the first one that is, as far as
+            // the record's start shows, else the field its start ends in
+            QString column;
+            size_t count = 0;
+            if (splitRecordBytes(line, delimiters, &fieldBytes, &count)) {
+                for (size_t i = 0; i < count && i < control_.fields.size() && column.isEmpty(); ++i)
+                    if (fieldBytes[i].size() > size_t(control_.fields[i].maxLength))
+                        column = control_.fields[i].name;
+                if (column.isEmpty() && count > 0 && count <= control_.fields.size())
+                    column = control_.fields[count - 1].name;
+            }
+            if (column.isEmpty() && !control_.fields.empty()) {
+                // the field the record's start ends in: its delimiters outside enclosures counted
+                const std::string term = control_.terminator.toStdString();
+                const std::string open = control_.enclosure.toStdString();
+                const std::string close =
+                    control_.closeEnclosure.isEmpty() ? open : control_.closeEnclosure.toStdString();
+                const bool blanks = control_.terminator == QLatin1String("WHITESPACE");
+                size_t index = 0;
+                bool quoted = false;
+                for (size_t i = 0; i < line.size();) {
+                    const std::string& mark = quoted ? close : open;
+                    if (!mark.empty() && line.compare(i, mark.size(), mark) == 0) {
+                        quoted = !quoted;
+                        i += mark.size();
+                    } else if (!quoted && blanks && (line[i] == ' ' || line[i] == '\t')) {
+                        ++index;
+                        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                            ++i;
+                    } else if (!quoted && !blanks && !term.empty() &&
+                               line.compare(i, term.size(), term) == 0) {
+                        ++index;
+                        i += term.size();
+                    } else {
+                        ++i;
+                    }
+                }
+                column = control_.fields[std::min(index, control_.fields.size() - 1)].name;
+            }
+            longRecord_ = &source;
+            rejectInTurn(line, QStringLiteral("Field in data file exceeds maximum length"), column);
+            longRecord_ = nullptr;
+            if (!fileError_.isEmpty()) fatal = true;
+            if (fatal) break;
+            if (errorsAllowed_ >= 0 && rejected_ > errorsAllowed_) {
+                errorLimit_ = true;
+                stop = true;
+            }
+            continue;
+        }
         // the record's fields as UTF-8 in fieldBytes[0 .. fieldCount) once it is split and kept
         bool split = false;
         if (asBytes(line)) {
@@ -853,6 +985,7 @@ int Load::run()
                 if (++batchRows_ == rowsPerBatch_ && !flush(&stop)) fatal = true;
             }
         }
+        if (!fileError_.isEmpty()) fatal = true;
         if (fatal) break;
         if (errorsAllowed_ >= 0 && rejected_ > errorsAllowed_) {
             errorLimit_ = true;
@@ -861,6 +994,10 @@ int Load::run()
         if (discardMax >= 0 && discarded_ > discardMax) stop = true;
     }
     if (!fatal && !flush(&stop)) fatal = true;
+    if (!fileError_.isEmpty()) {
+        fatal = true;
+        fail(fileError_, LoadFatal);
+    }
     if (errorLimit_) {
         log(QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED - Above statistics reflect partial run."));
         say(QStringLiteral("SQL*Loader-510: maximum error count exceeded (ERRORS=%1)").arg(errorsAllowed_));

@@ -4,6 +4,7 @@
 #include "core/DbPackages.h"
 #include "oci/OCIDatabase.h"
 #include "oci/OCIErrors.h"
+#include "oci/OCIParams.h"
 #include "oci/OCIStatement.h"
 #include "platform/TextCodec.h"
 #include "tools/ToolFiles.h"
@@ -13,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +134,43 @@ bool isStatementVerb(const QString& word)
     for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "WITH"})
         if (word == QLatin1String(verb)) return true;
     return false;
+}
+
+// The command words of the tool that this one does not carry out, each with the letters it may
+// be shortened to. Such a line is a command all the same: it is refused alone and never joined
+// to the statement after it.
+bool isUnsupportedCommand(const QString& word)
+{
+    if (word.startsWith(u'!') || word.startsWith(u'$') || word == QLatin1String("?")) return true;
+    static const struct {
+        const char* name;
+        int least;
+    } words[] = {{"ACCEPT", 3},    {"APPEND", 1},   {"ARCHIVE", 7},  {"ATTRIBUTE", 4}, {"BREAK", 3},
+                 {"BTITLE", 3},    {"CHANGE", 1},   {"COMPUTE", 4},  {"COPY", 4},      {"DEL", 3},
+                 {"EDIT", 2},      {"HELP", 4},     {"HISTORY", 4},  {"HOST", 2},      {"INPUT", 1},
+                 {"LIST", 1},      {"PASSWORD", 5}, {"PAUSE", 3},    {"RECOVER", 7},   {"REPFOOTER", 4},
+                 {"REPHEADER", 4}, {"RUN", 1},      {"SHUTDOWN", 8}, {"STARTUP", 7},   {"STORE", 5},
+                 {"TIMING", 4},    {"TTITLE", 3},   {"XQUERY", 6}};
+    for (const auto& w : words)
+        if (isWord(word, w.name, w.least)) return true;
+    return false;
+}
+
+// A bind variable's value as the tool shows it: a number without a leading zero before its
+// point, as the server writes one.
+QString numberText(double value)
+{
+    QString t = QString::number(value, 'g', 15);
+    if (t.startsWith(QLatin1String("0.")))
+        t.remove(0, 1);
+    else if (t.startsWith(QLatin1String("-0.")))
+        t.remove(1, 1);
+    return t;
+}
+
+bool isNumberType(const QString& type)
+{
+    return type == QLatin1String("NUMBER") || type.startsWith(QLatin1String("BINARY_"));
 }
 
 QString capitalized(const QString& words)
@@ -393,6 +433,7 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly)) {
             writeLine(QStringLiteral("SP2-0160: Unable to open \"%1\".").arg(name));
+            osError(errno ? errno : ENOENT);
             return true;
         }
         const QByteArray bytes = file.readAll();
@@ -407,7 +448,7 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
         for (int i = 0; i < buffer_.size(); ++i)
             writeLine(QStringLiteral("%1%2 %3")
                           .arg(i + 1, 3)
-                          .arg(i == buffer_.size() - 1 ? u'*' : u' ')
+                          .arg(QChar(i == buffer_.size() - 1 ? u'*' : u' '))
                           .arg(buffer_[i]));
         return true;
     }
@@ -434,6 +475,7 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
         if (!openOwnerOnly(file, isWord(mode, "APPEND", 3) ? QIODevice::Append
                                                            : QIODevice::WriteOnly | QIODevice::Truncate)) {
             writeLine(QStringLiteral("SP2-0116: Illegal SAVE command"));
+            osError(errno ? errno : EACCES);
             return true;
         }
         file.write(
@@ -461,6 +503,10 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
     }
     if (isWord(word, "CONNECT", 4)) {
         connect(args, false);
+    } else if (isWord(word, "VARIABLE", 3)) {
+        variableCommand(args);
+    } else if (isWord(word, "PRINT", 3)) {
+        printCommand(args);
     } else if (isWord(word, "DISCONNECT", 4)) {
         disconnect(true);
     } else if (word == QLatin1String("WHENEVER")) {
@@ -473,6 +519,9 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
         } else if (kind == QLatin1String("SQLERROR")) {
             wheneverExit_ = action == QLatin1String("EXIT");
             wheneverArgs_ = words.mid(2).join(u' ');
+        } else {
+            osErrorExit_ = action == QLatin1String("EXIT");
+            osErrorArgs_ = words.mid(2).join(u' ');
         }
     } else if (word == QLatin1String("SET")) {
         setCommand(args);
@@ -495,6 +544,10 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
         runStatement({QStringLiteral("BEGIN ") + args + QStringLiteral("; END;")}, true);
     } else if (isWord(word, "START", 3)) {
         startScript(QStringLiteral("@") + args, false);
+    } else if (isUnsupportedCommand(word)) {
+        const QString text = line.trimmed();
+        writeLine(QStringLiteral("SP2-0734: unknown command beginning \"%1\" - rest of line ignored.")
+                      .arg(text.size() > 10 ? text.left(10) + QLatin1String("...") : text));
     } else {
         return false;
     }
@@ -577,6 +630,8 @@ void SqlPlusRunner::exitCommand(const QString& args, bool whenever)
             code = 2;
         else if (word == QLatin1String("SQL.SQLCODE"))
             code = lastCode_;
+        else if (word == QLatin1String("OSCODE"))
+            code = lastOsCode_;
         else if (word == QLatin1String("COMMIT"))
             commit = true;
         else if (word == QLatin1String("ROLLBACK"))
@@ -810,6 +865,7 @@ void SqlPlusRunner::spoolCommand(const QString& args)
     auto file = std::make_unique<QFile>(name);
     if (!openOwnerOnly(*file, append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
         writeLine(QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"").arg(name));
+        osError(errno);
         return;
     }
     spool_ = std::move(file);
@@ -827,16 +883,52 @@ void SqlPlusRunner::describe(const QString& name)
         object = name.mid(dot + 1);
     }
     object = upperName(object);
-    const QList<QStringList> rows = queryRows(
-        QStringLiteral("SELECT COLUMN_NAME,DATA_TYPE,DATA_LENGTH,DATA_PRECISION,DATA_SCALE,NULLABLE "
-                       "FROM ALL_TAB_COLUMNS WHERE OWNER=%1 AND TABLE_NAME=%2 ORDER BY COLUMN_ID")
-            .arg(literal(owner), literal(object)));
-    if (rows.isEmpty()) {
+    describeObject(name, owner, object, dot < 0, 0);
+}
+
+void SqlPlusRunner::describeObject(const QString& name, const QString& owner, const QString& object,
+                                   bool publicToo, int depth)
+{
+    auto notFound = [&] {
         writeLine(QStringLiteral("ERROR:"));
         writeLine(QStringLiteral("ORA-04043: object %1 does not exist").arg(name));
         writeLine();
+    };
+    QString type;
+    QString objectOwner = owner;
+    for (const QString& o : publicToo ? QStringList{owner, QStringLiteral("PUBLIC")} : QStringList{owner}) {
+        const QList<QStringList> found = queryRows(
+            QStringLiteral(
+                "SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER=%1 AND OBJECT_NAME=%2 AND OBJECT_TYPE "
+                "IN ('TABLE','VIEW','SYNONYM','PROCEDURE','FUNCTION','PACKAGE')")
+                .arg(literal(o), literal(object)));
+        if (!found.isEmpty()) {
+            type = found.first().value(0);
+            objectOwner = o;
+            break;
+        }
+    }
+    if (type == QLatin1String("SYNONYM")) {
+        // what the synonym stands for, described in its place
+        const QList<QStringList> target =
+            queryRows(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_SYNONYMS WHERE OWNER=%1 AND "
+                                     "SYNONYM_NAME=%2")
+                          .arg(literal(objectOwner), literal(object)));
+        if (target.isEmpty() || depth >= 10) return notFound();
+        const QString targetOwner = target.first().value(0).isEmpty() ? objectOwner : target.first().value(0);
+        describeObject(name, targetOwner, target.first().value(1), false, depth + 1);
         return;
     }
+    if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") ||
+        type == QLatin1String("PACKAGE")) {
+        describeCode(objectOwner, object, type);
+        return;
+    }
+    const QList<QStringList> rows = queryRows(
+        QStringLiteral("SELECT COLUMN_NAME,DATA_TYPE,DATA_LENGTH,DATA_PRECISION,DATA_SCALE,NULLABLE "
+                       "FROM ALL_TAB_COLUMNS WHERE OWNER=%1 AND TABLE_NAME=%2 ORDER BY COLUMN_ID")
+            .arg(literal(objectOwner), literal(object)));
+    if (rows.isEmpty()) return notFound();
     QList<TTableDefInfo> columns;
     for (const QStringList& r : rows) {
         TTableDefInfo c;
@@ -850,6 +942,64 @@ void SqlPlusRunner::describe(const QString& name)
     }
     for (const QString& l : zelvar::components::describeLines(columns))
         writeLine(l);
+    writeLine();
+}
+
+void SqlPlusRunner::describeCode(const QString& owner, const QString& object, const QString& type)
+{
+    // one subprogram: its head ("PROCEDURE P", "FUNCTION F RETURNS NUMBER") and its arguments
+    const bool package = type == QLatin1String("PACKAGE");
+    const QList<QStringList> rows = queryRows(
+        QStringLiteral(
+            "SELECT OBJECT_NAME, OVERLOAD, ARGUMENT_NAME, POSITION, DATA_TYPE, IN_OUT FROM ALL_ARGUMENTS "
+            "WHERE OWNER=%1 AND %2 ORDER BY OBJECT_NAME, OVERLOAD, SEQUENCE")
+            .arg(literal(owner),
+                 package ? QStringLiteral("PACKAGE_NAME=%1").arg(literal(object))
+                         : QStringLiteral("OBJECT_NAME=%1 AND PACKAGE_NAME IS NULL").arg(literal(object))));
+    QStringList arguments;
+    QString head;
+    auto flush = [&] {
+        if (head.isEmpty()) return;
+        writeLine(head);
+        if (!arguments.isEmpty()) {
+            writeLine(
+                QStringLiteral(" Argument Name                  Type                    In/Out Default?"));
+            writeLine(
+                QStringLiteral(" ------------------------------ ----------------------- ------ --------"));
+            for (const QString& a : std::as_const(arguments))
+                writeLine(a);
+        }
+        arguments.clear();
+        head.clear();
+    };
+    QString current;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QStringList& r = rows[i];
+        const QString key = r.value(0) + u'\n' + r.value(1);
+        if (key != current) {
+            flush();
+            current = key;
+            // a function's return value is its argument at position 0 without a name
+            bool function = false;
+            QString returns;
+            for (qsizetype j = i; j < rows.size() && rows[j].value(0) + u'\n' + rows[j].value(1) == key; ++j)
+                if (rows[j].value(3) == QLatin1String("0") && rows[j].value(2).isEmpty()) {
+                    function = true;
+                    returns = rows[j].value(4);
+                }
+            head = function ? QStringLiteral("FUNCTION %1 RETURNS %2").arg(r.value(0), returns)
+                            : QStringLiteral("PROCEDURE %1").arg(r.value(0));
+        }
+        if (r.value(3) == QLatin1String("0") && r.value(2).isEmpty()) continue;
+        if (r.value(2).isEmpty()) continue; // a subprogram without arguments has one empty row
+        arguments << QStringLiteral(" %1 %2 %3")
+                         .arg(r.value(2).leftJustified(30), r.value(4).leftJustified(23),
+                              r.value(5).leftJustified(6))
+                         .trimmed()
+                         .prepend(u' ');
+    }
+    flush();
+    if (rows.isEmpty()) writeLine(QStringLiteral("%1 %2").arg(type, object));
     writeLine();
 }
 
@@ -964,6 +1114,7 @@ void SqlPlusRunner::startScript(const QString& line, bool nested)
     auto file = std::make_unique<QFile>(path);
     if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly)) {
         writeLine(QStringLiteral("SP2-0310: unable to open file \"%1\"").arg(words.first()));
+        osError(errno ? errno : ENOENT);
         return;
     }
     Source source;
@@ -1059,6 +1210,12 @@ void SqlPlusRunner::printError(const QString& statement, int offset, const QStri
         writeLine(l);
     writeLine(message);
     writeLine();
+}
+
+void SqlPlusRunner::osError(int code)
+{
+    lastOsCode_ = code;
+    if (osErrorExit_) exitCommand(osErrorArgs_, true);
 }
 
 void SqlPlusRunner::sqlError(int code)
@@ -1217,8 +1374,25 @@ void SqlPlusRunner::runStatement(const QStringList& lines, bool block)
             }
         } taken{statement_, statement_ ? std::move(statement_) : std::make_unique<Statement>(db_.get())};
         Statement& st = *taken.st;
+        TOCIParams params;
+        if (!bindVariables(text, block, &params)) return;
         st.prepare(text);
+        if (params.Count() > 0) st.bind(params);
         st.execute();
+        if (params.Count() > 0 && block) {
+            st.readOutputs(params);
+            for (int i = 0; i < params.Count(); ++i) {
+                const TOCIParam* p = params.Items(i);
+                BindVariable* v = findVariable(p->Name);
+                if (!v) continue;
+                if (p->IsNull())
+                    v->value = QString();
+                else if (isNumberType(v->type))
+                    v->value = numberText(p->AsFloat());
+                else
+                    v->value = p->AsString();
+            }
+        }
         if (st.type() == zelvar::oci::OCI_STMT_SELECT) {
             printQuery(st);
             printServerOutput();
@@ -1302,6 +1476,170 @@ void SqlPlusRunner::noteCompiled(const QStringList& words, QString* feedback)
                       .arg(literal(owner), literal(name), literal(type)));
     if (!rows.isEmpty() && rows.first().value(0).toInt() > 0)
         *feedback = QStringLiteral("Warning: %1 created with compilation errors.").arg(capitalized(type));
+}
+
+// --- bind variables -------------------------------------------------------------------
+
+SqlPlusRunner::BindVariable* SqlPlusRunner::findVariable(const QString& name)
+{
+    const QString key = upperName(name);
+    for (BindVariable& v : variables_)
+        if (v.name == key) return &v;
+    return nullptr;
+}
+
+bool SqlPlusRunner::bindVariables(const QString& text, bool block, TOCIParams* params)
+{
+    if (leadingWords(text, 1).value(0) == QLatin1String("CREATE")) return true;
+    const QStringList names = zelvar::oci::scanParamNames(text);
+    for (const QString& name : names) {
+        const BindVariable* v = findVariable(name);
+        if (!v) {
+            // a statement naming a variable that was never declared is not sent
+            writeLine(QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.").arg(upperName(name)));
+            return false;
+        }
+        const bool number = isNumberType(v->type);
+        const bool lob = v->type.endsWith(QLatin1String("CLOB"));
+        TOCIParam* p = params->CreateParam(number ? ftFloat
+                                           : lob  ? ftOraClob
+                                                  : ftString,
+                                           name, block ? ptInputOutput : ptInput);
+        p->Size = v->size;
+        if (!v->value.isNull()) {
+            if (number)
+                p->SetAsFloat(v->value.toDouble());
+            else
+                p->SetAsString(v->value);
+        }
+    }
+    return true;
+}
+
+void SqlPlusRunner::variableCommand(const QString& args)
+{
+    auto show = [this](const BindVariable& v) {
+        writeLine(QStringLiteral("variable   %1").arg(v.name));
+        const bool sized = v.type.contains(QLatin1String("CHAR")) && !v.type.endsWith(QLatin1String("CLOB"));
+        writeLine(QStringLiteral("datatype   %1")
+                      .arg(sized ? QStringLiteral("%1(%2)").arg(v.type).arg(v.size) : v.type));
+    };
+    QString text = args.trimmed();
+    if (text.isEmpty()) {
+        for (qsizetype i = 0; i < qsizetype(variables_.size()); ++i) {
+            if (i > 0) writeLine();
+            show(variables_[size_t(i)]);
+        }
+        return;
+    }
+    QString rest;
+    const QString name = zelvar::components::sqlPlusFirstWord(text, &rest);
+    QString type = rest.trimmed().toUpper();
+    type.remove(u' ');
+    type.remove(u'\t');
+    if (type.isEmpty()) {
+        if (const BindVariable* v = findVariable(name))
+            show(*v);
+        else
+            writeLine(QStringLiteral("SP2-0553: Illegal variable name \"%1\".").arg(name));
+        return;
+    }
+    auto usage = [this] {
+        writeLine(QStringLiteral("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |"));
+        writeLine(QStringLiteral("                    VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) |"));
+        writeLine(QStringLiteral("                    NVARCHAR2 (n) | CLOB | NCLOB | BINARY_FLOAT |"));
+        writeLine(QStringLiteral("                    BINARY_DOUBLE ] ]"));
+    };
+    bool nameOk = !name.isEmpty() && (name[0].isLetter() || name.startsWith(u'"'));
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'"')) nameOk = false;
+    if (!nameOk) {
+        writeLine(QStringLiteral("SP2-0553: Illegal variable name \"%1\".").arg(name));
+        return;
+    }
+    BindVariable v;
+    v.name = upperName(name);
+    const qsizetype open = type.indexOf(u'(');
+    QString base = open < 0 ? type : type.left(open);
+    int size = 0;
+    if (open >= 0) {
+        if (!type.endsWith(u')')) return usage();
+        QString inner = type.mid(open + 1, type.size() - open - 2);
+        if (inner.endsWith(QLatin1String("CHAR")))
+            inner.chop(4);
+        else if (inner.endsWith(QLatin1String("BYTE")))
+            inner.chop(4);
+        bool ok = false;
+        size = inner.toInt(&ok);
+        if (!ok || size < 1) return usage();
+    }
+    struct Type {
+        const char* name;
+        bool sized;    // takes a length
+        int byDefault; // the length without one; 0: a length is required
+        int most;
+    };
+    static const Type types[] = {
+        {"NUMBER", false, 0, 0},      {"CHAR", true, 1, 2000},       {"NCHAR", true, 1, 1000},
+        {"VARCHAR2", true, 0, 32767}, {"NVARCHAR2", true, 0, 16383}, {"CLOB", false, 0, 0},
+        {"NCLOB", false, 0, 0},       {"BINARY_FLOAT", false, 0, 0}, {"BINARY_DOUBLE", false, 0, 0}};
+    const Type* found = nullptr;
+    for (const Type& t : types)
+        if (base == QLatin1String(t.name)) found = &t;
+    if (!found || (!found->sized && open >= 0) || (found->sized && open < 0 && found->byDefault == 0))
+        return usage();
+    if (found->sized) {
+        if (size == 0) size = found->byDefault;
+        if (size > found->most) {
+            writeLine(QStringLiteral("Bind variable length cannot exceed %1 characters.").arg(found->most));
+            return;
+        }
+    }
+    v.type = QString::fromLatin1(found->name);
+    v.size = size;
+    // declared again: the old value goes, as the tool does when a type changes
+    if (BindVariable* old = findVariable(v.name))
+        *old = v;
+    else
+        variables_.push_back(v);
+}
+
+void SqlPlusRunner::printCommand(const QString& args)
+{
+    QStringList names = commandWords(args);
+    if (names.isEmpty())
+        for (const BindVariable& v : variables_)
+            names << v.name;
+    for (const QString& name : std::as_const(names)) {
+        const BindVariable* v = findVariable(name.startsWith(u':') ? name.mid(1) : name);
+        if (!v) {
+            writeLine(QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.")
+                          .arg(upperName(name.startsWith(u':') ? name.mid(1) : name)));
+            continue;
+        }
+        ColumnDescription c;
+        c.name = v->name;
+        if (isNumberType(v->type)) {
+            c.oracleType = zelvar::oci::otNumber;
+        } else if (v->type.endsWith(QLatin1String("CLOB"))) {
+            c.oracleType = zelvar::oci::otClob;
+        } else {
+            c.oracleType =
+                v->type.endsWith(QLatin1String("CHAR")) ? zelvar::oci::otChar : zelvar::oci::otVarchar2;
+            c.dataSize = v->size;
+        }
+        const QueryLayout layout({c}, columns_, layout_);
+        for (int i = 0; i < newPage_; ++i)
+            writeLine();
+        if (heading_)
+            for (const QString& h : layout.headingLines())
+                writeLine(h);
+        QString value = v->value;
+        if (c.oracleType == zelvar::oci::otClob && !value.isNull()) value.truncate(layout_.longWidth);
+        for (const QString& l : layout.rowLines({value}, {v->value.isNull()}))
+            writeLine(l);
+        writeLine();
+    }
 }
 
 // --- the run --------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 // them on the session and writes what the tool writes: query rows under headings,
 // feedback ("Table created.", "3 rows selected."), errors with their place, DBMS_OUTPUT
 // lines, timings. Its own commands: CONNECT, DISCONNECT, EXIT/QUIT, WHENEVER SQLERROR,
-// SET, SHOW, DEFINE/UNDEFINE with &substitution, SPOOL, PROMPT, DESCRIBE, COLUMN, CLEAR,
-// EXECUTE, GET, SAVE, REMARK, "/" (run the buffer again).
+// WHENEVER OSERROR, SET, SHOW, DEFINE/UNDEFINE with &substitution, SPOOL, PROMPT, DESCRIBE,
+// COLUMN, CLEAR, EXECUTE, GET, SAVE, REMARK, VARIABLE and PRINT (bind variables that the
+// following statements and blocks read and set), "/" (run the buffer again). A line that
+// begins with another command word of the tool is refused alone (SP2-0734).
 #include "components/ConsoleRunner.h"
 #include "core/ScriptSplitter.h"
 #include "tools/SqlPlusFormat.h"
@@ -22,6 +24,7 @@
 #include <vector>
 
 class TOCIDatabase;
+class TOCIParams;
 namespace zelvar::oci {
 class Statement;
 }
@@ -79,10 +82,20 @@ private:
     void defineCommand(const QString& args);
     void spoolCommand(const QString& args);
     void describe(const QString& name);
+    // A table or view's columns, a synonym's target in its place, a procedure's, function's or
+    // package's subprograms with their arguments; ORA-04043 when there is no such object.
+    void describeObject(const QString& name, const QString& owner, const QString& object, bool publicToo,
+                        int depth);
+    void describeCode(const QString& owner, const QString& object, const QString& type);
     void columnCommand(const QString& args);
     void showErrors(const QString& args);
     void startScript(const QString& line, bool nested);
     void stopSpool();
+    void variableCommand(const QString& args);
+    void printCommand(const QString& args);
+    // A failure of the operating system (a file that cannot be opened or written): WHENEVER
+    // OSERROR EXIT ends the run.
+    void osError(int code);
     // Statements
     bool requireConnection();
     void printError(const QString& statement, int offset, const QString& message);
@@ -100,6 +113,10 @@ private:
     // The feedback line of a statement of these leading words that did its work on rows.
     QString feedbackOf(const QStringList& words, uint64_t rows) const;
     void endOfRun(bool commit);
+    // Binds the declared variables the statement names (none for CREATE, whose ":NEW" and
+    // ":OLD" are a trigger's own); false, with SP2-0552 written, when it names one that is
+    // not declared.
+    bool bindVariables(const QString& text, bool block, TOCIParams* params);
 
     FILE* out_;
     FILE* in_;
@@ -146,6 +163,19 @@ private:
     QHash<QString, ColumnSetting> columns_;
     bool wheneverExit_ = false;
     QString wheneverArgs_;
+    bool osErrorExit_ = false;
+    QString osErrorArgs_;
+    int lastOsCode_ = 0;
+    // Bind variables (VARIABLE): declared type, size and value (a null QString is NULL),
+    // listed in the order of their declaration.
+    struct BindVariable {
+        QString name; // upper-case
+        QString type; // NUMBER, CHAR, NCHAR, VARCHAR2, NVARCHAR2, CLOB, NCLOB, BINARY_FLOAT, BINARY_DOUBLE
+        int size = 0; // characters of a text type
+        QString value;
+    };
+    std::vector<BindVariable> variables_;
+    BindVariable* findVariable(const QString& name);
     bool scriptOutput_ = false; // the line being handled came from a script (TERMOUT applies)
 };
 

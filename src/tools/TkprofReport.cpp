@@ -16,6 +16,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace zelvar::tools {
@@ -310,11 +311,21 @@ bool readTrace(const QString& file, bool aggregate, TraceContents* c, QString* e
         if (c->firstTime < 0) c->firstTime = tim;
         c->lastTime = tim;
     };
-    while (!in.atEnd()) {
-        QString line = QString::fromUtf8(in.readLine(kTraceLineBytes));
+    // One buffer for every line: a line's text is decoded from it, so reading costs no
+    // allocation of the longest line's size per line.
+    std::vector<char> buffer(size_t(kTraceLineBytes) + 1);
+    auto nextLine = [&](QString* line) {
+        const qint64 n = in.readLine(buffer.data(), qint64(buffer.size()));
+        if (n <= 0) return false;
+        qint64 size = n;
+        while (size > 0 && (buffer[size_t(size - 1)] == '\n' || buffer[size_t(size - 1)] == '\r'))
+            --size;
+        *line = QString::fromUtf8(buffer.data(), size);
         ++c->lines;
-        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
-            line.chop(1);
+        return true;
+    };
+    QString line;
+    while (nextLine(&line)) {
         if (line.startsWith(QLatin1String("*** SESSION ID:("))) {
             ++c->sessions;
             records = true;
@@ -322,11 +333,8 @@ bool readTrace(const QString& file, bool aggregate, TraceContents* c, QString* e
             records = true;
             noteTime(line);
             QStringList text;
-            while (!in.atEnd()) {
-                QString t = QString::fromUtf8(in.readLine(kTraceLineBytes));
-                ++c->lines;
-                while (t.endsWith(u'\n') || t.endsWith(u'\r'))
-                    t.chop(1);
+            QString t;
+            while (nextLine(&t)) {
                 if (t == QLatin1String("END OF STMT")) break;
                 text << t;
             }
@@ -383,6 +391,14 @@ void sortStatements(QList<TracedStatement>& statements, const QStringList& keys)
 
 int runTkprof(const TkprofOptions& o, QString* error)
 {
+    // The report and the record file are written over: never over the trace they are made of
+    // (the same file under another name or through a link included).
+    const QString traceFile = QFileInfo(o.traceFile).canonicalFilePath();
+    for (const QString& target : {o.outputFile, o.record})
+        if (!target.isEmpty() && !traceFile.isEmpty() && QFileInfo(target).canonicalFilePath() == traceFile) {
+            *error = QStringLiteral("%1 is the trace file: the output would overwrite it").arg(target);
+            return 1;
+        }
     TraceContents trace;
     if (!readTrace(o.traceFile, o.aggregate, &trace, error)) return 1;
 
@@ -390,6 +406,18 @@ int runTkprof(const TkprofOptions& o, QString* error)
     if (!o.explain.isEmpty()) {
         LogonDetails logon;
         if (!parseLogon(o.explain, &logon, error)) return 1;
+        // "EXPLAIN=user[@server]": the password is the first line of standard input, so that it
+        // never stands on a command line that every local user can list
+        if (!logon.hasPassword && !logon.user.isEmpty()) {
+            char line[4096];
+            if (std::fgets(line, sizeof line, stdin)) {
+                QByteArray bytes(line);
+                while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+                    bytes.chop(1);
+                logon.password = QString::fromUtf8(bytes);
+            }
+            logon.hasPassword = true;
+        }
         db = logOn(logon, error);
         if (!db) return 1;
     }
@@ -496,7 +524,9 @@ int runTkprof(const TkprofOptions& o, QString* error)
     if (!o.record.isEmpty()) {
         QStringList recorded;
         for (const TracedStatement& s : trace.statements)
-            if (s.depth == 0 && (o.sys || s.userId != 0)) recorded << s.text + u';';
+            // a block's text ends in its own ";" already
+            if (s.depth == 0 && (o.sys || s.userId != 0))
+                recorded << (s.text.trimmed().endsWith(u';') ? s.text : s.text + u';');
         QSaveFile file(o.record);
         if (!openOwnerOnly(file) || file.write((recorded.join(u'\n') + u'\n').toUtf8()) < 0 ||
             !file.commit()) {

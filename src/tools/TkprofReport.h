@@ -16,7 +16,8 @@ namespace zelvar::tools {
 struct TkprofOptions {
     QString traceFile;
     QString outputFile;
-    QString explain; // logon of the EXPLAIN= user (empty: no plans)
+    QString explain; // logon of the EXPLAIN= user (empty: no plans); without a password it is
+                     // read from the first line of standard input
     QString table;   // TABLE=: the plan table (empty: the default PLAN_TABLE)
     bool sys = true; // SYS=NO leaves out the statements parsed as SYS
     bool aggregate = true;

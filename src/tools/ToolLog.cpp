@@ -5,7 +5,9 @@
 
 #include <QProcessEnvironment>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace zelvar::tools {
 
@@ -28,8 +30,25 @@ void ToolLog::line(const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
     if (file_.isOpen()) {
-        file_.write(bytes);
-        file_.flush();
+        errno = 0;
+        if ((file_.write(bytes) != bytes.size() || !file_.flush()) && failure_.isEmpty()) {
+            const QString reason =
+                errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file_.errorString();
+            failure_ = QStringLiteral("%1: %2").arg(file_.fileName(), reason);
+        }
+    }
+}
+
+void ToolLog::fileLine(const QString& text)
+{
+    if (!file_.isOpen()) return;
+    const QByteArray bytes = components::encodeConsoleText(
+        text + u'\n', sjis_ ? components::ConsoleEncoding::ShiftJis : components::ConsoleEncoding::Utf8);
+    errno = 0;
+    if ((file_.write(bytes) != bytes.size() || !file_.flush()) && failure_.isEmpty()) {
+        const QString reason =
+            errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file_.errorString();
+        failure_ = QStringLiteral("%1: %2").arg(file_.fileName(), reason);
     }
 }
 

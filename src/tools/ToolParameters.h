@@ -44,6 +44,7 @@ public:
                 QString* error) const;
 
     const QList<ToolParameter>& all() const { return params_; }
+    const QStringList& keys() const { return known_; }
 
 private:
     const ToolParameter* find(const QString& key) const;

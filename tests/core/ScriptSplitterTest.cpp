@@ -69,6 +69,15 @@ TEST(ScriptSplitterTest, CommentsAndRemarks)
     // "/*" is looked for before "--": the comment opened after a line comment runs on.
     expectSplit({"-- note /* x", "a;", "*/ b;", "c;"}, {{{"-- note /* x", "a;", "*/ b;", "c"}, false}});
     expectSplit({"select 'lorem ipsum' from dual;"}, {{{"select 'lorem ipsum' from dual"}, false}});
+    // BEGIN, DECLARE or "}" in a literal or a comment starts no block that swallows the rest.
+    expectSplit({"INSERT INTO SPL VALUES ('begin');", "INSERT INTO SPL VALUES ('x');", "COMMIT;"},
+                {{{"INSERT INTO SPL VALUES ('begin')"}, false},
+                 {{"INSERT INTO SPL VALUES ('x')"}, false},
+                 {{"COMMIT"}, false}});
+    expectSplit({"/* the old", "begin block */", "select 1 from dual;", "update t set c = '}'; -- declare",
+                 "select 2 from dual;"},
+                {{{"/* the old", "begin block */", "select 1 from dual"}, false},
+                 {{"update t set c = '}'; -- declare", "select 2 from dual"}, false}});
 }
 
 TEST(ScriptSplitterTest, BlankLinesAndSlash)
@@ -103,17 +112,29 @@ TEST(ScriptSplitterTest, Helpers)
             EXPECT_FALSE(FindCommentMarker(lead + "-*/-" + end + "/*", m)) << at << tail;
             EXPECT_FALSE(FindCommentMarker(lead + "- * / -" + end, m)) << at << tail;
             QString key;
-            EXPECT_TRUE(GetBlockKeyword(lead + "deClare" + end, key)) << at << tail;
+            EXPECT_TRUE(GetBlockKeyword(lead + " deClare " + end, key)) << at << tail;
             EXPECT_EQ(key, "DECLARE");
-            EXPECT_TRUE(GetBlockKeyword(lead + "b d bEGIN" + end, key)) << at << tail;
+            EXPECT_TRUE(GetBlockKeyword(lead + " b d bEGIN " + end, key)) << at << tail;
             EXPECT_EQ(key, "BEGIN");
-            EXPECT_FALSE(GetBlockKeyword(lead + "declar begi" + end, key)) << at << tail;
-            EXPECT_TRUE(GetBlockKeyword(lead + "begin; declare" + end, key)) << at << tail;
+            EXPECT_FALSE(GetBlockKeyword(lead + " declar begi " + end, key)) << at << tail;
+            EXPECT_TRUE(GetBlockKeyword(lead + " begin; declare " + end, key)) << at << tail;
             EXPECT_EQ(key, "DECLARE");
         }
     QString k;
-    EXPECT_TRUE(GetBlockKeyword("select begin_date from t", k));
+    // Blocks are decided on words of code: not on a part of a word, a literal, a quoted name
+    // or a comment.
+    for (const char* line :
+         {"select begin_date from t", "INSERT INTO SPL VALUES ('begin');", "insert into t values ('}');",
+          "select 1 from dual; -- declare x", "select \"BEGIN\" from t;", "select 1 /* begin */ from dual;",
+          "select q'[it's begin]' from dual;", "select 'it''s declare' from dual;", "x declared; -- end",
+          "create table procedure_log (x number);"}) {
+        k.clear();
+        EXPECT_FALSE(GetBlockKeyword(QString::fromLatin1(line), k)) << line << " " << k.toStdString();
+    }
+    EXPECT_TRUE(GetBlockKeyword("select 'a' from dual; begin", k));
     EXPECT_EQ(k, "BEGIN");
+    EXPECT_TRUE(GetBlockKeyword("x := '}'; declare /* b */", k));
+    EXPECT_EQ(k, "DECLARE");
     EXPECT_TRUE(GetBlockKeyword(QString::fromUtf8("　end　"), k));
     EXPECT_EQ(k, "END");
     EXPECT_TRUE(GetBlockKeyword("{", k));
@@ -127,14 +148,16 @@ TEST(ScriptSplitterTest, Helpers)
         const char* keyword;
     };
     for (const Case& c : {Case{"　　create or replace procedure p", "CREATE"},
-                          {"-- 社員の一覧 declare", "DECLARE"},
-                          {"select '開始 begin' from dual", "BEGIN"},
+                          {"-- 社員の一覧 declare", ""},
+                          {"select '開始 begin' from dual", ""},
+                          {"社員 declare", "DECLARE"},
                           {"select '日本' from dual", ""},
                           {"ｅｎｄ", ""},
                           {"　END　", "END"},
                           {"create　procedure p", ""},
-                          {"-- é begin", "BEGIN"},
-                          {"begın", "BEGIN"}}) {
+                          {"-- é begin", ""},
+                          {"é begin", "BEGIN"},
+                          {"begın", ""}}) {
         const QString line = QString::fromUtf8(c.line);
         k.clear();
         EXPECT_EQ(GetBlockKeyword(line, k), *c.keyword != 0) << c.line;

@@ -60,6 +60,10 @@ TEST(TkprofArguments, ArgumentTextFollowsTheChosenOptions)
                      QStringLiteral("/b/TEMP/zelvar_ora_10013.PRF"), QStringLiteral("SORT=(PRSCU ,FCHROW)"),
                      QStringLiteral("PRINT=10"), QStringLiteral("AGGREGATE=NO"), QStringLiteral("SYS=NO"),
                      QStringLiteral("TABLE=SCOTT.PLAN_TABLE"), QStringLiteral("EXPLAIN=scott/tiger@ORCL")}));
+    // the client home's own formatter gets the password on its input, never in its arguments
+    EXPECT_TRUE(TfrmTrcOutput::BuildArguments(o, true).endsWith(QStringLiteral(" EXPLAIN=scott@ORCL")))
+        << TfrmTrcOutput::BuildArguments(o, true).toStdString();
+    EXPECT_FALSE(TfrmTrcOutput::BuildArguments(o, true).contains(QStringLiteral("tiger")));
     // a path with blanks stays one argument
     EXPECT_EQ(TfrmTrcOutput::SplitArguments(QStringLiteral("'/a b/t.trc'  x")),
               (QStringList{QStringLiteral("/a b/t.trc"), QStringLiteral("x")}));
@@ -236,6 +240,8 @@ TEST_F(TkprofWizardTest, TheExampleRunsAndTheOutputIsShownAndKept)
                                        QStringLiteral("AGGREGATE=YES"), QStringLiteral("SYS=YES")}));
     EXPECT_TRUE(w.TrcText->text().contains(QStringLiteral("SELECT 1 FROM DUAL")));
     EXPECT_TRUE(QFile::exists(output));
+    // the report is plain text: no word of it is coloured as a keyword
+    EXPECT_TRUE(w.TrcText->Settings().ReserveWords.isEmpty());
     // the command line with a logon never reaches the event log
     for (const QString& line : EventLogLines)
         EXPECT_FALSE(line.contains(QStringLiteral("EXPLAIN")));
@@ -293,6 +299,36 @@ TEST_F(TkprofWizardTest, MissingTableProgramOrFileAndAFailedStart)
     EXPECT_EQ(messages.shown.last().text,
               QStringLiteral("%1 の起動に失敗しました！").arg(folder.path() + QStringLiteral("/tkprof")));
     EXPECT_EQ(w.pages->currentIndex(), 1);
+}
+
+// The client home's formatter is told apart from another one; an EXPLAIN logon it refuses
+// (a wrong password, given on its input) is told as a failure with the formatter's message.
+TEST_F(TkprofWizardTest, AFailedFormatterRunIsToldWithItsMessage)
+{
+    REQUIRE_SERVER();
+    LoadOraUtilityPaths();
+    EXPECT_TRUE(TfrmTrcOutput::IsOwnFormatter(OptTkProfPath));
+    EXPECT_FALSE(TfrmTrcOutput::IsOwnFormatter(QStringLiteral(ZELVAR_STANDIN_TKPROF)));
+    TfrmTrcOutput w;
+    w.cbxExplain->setChecked(true);
+    w.rbUserSpecify->setChecked(true);
+    w.ExplainClick();
+    w.InpUser->setText(appLogon().user);
+    w.InpPass->setText(QStringLiteral("wrong-password"));
+    w.InpTable->setText(QStringLiteral("PLAN_TABLE"));
+    messages.shown.clear();
+    run(w, OptTkProfPath);
+    ASSERT_FALSE(messages.shown.isEmpty());
+    for (const auto& m : messages.shown)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("終了しました"))) << m.text.toStdString();
+    EXPECT_TRUE(messages.shown.last().text.startsWith(
+        QStringLiteral("トレースファイルの整形に失敗しました！\r\n終了ステータス: 1\r\nTKPROF: ")))
+        << messages.shown.last().text.toStdString();
+    EXPECT_TRUE(messages.shown.last().text.contains(QStringLiteral("ORA-01017")))
+        << messages.shown.last().text.toStdString();
+    EXPECT_EQ(w.pages->currentIndex(), 1);
+    for (const QString& line : EventLogLines)
+        EXPECT_FALSE(line.contains(QStringLiteral("wrong-password"))) << line.toStdString();
 }
 
 TEST_F(TkprofWizardTest, SortKeysAreKeptForTheNextRun)

@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             writer.writeLine(line);
             lines << line;
         }
+        writer.writeEnd();
         writer.flush();
     } catch (const DumpError&) {
         return 0;

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -282,7 +283,6 @@ TEST_F(SQLLoaderTest, LoadWithTheDefaultOptionsThroughTheStandIn)
         QStringLiteral("CONTROL=\"%1\"").arg(ctl),
         QStringLiteral("DATA=\"%1\"").arg(dat),
         QStringLiteral("LOG=\"%1\"").arg(log),
-        QStringLiteral("SKIP=0"),
         QStringLiteral("ERRORS=50"),
         QStringLiteral("ROWS=64"),
         QStringLiteral("BINDSIZE=65536"),
@@ -297,6 +297,9 @@ TEST_F(SQLLoaderTest, LoadWithTheDefaultOptionsThroughTheStandIn)
     EXPECT_FALSE(l->btnBack->isVisible());
     EXPECT_TRUE(l->LogText->toPlainText().contains(QStringLiteral("2 Rows successfully loaded.")))
         << l->LogText->toPlainText().toStdString();
+    // the log's columns line up
+    EXPECT_EQ(QFontMetrics(l->LogText->font()).horizontalAdvance(QStringLiteral("iiii")),
+              QFontMetrics(l->LogText->font()).horizontalAdvance(QStringLiteral("WWWW")));
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last().text, QStringLiteral("データの取り込みが、終了しました｡"));
     EXPECT_EQ(messages.shown.last().caption, QStringLiteral("確認"));
@@ -349,9 +352,7 @@ TEST_F(SQLLoaderTest, InlineDataLeavesOutTheDataLineAndATypedUserWithAServer)
     EXPECT_EQ(
         lines.mid(4),
         (QStringList{QStringLiteral("USERID=scott/tiger@ORCL"), QStringLiteral("CONTROL=\"%1\"").arg(ctl),
-                     QStringLiteral("LOG=\"%1\"").arg(log), QStringLiteral("DISCARDMAX=0"),
-                     QStringLiteral("LOAD=0"), QStringLiteral("ERRORS=0"), QStringLiteral("ROWS=0"),
-                     QStringLiteral("BINDSIZE=0"), QStringLiteral("PARALLEL=TRUE")}));
+                     QStringLiteral("LOG=\"%1\"").arg(log), QStringLiteral("PARALLEL=TRUE")}));
     EXPECT_EQ(lines.value(2), QStringLiteral("mode=600"));
     EXPECT_TRUE(l->LogText->toPlainText().contains(QStringLiteral("2 Rows successfully loaded.")));
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("LOAD.PAR")));
@@ -360,6 +361,53 @@ TEST_F(SQLLoaderTest, InlineDataLeavesOutTheDataLineAndATypedUserWithAServer)
     l->InlineDataTest(folder.file(QStringLiteral("plain.ctl")));
     EXPECT_TRUE(l->lblHint->isHidden());
     EXPECT_TRUE(l->InpDataFile->isEnabled());
+}
+
+// The opening values (0 in every number field) stand for the loader's defaults: no number
+// line is written, so every row loads. A run that ends with a status other than 0 or 2 is
+// told as a failure with its status and the loader's own message, never as done.
+TEST_F(SQLLoaderTest, OpeningValuesLoadEveryRowAndAFailedRunIsToldAsOne)
+{
+    auto w = wizard({items()});
+    exportFiles(*w, true, true, false);
+    auto l = wizard({items()});
+    l->rbLosder->setChecked(true);
+    l->btnNextClick();
+    l->InpCtlFile->setText(out + items() + QStringLiteral(".CTL"));
+    l->InpDataFile->setText(out + items() + QStringLiteral(".DAT"));
+    l->InpErrors->setText(QStringLiteral("7"));
+    load(*l, QStringLiteral(ZELVAR_STANDIN_SQLLDR));
+    const QStringList lines = recorded();
+    for (const QString& line : lines)
+        for (const char* key : {"DISCARDMAX=", "SKIP=", "LOAD=", "ROWS=", "BINDSIZE="})
+            EXPECT_FALSE(line.startsWith(QLatin1String(key))) << line.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("ERRORS=7"))) << lines.join(u'|').toStdString();
+    EXPECT_EQ(messages.shown.last().text, QStringLiteral("データの取り込みが、終了しました｡"));
+
+    QFile::remove(record);
+    messages.shown.clear();
+    l = wizard({items()});
+    l->rbLosder->setChecked(true);
+    l->btnNextClick();
+    l->InpCtlFile->setText(out + items() + QStringLiteral(".CTL"));
+    l->InpDataFile->setText(out + items() + QStringLiteral(".DAT"));
+    qputenv("ZELVAR_STANDIN_EXIT", "1");
+    load(*l, QStringLiteral(ZELVAR_STANDIN_SQLLDR));
+    qunsetenv("ZELVAR_STANDIN_EXIT");
+    ASSERT_FALSE(messages.shown.isEmpty());
+    for (const auto& m : messages.shown)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("終了しました"))) << m.text.toStdString();
+    EXPECT_TRUE(messages.shown.last().text.startsWith(
+        QStringLiteral("データの取り込みに失敗しました！\r\n終了ステータス: 1")))
+        << messages.shown.last().text.toStdString();
+    EXPECT_TRUE(
+        messages.shown.last().text.contains(QStringLiteral("\r\nORA-01017: invalid username/password")))
+        << messages.shown.last().text.toStdString();
+    EXPECT_EQ(l->CurrentPage(), TfrmSQLLoader::pgLog);
+    EXPECT_EQ(l->Label3->text(), QStringLiteral("データの取り込みに失敗しました！"));
+    EXPECT_TRUE(std::any_of(EventLogLines.cbegin(), EventLogLines.cend(), [](const QString& e) {
+        return e.contains(QStringLiteral("データの取り込みに失敗しました！"));
+    }));
 }
 
 TEST_F(SQLLoaderTest, AMissingLogOrAProgramThatCannotStartIsToldAndTheParameterFileGoes)

@@ -171,6 +171,10 @@ TEST_F(ExplainPlanTabTest, SqlPlusScriptEndsWithSemicolonAndExit)
         {"select *\nfrom emp", {"select *", "from emp;", "exit"}},
         {"select * from emp;\n", {"select * from emp;", "exit"}},
         {"begin\n  null;\nend;\n/", {"begin", "  null;", "end;", "/", "exit"}},
+        // a block left open is ended with "/" before "exit"
+        {"begin\n  null;\nend;", {"begin", "  null;", "end;", "/", "exit"}},
+        {"select 1 from dual;\ndeclare\n  n number;\nbegin\n  null;\nend",
+         {"select 1 from dual;", "declare", "  n number;", "begin", "  null;", "end;", "/", "exit"}},
         {"", {}},
     };
     for (const Case& c : cases) {

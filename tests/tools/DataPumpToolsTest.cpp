@@ -104,8 +104,8 @@ TEST(DataPumpTools, FilesStayInADirectoryTheUserMayUse)
          "ORA-39087: directory name DP_PRIVATE_DIR is invalid"},
         {{kDba, QStringLiteral("DUMPFILE=DP_PRIVATE_DIR:../x.dmp"), QStringLiteral("NOLOGFILE=Y")},
          "ORA-39088: file name cannot contain a path specification"},
-        {{kDba, QStringLiteral("DIRECTORY=DP_PRIVATE_DIR"), QStringLiteral("PARALLEL=4")},
-         "LRM-00101: unknown parameter name 'PARALLEL'"},
+        {{kDba, QStringLiteral("DIRECTORY=DP_PRIVATE_DIR"), QStringLiteral("COLOUR=RED")},
+         "LRM-00101: unknown parameter name 'COLOUR'"},
         {{kDba, QStringLiteral("DIRECTORY=NO_SUCH_DIR"), QStringLiteral("NOLOGFILE=Y")},
          "ORA-39087: directory name NO_SUCH_DIR is invalid"},
     };
@@ -191,4 +191,122 @@ TEST(DataPumpTools, FullImportMakesADroppedUserAgain)
     EXPECT_EQ(
         firstRow(back.get(), QStringLiteral("SELECT COUNT(*) FROM SESSION_ROLES WHERE ROLE = 'ZDPF_ROLE'")),
         QStringLiteral("1"));
+}
+
+// A schema export by a DBA carries the schema's user: an import into the dropped schema, or
+// remapped to a user that does not exist, makes the user again (with its password, quota and
+// grants) before its objects.
+TEST(DataPumpTools, SchemaImportMakesADroppedUserAgain)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_USER"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_USER_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZDU"));
+    execQuietly(db.get(), QStringLiteral("DROP USER ZDU2 CASCADE"));
+    exec(db.get(), QStringLiteral("GRANT CREATE VIEW TO ZDU"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZDU.T (ID NUMBER)"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZDU.T VALUES (7)"));
+    db->Commit();
+    {
+        auto own =
+            openSession(QStringLiteral("DP_USER_OWNER"), {QStringLiteral("ZDU"), QStringLiteral("pw")});
+        exec(own.get(), QStringLiteral("CREATE PACKAGE PK AS FUNCTION F RETURN NUMBER; END;"));
+        exec(own.get(),
+             QStringLiteral(
+                 "CREATE PACKAGE BODY PK AS FUNCTION F RETURN NUMBER IS BEGIN RETURN 1; END; END;"));
+        exec(own.get(), QStringLiteral("CREATE FUNCTION G RETURN NUMBER IS BEGIN RETURN 2; END;"));
+    }
+    ToolResult r = runTool(QStringLiteral("expdp"),
+                           {kDba, QStringLiteral("SCHEMAS=ZDU"), QStringLiteral("DIRECTORY=DP_USER_DIR"),
+                            QStringLiteral("DUMPFILE=zdu.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    exec(db.get(), QStringLiteral("DROP USER ZDU CASCADE"));
+    for (const char* remap : {"", "REMAP_SCHEMA=ZDU:ZDU2"}) {
+        SCOPED_TRACE(remap);
+        QStringList arguments{kDba, QStringLiteral("DIRECTORY=DP_USER_DIR"),
+                              QStringLiteral("DUMPFILE=zdu.dmp"), QStringLiteral("NOLOGFILE=Y")};
+        if (*remap) arguments << QString::fromLatin1(remap);
+        r = runTool(QStringLiteral("impdp"), arguments);
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("ORA-01435"))) << r.output.toStdString();
+        const QString user = *remap ? QStringLiteral("ZDU2") : QStringLiteral("ZDU");
+        EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT ID FROM %1.T").arg(user)), QStringLiteral("7"));
+        EXPECT_EQ(
+            firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = '%1' AND "
+                                              "PRIVILEGE = 'CREATE VIEW'")
+                                   .arg(user)),
+            QStringLiteral("1"));
+        // the old password logs on
+        auto own = openSession(QStringLiteral("DP_USER_") + user, {user, QStringLiteral("pw")});
+        EXPECT_EQ(firstRow(own.get(), QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("1"));
+    }
+    // into the schema that is there now: each piece of code named by its own kind
+    r = runTool(QStringLiteral("impdp"), {kDba, QStringLiteral("DIRECTORY=DP_USER_DIR"),
+                                          QStringLiteral("DUMPFILE=zdu.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    for (const char* object :
+         {"PACKAGE:\"ZDU\".\"PK\"", "PACKAGE_BODY:\"ZDU\".\"PK\"", "FUNCTION:\"ZDU\".\"G\""})
+        EXPECT_TRUE(r.output.contains(
+            QStringLiteral("ORA-31684: Object type %1 already exists").arg(QLatin1String(object))))
+            << object << r.output.toStdString();
+}
+
+// The log file starts with the tool's banner, and a job started with a parameter file (the
+// wizards' own, removed after the run) shows its parameters, not the file's name.
+TEST(DataPumpTools, TheLogHasTheBannerAndTheParameters)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_LOG"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_LOG_DIR AS '%1'").arg(dir.path()));
+    const QString par = dir.filePath(QStringLiteral("job.par"));
+    {
+        QFile f(par);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("USERID=system/"
+                "manager\nSCHEMAS=ZELVAR\nDIRECTORY=DP_LOG_DIR\nDUMPFILE=log.dmp\nLOGFILE=log.log\n");
+    }
+    const ToolResult r = runTool(QStringLiteral("expdp"), {QStringLiteral("PARFILE=") + par});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const QString log = readText(dir.filePath(QStringLiteral("log.log")));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("\nExport: Release "))) << log.toStdString();
+    const qsizetype start = log.indexOf(QStringLiteral("Starting "));
+    ASSERT_GE(start, 0) << log.toStdString();
+    const QString line = log.mid(start, log.indexOf(u'\n', start) - start);
+    EXPECT_TRUE(line.contains(QStringLiteral("USERID=system/******** SCHEMAS=ZELVAR DIRECTORY=DP_LOG_DIR")))
+        << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("job.par"))) << line.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("manager"))) << log.toStdString();
+}
+
+// JOB_NAME names the job, "%U" in DUMPFILE is the set's first file (01), PARALLEL is taken
+// (the job runs with one worker) and a bad PARALLEL is refused.
+TEST(DataPumpTools, JobNameFileSetAndParallel)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_JOB"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_JOB_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZDJ"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZDJ.T (ID NUMBER)"));
+    ToolResult r = runTool(QStringLiteral("expdp"),
+                           {kDba, QStringLiteral("SCHEMAS=ZDJ"), QStringLiteral("DIRECTORY=DP_JOB_DIR"),
+                            QStringLiteral("DUMPFILE=j%U.dmp"), QStringLiteral("JOB_NAME=nightly_zdj"),
+                            QStringLiteral("PARALLEL=4"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("j01.dmp"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("j%U.dmp"))));
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Job \"SYSTEM\".\"NIGHTLY_ZDJ\" successfully completed")))
+        << r.output.toStdString();
+    freshUser(db.get(), QStringLiteral("ZDJ2"));
+    r = runTool(QStringLiteral("impdp"),
+                {kDba, QStringLiteral("DIRECTORY=DP_JOB_DIR"), QStringLiteral("DUMPFILE=j%U.dmp"),
+                 QStringLiteral("REMAP_SCHEMA=ZDJ:ZDJ2"), QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'ZDJ2'")),
+              QStringLiteral("1"));
+    r = runTool(QStringLiteral("expdp"),
+                {kDba, QStringLiteral("SCHEMAS=ZDJ"), QStringLiteral("DIRECTORY=DP_JOB_DIR"),
+                 QStringLiteral("PARALLEL=0"), QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
 }

@@ -24,6 +24,7 @@ QByteArray dumpWithRows(const std::vector<QByteArray>& values)
     for (const QByteArray& v : values)
         writer.writeValue(v.constData(), size_t(v.size()));
     writer.endRows();
+    writer.writeEnd();
     writer.flush();
     return bytes;
 }
@@ -83,4 +84,35 @@ TEST(DumpFormat, ADamagedLengthEndsTheReadWithoutTakingItsMemory)
     ASSERT_TRUE(reader.nextRow());
     QByteArray v;
     EXPECT_THROW(reader.readValue(&v), DumpError);
+}
+
+// A dump ends with its end record: one cut anywhere before it, even right after a whole line
+// or a table's rows, is refused rather than taken as complete.
+TEST(DumpFormat, ADumpCutShortAtALineEndIsRefused)
+{
+    const QByteArray whole = dumpWithRows({QByteArray("abc")});
+    auto readAll = [](QByteArray bytes) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        DumpReader reader(&in);
+        DumpHeader header;
+        if (!reader.readHeader(&header)) return -1;
+        int lines = 0;
+        QString line;
+        for (;;) {
+            if (reader.atRows()) {
+                reader.readRowsStart();
+                reader.skipRows();
+                continue;
+            }
+            if (!reader.readLine(&line)) return lines;
+            ++lines;
+        }
+    };
+    EXPECT_EQ(readAll(whole), 1);
+    const qsizetype end = whole.lastIndexOf(kEndRecord);
+    ASSERT_GT(end, 0);
+    // before the end record, after the rows' line, and after the statement line
+    for (qsizetype cut : {end, whole.lastIndexOf("ROWS"), qsizetype(whole.indexOf("INSERT INTO"))})
+        EXPECT_THROW(readAll(whole.left(cut)), DumpError) << cut;
 }

@@ -1,4 +1,5 @@
 // The export and import tools run as processes against the test program's database.
+#include "TestSupport.h"
 #include "ToolRun.h"
 
 #include "oci/OCIErrors.h"
@@ -370,6 +371,24 @@ TEST(ExportImport, BadInputEndsUnsuccessfullyWithTheToolsMessage)
     }
     // The logon failure is in the log as well.
     EXPECT_TRUE(readText(log).contains(QStringLiteral("ORA-01017"))) << readText(log).toStdString();
+    // A log that cannot be written (a full disk) is no success, and the system says why.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        const QString dump = dir.filePath(QStringLiteral("logged.dmp"));
+        for (const auto& [tool, arguments] :
+             {std::pair{"exp", QStringList{kExportImportTestDba, QStringLiteral("OWNER=ZELVAR"),
+                                           QStringLiteral("FILE=") + dump, QStringLiteral("LOG=/dev/full")}},
+              std::pair{"imp", QStringList{kExportImportTestDba, QStringLiteral("FILE=") + dump,
+                                           QStringLiteral("FULL=Y"), QStringLiteral("SHOW=Y"),
+                                           QStringLiteral("LOG=/dev/full")}}}) {
+            const ToolResult r = runTool(QString::fromLatin1(tool), arguments);
+            EXPECT_EQ(r.exitCode, 1) << tool << r.output.toStdString();
+            EXPECT_TRUE(r.output.contains(
+                QStringLiteral("error in writing to log file /dev/full: No space left on device")))
+                << r.output.toStdString();
+            EXPECT_FALSE(r.output.contains(QStringLiteral("terminated successfully")))
+                << r.output.toStdString();
+        }
+    }
 }
 
 // A full export takes the users (their passwords only as stored forms), roles, tablespaces
@@ -565,4 +584,251 @@ TEST(ExportImport, TheExportRoleExportsTheWholeDatabase)
     for (const char* text : {"CREATE USER \"ZELVAR\" IDENTIFIED BY VALUES", "CONNECT ZELVAR",
                              "CREATE TABLE \"DEPT\"", "CREATE TABLE \"ALL_ORDERS\" (\"ID\" NUMBER"})
         EXPECT_TRUE(bytes.contains(text)) << text;
+}
+
+// A dump cut at a line's end, between two statements, is no complete dump: imp and impdp
+// refuse it with their messages and exit 1 instead of reporting success for part of it.
+TEST(ExportImport, ADumpCutBetweenStatementsIsRefused)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_END"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY EI_END_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZEND"));
+    for (const char* t : {"A", "B", "C"}) {
+        exec(db.get(), QStringLiteral("CREATE TABLE ZEND.%1 (ID NUMBER)").arg(QLatin1String(t)));
+        exec(db.get(), QStringLiteral("INSERT INTO ZEND.%1 VALUES (1)").arg(QLatin1String(t)));
+    }
+    exec(db.get(), QStringLiteral("CREATE VIEW ZEND.V AS SELECT ID FROM ZEND.C"));
+    db->Commit();
+    const QString classic = dir.filePath(QStringLiteral("end.dmp"));
+    ASSERT_EQ(runTool(QStringLiteral("exp"),
+                      {kExportImportTestDba, QStringLiteral("OWNER=ZEND"), QStringLiteral("FILE=") + classic})
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        runTool(QStringLiteral("expdp"),
+                {kExportImportTestDba, QStringLiteral("SCHEMAS=ZEND"), QStringLiteral("DIRECTORY=EI_END_DIR"),
+                 QStringLiteral("DUMPFILE=end_dp.dmp"), QStringLiteral("NOLOGFILE=Y")})
+            .exitCode,
+        0);
+    // each dump cut after the line that ends the second table's rows, and just before its last line
+    auto cut = [&](const QString& from, const QString& to, bool beforeLast) {
+        QByteArray bytes = zelvar::test::readFile(from);
+        const qsizetype at = beforeLast ? bytes.lastIndexOf('\n', bytes.size() - 2) + 1
+                                        : bytes.indexOf('\n', bytes.indexOf("TABLE \"B\"")) + 1;
+        ASSERT_GT(at, 0);
+        ASSERT_TRUE(zelvar::test::writeFile(to, bytes.left(at)));
+    };
+    for (const bool beforeLast : {false, true}) {
+        SCOPED_TRACE(beforeLast ? "without its last line" : "after a table");
+        cut(classic, dir.filePath(QStringLiteral("cut.dmp")), beforeLast);
+        cut(dir.filePath(QStringLiteral("end_dp.dmp")), dir.filePath(QStringLiteral("cut_dp.dmp")),
+            beforeLast);
+        freshUser(db.get(), QStringLiteral("ZEND2"));
+        ToolResult r =
+            runTool(QStringLiteral("imp"),
+                    {kExportImportTestDba, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("cut.dmp")),
+                     QStringLiteral("FROMUSER=ZEND"), QStringLiteral("TOUSER=ZEND2")});
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("IMP-00009: abnormal end of export file")))
+            << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("terminated successfully"))) << r.output.toStdString();
+        freshUser(db.get(), QStringLiteral("ZEND2"));
+        r = runTool(QStringLiteral("impdp"),
+                    {kExportImportTestDba, QStringLiteral("DIRECTORY=EI_END_DIR"),
+                     QStringLiteral("DUMPFILE=cut_dp.dmp"), QStringLiteral("REMAP_SCHEMA=ZEND:ZEND2"),
+                     QStringLiteral("NOLOGFILE=Y")});
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-39059: dump file set is incomplete")))
+            << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("successfully completed"))) << r.output.toStdString();
+    }
+}
+
+// Every check comes back as it was, one on "<expression> IS NOT NULL" included; a column's
+// NOT NULL keeps its name, and a primary key's columns get no NOT NULL check of their own.
+TEST(ExportImport, ChecksAndNotNullsComeBackAsTheyWere)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_CK"));
+    freshUser(db.get(), QStringLiteral("ZCK"));
+    freshUser(db.get(), QStringLiteral("ZCK2"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZCK.T (ID NUMBER PRIMARY KEY, A NUMBER NOT NULL, "
+                                  "B VARCHAR2(10) CONSTRAINT NN_B NOT NULL, C NUMBER, "
+                                  "CONSTRAINT CK_C CHECK (UPPER(TO_CHAR(C)) IS NOT NULL), "
+                                  "CONSTRAINT CK_C2 CHECK (C IS NOT NULL), CONSTRAINT CK_A CHECK (A > 0))"));
+    exec(db.get(),
+         QStringLiteral("CREATE TABLE ZCK.K2 (X NUMBER, Y NUMBER, CONSTRAINT PK_K2 PRIMARY KEY (X, Y))"));
+    const QString dump = dir.filePath(QStringLiteral("ck.dmp"));
+    ASSERT_EQ(runTool(QStringLiteral("exp"),
+                      {kExportImportTestDba, QStringLiteral("OWNER=ZCK"), QStringLiteral("FILE=") + dump})
+                  .exitCode,
+              0);
+    const ToolResult r =
+        runTool(QStringLiteral("imp"), {kExportImportTestDba, QStringLiteral("FILE=") + dump,
+                                        QStringLiteral("FROMUSER=ZCK"), QStringLiteral("TOUSER=ZCK2")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    // generated names differ: each constraint by its kind, condition and name when it has its own
+    const QString constraints =
+        QStringLiteral("SELECT TABLE_NAME || ' ' || CONSTRAINT_TYPE || ' ' || SEARCH_CONDITION || ' ' || "
+                       "CASE WHEN CONSTRAINT_NAME LIKE 'SYS_C%' THEN '-' ELSE CONSTRAINT_NAME END "
+                       "FROM ALL_CONSTRAINTS WHERE OWNER = '%1' ORDER BY 1");
+    const QStringList before = fetchTexts(db.get(), constraints.arg(QLatin1String("ZCK")));
+    EXPECT_EQ(fetchTexts(db.get(), constraints.arg(QLatin1String("ZCK2"))), before);
+    EXPECT_EQ(before.size(), 7) << before.join(u'|').toStdString();
+    const QString columns = QStringLiteral("SELECT TABLE_NAME || '.' || COLUMN_NAME || ' ' || NULLABLE FROM "
+                                           "ALL_TAB_COLUMNS WHERE OWNER = '%1' ORDER BY 1");
+    EXPECT_EQ(fetchTexts(db.get(), columns.arg(QLatin1String("ZCK2"))),
+              fetchTexts(db.get(), columns.arg(QLatin1String("ZCK"))));
+}
+
+namespace {
+
+// The dictionary of a schema as texts that name it nowhere: objects, columns, checks and
+// keys (generated names left out), sequences with their flags and bounds, comments and views.
+QStringList schemaDictionary(TOCIDatabase* db, const QString& owner)
+{
+    QStringList out;
+    const QString o = QLatin1Char('\'') + owner + QLatin1Char('\'');
+    for (const char* sql :
+         {"SELECT OBJECT_TYPE || ' ' || CASE WHEN OBJECT_NAME LIKE 'SYS_C%' THEN '-' ELSE OBJECT_NAME END || "
+          "' ' || STATUS FROM ALL_OBJECTS WHERE OWNER = %1 ORDER BY 1",
+          "SELECT TABLE_NAME || '.' || COLUMN_NAME || ' ' || DATA_TYPE || ' ' || NULLABLE FROM "
+          "ALL_TAB_COLUMNS "
+          "WHERE OWNER = %1 ORDER BY TABLE_NAME, COLUMN_ID",
+          "SELECT TABLE_NAME || ' ' || CONSTRAINT_TYPE || ' ' || SEARCH_CONDITION || ' ' || CASE WHEN "
+          "CONSTRAINT_NAME LIKE 'SYS_C%' THEN '-' ELSE CONSTRAINT_NAME END FROM ALL_CONSTRAINTS WHERE OWNER "
+          "= %1 "
+          "ORDER BY 1",
+          "SELECT SEQUENCE_NAME || ' ' || MIN_VALUE || ' ' || MAX_VALUE || ' ' || INCREMENT_BY || ' ' || "
+          "CYCLE_FLAG || ' ' || ORDER_FLAG || ' ' || CACHE_SIZE FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = %1 "
+          "ORDER BY 1",
+          "SELECT TABLE_NAME || ' ' || COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = %1 AND COMMENTS IS NOT "
+          "NULL "
+          "ORDER BY 1",
+          "SELECT TABLE_NAME || '.' || COLUMN_NAME || ' ' || COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = %1 "
+          "AND COMMENTS IS NOT NULL ORDER BY 1",
+          "SELECT VIEW_NAME || ' ' || TEXT FROM ALL_VIEWS WHERE OWNER = %1 ORDER BY 1",
+          "SELECT DISTINCT TABLE_NAME || ' ' || PRIVILEGE || ' ' || GRANTEE || ' ' || GRANTABLE FROM "
+          "ALL_TAB_PRIVS "
+          "WHERE TABLE_SCHEMA = %1 ORDER BY 1"})
+        out << fetchTexts(db, QString::fromLatin1(sql).arg(o));
+    return out;
+}
+
+} // namespace
+
+// A schema with a view that names its columns, empty and NULL LOBs, texts and comments with
+// an apostrophe, a cycling sequence with bounds of its own, stored code and grants on each kind
+// of object comes back the same through both kinds of export and import, and again from the
+// copy: in the dictionary and in every row.
+TEST(ExportImport, ARoundTripKeepsViewsEmptyLobsQuotesAndSequenceFlags)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("EI_RT"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY EI_RT_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZRT"));
+    freshUser(db.get(), QStringLiteral("ZRTG"));
+    for (const char* sql :
+         {"CREATE TABLE ZRT.T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20), AMOUNT NUMBER, C CLOB, B BLOB)",
+          "INSERT INTO ZRT.T VALUES (1, 'it''s', 10, EMPTY_CLOB(), EMPTY_BLOB())",
+          "INSERT INTO ZRT.T VALUES (2, '名前', 20, NULL, NULL)",
+          "INSERT INTO ZRT.T VALUES (3, 'x', 30, 'text''s', HEXTORAW('00FF'))",
+          "COMMENT ON TABLE ZRT.T IS 'it''s the table'",
+          "COMMENT ON COLUMN ZRT.T.NAME IS 'the owner''s name'",
+          "CREATE VIEW ZRT.V_BIG (BIG_ID, 氏名, 倍額) AS SELECT ID, NAME, AMOUNT * 2 FROM ZRT.T",
+          "CREATE SEQUENCE ZRT.S MINVALUE 5 MAXVALUE 500 INCREMENT BY 5 START WITH 10 CACHE 4 CYCLE NOORDER",
+          "CREATE SEQUENCE ZRT.S2 INCREMENT BY 1 NOCACHE NOCYCLE ORDER", "CREATE SYNONYM ZRT.TS FOR ZRT.T"})
+        exec(db.get(), QString::fromUtf8(sql));
+    db->Commit();
+    {
+        // the owner's code, and grants made by the owner on a table, a view, a sequence and a function
+        auto owner =
+            openSession(QStringLiteral("EI_RT_OWNER"), {QStringLiteral("ZRT"), QStringLiteral("pw")});
+        for (const char* sql :
+             {"CREATE FUNCTION F (N NUMBER) RETURN NUMBER IS BEGIN RETURN N * 2; END;",
+              "GRANT SELECT, UPDATE ON T TO ZRTG WITH GRANT OPTION", "GRANT SELECT ON V_BIG TO ZRTG",
+              "GRANT SELECT ON S TO ZRTG", "GRANT EXECUTE ON F TO ZRTG"})
+            exec(owner.get(), QString::fromLatin1(sql));
+    }
+    const QStringList dictionary = schemaDictionary(db.get(), QStringLiteral("ZRT"));
+    ASSERT_TRUE(dictionary.contains(QStringLiteral("V_BIG.氏名 NUMBER N")) ||
+                dictionary.filter(QStringLiteral("V_BIG.氏名")).size() == 1)
+        << dictionary.join(u'\n').toStdString();
+    const QString rows =
+        QStringLiteral("SELECT ID, NAME, AMOUNT, NVL2(C, 'c', 'null'), TO_CHAR(C), "
+                       "NVL2(B, 'b', 'null'), DBMS_LOB.GETLENGTH(B), B FROM %1.T ORDER BY ID");
+    const auto data = fetchBytes(db.get(), rows.arg(QLatin1String("ZRT")));
+    ASSERT_EQ(data.size(), 3);
+    ASSERT_EQ(data[0][3], QByteArray("c"));
+
+    ASSERT_EQ(
+        runTool(QStringLiteral("exp"), {kExportImportTestDba, QStringLiteral("OWNER=ZRT"),
+                                        QStringLiteral("FILE=") + dir.filePath(QStringLiteral("rt.dmp"))})
+            .exitCode,
+        0);
+    ASSERT_EQ(
+        runTool(QStringLiteral("expdp"),
+                {kExportImportTestDba, QStringLiteral("SCHEMAS=ZRT"), QStringLiteral("DIRECTORY=EI_RT_DIR"),
+                 QStringLiteral("DUMPFILE=rt_dp.dmp"), QStringLiteral("NOLOGFILE=Y")})
+            .exitCode,
+        0);
+    for (const bool dataPump : {false, true}) {
+        SCOPED_TRACE(dataPump ? "expdp/impdp" : "exp/imp");
+        freshUser(db.get(), QStringLiteral("ZRT2"));
+        const ToolResult r =
+            dataPump ? runTool(QStringLiteral("impdp"),
+                               {kExportImportTestDba, QStringLiteral("DIRECTORY=EI_RT_DIR"),
+                                QStringLiteral("DUMPFILE=rt_dp.dmp"), QStringLiteral("REMAP_SCHEMA=ZRT:ZRT2"),
+                                QStringLiteral("NOLOGFILE=Y")})
+                     : runTool(QStringLiteral("imp"),
+                               {kExportImportTestDba,
+                                QStringLiteral("FILE=") + dir.filePath(QStringLiteral("rt.dmp")),
+                                QStringLiteral("FROMUSER=ZRT"), QStringLiteral("TOUSER=ZRT2")});
+        ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_EQ(schemaDictionary(db.get(), QStringLiteral("ZRT2"))
+                      .join(u'\n')
+                      .replace(QLatin1String("ZRT2."), QLatin1String("ZRT."))
+                      .toStdString(),
+                  dictionary.join(u'\n').toStdString());
+        EXPECT_EQ(fetchBytes(db.get(), rows.arg(QLatin1String("ZRT2"))), data);
+    }
+    // the copy's own export, made after the import, still holds every grant
+    ASSERT_EQ(
+        runTool(QStringLiteral("exp"), {kExportImportTestDba, QStringLiteral("OWNER=ZRT2"),
+                                        QStringLiteral("FILE=") + dir.filePath(QStringLiteral("rt2.dmp"))})
+            .exitCode,
+        0);
+    freshUser(db.get(), QStringLiteral("ZRT3"));
+    const ToolResult r =
+        runTool(QStringLiteral("imp"),
+                {kExportImportTestDba, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("rt2.dmp")),
+                 QStringLiteral("FROMUSER=ZRT2"), QStringLiteral("TOUSER=ZRT3")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_EQ(schemaDictionary(db.get(), QStringLiteral("ZRT3"))
+                  .join(u'\n')
+                  .replace(QLatin1String("ZRT3."), QLatin1String("ZRT."))
+                  .toStdString(),
+              dictionary.join(u'\n').toStdString());
+}
+
+// HELP=Y, which every tool's parameter error points to, lists the tool's keywords and ends
+// the run with status 0, without a logon.
+TEST(ExportImport, HelpListsTheKeywords)
+{
+    REQUIRE_SERVER();
+    for (const char* tool : {"exp", "imp", "expdp", "impdp"}) {
+        const ToolResult r = runTool(QString::fromLatin1(tool), {QStringLiteral("HELP=Y")});
+        EXPECT_EQ(r.exitCode, 0) << tool << r.output.toStdString();
+        EXPECT_TRUE(
+            r.output.contains(QStringLiteral("USERID must be the first parameter on the command line.")))
+            << tool << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QRegularExpression(QStringLiteral("\nUSERID +username/password\n"))))
+            << tool << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("LRM-"))) << tool << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains(QStringLiteral("Connected to"))) << tool << r.output.toStdString();
+    }
 }

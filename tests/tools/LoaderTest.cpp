@@ -326,31 +326,114 @@ TEST_F(LoaderTool, BadInputGivesTheToolsMessageAndLosesNothing)
     struct Case {
         const char* control;
         const char* message;
+        int status; // a file that cannot be opened is fatal (3), the rest fail (1)
     };
+    // A record that is rejected or discarded must be kept: a bad or discard file that cannot be
+    // written ends the run before a row is loaded.
     const Case cases[] = {
-        {"LOAD DATA INFILE 'none.dat' INTO TABLE LDE (ID)", "SQL*Loader-500: Unable to open file"},
+        {"LOAD DATA INFILE 'none.dat' INTO TABLE LDE (ID)", "SQL*Loader-500: Unable to open file", 3},
+        {"LOAD DATA INFILE * BADFILE 'no_dir/e.bad' INTO TABLE LDE FIELDS TERMINATED BY ',' (ID)\n"
+         "BEGINDATA\n5\nx\n",
+         "SQL*Loader-522: lfiopn failed for file (no_dir/e.bad)", 3},
+        {"LOAD DATA INFILE * DISCARDFILE 'no_dir/e.dsc' INTO TABLE LDE WHEN ID != '6' "
+         "FIELDS TERMINATED BY ',' (ID)\nBEGINDATA\n6\n",
+         "SQL*Loader-522: lfiopn failed for file (no_dir/e.dsc)", 3},
         {"LOAD DATA INFILE * INTO TABLE NO_SUCH_LDE (ID)\nBEGINDATA\n1\n",
-         "SQL*Loader-941: Error during describe of table ZELVAR.NO_SUCH_LDE"},
-        {"LOAD DATA INFILE * INTO TABLE LDE (ID\nBEGINDATA\n1\n", "SQL*Loader-350: Syntax error at line 2."},
+         "SQL*Loader-941: Error during describe of table ZELVAR.NO_SUCH_LDE", 1},
+        {"LOAD DATA INFILE * INTO TABLE LDE (ID\nBEGINDATA\n1\n", "SQL*Loader-350: Syntax error at line 2.",
+         1},
         {"LOAD DATA INFILE * INTO TABLE LDE (NOPE)\nBEGINDATA\n1\n",
-         "SQL*Loader-466: Column NOPE does not exist"},
+         "SQL*Loader-466: Column NOPE does not exist", 1},
         {"LOAD DATA INFILE * INSERT INTO TABLE LDE (ID)\nBEGINDATA\n2\n",
-         "SQL*Loader-601: For INSERT option, table must be empty."},
+         "SQL*Loader-601: For INSERT option, table must be empty.", 1},
     };
     for (const Case& c : cases) {
         writeFileOrFail(path("E.CTL"), QByteArray(c.control));
         const auto run = runClientTool(
             QStringLiteral("sqlldr"),
             {QStringLiteral("userid=zelvar/zelvar"), QStringLiteral("control=E.CTL")}, {}, work.path());
-        EXPECT_EQ(run.exitCode, 1) << c.control;
+        EXPECT_EQ(run.exitCode, c.status) << c.control;
         EXPECT_TRUE(run.output.contains(QString::fromUtf8(c.message))) << c.control << "\n"
                                                                        << run.output.toStdString();
     }
     auto run = runClientTool(QStringLiteral("sqlldr"),
-                             {QStringLiteral("zelvar/zelvar"), QStringLiteral("NOSUCH=1")});
+                             {QStringLiteral("userid=zelvar/zelvar"), QStringLiteral("control=none.ctl")}, {},
+                             work.path());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("SQL*Loader-500: Unable to open file (none.ctl)")))
+        << run.output.toStdString();
+    run = runClientTool(QStringLiteral("sqlldr"),
+                        {QStringLiteral("zelvar/zelvar"), QStringLiteral("NOSUCH=1")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains(QStringLiteral("LRM-00101: unknown parameter name 'NOSUCH'")));
     EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT COUNT(*) FROM LDE;"))
                   .simplified(),
               QStringLiteral("1"));
+}
+
+// What each clause does to the rows: TRUNCATE empties the table first, NULLIF makes only the
+// named value NULL, WHEN in parentheses and by position (both ends counted) keeps the records
+// that match, and DISCARDMAX=n stops the load at the discard after the n-th.
+TEST_F(LoaderTool, EachClauseDoesItsWorkOnTheRows)
+{
+    struct Case {
+        const char* name;
+        const char* clauses; // between INTO TABLE and FIELDS
+        const char* options; // the command line's
+        const char* data;
+        const char* rows; // ID:CODE:AMOUNT of every row after the load
+    };
+    const Case cases[] = {
+        {"TRUNCATE, NULLIF and WHEN in parentheses", "TRUNCATE INTO TABLE LDC WHEN (AMOUNT != '0')", "",
+         "1,NA,5\n2,x,0\n3,y,7\n", "1::5 3:y:7"},
+        {"a WHEN by position", "APPEND INTO TABLE LDC WHEN (3:4) = 'AB'", "",
+         "1,AB,1\n2,AC,2\n3,ABC,3\n4,A,4\n", "1:AB:1 3:ABC:3 99:old:1"},
+        {"DISCARDMAX", "APPEND INTO TABLE LDC WHEN AMOUNT != '0'", "DISCARDMAX=1",
+         "1,a,1\n2,b,0\n3,c,1\n4,d,0\n5,e,1\n", "1:a:1 3:c:1 99:old:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral(
+            "DROP TABLE LDC;\nCREATE TABLE LDC (ID NUMBER, CODE VARCHAR2(10), AMOUNT VARCHAR2(10));\n"
+            "INSERT INTO LDC VALUES (99, 'old', '1');\nCOMMIT;"));
+        writeFileOrFail(path("C.CTL"), QByteArray("LOAD DATA\nINFILE *\n") + c.clauses +
+                                           "\nFIELDS TERMINATED BY ','\nTRAILING NULLCOLS\n"
+                                           "(ID, CODE NULLIF CODE = 'NA', AMOUNT)\nBEGINDATA\n" +
+                                           c.data);
+        QStringList arguments{QStringLiteral("userid=zelvar/zelvar"), QStringLiteral("control=C.CTL")};
+        if (*c.options) arguments << QString::fromLatin1(c.options);
+        const auto run = runClientTool(QStringLiteral("sqlldr"), arguments, {}, work.path());
+        EXPECT_EQ(run.exitCode, 2) << run.output.toStdString(); // records discarded by WHEN
+        EXPECT_EQ(sql(QStringLiteral("SET HEADING OFF FEEDBACK OFF PAGESIZE 0\n"
+                                     "SELECT ID || ':' || CODE || ':' || AMOUNT FROM LDC ORDER BY ID;"))
+                      .simplified(),
+                  QString::fromLatin1(c.rows))
+            << readTextFile(path("C.log")).toStdString();
+    }
+}
+
+// A record far longer than its fields allow is refused as it is read (never held whole): the
+// bad file gets it byte for byte, and the records after it load.
+TEST_F(LoaderTool, AHugeRecordIsRefusedWhileItIsRead)
+{
+    sql(QStringLiteral("DROP TABLE LDH;\nCREATE TABLE LDH (ID NUMBER, NAME VARCHAR2(10));"));
+    writeFileOrFail(path("LDH.CTL"), QByteArray("LOAD DATA\nAPPEND INTO TABLE LDH\nFIELDS TERMINATED BY ',' "
+                                                "OPTIONALLY ENCLOSED BY '\"'\n(ID, NAME CHAR(10))\n"));
+    const QByteArray huge = "1,\"" + QByteArray(5 << 20, 'x') + "\"";
+    writeFileOrFail(path("LDH.DAT"), "0,\"first\"\r\n" + huge + "\r\n2,\"last\"\n");
+    const auto run = load(path("LDH.CTL"), path("LDH.DAT"));
+    EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
+    const QString log = readTextFile(path("LDH.LOG"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Record 2: Rejected - Error on table ZELVAR.LDH, column NAME.\n"
+                                            "Field in data file exceeds maximum length")))
+        << log.left(2000).toStdString();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("  2 Rows successfully loaded.\n  1 Row not loaded due to data errors.")))
+        << log.left(2000).toStdString();
+    EXPECT_EQ(zelvar::test::readFile(path("LDH.bad")), huge + "\n");
+    EXPECT_EQ(
+        sql(QStringLiteral(
+                "SET HEADING OFF FEEDBACK OFF PAGESIZE 0\nSELECT ID || ':' || NAME FROM LDH ORDER BY ID;"))
+            .simplified(),
+        QStringLiteral("0:first 2:last"));
 }

@@ -298,3 +298,221 @@ TEST_F(SqlPlusTool, EndsWithItsFilesWrittenAndTheDatabaseClosed)
         EXPECT_EQ(count.output.trimmed(), QString::fromLatin1(c.rows)) << count.output.toStdString();
     }
 }
+
+// A line that begins with a command word of the tool is a command of its own: one this tool
+// does not carry out is refused on that line alone, and the statement after it runs.
+TEST_F(SqlPlusTool, RefusesUnsupportedCommandsAloneAndRunsTheNextStatement)
+{
+    const char* const commands[] = {"ACCEPT v PROMPT 'x'",
+                                    "A text",
+                                    "APPEND text",
+                                    "BREAK ON ID",
+                                    "BTITLE 'b'",
+                                    "C /a/b/",
+                                    "CHANGE /a/b/",
+                                    "COMPUTE SUM OF ID ON ID",
+                                    "COPY FROM x",
+                                    "DEL 1",
+                                    "EDIT",
+                                    "ED x.sql",
+                                    "HELP INDEX",
+                                    "HOST ls",
+                                    "HO ls",
+                                    "!ls",
+                                    "$dir",
+                                    "INPUT x",
+                                    "I x",
+                                    "LIST",
+                                    "L",
+                                    "L 1",
+                                    "PASSWORD",
+                                    "PAUSE wait",
+                                    "RUN",
+                                    "R",
+                                    "REPHEADER 'h'",
+                                    "REPFOOTER 'f'",
+                                    "STORE SET x",
+                                    "TIMING START t",
+                                    "TTITLE 'a b c'",
+                                    "TTI OFF",
+                                    "SHUTDOWN",
+                                    "STARTUP"};
+    QByteArray script = "SET FEEDBACK OFF\nCREATE TABLE T98U (N NUMBER);\n";
+    int n = 0;
+    for (const char* c : commands)
+        script += QByteArray(c) + "\nINSERT INTO T98U VALUES (" + QByteArray::number(++n) + ");\n";
+    script += "SET HEADING OFF\nSELECT COUNT(*) || ' ' || SUM(N) FROM T98U;\nEXIT\n";
+    zelvar::test::writeFileOrFail(work.filePath(QStringLiteral("u.sql")), script);
+    const auto run = runClientTool(
+        QStringLiteral("sqlplus"),
+        {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar"), QStringLiteral("@u.sql")}, {}, work.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.count(QStringLiteral("SP2-0734: unknown command beginning")), n)
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(
+        QStringLiteral("SP2-0734: unknown command beginning \"ACCEPT v P...\" - rest of line ignored.\n")))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(
+        QStringLiteral("SP2-0734: unknown command beginning \"L\" - rest of line ignored.\n")));
+    EXPECT_TRUE(run.output.contains(QStringLiteral("\n%1 %2\n").arg(n).arg(n * (n + 1) / 2)))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("ORA-"))) << run.output.toStdString();
+}
+
+// VARIABLE declares bind variables that the following statements read and blocks set; PRINT
+// shows them under their names; a statement naming one that is not declared is not sent.
+TEST_F(SqlPlusTool, BindVariablesCarryValuesBetweenStatementsAndBlocks)
+{
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                      utf8(R"(SET FEEDBACK OFF
+CREATE TABLE T98V (ID NUMBER, NAME VARCHAR2(20));
+VARIABLE x NUMBER
+INSERT INTO T98V VALUES (1, 'a');
+VARIABLE name VARCHAR2(12)
+PRINT x
+BEGIN
+  :x := 41.5;
+  :name := 'it''s 花子';
+END;
+/
+EXECUTE :x := :x * 2
+INSERT INTO T98V VALUES (:x, :name);
+PRINT x name
+SELECT ID, NAME FROM T98V WHERE ID = :X ORDER BY ID;
+VARIABLE
+PRINT nope
+SELECT :nope FROM DUAL;
+VARIABLE y BLOB
+VARIABLE z VARCHAR2
+SELECT COUNT(*) AS N FROM T98V;
+EXIT
+)"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, QStringLiteral(R"(
+         X
+----------
+
+
+
+         X
+----------
+        83
+
+
+NAME
+------------
+it's 花子
+
+
+        ID NAME
+---------- --------------------
+        83 it's 花子
+
+variable   X
+datatype   NUMBER
+
+variable   NAME
+datatype   VARCHAR2(12)
+SP2-0552: Bind variable "NOPE" not declared.
+SP2-0552: Bind variable "NOPE" not declared.
+Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |
+                    VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) |
+                    NVARCHAR2 (n) | CLOB | NCLOB | BINARY_FLOAT |
+                    BINARY_DOUBLE ] ]
+Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |
+                    VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) |
+                    NVARCHAR2 (n) | CLOB | NCLOB | BINARY_FLOAT |
+                    BINARY_DOUBLE ] ]
+
+         N
+----------
+         2
+
+)")) << run.output.toStdString();
+}
+
+// A literal or a comment holding BEGIN, DECLARE or "}" starts no block that takes in the rest
+// of the script.
+TEST_F(SqlPlusTool, KeywordsInLiteralsAndCommentsStartNoBlock)
+{
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                      utf8("SET FEEDBACK OFF HEADING OFF\nCREATE TABLE T98K (S VARCHAR2(10));\n"
+                           "INSERT INTO T98K VALUES ('begin');\nINSERT INTO T98K VALUES ('}');\n"
+                           "INSERT INTO T98K VALUES ('x');\nCOMMIT;\n"
+                           "SELECT COUNT(*) FROM T98K;\nEXIT\n"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.trimmed(), QStringLiteral("3")) << run.output.toStdString();
+}
+
+// WHENEVER OSERROR EXIT ends the run when a file cannot be opened or written.
+TEST_F(SqlPlusTool, WheneverOsErrorExitEndsTheRun)
+{
+    const auto run = runClientTool(
+        QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("/nolog")},
+        utf8("WHENEVER OSERROR EXIT 9\nSPOOL no_such_dir_t98/out.lst\nPROMPT not reached\n"), work.path());
+    EXPECT_EQ(run.exitCode, 9);
+    EXPECT_EQ(run.output, QStringLiteral("SP2-0606: Cannot create SPOOL file \"no_such_dir_t98/out.lst\"\n"));
+}
+
+// EXIT's words and their statuses, WHENEVER SQLERROR EXIT and a CONTINUE that cancels it.
+TEST_F(SqlPlusTool, ExitGivesTheStatusItsWordsName)
+{
+    struct Case {
+        const char* script;
+        int status;
+    };
+    const Case cases[] = {
+        {"EXIT SUCCESS", 0},
+        {"EXIT FAILURE", 1},
+        {"EXIT WARNING", 2},
+        {"EXIT 7", 7},
+        {"EXIT 300", 300 & 0xFF},
+        {"SELECT * FROM NO_SUCH_T98X;\nEXIT SQL.SQLCODE", 942 & 0xFF},
+        {"WHENEVER SQLERROR EXIT 3\nSELECT * FROM NO_SUCH_T98X;\nEXIT 5", 3},
+        {"WHENEVER SQLERROR EXIT 3\nWHENEVER SQLERROR CONTINUE\nSELECT * FROM NO_SUCH_T98X;\nEXIT 5", 5},
+        {"WHENEVER SQLERROR EXIT SQL.SQLCODE\nSELECT * FROM NO_SUCH_T98X;\nEXIT 5", 942 & 0xFF},
+        {"WHENEVER SQLERROR EXIT FAILURE\nSELECT 1 FROM DUAL;\nEXIT", 0},
+    };
+    for (const Case& c : cases) {
+        const auto run =
+            runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                          QByteArray(c.script) + "\n");
+        EXPECT_EQ(run.exitCode, c.status) << c.script << "\n" << run.output.toStdString();
+    }
+}
+
+// GET lists the file's lines numbered, the last one marked with "*".
+TEST_F(SqlPlusTool, GetListsTheLinesItRead)
+{
+    zelvar::test::writeFileOrFail(work.filePath(QStringLiteral("g.sql")), "PROMPT a\nPROMPT b\n/\n");
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("/nolog")},
+                      "GET g\nEXIT\n", work.path());
+    EXPECT_EQ(run.output, QStringLiteral("  1  PROMPT a\n  2* PROMPT b\n")) << run.output.toStdString();
+}
+
+// DESCRIBE of a synonym shows what it stands for; of a procedure, function or package the
+// subprograms with their arguments.
+TEST_F(SqlPlusTool, DescribesSynonymsProceduresAndPackages)
+{
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                      "DESC employees\nDESC raise_salary\nDESC order_pkg\nEXIT\n");
+    EXPECT_FALSE(run.output.contains(QStringLiteral("ORA-04043"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("\n EMPNO                          NOT NULL NUMBER(4)\n")))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral(R"(PROCEDURE RAISE_SALARY
+ Argument Name                  Type                    In/Out Default?
+ ------------------------------ ----------------------- ------ --------
+ P_EMPNO                        NUMBER                  IN
+ P_PERCENT                      NUMBER                  IN
+)"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral(R"(FUNCTION ORDER_TOTAL RETURNS NUMBER
+ Argument Name                  Type                    In/Out Default?
+ ------------------------------ ----------------------- ------ --------
+ P_ORDER_ID                     NUMBER                  IN
+PROCEDURE SHIP
+)"))) << run.output.toStdString();
+}

@@ -162,11 +162,7 @@ TEST_F(TkprofTool, ReportsCountsRowsAndTotals)
     EXPECT_EQ(exec.count, 2);
     EXPECT_EQ(parse.count, 2);
     EXPECT_EQ(fetch.rows, 6);
-    EXPECT_GE(fetch.count, 2);
-    for (const CallLine& l : {insert, exec, fetch, parse}) {
-        EXPECT_GE(l.cpu, 0);
-        EXPECT_GE(l.elapsed, 0);
-    }
+    EXPECT_EQ(fetch.count, 2);
     const QString query = paragraph(text, kQuery);
     EXPECT_TRUE(query.contains(QStringLiteral("Misses in library cache during parse: 2")))
         << query.toStdString();
@@ -175,10 +171,24 @@ TEST_F(TkprofTool, ReportsCountsRowsAndTotals)
     const QString update = paragraph(text, kUpdate);
     EXPECT_TRUE(update.contains(QStringLiteral("(recursive depth: 1)"))) << update.toStdString();
     EXPECT_EQ(callLine(text, kUpdate, QStringLiteral("Execute")).rows, 1);
-    // the totals: the non-recursive ones hold the insert's and the query's rows
-    const CallLine totals =
-        callLine(text, QStringLiteral("OVERALL TOTALS FOR ALL NON-RECURSIVE"), QStringLiteral("total"));
-    EXPECT_GE(totals.rows, 3 + 6);
+    // the totals of the session, exactly: the non-recursive statements are the tool's own
+    // date query, the insert, the query twice, the block, CREATE USER and the two ALTER SESSION
+    // (one refused); the block's update alone is recursive
+    struct Total {
+        const char* heading;
+        const char* call;
+        int count, rows;
+    };
+    for (const Total& t : {Total{"OVERALL TOTALS FOR ALL NON-RECURSIVE", "Parse", 7, 0},
+                           {"OVERALL TOTALS FOR ALL NON-RECURSIVE", "Execute", 7, 3 + 1},
+                           {"OVERALL TOTALS FOR ALL NON-RECURSIVE", "Fetch", 3, 6 + 1},
+                           {"OVERALL TOTALS FOR ALL NON-RECURSIVE", "total", 17, 11},
+                           {"OVERALL TOTALS FOR ALL RECURSIVE", "Execute", 1, 1},
+                           {"OVERALL TOTALS FOR ALL RECURSIVE", "total", 2, 1}}) {
+        const CallLine l = callLine(text, QString::fromLatin1(t.heading), QString::fromLatin1(t.call));
+        EXPECT_EQ(l.count, t.count) << t.heading << " " << t.call;
+        EXPECT_EQ(l.rows, t.rows) << t.heading << " " << t.call;
+    }
     EXPECT_TRUE(text.contains(QStringLiteral("OVERALL TOTALS FOR ALL RECURSIVE STATEMENTS")));
     EXPECT_TRUE(text.contains(QStringLiteral("  session in tracefile.")));
     EXPECT_FALSE(text.contains(QStringLiteral("NOT TRACED")));
@@ -188,7 +198,9 @@ TEST_F(TkprofTool, ReportsCountsRowsAndTotals)
     const QString script = readTextFile(record);
     EXPECT_TRUE(script.contains(QStringLiteral("\nSELECT N FROM TK98_ROWS ORDER BY N;\n")))
         << script.toStdString();
-    EXPECT_TRUE(script.contains(QStringLiteral("\nBEGIN UPDATE TK98_ROWS")));
+    EXPECT_TRUE(script.contains(QStringLiteral("\nBEGIN UPDATE TK98_ROWS SET T = 'x' WHERE N = 1; END;\n")))
+        << script.toStdString();
+    EXPECT_FALSE(script.contains(QStringLiteral(";;"))) << script.toStdString();
     EXPECT_FALSE(script.contains(QLatin1Char('\n') + kUpdate)); // the block's own statement is recursive
 }
 
@@ -305,6 +317,17 @@ TEST_F(TkprofTool, RefusesBadInput)
         EXPECT_NE(run.exitCode, 0) << c.arguments.join(u' ').toStdString();
         EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << c.arguments.join(u' ').toStdString();
+    }
+    // the report or the record file never takes the trace's place
+    const QString same = work.filePath(QStringLiteral("same.trc"));
+    ASSERT_TRUE(QFile::copy(*trace_, same));
+    const QByteArray traced = zelvar::test::readFile(same);
+    for (const QStringList& arguments :
+         {QStringList{same, same}, QStringList{same, out, QStringLiteral("record=") + same}}) {
+        const auto run = runClientTool(QStringLiteral("tkprof"), arguments, {}, work.path());
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("is the trace file"))) << run.output.toStdString();
+        EXPECT_EQ(zelvar::test::readFile(same), traced);
     }
     const auto usage = runClientTool(QStringLiteral("tkprof"), {});
     EXPECT_NE(usage.exitCode, 0);

@@ -237,10 +237,19 @@ int standInLoader(int argc, char** argv)
     std::fprintf(out, "SQL*Loader stand-in\n\n");
     std::fprintf(out, "Control File:   %s\n", control.c_str());
     std::fprintf(out, "Data File:      %s\n\n", data.empty() ? "*" : data.c_str());
-    const long records = data.empty() ? countRecords(control, true) : countRecords(data, false);
-    std::fprintf(out, "%ld Rows successfully loaded.\n", records < 0 ? 0 : records);
+    // ZELVAR_STANDIN_EXIT: the status to end with; a failing one (not 0 or 2) with the
+    // loader's logon error in the log in place of the load
+    const char* status = std::getenv("ZELVAR_STANDIN_EXIT");
+    const int code = status ? std::atoi(status) : 0;
+    if (code != 0 && code != 2) {
+        std::fprintf(out, "SQL*Loader-128: unable to begin a session\n"
+                          "ORA-01017: invalid username/password; logon denied\n");
+    } else {
+        const long records = data.empty() ? countRecords(control, true) : countRecords(data, false);
+        std::fprintf(out, "%ld Rows successfully loaded.\n", records < 0 ? 0 : records);
+    }
     std::fclose(out);
-    return 0;
+    return code;
 }
 
 } // namespace
