@@ -739,20 +739,22 @@ TEST(ExportImport, ARoundTripKeepsViewsEmptyLobsQuotesAndSequenceFlags)
           "INSERT INTO ZRT.T VALUES (3, 'x', 30, 'text''s', HEXTORAW('00FF'))",
           "COMMENT ON TABLE ZRT.T IS 'it''s the table'",
           "COMMENT ON COLUMN ZRT.T.NAME IS 'the owner''s name'",
-          "CREATE VIEW ZRT.V_BIG (BIG_ID, 氏名, 倍額) AS SELECT ID, NAME, AMOUNT * 2 FROM ZRT.T",
+          "GRANT CREATE VIEW TO ZRT",
           "CREATE SEQUENCE ZRT.S MINVALUE 5 MAXVALUE 500 INCREMENT BY 5 START WITH 10 CACHE 4 CYCLE NOORDER",
           "CREATE SEQUENCE ZRT.S2 INCREMENT BY 1 NOCACHE NOCYCLE ORDER", "CREATE SYNONYM ZRT.TS FOR ZRT.T"})
         exec(db.get(), QString::fromUtf8(sql));
     db->Commit();
     {
-        // the owner's code, and grants made by the owner on a table, a view, a sequence and a function
+        // the owner's view and code (the view's table unqualified, so that it follows the schema into
+        // the copy), and grants made by the owner on a table, a view, a sequence and a function
         auto owner =
             openSession(QStringLiteral("EI_RT_OWNER"), {QStringLiteral("ZRT"), QStringLiteral("pw")});
         for (const char* sql :
-             {"CREATE FUNCTION F (N NUMBER) RETURN NUMBER IS BEGIN RETURN N * 2; END;",
+             {"CREATE VIEW V_BIG (BIG_ID, 氏名, 倍額) AS SELECT ID, NAME, AMOUNT * 2 FROM T",
+              "CREATE FUNCTION F (N NUMBER) RETURN NUMBER IS BEGIN RETURN N * 2; END;",
               "GRANT SELECT, UPDATE ON T TO ZRTG WITH GRANT OPTION", "GRANT SELECT ON V_BIG TO ZRTG",
               "GRANT SELECT ON S TO ZRTG", "GRANT EXECUTE ON F TO ZRTG"})
-            exec(owner.get(), QString::fromLatin1(sql));
+            exec(owner.get(), QString::fromUtf8(sql));
     }
     const QStringList dictionary = schemaDictionary(db.get(), QStringLiteral("ZRT"));
     ASSERT_TRUE(dictionary.contains(QStringLiteral("V_BIG.氏名 NUMBER N")) ||

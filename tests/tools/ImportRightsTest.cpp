@@ -19,7 +19,7 @@ namespace {
 
 const QString kImportRightsDba = QStringLiteral("system/manager");
 
-// A dump in the exporters' format: a header and the statement lines given.
+// A dump in the exporters' format: a header, the statement lines given and the end record.
 void writeHandMadeDump(const QString& path, const char* signature, const QString& user, const QString& mode,
                        const QStringList& lines)
 {
@@ -29,6 +29,7 @@ void writeHandMadeDump(const QString& path, const char* signature, const QString
     writer.writeHeader({QString::fromLatin1(signature), QString::fromLatin1(kDumpVersion), user, mode});
     for (const QString& line : lines)
         writer.writeLine(line);
+    writer.writeEnd();
     writer.flush();
 }
 
