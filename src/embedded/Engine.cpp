@@ -562,16 +562,7 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
             size_t dot = phys.find('.');
             if (dot != std::string::npos) {
                 std::string owner = phys.substr(0, dot), index = phys.substr(dot + 1);
-                // physical names mark lower-case letters with '^'
-                auto plain = [](const std::string& n) {
-                    std::string out;
-                    for (size_t k = 0; k < n.size(); ++k) {
-                        if (n[k] == '^' && k + 1 < n.size()) ++k;
-                        out += n[k];
-                    }
-                    return out;
-                };
-                name = plain(owner) + "." + plain(index);
+                name = plainNamePart(owner) + "." + plainNamePart(index);
             }
         }
         if (name.empty() && target) {
@@ -772,17 +763,8 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
             for (const std::string& phys : s.changedTables)
                 if (const size_t dot = phys.find('.');
                     dot != std::string::npos && phys.find('$') == std::string::npos) {
-                    // physical names mark lower-case letters with '^'
-                    auto plain = [](const std::string& n) {
-                        std::string out;
-                        for (size_t k = 0; k < n.size(); ++k) {
-                            if (n[k] == '^' && k + 1 < n.size()) ++k;
-                            out += n[k];
-                        }
-                        return out;
-                    };
-                    owner = plain(phys.substr(0, dot));
-                    table = plain(phys.substr(dot + 1));
+                    owner = plainNamePart(phys.substr(0, dot));
+                    table = plainNamePart(phys.substr(dot + 1));
                     break;
                 }
         }

@@ -479,6 +479,8 @@ inline std::string physName(const std::string& owner, const std::string& name)
 {
     return physNamePart(owner) + "." + physNamePart(name);
 }
+// The Oracle name of one part of a SQLite name (the marks of physNamePart taken out).
+std::string plainNamePart(const std::string& phys);
 // Renames the objects of a database file of format 1 to the SQLite names above.
 void renameLegacyObjects(SessionCore& s);
 

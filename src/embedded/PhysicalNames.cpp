@@ -16,6 +16,17 @@ std::string physNamePart(const std::string& name)
     return out;
 }
 
+std::string plainNamePart(const std::string& phys)
+{
+    std::string out;
+    out.reserve(phys.size());
+    for (size_t k = 0; k < phys.size(); ++k) {
+        if (phys[k] == '^' && k + 1 < phys.size()) ++k;
+        out += phys[k];
+    }
+    return out;
+}
+
 void renameLegacyObjects(SessionCore& s)
 {
     auto rows =
