@@ -278,7 +278,7 @@ template <class Bytes> bool DumpReader::appendValue(Bytes& out)
         const char* p = buffer_.data() + pos_;
         if (plainRun(p, size, size_ - pos_) == size) {
             out.resize(decltype(out.size())(base + size));
-            std::memcpy(out.data() + base, p, size);
+            if (size != 0) std::memcpy(out.data() + base, p, size); // an empty value may have no storage
             pos_ += size;
             return true;
         }
