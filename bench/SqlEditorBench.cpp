@@ -314,7 +314,7 @@ int main(int argc, char** argv)
     kRuns = zelvar::bench::scaled(5, 1);
     kRepeat = qEnvironmentVariableIsSet("ZELVAR_BENCH_REPEAT") ? qEnvironmentVariableIntValue("ZELVAR_BENCH_REPEAT")
                                                                : zelvar::bench::scaled(4, 1);
-    kPasteRepeat = zelvar::bench::scaled(10, 1);
+    kPasteRepeat = qEnvironmentVariableIsSet("ZELVAR_BENCH_PASTE_REPEAT") ? qEnvironmentVariableIntValue("ZELVAR_BENCH_PASTE_REPEAT") : zelvar::bench::scaled(10, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     zelvar::platform::configureHeap(); // as Telo32 does
     // Both sides' server calls on one core: the editor makes them on its session's worker
