@@ -97,6 +97,7 @@ int main(int argc, char** argv)
 
         // A warm round, then each timed part runs its side as many times as make a second
         // of the statement alone (the faster side); figures per run.
+        statementAlone(dm);
         const int runs = zelvar::bench::runsForASecond(statementAlone(dm) / 1e3);
         form->RefreshList();
         QApplication::processEvents();

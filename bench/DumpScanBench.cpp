@@ -90,6 +90,7 @@ Times measure(const QString& path, int tables)
     Times best{1e30, 1e30};
     if (!zelvar::bench::smoke) {
         runs = 1;
+        readOnce(path);
         runs = zelvar::bench::runsForASecond(readOnce(path));
         scan(path, tables);
     }

@@ -85,23 +85,22 @@ int main(int argc, char** argv)
         // (counted in the warm round), each run after its own untimed fresh start; figures
         // per run.
         int runs = 1;
+        // The cheapest read of the file's lines: the bytes, decoded, split at line breaks.
+        const std::function<void()> readLines = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            lineList = zelvar::platform::splitTextLines(zelvar::platform::decodeText(f.readAll()));
+        };
         for (int round = 0; round <= rounds; ++round) {
-            const double r = sumOf(runs, fresh, [&] {
-                                 // The cheapest read of the file's lines: the bytes, decoded, split at line breaks.
-                                 QFile f(path);
-                                 f.open(QIODevice::ReadOnly);
-                                 lineList =
-                                     zelvar::platform::splitTextLines(zelvar::platform::decodeText(f.readAll()));
-                             }) /
-                             runs;
+            const double r = sumOf(runs, fresh, readLines) / runs;
             const double l = sumOf(runs, fresh, [&] { grid->LoadFromFile(path, u','); }) / runs;
             const double a = sumOf(runs, fresh, [&] {
                                  grid->LoadFromFile(path, u',');
                                  grid->SetTopRow(grid->RowCount());
                              }) /
                              runs;
-            if (round == 0) {
-                runs = zelvar::bench::runsForASecond(r);
+            if (round == 0) { // the count from a warm run: the first one reads the file cold
+                runs = zelvar::bench::runsForASecond(std::min(r, sumOf(1, fresh, readLines)));
                 continue;
             }
             read = std::min(read, r);
@@ -150,7 +149,10 @@ int main(int argc, char** argv)
                                  [&] { grid.Sort(1); }) /
                              runs;
             if (round == 0) {
-                runs = zelvar::bench::runsForASecond(k);
+                runs = zelvar::bench::runsForASecond(std::min(k, sumOf(1, [&] { plain.assign(keys.begin(), keys.end()); }, [&] {
+                    std::sort(plain.begin(), plain.end(),
+                              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+                })));
                 continue;
             }
             ref = std::min(ref, k);

@@ -90,8 +90,11 @@ int main(int argc, char** argv)
                           }) /
                           manyRuns;
         if (round == 0) { // warm
-            runs = zelvar::bench::runsForASecond(l);
-            manyRuns = zelvar::bench::runsForASecond(ml);
+            // counted from a warm read: the first ones read the files cold
+            runs = zelvar::bench::runsForASecond(std::min(
+                l, zelvar::bench::timeOnce([&] { sink += zelvar::platform::loadTextLines(sectionPath).size(); })));
+            manyRuns = zelvar::bench::runsForASecond(std::min(
+                ml, zelvar::bench::timeOnce([&] { sink += zelvar::platform::loadTextLines(sectionsPath).size(); })));
             continue;
         }
         lines = std::min(lines, l);

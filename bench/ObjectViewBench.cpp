@@ -65,6 +65,7 @@ void measure(TdmMain& dm, TObjectViewPage* view, int tables)
 {
     // A warm round, then each timed part runs its side as many times as make a second of
     // the statement alone (the faster side); figures per run.
+    statementAlone(dm, tables);
     const int runs = zelvar::bench::runsForASecond(statementAlone(dm, tables) / 1e3);
     view->FillObjectList(kOwner, QString(), 0);
     QApplication::processEvents();

@@ -163,7 +163,8 @@ int main(int argc, char** argv)
                                  }) /
                                  reads[i];
                 if (round == 0) { // warm
-                    reads[i] = zelvar::bench::runsForASecond(r);
+                    reads[i] = zelvar::bench::runsForASecond(std::min(
+                        r, zelvar::bench::timeOnce([&] { rawFetch(&db, sizes[i].table, &textBytes); })));
                     continue;
                 }
                 rawSec[i] = std::min(rawSec[i], r);

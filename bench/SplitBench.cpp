@@ -116,7 +116,8 @@ int main(int argc, char** argv)
                          }) /
                          runs;
         if (round == 0) { // warm
-            runs = zelvar::bench::runsForASecond(r);
+            runs = zelvar::bench::runsForASecond(
+                std::min(r, zelvar::bench::timeOnce([&] { sink += readLinesPlain().size(); })));
             continue;
         }
         read = std::min(read, r);

@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         const double t = timeRuns(runs, [&] { sink += tokenize(); }) / runs;
         const double f = timeRuns(runs, [&] { sink += format(); }) / runs;
         if (round == 0) { // warm
-            runs = zelvar::bench::runsForASecond(s);
+            runs = zelvar::bench::runsForASecond(std::min(s, zelvar::bench::timeOnce([&] { sink += splitScript(); })));
             continue;
         }
         split = std::min(split, s);
