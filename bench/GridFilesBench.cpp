@@ -91,7 +91,8 @@ int main(int argc, char** argv)
             f.open(QIODevice::ReadOnly);
             lineList = zelvar::platform::splitTextLines(zelvar::platform::decodeText(f.readAll()));
         };
-        for (int round = 0; round <= rounds; ++round) {
+        // A round counts once its plain read lasted a second; until then it only sets the count.
+        for (int round = 0, tries = 0; round <= rounds; ++round) {
             const double r = sumOf(runs, fresh, readLines) / runs;
             const double l = sumOf(runs, fresh, [&] { grid->LoadFromFile(path, u','); }) / runs;
             const double a = sumOf(runs, fresh, [&] {
@@ -99,8 +100,9 @@ int main(int argc, char** argv)
                                  grid->SetTopRow(grid->RowCount());
                              }) /
                              runs;
-            if (round == 0) { // the count from a warm run: the first one reads the file cold
-                runs = zelvar::bench::runsForASecond(std::min(r, sumOf(1, fresh, readLines)));
+            if (round == 0 || (r * runs < 1.0 && !zelvar::bench::smoke && ++tries < 5)) {
+                runs = std::max(runs, zelvar::bench::runsForASecond(std::min(r, sumOf(1, fresh, readLines))));
+                round = 0;
                 continue;
             }
             read = std::min(read, r);
