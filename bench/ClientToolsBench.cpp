@@ -5,7 +5,7 @@
 //   emptied table of those columns, against `.import --csv` of the same file into an
 //   emptied sqlite table of the same columns (target: at most 1.5); and sqlldr's peak
 //   memory at a tenth and at all of the rows (flat: about 1);
-// - sqlplus running a script of 100,000 INSERT statements and a COMMIT, against the sqlite3
+// - sqlplus running a script of 250,000 INSERT statements and a COMMIT, against the sqlite3
 //   shell running the same statements in one transaction, best of five turns; judged apart:
 //   the statements (each side's run less its own start to exit, target: at most 1.5) and
 //   the start to exit (sqlplus logging on and leaving against the shell opening the database
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     }
 
     // --- the SQL tool ---
-    const int inserts = scaled(100000, 500);
+    const int inserts = scaled(250000, 500);
     QByteArray script = "TRUNCATE TABLE BI;\n", liteScript = liteSettings + "DELETE FROM bi;\nBEGIN;\n";
     for (int i = 1; i <= inserts; ++i) {
         const QByteArray insert = "INSERT INTO BI VALUES (" + rowValues(i, '\'') + ");\n";
@@ -225,7 +225,8 @@ int main(int argc, char** argv)
         5);
     // Start to exit: the tool logging on and leaving at once against the shell opening the
     // database and leaving; as many starts a timed part as make a second of the shell's.
-    const int starts = runsForASecond(runProgram({sqlite, sqliteDb}, w + "exit.lite").seconds);
+    runProgram({sqlite, sqliteDb}, w + "exit.lite");
+    const int starts = runsForASecond(runProgram({sqlite, sqliteDb}, w + "exit.lite").seconds * 0.8);
     auto repeatedRun = [starts](auto once) {
         return [starts, once] {
             Run all;
