@@ -78,7 +78,7 @@ template <class F> double timeOnce(F&& f)
 inline int runsForASecond(double oneRun)
 {
     if (smoke) return 1;
-    const double runs = 1.3 / std::max(oneRun, 1e-6);
+    const double runs = 1.6 / std::max(oneRun, 1e-6);
     return runs < 1 ? 1 : runs > 1e6 ? 1000000 : int(runs) + 1;
 }
 
