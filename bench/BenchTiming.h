@@ -71,6 +71,26 @@ template <class F> double timeOnce(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// How many runs of a part that took `oneRun` seconds make at least a second of work: a
+// judged timed part rests on at least a second, so that the timer's and the scheduler's
+// milliseconds do not decide it. The margin covers a later run being faster than the
+// one measured. One in smoke mode.
+inline int runsForASecond(double oneRun)
+{
+    if (smoke) return 1;
+    const double runs = 1.6 / std::max(oneRun, 1e-6);
+    return runs < 1 ? 1 : runs > 1e6 ? 1000000 : int(runs) + 1;
+}
+
+// Seconds of `runs` runs of f, timed as one part.
+template <class F> double timeRuns(int runs, F&& f)
+{
+    return timeOnce([&] {
+        for (int i = 0; i < runs; ++i)
+            f();
+    });
+}
+
 // Seconds of the fastest of `runs` timed runs of f, after one untimed warm-up run; in
 // smoke mode one timed run alone.
 template <class F> double bestOfWarm(int runs, F&& f)

@@ -1,6 +1,8 @@
 // The object browser's table list on a schema of 20,000 tables of the embedded server:
 // the time to fill the list view against the time of running the same statement and
-// fetching its rows alone, printed as a ratio (target: at most 1.5).
+// fetching its rows alone, printed as a ratio (target: at most 1.5). A warm round first,
+// then the best of five; each timed part runs its side as many times as make a second of
+// the statement alone.
 #include "browser/ObjectList.h"
 #include "core/DataModule.h"
 #include "core/Settings.h"
@@ -93,15 +95,27 @@ int main(int argc, char** argv)
         form->DBTree->setCurrentItem(tables);
         form->DBTreeClick();
 
+        // A warm round, then each timed part runs its side as many times as make a second
+        // of the statement alone (the faster side); figures per run.
+        statementAlone(dm);
+        const int runs = zelvar::bench::runsForASecond(statementAlone(dm) / 1e3);
+        form->RefreshList();
+        QApplication::processEvents();
         double alone = 1e18, list = 1e18;
         for (int round = 0; round < kRounds; ++round) {
-            alone = std::min(alone, statementAlone(dm));
+            double sum = 0;
+            for (int k = 0; k < runs; ++k)
+                sum += statementAlone(dm);
+            alone = std::min(alone, sum / runs);
             QElapsedTimer t;
             t.start();
-            form->RefreshList();
-            QApplication::processEvents(); // the view paints its first screen
-            list = std::min(list, t.nsecsElapsed() / 1e6);
+            for (int k = 0; k < runs; ++k) {
+                form->RefreshList();
+                QApplication::processEvents(); // the view paints its first screen
+            }
+            list = std::min(list, t.nsecsElapsed() / 1e6 / runs);
         }
+        std::printf("runs per timed part: %d\n", runs);
         std::printf("rows in the list: %d\n", form->ItemCount());
         std::printf("statement and fetch alone: %.1f ms\n", alone);
         std::printf("filling the list view:     %.1f ms\n", list);

@@ -5,7 +5,8 @@
 // sorted beforehand (outside the timing), then per lookup a binary search for the
 // prefix and the matching names walked and copied. The prefix matches one column of
 // every table: 20,000 and 40,000 candidates. Both sides make the same candidate list
-// (name and kind); warm, best of eleven, the sides and sizes taking turns.
+// (name and kind); warm, best of eleven, the sides and sizes taking turns, each timed
+// part repeating its collection as often as makes a second of the plain search.
 // Targets: ours at most 5 times the plain search; 400,000 items at most 2.2 times as
 // long as 200,000.
 #include "core/DictionaryRecords.h"
@@ -115,18 +116,30 @@ int main(int argc, char** argv)
     Result result[2];
     // The sizes and sides take turns, so that a change of the machine's load between
     // runs reaches all four alike; each is warmed once, then the best of eleven counts.
+    // Each timed part collects as many times as make a second of the plain search on the
+    // smaller list (the fastest), counted from a run of it; figures per collection.
+    collectPlain(items[0], sorted[0]);
+    const int repeats =
+        zelvar::bench::runsForASecond(seconds([&] { collectPlain(items[0], sorted[0]); }));
     for (int run = 0; run <= runs; ++run)
         for (int size = 0; size < 2; ++size) {
             Result& r = result[size];
             qsizetype ours = 0, plain = 0;
-            const double o = seconds([&] { ours = collectOurs(lists[size]); });
-            const double p = seconds([&] { plain = collectPlain(items[size], sorted[size]); });
+            const double o = seconds([&] {
+                for (int k = 0; k < repeats; ++k)
+                    ours = collectOurs(lists[size]);
+            }) / repeats;
+            const double p = seconds([&] {
+                for (int k = 0; k < repeats; ++k)
+                    plain = collectPlain(items[size], sorted[size]);
+            }) / repeats;
             if (ours != plain) std::printf("MISMATCH: %lld vs %lld\n", qlonglong(ours), qlonglong(plain));
             r.matches = ours;
             if (run == 0) continue;
             r.ours = std::min(r.ours, o);
             r.plain = std::min(r.plain, p);
         }
+    std::printf("collections per timed part: %d\n", repeats);
     const Result& small = result[0];
     const Result& large = result[1];
     for (const auto& [count, r] : {std::pair{items[0].size(), small}, std::pair{items[1].size(), large}})

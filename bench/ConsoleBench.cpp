@@ -86,8 +86,7 @@ int main(int argc, char** argv)
     const double warm = discardRun();
     consoleRun(lines);
     consoleRun(lines * 2);
-    const int repeat =
-        zelvar::bench::smoke ? 1 : std::clamp(int(std::ceil(1.0 / std::max(warm, 1e-3))), 1, 100);
+    const int repeat = std::min(100, zelvar::bench::runsForASecond(warm));
     const auto sample = [&](auto&& run) {
         double sum = 0;
         for (int i = 0; i < repeat; ++i)

@@ -1,7 +1,8 @@
 // Generating the SELECT of a query design of 200 tables, 200 join lines and 2,000 grid
 // rows against a design of half that size built the same way: the clause lists and the
 // laid-out lines, under ANSI joins and under (+) joins, from the same in-memory snapshot
-// (the two sizes taking turns, best of fifteen warm runs each). Prints the ratio; target: at most 2.2
+// (the two sizes taking turns, best of fifteen warm runs each, each timed part generating
+// as many times as make a second of the half design). Prints the ratio; target: at most 2.2
 // (linear).
 #include "sqleditor/SelectGeneration.h"
 
@@ -64,9 +65,16 @@ int main(int argc, char** argv)
                 (long long)full.Tables.size(), (long long)full.Links.size(), (long long)full.Rows.size(),
                 (long long)half.Tables.size(), (long long)half.Links.size(), (long long)half.Rows.size());
     qsizetype sink = 0;
+    // Each timed part generates as many times as make a second of the half design (the
+    // faster side); figures per generation.
+    generateBoth(half);
+    const int runs = zelvar::bench::runsForASecond(zelvar::bench::timeOnce([&] { sink += generateBoth(half); }));
+    using zelvar::bench::timeRuns;
     const std::vector<double> best = zelvar::bench::bestInTurns(
-        15, {[&] { sink += generateBoth(full); }, [&] { sink += generateBoth(half); }});
-    const double tFull = best[0], tHalf = best[1];
+        15, {[&] { timeRuns(runs, [&] { sink += generateBoth(full); }); },
+             [&] { timeRuns(runs, [&] { sink += generateBoth(half); }); }});
+    const double tFull = best[0] / runs, tHalf = best[1] / runs;
+    std::printf("generations per timed part: %d\n", runs);
     std::printf("full %.3f ms, half %.3f ms (%lld lines)\n", tFull * 1e3, tHalf * 1e3, (long long)sink);
     std::printf("ratio %.2f (target <= 2.2: %s)\n", tFull / tHalf,
                 zelvar::bench::verdict(tFull / tHalf <= 2.2));

@@ -2,7 +2,8 @@
 // CONNECT and CREATE TABLE lines among them) with the dump reader, against reading the
 // same file once from start to end in blocks of the same size. A 1 GB file and a 256 MB
 // file, for the growth. Both sides warm (the file in the page cache), taking turns, best
-// of three.
+// of three; each timed part does its work as many times as make a second of the plain
+// read (figures per run).
 #include "BenchTiming.h"
 #include "actionmodule/DumpInfo.h"
 
@@ -47,9 +48,13 @@ int makeDump(const QString& path, qint64 bytes)
     return tables;
 }
 
+// Each timed part does its work this many times (a second of the plain read), set from
+// the warm run; figures are per run.
+int runs = 1;
+
 double readOnce(const QString& path)
 {
-    return zelvar::bench::timeOnce([&] {
+    return zelvar::bench::timeRuns(runs, [&] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) std::exit(3);
         std::vector<char> block(size_t(TDumpInfo::kDefaultBlockSize));
@@ -58,12 +63,12 @@ double readOnce(const QString& path)
         while ((n = file.read(block.data(), qint64(block.size()))) > 0)
             sum += unsigned(block[size_t(n - 1)]);
         if (sum == 1) std::puts("");
-    });
+    }) / runs;
 }
 
 double scan(const QString& path, int tables)
 {
-    return zelvar::bench::timeOnce([&] {
+    return zelvar::bench::timeRuns(runs, [&] {
         TDumpInfo info;
         info.FileName = path;
         if (!info.GetDumpFileInfo()) std::exit(4);
@@ -72,7 +77,7 @@ double scan(const QString& path, int tables)
             std::printf("tables: %lld of %d\n", (long long)info.Tables().size(), tables);
             std::exit(5);
         }
-    });
+    }) / runs;
 }
 
 struct Times {
@@ -84,7 +89,9 @@ Times measure(const QString& path, int tables)
     const int rounds = zelvar::bench::smoke ? 1 : 3;
     Times best{1e30, 1e30};
     if (!zelvar::bench::smoke) {
+        runs = 1;
         readOnce(path);
+        runs = zelvar::bench::runsForASecond(readOnce(path));
         scan(path, tables);
     }
     for (int r = 0; r < rounds; ++r) {
@@ -114,6 +121,7 @@ int main(int argc, char** argv)
                 zelvar::bench::verdict(whole.scan / whole.read <= 2));
     std::printf("dump of %lld MB: scan %.3f s, read once %.3f s, ratio %.2f\n", (long long)(big >> 22),
                 small.scan, small.read, small.scan / small.read);
+    std::printf("runs per timed part: %d (the whole dump), figures per run\n", runs);
     std::printf("growth of the scan for 4x the size: %.2f (4 is linear)\n", whole.scan / small.scan);
     return 0;
 }

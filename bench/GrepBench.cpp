@@ -3,7 +3,7 @@
 // hit collected as its line number and text, against GNU grep -r -n -F over the same
 // tree with its output read whole by this process. Case-sensitive and ignoring case;
 // then half the tree against the whole, for the growth. Both sides warm, taking turns,
-// best of five.
+// best of five; each timed part searches as many times as make a second of GNU grep.
 
 #include "BenchTiming.h"
 #include "texttools/FindFile.h"
@@ -96,11 +96,16 @@ std::pair<double, double> race(const QString& root, bool matchCase)
         std::exit(3);
     }
     const int rounds = zelvar::bench::smoke ? 1 : 5;
+    // Each timed part searches the tree as many times as make a second of GNU grep's search
+    // (the faster side, timed once more here); figures per search.
+    const int runs = zelvar::bench::runsForASecond(zelvar::bench::timeOnce([&] { gnu(root, pattern, matchCase); }));
     double best[2] = {1e30, 1e30};
+    using zelvar::bench::timeRuns;
     for (int r = 0; r < rounds; ++r) {
-        best[0] = std::min(best[0], zelvar::bench::timeOnce([&] { ours(root, pattern, matchCase); }));
-        best[1] = std::min(best[1], zelvar::bench::timeOnce([&] { gnu(root, pattern, matchCase); }));
+        best[0] = std::min(best[0], timeRuns(runs, [&] { ours(root, pattern, matchCase); }) / runs);
+        best[1] = std::min(best[1], timeRuns(runs, [&] { gnu(root, pattern, matchCase); }) / runs);
     }
+    std::printf("searches per timed part: %d\n", runs);
     return {best[0], best[1]};
 }
 

@@ -1,5 +1,6 @@
-// Grid printing: (1) rendering page 1,000 of a 50,000-row data set into a preview image
-// against rendering page 1 (the later page must not walk the data set from its start);
+// Grid printing: (1) rendering the pages from 1,000 on of a 200,000-row data set into a
+// preview image against rendering page 1 as often (a later page must not walk the data
+// set from its start);
 // (2) printing 2n rows to PDF against printing n rows. Plain main printing the ratios.
 #include "components/DBVGrid.h"
 #include "components/GridPrinter.h"
@@ -101,30 +102,41 @@ int main(int argc, char** argv)
     zelvar::platform::configureHeap(); // as Telo32 does
     QApplication app(argc, argv);
 
-    // --- (1) page 1,000 against page 1 of 50,000 rows -----------------------------------------
+    // --- (1) pages from 1,000 on against page 1, of 200,000 rows --------------------------------
+    // Each timed part renders as many pages: page 1 again and again, or the pages from 1,000
+    // to the last one after the other (each a later page, which must not walk the data set
+    // from its start); figures per page.
     {
-        Setup s(zelvar::bench::scaled(50000, 2000));
-        // 40 data rows a page: 1,250 pages.
+        const int rows = zelvar::bench::scaled(200000, 2000);
+        Setup s(rows);
+        // 40 data rows a page: 5,000 pages.
         QImage image(600, 30 + 41 * s.printer.LineHeight + 15, QImage::Format_RGB32);
         s.ds->FetchAll();
         s.printer.PreviewPage(image, true); // warm
+        int lastPage = 1;
+        while (s.printer.PreviewPage(image, false) == lastPage + 1)
+            ++lastPage;
+        const int count = lastPage - laterPage + 1;
         double first = 1e9, later = 1e9;
-        for (int run = 0; run < runs; ++run) {
-            auto t0 = Clock::now();
-            s.printer.PreviewPage(image, true);
-            first = std::min(first, seconds(t0, Clock::now()));
-        }
         for (int run = 0; run < std::min(runs, 3); ++run) {
+            auto t0 = Clock::now();
+            for (int k = 0; k < count; ++k)
+                s.printer.PreviewPage(image, true);
+            first = std::min(first, seconds(t0, Clock::now()) / count);
             s.printer.PreviewPage(image, true);
             for (int page = 2; page < laterPage; ++page)
                 s.printer.PreviewPage(image, false);
-            auto t0 = Clock::now();
-            const int page = s.printer.PreviewPage(image, false);
-            later = std::min(later, seconds(t0, Clock::now()));
-            if (page != laterPage) std::printf("unexpected page %d\n", page);
+            t0 = Clock::now();
+            int page = 0;
+            for (int k = 0; k < count; ++k)
+                page = s.printer.PreviewPage(image, false);
+            later = std::min(later, seconds(t0, Clock::now()) / count);
+            if (page != lastPage) std::printf("unexpected page %d\n", page);
         }
-        std::printf("preview: page 1 %.3f ms, page %d %.3f ms, ratio %.2f (target <= 2: %s)\n", first * 1e3,
-                    laterPage, later * 1e3, later / first, zelvar::bench::verdict(later / first <= 2));
+        std::printf("preview: %d pages a timed part; page 1 %.3f ms, pages %d-%d %.3f ms each, ratio %.2f "
+                    "(target <= 2: %s)\n",
+                    count, first * 1e3, laterPage, lastPage, later * 1e3, later / first,
+                    zelvar::bench::verdict(later / first <= 2));
     }
 
     // --- (2) printing 2n rows against n rows to PDF ---------------------------------------------

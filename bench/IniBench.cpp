@@ -68,27 +68,42 @@ int main(int argc, char** argv)
     const int rounds = zelvar::bench::scaled(5, 1);
     qsizetype sink = 0;
     double lines = 1e30, section = 1e30, manyLines = 1e30, sections = 1e30;
+    // Each timed part reads its file as many times as make a second of work (counted in the
+    // warm round from the plain read, the faster side); the figures are per read.
+    int runs = 1, manyRuns = 1;
+    using zelvar::bench::timeRuns;
     for (int round = zelvar::bench::smoke ? 1 : 0; round <= rounds; ++round) {
         const double l =
-            zelvar::bench::timeOnce([&] { sink += zelvar::platform::loadTextLines(sectionPath).size(); });
-        const double s = zelvar::bench::timeOnce([&] {
-            QStringList values;
-            TIniFile(sectionPath).ReadSectionValues(QStringLiteral("scott.orders"), values);
-            sink += values.size();
-        });
+            timeRuns(runs, [&] { sink += zelvar::platform::loadTextLines(sectionPath).size(); }) / runs;
+        const double s = timeRuns(runs, [&] {
+                             QStringList values;
+                             TIniFile(sectionPath).ReadSectionValues(QStringLiteral("scott.orders"), values);
+                             sink += values.size();
+                         }) /
+                         runs;
         const double ml =
-            zelvar::bench::timeOnce([&] { sink += zelvar::platform::loadTextLines(sectionsPath).size(); });
-        const double ss = zelvar::bench::timeOnce([&] {
-            QStringList names;
-            TIniFile(sectionsPath).ReadSections(names);
-            sink += names.size();
-        });
-        if (round == 0) continue; // warm
+            timeRuns(manyRuns, [&] { sink += zelvar::platform::loadTextLines(sectionsPath).size(); }) / manyRuns;
+        const double ss = timeRuns(manyRuns, [&] {
+                              QStringList names;
+                              TIniFile(sectionsPath).ReadSections(names);
+                              sink += names.size();
+                          }) /
+                          manyRuns;
+        if (round == 0) { // warm
+            // counted from a warm read: the first ones read the files cold
+            runs = zelvar::bench::runsForASecond(std::min(
+                l, zelvar::bench::timeOnce([&] { sink += zelvar::platform::loadTextLines(sectionPath).size(); })));
+            manyRuns = zelvar::bench::runsForASecond(std::min(
+                ml, zelvar::bench::timeOnce([&] { sink += zelvar::platform::loadTextLines(sectionsPath).size(); })));
+            continue;
+        }
         lines = std::min(lines, l);
         section = std::min(section, s);
         manyLines = std::min(manyLines, ml);
         sections = std::min(sections, ss);
     }
+    std::printf("reads per timed part: %d (section file), %d (sections file); figures per read\n", runs,
+                manyRuns);
     std::printf("lines: loadTextLines                  : %8.1f ms\n", lines * 1e3);
     std::printf("section: TIniFile ReadSectionValues   : %8.1f ms\n", section * 1e3);
     std::printf("lines of the sections file            : %8.1f ms\n", manyLines * 1e3);

@@ -2,7 +2,8 @@
 // of the embedded server: the time to fill the object list against the time of running
 // the same statement and fetching its rows alone (both sides read the name and the
 // comment of every row as text), printed as a ratio (target: at most 1.5) and as the
-// cost per row at both sizes (linear: about the same).
+// cost per row at both sizes (linear: about the same). A warm round, then the best of
+// five; each timed part runs its side as many times as make a second of the statement.
 #include "components/ListViewEx.h"
 #include "core/DataModule.h"
 #include "core/Settings.h"
@@ -62,15 +63,27 @@ void makeTables(TdmMain& dm, int from, int to)
 
 void measure(TdmMain& dm, TObjectViewPage* view, int tables)
 {
+    // A warm round, then each timed part runs its side as many times as make a second of
+    // the statement alone (the faster side); figures per run.
+    statementAlone(dm, tables);
+    const int runs = zelvar::bench::runsForASecond(statementAlone(dm, tables) / 1e3);
+    view->FillObjectList(kOwner, QString(), 0);
+    QApplication::processEvents();
     double alone = 1e18, list = 1e18;
     for (int round = 0; round < kRounds; ++round) {
-        alone = std::min(alone, statementAlone(dm, tables));
+        double sum = 0;
+        for (int k = 0; k < runs; ++k)
+            sum += statementAlone(dm, tables);
+        alone = std::min(alone, sum / runs);
         QElapsedTimer t;
         t.start();
-        view->FillObjectList(kOwner, QString(), 0);
-        QApplication::processEvents(); // the list paints its first screen
-        list = std::min(list, t.nsecsElapsed() / 1e6);
+        for (int k = 0; k < runs; ++k) {
+            view->FillObjectList(kOwner, QString(), 0);
+            QApplication::processEvents(); // the list paints its first screen
+        }
+        list = std::min(list, t.nsecsElapsed() / 1e6 / runs);
     }
+    std::printf("%d tables: runs per timed part %d\n", tables, runs);
     const int rows = view->ObjectListView->topLevelItemCount();
     std::printf("%d tables: rows in the list %d\n", tables, rows);
     std::printf("  statement and fetch alone: %.1f ms (%.2f us a row)\n", alone, alone * 1000 / rows);

@@ -1,10 +1,12 @@
 // The database pack's fetch against the raw OCI array fetch on the same data, in one
 // run: tables of 10,000, 100,000 and 1,000,000 rows x 8 columns in the embedded server.
-//  1. opening the query and reading its first 100 rows fetches only a rowset or two;
+//  1. opening the query and reading its first 100 rows fetches at most two rowsets (judged);
 //  2. reading every row through TOCIQuery against the raw OCI array fetch (every column
-//     as text, 1000 rows a call): the two take turns round by round, the first round
-//     warms and is not counted, the best of five of each counts; the ratio and the
-//     per-row cost of the pack;
+//     as text, 1000 rows a call): the sides and the three sizes take turns round by round,
+//     the first round warms and is not counted, the best of five of each counts; each
+//     side frees its result inside its timed part, and each timed part reads its table as
+//     many times as make a second of the raw side; the ratio and the per-row cost of the
+//     pack;
 //  3. memory: the process's resident memory gained by holding the fully fetched result
 //     of the largest table, against the raw text size of its values (ratio).
 #include "BenchSupport.h"
@@ -132,37 +134,54 @@ int main(int argc, char** argv)
             q.Open();
             for (int i = 0; i < 100 && !q.Eof(); ++i)
                 q.Next();
-            std::printf("open + first 100 rows: %lld rows fetched (rowset %d)\n",
-                        static_cast<long long>(q.RowsFetched()), q.FetchParams.RowsetSize);
+            const long long fetched = q.RowsFetched();
+            const int rowset = q.FetchParams.RowsetSize;
+            std::printf("open + first 100 rows: %lld rows fetched (rowset %d), at most two rowsets (target: %s)\n",
+                        fetched, rowset, zelvar::bench::verdict(fetched <= 2LL * rowset));
         }
 
-        // 2. all rows, raw against the pack, per size; taking turns, warm, best of 5
+        // 2. all rows, raw against the pack, the sizes and sides taking turns round by round;
+        // a warm round, then the best of 5. Each side's result (the raw side's buffers and
+        // handles, the pack's query and its rows) is freed inside its timed part; each timed
+        // part reads its table as many times as make a second of the raw side (counted in
+        // the warm round); figures per read.
         const int runs = zelvar::bench::scaled(5, 1);
         double perRow[3] = {}, seconds[3] = {};
         int64_t textBytes = 0;
         double lastRatio = 0;
-        for (int i = 0; i < 3; ++i) {
-            int64_t rawRows = 0, rows = 0;
-            double rawSec = 1e30, packSec = 1e30;
-            for (int round = zelvar::bench::smoke ? 1 : 0; round <= runs; ++round) {
+        int64_t rawRows[3] = {}, rows[3] = {};
+        double rawSec[3] = {1e30, 1e30, 1e30}, packSec[3] = {1e30, 1e30, 1e30};
+        int reads[3] = {1, 1, 1};
+        using zelvar::bench::timeRuns;
+        for (int round = zelvar::bench::smoke ? 1 : 0; round <= runs; ++round)
+            for (int i = 0; i < 3; ++i) {
                 const double r =
-                    zelvar::bench::timeOnce([&] { rawRows = rawFetch(&db, sizes[i].table, &textBytes); });
-                TOCIQuery q;
-                const double p = zelvar::bench::timeOnce([&] { rows = packFetch(db, sizes[i].table, q); });
-                if (round == 0) continue; // warm
-                rawSec = std::min(rawSec, r);
-                packSec = std::min(packSec, p);
+                    timeRuns(reads[i], [&] { rawRows[i] = rawFetch(&db, sizes[i].table, &textBytes); }) / reads[i];
+                const double p = timeRuns(reads[i], [&] {
+                                     TOCIQuery q;
+                                     rows[i] = packFetch(db, sizes[i].table, q);
+                                 }) /
+                                 reads[i];
+                if (round == 0) { // warm
+                    reads[i] = zelvar::bench::runsForASecond(std::min(
+                        r, zelvar::bench::timeOnce([&] { rawFetch(&db, sizes[i].table, &textBytes); })));
+                    continue;
+                }
+                rawSec[i] = std::min(rawSec[i], r);
+                packSec[i] = std::min(packSec[i], p);
             }
-            if (rows != sizes[i].rows || rawRows != sizes[i].rows) {
-                std::fprintf(stderr, "read %lld/%lld rows, expected %d\n", static_cast<long long>(rawRows),
-                             static_cast<long long>(rows), sizes[i].rows);
+        for (int i = 0; i < 3; ++i) {
+            if (rows[i] != sizes[i].rows || rawRows[i] != sizes[i].rows) {
+                std::fprintf(stderr, "read %lld/%lld rows, expected %d\n", static_cast<long long>(rawRows[i]),
+                             static_cast<long long>(rows[i]), sizes[i].rows);
                 return 1;
             }
-            perRow[i] = packSec / rows * 1e6;
-            seconds[i] = packSec;
-            lastRatio = packSec / rawSec;
-            std::printf("%8d rows: raw OCI %.3f s, TOCIQuery %.3f s (%.2f us a row), ratio %.2f\n",
-                        sizes[i].rows, rawSec, packSec, perRow[i], lastRatio);
+            perRow[i] = packSec[i] / rows[i] * 1e6;
+            seconds[i] = packSec[i];
+            lastRatio = packSec[i] / rawSec[i];
+            std::printf("%8d rows, %d reads a timed part: raw OCI %.3f s, TOCIQuery %.3f s (%.2f us a row), "
+                        "ratio %.2f\n",
+                        sizes[i].rows, reads[i], rawSec[i], packSec[i], perRow[i], lastRatio);
         }
         std::printf("read all of %d rows: TOCIQuery / raw OCI = %.2f (target <= 1.5: %s)\n", kRows, lastRatio,
                     lastRatio <= 1.5 ? "met" : "MISSED");

@@ -1,6 +1,7 @@
-// The script runner on a 10,000-statement INSERT script on the embedded server, against
-// the same statements sent by a plain loop over the pack; and the runner on 5,000
-// statements, for the cost per statement.
+// The script runner on an 800,000-statement INSERT script on the embedded server, against
+// the same statements sent by a plain loop over the pack; and the runner on 400,000
+// statements, for the cost per statement (sizes that give every timed part at least a
+// second of work).
 //
 // Server time is the time spent inside the calls that reach the server: statement
 // execute, fetch, commit and rollback, wrapped in the loaded OCI function table.
@@ -8,7 +9,7 @@
 // the event rows, the status) is outside time.
 // Both sides run warm, best of three, on a table emptied before each run.
 // Target: share of the runner's time outside the server calls at most 0.30; the cost per
-// statement at 10,000 within 20% of that at 5,000.
+// statement at 800,000 within 20% of that at 400,000.
 #include "core/DataModule.h"
 #include "core/ScriptSplitter.h"
 #include "core/Settings.h"
@@ -158,7 +159,7 @@ Run best(const QList<Run>& runs)
 int main(int argc, char** argv)
 {
     zelvar::bench::initSmoke(argc, argv);
-    kStatements = zelvar::bench::scaled(10000, 1000);
+    kStatements = zelvar::bench::scaled(800000, 1000);
     kRuns = zelvar::bench::scaled(3, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     zelvar::platform::configureHeap(); // as Telo32 does

@@ -7,7 +7,10 @@
 //  - Shift-JIS read: loadTextLines, as the program reads a script;
 //  - split: SplitScript over the lines already in memory;
 //  - both: loadTextLines and SplitScript.
-// Judged: split against the faster of the two reads, at most 3.
+// Each timed part runs its measure as many times as make a second of the plain read (the
+// fastest), counted in the warm round; the figures are per run.
+// Judged: split against the faster of the two reads, at most 3; the Shift-JIS read
+// against the plain read, at most 2.
 #include "core/ScriptSplitter.h"
 #include "core/TextFiles.h"
 #include "platform/TextCodec.h"
@@ -95,26 +98,34 @@ int main(int argc, char** argv)
     const int rounds = zelvar::bench::scaled(5, 1);
     qsizetype sink = 0;
     double read = 1e30, sjisRead = 1e30, split = 1e30, both = 1e30;
+    int runs = 1;
+    using zelvar::bench::timeRuns;
     for (int round = zelvar::bench::smoke ? 1 : 0; round <= rounds; ++round) {
-        const double r = zelvar::bench::timeOnce([&] { sink += readLinesPlain().size(); });
-        const double j =
-            zelvar::bench::timeOnce([&] { sink += zelvar::core::loadTextLines(scriptPath).size(); });
-        const double s = zelvar::bench::timeOnce([&] {
-            TScriptStatementList statements;
-            SplitScript(lines, statements);
-            sink += statements.size();
-        });
-        const double b = zelvar::bench::timeOnce([&] {
-            TScriptStatementList statements;
-            SplitScript(zelvar::core::loadTextLines(scriptPath), statements);
-            sink += statements.size();
-        });
-        if (round == 0) continue; // warm
+        const double r = timeRuns(runs, [&] { sink += readLinesPlain().size(); }) / runs;
+        const double j = timeRuns(runs, [&] { sink += zelvar::core::loadTextLines(scriptPath).size(); }) / runs;
+        const double s = timeRuns(runs, [&] {
+                             TScriptStatementList statements;
+                             SplitScript(lines, statements);
+                             sink += statements.size();
+                         }) /
+                         runs;
+        const double b = timeRuns(runs, [&] {
+                             TScriptStatementList statements;
+                             SplitScript(zelvar::core::loadTextLines(scriptPath), statements);
+                             sink += statements.size();
+                         }) /
+                         runs;
+        if (round == 0) { // warm
+            runs = zelvar::bench::runsForASecond(
+                std::min(r, zelvar::bench::timeOnce([&] { sink += readLinesPlain().size(); })));
+            continue;
+        }
         read = std::min(read, r);
         sjisRead = std::min(sjisRead, j);
         split = std::min(split, s);
         both = std::min(both, b);
     }
+    std::printf("runs per timed part: %d; figures per run\n", runs);
     std::printf("read: plain read into lines          : %8.1f ms\n", read * 1e3);
     std::printf("read: Shift-JIS read into lines      : %8.1f ms\n", sjisRead * 1e3);
     std::printf("split: SplitScript (lines in memory) : %8.1f ms\n", split * 1e3);
@@ -124,6 +135,9 @@ int main(int argc, char** argv)
     const double ratio = split / fasterRead;
     std::printf("split / read (%s, the faster read) = %.2f (target <= 3: %s)\n",
                 read <= sjisRead ? "plain" : "Shift-JIS", ratio, ratio <= 3 ? "met" : "MISSED");
+    const double sjisRatio = sjisRead / read;
+    std::printf("Shift-JIS read / plain read = %.2f (target <= 2: %s)\n", sjisRatio,
+                sjisRatio <= 2 ? "met" : "MISSED");
     std::printf("split / plain read = %.2f; both / Shift-JIS read = %.2f (not judged)\n", split / read,
                 both / sjisRead);
     return sink > 0 ? 0 : 1;

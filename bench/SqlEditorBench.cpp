@@ -1,16 +1,23 @@
 // Running a 10,000-statement INSERT script in an SQL editor window on the embedded
-// server, driven as the user drives it (its run button clicked), against the same
-// statements sent by a plain loop over the pack and against the sqlite3 shell running
-// the same INSERTs from a script file on a database with the server's settings (WAL
-// journal, synchronous=NORMAL), each statement committed on its own as the editor does.
+// server inside the main window as Telo32 builds it (its windows and services
+// registered as the program registers them, the start-up logon from the command line,
+// the object browser open, the editor opened from the tool menu and the script file
+// opened in it), driven as the user drives it (its run button clicked), against the
+// same statements sent by a plain loop over the pack and against the sqlite3 shell
+// running the same INSERTs from a script file on a database with the server's settings
+// (WAL journal, synchronous=NORMAL), each statement committed on its own as the editor
+// does.
 //
 // Server time is the time spent inside the OCI calls that reach the server library
 // (statement execute, fetch, commit, rollback), measured by wrapping those entries of
 // the loaded function table; everything else (splitting, the pack's preparing and
-// binding, messages, status, history, waiting for the worker) is outside time.
-// The three sides take turns, warm, best of five, on tables emptied before each run.
+// binding, messages, status, history, the main window's services, waiting for the
+// worker) is outside time.
+// The three sides take turns, warm, best of five, on tables emptied before each run;
+// each timed side runs the script ZELVAR_BENCH_REPEAT times (default 4, one in smoke
+// mode) so that a judged figure rests on at least a second of work.
 // Also timed, in turns: pasting the script into an empty editor against setting the
-// same text.
+// same text (each ten times a round).
 // Targets: editor run / sqlite3 shell at most 1.5; editor run / plain loop at most 1.4;
 // share outside the server calls in the editor run at most 0.30; paste / set text at
 // most 2.
@@ -24,12 +31,19 @@
 #include "oci/OCILoader.h"
 #include "platform/Heap.h"
 #include "platform/MessageBox.h"
+#include "shell/Main.h"
+#include "shell/MainConnection.h"
+#include "shell/MainHooks.h"
+#include "shell/Startup.h"
+#include "shell/Telo32Setup.h"
+#include "shell/WindowOpeners.h"
 #include "sqleditor/SQLEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -38,6 +52,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "BenchSqlite.h"
 #include "BenchTiming.h"
@@ -48,6 +63,8 @@ namespace {
 
 int kStatements = 10000;
 int kRuns = 5;
+int kRepeat = 4; // script runs within one timed part
+int kPasteRepeat = 10; // pastes (or set texts) within one timed part
 
 std::atomic<qint64> serverNanos{0};
 OciFunctions original;
@@ -174,11 +191,12 @@ Run plainLoop(TOCIDatabase* db, const TScriptStatementList& statements)
     const EntryFigures before = EntryFigures::now();
     QElapsedTimer timer;
     timer.start();
-    for (const TScriptStatement& s : statements) {
-        q.SQL.Assign(s.Lines);
-        q.ExecSQL();
-        db->Commit();
-    }
+    for (int r = 0; r < kRepeat; ++r)
+        for (const TScriptStatement& s : statements) {
+            q.SQL.Assign(s.Lines);
+            q.ExecSQL();
+            db->Commit();
+        }
     return {timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9, EntryFigures::now().since(before)};
 }
 
@@ -189,11 +207,11 @@ Run editorRun(TfrmSQLEditor* editor, int& errors)
     const EntryFigures before = EntryFigures::now();
     QElapsedTimer timer;
     timer.start();
-    editor->btnGO->click();
-    const Run run{timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9,
-                  EntryFigures::now().since(before)};
-    errors += editor->ErrorCount;
-    return run;
+    for (int r = 0; r < kRepeat; ++r) {
+        editor->btnGO->click();
+        errors += editor->ErrorCount;
+    }
+    return {timer.nsecsElapsed() / 1e9, (serverNanos - server) / 1e9, EntryFigures::now().since(before)};
 }
 
 // The sqlite3 shell on a file of its own with the server's journal settings: one table of
@@ -227,10 +245,11 @@ double shellRun(const Shell& shell)
     zelvar::bench::runSqliteTool({shell.db, ".read " + shell.emptying}, "/dev/null");
     QElapsedTimer timer;
     timer.start();
-    if (!zelvar::bench::runSqliteTool({shell.db, ".read " + shell.script}, "/dev/null")) {
-        std::fprintf(stderr, "the sqlite3 shell failed\n");
-        std::exit(1);
-    }
+    for (int r = 0; r < kRepeat; ++r)
+        if (!zelvar::bench::runSqliteTool({shell.db, ".read " + shell.script}, "/dev/null")) {
+            std::fprintf(stderr, "the sqlite3 shell failed\n");
+            std::exit(1);
+        }
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -238,16 +257,19 @@ double shellRun(const Shell& shell)
 // same text: each call with the event round that follows it (the editor's change handlers).
 double pasteOnce(TfrmSQLEditor* editor, bool paste, const QString& text)
 {
-    editor->SQLText->clear();
-    QCoreApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    if (paste)
-        editor->SQLText->paste();
-    else
-        editor->SQLText->setText(text);
-    QCoreApplication::processEvents();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    double seconds = 0;
+    for (int r = 0; r < kPasteRepeat; ++r) {
+        editor->SQLText->clear();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        if (paste)
+            editor->SQLText->paste();
+        else
+            editor->SQLText->setText(text);
+        QCoreApplication::processEvents();
+        seconds += timer.nsecsElapsed() / 1e9;
+    }
     if (editor->SQLText->lines() < kStatements) {
         std::fprintf(stderr, "%s left %d lines\n", paste ? "paste" : "set text", editor->SQLText->lines());
         std::exit(1);
@@ -261,6 +283,28 @@ Run best(const QList<Run>& runs)
                              [](const Run& a, const Run& b) { return a.total < b.total; });
 }
 
+// The editor window that the tool menu's SQL editor command opened.
+TfrmSQLEditor* openedEditor()
+{
+    for (QMdiSubWindow* w : frmMain->ClientArea->subWindowList())
+        if (auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(w)) return editor;
+    return nullptr;
+}
+
+// Runs the event loop until ready() holds, as the program would between the user's steps.
+void waitUntil(const char* what, const std::function<bool()>& ready)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ready()) {
+        if (timer.elapsed() > 60000) {
+            std::fprintf(stderr, "%s did not happen\n", what);
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -268,41 +312,56 @@ int main(int argc, char** argv)
     zelvar::bench::initSmoke(argc, argv);
     kStatements = zelvar::bench::scaled(10000, 1000);
     kRuns = zelvar::bench::scaled(5, 1);
+    kRepeat = qEnvironmentVariableIsSet("ZELVAR_BENCH_REPEAT") ? qEnvironmentVariableIntValue("ZELVAR_BENCH_REPEAT")
+                                                               : zelvar::bench::scaled(4, 1);
+    kPasteRepeat = qEnvironmentVariableIsSet("ZELVAR_BENCH_PASTE_REPEAT") ? qEnvironmentVariableIntValue("ZELVAR_BENCH_PASTE_REPEAT") : zelvar::bench::scaled(10, 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     zelvar::platform::configureHeap(); // as Telo32 does
     // Both sides' server calls on one core: the editor makes them on its session's worker
     // thread (created later, it inherits the core), the plain loop on the GUI thread.
     zelvar::bench::pinToFirstCore();
     QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Zelvar"));
     QTemporaryDir data;
-    QTemporaryDir base;
+    QTemporaryDir programFolder;
     qputenv("ZELVAR_SERVER_DATA", QFile::encodeName(data.path()));
     qunsetenv("ORACLE_HOME");
     zelvar::oci::setProgramFolder(QStringLiteral(ZELVAR_BIN_DIR));
-    BaseFolder = base.path() + QStringLiteral("/");
-    ConfigFileName = BaseFolder + QStringLiteral("TELO.CFG");
-    OptSqlFolder = BaseFolder + QStringLiteral("SQL");
-    QDir().mkpath(OptSqlFolder);
-    CurrentUser = QStringLiteral("ZELVAR");
-    CurrentPassword = QStringLiteral("zelvar");
-    CurrentServer = QStringLiteral("<LOCAL>");
-    CurrentConnectMode = QStringLiteral("Normal");
-    zelvar::platform::setMessageHandler([](const zelvar::platform::MessageRequest&) { return 6; });
+    // The program folder of a fresh installation: the side files the program reads from it.
+    for (const char* side : {"TELO.KWF", "TELO.CPY", "TELO.FUC", "TELO.BLD"})
+        QFile::copy(QStringLiteral(ZELVAR_BIN_DIR "/") + QLatin1String(side),
+                    programFolder.filePath(QLatin1String(side)));
+    // Every question is answered Yes; an error is shown on the error output.
+    zelvar::platform::setMessageHandler([](const zelvar::platform::MessageRequest& r) {
+        if (r.text.contains(QStringLiteral("ORA-")) || r.text.contains(QStringLiteral("失敗")))
+            std::fprintf(stderr, "message: %s\n", qUtf8Printable(r.text));
+        return 6;
+    });
     zelvar::sqleditor::setDoneDialogHandler([](QWidget*, int, bool) { return true; });
 
-    TdmMain dm;
-    if (!ConnectDatabase()) {
-        std::fprintf(stderr, "no connection to the embedded server\n");
-        return 1;
-    }
-    timeServerCalls(dm.DB);
+    // Telo32 as a user starts it: its parts registered, the logon on the command line,
+    // the main window shown and activated (the start-up logon then opens the object browser).
+    zelvar::shell::registerTelo32Parts();
+    const QString program = programFolder.filePath(QStringLiteral("Telo32"));
+    zelvar::shell::initializeMainUnit(program, {program, QStringLiteral("ZELVAR/zelvar@[Normal],0")});
+    auto process = std::make_unique<zelvar::shell::MainProcess>();
+    TfrmMain& form = process->mainForm();
+    form.show();
+    form.activateWindow();
+    waitUntil("the start-up logon", [] { return dmMain && dmMain->DB->Connected(); });
+    waitUntil("the object browser", [] {
+        const auto& browser = zelvar::shell::mainWindowHooks().objectBrowser;
+        return browser && browser() && browser()->isVisible();
+    });
+    TOCIDatabase* db = dmMain->DB;
+    timeServerCalls(db);
     for (const char* t : {"BENCH_PACK", "BENCH_EDITOR"}) {
         try {
-            dm.DB->ExecSQL(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
+            db->ExecSQL(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
         } catch (const EDatabaseError&) {
         }
-        dm.DB->ExecSQL(QStringLiteral("CREATE TABLE %1 (ID NUMBER, NAME VARCHAR2(40), AMOUNT NUMBER)")
-                           .arg(QLatin1String(t)));
+        db->ExecSQL(QStringLiteral("CREATE TABLE %1 (ID NUMBER, NAME VARCHAR2(40), AMOUNT NUMBER)")
+                        .arg(QLatin1String(t)));
     }
     TScriptStatementList statements;
     SplitScript(script(QStringLiteral("BENCH_PACK")).split(QLatin1Char('\n')), statements);
@@ -310,9 +369,30 @@ int main(int argc, char** argv)
     const QString editorScript = script(QStringLiteral("BENCH_EDITOR"));
     QTemporaryDir shellFolder;
     const Shell shell = makeShell(shellFolder);
+    const QString scriptFile = shellFolder.filePath(QStringLiteral("editor.sql"));
+    {
+        QFile f(scriptFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(editorScript.toUtf8()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(scriptFile));
+            return 1;
+        }
+    }
 
-    auto* editor = new TfrmSQLEditor();
-    editor->show();
+    // Tool menu > SQL editor.
+    QCoreApplication::processEvents();
+    form.UpdateMenuStates(); // as the menu does when it opens
+    form.SQLEditorProc->trigger();
+    QCoreApplication::processEvents();
+    TfrmSQLEditor* editor = openedEditor();
+    if (!editor) {
+        std::fprintf(stderr, "the tool menu opened no SQL editor (command %s, %lld windows)\n",
+                     form.SQLEditorProc->isEnabled() ? "enabled" : "disabled",
+                     static_cast<long long>(frmMain->ClientArea->subWindowList().size()));
+        for (QMdiSubWindow* w : frmMain->ClientArea->subWindowList())
+            std::fprintf(stderr, "  %s %s\n", w->metaObject()->className(),
+                         w->widget() ? w->widget()->metaObject()->className() : "-");
+        return 1;
+    }
 
     // Paste against set text, in turns: one untimed pair, then the best of five (one in smoke mode).
     QGuiApplication::clipboard()->setText(editorScript);
@@ -325,7 +405,14 @@ int main(int argc, char** argv)
         set = std::min(set, t);
     }
 
-    editor->SQLText->setText(editorScript);
+    // Open: the script file read into the editor.
+    editor->SQLText->clear();
+    editor->SQLText->setModified(false);
+    editor->OpenSqlFile(scriptFile);
+    if (editor->SQLText->lines() < kStatements) {
+        std::fprintf(stderr, "the opened script has %d lines\n", editor->SQLText->lines());
+        return 1;
+    }
     // The editor wraps a newly set text in its idle time, a chunk per event round: that
     // belongs to loading the text, not to running it, and is let finish before the runs.
     QElapsedTimer settle;
@@ -341,24 +428,26 @@ int main(int argc, char** argv)
     // A warm-up run of each side, then the measured ones, alternating.
     int errors = 0;
     if (!zelvar::bench::smoke) {
-        empty(dm.DB, "BENCH_PACK");
-        plainLoop(dm.DB, statements);
-        empty(dm.DB, "BENCH_EDITOR");
+        empty(db, "BENCH_PACK");
+        plainLoop(db, statements);
+        empty(db, "BENCH_EDITOR");
         editorRun(editor, errors);
         shellRun(shell);
     }
     QList<Run> plainRuns, editorRuns;
     QList<double> shellRuns;
     for (int i = 0; i < kRuns; ++i) {
-        empty(dm.DB, "BENCH_PACK");
-        plainRuns << plainLoop(dm.DB, statements);
-        empty(dm.DB, "BENCH_EDITOR");
+        empty(db, "BENCH_PACK");
+        plainRuns << plainLoop(db, statements);
+        empty(db, "BENCH_EDITOR");
         editorRuns << editorRun(editor, errors);
         shellRuns << shellRun(shell);
     }
     const qsizetype history = SqlHistoryList.size();
     editor->SQLText->setModified(false);
-    delete editor;
+    if (db->InTransaction()) db->Commit();
+    db->Close();
+    process.reset();
 
     const Run plain = best(plainRuns);
     const Run ed = best(editorRuns);
@@ -367,8 +456,9 @@ int main(int argc, char** argv)
     const double shellRatio = ed.total / shellBest;
     const double pasteRatio = pasted / set;
     const double outside = std::max(0.0, ed.total - ed.server) / ed.total;
-    std::printf("statements: %d, errors: %d, history entries: %lld, runs per side: %d (best taken)\n",
-                kStatements, errors, static_cast<long long>(history), kRuns);
+    std::printf("statements: %d, script runs per timed part: %d, errors: %d, history entries: %lld, runs per "
+                "side: %d (best taken); the editor inside the main window, the object browser open\n",
+                kStatements, kRepeat, errors, static_cast<long long>(history), kRuns);
     for (int i = 0; i < kRuns; ++i)
         std::printf("run %d: plain loop %.3f s (server %.3f s), editor %.3f s (server %.3f s), sqlite3 shell "
                     "%.3f s\n",

@@ -121,15 +121,23 @@ int main(int argc, char** argv)
     const int rounds = zelvar::bench::scaled(5, 1);
     qsizetype sink = 0;
     double split = 1e30, tokens = 1e30, formatted = 1e30;
+    // Each timed part runs its work as many times as make a second of SplitScript (the
+    // fastest side), counted in the warm round; the figures are per run.
+    int runs = 1;
+    using zelvar::bench::timeRuns;
     for (int round = zelvar::bench::smoke ? 1 : 0; round <= rounds; ++round) {
-        const double s = zelvar::bench::timeOnce([&] { sink += splitScript(); });
-        const double t = zelvar::bench::timeOnce([&] { sink += tokenize(); });
-        const double f = zelvar::bench::timeOnce([&] { sink += format(); });
-        if (round == 0) continue; // warm
+        const double s = timeRuns(runs, [&] { sink += splitScript(); }) / runs;
+        const double t = timeRuns(runs, [&] { sink += tokenize(); }) / runs;
+        const double f = timeRuns(runs, [&] { sink += format(); }) / runs;
+        if (round == 0) { // warm
+            runs = zelvar::bench::runsForASecond(std::min(s, zelvar::bench::timeOnce([&] { sink += splitScript(); })));
+            continue;
+        }
         split = std::min(split, s);
         tokens = std::min(tokens, t);
         formatted = std::min(formatted, f);
     }
+    std::printf("runs per timed part: %d; figures per run\n", runs);
     std::printf("SplitScript %8.1f ms\n", split * 1e3);
     std::printf("tokenizing  %8.1f ms, %6.2f x SplitScript (target <= 5: %s)\n", tokens * 1e3, tokens / split,
                 tokens / split <= 5 ? "met" : "MISSED");
