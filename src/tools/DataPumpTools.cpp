@@ -346,7 +346,8 @@ int runImpdp(const QStringList& arguments)
 {
     DataPumpRun run(kCommonKeys +
                     QStringList{QStringLiteral("REMAP_SCHEMA"), QStringLiteral("REMAP_TABLESPACE"),
-                                QStringLiteral("TABLE_EXISTS_ACTION"), QStringLiteral("REUSE_DATAFILES")});
+                                QStringLiteral("TABLE_EXISTS_ACTION"), QStringLiteral("REUSE_DATAFILES"),
+                                QStringLiteral("SQLFILE")});
     if (const int status = start(run, arguments, QStringLiteral("Import"), false)) return status;
     if (run.helped) return 0;
     ToolLog& log = run.log;
@@ -432,8 +433,30 @@ int runImpdp(const QStringList& arguments)
         log.line(QStringLiteral("ORA-39109: Unprivileged users may not operate upon other users' schemas"));
         return 1;
     }
+    // SQLFILE=[DIR:]file: the statements the import would run are written there, owner-only,
+    // and nothing is run nor any row imported
+    const bool toSqlFile = run.params.has(QStringLiteral("SQLFILE"));
+    DirectoryFile sqlPath;
+    QSaveFile sqlFile;
+    if (toSqlFile) {
+        if (!resolveFile(db, run.params.value(QStringLiteral("SQLFILE")), run.directory, true, &sqlPath,
+                         &errors)) {
+            for (const QString& e : errors)
+                log.line(e);
+            return 1;
+        }
+        sqlFile.setFileName(sqlPath.path);
+        if (!openOwnerOnly(sqlFile)) {
+            log.line(QStringLiteral("ORA-39002: invalid operation"));
+            log.line(QStringLiteral("ORA-31641: unable to create dump file \"%1\"").arg(sqlPath.path));
+            return 1;
+        }
+        job.show = true;
+        job.sqlFile = &sqlFile;
+    }
     job.database = mode == QLatin1String("FULL");
-    const QString name = jobName(run.params, run.self, QStringLiteral("IMPORT"), mode);
+    const QString name =
+        jobName(run.params, run.self, toSqlFile ? QStringLiteral("SQL_FILE") : QStringLiteral("IMPORT"), mode);
     log.line(QStringLiteral("Starting %1:  %2").arg(name, jobCommand(arguments, run.params)));
     job.full = true;
     ImportRunner runner(db, log);
@@ -447,6 +470,11 @@ int runImpdp(const QStringList& arguments)
     } catch (const EOCINativeError& e) {
         log.line(QStringLiteral("ORA-39126: Worker unexpected fatal error"));
         log.line(e.Message());
+        return 1;
+    }
+    if (toSqlFile && !sqlFile.commit()) {
+        log.line(QStringLiteral("ORA-39002: invalid operation"));
+        log.line(QStringLiteral("ORA-29283: invalid file operation: %1").arg(sqlPath.path));
         return 1;
     }
     return finish(run, name, runner.errors());

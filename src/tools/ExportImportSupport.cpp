@@ -62,6 +62,7 @@ void printHelp(ToolLog& log, const QString& tool, const QString& command, const 
         {"REMAP_TABLESPACE", "tablespace objects are remapped to another tablespace"},
         {"TABLE_EXISTS_ACTION", "action when an imported object exists: SKIP, APPEND, TRUNCATE or REPLACE"},
         {"REUSE_DATAFILES", "initialize a tablespace if it exists (N)"},
+        {"SQLFILE", "write all the SQL DDL to a specified file"},
         {"PARALLEL", "number of active workers (1; the job runs with one)"},
         {"HELP", "display this help (N)"}};
     log.line(QStringLiteral("You can control how %1 runs by entering the '%2' command followed")

@@ -312,6 +312,12 @@ bool ImportRunner::switchSchema(const QString& source)
         }
         return false;
     }
+    if (job_.sqlFile) {
+        // the file's statements go to the target schema, which need not exist here
+        target_ = target;
+        showStatement(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = %1").arg(quotedName(target)));
+        return true;
+    }
     if (queryValue(db_, QStringLiteral("SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = %1")
                             .arg(sqlLiteral(target))) == QLatin1String("0")) {
         if (job_.dataPump) {
@@ -389,10 +395,18 @@ void ImportRunner::importSchemaUser(const QString& source, const QString& sql)
             target, statement);
 }
 
+void ImportRunner::showStatement(const QString& sql)
+{
+    if (job_.sqlFile)
+        job_.sqlFile->write((sql + QStringLiteral(";\n")).toUtf8());
+    else
+        log_.line(QStringLiteral(" \"%1\"").arg(sql));
+}
+
 bool ImportRunner::execute(const QString& kind, const QString& name, const QString& sql)
 {
     if (job_.show) {
-        log_.line(QStringLiteral(" \"%1\"").arg(sql));
+        showStatement(sql);
         return true;
     }
     // a schema's statements make and change that schema's objects only
@@ -425,7 +439,7 @@ void ImportRunner::createTable(Table& t, const QString& sql)
 {
     if (!job_.metadata) return;
     if (job_.show) {
-        log_.line(QStringLiteral(" \"%1\"").arg(sql));
+        showStatement(sql);
         return;
     }
     if (job_.dataPump) {

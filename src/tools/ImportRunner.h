@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
 class TOCIDatabase;
 
 namespace zelvar::tools {
@@ -29,6 +30,9 @@ struct ImportJob {
     bool ignore = false; // classic: an existing object is no error, rows go into it
     bool commit = false; // commit after every array (else after every table)
     bool show = false;   // list the statements only
+    // data pump: with show, the statements go to this file, each ended by ';', in place of
+    // the log; the target schemas are not looked up, as nothing is run in them
+    QIODevice* sqlFile = nullptr;
     QString tableExists; // data pump: SKIP, APPEND, TRUNCATE or REPLACE
     qint64 arrayBytes = 4 << 20;
     bool dataPump = false;
@@ -63,6 +67,8 @@ private:
     // A schema export's user (SCHEMAUSER lines): made again under its target name when it is
     // missing and the importer may make users; its quotas and grants follow only then.
     void importSchemaUser(const QString& source, const QString& sql);
+    // A statement listed in place of being run (show).
+    void showStatement(const QString& sql);
 
     TOCIDatabase& db_;
     ToolLog& log_;

@@ -310,3 +310,81 @@ TEST(DataPumpTools, JobNameFileSetAndParallel)
                  QStringLiteral("PARALLEL=0"), QStringLiteral("NOLOGFILE=Y")});
     EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
 }
+
+// SQLFILE: the import writes the statements it would run to a file of a directory object and
+// runs none of them; the schema stays as it was and no user is made.
+TEST(DataPumpTools, SqlFileTakesTheStatementsAndNothingRuns)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir, readOnly;
+    auto db = openSession(QStringLiteral("DP_SQLFILE"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_SQL_DIR AS '%1'").arg(dir.path()));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_SQL_RO AS '%1'").arg(readOnly.path()));
+    freshUser(db.get(), QStringLiteral("ZDS"));
+    execQuietly(db.get(), QStringLiteral("DROP USER ZDS_COPY CASCADE"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZDS.T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20))"));
+    exec(db.get(), QStringLiteral("CREATE TABLE ZDS.U (CODE VARCHAR2(5))"));
+    exec(db.get(), QStringLiteral("INSERT INTO ZDS.T VALUES (1, 'one')"));
+    db->Commit();
+    ToolResult r = runTool(QStringLiteral("expdp"),
+                           {kDba, QStringLiteral("SCHEMAS=ZDS"), QStringLiteral("DIRECTORY=DP_SQL_DIR"),
+                            QStringLiteral("DUMPFILE=zds.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    exec(db.get(), QStringLiteral("DROP TABLE ZDS.T PURGE"));
+
+    // into the same schema, where T is gone: it stays gone
+    r = runTool(QStringLiteral("impdp"),
+                {kDba, QStringLiteral("DIRECTORY=DP_SQL_DIR"), QStringLiteral("DUMPFILE=zds.dmp"),
+                 QStringLiteral("SQLFILE=zds.sql"), QStringLiteral("LOGFILE=zds_sql.log")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const QString log = readText(dir.filePath(QStringLiteral("zds_sql.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Job \"SYSTEM\".\"SYS_SQL_FILE_SCHEMA_01\" successfully completed")))
+        << log.toStdString();
+    QString sql = readText(dir.filePath(QStringLiteral("zds.sql")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = \"ZDS\";\n"))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QRegularExpression(QStringLiteral("CREATE TABLE \"?T\"? \\([^;]*\\);\n"))))
+        << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QRegularExpression(QStringLiteral("CREATE TABLE \"?U\"? \\("))))
+        << sql.toStdString();
+    EXPECT_FALSE(sql.contains(QStringLiteral("INSERT"))) << sql.toStdString();
+    EXPECT_FALSE(QFile::permissions(dir.filePath(QStringLiteral("zds.sql"))) &
+                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                  QFileDevice::WriteOther));
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'ZDS' AND "
+                                                "TABLE_NAME = 'T'")),
+              QStringLiteral("0"));
+
+    // remapped to a user that does not exist, one table, the file in another directory object
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_SQL_OUT AS '%1'").arg(readOnly.path()));
+    r = runTool(QStringLiteral("impdp"),
+                {kDba, QStringLiteral("DIRECTORY=DP_SQL_DIR"), QStringLiteral("DUMPFILE=zds.dmp"),
+                 QStringLiteral("SQLFILE=DP_SQL_OUT:copy.sql"), QStringLiteral("REMAP_SCHEMA=ZDS:ZDS_COPY"),
+                 QStringLiteral("TABLES=ZDS.U"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Job \"SYSTEM\".\"SYS_SQL_FILE_TABLE_01\" successfully completed")))
+        << r.output.toStdString();
+    sql = readText(readOnly.filePath(QStringLiteral("copy.sql")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = \"ZDS_COPY\";\n")))
+        << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QRegularExpression(QStringLiteral("CREATE TABLE \"?U\"? \\([^;]*\\);\n"))))
+        << sql.toStdString();
+    EXPECT_FALSE(sql.contains(QRegularExpression(QStringLiteral("CREATE TABLE \"?T\"? ")))) << sql.toStdString();
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = 'ZDS_COPY'")),
+              QStringLiteral("0"));
+
+    // a user with READ alone on the SQL file's directory object may not write there
+    exec(db.get(), QStringLiteral("GRANT READ, WRITE ON DIRECTORY DP_SQL_DIR TO ZDS"));
+    exec(db.get(), QStringLiteral("GRANT READ ON DIRECTORY DP_SQL_RO TO ZDS"));
+    r = runTool(QStringLiteral("expdp"),
+                {QStringLiteral("zds/pw"), QStringLiteral("DIRECTORY=DP_SQL_DIR"),
+                 QStringLiteral("DUMPFILE=own.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    r = runTool(QStringLiteral("impdp"),
+                {QStringLiteral("zds/pw"), QStringLiteral("DIRECTORY=DP_SQL_DIR"),
+                 QStringLiteral("DUMPFILE=own.dmp"), QStringLiteral("SQLFILE=DP_SQL_RO:own.sql"),
+                 QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-39087: directory name DP_SQL_RO is invalid")))
+        << r.output.toStdString();
+    EXPECT_FALSE(QFile::exists(readOnly.filePath(QStringLiteral("own.sql"))));
+}
