@@ -395,10 +395,12 @@ void ImportRunner::importSchemaUser(const QString& source, const QString& sql)
             target, statement);
 }
 
-void ImportRunner::showStatement(const QString& sql)
+void ImportRunner::showStatement(const QString& sql, const QString& kind)
 {
+    // stored code and triggers carry their own ';' and end, as a script runs them, on a '/' line
+    const bool code = kind == QLatin1String("CODE") || kind == QLatin1String("TRIGGER");
     if (job_.sqlFile)
-        job_.sqlFile->write((sql + QStringLiteral(";\n")).toUtf8());
+        job_.sqlFile->write((sql + (code ? QStringLiteral("\n/\n") : QStringLiteral(";\n"))).toUtf8());
     else
         log_.line(QStringLiteral(" \"%1\"").arg(sql));
 }
@@ -406,7 +408,7 @@ void ImportRunner::showStatement(const QString& sql)
 bool ImportRunner::execute(const QString& kind, const QString& name, const QString& sql)
 {
     if (job_.show) {
-        showStatement(sql);
+        showStatement(sql, kind);
         return true;
     }
     // a schema's statements make and change that schema's objects only

@@ -30,7 +30,8 @@ struct ImportJob {
     bool ignore = false; // classic: an existing object is no error, rows go into it
     bool commit = false; // commit after every array (else after every table)
     bool show = false;   // list the statements only
-    // data pump: with show, the statements go to this file, each ended by ';', in place of
+    // data pump: with show, the statements go to this file, each ended by ';' (stored code by a
+    // '/' line), in place of
     // the log; the target schemas are not looked up, as nothing is run in them
     QIODevice* sqlFile = nullptr;
     QString tableExists; // data pump: SKIP, APPEND, TRUNCATE or REPLACE
@@ -68,7 +69,7 @@ private:
     // missing and the importer may make users; its quotas and grants follow only then.
     void importSchemaUser(const QString& source, const QString& sql);
     // A statement listed in place of being run (show).
-    void showStatement(const QString& sql);
+    void showStatement(const QString& sql, const QString& kind = QString());
 
     TOCIDatabase& db_;
     ToolLog& log_;

@@ -325,6 +325,7 @@ TEST(DataPumpTools, SqlFileTakesTheStatementsAndNothingRuns)
     exec(db.get(), QStringLiteral("CREATE TABLE ZDS.T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20))"));
     exec(db.get(), QStringLiteral("CREATE TABLE ZDS.U (CODE VARCHAR2(5))"));
     exec(db.get(), QStringLiteral("INSERT INTO ZDS.T VALUES (1, 'one')"));
+    exec(db.get(), QStringLiteral("CREATE PROCEDURE ZDS.P AS BEGIN NULL; END;"));
     db->Commit();
     ToolResult r = runTool(QStringLiteral("expdp"),
                            {kDba, QStringLiteral("SCHEMAS=ZDS"), QStringLiteral("DIRECTORY=DP_SQL_DIR"),
@@ -347,6 +348,8 @@ TEST(DataPumpTools, SqlFileTakesTheStatementsAndNothingRuns)
     EXPECT_TRUE(sql.contains(QRegularExpression(QStringLiteral("CREATE TABLE \"?U\"? \\("))))
         << sql.toStdString();
     EXPECT_FALSE(sql.contains(QStringLiteral("INSERT"))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QRegularExpression(QStringLiteral("CREATE PROCEDURE [^/]*END;\n/\n"))))
+        << sql.toStdString();
     EXPECT_FALSE(QFile::permissions(dir.filePath(QStringLiteral("zds.sql"))) &
                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                   QFileDevice::WriteOther));
