@@ -572,6 +572,9 @@ void WizardFrame::AppendLog(const QString& chunk)
     cursor.movePosition(QTextCursor::End);
     LogText->setTextCursor(cursor);
     LogText->insertPlainText(chunk);
+    // Inserting does not scroll: the view follows the output so that the tool's latest
+    // lines, and at the end its closing status line, are the ones on the page.
+    LogText->ensureCursorVisible();
 }
 
 void WizardFrame::showEvent(QShowEvent* event)

@@ -11,6 +11,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace zelvar::test {
@@ -116,6 +119,58 @@ TEST_F(ClientToolsRunTest, ExportAUserThenImportOneDroppedTableBack)
     EXPECT_FALSE(impLog.contains("CT_KEEP"));
     EXPECT_EQ(rows("ZELVAR.CT_GONE"), "2");
     EXPECT_EQ(rows("ZELVAR.CT_KEEP"), "0");
+}
+
+// A log longer than the page: when the run ends the page shows the tool's closing status
+// line, not the part of the log where the view stood during the run.
+TEST_F(ClientToolsRunTest, ImportLogPageShowsTheFinalStatusLineOfALongLog)
+{
+    QString error;
+    QStringList tables;
+    for (int i = 1; i <= 40; ++i) {
+        const QString name = QStringLiteral("CT_LONG_%1").arg(i, 2, 10, QLatin1Char('0'));
+        hostExecuteSql(QStringLiteral("DROP TABLE ") + name, error);
+        run(QStringLiteral("CREATE TABLE %1 (N NUMBER)").arg(name));
+        tables << QStringLiteral("ZELVAR.") + name;
+    }
+    QDir().mkpath(tmp.file("out"));
+    const QString dump = tmp.file("out/LONG.DMP");
+    {
+        auto exp = std::make_unique<TfrmMainExp>();
+        TfrmMainExp::instance() = exp.get();
+        exp->show();
+        chooseUsers(*exp, {"ZELVAR"});
+        exp->InpDmpFile->setText(dump);
+        exp->btnNext->click();
+        ASSERT_EQ(exp->currentPage(), 4);
+        ASSERT_TRUE(exp->LogText->toPlainText().contains("Export terminated successfully"));
+    }
+    for (const QString& t : std::as_const(tables))
+        run(QStringLiteral("DROP TABLE ") + t);
+
+    auto imp = std::make_unique<TfrmMainImp>();
+    TfrmMainImp::instance() = imp.get();
+    imp->show();
+    imp->rbTable->click();
+    imp->btnNext->click();
+    imp->InpDmpFile->setText(dump);
+    imp->TakeDumpChoice(tables);
+    imp->btnNext->click();
+    ASSERT_EQ(imp->currentPage(), 3);
+    imp->btnNext->click();
+    ASSERT_EQ(imp->currentPage(), 4);
+    QCoreApplication::processEvents();
+    shoot(imp.get(), "import-long-log");
+    QPlainTextEdit* log = imp->LogText;
+    const QString text = log->toPlainText();
+    ASSERT_TRUE(text.contains("\"CT_LONG_40\"")) << text.toStdString();
+    QTextCursor last = log->document()->find(QStringLiteral("Import terminated successfully"));
+    ASSERT_FALSE(last.isNull()) << text.toStdString();
+    // The log is longer than the page, and its final line lies within the visible part.
+    EXPECT_GT(log->verticalScrollBar()->maximum(), 0);
+    const QRect shown = log->viewport()->rect();
+    const QRect line = log->cursorRect(last);
+    EXPECT_TRUE(shown.contains(line)) << "line at " << line.y() << ", page height " << shown.height();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 using namespace zelvar::test;
 
@@ -29,6 +30,37 @@ void editorMenusLayoutTestShootFits(QWidget* w, const QString& name)
 }
 
 using EditorMenusLayout = MainFormFixture;
+
+// A main window about 1,460 pixels wide with an editor maximized in it: the first button
+// bar's caption of the command that runs the text through the SQL tool stands whole.
+TEST_F(EditorMenusLayout, SqlToolButtonCaptionWholeInAMainWindow1460Wide)
+{
+    form().resize(1460, 800);
+    form().show();
+    ASSERT_TRUE(logon(appLogon(), QString()));
+    zelvar::sqleditor::registerSqlEditorWindow();
+    QWidget* window = frmMain->NewSQLEditor(QString());
+    auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(window);
+    ASSERT_TRUE(editor);
+    editor->showMaximized();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    // With the second (editing) bar shown too: both bars then carry a bevel.
+    for (const bool editingBar : {false, true}) {
+        if (editor->btnShowEditorButton->isChecked() != editingBar) editor->btnShowEditorButton->click();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        saveScreenshot(&form(), QStringLiteral("main-sqleditor-1460-%1").arg(editingBar));
+        QToolButton* button = editor->btnSQLPlus;
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << editingBar;
+        const QList<ClippedText> clipped = findClippedTexts(&form());
+        EXPECT_TRUE(clipped.isEmpty()) << describe(clipped).toStdString();
+    }
+    editor->SQLText->setModified(false);
+    editor->close();
+    zelvar::shell::unregisterWindowClass(QStringLiteral("TfrmSQLEditor"));
+}
 
 TEST_F(EditorMenusLayout, TheActiveEditorsMenusStandInTheMainMenu)
 {
