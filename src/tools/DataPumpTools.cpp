@@ -5,6 +5,7 @@
 #include "tools/ExportImportTools.h"
 #include "tools/ExportRunner.h"
 #include "tools/ImportRunner.h"
+#include "tools/ObjectFilter.h"
 #include "tools/ToolFiles.h"
 #include "tools/ToolLog.h"
 #include "tools/ToolParameters.h"
@@ -235,11 +236,30 @@ QString jobMode(const ToolParameters& p, bool full)
     return QStringLiteral("SCHEMA");
 }
 
+// EXCLUDE= or INCLUDE= (never both); false with the error logged.
+bool readFilter(const ToolParameters& params, ObjectFilter* filter, ToolLog& log)
+{
+    QStringList errors;
+    const bool exclude = params.has(QStringLiteral("EXCLUDE"));
+    const bool include = params.has(QStringLiteral("INCLUDE"));
+    if (exclude && include) {
+        errors << QStringLiteral("ORA-39001: invalid argument value")
+               << QStringLiteral("ORA-39071: Value for EXCLUDE is badly formed.");
+    } else if (exclude || include) {
+        filter->parse(params.values(include ? QStringLiteral("INCLUDE") : QStringLiteral("EXCLUDE")), include,
+                      &errors);
+    }
+    for (const QString& e : errors)
+        log.line(e);
+    return errors.isEmpty();
+}
+
 } // namespace
 
 int runExpdp(const QStringList& arguments)
 {
-    DataPumpRun run(kCommonKeys + QStringList{QStringLiteral("REUSE_DUMPFILES")});
+    DataPumpRun run(kCommonKeys + QStringList{QStringLiteral("REUSE_DUMPFILES"), QStringLiteral("EXCLUDE"),
+                                              QStringLiteral("INCLUDE")});
     if (const int status = start(run, arguments, QStringLiteral("Export"), true)) return status;
     if (run.helped) return 0;
     ToolLog& log = run.log;
@@ -259,6 +279,7 @@ int runExpdp(const QStringList& arguments)
     }
     const bool privileged = holdsRole(db, {QStringLiteral("DBA"), QStringLiteral("EXP_FULL_DATABASE")});
     ExportJob job;
+    if (!readFilter(run.params, &job.filter, log)) return 1;
     job.dataPump = true;
     job.rows = run.content != QLatin1String("METADATA_ONLY");
     job.metadata = run.content != QLatin1String("DATA_ONLY");
@@ -346,7 +367,8 @@ int runImpdp(const QStringList& arguments)
 {
     DataPumpRun run(kCommonKeys +
                     QStringList{QStringLiteral("REMAP_SCHEMA"), QStringLiteral("REMAP_TABLESPACE"),
-                                QStringLiteral("TABLE_EXISTS_ACTION"), QStringLiteral("REUSE_DATAFILES")});
+                                QStringLiteral("TABLE_EXISTS_ACTION"), QStringLiteral("REUSE_DATAFILES"),
+                                QStringLiteral("EXCLUDE"), QStringLiteral("INCLUDE")});
     if (const int status = start(run, arguments, QStringLiteral("Import"), false)) return status;
     if (run.helped) return 0;
     ToolLog& log = run.log;
@@ -374,6 +396,7 @@ int runImpdp(const QStringList& arguments)
         return 1;
     }
 
+    if (!readFilter(run.params, &job.filter, log)) return 1;
     job.rows = run.content != QLatin1String("METADATA_ONLY");
     job.metadata = run.content != QLatin1String("DATA_ONLY");
     if (job.tableExists.isEmpty())

@@ -6,6 +6,8 @@
 // indexes, its own constraints and comments, then the foreign keys, synonyms, views and
 // stored code in the order they were made, the grants and last the triggers. A full
 // export begins with the tablespaces, users, roles and their system privileges and roles.
+#include "tools/ObjectFilter.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,7 @@ struct ExportJob {
     bool triggers = true;
     bool comments = true;
     bool dataPump = false; // the data-pump export's messages
+    ObjectFilter filter;   // data pump: EXCLUDE or INCLUDE
 };
 
 // The database's own users, never part of a full export.
