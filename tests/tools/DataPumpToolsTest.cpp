@@ -324,7 +324,7 @@ TEST(DataPumpTools, ExcludeAndIncludeChooseObjectsByKindAndName)
     for (const char* sql :
          {"CREATE TABLE ZDPF.A1 (ID NUMBER)", "CREATE TABLE ZDPF.A2 (ID NUMBER)", "CREATE TABLE ZDPF.B1 (ID NUMBER)",
           "CREATE INDEX ZDPF.IX_A1 ON ZDPF.A1 (ID)", "CREATE SEQUENCE ZDPF.S1",
-          "CREATE VIEW ZDPF.V1 AS SELECT ID FROM ZDPF.B1", "INSERT INTO ZDPF.A1 VALUES (1)",
+          "CREATE VIEW ZDPF.V1 AS SELECT 1 AS ID FROM DUAL", "INSERT INTO ZDPF.A1 VALUES (1)",
           "INSERT INTO ZDPF.A1 VALUES (2)"})
         exec(db.get(), QString::fromLatin1(sql));
     db->Commit();
@@ -362,6 +362,34 @@ TEST(DataPumpTools, ExcludeAndIncludeChooseObjectsByKindAndName)
             << r.output.toStdString();
     }
     EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZDPF2.B1")), QStringLiteral("0"));
+
+    // the import chooses from a whole schema's dump the same way, a table's rows going with it
+    ASSERT_EQ(runTool(QStringLiteral("expdp"), {kDba, QStringLiteral("SCHEMAS=ZDPF"),
+                                                QStringLiteral("DIRECTORY=DP_FILTER_DIR"),
+                                                QStringLiteral("DUMPFILE=whole.dmp"), QStringLiteral("NOLOGFILE=Y")})
+                  .exitCode,
+              0);
+    const Case imports[] = {
+        {{QStringLiteral("EXCLUDE=INDEX:\"LIKE 'IX%'\""), QStringLiteral("EXCLUDE=VIEW")},
+         "A1 TABLE,A2 TABLE,B1 TABLE,S1 SEQUENCE"},
+        {{QStringLiteral("INCLUDE=PROCEDURE"), QStringLiteral("INCLUDE=SEQUENCE:\"IN ('S1')\"")}, "S1 SEQUENCE"},
+        {{QStringLiteral("INCLUDE=TABLE:\"='A1'\"")}, "A1 TABLE,IX_A1 INDEX"},
+    };
+    for (const Case& c : imports) {
+        freshUser(db.get(), QStringLiteral("ZDPF2"));
+        const ToolResult r = runTool(QStringLiteral("impdp"),
+                                     QStringList{kDba, QStringLiteral("DIRECTORY=DP_FILTER_DIR"),
+                                                 QStringLiteral("DUMPFILE=whole.dmp"),
+                                                 QStringLiteral("REMAP_SCHEMA=ZDPF:ZDPF2"), QStringLiteral("NOLOGFILE=Y")} +
+                                         c.filter);
+        EXPECT_EQ(r.exitCode, 0) << c.objects << r.output.toStdString();
+        EXPECT_EQ(fetchTexts(db.get(), QStringLiteral("SELECT OBJECT_NAME || ' ' || OBJECT_TYPE FROM ALL_OBJECTS "
+                                                      "WHERE OWNER = 'ZDPF2' ORDER BY 1"))
+                      .join(u','),
+                  QString::fromLatin1(c.objects))
+            << r.output.toStdString();
+    }
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZDPF2.A1")), QStringLiteral("2"));
 
     // the same clause read from a parameter file, a table's rows going with it
     const QString par = dir.filePath(QStringLiteral("filter.par"));
