@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTime>
 
@@ -254,12 +255,41 @@ bool readFilter(const ToolParameters& params, ObjectFilter* filter, ToolLog& log
     return errors.isEmpty();
 }
 
+// QUERY=[[schema.]table:]"WHERE ...": the user's own clause for the rows of the tables named,
+// read with the user's rights; it must be a WHERE or ORDER BY clause. False with the error logged.
+bool readQueries(const ToolParameters& params, QList<ExportJob::RowQuery>* queries, ToolLog& log)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(?:(?:([A-Za-z0-9_$#]+)\\.)?([A-Za-z0-9_$#]+)\\s*:)?\\s*\"(.*)\"$|^(?:(?:([A-Za-z0-9_$#]+)\\.)?"
+                       "([A-Za-z0-9_$#]+)\\s*:)?\\s*((?:WHERE|ORDER)\\b.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression clauseStart(QStringLiteral("^(WHERE|ORDER\\s+BY)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (const QString& value : params.values(QStringLiteral("QUERY"))) {
+        const QRegularExpressionMatch m = form.match(value.trimmed());
+        const int at = m.hasMatch() && m.capturedStart(3) < 0 ? 3 : 0;
+        ExportJob::RowQuery q;
+        if (m.hasMatch()) {
+            q.owner = m.captured(1 + at).toUpper();
+            q.table = m.captured(2 + at).toUpper();
+            q.clause = m.captured(3 + at).trimmed();
+        }
+        if (!m.hasMatch() || !clauseStart.match(q.clause).hasMatch()) {
+            log.line(QStringLiteral("ORA-39001: invalid argument value"));
+            log.line(QStringLiteral("ORA-39071: Value for QUERY is badly formed."));
+            return false;
+        }
+        *queries << q;
+    }
+    return true;
+}
+
 } // namespace
 
 int runExpdp(const QStringList& arguments)
 {
     DataPumpRun run(kCommonKeys + QStringList{QStringLiteral("REUSE_DUMPFILES"), QStringLiteral("EXCLUDE"),
-                                              QStringLiteral("INCLUDE")});
+                                              QStringLiteral("INCLUDE"), QStringLiteral("QUERY")});
     if (const int status = start(run, arguments, QStringLiteral("Export"), true)) return status;
     if (run.helped) return 0;
     ToolLog& log = run.log;
@@ -279,7 +309,7 @@ int runExpdp(const QStringList& arguments)
     }
     const bool privileged = holdsRole(db, {QStringLiteral("DBA"), QStringLiteral("EXP_FULL_DATABASE")});
     ExportJob job;
-    if (!readFilter(run.params, &job.filter, log)) return 1;
+    if (!readFilter(run.params, &job.filter, log) || !readQueries(run.params, &job.queries, log)) return 1;
     job.dataPump = true;
     job.rows = run.content != QLatin1String("METADATA_ONLY");
     job.metadata = run.content != QLatin1String("DATA_ONLY");

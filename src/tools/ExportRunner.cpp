@@ -313,7 +313,19 @@ void ExportRunner::exportTable(const QString& owner, const QString& table)
 void ExportRunner::exportRows(const QString& owner, const QString& table)
 {
     zelvar::oci::Statement st(&db_);
-    st.prepare(QStringLiteral("SELECT * FROM %1.%2").arg(quotedName(owner), quotedName(table)));
+    // the QUERY that names the table most closely: owner and table, the table, the owner, any
+    QString clause;
+    int best = -1;
+    for (const ExportJob::RowQuery& q : job_.queries) {
+        if ((!q.owner.isEmpty() && q.owner != owner) || (!q.table.isEmpty() && q.table != table)) continue;
+        const int rank = int(!q.table.isEmpty()) * 2 + int(!q.owner.isEmpty());
+        if (rank > best) {
+            best = rank;
+            clause = q.clause;
+        }
+    }
+    st.prepare(QStringLiteral("SELECT * FROM %1.%2").arg(quotedName(owner), quotedName(table)) +
+               (clause.isEmpty() ? QString() : u' ' + clause));
     st.execute();
     const auto columns = st.describe();
     QString kinds;

@@ -33,6 +33,14 @@ struct ExportJob {
     bool comments = true;
     bool dataPump = false; // the data-pump export's messages
     ObjectFilter filter;   // data pump: EXCLUDE or INCLUDE
+    // data pump: QUERY, a WHERE (or ORDER BY) clause for the rows of the table named (of any
+    // owner when owner is empty; every table when both are empty)
+    struct RowQuery {
+        QString owner;
+        QString table;
+        QString clause;
+    };
+    QList<RowQuery> queries;
 };
 
 // The database's own users, never part of a full export.

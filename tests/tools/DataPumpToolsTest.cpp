@@ -441,3 +441,46 @@ TEST(DataPumpTools, BadFiltersAreRefused)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("bad.dmp")))) << c.message;
     }
 }
+
+// QUERY narrows the rows of the tables it names, the closest naming winning; a value that is
+// not a WHERE or ORDER BY clause is refused.
+TEST(DataPumpTools, QueryChoosesTheRowsOfTheNamedTables)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_QUERY"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_QUERY_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZDPQ"));
+    for (const char* sql : {"CREATE TABLE ZDPQ.A1 (ID NUMBER)", "CREATE TABLE ZDPQ.B1 (ID NUMBER)",
+                            "INSERT INTO ZDPQ.A1 SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 5",
+                            "INSERT INTO ZDPQ.B1 SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 5"})
+        exec(db.get(), QString::fromLatin1(sql));
+    db->Commit();
+    struct Case {
+        QStringList query;
+        int exitCode;
+        const char* a1; // what the log shows of each table, or the error
+        const char* b1;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("QUERY=A1:\"WHERE ID IN (1, 2)\"")}, 0, "\"A1\" .* 2 rows", "\"B1\" .* 5 rows"},
+        {{QStringLiteral("QUERY=\"WHERE ID > 4\""), QStringLiteral("QUERY=ZDPQ.B1:\"WHERE ID < 4\"")},
+         0,
+         "\"A1\" .* 1 rows",
+         "\"B1\" .* 3 rows"},
+        {{QStringLiteral("QUERY=A1:\"; DROP TABLE B1\"")}, 1, "ORA-39071: Value for QUERY is badly formed.", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const ToolResult r = runTool(QStringLiteral("expdp"),
+                                     QStringList{kDba, QStringLiteral("SCHEMAS=ZDPQ"),
+                                                 QStringLiteral("DIRECTORY=DP_QUERY_DIR"),
+                                                 QStringLiteral("DUMPFILE=q%1.dmp").arg(++n),
+                                                 QStringLiteral("NOLOGFILE=Y")} +
+                                         c.query);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QRegularExpression(QString::fromLatin1(c.a1)))) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QRegularExpression(QString::fromLatin1(c.b1)))) << r.output.toStdString();
+    }
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZDPQ.B1")), QStringLiteral("5"));
+}
