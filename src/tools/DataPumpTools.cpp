@@ -260,8 +260,9 @@ bool readFilter(const ToolParameters& params, ObjectFilter* filter, ToolLog& log
 bool readQueries(const ToolParameters& params, QList<ExportJob::RowQuery>* queries, ToolLog& log)
 {
     static const QRegularExpression form(
-        QStringLiteral("^(?:(?:([A-Za-z0-9_$#]+)\\.)?([A-Za-z0-9_$#]+)\\s*:)?\\s*\"(.*)\"$|^(?:(?:([A-Za-z0-9_$#]+)\\.)?"
-                       "([A-Za-z0-9_$#]+)\\s*:)?\\s*((?:WHERE|ORDER)\\b.*)$"),
+        QStringLiteral(
+            "^(?:(?:([A-Za-z0-9_$#]+)\\.)?([A-Za-z0-9_$#]+)\\s*:)?\\s*\"(.*)\"$|^(?:(?:([A-Za-z0-9_$#]+)\\.)?"
+            "([A-Za-z0-9_$#]+)\\s*:)?\\s*((?:WHERE|ORDER)\\b.*)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression clauseStart(QStringLiteral("^(WHERE|ORDER\\s+BY)\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);

@@ -457,8 +457,8 @@ void ExportRunner::exportConstraints(const QString& owner, const QString& table,
         return cols;
     };
     for (const QStringList& c : rows) {
-        if (!job_.filter.dependentWanted(foreign ? QStringLiteral("REF_CONSTRAINT") : QStringLiteral("CONSTRAINT"),
-                                         c[0]))
+        if (!job_.filter.dependentWanted(
+                foreign ? QStringLiteral("REF_CONSTRAINT") : QStringLiteral("CONSTRAINT"), c[0]))
             continue;
         QString body;
         const QString type = c[1];

@@ -92,11 +92,11 @@ QString canonicalKind(QString kind)
 const QStringList& ObjectFilter::kinds()
 {
     static const QStringList all = {
-        QStringLiteral("TABLE"),    QStringLiteral("INDEX"),     QStringLiteral("CONSTRAINT"),
-        QStringLiteral("REF_CONSTRAINT"), QStringLiteral("GRANT"), QStringLiteral("COMMENT"),
-        QStringLiteral("TRIGGER"),  QStringLiteral("VIEW"),      QStringLiteral("SEQUENCE"),
-        QStringLiteral("SYNONYM"),  QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),
-        QStringLiteral("PACKAGE"),  QStringLiteral("TYPE")};
+        QStringLiteral("TABLE"),          QStringLiteral("INDEX"),     QStringLiteral("CONSTRAINT"),
+        QStringLiteral("REF_CONSTRAINT"), QStringLiteral("GRANT"),     QStringLiteral("COMMENT"),
+        QStringLiteral("TRIGGER"),        QStringLiteral("VIEW"),      QStringLiteral("SEQUENCE"),
+        QStringLiteral("SYNONYM"),        QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),
+        QStringLiteral("PACKAGE"),        QStringLiteral("TYPE")};
     return all;
 }
 

@@ -54,7 +54,8 @@ bool readList(const QString& text, qsizetype& i, ToolParameter& p, const QString
 // name clause): taken whole, the rest of the line in a parameter file.
 bool clauseKey(const QString& key)
 {
-    return key == QLatin1String("EXCLUDE") || key == QLatin1String("INCLUDE") || key == QLatin1String("QUERY");
+    return key == QLatin1String("EXCLUDE") || key == QLatin1String("INCLUDE") ||
+           key == QLatin1String("QUERY");
 }
 
 bool isKeyChar(QChar c)
