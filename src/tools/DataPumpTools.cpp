@@ -5,6 +5,7 @@
 #include "tools/ExportImportTools.h"
 #include "tools/ExportRunner.h"
 #include "tools/ImportRunner.h"
+#include "tools/ObjectFilter.h"
 #include "tools/ToolFiles.h"
 #include "tools/ToolLog.h"
 #include "tools/ToolParameters.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTime>
 
@@ -235,11 +237,60 @@ QString jobMode(const ToolParameters& p, bool full)
     return QStringLiteral("SCHEMA");
 }
 
+// EXCLUDE= or INCLUDE= (never both); false with the error logged.
+bool readFilter(const ToolParameters& params, ObjectFilter* filter, ToolLog& log)
+{
+    QStringList errors;
+    const bool exclude = params.has(QStringLiteral("EXCLUDE"));
+    const bool include = params.has(QStringLiteral("INCLUDE"));
+    if (exclude && include) {
+        errors << QStringLiteral("ORA-39001: invalid argument value")
+               << QStringLiteral("ORA-39071: Value for EXCLUDE is badly formed.");
+    } else if (exclude || include) {
+        filter->parse(params.values(include ? QStringLiteral("INCLUDE") : QStringLiteral("EXCLUDE")), include,
+                      &errors);
+    }
+    for (const QString& e : errors)
+        log.line(e);
+    return errors.isEmpty();
+}
+
+// QUERY=[[schema.]table:]"WHERE ...": the user's own clause for the rows of the tables named,
+// read with the user's rights; it must be a WHERE or ORDER BY clause. False with the error logged.
+bool readQueries(const ToolParameters& params, QList<ExportJob::RowQuery>* queries, ToolLog& log)
+{
+    static const QRegularExpression form(
+        QStringLiteral(
+            "^(?:(?:([A-Za-z0-9_$#]+)\\.)?([A-Za-z0-9_$#]+)\\s*:)?\\s*\"(.*)\"$|^(?:(?:([A-Za-z0-9_$#]+)\\.)?"
+            "([A-Za-z0-9_$#]+)\\s*:)?\\s*((?:WHERE|ORDER)\\b.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression clauseStart(QStringLiteral("^(WHERE|ORDER\\s+BY)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (const QString& value : params.values(QStringLiteral("QUERY"))) {
+        const QRegularExpressionMatch m = form.match(value.trimmed());
+        const int at = m.hasMatch() && m.capturedStart(3) < 0 ? 3 : 0;
+        ExportJob::RowQuery q;
+        if (m.hasMatch()) {
+            q.owner = m.captured(1 + at).toUpper();
+            q.table = m.captured(2 + at).toUpper();
+            q.clause = m.captured(3 + at).trimmed();
+        }
+        if (!m.hasMatch() || !clauseStart.match(q.clause).hasMatch()) {
+            log.line(QStringLiteral("ORA-39001: invalid argument value"));
+            log.line(QStringLiteral("ORA-39071: Value for QUERY is badly formed."));
+            return false;
+        }
+        *queries << q;
+    }
+    return true;
+}
+
 } // namespace
 
 int runExpdp(const QStringList& arguments)
 {
-    DataPumpRun run(kCommonKeys + QStringList{QStringLiteral("REUSE_DUMPFILES")});
+    DataPumpRun run(kCommonKeys + QStringList{QStringLiteral("REUSE_DUMPFILES"), QStringLiteral("EXCLUDE"),
+                                              QStringLiteral("INCLUDE"), QStringLiteral("QUERY")});
     if (const int status = start(run, arguments, QStringLiteral("Export"), true)) return status;
     if (run.helped) return 0;
     ToolLog& log = run.log;
@@ -259,6 +310,7 @@ int runExpdp(const QStringList& arguments)
     }
     const bool privileged = holdsRole(db, {QStringLiteral("DBA"), QStringLiteral("EXP_FULL_DATABASE")});
     ExportJob job;
+    if (!readFilter(run.params, &job.filter, log) || !readQueries(run.params, &job.queries, log)) return 1;
     job.dataPump = true;
     job.rows = run.content != QLatin1String("METADATA_ONLY");
     job.metadata = run.content != QLatin1String("DATA_ONLY");
@@ -347,7 +399,7 @@ int runImpdp(const QStringList& arguments)
     DataPumpRun run(kCommonKeys +
                     QStringList{QStringLiteral("REMAP_SCHEMA"), QStringLiteral("REMAP_TABLESPACE"),
                                 QStringLiteral("TABLE_EXISTS_ACTION"), QStringLiteral("REUSE_DATAFILES"),
-                                QStringLiteral("SQLFILE")});
+                                QStringLiteral("SQLFILE"), QStringLiteral("EXCLUDE"), QStringLiteral("INCLUDE")});
     if (const int status = start(run, arguments, QStringLiteral("Import"), false)) return status;
     if (run.helped) return 0;
     ToolLog& log = run.log;
@@ -375,6 +427,7 @@ int runImpdp(const QStringList& arguments)
         return 1;
     }
 
+    if (!readFilter(run.params, &job.filter, log)) return 1;
     job.rows = run.content != QLatin1String("METADATA_ONLY");
     job.metadata = run.content != QLatin1String("DATA_ONLY");
     if (job.tableExists.isEmpty())

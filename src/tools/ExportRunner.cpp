@@ -169,7 +169,8 @@ void ExportRunner::run(const ExportJob& job, DumpWriter& out)
                 at = schemas.size() - 1;
             }
             for (const QStringList& r : rows)
-                if (!schemas[at].second.contains(r[0])) schemas[at].second << r[0];
+                if (!schemas[at].second.contains(r[0]) && job.filter.wanted(QStringLiteral("TABLE"), r[0]))
+                    schemas[at].second << r[0];
         }
     } else {
         const QStringList owners = job.mode == ExportJob::Full ? fullExportUsers() : job.owners;
@@ -188,7 +189,7 @@ void ExportRunner::run(const ExportJob& job, DumpWriter& out)
                                             "OWNER = %1 AND TABLE_NAME NOT LIKE 'BIN$%' "
                                             "ORDER BY TABLE_NAME")
                                  .arg(sqlLiteral(owner))))
-                tables << r[0];
+                if (job.filter.wanted(QStringLiteral("TABLE"), r[0])) tables << r[0];
             schemas.append({owner, tables});
         }
     }
@@ -237,6 +238,7 @@ void ExportRunner::exportSequences(const QString& owner)
                        "WHERE SEQUENCE_OWNER = %1 ORDER BY SEQUENCE_NAME")
             .arg(sqlLiteral(owner)));
     for (const QStringList& s : rows) {
+        if (!job_.filter.wanted(QStringLiteral("SEQUENCE"), s[0])) continue;
         QString sql =
             QStringLiteral("CREATE SEQUENCE %1 MINVALUE %2 MAXVALUE %3 INCREMENT BY %4 START WITH %5")
                 .arg(quotedName(s[0]), s[1], s[2], s[3], s[7]);
@@ -311,7 +313,19 @@ void ExportRunner::exportTable(const QString& owner, const QString& table)
 void ExportRunner::exportRows(const QString& owner, const QString& table)
 {
     zelvar::oci::Statement st(&db_);
-    st.prepare(QStringLiteral("SELECT * FROM %1.%2").arg(quotedName(owner), quotedName(table)));
+    // the QUERY that names the table most closely: owner and table, the table, the owner, any
+    QString clause;
+    int best = -1;
+    for (const ExportJob::RowQuery& q : job_.queries) {
+        if ((!q.owner.isEmpty() && q.owner != owner) || (!q.table.isEmpty() && q.table != table)) continue;
+        const int rank = int(!q.table.isEmpty()) * 2 + int(!q.owner.isEmpty());
+        if (rank > best) {
+            best = rank;
+            clause = q.clause;
+        }
+    }
+    st.prepare(QStringLiteral("SELECT * FROM %1.%2").arg(quotedName(owner), quotedName(table)) +
+               (clause.isEmpty() ? QString() : u' ' + clause));
     st.execute();
     const auto columns = st.describe();
     QString kinds;
@@ -396,7 +410,7 @@ void ExportRunner::exportIndexes(const QString& owner, const QString& table)
                         .arg(sqlLiteral(owner), sqlLiteral(table)));
     for (const QStringList& ix : indexes) {
         if (skip.contains(ix[0]) || ix[1] == QLatin1String("LOB") || ix[1].startsWith(QLatin1String("IOT")) ||
-            ix[1] == QLatin1String("CLUSTER"))
+            ix[1] == QLatin1String("CLUSTER") || !job_.filter.dependentWanted(QStringLiteral("INDEX"), ix[0]))
             continue;
         const auto cols =
             catalogRows(QStringLiteral("SELECT C.COLUMN_NAME, C.DESCEND, E.COLUMN_EXPRESSION FROM "
@@ -443,6 +457,9 @@ void ExportRunner::exportConstraints(const QString& owner, const QString& table,
         return cols;
     };
     for (const QStringList& c : rows) {
+        if (!job_.filter.dependentWanted(
+                foreign ? QStringLiteral("REF_CONSTRAINT") : QStringLiteral("CONSTRAINT"), c[0]))
+            continue;
         QString body;
         const QString type = c[1];
         if (type == QLatin1String("C")) {
@@ -503,6 +520,7 @@ QHash<QString, QString> ExportRunner::notNullConstraints(const QString& owner, c
 
 void ExportRunner::exportComments(const QString& owner, const QString& table)
 {
+    if (!job_.filter.dependentWanted(QStringLiteral("COMMENT"), table)) return;
     const QString comment =
         catalogValue(QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = %1 AND "
                                     "TABLE_NAME = %2")
@@ -524,6 +542,7 @@ void ExportRunner::exportGrants(const QString& owner, const QString& object)
     // An exporter that reads the whole dictionary takes every grant on the object, whoever made
     // it (a grant made by another user, such as the one that imported the object, is kept); any
     // other exporter the owner's own. The same privilege given by two grantors is written once.
+    if (!job_.filter.dependentWanted(QStringLiteral("GRANT"), object)) return;
     QSet<QString> written;
     for (const QStringList& g : catalogRows(
              QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS "
@@ -553,6 +572,7 @@ void ExportRunner::exportStoredObjects(const QString& owner)
     for (const QStringList& o : objects) {
         const QString& name = o[0];
         const QString& type = o[1];
+        if (!job_.filter.wanted(type.section(u' ', 0, 0), name)) continue;
         if (type == QLatin1String("SYNONYM")) {
             const auto s =
                 catalogRows(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM ALL_SYNONYMS "
@@ -605,6 +625,7 @@ void ExportRunner::exportTriggers(const QString& owner, const QString& table)
             "TRIGGER_NAME")
             .arg(sqlLiteral(owner), sqlLiteral(table)));
     for (const QStringList& t : rows) {
+        if (!job_.filter.dependentWanted(QStringLiteral("TRIGGER"), t[0])) continue;
         // DESCRIPTION: "OWNER.NAME", "<timing> <events> ON OWNER.TABLE", ["FOR EACH ROW"]
         QStringList lines = t[1].split(u'\n');
         if (lines.size() < 2) continue;

@@ -6,6 +6,8 @@
 // indexes, its own constraints and comments, then the foreign keys, synonyms, views and
 // stored code in the order they were made, the grants and last the triggers. A full
 // export begins with the tablespaces, users, roles and their system privileges and roles.
+#include "tools/ObjectFilter.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,15 @@ struct ExportJob {
     bool triggers = true;
     bool comments = true;
     bool dataPump = false; // the data-pump export's messages
+    ObjectFilter filter;   // data pump: EXCLUDE or INCLUDE
+    // data pump: QUERY, a WHERE (or ORDER BY) clause for the rows of the table named (of any
+    // owner when owner is empty; every table when both are empty)
+    struct RowQuery {
+        QString owner;
+        QString table;
+        QString clause;
+    };
+    QList<RowQuery> queries;
 };
 
 // The database's own users, never part of a full export.

@@ -274,6 +274,22 @@ struct ImportRunner::Table {
 
 ImportRunner::ImportRunner(TOCIDatabase& db, ToolLog& log) : db_(db), log_(log) {}
 
+bool ImportRunner::filterWanted(const QString& tag, const QString& name, const QString& sql) const
+{
+    if (job_.filter.isEmpty()) return true;
+    if (kTableTags.contains(tag))
+        return job_.filter.dependentWanted(
+            tag == QLatin1String("REFCONSTRAINT") ? QStringLiteral("REF_CONSTRAINT") : tag,
+            dependentName(tag, name, sql));
+    if (tag == QLatin1String("CODE")) {
+        // "CREATE [OR REPLACE] PROCEDURE|FUNCTION|PACKAGE [BODY]|TYPE [BODY] name ..."
+        static const QRegularExpression kind(QStringLiteral("^CREATE\\s+(?:OR\\s+REPLACE\\s+)?(\\w+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        return job_.filter.wanted(kind.match(sql).captured(1).toUpper(), name);
+    }
+    return job_.filter.wanted(tag, name);
+}
+
 bool ImportRunner::wantedTable(const QString& name) const
 {
     return tableWanted(job_.tables, name);
@@ -768,6 +784,11 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
             if (tableTag ? (!wantedTable(pendingName) || skippedTables_.contains(pendingName))
                          : !job_.tables.isEmpty())
                 continue;
+            if (!filterWanted(tag, pendingName, line)) {
+                // an object left out takes its grants with it
+                if (!tableTag) skippedTables_ << pendingName;
+                continue;
+            }
             if ((tag == QLatin1String("INDEX") && !job_.indexes) ||
                 ((tag == QLatin1String("CONSTRAINT") || tag == QLatin1String("REFCONSTRAINT")) &&
                  !job_.constraints) ||
@@ -785,6 +806,10 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
             table = Table();
             table.name = unquoteName(line.mid(6));
             table.skip = !inSchema || !wantedTable(table.name);
+            if (inSchema && !job_.filter.wanted(QStringLiteral("TABLE"), table.name)) {
+                table.skip = true;
+                skippedTables_ << table.name;
+            }
             continue;
         }
         if (line.startsWith(QLatin1String("COLUMNS "))) {

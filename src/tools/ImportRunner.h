@@ -3,6 +3,8 @@
 // the data-pump import: it replays the dump's statements in each chosen schema (the
 // session's current schema switched to the target), inserts the rows in arrays, and
 // reports each failed statement the way its tool does.
+#include "tools/ObjectFilter.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,7 @@ struct ImportJob {
     QString tableExists; // data pump: SKIP, APPEND, TRUNCATE or REPLACE
     qint64 arrayBytes = 4 << 20;
     bool dataPump = false;
+    ObjectFilter filter; // data pump: EXCLUDE or INCLUDE
 };
 
 // Whether the dump at path holds a schema other than its exporter's: its exporter was privileged
@@ -59,6 +62,8 @@ private:
     struct Table;
     bool switchSchema(const QString& source);
     bool wantedTable(const QString& name) const;
+    // Whether EXCLUDE/INCLUDE keep the tagged statement (a table's dependents by their own name).
+    bool filterWanted(const QString& tag, const QString& name, const QString& sql) const;
     void createTable(Table& t, const QString& sql);
     void importRows(Table& t, DumpReader& in);
     // Runs a statement; false when it failed (reported).

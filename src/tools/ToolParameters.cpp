@@ -50,6 +50,14 @@ bool readList(const QString& text, qsizetype& i, ToolParameter& p, const QString
     }
 }
 
+// Keys whose value is a clause with quotes, commas and blanks of its own (an object filter's
+// name clause): taken whole, the rest of the line in a parameter file.
+bool clauseKey(const QString& key)
+{
+    return key == QLatin1String("EXCLUDE") || key == QLatin1String("INCLUDE") ||
+           key == QLatin1String("QUERY");
+}
+
 bool isKeyChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
@@ -93,7 +101,18 @@ bool ToolParameters::parseText(const QString& text, QString* error)
             ++i;
         ToolParameter p;
         p.key = key;
-        if (i < text.size() && text[i] == u'(') {
+        if (clauseKey(key)) {
+            const qsizetype vstart = i;
+            while (i < text.size() && text[i] != u'\n')
+                ++i;
+            const QString clause = text.mid(vstart, i - vstart).trimmed();
+            if (clause.isEmpty()) {
+                *error = QStringLiteral("LRM-00116: syntax error at '%1' following '='").arg(key);
+                return false;
+            }
+            p.values << clause;
+            p.quoted << false;
+        } else if (i < text.size() && text[i] == u'(') {
             p.list = true;
             if (!readList(text, i, p, key, error)) return false;
         } else if (i < text.size() && (text[i] == u'"' || text[i] == u'\'')) {
@@ -145,7 +164,7 @@ bool ToolParameters::parseArguments(const QStringList& arguments, QString* error
         const QString key = arg.left(eq).trimmed().toUpper();
         QString value = arg.mid(eq + 1);
         // A list whose items the shell gave as separate words
-        if (value.trimmed().startsWith(u'(')) {
+        if (value.trimmed().startsWith(u'(') && !clauseKey(key)) {
             while (!value.contains(u')') && k + 1 < arguments.size())
                 value += u' ' + arguments[++k];
             if (!parseText(key + u'=' + value, error)) return false;
@@ -159,7 +178,10 @@ bool ToolParameters::parseArguments(const QStringList& arguments, QString* error
         p.key = key;
         const bool quoted = value.size() >= 2 && (value.startsWith(u'"') || value.startsWith(u'\'')) &&
                             value.endsWith(value[0]);
-        if (quoted) {
+        if (clauseKey(key)) {
+            p.values << value.trimmed();
+            p.quoted << false;
+        } else if (quoted) {
             p.values << value.mid(1, value.size() - 2);
             p.quoted << true;
         } else if (key != QLatin1String("USERID") && key != QLatin1String("PARFILE") &&

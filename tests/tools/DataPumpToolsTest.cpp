@@ -2,6 +2,7 @@
 #include "ToolRun.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -390,4 +391,185 @@ TEST(DataPumpTools, SqlFileTakesTheStatementsAndNothingRuns)
     EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-39087: directory name DP_SQL_RO is invalid")))
         << r.output.toStdString();
     EXPECT_FALSE(QFile::exists(readOnly.filePath(QStringLiteral("own.sql"))));
+
+// EXCLUDE and INCLUDE choose the schema's objects by kind and by a name clause; the import of
+// each dump shows what went into it. The parameter file gives a clause with its blanks and commas.
+TEST(DataPumpTools, ExcludeAndIncludeChooseObjectsByKindAndName)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_FILTER"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_FILTER_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZDPF"));
+    for (const char* sql : {"CREATE TABLE ZDPF.A1 (ID NUMBER)", "CREATE TABLE ZDPF.A2 (ID NUMBER)",
+                            "CREATE TABLE ZDPF.B1 (ID NUMBER)", "CREATE INDEX ZDPF.IX_A1 ON ZDPF.A1 (ID)",
+                            "CREATE SEQUENCE ZDPF.S1", "CREATE VIEW ZDPF.V1 AS SELECT 1 AS ID FROM DUAL",
+                            "INSERT INTO ZDPF.A1 VALUES (1)", "INSERT INTO ZDPF.A1 VALUES (2)"})
+        exec(db.get(), QString::fromLatin1(sql));
+    db->Commit();
+    struct Case {
+        QStringList filter;
+        const char* objects; // of the imported schema
+    };
+    const Case cases[] = {
+        {{QStringLiteral("EXCLUDE=TABLE:\"LIKE 'A%'\""), QStringLiteral("EXCLUDE=SEQUENCE")},
+         "B1 TABLE,V1 VIEW"},
+        {{QStringLiteral("EXCLUDE=INDEX:\"='IX_A1'\"")}, "A1 TABLE,A2 TABLE,B1 TABLE,S1 SEQUENCE,V1 VIEW"},
+        {{QStringLiteral("INCLUDE=TABLE:\"IN ('A1', 'B1')\"")}, "A1 TABLE,B1 TABLE,IX_A1 INDEX"},
+        {{QStringLiteral("INCLUDE=TABLE:\"NOT IN ('A1')\""), QStringLiteral("INCLUDE=VIEW")},
+         "A2 TABLE,B1 TABLE,V1 VIEW"},
+        {{QStringLiteral("INCLUDE=TABLE:\"NOT LIKE 'A_'\""), QStringLiteral("INCLUDE=SEQUENCE:\"!= 'S1'\"")},
+         "B1 TABLE"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString dump = QStringLiteral("filter%1.dmp").arg(++n);
+        ToolResult r = runTool(QStringLiteral("expdp"), QStringList{kDba, QStringLiteral("SCHEMAS=ZDPF"),
+                                                                    QStringLiteral("DIRECTORY=DP_FILTER_DIR"),
+                                                                    QStringLiteral("DUMPFILE=") + dump,
+                                                                    QStringLiteral("NOLOGFILE=Y")} +
+                                                            c.filter);
+        ASSERT_EQ(r.exitCode, 0) << c.objects << r.output.toStdString();
+        freshUser(db.get(), QStringLiteral("ZDPF2"));
+        r = runTool(QStringLiteral("impdp"),
+                    {kDba, QStringLiteral("DIRECTORY=DP_FILTER_DIR"), QStringLiteral("DUMPFILE=") + dump,
+                     QStringLiteral("REMAP_SCHEMA=ZDPF:ZDPF2"), QStringLiteral("NOLOGFILE=Y")});
+        EXPECT_EQ(r.exitCode, 0) << c.objects << r.output.toStdString();
+        EXPECT_EQ(
+            fetchTexts(db.get(), QStringLiteral("SELECT OBJECT_NAME || ' ' || OBJECT_TYPE FROM ALL_OBJECTS "
+                                                "WHERE OWNER = 'ZDPF2' ORDER BY 1"))
+                .join(u','),
+            QString::fromLatin1(c.objects))
+            << r.output.toStdString();
+    }
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZDPF2.B1")), QStringLiteral("0"));
+
+    // the import chooses from a whole schema's dump the same way, a table's rows going with it
+    ASSERT_EQ(runTool(QStringLiteral("expdp"),
+                      {kDba, QStringLiteral("SCHEMAS=ZDPF"), QStringLiteral("DIRECTORY=DP_FILTER_DIR"),
+                       QStringLiteral("DUMPFILE=whole.dmp"), QStringLiteral("NOLOGFILE=Y")})
+                  .exitCode,
+              0);
+    const Case imports[] = {
+        {{QStringLiteral("EXCLUDE=INDEX:\"LIKE 'IX%'\""), QStringLiteral("EXCLUDE=VIEW")},
+         "A1 TABLE,A2 TABLE,B1 TABLE,S1 SEQUENCE"},
+        {{QStringLiteral("INCLUDE=PROCEDURE"), QStringLiteral("INCLUDE=SEQUENCE:\"IN ('S1')\"")},
+         "S1 SEQUENCE"},
+        {{QStringLiteral("INCLUDE=TABLE:\"='A1'\"")}, "A1 TABLE,IX_A1 INDEX"},
+    };
+    for (const Case& c : imports) {
+        freshUser(db.get(), QStringLiteral("ZDPF2"));
+        const ToolResult r = runTool(
+            QStringLiteral("impdp"),
+            QStringList{kDba, QStringLiteral("DIRECTORY=DP_FILTER_DIR"), QStringLiteral("DUMPFILE=whole.dmp"),
+                        QStringLiteral("REMAP_SCHEMA=ZDPF:ZDPF2"), QStringLiteral("NOLOGFILE=Y")} +
+                c.filter);
+        EXPECT_EQ(r.exitCode, 0) << c.objects << r.output.toStdString();
+        EXPECT_EQ(
+            fetchTexts(db.get(), QStringLiteral("SELECT OBJECT_NAME || ' ' || OBJECT_TYPE FROM ALL_OBJECTS "
+                                                "WHERE OWNER = 'ZDPF2' ORDER BY 1"))
+                .join(u','),
+            QString::fromLatin1(c.objects))
+            << r.output.toStdString();
+    }
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZDPF2.A1")), QStringLiteral("2"));
+
+    // the same clause read from a parameter file, a table's rows going with it
+    const QString par = dir.filePath(QStringLiteral("filter.par"));
+    {
+        QFile f(par);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SCHEMAS=ZDPF\nDIRECTORY=DP_FILTER_DIR\nDUMPFILE=filterpar.dmp\nNOLOGFILE=Y\n"
+                "INCLUDE=TABLE:\"IN ('A1', 'A2')\"\n");
+    }
+    ToolResult r = runTool(QStringLiteral("expdp"), {kDba, QStringLiteral("PARFILE=") + par});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QRegularExpression(QStringLiteral("exported \"ZDPF\".\"A1\" .* 2 rows"))))
+        << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("\"ZDPF\".\"A2\""))) << r.output.toStdString();
+    EXPECT_FALSE(r.output.contains(QStringLiteral("\"ZDPF\".\"B1\""))) << r.output.toStdString();
+}
+
+// A filter that cannot be read stops the job before any dump is written; a name clause is
+// read, never run, so that SQL in it is refused.
+TEST(DataPumpTools, BadFiltersAreRefused)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_BADFILTER"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_BADFILTER_DIR AS '%1'").arg(dir.path()));
+    struct Case {
+        QStringList filter;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("EXCLUDE=TABLE"), QStringLiteral("INCLUDE=VIEW")},
+         "ORA-39071: Value for EXCLUDE is badly formed."},
+        {{QStringLiteral("EXCLUDE=TABLE:\"IN (SELECT TABLE_NAME FROM ALL_TABLES)\"")},
+         "ORA-39071: Value for EXCLUDE is badly formed."},
+        {{QStringLiteral("INCLUDE=TABLE:\"= 'EMP' OR 1=1\"")},
+         "ORA-39071: Value for INCLUDE is badly formed."},
+        {{QStringLiteral("EXCLUDE=TABLE:\"LIKE 'EMP\"")}, "ORA-39071: Value for EXCLUDE is badly formed."},
+        {{QStringLiteral("EXCLUDE=TABLE:\"IN ()\"")}, "ORA-39071: Value for EXCLUDE is badly formed."},
+        {{QStringLiteral("EXCLUDE=WIDGET")}, "ORA-39038: Object path \"WIDGET\" is not supported"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = runTool(
+            QStringLiteral("expdp"),
+            QStringList{kDba, QStringLiteral("SCHEMAS=ZELVAR"), QStringLiteral("DIRECTORY=DP_BADFILTER_DIR"),
+                        QStringLiteral("DUMPFILE=bad.dmp"), QStringLiteral("NOLOGFILE=Y")} +
+                c.filter);
+        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-39001: invalid argument value")))
+            << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.message))) << r.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("bad.dmp")))) << c.message;
+    }
+}
+
+// QUERY narrows the rows of the tables it names, the closest naming winning; a value that is
+// not a WHERE or ORDER BY clause is refused.
+TEST(DataPumpTools, QueryChoosesTheRowsOfTheNamedTables)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_QUERY"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_QUERY_DIR AS '%1'").arg(dir.path()));
+    freshUser(db.get(), QStringLiteral("ZDPQ"));
+    for (const char* sql : {"CREATE TABLE ZDPQ.A1 (ID NUMBER)", "CREATE TABLE ZDPQ.B1 (ID NUMBER)",
+                            "INSERT INTO ZDPQ.A1 SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 5",
+                            "INSERT INTO ZDPQ.B1 SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 5"})
+        exec(db.get(), QString::fromLatin1(sql));
+    db->Commit();
+    struct Case {
+        QStringList query;
+        int exitCode;
+        const char* a1; // what the log shows of each table, or the error
+        const char* b1;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("QUERY=A1:\"WHERE ID IN (1, 2)\"")}, 0, "\"A1\" .* 2 rows", "\"B1\" .* 5 rows"},
+        {{QStringLiteral("QUERY=\"WHERE ID > 4\""), QStringLiteral("QUERY=ZDPQ.B1:\"WHERE ID < 4\"")},
+         0,
+         "\"A1\" .* 1 rows",
+         "\"B1\" .* 3 rows"},
+        {{QStringLiteral("QUERY=A1:\"; DROP TABLE B1\"")},
+         1,
+         "ORA-39071: Value for QUERY is badly formed.",
+         ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const ToolResult r = runTool(
+            QStringLiteral("expdp"),
+            QStringList{kDba, QStringLiteral("SCHEMAS=ZDPQ"), QStringLiteral("DIRECTORY=DP_QUERY_DIR"),
+                        QStringLiteral("DUMPFILE=q%1.dmp").arg(++n), QStringLiteral("NOLOGFILE=Y")} +
+                c.query);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QRegularExpression(QString::fromLatin1(c.a1))))
+            << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QRegularExpression(QString::fromLatin1(c.b1))))
+            << r.output.toStdString();
+    }
+    EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM ZDPQ.B1")), QStringLiteral("5"));
 }
