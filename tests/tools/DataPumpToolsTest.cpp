@@ -391,6 +391,7 @@ TEST(DataPumpTools, SqlFileTakesTheStatementsAndNothingRuns)
     EXPECT_TRUE(r.output.contains(QStringLiteral("ORA-39087: directory name DP_SQL_RO is invalid")))
         << r.output.toStdString();
     EXPECT_FALSE(QFile::exists(readOnly.filePath(QStringLiteral("own.sql"))));
+}
 
 // EXCLUDE and INCLUDE choose the schema's objects by kind and by a name clause; the import of
 // each dump shows what went into it. The parameter file gives a clause with its blanks and commas.
