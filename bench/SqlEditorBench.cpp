@@ -341,7 +341,7 @@ int main(int argc, char** argv)
 
     // Telo32 as a user starts it: its parts registered, the logon on the command line,
     // the main window shown and activated (the start-up logon then opens the object browser).
-    zelvar::shell::registerTelo32Parts();
+    zelvar::shell::registerTelo32Services();
     const QString program = programFolder.filePath(QStringLiteral("Telo32"));
     zelvar::shell::initializeMainUnit(program, {program, QStringLiteral("ZELVAR/zelvar@[Normal],0")});
     auto process = std::make_unique<zelvar::shell::MainProcess>();

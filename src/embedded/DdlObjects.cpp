@@ -453,7 +453,7 @@ std::vector<std::tuple<int, int, std::string>> checkSource(const std::string& te
 }
 
 // A trigger's header takes one FOR EACH ROW, after its REFERENCING clause: a second one, or a
-// REFERENCING after it, is not a trigger specification.
+// REFERENCING after it, makes the header invalid.
 void checkTriggerHeader(const Cmd& c, size_t from)
 {
     bool row = false;
@@ -467,7 +467,7 @@ void checkTriggerHeader(const Cmd& c, size_t from)
         }
         const bool each = c.t[k].is("FOR") && k + 2 < c.end && c.t[k + 1].is("EACH") && c.t[k + 2].is("ROW");
         if ((each && row) || (row && c.t[k].is("REFERENCING")))
-            c.error(4079, "ORA-04079: invalid trigger specification", k);
+            c.error(4079, "ORA-04079: invalid trigger header", k);
         if (each) {
             row = true;
             k += 2;

@@ -5,6 +5,6 @@ namespace zelvar::shell {
 
 // Registers every window class, dialog and service hook of the main program; called
 // once, after the application object exists and before the main window is made.
-void registerTelo32Parts();
+void registerTelo32Services();
 
 } // namespace zelvar::shell

@@ -62,7 +62,7 @@
 
 namespace zelvar::shell {
 
-void registerTelo32Parts()
+void registerTelo32Services()
 {
     zelvar::browser::installObjectBrowser();
     zelvar::browser::registerColumnCopyDialog();

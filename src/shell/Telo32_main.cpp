@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         answerMessagesOnStderr();
     closeMainWindowOnTermination(app);
     zelvar::platform::installQtTranslations(app);
-    zelvar::shell::registerTelo32Parts();
+    zelvar::shell::registerTelo32Services();
     return processEnd.leave(
         zelvar::shell::runTelo32(QCoreApplication::applicationFilePath(), QCoreApplication::arguments()));
 }
