@@ -1,7 +1,7 @@
 #pragma once
 // The session of the benchmarks that call the embedded server's OCI functions directly:
 // the environment, the error handle and the logon of the demo application user.
-#include "embedded/OciHandles.h"
+#include "embedded/oci/OciHandles.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,19 +1,19 @@
 // Databases, sessions, statements and cursors of the embedded server.
 
-#include "AutonomousTransactions.h"
-#include "Decimal.h"
-#include "EngineInternal.h"
-#include "IndexUsage.h"
-#include "InstanceAdmin.h"
-#include "PasswordHash.h"
-#include "SecurityAdmin.h"
-#include "SqlCommands.h"
-#include "SqlTokenizer.h"
-#include "SqlTrace.h"
-#include "StatementShapes.h"
-#include "Storage.h"
-#include "Translator.h"
-#include "Triggers.h"
+#include "embedded/plsql/AutonomousTransactions.h"
+#include "embedded/sql/Decimal.h"
+#include "embedded/EngineInternal.h"
+#include "embedded/dictionary/IndexUsage.h"
+#include "embedded/dictionary/InstanceAdmin.h"
+#include "embedded/dictionary/PasswordHash.h"
+#include "embedded/dictionary/SecurityAdmin.h"
+#include "embedded/sql/SqlCommands.h"
+#include "embedded/sql/SqlTokenizer.h"
+#include "embedded/sql/SqlTrace.h"
+#include "embedded/sql/StatementShapes.h"
+#include "embedded/storage/Storage.h"
+#include "embedded/sql/Translator.h"
+#include "embedded/plsql/Triggers.h"
 
 #include <algorithm>
 #include <cctype>

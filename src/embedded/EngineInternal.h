@@ -2,9 +2,9 @@
 // Shared pieces of the engine's implementation (not part of the interface the
 // OCI front sees).
 
-#include "Engine.h"
-#include "SessionRegistry.h"
-#include "SqlTokenizer.h"
+#include "embedded/Engine.h"
+#include "embedded/storage/SessionRegistry.h"
+#include "embedded/sql/SqlTokenizer.h"
 
 #include <array>
 #include <atomic>

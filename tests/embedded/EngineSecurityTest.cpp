@@ -3,7 +3,7 @@
 // privileges, nothing of SQLite answers from SQL, and each refused step changes nothing.
 
 #include "EngineTestSupport.h"
-#include "embedded/PasswordHash.h"
+#include "embedded/dictionary/PasswordHash.h"
 
 #include <QDir>
 #include <QFile>

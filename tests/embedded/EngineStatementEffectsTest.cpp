@@ -5,8 +5,8 @@
 // fails the test.
 
 #include "EngineTestSupport.h"
-#include "embedded/SqlCommands.h"
-#include "embedded/SqlTokenizer.h"
+#include "embedded/sql/SqlCommands.h"
+#include "embedded/sql/SqlTokenizer.h"
 
 #include <algorithm>
 #include <cstdlib>

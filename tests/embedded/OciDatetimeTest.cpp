@@ -2,7 +2,7 @@
 // TIMESTAMP of the same instant, whichever side is bound, cast or stored.
 
 #include "OciTestFixture.h"
-#include "embedded/OciClient.h"
+#include "embedded/oci/OciClient.h"
 
 using namespace zelvar::test;
 

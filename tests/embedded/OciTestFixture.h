@@ -3,7 +3,7 @@
 // UTF-8, an error handle, a logged-on service context on the embedded server with
 // its data in a temporary folder.
 
-#include "embedded/OciHandles.h"
+#include "embedded/oci/OciHandles.h"
 
 #include "TestSupport.h"
 

@@ -2,7 +2,7 @@
 // twice, XMLType columns refused, CLOB columns as long strings, constrained casts as clients see them.
 
 #include "OciTestFixture.h"
-#include "embedded/OciClient.h"
+#include "embedded/oci/OciClient.h"
 
 using namespace zelvar::test;
 

@@ -1,0 +1,2115 @@
+// The Oracle functions and operators the translated statements call, registered
+// on every connection of the engine.
+
+#include "embedded/sql/CivilDate.h"
+#include "embedded/sql/Decimal.h"
+#include "embedded/dictionary/Directories.h"
+#include "embedded/EngineInternal.h"
+#include "embedded/dictionary/Partitions.h"
+#include "embedded/sql/SqlTokenizer.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+namespace zelvar::embedded {
+
+// ---------------------------------------------------------------- dates
+
+namespace {
+
+int monthDays(int y, int m)
+{
+    static const int md[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leapYear(y) ? 29 : md[m - 1];
+}
+
+// Days since 1970-01-01 with the time as fraction.
+double toDays(const DateParts& p)
+{
+    return double(daysFromCivil(p.y, unsigned(p.mo), unsigned(p.d))) +
+           (p.h * 3600 + p.mi * 60 + p.s) / 86400.0 + double(p.nanos) / 86400e9;
+}
+
+DateParts fromDays(double days)
+{
+    DateParts p;
+    double whole = std::floor(days);
+    int64_t secs = int64_t(std::llround((days - whole) * 86400.0));
+    int64_t dn = int64_t(whole);
+    if (secs >= 86400) {
+        secs -= 86400;
+        ++dn;
+    }
+    civilFromDays(dn, p.y, p.mo, p.d);
+    p.h = int(secs / 3600);
+    p.mi = int(secs / 60 % 60);
+    p.s = int(secs % 60);
+    return p;
+}
+
+const char* monthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                            "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* dayNames[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+
+std::string pad(long v, int width)
+{
+    std::string s = std::to_string(v < 0 ? -v : v);
+    while (int(s.size()) < width)
+        s.insert(s.begin(), '0');
+    return v < 0 ? "-" + s : s;
+}
+
+// Applies the letter case of the format element to a name (MON, Mon, mon).
+std::string caseLike(const std::string& element, std::string name)
+{
+    if (element.size() >= 2 && std::islower(static_cast<unsigned char>(element[1]))) {
+        for (size_t i = 1; i < name.size(); ++i)
+            name[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+        if (std::islower(static_cast<unsigned char>(element[0])))
+            name[0] = char(std::tolower(static_cast<unsigned char>(name[0])));
+    }
+    return name;
+}
+
+bool startsWithCI(const std::string& s, size_t i, const char* w)
+{
+    size_t n = std::strlen(w);
+    if (i + n > s.size()) return false;
+    for (size_t k = 0; k < n; ++k)
+        if (std::toupper(static_cast<unsigned char>(s[i + k])) != w[k]) return false;
+    return true;
+}
+
+} // namespace
+
+bool parseDateText(const std::string& t, DateParts& p)
+{
+    auto dig = [&](size_t i, size_t n, int& out) {
+        if (i + n > t.size()) return false;
+        int v = 0;
+        for (size_t k = 0; k < n; ++k) {
+            char c = t[i + k];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-') return false;
+    if (!dig(0, 4, p.y) || !dig(5, 2, p.mo) || !dig(8, 2, p.d)) return false;
+    p.h = p.mi = p.s = 0;
+    p.nanos = 0;
+    p.timestamp = false;
+    if (t.size() == 10) return true;
+    if (t.size() < 19 || (t[10] != ' ' && t[10] != 'T') || t[13] != ':' || t[16] != ':') return false;
+    if (!dig(11, 2, p.h) || !dig(14, 2, p.mi) || !dig(17, 2, p.s)) return false;
+    if (t.size() > 19) {
+        if (t[19] != '.') return false;
+        int64_t n = 0;
+        size_t k = 20, digits = 0;
+        for (; k < t.size() && digits < 9; ++k, ++digits) {
+            if (t[k] < '0' || t[k] > '9') return false;
+            n = n * 10 + (t[k] - '0');
+        }
+        if (k != t.size()) return false;
+        for (; digits < 9; ++digits)
+            n *= 10;
+        p.nanos = n;
+        p.timestamp = true;
+    }
+    return p.mo >= 1 && p.mo <= 12 && p.d >= 1 && p.d <= 31;
+}
+
+namespace {
+
+// Eight bytes of a text against a shape ('d': a digit, anything else: that character), eight
+// at a time: a byte is a digit when its high half is 3 and its low half is at most 9.
+constexpr uint64_t shapeBytes(const char (&shape)[9], bool digits)
+{
+    uint64_t out = 0;
+    for (int i = 7; i >= 0; --i)
+        out = out << 8 | (shape[i] == 'd' ? (digits ? 0xFFu : 0x30u) : (digits ? 0u : uint8_t(shape[i])));
+    return out;
+}
+
+template <const char (&shape)[9]> bool hasShape(const char* at)
+{
+    constexpr uint64_t digits = shapeBytes(shape, true), fixed = shapeBytes(shape, false);
+    constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull, low = 0x0F0F0F0F0F0F0F0Full;
+    uint64_t x = 0;
+    std::memcpy(&x, at, 8);
+    return (x & ((high & digits) | ~digits)) == fixed &&
+           (((x & low) + 0x0606060606060606ull) & high & digits) == 0;
+}
+
+constexpr char dateHead[9] = "dddd-dd-", dateMiddle[9] = "dd dd:dd", dateTail[9] = "dd:dd:dd";
+
+} // namespace
+
+bool isStoredDateText(const char* t, size_t n)
+{
+    if (n != 19) return false;
+    if constexpr (std::endian::native == std::endian::little) {
+        // YYYY-MM-DD HH24:MI:SS as three overlapping words: 0-7, 8-15 and 11-18
+        if (!hasShape<dateHead>(t) || !hasShape<dateMiddle>(t + 8) || !hasShape<dateTail>(t + 11))
+            return false;
+    } else {
+        if (t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return false;
+        for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+            if (t[i] < '0' || t[i] > '9') return false;
+    }
+    const int month = (t[5] - '0') * 10 + (t[6] - '0'), day = (t[8] - '0') * 10 + (t[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool resultStoredDate(sqlite3_context* ctx, sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    if (!isStoredDateText(t, size_t(n))) return false;
+    sqlite3_result_value(ctx, v); // a bound value passed on where it lies, any other copied
+    return true;
+}
+
+bool looksLikeDate(const std::string& t)
+{
+    return t.size() >= 19 && t.size() <= 29 && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' &&
+           t[16] == ':';
+}
+
+std::string dateText(int y, int mo, int d, int h, int mi, int s)
+{
+    std::string out;
+    dateText(out, y, mo, d, h, mi, s);
+    return out;
+}
+
+void dateText(std::string& out, int y, int mo, int d, int h, int mi, int s)
+{
+    // Every stored date and every bound date value passes here: the usual fields are
+    // written digit by digit, the rest (years before 0 or after 9999) by printf.
+    const auto inRange = [](int v) { return v >= 0 && v <= 99; };
+    if (y < 0 || y > 9999 || !inRange(mo) || !inRange(d) || !inRange(h) || !inRange(mi) || !inRange(s)) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+        out = buf;
+        return;
+    }
+    out.resize(19);
+    const auto two = [&](size_t at, int v) {
+        out[at] = char('0' + v / 10);
+        out[at + 1] = char('0' + v % 10);
+    };
+    two(0, y / 100);
+    two(2, y % 100);
+    out[4] = '-';
+    two(5, mo);
+    out[7] = '-';
+    two(8, d);
+    two(11, h);
+    out[13] = ':';
+    two(14, mi);
+    out[16] = ':';
+    two(17, s);
+    out[10] = ' ';
+}
+
+std::string dateText(const DateParts& p)
+{
+    std::string out = dateText(p.y, p.mo, p.d, p.h, p.mi, p.s);
+    if (p.timestamp) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(p.nanos / 1000));
+        out += buf;
+    }
+    return out;
+}
+
+namespace {
+
+// A date format read once into its elements, so that formatting many values (a fetch
+// of DATE columns as text) does not read the format again for each one.
+struct DateFormatElement {
+    enum Kind : uint8_t {
+        Literal,
+        FillMode,
+        Year4,
+        Year3,
+        Year2,
+        YearComma,
+        Month,
+        Mon,
+        MonthNumber,
+        Minute,
+        DayOfYear,
+        DayOfMonth,
+        DayName,
+        DayShort,
+        DayOfWeek,
+        Hour24,
+        Hour12,
+        Second,
+        SecondsOfDay,
+        Fraction,
+        AmPm,
+        AmPmDots,
+        Quarter,
+        WeekOfYear,
+        WeekOfMonth,
+        Julian
+    } kind;
+    std::string text; // Literal: the text; names: the element as written (its case)
+    int digits = 6;   // Fraction
+};
+
+std::vector<DateFormatElement> compileDateFormat(const std::string& fmt)
+{
+    using E = DateFormatElement;
+    std::vector<E> out;
+    auto literal = [&](const std::string& text) {
+        if (!out.empty() && out.back().kind == E::Literal)
+            out.back().text += text;
+        else
+            out.push_back({E::Literal, text});
+    };
+    size_t i = 0;
+    while (i < fmt.size()) {
+        char c = fmt[i];
+        if (c == '"') {
+            size_t e = fmt.find('"', i + 1);
+            if (e == std::string::npos) e = fmt.size();
+            literal(fmt.substr(i + 1, e - i - 1));
+            i = e + 1;
+            continue;
+        }
+        auto take = [&](const char* w) {
+            if (!startsWithCI(fmt, i, w)) return false;
+            i += std::strlen(w);
+            return true;
+        };
+        std::string el = fmt.substr(i, 9);
+        auto add = [&](E::Kind k) { out.push_back({k, el}); };
+        if (take("FM"))
+            add(E::FillMode);
+        else if (take("SYYYY") || take("YYYY") || take("RRRR"))
+            add(E::Year4);
+        else if (take("YYY"))
+            add(E::Year3);
+        else if (take("YY") || take("RR"))
+            add(E::Year2);
+        else if (take("Y,YYY"))
+            add(E::YearComma);
+        else if (take("MONTH"))
+            add(E::Month);
+        else if (take("MON"))
+            add(E::Mon);
+        else if (take("MM"))
+            add(E::MonthNumber);
+        else if (take("MI"))
+            add(E::Minute);
+        else if (take("DDD"))
+            add(E::DayOfYear);
+        else if (take("DD"))
+            add(E::DayOfMonth);
+        else if (take("DAY"))
+            add(E::DayName);
+        else if (take("DY"))
+            add(E::DayShort);
+        else if (take("D"))
+            add(E::DayOfWeek);
+        else if (take("HH24"))
+            add(E::Hour24);
+        else if (take("HH12") || take("HH"))
+            add(E::Hour12);
+        else if (take("NN"))
+            add(E::Minute); // "nn" stands for minutes in the client-side date masks (as in "hhnnss")
+        else if (take("SSSSS"))
+            add(E::SecondsOfDay);
+        else if (take("SS"))
+            add(E::Second);
+        else if (take("FF")) {
+            add(E::Fraction);
+            if (i < fmt.size() && fmt[i] >= '1' && fmt[i] <= '9') out.back().digits = fmt[i++] - '0';
+        } else if (take("AM") || take("PM"))
+            add(E::AmPm);
+        else if (take("A.M.") || take("P.M."))
+            add(E::AmPmDots);
+        else if (take("TZH"))
+            literal("+09");
+        else if (take("TZM"))
+            literal("00");
+        else if (take("TZR"))
+            literal("+09:00");
+        else if (take("X"))
+            literal(".");
+        else if (take("Q"))
+            add(E::Quarter);
+        else if (take("WW"))
+            add(E::WeekOfYear);
+        else if (take("W"))
+            add(E::WeekOfMonth);
+        else if (take("J"))
+            add(E::Julian);
+        else {
+            literal(std::string(1, c));
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string formatDate(const DateParts& p, const std::string& fmt)
+{
+    using E = DateFormatElement;
+    // the last formats used on this thread, read once
+    thread_local std::map<std::string, std::vector<E>> compiled;
+    auto it = compiled.find(fmt);
+    if (it == compiled.end()) {
+        if (compiled.size() >= 32) compiled.clear();
+        it = compiled.emplace(fmt, compileDateFormat(fmt)).first;
+    }
+    std::string out;
+    bool fm = false;
+    int64_t dn = daysFromCivil(p.y, unsigned(p.mo), unsigned(p.d));
+    int dow = int(((dn % 7) + 11) % 7); // 0 = Sunday (1970-01-01 was a Thursday)
+    auto num = [&](long v, int width) { out += fm ? std::to_string(v) : pad(v, width); };
+    for (const E& e : it->second) {
+        switch (e.kind) {
+        case E::Literal:
+            out += e.text;
+            break;
+        case E::FillMode:
+            fm = !fm;
+            break;
+        case E::Year4:
+            num(p.y, 4);
+            break;
+        case E::Year3:
+            num(p.y % 1000, 3);
+            break;
+        case E::Year2:
+            num(p.y % 100, 2);
+            break;
+        case E::YearComma:
+            out += std::to_string(p.y / 1000) + "," + pad(p.y % 1000, 3);
+            break;
+        case E::Month: {
+            std::string n = caseLike(e.text, monthNames[p.mo - 1]);
+            if (!fm) n.resize(9, ' ');
+            out += n;
+            break;
+        }
+        case E::Mon:
+            out += caseLike(e.text, std::string(monthNames[p.mo - 1]).substr(0, 3));
+            break;
+        case E::MonthNumber:
+            num(p.mo, 2);
+            break;
+        case E::Minute:
+            num(p.mi, 2);
+            break;
+        case E::DayOfYear:
+            num(dn - daysFromCivil(p.y, 1, 1) + 1, 3);
+            break;
+        case E::DayOfMonth:
+            num(p.d, 2);
+            break;
+        case E::DayName: {
+            std::string n = caseLike(e.text, dayNames[dow]);
+            if (!fm) n.resize(9, ' ');
+            out += n;
+            break;
+        }
+        case E::DayShort:
+            out += caseLike(e.text, std::string(dayNames[dow]).substr(0, 3));
+            break;
+        case E::DayOfWeek:
+            out += std::to_string(dow + 1);
+            break;
+        case E::Hour24:
+            num(p.h, 2);
+            break;
+        case E::Hour12:
+            num(p.h % 12 == 0 ? 12 : p.h % 12, 2);
+            break;
+        case E::SecondsOfDay:
+            num(p.h * 3600 + p.mi * 60 + p.s, 5);
+            break;
+        case E::Second:
+            num(p.s, 2);
+            break;
+        case E::Fraction:
+            out += pad(long(p.nanos), 9).substr(0, size_t(e.digits));
+            break;
+        case E::AmPm:
+            out += p.h < 12 ? "AM" : "PM";
+            break;
+        case E::AmPmDots:
+            out += p.h < 12 ? "A.M." : "P.M.";
+            break;
+        case E::Quarter:
+            out += std::to_string((p.mo - 1) / 3 + 1);
+            break;
+        case E::WeekOfYear:
+            num((dn - daysFromCivil(p.y, 1, 1)) / 7 + 1, 2);
+            break;
+        case E::WeekOfMonth:
+            out += std::to_string((p.d - 1) / 7 + 1);
+            break;
+        case E::Julian:
+            out += std::to_string(dn + 2440588);
+            break;
+        }
+    }
+    return out;
+}
+
+DateParts parseDate(const std::string& text, const std::string& fmt)
+{
+    DateParts p;
+    {
+        DateParts c;
+        if (parseDateText(text, c)) return c;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm lt{};
+    localtime_r(&now, &lt);
+    p.y = lt.tm_year + 1900;
+    p.mo = lt.tm_mon + 1;
+    p.d = 1;
+    bool pm = false, hasAmPm = false;
+    size_t i = 0, j = 0;
+    auto bad = [&]() -> DateParts {
+        throw OraError(1861, "ORA-01861: literal does not match format string");
+    };
+    auto skipSpace = [&]() {
+        while (j < text.size() && text[j] == ' ')
+            ++j;
+    };
+    auto readNum = [&](int maxDigits) {
+        skipSpace();
+        int v = 0, n = 0;
+        bool neg = false;
+        if (j < text.size() && text[j] == '-' && maxDigits >= 4) {
+            neg = true;
+            ++j;
+        }
+        while (j < text.size() && n < maxDigits && text[j] >= '0' && text[j] <= '9') {
+            v = v * 10 + (text[j++] - '0');
+            ++n;
+        }
+        if (n == 0) bad();
+        return neg ? -v : v;
+    };
+    while (i < fmt.size()) {
+        auto take = [&](const char* w) {
+            if (!startsWithCI(fmt, i, w)) return false;
+            i += std::strlen(w);
+            return true;
+        };
+        if (take("FM") || take("FX")) continue;
+        if (fmt[i] == '"') {
+            size_t e = fmt.find('"', i + 1);
+            if (e == std::string::npos) e = fmt.size();
+            j += e - i - 1;
+            i = e + 1;
+            continue;
+        }
+        if (take("SYYYY") || take("YYYY") || take("RRRR")) {
+            size_t start = j;
+            p.y = readNum(4);
+            if (j - start <= 2) p.y += p.y < 50 ? 2000 : 1900;
+        } else if (take("YY") || take("RR")) {
+            int v = readNum(2);
+            p.y = v < 50 ? 2000 + v : 1900 + v;
+        } else if (take("MONTH") || take("MON")) {
+            skipSpace();
+            int found = 0;
+            for (int m = 0; m < 12 && !found; ++m) {
+                std::string full = monthNames[m];
+                if (startsWithCI(text, j, full.c_str())) {
+                    found = m + 1;
+                    j += full.size();
+                } else if (startsWithCI(text, j, full.substr(0, 3).c_str())) {
+                    found = m + 1;
+                    j += 3;
+                }
+            }
+            if (!found) throw OraError(1843, "ORA-01843: not a valid month");
+            p.mo = found;
+        } else if (take("MM"))
+            p.mo = readNum(2);
+        else if (take("MI") || take("NN"))
+            p.mi = readNum(2);
+        else if (take("DD"))
+            p.d = readNum(2);
+        else if (take("HH24"))
+            p.h = readNum(2);
+        else if (take("HH12") || take("HH"))
+            p.h = readNum(2);
+        else if (take("SSSSS")) {
+            int v = readNum(5);
+            p.h = v / 3600;
+            p.mi = v / 60 % 60;
+            p.s = v % 60;
+        } else if (take("SS"))
+            p.s = readNum(2);
+        else if (take("FF")) {
+            if (i < fmt.size() && fmt[i] >= '1' && fmt[i] <= '9') ++i;
+            int64_t n = 0;
+            int digits = 0;
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9' && digits < 9) {
+                n = n * 10 + (text[j++] - '0');
+                ++digits;
+            }
+            for (; digits < 9; ++digits)
+                n *= 10;
+            p.nanos = n;
+            p.timestamp = true;
+        } else if (take("AM") || take("PM") || take("A.M.") || take("P.M.")) {
+            skipSpace();
+            hasAmPm = true;
+            if (startsWithCI(text, j, "PM") || startsWithCI(text, j, "P.M.")) pm = true;
+            j += startsWithCI(text, j, "A.M.") || startsWithCI(text, j, "P.M.") ? 4 : 2;
+        } else if (take("X")) {
+            if (j < text.size() && text[j] == '.') ++j;
+        } else if (take("DY") || take("DAY")) {
+            while (j < text.size() && std::isalpha(static_cast<unsigned char>(text[j])))
+                ++j;
+        } else if (take("TZH")) {
+            // the zone is read, not kept: a sign and up to two digits
+            skipSpace();
+            if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+            size_t digits = 0;
+            for (; j < text.size() && digits < 2 && text[j] >= '0' && text[j] <= '9'; ++digits)
+                ++j;
+            if (digits == 0) bad();
+        } else if (take("TZM")) {
+            readNum(2);
+        } else if (take("TZR") || take("TZD")) {
+            while (j < text.size() && text[j] != ' ')
+                ++j;
+        } else {
+            char c = fmt[i++];
+            if (j < text.size() && (text[j] == c || (!std::isalnum(static_cast<unsigned char>(text[j])) &&
+                                                     !std::isalnum(static_cast<unsigned char>(c)))))
+                ++j;
+            else if (c != ' ')
+                bad();
+        }
+    }
+    skipSpace();
+    if (j < text.size()) bad();
+    if (hasAmPm) {
+        if (p.h == 12) p.h = 0;
+        if (pm) p.h += 12;
+    }
+    if (p.mo < 1 || p.mo > 12) throw OraError(1843, "ORA-01843: not a valid month");
+    if (p.d < 1 || p.d > monthDays(p.y, p.mo))
+        throw OraError(1847, "ORA-01847: day of month must be between 1 and last day of month");
+    if (p.h > 23) throw OraError(1850, "ORA-01850: hour must be between 0 and 23");
+    if (p.mi > 59) throw OraError(1851, "ORA-01851: minutes must be between 0 and 59");
+    if (p.s > 59) throw OraError(1852, "ORA-01852: seconds must be between 0 and 59");
+    return p;
+}
+
+std::string numberText(double v)
+{
+    return doubleText(v);
+}
+
+double dateDays(const DateParts& p)
+{
+    return toDays(p);
+}
+
+DateParts daysDate(double days)
+{
+    return fromDays(days);
+}
+
+Value columnValueOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Value::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return Value::real(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return Value::text(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                       size_t(sqlite3_value_bytes(v))));
+    case SQLITE_BLOB: {
+        Value out;
+        if (storedNumberText(sqlite3_value_blob(v), sqlite3_value_bytes(v), &out.s)) {
+            out.kind = Value::Text;
+            return out;
+        }
+        return Value::bytes(
+            std::string(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v))));
+    }
+    default:
+        return {};
+    }
+}
+
+void resultValue(sqlite3_context* ctx, const Value& v)
+{
+    switch (v.kind) {
+    case Value::Integer:
+        sqlite3_result_int64(ctx, v.i);
+        break;
+    case Value::Real:
+        sqlite3_result_double(ctx, v.d);
+        break;
+    case Value::Text:
+        sqlite3_result_text(ctx, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+        break;
+    case Value::Bytes:
+        sqlite3_result_blob(ctx, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT);
+        break;
+    default:
+        sqlite3_result_null(ctx);
+    }
+}
+
+std::string valueText(const Value& v)
+{
+    switch (v.kind) {
+    case Value::Integer:
+        return std::to_string(v.i);
+    case Value::Real:
+        return numberText(v.d);
+    case Value::Text:
+        return v.s;
+    case Value::Bytes: {
+        static const char* hex = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : v.s) {
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        return out;
+    }
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------- SQL functions
+
+namespace {
+
+SessionCore* core(sqlite3_context* ctx)
+{
+    return static_cast<SessionCore*>(sqlite3_user_data(ctx));
+}
+
+std::string argText(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return numberText(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB: {
+        std::string digits;
+        if (storedNumberText(sqlite3_value_blob(v), sqlite3_value_bytes(v), &digits)) return digits;
+        Value b = Value::bytes(
+            std::string(static_cast<const char*>(sqlite3_value_blob(v)), size_t(sqlite3_value_bytes(v))));
+        return valueText(b);
+    }
+    default:
+        return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                           size_t(sqlite3_value_bytes(v)));
+    }
+}
+
+bool sqlFunctionsIsNull(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+// Numeric value of an argument; false when the text is no number.
+bool argNumber(sqlite3_value* v, double& d, bool& isInt, int64_t& i)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        i = sqlite3_value_int64(v);
+        d = double(i);
+        isInt = true;
+        return true;
+    case SQLITE_FLOAT:
+        d = sqlite3_value_double(v);
+        isInt = false;
+        return true;
+    case SQLITE_TEXT: {
+        std::string s = argText(v);
+        size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+        if (a == std::string::npos) return false;
+        s = s.substr(a, b - a + 1);
+        char* end = nullptr;
+        errno = 0;
+        long long ll = std::strtoll(s.c_str(), &end, 10);
+        if (end && *end == '\0' && errno == 0) {
+            i = ll;
+            d = double(ll);
+            isInt = true;
+            return true;
+        }
+        d = std::strtod(s.c_str(), &end);
+        if (!end || *end != '\0') return false;
+        isInt = false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void resultNumber(sqlite3_context* ctx, double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 9.2e18)
+        sqlite3_result_int64(ctx, int64_t(d));
+    else
+        sqlite3_result_double(ctx, d);
+}
+
+void resultText(sqlite3_context* ctx, const std::string& s)
+{
+    if (s.empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+void sqlFunctionsInvalidNumber(sqlite3_context* ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+}
+
+bool argDate(sqlite3_value* v, DateParts& p)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    return parseDateText(argText(v), p);
+}
+
+void resultDate(sqlite3_context* ctx, const DateParts& p)
+{
+    resultText(ctx, dateText(p));
+}
+
+#define FN(name) void name(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+
+FN(fnArith)
+{
+    const char op = *static_cast<const char*>(sqlite3_user_data(ctx));
+    (void)argc;
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (intervalArithmetic(ctx, op, argv[0], argv[1])) return;
+    DateParts da, db;
+    bool aDate = argDate(argv[0], da), bDate = argDate(argv[1], db);
+    double x = 0, y = 0;
+    bool xi = false, yi = false;
+    int64_t ix = 0, iy = 0;
+    if (aDate || bDate) {
+        if (aDate && bDate) {
+            if (op != '-') {
+                sqlite3_result_error(ctx, "ORA-00975: date + date not allowed", -1);
+                return;
+            }
+            sqlite3_result_double(ctx, toDays(da) - toDays(db));
+            return;
+        }
+        if (!argNumber(aDate ? argv[1] : argv[0], y, yi, iy)) return sqlFunctionsInvalidNumber(ctx);
+        if (bDate && op == '-') {
+            sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", -1);
+            return;
+        }
+        DateParts base = aDate ? da : db;
+        DateParts r = fromDays(toDays(base) + (op == '+' ? y : -y));
+        resultDate(ctx, r);
+        return;
+    }
+    (void)x;
+    (void)xi;
+    (void)ix;
+    arithNumbers(ctx, op, argv[0], argv[1]);
+}
+
+FN(fnConcat)
+{
+    std::string out;
+    bool any = false;
+    size_t longest = 0;
+    for (int k = 0; k < argc; ++k) {
+        if (sqlFunctionsIsNull(argv[k])) continue;
+        any = true;
+        const size_t before = out.size();
+        out += argText(argv[k]);
+        longest = std::max(longest, out.size() - before);
+    }
+    try {
+        checkConcatenation(out.size(), longest);
+    } catch (const OraError& e) {
+        return sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+    if (!any || out.empty())
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, out);
+}
+
+FN(fnNvl)
+{
+    sqlite3_result_value(ctx, sqlFunctionsIsNull(argv[0]) && argc > 1 ? argv[1] : argv[0]);
+}
+FN(fnNvl2)
+{
+    sqlite3_result_value(ctx, sqlFunctionsIsNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+int compareValues(sqlite3_value* a, sqlite3_value* b)
+{
+    double x, y;
+    bool xi, yi;
+    int64_t ix, iy;
+    bool an = sqlite3_value_type(a) == SQLITE_INTEGER || sqlite3_value_type(a) == SQLITE_FLOAT;
+    bool bn = sqlite3_value_type(b) == SQLITE_INTEGER || sqlite3_value_type(b) == SQLITE_FLOAT;
+    if ((an || bn) && argNumber(a, x, xi, ix) && argNumber(b, y, yi, iy)) {
+        if (xi && yi) return ix < iy ? -1 : ix > iy ? 1 : 0;
+        Decimal dx, dy;
+        if (argDecimal(a, dx) && argDecimal(b, dy)) return compare(dx, dy);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    std::string s = argText(a), t = argText(b);
+    return s.compare(t) < 0 ? -1 : s == t ? 0 : 1;
+}
+
+FN(fnDecode)
+{
+    int k = 1;
+    for (; k + 1 < argc; k += 2) {
+        bool match = sqlFunctionsIsNull(argv[0])
+                         ? sqlFunctionsIsNull(argv[k])
+                         : !sqlFunctionsIsNull(argv[k]) && compareValues(argv[0], argv[k]) == 0;
+        if (match) return sqlite3_result_value(ctx, argv[k + 1]);
+    }
+    if (k < argc) return sqlite3_result_value(ctx, argv[k]);
+    sqlite3_result_null(ctx);
+}
+
+FN(fnGreatest)
+{
+    const bool greatest = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'G';
+    int best = 0;
+    for (int k = 0; k < argc; ++k)
+        if (sqlFunctionsIsNull(argv[k])) return sqlite3_result_null(ctx);
+    for (int k = 1; k < argc; ++k) {
+        int c = compareValues(argv[k], argv[best]);
+        if (greatest ? c > 0 : c < 0) best = k;
+    }
+    sqlite3_result_value(ctx, argv[best]);
+}
+
+FN(fnSysdate)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm lt{};
+    localtime_r(&now, &lt);
+    DateParts p;
+    p.y = lt.tm_year + 1900;
+    p.mo = lt.tm_mon + 1;
+    p.d = lt.tm_mday;
+    p.h = lt.tm_hour;
+    p.mi = lt.tm_min;
+    p.s = lt.tm_sec;
+    resultDate(ctx, p);
+}
+
+FN(fnSystimestamp)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm lt{};
+    localtime_r(&ts.tv_sec, &lt);
+    DateParts p;
+    p.y = lt.tm_year + 1900;
+    p.mo = lt.tm_mon + 1;
+    p.d = lt.tm_mday;
+    p.h = lt.tm_hour;
+    p.mi = lt.tm_min;
+    p.s = lt.tm_sec;
+    p.nanos = ts.tv_nsec;
+    p.timestamp = true;
+    resultDate(ctx, p);
+}
+
+FN(fnUser)
+{
+    resultText(ctx, core(ctx)->user);
+}
+
+// USER: the user who logged on, also inside stored code that runs with its owner's rights
+FN(fnSessionUser)
+{
+    resultText(ctx, core(ctx)->loggedOnUser());
+}
+
+FN(fnIsDba)
+{
+    sqlite3_result_int(ctx, core(ctx)->isDba ? 1 : 0);
+}
+FN(fnUid)
+{
+    sqlite3_result_int(ctx, core(ctx)->sid);
+}
+FN(fnSid)
+{
+    sqlite3_result_int(ctx, core(ctx)->sid);
+}
+
+// A number by a format model: digits 9 and 0, D or . and G or , ; FM; B (blanks for zero);
+// the sign as S (first or last), MI (last) or PR (last), else '-' before a negative number
+// and a blank before any other; the currency as $, L (NLS_CURRENCY), C (the ISO code) or U
+// (NLS_DUAL_CURRENCY), first or last. Throws ORA-01481 for other models.
+// Without FM the text has the model's width: a position for each digit, separator and the
+// decimal part, one for the sign (two for PR), and ten for L, C and U, whose symbol is blank
+// padded on its left; a leading 9 with no digit is a blank. A number too large for the model
+// is that many '#'.
+std::string numberByModel(const Decimal& num, std::string fmt, const SessionCore& session)
+{
+    auto badModel = [] { return OraError(1481, "ORA-01481: invalid number format model"); };
+    auto nls = [&](const char* name, const char* fallback) {
+        auto it = session.nlsOther.find(name);
+        return it != session.nlsOther.end() ? it->second : std::string(fallback);
+    };
+    bool fm = false, blankZero = false;
+    for (bool more = true; more;) {
+        more = false;
+        if (fmt.rfind("FM", 0) == 0) {
+            fm = more = true;
+            fmt.erase(0, 2);
+        } else if (!fmt.empty() && fmt[0] == 'B') {
+            blankZero = more = true;
+            fmt.erase(0, 1);
+        }
+    }
+    enum { NoSign, LeadS, TrailS, Mi, Pr } signMode = NoSign;
+    std::string currency;
+    bool currencyLast = false;
+    auto currencyOf = [&](char c) -> std::string {
+        switch (c) {
+        case '$':
+            return "$";
+        case 'L':
+            return nls("NLS_CURRENCY", "\xEF\xBF\xA5");
+        case 'U':
+            return nls("NLS_DUAL_CURRENCY", "\xEF\xBF\xA5");
+        case 'C': {
+            const std::string territory = nls("NLS_ISO_CURRENCY", "JAPAN");
+            return territory == "AMERICA" ? "USD" : territory == "JAPAN" ? "JPY" : territory.substr(0, 3);
+        }
+        default:
+            return {};
+        }
+    };
+    if (!fmt.empty() && fmt[0] == 'S') {
+        signMode = LeadS;
+        fmt.erase(0, 1);
+    }
+    if (!fmt.empty() && !currencyOf(fmt[0]).empty()) {
+        currency = currencyOf(fmt[0]);
+        fmt.erase(0, 1);
+    }
+    if (signMode == NoSign && fmt.size() >= 2 && fmt.compare(fmt.size() - 2, 2, "MI") == 0) {
+        signMode = Mi;
+        fmt.resize(fmt.size() - 2);
+    } else if (signMode == NoSign && fmt.size() >= 2 && fmt.compare(fmt.size() - 2, 2, "PR") == 0) {
+        signMode = Pr;
+        fmt.resize(fmt.size() - 2);
+    } else if (signMode == NoSign && !fmt.empty() && fmt.back() == 'S') {
+        signMode = TrailS;
+        fmt.pop_back();
+    }
+    if (currency.empty() && !fmt.empty() && !currencyOf(fmt.back()).empty()) {
+        currency = currencyOf(fmt.back());
+        currencyLast = true;
+        fmt.pop_back();
+    }
+    // the characters of the text without FM (the symbols of L, C and U take ten)
+    const size_t width = fmt.size() +
+                         (currency.empty()  ? 0
+                          : currency == "$" ? 1
+                                            : 10) +
+                         (signMode == Pr ? 2 : 1);
+    size_t dot = fmt.find_first_of(".D");
+    for (size_t k = 0; k < fmt.size(); ++k) {
+        const char c = fmt[k];
+        const bool ok = c == '9' || c == '0' || ((c == ',' || c == 'G') && k < dot) || k == dot;
+        if (!ok) throw badModel();
+    }
+    int decimals = dot == std::string::npos ? 0 : int(fmt.size() - dot - 1);
+    std::string intFmt = dot == std::string::npos ? fmt : fmt.substr(0, dot);
+    std::string digits = num.fixed(decimals);
+    const bool zero = digits.find_first_of("123456789") == std::string::npos;
+    const bool negative = !zero && num.sign() < 0;
+    if (digits[0] == '-') digits.erase(0, 1);
+    std::string ip = digits.substr(0, digits.find('.'));
+    std::string fp = decimals > 0 ? digits.substr(digits.find('.') + 1) : "";
+    // integer part into the format from the right
+    int slots = 0;
+    size_t firstZero = intFmt.size();
+    for (size_t k = 0; k < intFmt.size(); ++k)
+        if (intFmt[k] == '9' || intFmt[k] == '0') {
+            ++slots;
+            if (intFmt[k] == '0' && firstZero == intFmt.size()) firstZero = k;
+        }
+    if (ip == "0") ip.clear();
+    if (int(ip.size()) > slots) return std::string(width, '#');
+    if (blankZero && zero) return fm ? std::string() : std::string(width, ' ');
+    std::string out;
+    int pos = int(ip.size()) - 1;
+    for (size_t k = intFmt.size(); k-- > 0;) {
+        char c = intFmt[k];
+        if (c == '9' || c == '0') {
+            if (pos >= 0)
+                out.insert(out.begin(), ip[size_t(pos--)]);
+            else if (k >= firstZero)
+                out.insert(out.begin(), '0');
+            else
+                out.insert(out.begin(), ' ');
+        } else if (c == ',' || c == 'G') {
+            out.insert(out.begin(), pos >= 0 || k > firstZero ? ',' : ' ');
+        }
+    }
+    if (decimals > 0) {
+        if (fm) {
+            // fill mode drops trailing zeros where the format has 9, not 0
+            std::string decFmt = fmt.substr(dot + 1);
+            while (!fp.empty() && fp.back() == '0' && decFmt.size() >= fp.size() &&
+                   decFmt[fp.size() - 1] == '9')
+                fp.pop_back();
+        }
+        out += "." + fp;
+    }
+    // a zero shows its integer digit unless the model has decimals
+    if (out.empty())
+        out = "0";
+    else if (out.find_first_not_of(' ') == std::string::npos)
+        out.back() = '0';
+    auto beforeFirst = [&](const std::string& what) {
+        size_t first = out.find_first_not_of(' ');
+        out.insert(first == std::string::npos ? 0 : first, what);
+    };
+    if (!currency.empty()) {
+        if (currencyLast)
+            out += currency;
+        else
+            beforeFirst(currency);
+    }
+    switch (signMode) {
+    case LeadS:
+        beforeFirst(negative ? "-" : "+");
+        break;
+    case TrailS:
+        out += negative ? "-" : "+";
+        break;
+    case Mi:
+        out += negative ? "-" : " ";
+        break;
+    case Pr:
+        if (negative) {
+            beforeFirst("<");
+            out += ">";
+        } else {
+            out = " " + out + " ";
+        }
+        break;
+    case NoSign:
+        if (negative)
+            beforeFirst("-");
+        else
+            out.insert(out.begin(), ' ');
+        break;
+    }
+    if (fm) {
+        size_t a = out.find_first_not_of(' ');
+        size_t z = out.find_last_not_of(' ');
+        return a == std::string::npos ? std::string() : out.substr(a, z - a + 1);
+    }
+    size_t characters = 0;
+    for (unsigned char ch : out)
+        characters += (ch & 0xC0) != 0x80;
+    if (characters < width) out.insert(0, width - characters, ' ');
+    return out;
+}
+
+FN(fnToChar)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    SessionCore* s = core(ctx);
+    DateParts p;
+    if (argDate(argv[0], p)) {
+        std::string fmt = argc > 1 && !sqlFunctionsIsNull(argv[1])
+                              ? argText(argv[1])
+                              : (p.timestamp ? s->nlsTimestampFormat : s->nlsDateFormat);
+        return resultText(ctx, formatDate(p, fmt));
+    }
+    if (argc < 2 || sqlFunctionsIsNull(argv[1])) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+        return resultText(ctx, argText(argv[0]));
+    }
+    Decimal num;
+    if (!argDecimal(argv[0], num)) return sqlFunctionsInvalidNumber(ctx);
+    const std::string model = upperAscii(argText(argv[1]));
+    if (model == "TM" || model == "TM9") return resultText(ctx, argText(argv[0])); // the shortest form
+    try {
+        resultText(ctx, numberByModel(num, model, *s));
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnToDate)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    SessionCore* s = core(ctx);
+    std::string fmt = argc > 1 && !sqlFunctionsIsNull(argv[1]) ? argText(argv[1]) : s->nlsDateFormat;
+    try {
+        DateParts p = parseDate(argText(argv[0]), fmt);
+        p.timestamp = p.timestamp && argc > 2;
+        resultDate(ctx, p);
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+// The third argument of TO_TIMESTAMP: 'NLS_DATE_LANGUAGE = language' and nothing else. Month
+// and day names are read in English whatever it names, as TO_DATE reads them.
+bool dateNlsParameter(sqlite3_context* ctx, sqlite3_value* v)
+{
+    if (sqlFunctionsIsNull(v)) return true;
+    std::string text = upperAscii(argText(v));
+    const size_t eq = text.find('=');
+    auto trimmed = [](std::string x) {
+        const size_t b = x.find_first_not_of(" \t\r\n"), e = x.find_last_not_of(" \t\r\n");
+        return b == std::string::npos ? std::string() : x.substr(b, e - b + 1);
+    };
+    if (eq == std::string::npos || trimmed(text.substr(0, eq)) != "NLS_DATE_LANGUAGE" ||
+        trimmed(text.substr(eq + 1)).empty()) {
+        sqlite3_result_error(ctx, "ORA-12702: invalid NLS parameter string used in SQL function", -1);
+        return false;
+    }
+    return true;
+}
+
+// TO_TIMESTAMP, and TO_TIMESTAMP_TZ (zoned: the zone in the text is read past, not kept)
+void toTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool zoned)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    if (argc > 2 && !dateNlsParameter(ctx, argv[2])) return;
+    SessionCore* s = core(ctx);
+    std::string fmt = argc > 1 && !sqlFunctionsIsNull(argv[1]) ? argText(argv[1])
+                      : zoned                                  ? s->nlsTimestampFormat + " TZR"
+                                                               : s->nlsTimestampFormat;
+    try {
+        DateParts p = parseDate(argText(argv[0]), fmt);
+        p.timestamp = true;
+        resultDate(ctx, p);
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnToTimestamp)
+{
+    toTimestamp(ctx, argc, argv, false);
+}
+
+FN(fnToTimestampTz)
+{
+    toTimestamp(ctx, argc, argv, true);
+}
+
+// FROM_TZ(timestamp, zone): the timestamp with the zone given, kept as its local time
+FN(fnFromTz)
+{
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!argDate(argv[0], p)) {
+        sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected TIMESTAMP got CHAR", -1);
+        return;
+    }
+    p.timestamp = true;
+    resultDate(ctx, p);
+}
+
+FN(fnDateLiteral)
+{
+    std::string v = argText(argv[0]);
+    try {
+        DateParts p = parseDate(v, "YYYY-MM-DD HH24:MI:SS");
+        resultDate(ctx, p);
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnTimestampLiteral)
+{
+    std::string v = argText(argv[0]);
+    DateParts p;
+    if (!parseDateText(v, p))
+        return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
+    p.timestamp = true;
+    resultDate(ctx, p);
+}
+
+FN(fnToNumber)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return sqlite3_result_value(ctx, argv[0]);
+    std::string s = argText(argv[0]), clean;
+    for (char c : s)
+        if (c != ',' && c != '$' && c != ' ') clean += c;
+    auto d = Decimal::parse(clean);
+    if (!d) return sqlFunctionsInvalidNumber(ctx);
+    resultDecimal(ctx, *d);
+}
+
+// TO_BINARY_DOUBLE / TO_BINARY_FLOAT (x): the number in binary floating point (a float rounded
+// to single precision).
+FN(fnToBinary)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    const bool single = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'F';
+    double d = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        d = sqlite3_value_double(argv[0]);
+    } else {
+        std::string text = upperAscii(argText(argv[0]));
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (text == "INF" || text == "+INF" || text == "-INF" || text == "NAN") {
+            d = text == "NAN" ? std::nan("") : text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        } else {
+            auto dec = Decimal::parse(text);
+            if (!dec) return sqlFunctionsInvalidNumber(ctx);
+            d = dec->toDouble();
+        }
+    }
+    sqlite3_result_double(ctx, single ? double(float(d)) : d);
+}
+
+// UTF-8 helpers: characters as byte ranges
+std::vector<std::string> chars(const std::string& s)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+FN(fnPad)
+{
+    const bool left = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'L';
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    double nd;
+    bool ni;
+    int64_t n;
+    if (!argNumber(argv[1], nd, ni, n)) return sqlFunctionsInvalidNumber(ctx);
+    if (!(nd > 0)) return sqlite3_result_null(ctx);
+    // every character takes a byte at least: a length past the longest value fails at once,
+    // before anything is built
+    if (nd >= double(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)))
+        return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+    n = int64_t(nd);
+    if (n <= 0) return sqlite3_result_null(ctx);
+    auto s = chars(argText(argv[0]));
+    std::vector<std::string> p = argc > 2 ? chars(argText(argv[2])) : std::vector<std::string>{" "};
+    if (argc > 2 && sqlFunctionsIsNull(argv[2])) return sqlite3_result_null(ctx);
+    if (int64_t(s.size()) >= n) {
+        s.resize(size_t(n));
+        std::string out;
+        for (auto& c : s)
+            out += c;
+        return resultText(ctx, out);
+    }
+    std::string fill;
+    for (int64_t k = 0; k < n - int64_t(s.size()); ++k)
+        fill += p[size_t(k) % p.size()];
+    std::string body;
+    for (auto& c : s)
+        body += c;
+    std::string out = left ? fill + body : body + fill;
+    // the result is a VARCHAR2: cut at its limit, on a character boundary
+    if (size_t cut = varchar2Limit(); out.size() > cut) {
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.resize(cut);
+    }
+    resultText(ctx, out);
+}
+
+FN(fnSubstr)
+{
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    auto s = chars(argText(argv[0]));
+    double pd, ld = 0;
+    bool b;
+    int64_t i;
+    if (!argNumber(argv[1], pd, b, i)) return sqlFunctionsInvalidNumber(ctx);
+    int64_t pos = int64_t(pd);
+    int64_t len = int64_t(s.size());
+    if (argc > 2) {
+        if (sqlFunctionsIsNull(argv[2])) return sqlite3_result_null(ctx);
+        if (!argNumber(argv[2], ld, b, i)) return sqlFunctionsInvalidNumber(ctx);
+        len = int64_t(ld);
+        if (len < 1) return sqlite3_result_null(ctx);
+    }
+    int64_t n = int64_t(s.size());
+    if (pos == 0) pos = 1;
+    if (pos < 0) pos = n + pos + 1;
+    if (pos < 1 || pos > n) return sqlite3_result_null(ctx);
+    std::string out;
+    for (int64_t k = pos - 1; k < n && k < pos - 1 + len; ++k)
+        out += s[size_t(k)];
+    resultText(ctx, out);
+}
+
+FN(fnInstr)
+{
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    auto s = chars(argText(argv[0]));
+    auto sub = chars(argText(argv[1]));
+    int64_t pos = 1, occ = 1;
+    double d;
+    bool b;
+    int64_t i;
+    if (argc > 2) {
+        if (!argNumber(argv[2], d, b, i)) return sqlFunctionsInvalidNumber(ctx);
+        pos = int64_t(d);
+    }
+    if (argc > 3) {
+        if (!argNumber(argv[3], d, b, i)) return sqlFunctionsInvalidNumber(ctx);
+        occ = int64_t(d);
+        if (occ < 1) return sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+    }
+    int64_t n = int64_t(s.size()), m = int64_t(sub.size());
+    if (pos == 0 || m == 0) return sqlite3_result_int(ctx, 0);
+    auto at = [&](int64_t k) {
+        if (k < 0 || k + m > n) return false;
+        for (int64_t x = 0; x < m; ++x)
+            if (s[size_t(k + x)] != sub[size_t(x)]) return false;
+        return true;
+    };
+    int64_t found = 0;
+    if (pos > 0) {
+        for (int64_t k = pos - 1; k < n; ++k)
+            if (at(k) && ++found == occ) return sqlite3_result_int64(ctx, k + 1);
+    } else {
+        for (int64_t k = n + pos; k >= 0; --k)
+            if (at(k) && ++found == occ) return sqlite3_result_int64(ctx, k + 1);
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+// The most bytes a text result built from inputs of which the longest has these bytes may hold:
+// a VARCHAR2's when each is one (past it ORA-01489, as a concatenation gives), SQLite's longest
+// value when a longer one (a CLOB) is among them.
+size_t grownTextLimit(sqlite3_context* ctx, size_t longestInput)
+{
+    const size_t limit = varchar2Limit();
+    if (longestInput <= limit) return limit;
+    return size_t(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+}
+
+void resultTooLong(sqlite3_context* ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+}
+
+// Whether a break (or a kill) of the session that runs the function asks it to stop: looked at
+// now and then by a function whose work grows with its input (the session is the function's
+// user data).
+bool breakAsked(sqlite3_context* ctx)
+{
+    const auto* core = static_cast<const SessionCore*>(sqlite3_user_data(ctx));
+    return core && (core->interrupted.load() || core->killed.load());
+}
+
+void resultBreak(sqlite3_context* ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01013: user requested cancel of current operation", -1);
+}
+
+FN(fnReplace)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string s = argText(argv[0]);
+    if (sqlFunctionsIsNull(argv[1])) return resultText(ctx, s);
+    std::string from = argText(argv[1]);
+    std::string to = argc > 2 ? argText(argv[2]) : "";
+    if (from.empty()) return resultText(ctx, s);
+    const size_t limit = grownTextLimit(ctx, std::max(s.size(), to.size()));
+    std::string out;
+    size_t copied = 0, replaced = 0;
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, copied)) {
+        out.append(s, copied, at - copied);
+        out += to;
+        copied = at + from.size();
+        if (out.size() > limit) return resultTooLong(ctx);
+        if (++replaced % 4096 == 0 && breakAsked(ctx)) return resultBreak(ctx);
+    }
+    out.append(s, copied, std::string::npos);
+    if (out.size() > limit) return resultTooLong(ctx);
+    resultText(ctx, out);
+}
+
+FN(fnTranslate)
+{
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1]) || sqlFunctionsIsNull(argv[2]))
+        return sqlite3_result_null(ctx);
+    const std::string text = argText(argv[0]);
+    auto s = chars(text);
+    auto from = chars(argText(argv[1]));
+    auto to = chars(argText(argv[2]));
+    // a character may become a longer one
+    const size_t limit = grownTextLimit(ctx, text.size());
+    std::string out;
+    size_t done = 0;
+    for (auto& c : s) {
+        size_t k = 0;
+        for (; k < from.size(); ++k)
+            if (from[k] == c) break;
+        if (k == from.size())
+            out += c;
+        else if (k < to.size())
+            out += to[k];
+        if (++done % 4096 == 0 && breakAsked(ctx)) return resultBreak(ctx);
+    }
+    if (out.size() > limit) return resultTooLong(ctx);
+    resultText(ctx, out);
+}
+
+FN(fnInitcap)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string s = argText(argv[0]);
+    bool start = true;
+    for (auto& c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u)) {
+            c = char(start ? std::toupper(u) : std::tolower(u));
+            start = false;
+        } else if (u < 0x80)
+            start = true;
+    }
+    resultText(ctx, s);
+}
+
+double roundHalfAway(double x)
+{
+    return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
+
+FN(fnRoundTrunc)
+{
+    const bool round = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'R';
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (argDate(argv[0], p)) {
+        std::string fmt = argc > 1 ? upperAscii(argText(argv[1])) : "DD";
+        if (round && (fmt == "DD" || fmt == "DDD" || fmt == "J") && p.h >= 12)
+            p = fromDays(std::floor(toDays(p)) + 1);
+        p.timestamp = false;
+        p.nanos = 0;
+        if (fmt == "YYYY" || fmt == "YEAR" || fmt == "YY" || fmt == "Y" || fmt == "RRRR") {
+            p.mo = 1;
+            p.d = 1;
+            p.h = p.mi = p.s = 0;
+        } else if (fmt == "MM" || fmt == "MON" || fmt == "MONTH") {
+            p.d = 1;
+            p.h = p.mi = p.s = 0;
+        } else if (fmt == "HH" || fmt == "HH24") {
+            p.mi = p.s = 0;
+        } else if (fmt == "MI") {
+            p.s = 0;
+        } else if (fmt == "Q") {
+            p.mo = (p.mo - 1) / 3 * 3 + 1;
+            p.d = 1;
+            p.h = p.mi = p.s = 0;
+        } else {
+            p.h = p.mi = p.s = 0;
+        }
+        return resultDate(ctx, p);
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && argc == 1) return sqlite3_result_value(ctx, argv[0]);
+    Decimal x, dd;
+    if (!argDecimal(argv[0], x)) return sqlFunctionsInvalidNumber(ctx);
+    if (argc > 1) {
+        if (sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+        if (!argDecimal(argv[1], dd)) return sqlFunctionsInvalidNumber(ctx);
+    }
+    int64_t digits = 0;
+    dd = truncAt(dd, 0);
+    if (!dd.toInt64(digits)) digits = dd.sign() < 0 ? -200 : 200;
+    digits = std::clamp<int64_t>(digits, -200, 200);
+    resultDecimal(ctx, round ? roundAt(x, int(digits)) : truncAt(x, int(digits)));
+}
+
+FN(fnCeilFloor)
+{
+    const bool ceil = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'C';
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+    Decimal x;
+    if (!argDecimal(argv[0], x)) return sqlFunctionsInvalidNumber(ctx);
+    resultDecimal(ctx, ceil ? ceilOf(x) : floorOf(x));
+}
+
+FN(fnMod)
+{
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    double x, y;
+    bool xi, yi;
+    int64_t ix, iy;
+    if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy))
+        return sqlFunctionsInvalidNumber(ctx);
+    if (y == 0) return sqlite3_result_value(ctx, argv[0]);
+    if (xi && yi && iy != -1) return sqlite3_result_int64(ctx, ix % iy);
+    Decimal dx, dy;
+    if (!argDecimal(argv[0], dx) || !argDecimal(argv[1], dy)) return sqlFunctionsInvalidNumber(ctx);
+    resultDecimal(ctx, modulo(dx, dy));
+}
+
+FN(fnChr)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    int64_t c = sqlite3_value_int64(argv[0]);
+    std::string out;
+    if (c < 0x80)
+        out += char(c);
+    else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | ((c >> 12) & 0x0F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    if (c == 0) return sqlite3_result_text(ctx, "\0", 1, SQLITE_TRANSIENT);
+    resultText(ctx, out);
+}
+
+FN(fnAscii)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string s = argText(argv[0]);
+    if (s.empty()) return sqlite3_result_null(ctx);
+    unsigned char c = static_cast<unsigned char>(s[0]);
+    sqlite3_result_int(ctx, c);
+}
+
+FN(fnLengthb)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+}
+
+// SQLite's own length() stops at a NUL character; a VARCHAR2 or CLOB value may hold
+// U+0000, and it counts as one character like any other.
+FN(fnLength)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+        return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    const auto* p = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    int64_t chars = 0;
+    for (int k = 0; k < n; ++k)
+        if ((p[k] & 0xC0) != 0x80) ++chars;
+    sqlite3_result_int64(ctx, chars);
+}
+
+FN(fnAddMonths)
+{
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!argDate(argv[0], p))
+        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+    int64_t n = sqlite3_value_int64(argv[1]);
+    bool lastDay = p.d == monthDays(p.y, p.mo);
+    int64_t m = int64_t(p.y) * 12 + (p.mo - 1) + n;
+    p.y = int(m / 12);
+    p.mo = int(m % 12) + 1;
+    if (lastDay || p.d > monthDays(p.y, p.mo)) p.d = monthDays(p.y, p.mo);
+    resultDate(ctx, p);
+}
+
+FN(fnMonthsBetween)
+{
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    DateParts a, b;
+    if (!argDate(argv[0], a) || !argDate(argv[1], b))
+        return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
+    double months = (a.y - b.y) * 12 + (a.mo - b.mo);
+    bool bothLast = a.d == monthDays(a.y, a.mo) && b.d == monthDays(b.y, b.mo);
+    if (a.d != b.d && !bothLast)
+        months += ((a.d - b.d) + (a.h - b.h) / 24.0 + (a.mi - b.mi) / 1440.0 + (a.s - b.s) / 86400.0) / 31.0;
+    resultNumber(ctx, months);
+}
+
+FN(fnLastDay)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!argDate(argv[0], p))
+        return sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
+    p.d = monthDays(p.y, p.mo);
+    resultDate(ctx, p);
+}
+
+// CAST(x AS DATE) and CAST(x AS TIMESTAMP): a DATE keeps no fraction of a second, a TIMESTAMP
+// always has one.
+void castDatetime(sqlite3_context* ctx, sqlite3_value* v, bool timestamp)
+{
+    if (sqlFunctionsIsNull(v)) return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!argDate(v, p)) {
+        if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT)
+            return sqlite3_result_error(
+                ctx,
+                timestamp ? "ORA-00932: inconsistent datatypes: expected TIMESTAMP got NUMBER"
+                          : "ORA-00932: inconsistent datatypes: expected DATE got NUMBER",
+                -1);
+        try {
+            p = parseDate(argText(v), timestamp ? core(ctx)->nlsTimestampFormat : core(ctx)->nlsDateFormat);
+        } catch (const OraError& e) {
+            return sqlite3_result_error(ctx, e.message.c_str(), -1);
+        }
+    }
+    p.timestamp = timestamp;
+    if (!timestamp) p.nanos = 0;
+    resultDate(ctx, p);
+}
+
+// A value stored into a DATE or TIMESTAMP column: a text is read the way the session reads dates.
+FN(fnToDateAny)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    if (resultStoredDate(ctx, argv[0])) return;
+    DateParts p;
+    if (argDate(argv[0], p)) return resultDate(ctx, p);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return sqlite3_result_error(ctx, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", -1);
+    try {
+        resultDate(ctx, parseDate(argText(argv[0]), core(ctx)->nlsDateFormat));
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnCastDate)
+{
+    castDatetime(ctx, argv[0], false);
+}
+
+FN(fnToTimestampAny)
+{
+    castDatetime(ctx, argv[0], true);
+}
+
+FN(fnExtract)
+{
+    if (sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    if (intervalExtract(ctx, argText(argv[0]), argv[1])) return;
+    DateParts p;
+    if (!argDate(argv[1], p))
+        return sqlite3_result_error(ctx, "ORA-30076: invalid extract field for extract source", -1);
+    std::string f = argText(argv[0]);
+    if (f == "YEAR") return sqlite3_result_int(ctx, p.y);
+    if (f == "MONTH") return sqlite3_result_int(ctx, p.mo);
+    if (f == "DAY") return sqlite3_result_int(ctx, p.d);
+    if (f == "HOUR") return sqlite3_result_int(ctx, p.h);
+    if (f == "MINUTE") return sqlite3_result_int(ctx, p.mi);
+    if (f == "SECOND") return resultNumber(ctx, p.s + p.nanos / 1e9);
+    sqlite3_result_error(ctx, "ORA-30076: invalid extract field for extract source", -1);
+}
+
+// A ROWID text (or a row number) as the row number SQLite compares ROWID with.
+FN(fnRowidNumber)
+{
+    (void)argc;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    default: {
+        int64_t rowid = 0;
+        if (!rowidNumber(argText(argv[0]), rowid)) {
+            sqlite3_result_error(ctx, "ORA-01410: invalid ROWID", -1);
+            return;
+        }
+        sqlite3_result_int64(ctx, rowid);
+    }
+    }
+}
+
+FN(fnBfilename)
+{
+    (void)argc;
+    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    resultText(ctx, bfileText(argText(argv[0]), argText(argv[1])));
+}
+
+// DBMS_LOB.GETLENGTH and TO_CLOB in SQL: of a BFILE, its file's length and content (a value
+// that is no locator is itself: its length in characters or bytes, the text as it is)
+FN(fnLobLength)
+{
+    (void)argc;
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string dir, name;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && parseBfileText(argText(argv[0]), dir, name)) {
+        try {
+            return sqlite3_result_int64(ctx, std::stoll(bfileContent(*core(ctx), argText(argv[0]), true)));
+        } catch (const OraError& e) {
+            return sqlite3_result_error(ctx, e.message.c_str(), -1);
+        }
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+        return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    const std::string text = argText(argv[0]);
+    sqlite3_result_int64(ctx, int64_t(utf8Length(text)));
+}
+
+FN(fnToClob)
+{
+    (void)argc;
+    std::string dir, name;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && parseBfileText(argText(argv[0]), dir, name)) {
+        try {
+            const std::string content = bfileContent(*core(ctx), argText(argv[0]), false);
+            return sqlite3_result_text(ctx, content.data(), int(content.size()), SQLITE_TRANSIENT);
+        } catch (const OraError& e) {
+            return sqlite3_result_error(ctx, e.message.c_str(), -1);
+        }
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+FN(fnEmptyClob)
+{
+    sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+}
+FN(fnEmptyBlob)
+{
+    sqlite3_result_zeroblob(ctx, 0);
+}
+
+FN(fnUserenv)
+{
+    SessionCore* s = core(ctx);
+    std::string k = upperAscii(argText(argv[argc - 1]));
+    if (argc == 2 && upperAscii(argText(argv[0])) != "USERENV") return sqlite3_result_null(ctx);
+    if (k == "SESSION_USER") return resultText(ctx, s->loggedOnUser());
+    if (k == "CURRENT_USER") return resultText(ctx, s->user);
+    if (k == "CURRENT_SCHEMA") return resultText(ctx, s->schema);
+    if (k == "SID" || k == "SESSIONID") return sqlite3_result_int(ctx, s->sid);
+    if (k == "LANGUAGE") return resultText(ctx, "JAPANESE_JAPAN.AL32UTF8");
+    if (k == "LANG") return resultText(ctx, "JA");
+    if (k == "TERMINAL" || k == "HOST") return resultText(ctx, "localhost");
+    if (k == "DB_NAME" || k == "INSTANCE_NAME") return resultText(ctx, "ZELVAR");
+    if (k == "ISDBA") return resultText(ctx, s->isDba ? "TRUE" : "FALSE");
+    if (k == "MODULE") return s->module.empty() ? sqlite3_result_null(ctx) : resultText(ctx, s->module);
+    if (k == "ACTION") return s->action.empty() ? sqlite3_result_null(ctx) : resultText(ctx, s->action);
+    if (k == "CLIENT_INFO")
+        return s->clientInfo.empty() ? sqlite3_result_null(ctx) : resultText(ctx, s->clientInfo);
+    if (k == "CLIENT_IDENTIFIER")
+        return s->clientIdentifier.empty() ? sqlite3_result_null(ctx) : resultText(ctx, s->clientIdentifier);
+    sqlite3_result_null(ctx);
+}
+
+FN(fnHexToRaw)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    std::string h = argText(argv[0]), out;
+    auto nib = [](char c) { return c <= '9' ? c - '0' : (c & ~0x20) - 'A' + 10; };
+    if (h.size() % 2) h.insert(h.begin(), '0');
+    for (size_t i = 0; i + 1 < h.size(); i += 2) {
+        if (!std::isxdigit(static_cast<unsigned char>(h[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(h[i + 1])))
+            return sqlite3_result_error(ctx, "ORA-01465: invalid hex number", -1);
+        out += char(nib(h[i]) * 16 + nib(h[i + 1]));
+    }
+    sqlite3_result_blob(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+FN(fnRawToHex)
+{
+    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
+    Value b = Value::bytes(std::string(static_cast<const char*>(sqlite3_value_blob(argv[0])),
+                                       size_t(sqlite3_value_bytes(argv[0]))));
+    resultText(ctx, valueText(b));
+}
+
+FN(fnBitand)
+{
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) & sqlite3_value_int64(argv[1]));
+}
+
+FN(fnNextval)
+{
+    SessionCore* s = core(ctx);
+    try {
+        resultSequenceValue(ctx, s->database->nextval(*s, argText(argv[0]), argText(argv[1])));
+    } catch (const OraError& e) {
+        sqlite3_result_error(ctx, e.message.c_str(), -1);
+    }
+}
+
+FN(fnCurrval)
+{
+    SessionCore* s = core(ctx);
+    auto it = s->currval.find(argText(argv[0]) + "." + argText(argv[1]));
+    if (it == s->currval.end())
+        return sqlite3_result_error(
+            ctx,
+            ("ORA-08002: sequence " + argText(argv[1]) + ".CURRVAL is not yet defined in this session")
+                .c_str(),
+            -1);
+    resultSequenceValue(ctx, it->second);
+}
+
+// STDDEV / VARIANCE (sample)
+struct VarAgg {
+    int64_t n;
+    double mean, m2;
+};
+void varStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlFunctionsIsNull(argv[0])) return;
+    auto* a = static_cast<VarAgg*>(sqlite3_aggregate_context(ctx, sizeof(VarAgg)));
+    double x = sqlite3_value_double(argv[0]);
+    a->n++;
+    double d = x - a->mean;
+    a->mean += d / double(a->n);
+    a->m2 += d * (x - a->mean);
+}
+void varFinal(sqlite3_context* ctx)
+{
+    auto* a = static_cast<VarAgg*>(sqlite3_aggregate_context(ctx, 0));
+    const bool sd = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'S';
+    if (!a || a->n == 0) return sqlite3_result_null(ctx);
+    double v = a->n > 1 ? a->m2 / double(a->n - 1) : 0;
+    resultNumber(ctx, sd ? std::sqrt(v) : v);
+}
+
+// zv_listagg(value, delimiter, key1, descending1, key2, descending2, ...): LISTAGG ... WITHIN
+// GROUP (ORDER BY ...). The values are joined in the order of their keys (NULL keys last when
+// ascending, first when descending, as Oracle sorts them); NULL values are left out.
+struct ListAgg {
+    struct Item {
+        std::string text;
+        std::vector<Value> keys;
+    };
+    std::vector<Item> items;
+    std::string delimiter;
+    std::vector<bool> descending;
+};
+
+void listAggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto** slot = static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, sizeof(ListAgg*)));
+    if (!slot) return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        *slot = new ListAgg;
+        if (argc > 1 && !sqlFunctionsIsNull(argv[1])) (*slot)->delimiter = argText(argv[1]);
+        for (int k = 3; k < argc; k += 2)
+            (*slot)->descending.push_back(sqlite3_value_int(argv[k]) != 0);
+    }
+    if (sqlFunctionsIsNull(argv[0])) return;
+    ListAgg::Item item{argText(argv[0]), {}};
+    for (int k = 2; k < argc; k += 2)
+        item.keys.push_back(columnValueOf(argv[k]));
+    (*slot)->items.push_back(std::move(item));
+}
+
+int compareListAggKeys(const Value& a, const Value& b)
+{
+    const bool an = a.kind == Value::Integer || a.kind == Value::Real,
+               bn = b.kind == Value::Integer || b.kind == Value::Real;
+    if (an && bn) {
+        const double x = a.kind == Value::Integer ? double(a.i) : a.d,
+                     y = b.kind == Value::Integer ? double(b.i) : b.d;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.s.compare(b.s) < 0 ? -1 : a.s.compare(b.s) > 0 ? 1 : 0;
+}
+
+void listAggFinal(sqlite3_context* ctx)
+{
+    auto** slot = static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot) return sqlite3_result_null(ctx);
+    std::unique_ptr<ListAgg> agg(*slot);
+    *slot = nullptr;
+    std::stable_sort(agg->items.begin(), agg->items.end(),
+                     [&](const ListAgg::Item& x, const ListAgg::Item& y) {
+                         for (size_t k = 0; k < x.keys.size() && k < agg->descending.size(); ++k) {
+                             const bool xn = x.keys[k].isNull(), yn = y.keys[k].isNull();
+                             const bool desc = agg->descending[k];
+                             if (xn != yn) return desc ? xn : yn; // NULLs last ascending, first descending
+                             if (xn) continue;
+                             const int c = compareListAggKeys(x.keys[k], y.keys[k]);
+                             if (c != 0) return desc ? c > 0 : c < 0;
+                         }
+                         return false;
+                     });
+    std::string out;
+    for (size_t k = 0; k < agg->items.size(); ++k)
+        out += (k ? agg->delimiter : std::string()) + agg->items[k].text;
+    if (out.size() > 4000)
+        return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+    if (out.empty()) return sqlite3_result_null(ctx);
+    resultText(ctx, out);
+}
+
+} // namespace
+
+void registerFunctions(sqlite3* db, SessionCore* s)
+{
+    registerNumberFunctions(db);
+    registerRawFunctions(db);
+    registerRegexFunctions(db, s);
+    registerDatetimeCollation(db);
+    registerIntervalFunctions(db);
+    registerPartitionFunctions(db);
+    registerHierarchyFunctions(db);
+    struct F {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        const char* tag;
+        bool deterministic;
+    };
+    static const char plus = '+', minus = '-';
+    const F fns[] = {
+        {"zv_add", 2, fnArith, &plus, true},
+        {"zv_sub", 2, fnArith, &minus, true},
+        {"zv_concat", -1, fnConcat, nullptr, true},
+        {"zv_nvl", 2, fnNvl, nullptr, true},
+        {"zv_nvl", 1, fnNvl, nullptr, true},
+        {"nvl2", 3, fnNvl2, nullptr, true},
+        {"decode", -1, fnDecode, nullptr, true},
+        {"zv_greatest", -1, fnGreatest, "G", true},
+        {"zv_least", -1, fnGreatest, "L", true},
+        {"zv_sysdate", 0, fnSysdate, nullptr, false},
+        {"zv_systimestamp", 0, fnSystimestamp, nullptr, false},
+        {"zv_user", 0, fnUser, nullptr, false},
+        {"zv_session_user", 0, fnSessionUser, nullptr, false},
+        {"zv_is_dba", 0, fnIsDba, nullptr, false},
+        {"zv_uid", 0, fnUid, nullptr, false},
+        {"zv_sid", 0, fnSid, nullptr, false},
+        {"to_char", 1, fnToChar, nullptr, false},
+        {"to_char", 2, fnToChar, nullptr, false},
+        {"to_char", 3, fnToChar, nullptr, false},
+        {"to_date", 1, fnToDate, nullptr, false},
+        {"to_date", 2, fnToDate, nullptr, false},
+        {"to_date", 3, fnToDate, nullptr, false},
+        {"to_timestamp", 1, fnToTimestamp, nullptr, false},
+        {"to_timestamp", 2, fnToTimestamp, nullptr, false},
+        {"to_timestamp", 3, fnToTimestamp, nullptr, false},
+        {"to_timestamp_tz", 1, fnToTimestampTz, nullptr, false},
+        {"to_timestamp_tz", 2, fnToTimestampTz, nullptr, false},
+        {"to_timestamp_tz", 3, fnToTimestampTz, nullptr, false},
+        {"from_tz", 2, fnFromTz, nullptr, true},
+        {"zv_date_literal", 1, fnDateLiteral, nullptr, true},
+        {"zv_timestamp_literal", 1, fnTimestampLiteral, nullptr, true},
+        {"zv_to_date", 1, fnToDateAny, nullptr, false},
+        {"zv_to_timestamp", 1, fnToTimestampAny, nullptr, false},
+        {"zv_cast_date", 1, fnCastDate, nullptr, false},
+        {"to_number", 1, fnToNumber, nullptr, true},
+        {"to_binary_double", 1, fnToBinary, "D", true},
+        {"to_binary_float", 1, fnToBinary, "F", true},
+        {"to_number", 2, fnToNumber, nullptr, true},
+        {"rpad", 2, fnPad, "R", true},
+        {"rpad", 3, fnPad, "R", true},
+        {"lpad", 2, fnPad, "L", true},
+        {"lpad", 3, fnPad, "L", true},
+        {"zv_substr", 2, fnSubstr, nullptr, true},
+        {"zv_substr", 3, fnSubstr, nullptr, true},
+        {"zv_instr", 2, fnInstr, nullptr, true},
+        {"zv_instr", 3, fnInstr, nullptr, true},
+        {"zv_instr", 4, fnInstr, nullptr, true},
+        {"zv_replace", 2, fnReplace, nullptr, true},
+        {"zv_replace", 3, fnReplace, nullptr, true},
+        {"translate", 3, fnTranslate, nullptr, true},
+        {"initcap", 1, fnInitcap, nullptr, true},
+        {"zv_round", 1, fnRoundTrunc, "R", true},
+        {"zv_round", 2, fnRoundTrunc, "R", true},
+        {"zv_trunc", 1, fnRoundTrunc, "T", true},
+        {"zv_trunc", 2, fnRoundTrunc, "T", true},
+        {"zv_ceil", 1, fnCeilFloor, "C", true},
+        {"zv_floor", 1, fnCeilFloor, "F", true},
+        {"zv_mod", 2, fnMod, nullptr, true},
+        {"zv_chr", 1, fnChr, nullptr, true},
+        {"zv_ascii", 1, fnAscii, nullptr, true},
+        {"zv_lengthb", 1, fnLengthb, nullptr, true},
+        {"length", 1, fnLength, nullptr, true},
+        {"vsize", 1, fnLengthb, nullptr, true},
+        {"add_months", 2, fnAddMonths, nullptr, true},
+        {"months_between", 2, fnMonthsBetween, nullptr, true},
+        {"last_day", 1, fnLastDay, nullptr, true},
+        {"zv_extract", 2, fnExtract, nullptr, true},
+        {"bfilename", 2, fnBfilename, nullptr, true},
+        {"zv_lob_length", 1, fnLobLength, nullptr, false},
+        {"zv_to_clob", 1, fnToClob, nullptr, false},
+        {"zv_rowid_number", 1, fnRowidNumber, nullptr, true},
+        {"empty_clob", 0, fnEmptyClob, nullptr, true},
+        {"empty_blob", 0, fnEmptyBlob, nullptr, true},
+        {"userenv", 1, fnUserenv, nullptr, false},
+        {"sys_context", 2, fnUserenv, nullptr, false},
+        {"hextoraw", 1, fnHexToRaw, nullptr, true},
+        {"rawtohex", 1, fnRawToHex, nullptr, true},
+        {"bitand", 2, fnBitand, nullptr, true},
+        {"zv_nextval", 2, fnNextval, nullptr, false},
+        {"zv_currval", 2, fnCurrval, nullptr, false},
+    };
+    for (const F& f : fns) {
+        void* data = f.tag ? const_cast<char*>(f.tag) : static_cast<void*>(s);
+        int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        sqlite3_create_function_v2(db, f.name, f.args, flags, data, f.fn, nullptr, nullptr, nullptr);
+    }
+    sqlite3_create_function_v2(db, "zv_call", -1, SQLITE_UTF8, s, callStoredFunction, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "zv_call_as", -1, SQLITE_UTF8, s, callStoredFunctionAs, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "stddev", 1, SQLITE_UTF8, const_cast<char*>("S"), nullptr, varStep,
+                               varFinal, nullptr);
+    sqlite3_create_function_v2(db, "zv_listagg", -1, SQLITE_UTF8, nullptr, nullptr, listAggStep, listAggFinal,
+                               nullptr);
+    sqlite3_create_function_v2(db, "variance", 1, SQLITE_UTF8, const_cast<char*>("V"), nullptr, varStep,
+                               varFinal, nullptr);
+}
+
+} // namespace zelvar::embedded
+
+#undef FN

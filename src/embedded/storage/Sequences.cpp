@@ -1,0 +1,338 @@
+// Sequence numbers of a database.
+//
+// A process hands out values from a cached range of each sequence. The range is
+// reserved in a committed write of its own, independent of the caller's transaction
+// (as Oracle's recursive autonomous transaction does), so that a value is never
+// given twice: not to two sessions, not to two processes on one database, and not
+// after a rollback or a restart.
+//
+// SQLite lets one connection write a database file at a time, and the caller may be
+// holding that lock for its own transaction when it asks for NEXTVAL. The reserved
+// high-water marks therefore live in a small file of their own beside the database
+// (<NAME>.zseq); SYS.SEQ$ keeps the definition and the starting number.
+
+#include "embedded/sql/Decimal.h"
+#include "embedded/EngineInternal.h"
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelvar::embedded {
+
+namespace {
+
+OraError storeError(sqlite3* db, int rc)
+{
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return OraError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN)
+        return OraError(16000, "ORA-16000: database open for read-only access");
+    // a full or failing disk: the reservations are rows of the sequence table of the dictionary
+    if ((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR)
+        return diskError(db && sqlite3_system_errno(db) == ENOSPC ? SQLITE_FULL : rc, "SYS", "SEQ$", "SYSTEM",
+                         1);
+    return OraError(600, std::string("ORA-00600: internal error code, arguments: [sequence store], [") +
+                             (db ? sqlite3_errmsg(db) : "cannot open") + "]");
+}
+
+// The digits of a stored value (NUMBER as integer, double or digits), or the default.
+std::string valueDigits(const Value& v, const char* otherwise)
+{
+    switch (v.kind) {
+    case Value::Null:
+        return otherwise;
+    case Value::Integer:
+        return std::to_string(v.i);
+    case Value::Real:
+        return Decimal::fromDouble(v.d).text();
+    default:
+        return v.s.empty() ? otherwise : v.s;
+    }
+}
+
+} // namespace
+
+__int128 parseSequenceValue(const std::string& text)
+{
+    size_t k = 0;
+    bool negative = false;
+    while (k < text.size() && text[k] == ' ')
+        ++k;
+    if (k < text.size() && (text[k] == '-' || text[k] == '+')) negative = text[k++] == '-';
+    __int128 v = 0;
+    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
+        if (v < __int128(1) << 120) v = v * 10 + (text[k] - '0');
+    return negative ? -v : v;
+}
+
+std::string sequenceValueText(__int128 v)
+{
+    if (v == 0) return "0";
+    const bool negative = v < 0;
+    unsigned __int128 u = negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    std::string out;
+    while (u > 0) {
+        out += char('0' + int(u % 10));
+        u /= 10;
+    }
+    if (negative) out += '-';
+    return std::string(out.rbegin(), out.rend());
+}
+
+void resultSequenceValue(sqlite3_context* ctx, const std::string& digits)
+{
+    const __int128 v = parseSequenceValue(digits);
+    if (v >= INT64_MIN && v <= INT64_MAX) return sqlite3_result_int64(ctx, int64_t(v));
+    if (auto d = Decimal::parse(digits)) return resultDecimal(ctx, *d);
+    sqlite3_result_null(ctx);
+}
+
+sqlite3* DatabaseImpl::sequenceStore()
+{
+    if (seqStore_) return seqStore_;
+    if (readOnly) throw OraError(16000, "ORA-16000: database open for read-only access");
+    std::string path = file;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zdb") == 0) path.resize(path.size() - 4);
+    path += ".zseq";
+    // made owner-only before SQLite opens it (SQLite would make it readable by all, as the umask
+    // allows); its log and shared-memory files take its mode
+    if (int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    sqlite3* db = nullptr;
+    // through the server's VFS, as every file whose statement journal may outgrow memory (see
+    // DatabaseFile.cpp)
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, logWritingVfs());
+    if (rc != SQLITE_OK) {
+        OraError e = storeError(db, rc);
+        sqlite3_close_v2(db);
+        throw e;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    // a reservation is rare (once per cache range) and must survive a crash
+    rc = sqlite3_exec(db,
+                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                      "CREATE TABLE IF NOT EXISTS SEQ(OWNER TEXT, NAME TEXT, LAST_NUMBER INTEGER NOT NULL, "
+                      "PRIMARY KEY(OWNER, NAME))",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        OraError e = storeError(db, rc);
+        sqlite3_close_v2(db);
+        throw e;
+    }
+    seqStore_ = db;
+    return db;
+}
+
+void DatabaseImpl::storeWrite(const std::string& sql, const std::vector<std::string>& args)
+{
+    sqlite3* db = sequenceStore();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr);
+    for (size_t k = 0; rc == SQLITE_OK && k < args.size(); ++k)
+        sqlite3_bind_text(st, int(k + 1), args[k].data(), int(args[k].size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) throw storeError(db, rc);
+}
+
+__int128 DatabaseImpl::storedMark(const std::string& owner, const std::string& name, __int128 start,
+                                  bool* found)
+{
+    sqlite3* db = sequenceStore();
+    sqlite3_stmt* st = nullptr;
+    __int128 v = start;
+    if (found) *found = false;
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT LAST_NUMBER FROM SEQ WHERE OWNER=?1 AND NAME=?2", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            if (found) *found = true;
+            if (sqlite3_column_type(st, 0) == SQLITE_TEXT) {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                v = parseSequenceValue(t && t[0] == 'N' && t[1] == ':' ? t + 2 : "0");
+            } else
+                v = sqlite3_column_int64(st, 0);
+        }
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) throw storeError(db, rc);
+    return v;
+}
+
+void DatabaseImpl::writeMark(const std::string& owner, const std::string& name, __int128 mark)
+{
+    sqlite3* db = sequenceStore();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO SEQ VALUES(?1, ?2, ?3)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        // marks past 64 bits are kept as text behind "N:" (the column's integer affinity
+        // would turn plain digits into a double)
+        if (mark >= INT64_MIN && mark <= INT64_MAX)
+            sqlite3_bind_int64(st, 3, int64_t(mark));
+        else
+            sqlite3_bind_text(st, 3, ("N:" + sequenceValueText(mark)).c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) throw storeError(db, rc);
+}
+
+__int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string& name, __int128 start,
+                                    __int128 span)
+{
+    sqlite3* db = sequenceStore();
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw storeError(db, rc);
+    try {
+        __int128 first = storedMark(owner, name, start, nullptr);
+        writeMark(owner, name, first + span);
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) throw storeError(db, rc);
+        return first;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    std::string key = owner + "." + name;
+    auto it = seqs_.find(key);
+    if (it == seqs_.end()) {
+        auto rows =
+            queryRows(s,
+                      "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, CACHE_SIZE, LAST_NUMBER FROM "
+                      "\"SYS.SEQ$\" WHERE OWNER=?1 AND NAME=?2",
+                      {Value::text(owner), Value::text(name)});
+        if (rows.empty()) throw OraError(2289, "ORA-02289: sequence does not exist");
+        SeqState st;
+        st.minValue = parseSequenceValue(valueDigits(rows[0].v[0], "1"));
+        st.maxValue = parseSequenceValue(valueDigits(rows[0].v[1], "9999999999999999999999999999"));
+        st.increment = parseSequenceValue(valueDigits(rows[0].v[2], "1"));
+        if (st.increment == 0) st.increment = 1;
+        st.cycle = rows[0].str(3) == "Y";
+        st.cache = std::max<int64_t>(1, rows[0].num(4));
+        st.start = parseSequenceValue(valueDigits(rows[0].v[5], "1"));
+        st.next = st.left = 0;
+        it = seqs_.emplace(key, st).first;
+    }
+    SeqState& st = it->second;
+    if (st.left == 0) {
+        // the next range comes from the store: whatever any process reserved before stays used
+        st.next = reserveRange(owner, name, st.start, st.increment * st.cache);
+        st.left = st.cache;
+    }
+    __int128 v = st.next;
+    if ((st.increment > 0 && v > st.maxValue) || (st.increment < 0 && v < st.minValue)) {
+        if (!st.cycle)
+            throw OraError(8004, "ORA-08004: sequence " + name + ".NEXTVAL " +
+                                     (st.increment > 0 ? "exceeds MAXVALUE" : "goes below MINVALUE") +
+                                     " and cannot be instantiated");
+        // a cycle starts over: the store restarts at the first value
+        v = st.increment > 0 ? st.minValue : st.maxValue;
+        storeWrite("DELETE FROM SEQ WHERE OWNER=?1 AND NAME=?2", {owner, name});
+        st.start = v;
+        st.next = reserveRange(owner, name, v, st.increment * st.cache);
+        st.left = st.cache;
+    }
+    st.next = v + st.increment;
+    --st.left;
+    std::string text = sequenceValueText(v);
+    s.currval[key] = text;
+    return text;
+}
+
+std::string DatabaseImpl::sequenceLastIssued(const std::string& owner, const std::string& name,
+                                             const std::string& increment)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    const __int128 inc = parseSequenceValue(increment);
+    auto it = seqs_.find(owner + "." + name);
+    if (it != seqs_.end() && it->second.left > 0) return sequenceValueText(it->second.next - inc);
+    if (readOnly && !seqStore_) return {};
+    bool found = false;
+    __int128 mark = storedMark(owner, name, 0, &found);
+    if (!found) return {};
+    // the highest value the reserved ranges can hold
+    return sequenceValueText(mark - inc);
+}
+
+void DatabaseImpl::restartSequence(const std::string& owner, const std::string& name, const std::string& next)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    seqs_.erase(owner + "." + name);
+    writeMark(owner, name, parseSequenceValue(next));
+}
+
+void DatabaseImpl::forgetSequence(const std::string& owner, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    seqs_.erase(owner + "." + name);
+}
+
+void DatabaseImpl::dropSequence(const std::string& owner, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    seqs_.erase(owner + "." + name);
+    if (!readOnly) storeWrite("DELETE FROM SEQ WHERE OWNER=?1 AND NAME=?2", {owner, name});
+}
+
+void DatabaseImpl::dropSequencesOf(const std::string& owner)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    for (auto it = seqs_.begin(); it != seqs_.end();)
+        it = it->first.rfind(owner + ".", 0) == 0 ? seqs_.erase(it) : std::next(it);
+    if (!readOnly) storeWrite("DELETE FROM SEQ WHERE OWNER=?1", {owner});
+}
+
+void DatabaseImpl::renameSequence(const std::string& owner, const std::string& from, const std::string& to)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    seqs_.erase(owner + "." + from);
+    storeWrite("DELETE FROM SEQ WHERE OWNER=?1 AND NAME=?2", {owner, to});
+    storeWrite("UPDATE SEQ SET NAME=?3 WHERE OWNER=?1 AND NAME=?2", {owner, from, to});
+}
+
+std::string DatabaseImpl::sequenceLastNumber(const std::string& owner, const std::string& name,
+                                             const std::string& start)
+{
+    std::lock_guard<std::mutex> lock(seqMutex_);
+    if (readOnly && !seqStore_) return start;
+    return sequenceValueText(storedMark(owner, name, parseSequenceValue(start), nullptr));
+}
+
+void registerSequenceFunctions(sqlite3* db, DatabaseImpl* database)
+{
+    sqlite3_create_function_v2(
+        db, "zv_seq_last", 3, SQLITE_UTF8, database,
+        [](sqlite3_context* c, int, sqlite3_value** argv) {
+            auto* d = static_cast<DatabaseImpl*>(sqlite3_user_data(c));
+            auto text = [&](int k) {
+                const unsigned char* v = sqlite3_value_text(argv[k]);
+                return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
+            };
+            Decimal start = Decimal::fromInt(1);
+            argDecimal(argv[2], start);
+            try {
+                resultSequenceValue(c, d->sequenceLastNumber(text(0), text(1), start.text()));
+            } catch (const OraError&) {
+                resultDecimal(c, start); // a store that cannot be read: the start
+            }
+        },
+        nullptr, nullptr, nullptr);
+}
+
+} // namespace zelvar::embedded
