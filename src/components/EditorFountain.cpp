@@ -275,6 +275,11 @@ void TSqlFountain::styleText(int start, int end)
     const int from = int(sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, firstLine));
     startStyling(from);
     const QPair<int, int> selected = SelectedRange ? SelectedRange() : QPair<int, int>();
+    // The styles of all the lines, given to the editor at once: each styling call has the
+    // editor drop the layouts it keeps of every line, so one a run of a style made
+    // colouring a long text (a paste shown at its end) cost a pass over every line's
+    // layout for each run.
+    QByteArray all;
     for (int line = firstLine; line <= lastLine; ++line) {
         const int lineStart = int(sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
         const int lineEnd = int(sci->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1));
@@ -291,14 +296,8 @@ void TSqlFountain::styleText(int start, int end)
                     styles[p - lineStart] = char(Hit);
         for (int p = std::max(selected.first, lineStart); p < selected.second && p < lineEnd; ++p)
             styles[p - lineStart] = char(Selected);
-        styles = placeBreaks(text, styles);
-        // Runs of one style at a time.
-        for (int i = 0; i < styles.size();) {
-            int j = i + 1;
-            while (j < styles.size() && styles[j] == styles[i])
-                ++j;
-            setStyling(j - i, styles[i]);
-            i = j;
-        }
+        all += placeBreaks(text, styles);
     }
+    if (!all.isEmpty()) sci->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(all.size()),
+                                       static_cast<void*>(all.data()));
 }
