@@ -448,4 +448,18 @@ TEST(EditorExLooksTest, PictureWhenAsked)
     s.editor.setSelection(2, 7, 2, 10);
     QApplication::processEvents();
     EXPECT_TRUE(s.editor.grab().save(folder + QStringLiteral("/editor-looks.png")));
+
+    // Japanese text wrapped at 40 columns by the line-breaking rule, with the ruler.
+    st.WrapOption.WrapByte = 40;
+    st.Ruler.Visible = true;
+    prop.setSettings(st);
+    prop.AssignTo(&s.editor);
+    s.editor.setText(QString::fromUtf8(
+        "-- 本日の処理は、社員一覧（退職者を除く）を「部署別」に集計し、結果を『月次報告』へ書き出します。"
+        "完了後、担当者へ連絡すること。\n"
+        "SELECT '東京都千代田区丸の内一丁目（本社ビル）「総務部」宛て、至急お届けください。' AS 宛先 FROM DUAL;\n"
+        "SELECT EMPNO, ENAME, SAL FROM EMP WHERE DEPTNO IN (10, 20, 30) AND SAL > 1000 ORDER BY SAL DESC;"));
+    s.editor.setCursorPosition(0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(s.editor.grab().save(folder + QStringLiteral("/editor-wrap.png")));
 }
