@@ -404,6 +404,12 @@ int main(int argc, char** argv)
         pasted = std::min(pasted, p);
         set = std::min(set, t);
     }
+    // ZELVAR_BENCH_PASTE_ONLY: the paste figure alone (for profiling it).
+    if (qEnvironmentVariableIntValue("ZELVAR_BENCH_PASTE_ONLY") > 0) {
+        std::printf("paste %.3f s, set text %.3f s: %.2fx (target at most 2x: %s)\n", pasted, set, pasted / set,
+                    zelvar::bench::verdict(pasted / set <= 2));
+        return pasted / set <= 2 ? 0 : 1;
+    }
 
     // Open: the script file read into the editor.
     editor->SQLText->clear();

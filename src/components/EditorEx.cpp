@@ -1126,7 +1126,13 @@ void applyBaseSettings(QsciScintilla& editor, const TEditorSettings& s)
     if (s.Leftbar.Color.isValid()) editor.setMarginsBackgroundColor(s.Leftbar.Color);
     if (s.Leftbar.FontColor.isValid()) editor.setMarginsForegroundColor(s.Leftbar.FontColor);
 
-    editor.setWrapMode(s.WrapOption.WordWrap ? QsciScintilla::WrapCharacter : QsciScintilla::WrapNone);
+    // The SQL colouring places the break places itself (the Japanese line-breaking rule,
+    // half-width words kept whole), which the word mode follows; other colourings wrap
+    // at any character.
+    const bool placesBreaks = qobject_cast<TSqlFountain*>(lexer) != nullptr;
+    editor.setWrapMode(!s.WrapOption.WordWrap ? QsciScintilla::WrapNone
+                       : placesBreaks         ? QsciScintilla::WrapWord
+                                              : QsciScintilla::WrapCharacter);
 }
 
 } // namespace zelvar::components

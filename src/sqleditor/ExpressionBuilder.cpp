@@ -225,7 +225,6 @@ void TfrmBuilder::FormCreate()
     Editor->setMarginWidth(0, 0);
     Editor->setMarginWidth(1, 0);
     Editor->setMarginWidth(2, 0);
-    Editor->setWrapMode(QsciScintilla::WrapCharacter);
     Editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
 }
 

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QImage>
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -316,6 +318,105 @@ TEST(EditorExLooksTest, AFullWidthCharacterIsTwoColumnsOfTheRulerAndTheWrap)
     }
 }
 
+namespace {
+
+// The rows of line 0 as the editor shows them: the text of each.
+QStringList rowsOfFirstLine(TEditorEx& e)
+{
+    QStringList rows;
+    const QString text = e.text(0);
+    const QByteArray bytes = text.toUtf8();
+    int lastY = INT_MIN;
+    for (int i = 0, at = 0; i < text.size(); ++i) {
+        const int y = pointOf(e, at).y();
+        if (y != lastY) rows.append(QString());
+        rows.last() += text[i];
+        lastY = y;
+        at += int(QString(text[i]).toUtf8().size());
+    }
+    return rows;
+}
+
+} // namespace
+
+// Rows wrap by the Japanese line-breaking rule: no row starts with closing punctuation
+// and none ends with an opening bracket, where a wrap at any character would; Japanese
+// text still breaks between any other two characters and half-width words stay whole.
+TEST(EditorExLooksTest, WrappedRowsFollowTheJapaneseLineBreakingRule)
+{
+    Shown s;
+    s.editor.resize(900, 400);
+    TEditorSettings st = s.editor.Settings();
+    QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(10);
+    st.Font = font;
+    st.WrapOption.WordWrap = true;
+    s.editor.setSettings(st);
+    const QString closing = QString::fromUtf8("。」、）");
+    const QString opening = QString::fromUtf8("「（");
+    const QString japanese = QString::fromUtf8("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ");
+    // The forbidden character placed at each offset of the first rows, under the
+    // comment, string and plain colourings.
+    struct Case {
+        QString prefix;
+        QString suffix;
+    } colourings[] = {{QString(), QString()}, {QStringLiteral("-- "), QString()}, {QStringLiteral("'"), QStringLiteral("'")}};
+    const int wrapBytes = 20;
+    int plainFaults = 0;
+    for (const Case& colouring : colourings) {
+        for (int offset = 0; offset < 14; ++offset) {
+            for (const QString& mark : {closing, opening}) {
+                QString body;
+                for (int k = 0; k < 4; ++k)
+                    body += japanese.mid(k, offset) + mark[k % mark.size()] + japanese.mid(10, 3);
+                const QString text = colouring.prefix + body + colouring.suffix;
+                st.WrapOption.WrapByte = wrapBytes;
+                s.editor.setSettings(st);
+                s.editor.setText(text);
+                QApplication::processEvents();
+                const QStringList rows = rowsOfFirstLine(s.editor);
+                ASSERT_GE(rows.size(), 2) << text.toStdString();
+                for (int r = 0; r < rows.size(); ++r) {
+                    const QString& row = rows[r];
+                    SCOPED_TRACE(rows.join(QLatin1Char('|')).toStdString());
+                    int columns = 0;
+                    for (const QChar c : row)
+                        columns += c.unicode() >= 0x2E80 ? 2 : 1;
+                    EXPECT_LE(columns, wrapBytes);
+                    if (r > 0) EXPECT_FALSE(closing.contains(row.front()));
+                    if (r + 1 < rows.size()) EXPECT_FALSE(opening.contains(row.back()));
+                    // A row gives up at most one character to the rule (the wrap keeps the
+                    // last full-width column of a continued row free, rule or not, and a
+                    // half-width character before can leave one column more).
+                    if (r + 1 < rows.size()) EXPECT_GE(columns, wrapBytes - 5);
+                }
+                // The same text wrapped at any character, as the editor did before.
+                s.editor.SendScintilla(QsciScintillaBase::SCI_SETWRAPMODE, QsciScintillaBase::SC_WRAP_CHAR);
+                QApplication::processEvents();
+                const QStringList plain = rowsOfFirstLine(s.editor);
+                for (int r = 1; r < plain.size(); ++r)
+                    if (closing.contains(plain[r].front()) || opening.contains(plain[r - 1].back())) ++plainFaults;
+            }
+        }
+    }
+    // The cases do reach the places a plain wrap gets wrong.
+    EXPECT_GT(plainFaults, 10);
+
+    // Half-width words are not split: each row starts at a word.
+    const QString words = QStringLiteral("select alpha, bravo_charlie, delta from echo_foxtrot where golf = 'hotel'");
+    s.editor.setSettings(st);
+    s.editor.setText(words);
+    QApplication::processEvents();
+    const QStringList rows = rowsOfFirstLine(s.editor);
+    ASSERT_GE(rows.size(), 3);
+    for (int r = 1; r < rows.size(); ++r) {
+        const QChar last = rows[r - 1].back(), first = rows[r].front();
+        EXPECT_FALSE(last.isLetterOrNumber() && first.isLetterOrNumber()) << rows.join(QLatin1Char('|')).toStdString();
+        EXPECT_NE(first, QLatin1Char(',')) << rows.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // A picture of the editor with every mark and colour for a person to look at; runs only
 // when a folder is named.
 TEST(EditorExLooksTest, PictureWhenAsked)
@@ -347,4 +448,18 @@ TEST(EditorExLooksTest, PictureWhenAsked)
     s.editor.setSelection(2, 7, 2, 10);
     QApplication::processEvents();
     EXPECT_TRUE(s.editor.grab().save(folder + QStringLiteral("/editor-looks.png")));
+
+    // Japanese text wrapped at 40 columns by the line-breaking rule, with the ruler.
+    st.WrapOption.WrapByte = 40;
+    st.Ruler.Visible = true;
+    prop.setSettings(st);
+    prop.AssignTo(&s.editor);
+    s.editor.setText(QString::fromUtf8(
+        "-- 本日の処理は、社員一覧（退職者を除く）を「部署別」に集計し、結果を『月次報告』へ書き出します。"
+        "完了後、担当者へ連絡すること。\n"
+        "SELECT '東京都千代田区丸の内一丁目（本社ビル）「総務部」宛て、至急お届けください。' AS 宛先 FROM DUAL;\n"
+        "SELECT EMPNO, ENAME, SAL FROM EMP WHERE DEPTNO IN (10, 20, 30) AND SAL > 1000 ORDER BY SAL DESC;"));
+    s.editor.setCursorPosition(0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(s.editor.grab().save(folder + QStringLiteral("/editor-wrap.png")));
 }

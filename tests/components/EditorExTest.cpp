@@ -1,8 +1,10 @@
 #include "components/EditorEx.h"
+#include "components/EditorFountain.h"
 #include "components/MacroText.h"
 #include "components/SjisBytes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <Qsci/qscilexersql.h>
 #include <climits>
@@ -408,6 +410,44 @@ TEST(EditorExTest, ReplaceMatchesAndColouring)
     s.editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
     EXPECT_EQ(s.editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0), QsciLexerSQL::Keyword);
     EXPECT_NE(s.editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 7), QsciLexerSQL::Keyword);
+}
+
+// A long paste is shown as the user expects: the caret after it and the view at it,
+// every line coloured from the lines before it (a comment opened at its start), and
+// one undo step takes it away.
+TEST(EditorExTest, ALongPasteIsColouredToItsEndAndUndoneInOneStep)
+{
+    EditorExTestShown s;
+    const QString before = QStringLiteral("select 1 from dual;\n");
+    s.setText(before);
+    s.moveTo(1, 0);
+    QString script = QStringLiteral("/* opened\n");
+    for (int i = 0; i < 3000; ++i)
+        script += QStringLiteral("insert into t values (%1, 'x');\n").arg(i);
+    script += QStringLiteral("still a comment */ select 'tail' from dual;");
+    QApplication::clipboard()->setText(script);
+    s.editor.paste();
+    QApplication::processEvents();
+    const int last = s.editor.lines() - 1;
+    int line = 0, index = 0;
+    s.editor.getCursorPosition(&line, &index);
+    EXPECT_EQ(line, last);
+    EXPECT_EQ(index, s.editor.text(last).toUtf8().size());
+    const long firstShown = s.editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long caretRow = s.editor.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, last);
+    EXPECT_GE(caretRow, firstShown);
+    EXPECT_LT(caretRow, firstShown + s.editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    auto kindAt = [&](int docLine, const char* part) {
+        const long start = s.editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, docLine);
+        const long at = start + s.editor.text(docLine).toUtf8().indexOf(part);
+        return int(s.editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at)) % TSqlFountain::Twin;
+    };
+    EXPECT_EQ(kindAt(1500, "insert"), TSqlFountain::Bracket);
+    EXPECT_EQ(kindAt(last, "still"), TSqlFountain::Bracket);
+    EXPECT_EQ(kindAt(last, "'tail'"), TSqlFountain::Str);
+    EXPECT_EQ(kindAt(0, "1"), TSqlFountain::Int);
+    s.editor.undo();
+    EXPECT_EQ(s.editor.text(), before);
 }
 
 TEST(EditorExTest, WordWrapAtTheByteColumn)
