@@ -6,6 +6,7 @@
 #include "IndexUsage.h"
 #include "InstanceAdmin.h"
 #include "PasswordHash.h"
+#include "PlsqlCheck.h"
 #include "SecurityAdmin.h"
 #include "SqlCommands.h"
 #include "SqlTokenizer.h"
@@ -1606,6 +1607,7 @@ public:
             return nullptr;
         }
         case Kind::Block:
+            checkBlock(sql_);
             executeBlock(*core_, sql_, tokens_, bindNames_, values_);
             return nullptr;
         case Kind::Explain:

@@ -272,3 +272,106 @@ TEST_F(EnginePlsqlCompile, OutputOfAStoredProgramReachesTheCaller)
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"line 1", "line 2", "line 1"}));
 }
+
+TEST_F(EnginePlsqlCompile, EverySyntaxErrorIsReported)
+{
+    // the reader goes on after each error at the next statement or declaration
+    const struct {
+        const char* source;
+        const char* name;
+        const char* type;
+        std::vector<std::string> errors; // prefixes of "line/position text", in order
+    } cases[] = {
+        {"PROCEDURE CK_P IS\n  N NUMBER;\nBEGIN\n  N := 1\n  N := 2;\n  IF N > 1\n    NULL;\n  END IF;\n  N := 3\n"
+         "END;",
+         "CK_P",
+         "PROCEDURE",
+         {"5/3 PLS-00103: Encountered the symbol \"N\" when expecting one of the following: * & = - + ;",
+          "7/5 PLS-00103: Encountered the symbol \"NULL\" when expecting one of the following: * & - + / at mod "
+          "remainder rem then",
+          "10/1 PLS-00103: Encountered the symbol \"END\" when expecting one of the following: * & = - + ;"}},
+        // a declaration and a statement
+        {"PROCEDURE CK_P IS\n  N NUMBER\n  M NUMBER;\nBEGIN\n  LOOP\n    M := M +;\n  END LOOP;\nEND;", "CK_P",
+         "PROCEDURE",
+         {"3/3 PLS-00103: Encountered the symbol \"M\" when expecting one of the following: * & = - + ;",
+          "6/13 PLS-00103: Encountered the symbol \";\" when expecting one of the following: ( - + case"}},
+        // each subprogram of a package body
+        {"PACKAGE BODY CK_PKG IS\n  PROCEDURE A IS BEGIN NULL END;\n  PROCEDURE B IS BEGIN IF 1 = 1 THEN NULL; END; "
+         "END;\nEND;",
+         "CK_PKG",
+         "PACKAGE BODY",
+         {"2/29 PLS-00103: Encountered the symbol \"END\" when expecting one of the following: ;",
+          "3/47 PLS-00103: Encountered the symbol \";\" when expecting one of the following: if"}},
+        // a static UPDATE that runs into the call after it: its ";" is missing
+        {"PROCEDURE CK_P IS\nBEGIN\n  UPDATE EMP SET SAL = SAL\n  DBMS_OUTPUT.PUT_LINE('x');\nEND;", "CK_P",
+         "PROCEDURE",
+         {"4/3 PLS-00103: Encountered the symbol \"DBMS_OUTPUT\" when expecting one of the following: . ( * @ %"}},
+        {"PROCEDURE CK_P IS\nBEGIN\n  DELETE FROM EMP WHERE EMPNO = 1\n  CK_OTHER(1);\nEND;", "CK_P", "PROCEDURE",
+         {"4/3 PLS-00103: Encountered the symbol \"CK_OTHER\""}},
+    };
+    exec("CREATE OR REPLACE PACKAGE CK_PKG IS PROCEDURE A; PROCEDURE B; END;");
+    for (const auto& c : cases) {
+        auto [status, errors] = compile(c.source, c.name, c.type);
+        EXPECT_EQ(status, "INVALID") << c.source;
+        ASSERT_EQ(errors.size(), c.errors.size()) << c.source << "\n-> " << (errors.empty() ? "" : errors[0]);
+        for (size_t k = 0; k < errors.size(); ++k)
+            EXPECT_EQ(errors[k].rfind(c.errors[k], 0), 0u) << c.source << "\n-> " << errors[k];
+    }
+}
+
+TEST_F(EnginePlsqlCompile, AnonymousBlockShowsEveryErrorAndRunsNothing)
+{
+    exec("CREATE TABLE CK_RUN (N NUMBER)");
+    const OraError e = errorOf("BEGIN\n  INSERT INTO CK_RUN VALUES (1);\n  IF 1 = 1\n    NULL;\n  END IF;\n  "
+                               "INSERT INTO CK_RUN VALUES (2)\nEND;");
+    EXPECT_EQ(e.code, 6550);
+    EXPECT_EQ(e.message, "ORA-06550: line 4, column 5:\nPLS-00103: Encountered the symbol \"NULL\" when expecting "
+                         "one of the following: * & - + / at mod remainder rem then <an exponent (**)> and or || "
+                         "multiset\nORA-06550: line 7, column 1:\nPLS-00103: Encountered the symbol \"END\" when "
+                         "expecting one of the following: ;");
+    // the block was refused as a whole: its first statement did not run
+    EXPECT_EQ(query("SELECT COUNT(*) FROM CK_RUN"), (Rows{{"0"}}));
+    // a block that reads runs
+    exec("BEGIN INSERT INTO CK_RUN VALUES (3); END;");
+    EXPECT_EQ(query("SELECT N FROM CK_RUN"), (Rows{{"3"}}));
+}
+
+TEST_F(EnginePlsqlCompile, WhatTheRunnerCannotRunDoesNotCompile)
+{
+    // statement forms the compile check once took and the runner refuses (or runs otherwise):
+    // each gives PLS-00999 with its statement ignored, in a stored unit and in a block alike
+    const struct {
+        const char* statement;
+        const char* what;
+        int column = 3;
+    } cases[] = {
+        {"GOTO L_END;", "GOTO"},
+        {"FOR I IN 1 .. 2 LOOP CONTINUE WHEN I = 1; END LOOP;", "CONTINUE", 24},
+        {"FOR I IN 1 .. 2 LOOP EXIT L_OUT WHEN I = 1; END LOOP;", "EXIT with a label", 24},
+        {"FORALL I IN 1 .. 2 DELETE FROM EMP WHERE EMPNO = I;", "FORALL"},
+        {"PIPE ROW (1);", "PIPE ROW"},
+        {"SET TRANSACTION READ ONLY;", "SET TRANSACTION"},
+        {"EXECUTE IMMEDIATE 'SELECT EMPNO FROM EMP' BULK COLLECT INTO L;", "EXECUTE IMMEDIATE with BULK COLLECT"},
+        {"EXECUTE IMMEDIATE 'DELETE FROM EMP WHERE EMPNO = 0 RETURNING SAL INTO :1' RETURNING INTO N;",
+         "EXECUTE IMMEDIATE with RETURNING"},
+        {"EXECUTE IMMEDIATE 'BEGIN :1 := 2; END;' USING OUT N;", "EXECUTE IMMEDIATE with OUT binds"},
+    };
+    const std::string declarations = "\n  N NUMBER;\n  TYPE T_LIST IS TABLE OF NUMBER;\n  L T_LIST;\n";
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.statement);
+        const std::string place = "6/" + std::to_string(c.column) + " ";
+        const std::string line = "ORA-06550: line 6, column " + std::to_string(c.column) + ":\n";
+        auto [status, errors] =
+            compile("PROCEDURE CK_P IS" + declarations + "BEGIN\n  " + text + "\nEND;", "CK_P", "PROCEDURE");
+        EXPECT_EQ(status, "INVALID") << text;
+        EXPECT_EQ(errors, (std::vector<std::string>{
+                              place + "PLS-00999: implementation restriction (may be temporary) " + c.what,
+                              place + "PL/SQL: Statement ignored"}))
+            << text;
+        const OraError e = errorOf("DECLARE" + declarations + "BEGIN\n  " + text + "\nEND;");
+        EXPECT_EQ(e.code, 6550) << text;
+        EXPECT_EQ(e.message, line + "PLS-00999: implementation restriction (may be temporary) " + c.what + "\n" +
+                                 line + "PL/SQL: Statement ignored")
+            << text;
+    }
+}
