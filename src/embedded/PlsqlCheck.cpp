@@ -104,11 +104,12 @@ private:
     const std::vector<Token>& t_;
     size_t n_;
     bool checkNames_ = true;
-    std::vector<std::set<std::string>> scopes_;
+    // the names of each scope: 'o' an item, 't' a collection type, 'c' a collection
+    std::vector<std::map<std::string, char>> scopes_;
 
     struct Scope {
-        std::vector<std::set<std::string>>& v;
-        explicit Scope(std::vector<std::set<std::string>>& scopes) : v(scopes) { v.emplace_back(); }
+        std::vector<std::map<std::string, char>>& v;
+        explicit Scope(std::vector<std::map<std::string, char>>& scopes) : v(scopes) { v.emplace_back(); }
         ~Scope() { v.pop_back(); }
     };
 
@@ -120,7 +121,28 @@ private:
             if (it->count(n)) return true;
         return false;
     }
-    void declare(const std::string& n) { scopes_.back().insert(n); }
+    void declare(const std::string& n, char kind = 'o') { scopes_.back()[n] = kind; }
+    char kindOf(const std::string& n) const
+    {
+        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+            auto f = it->find(n);
+            if (f != it->end()) return f->second;
+        }
+        return 0;
+    }
+    // A.NEXT(i), A.EXTEND ...: the collection methods the runner has not; the token of the method
+    // or 0.
+    size_t missingMethod(const Name& r) const
+    {
+        if (r.parts < 2 || kindOf(t_[r.at].text) != 'c' || !t_[r.at + 1].is(".")) return 0;
+        const Token& m = t_[r.at + 2];
+        return m.is("NEXT") || m.is("PRIOR") || m.is("EXTEND") || m.is("DELETE") || m.is("TRIM") ? r.at + 2 : 0;
+    }
+    void methodMissing(size_t method, size_t statementAt)
+    {
+        note(method, "PLS-00302: component '" + t_[method].text + "' must be declared", statementAt,
+             "PL/SQL: Statement ignored");
+    }
 
     bool schemaObject(const std::string& n, const char* typeLike = "%")
     {
@@ -248,6 +270,8 @@ private:
                 break;
             }
             case DeclarationKind::Type:
+                declare(d.name, d.form == TypeForm::Table || d.form == TypeForm::Varray ? 't' : 'o');
+                break;
             case DeclarationKind::Subtype:
             case DeclarationKind::Exception:
                 declare(d.name);
@@ -256,7 +280,8 @@ private:
             case DeclarationKind::Constant:
                 dataType(d.type, d.at);
                 expression(d.value);
-                declare(d.name);
+                declare(d.name,
+                        d.type.parts == 1 && !d.type.attribute && kindOf(d.type.full) == 't' ? 'c' : 'o');
                 break;
             }
         }
@@ -397,6 +422,7 @@ private:
             reference(st.name, at0, false);
             return expression(st.exprs[0]);
         case StatementKind::Call:
+            if (size_t m = missingMethod(st.name)) return methodMissing(m, at0);
             return reference(st.name, at0, false);
         }
     }
@@ -438,6 +464,10 @@ private:
     {
         if (!checkNames_) return;
         for (const Name& r : x.names) {
+            if (size_t m = missingMethod(r)) {
+                methodMissing(m, statementOf(r.at));
+                continue;
+            }
             const std::string head = t_[r.at].text;
             if (r.parts == 1 && !r.call) {
                 if (declared(head) || builtinNames().count(head) || schemaObject(head, "FUNCTION")) continue;

@@ -374,4 +374,14 @@ TEST_F(EnginePlsqlCompile, WhatTheRunnerCannotRunDoesNotCompile)
                                  line + "PL/SQL: Statement ignored")
             << text;
     }
+    // the collection methods it has not: the component is missing, as the runner says; those it
+    // has compile
+    auto [status, errors] = compile("PROCEDURE CK_P IS\n  TYPE T IS TABLE OF NUMBER;\n  V T := T(1, 2);\n  N "
+                                    "NUMBER;\nBEGIN\n  V.EXTEND;\n  N := V.NEXT(1);\n  N := V.COUNT + V.LAST;\nEND;",
+                                    "CK_P", "PROCEDURE");
+    EXPECT_EQ(status, "INVALID");
+    EXPECT_EQ(errors, (std::vector<std::string>{"6/5 PLS-00302: component 'EXTEND' must be declared",
+                                                "6/3 PL/SQL: Statement ignored",
+                                                "7/10 PLS-00302: component 'NEXT' must be declared",
+                                                "7/3 PL/SQL: Statement ignored"}));
 }
