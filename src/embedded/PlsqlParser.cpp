@@ -135,6 +135,7 @@ private:
     size_t i_ = 0;
     int nesting_ = 0;
     int expressionDepth_ = 0;
+    int loops_ = 0; // the loops around the statement being read
 
     // ------------------------------------------------------------ tokens
 
@@ -393,6 +394,13 @@ private:
     // or IS|AS with its declarations and body. standalone: the unit itself (its END ends the unit).
     std::shared_ptr<Subprogram> subprogram(bool standalone)
     {
+        // a subprogram's EXIT leaves none of the loops around its declaration
+        struct Outside {
+            int& n;
+            int saved;
+            ~Outside() { n = saved; }
+        } outside{loops_, loops_};
+        loops_ = 0;
         auto sp = std::make_shared<Subprogram>();
         sp->at = i_;
         sp->function = at("FUNCTION");
@@ -779,7 +787,10 @@ private:
             if (accept("WHEN")) st.conditions.push_back(expression());
             if (!at(";")) fail(afterOperand);
             semicolon();
-            if (st.kind == StatementKind::Continue)
+            if (loops_ == 0)
+                u_.restrictions.push_back(
+                    {st.at, "PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop"});
+            else if (st.kind == StatementKind::Continue)
                 restriction(st.at, "CONTINUE");
             else if (!st.label.empty())
                 restriction(st.at, "EXIT with a label");
@@ -1001,6 +1012,11 @@ private:
             if (!at("LOOP")) fail(beforeLoop);
         }
         expectWord("LOOP");
+        ++loops_;
+        struct Leave {
+            int& n;
+            ~Leave() { --n; }
+        } leave{loops_};
         st.branches.push_back(statementsUntil({"END"}));
         expectWord("END");
         expectWord("LOOP", "loop");

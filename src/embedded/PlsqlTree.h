@@ -172,9 +172,10 @@ struct Unit {
     std::vector<std::string> rowNames; // a trigger's REFERENCING names
     bool callTrigger = false;          // CALL or COMPOUND trigger body (not read)
     std::vector<SyntaxError> errors;   // in the order of the text
-    // the statements of forms that read but that the runner does not run (GOTO, CONTINUE, FORALL,
-    // PIPE ROW, SET TRANSACTION, EXIT with a label, EXECUTE IMMEDIATE with BULK COLLECT, RETURNING
-    // or OUT binds): the statement's first token and a PLS-00999 text
+    // the statements that read but cannot run: forms the runner does not run (GOTO, CONTINUE,
+    // FORALL, PIPE ROW, SET TRANSACTION, EXIT with a label, EXECUTE IMMEDIATE with BULK COLLECT,
+    // RETURNING or OUT binds: PLS-00999) and an EXIT or CONTINUE outside a loop (PLS-00376): the
+    // statement's first token and the text
     std::vector<SyntaxError> restrictions;
 
     std::pair<int, int> lineColumn(size_t token) const;

@@ -339,22 +339,29 @@ TEST_F(EnginePlsqlCompile, AnonymousBlockShowsEveryErrorAndRunsNothing)
 TEST_F(EnginePlsqlCompile, WhatTheRunnerCannotRunDoesNotCompile)
 {
     // statement forms the compile check once took and the runner refuses (or runs otherwise):
-    // each gives PLS-00999 with its statement ignored, in a stored unit and in a block alike
+    // each gives its error with its statement ignored, in a stored unit and in a block alike
+    const std::string restriction = "PLS-00999: implementation restriction (may be temporary) ";
+    const std::string outsideLoop = "PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop";
     const struct {
         const char* statement;
-        const char* what;
+        std::string error;
         int column = 3;
     } cases[] = {
-        {"GOTO L_END;", "GOTO"},
-        {"FOR I IN 1 .. 2 LOOP CONTINUE WHEN I = 1; END LOOP;", "CONTINUE", 24},
-        {"FOR I IN 1 .. 2 LOOP EXIT L_OUT WHEN I = 1; END LOOP;", "EXIT with a label", 24},
-        {"FORALL I IN 1 .. 2 DELETE FROM EMP WHERE EMPNO = I;", "FORALL"},
-        {"PIPE ROW (1);", "PIPE ROW"},
-        {"SET TRANSACTION READ ONLY;", "SET TRANSACTION"},
-        {"EXECUTE IMMEDIATE 'SELECT EMPNO FROM EMP' BULK COLLECT INTO L;", "EXECUTE IMMEDIATE with BULK COLLECT"},
+        {"GOTO L_END;", restriction + "GOTO"},
+        {"FOR I IN 1 .. 2 LOOP CONTINUE WHEN I = 1; END LOOP;", restriction + "CONTINUE", 24},
+        {"FOR I IN 1 .. 2 LOOP EXIT L_OUT WHEN I = 1; END LOOP;", restriction + "EXIT with a label", 24},
+        {"FORALL I IN 1 .. 2 DELETE FROM EMP WHERE EMPNO = I;", restriction + "FORALL"},
+        {"PIPE ROW (1);", restriction + "PIPE ROW"},
+        {"SET TRANSACTION READ ONLY;", restriction + "SET TRANSACTION"},
+        {"EXECUTE IMMEDIATE 'SELECT EMPNO FROM EMP' BULK COLLECT INTO L;",
+         restriction + "EXECUTE IMMEDIATE with BULK COLLECT"},
         {"EXECUTE IMMEDIATE 'DELETE FROM EMP WHERE EMPNO = 0 RETURNING SAL INTO :1' RETURNING INTO N;",
-         "EXECUTE IMMEDIATE with RETURNING"},
-        {"EXECUTE IMMEDIATE 'BEGIN :1 := 2; END;' USING OUT N;", "EXECUTE IMMEDIATE with OUT binds"},
+         restriction + "EXECUTE IMMEDIATE with RETURNING"},
+        {"EXECUTE IMMEDIATE 'BEGIN :1 := 2; END;' USING OUT N;", restriction + "EXECUTE IMMEDIATE with OUT binds"},
+        // an EXIT outside a loop ended the run with an internal error
+        {"EXIT;", outsideLoop},
+        {"IF N = 1 THEN CONTINUE; END IF;", outsideLoop, 17},
+        {"FOR I IN 1 .. 2 LOOP BEGIN EXIT WHEN I = 2; END; END LOOP;", "", 0},
     };
     const std::string declarations = "\n  N NUMBER;\n  TYPE T_LIST IS TABLE OF NUMBER;\n  L T_LIST;\n";
     for (const auto& c : cases) {
@@ -363,16 +370,16 @@ TEST_F(EnginePlsqlCompile, WhatTheRunnerCannotRunDoesNotCompile)
         const std::string line = "ORA-06550: line 6, column " + std::to_string(c.column) + ":\n";
         auto [status, errors] =
             compile("PROCEDURE CK_P IS" + declarations + "BEGIN\n  " + text + "\nEND;", "CK_P", "PROCEDURE");
-        EXPECT_EQ(status, "INVALID") << text;
-        EXPECT_EQ(errors, (std::vector<std::string>{
-                              place + "PLS-00999: implementation restriction (may be temporary) " + c.what,
-                              place + "PL/SQL: Statement ignored"}))
-            << text;
         const OraError e = errorOf("DECLARE" + declarations + "BEGIN\n  " + text + "\nEND;");
+        if (c.error.empty()) { // an EXIT inside a loop stays as it was
+            EXPECT_EQ(status, "VALID") << text;
+            EXPECT_EQ(e.code, 0) << text << "\n" << e.message;
+            continue;
+        }
+        EXPECT_EQ(status, "INVALID") << text;
+        EXPECT_EQ(errors, (std::vector<std::string>{place + c.error, place + "PL/SQL: Statement ignored"})) << text;
         EXPECT_EQ(e.code, 6550) << text;
-        EXPECT_EQ(e.message, line + "PLS-00999: implementation restriction (may be temporary) " + c.what + "\n" +
-                                 line + "PL/SQL: Statement ignored")
-            << text;
+        EXPECT_EQ(e.message, line + c.error + "\n" + line + "PL/SQL: Statement ignored") << text;
     }
     // the collection methods it has not: the component is missing, as the runner says; those it
     // has compile
