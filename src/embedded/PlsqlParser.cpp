@@ -1028,13 +1028,15 @@ private:
     // Whether token k starts a PL/SQL statement that no SQL statement holds: COMMIT, ROLLBACK,
     // IF, WHILE, RAISE, an assignment, or a DML keyword at the start of a line (FOR UPDATE,
     // ON DELETE and UPDATE OF stay SQL).
-    bool endsSqlStatement(size_t k) const
+    bool endsSqlStatement(size_t from, size_t k) const
     {
         const Token& tk = t_[k];
         if (tk.is("COMMIT") || tk.is("ROLLBACK") || tk.is("IF") || tk.is("WHILE") || tk.is("RAISE"))
             return true;
         if (k + 1 < n_ && t_[k + 1].is(":=") && tk.isName()) return true;
-        if (lineStart(k) && (tk.is("UPDATE") || tk.is("DELETE") || tk.is("INSERT") || tk.is("MERGE")))
+        // (a MERGE holds its UPDATE, DELETE and INSERT)
+        if (lineStart(k) && !t_[from].is("MERGE") &&
+            (tk.is("UPDATE") || tk.is("DELETE") || tk.is("INSERT") || tk.is("MERGE")))
             return !t_[k - 1].is("FOR") && !t_[k - 1].is("ON") && !t_[k - 1].is("OF");
         return false;
     }
@@ -1046,6 +1048,9 @@ private:
         if (!(t_[from].is("UPDATE") || t_[from].is("DELETE") || t_[from].is("INSERT") || t_[from].is("MERGE")))
             return false;
         if (!lineStart(k) || !isName(k) || !(t_[k + 1].is("(") || t_[k + 1].is("."))) return false;
+        // the clauses of DML whose word a "(" follows: SET (a, b) = ..., PARTITION (p), LOG ERRORS
+        for (const char* w : {"SET", "PARTITION", "SUBPARTITION", "LOG", "RETURNING", "RETURN"})
+            if (t_[k].is(w)) return false;
         const Token& p = t_[k - 1];
         return p.kind == Token::Number || p.kind == Token::String || p.kind == Token::Bind || p.is(")") ||
                isName(k - 1);
@@ -1086,7 +1091,7 @@ private:
                 failAt(k, ";");
             if (k > from && callAfterDml(from, k)) failAt(k, afterSqlOperand);
             // a statement's keyword inside: the SQL statement before it lacks its ";"
-            if (k > from && endsSqlStatement(k)) {
+            if (k > from && endsSqlStatement(from, k)) {
                 sql.runsInto = k;
                 while (k < n_ && !t_[k].is(";"))
                     ++k;

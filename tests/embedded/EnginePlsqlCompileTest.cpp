@@ -392,3 +392,21 @@ TEST_F(EnginePlsqlCompile, WhatTheRunnerCannotRunDoesNotCompile)
                                                 "7/10 PLS-00302: component 'NEXT' must be declared",
                                                 "7/3 PL/SQL: Statement ignored"}));
 }
+
+TEST_F(EnginePlsqlCompile, SqlStatementsOverSeveralLinesCompile)
+{
+    // the clauses that start a line inside a statement are no statements after it
+    exec("CREATE TABLE CK_M (ID NUMBER, A NUMBER, B NUMBER)");
+    const char* units[] = {
+        "PROCEDURE CK_P IS\nBEGIN\n  MERGE INTO CK_M T\n  USING (SELECT 1 ID FROM DUAL) S\n  ON (T.ID = S.ID)\n"
+        "  WHEN MATCHED THEN\n    UPDATE SET T.A = 1\n  WHEN NOT MATCHED THEN\n    INSERT (ID, A) VALUES (S.ID, 2);\n"
+        "END;",
+        "PROCEDURE CK_P IS\nBEGIN\n  UPDATE CK_M\n  SET (A, B) = (SELECT 1, 2 FROM DUAL)\n  WHERE ID = 1;\nEND;",
+    };
+    for (const char* source : units) {
+        auto [status, errors] = compile(source, "CK_P", "PROCEDURE");
+        EXPECT_EQ(status, "VALID") << source << "\n-> " << (errors.empty() ? "" : errors[0]);
+    }
+    exec("BEGIN CK_P; END;");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM CK_M"), (Rows{{"0"}}));
+}
