@@ -1048,8 +1048,10 @@ private:
         if (!(t_[from].is("UPDATE") || t_[from].is("DELETE") || t_[from].is("INSERT") || t_[from].is("MERGE")))
             return false;
         if (!lineStart(k) || !isName(k) || !(t_[k + 1].is("(") || t_[k + 1].is("."))) return false;
-        // the clauses of DML whose word a "(" follows: SET (a, b) = ..., PARTITION (p), LOG ERRORS
-        for (const char* w : {"SET", "PARTITION", "SUBPARTITION", "LOG", "RETURNING", "RETURN"})
+        // the words of DML and of its queries that a "(" or "." may follow: SET (a, b) = ...,
+        // PARTITION (p), LOG ERRORS, ... OVER (ORDER BY ...), PIVOT (...)
+        for (const char* w : {"SET", "PARTITION", "SUBPARTITION", "LOG", "RETURNING", "RETURN", "OVER", "KEEP",
+                              "PIVOT", "UNPIVOT", "SAMPLE", "MODEL", "MATCH_RECOGNIZE", "SEARCH", "CYCLE"})
             if (t_[k].is(w)) return false;
         const Token& p = t_[k - 1];
         return p.kind == Token::Number || p.kind == Token::String || p.kind == Token::Bind || p.is(")") ||

@@ -401,6 +401,8 @@ TEST_F(EnginePlsqlCompile, SqlStatementsOverSeveralLinesCompile)
         "PROCEDURE CK_P IS\nBEGIN\n  MERGE INTO CK_M T\n  USING (SELECT 1 ID FROM DUAL) S\n  ON (T.ID = S.ID)\n"
         "  WHEN MATCHED THEN\n    UPDATE SET T.A = 1\n  WHEN NOT MATCHED THEN\n    INSERT (ID, A) VALUES (S.ID, 2);\n"
         "END;",
+        "PROCEDURE CK_P IS\nBEGIN\n  INSERT INTO CK_M (ID)\n  SELECT ROW_NUMBER()\n  OVER (ORDER BY EMPNO) FROM EMP WHERE 1 = 0;\n"
+        "END;",
         "PROCEDURE CK_P IS\nBEGIN\n  UPDATE CK_M\n  SET (A, B) = (SELECT 1, 2 FROM DUAL)\n  WHERE ID = 1;\nEND;",
     };
     for (const char* source : units) {
