@@ -135,7 +135,8 @@ private:
     size_t i_ = 0;
     int nesting_ = 0;
     int expressionDepth_ = 0;
-    int loops_ = 0; // the loops around the statement being read
+    int loops_ = 0;    // the loops around the statement being read
+    int handlers_ = 0; // the exception handlers around it
 
     // ------------------------------------------------------------ tokens
 
@@ -399,8 +400,9 @@ private:
             int& n;
             int saved;
             ~Outside() { n = saved; }
-        } outside{loops_, loops_};
+        } outside{loops_, loops_}, outsideHandlers{handlers_, handlers_};
         loops_ = 0;
+        handlers_ = 0;
         auto sp = std::make_shared<Subprogram>();
         sp->at = i_;
         sp->function = at("FUNCTION");
@@ -664,6 +666,11 @@ private:
                 expectWord("THEN", "then or");
                 break;
             }
+            ++handlers_;
+            struct Leave {
+                int& n;
+                ~Leave() { --n; }
+            } leave{handlers_};
             h.body = statementsUntil({"WHEN", "END"});
             out.push_back(std::move(h));
         }
@@ -814,6 +821,10 @@ private:
                 }
             }
             semicolon();
+            if (st.name.full.empty() && handlers_ == 0)
+                u_.restrictions.push_back(
+                    {st.at, "PLS-00367: a RAISE statement with no exception name must be inside an exception "
+                            "handler"});
             return st;
         }
         if (accept("RETURN")) {

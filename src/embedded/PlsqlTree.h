@@ -174,8 +174,8 @@ struct Unit {
     std::vector<SyntaxError> errors;   // in the order of the text
     // the statements that read but cannot run: forms the runner does not run (GOTO, CONTINUE,
     // FORALL, PIPE ROW, SET TRANSACTION, EXIT with a label, EXECUTE IMMEDIATE with BULK COLLECT,
-    // RETURNING or OUT binds: PLS-00999) and an EXIT or CONTINUE outside a loop (PLS-00376): the
-    // statement's first token and the text
+    // RETURNING or OUT binds: PLS-00999), an EXIT or CONTINUE outside a loop (PLS-00376) and a
+    // RAISE without a name outside a handler (PLS-00367): the statement's first token and the text
     std::vector<SyntaxError> restrictions;
 
     std::pair<int, int> lineColumn(size_t token) const;

@@ -362,6 +362,9 @@ TEST_F(EnginePlsqlCompile, WhatTheRunnerCannotRunDoesNotCompile)
         {"EXIT;", outsideLoop},
         {"IF N = 1 THEN CONTINUE; END IF;", outsideLoop, 17},
         {"FOR I IN 1 .. 2 LOOP BEGIN EXIT WHEN I = 2; END; END LOOP;", "", 0},
+        // a RAISE without a name outside a handler raised an error without a text
+        {"RAISE;", "PLS-00367: a RAISE statement with no exception name must be inside an exception handler"},
+        {"BEGIN NULL; EXCEPTION WHEN OTHERS THEN BEGIN RAISE; END; END;", "", 0},
     };
     const std::string declarations = "\n  N NUMBER;\n  TYPE T_LIST IS TABLE OF NUMBER;\n  L T_LIST;\n";
     for (const auto& c : cases) {
@@ -371,7 +374,7 @@ TEST_F(EnginePlsqlCompile, WhatTheRunnerCannotRunDoesNotCompile)
         auto [status, errors] =
             compile("PROCEDURE CK_P IS" + declarations + "BEGIN\n  " + text + "\nEND;", "CK_P", "PROCEDURE");
         const OraError e = errorOf("DECLARE" + declarations + "BEGIN\n  " + text + "\nEND;");
-        if (c.error.empty()) { // an EXIT inside a loop stays as it was
+        if (c.error.empty()) { // an EXIT inside a loop, a RAISE inside a handler stay as they were
             EXPECT_EQ(status, "VALID") << text;
             EXPECT_EQ(e.code, 0) << text << "\n" << e.message;
             continue;
