@@ -14,6 +14,7 @@
 #include "embedded/storage/Storage.h"
 #include "embedded/sql/Translator.h"
 #include "embedded/plsql/Triggers.h"
+#include "embedded/plsql/PlsqlCheck.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1606,6 +1607,7 @@ public:
             return nullptr;
         }
         case Kind::Block:
+            checkBlock(sql_);
             executeBlock(*core_, sql_, tokens_, bindNames_, values_);
             return nullptr;
         case Kind::Explain:

@@ -272,3 +272,146 @@ TEST_F(EnginePlsqlCompile, OutputOfAStoredProgramReachesTheCaller)
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"line 1", "line 2", "line 1"}));
 }
+
+TEST_F(EnginePlsqlCompile, EverySyntaxErrorIsReported)
+{
+    // the reader goes on after each error at the next statement or declaration
+    const struct {
+        const char* source;
+        const char* name;
+        const char* type;
+        std::vector<std::string> errors; // prefixes of "line/position text", in order
+    } cases[] = {
+        {"PROCEDURE CK_P IS\n  N NUMBER;\nBEGIN\n  N := 1\n  N := 2;\n  IF N > 1\n    NULL;\n  END IF;\n  N := 3\n"
+         "END;",
+         "CK_P",
+         "PROCEDURE",
+         {"5/3 PLS-00103: Encountered the symbol \"N\" when expecting one of the following: * & = - + ;",
+          "7/5 PLS-00103: Encountered the symbol \"NULL\" when expecting one of the following: * & - + / at mod "
+          "remainder rem then",
+          "10/1 PLS-00103: Encountered the symbol \"END\" when expecting one of the following: * & = - + ;"}},
+        // a declaration and a statement
+        {"PROCEDURE CK_P IS\n  N NUMBER\n  M NUMBER;\nBEGIN\n  LOOP\n    M := M +;\n  END LOOP;\nEND;", "CK_P",
+         "PROCEDURE",
+         {"3/3 PLS-00103: Encountered the symbol \"M\" when expecting one of the following: * & = - + ;",
+          "6/13 PLS-00103: Encountered the symbol \";\" when expecting one of the following: ( - + case"}},
+        // each subprogram of a package body
+        {"PACKAGE BODY CK_PKG IS\n  PROCEDURE A IS BEGIN NULL END;\n  PROCEDURE B IS BEGIN IF 1 = 1 THEN NULL; END; "
+         "END;\nEND;",
+         "CK_PKG",
+         "PACKAGE BODY",
+         {"2/29 PLS-00103: Encountered the symbol \"END\" when expecting one of the following: ;",
+          "3/47 PLS-00103: Encountered the symbol \";\" when expecting one of the following: if"}},
+        // a static UPDATE that runs into the call after it: its ";" is missing
+        {"PROCEDURE CK_P IS\nBEGIN\n  UPDATE EMP SET SAL = SAL\n  DBMS_OUTPUT.PUT_LINE('x');\nEND;", "CK_P",
+         "PROCEDURE",
+         {"4/3 PLS-00103: Encountered the symbol \"DBMS_OUTPUT\" when expecting one of the following: . ( * @ %"}},
+        {"PROCEDURE CK_P IS\nBEGIN\n  DELETE FROM EMP WHERE EMPNO = 1\n  CK_OTHER(1);\nEND;", "CK_P", "PROCEDURE",
+         {"4/3 PLS-00103: Encountered the symbol \"CK_OTHER\""}},
+    };
+    exec("CREATE OR REPLACE PACKAGE CK_PKG IS PROCEDURE A; PROCEDURE B; END;");
+    for (const auto& c : cases) {
+        auto [status, errors] = compile(c.source, c.name, c.type);
+        EXPECT_EQ(status, "INVALID") << c.source;
+        ASSERT_EQ(errors.size(), c.errors.size()) << c.source << "\n-> " << (errors.empty() ? "" : errors[0]);
+        for (size_t k = 0; k < errors.size(); ++k)
+            EXPECT_EQ(errors[k].rfind(c.errors[k], 0), 0u) << c.source << "\n-> " << errors[k];
+    }
+}
+
+TEST_F(EnginePlsqlCompile, AnonymousBlockShowsEveryErrorAndRunsNothing)
+{
+    exec("CREATE TABLE CK_RUN (N NUMBER)");
+    const OraError e = errorOf("BEGIN\n  INSERT INTO CK_RUN VALUES (1);\n  IF 1 = 1\n    NULL;\n  END IF;\n  "
+                               "INSERT INTO CK_RUN VALUES (2)\nEND;");
+    EXPECT_EQ(e.code, 6550);
+    EXPECT_EQ(e.message, "ORA-06550: line 4, column 5:\nPLS-00103: Encountered the symbol \"NULL\" when expecting "
+                         "one of the following: * & - + / at mod remainder rem then <an exponent (**)> and or || "
+                         "multiset\nORA-06550: line 7, column 1:\nPLS-00103: Encountered the symbol \"END\" when "
+                         "expecting one of the following: ;");
+    // the block was refused as a whole: its first statement did not run
+    EXPECT_EQ(query("SELECT COUNT(*) FROM CK_RUN"), (Rows{{"0"}}));
+    // a block that reads runs
+    exec("BEGIN INSERT INTO CK_RUN VALUES (3); END;");
+    EXPECT_EQ(query("SELECT N FROM CK_RUN"), (Rows{{"3"}}));
+}
+
+TEST_F(EnginePlsqlCompile, WhatTheRunnerCannotRunDoesNotCompile)
+{
+    // statement forms the compile check once took and the runner refuses (or runs otherwise):
+    // each gives its error with its statement ignored, in a stored unit and in a block alike
+    const std::string restriction = "PLS-00999: implementation restriction (may be temporary) ";
+    const std::string outsideLoop = "PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop";
+    const struct {
+        const char* statement;
+        std::string error;
+        int column = 3;
+    } cases[] = {
+        {"GOTO L_END;", restriction + "GOTO"},
+        {"FOR I IN 1 .. 2 LOOP CONTINUE WHEN I = 1; END LOOP;", restriction + "CONTINUE", 24},
+        {"FOR I IN 1 .. 2 LOOP EXIT L_OUT WHEN I = 1; END LOOP;", restriction + "EXIT with a label", 24},
+        {"FORALL I IN 1 .. 2 DELETE FROM EMP WHERE EMPNO = I;", restriction + "FORALL"},
+        {"PIPE ROW (1);", restriction + "PIPE ROW"},
+        {"SET TRANSACTION READ ONLY;", restriction + "SET TRANSACTION"},
+        {"EXECUTE IMMEDIATE 'SELECT EMPNO FROM EMP' BULK COLLECT INTO L;",
+         restriction + "EXECUTE IMMEDIATE with BULK COLLECT"},
+        {"EXECUTE IMMEDIATE 'DELETE FROM EMP WHERE EMPNO = 0 RETURNING SAL INTO :1' RETURNING INTO N;",
+         restriction + "EXECUTE IMMEDIATE with RETURNING"},
+        {"EXECUTE IMMEDIATE 'BEGIN :1 := 2; END;' USING OUT N;", restriction + "EXECUTE IMMEDIATE with OUT binds"},
+        // an EXIT outside a loop ended the run with an internal error
+        {"EXIT;", outsideLoop},
+        {"IF N = 1 THEN CONTINUE; END IF;", outsideLoop, 17},
+        {"FOR I IN 1 .. 2 LOOP BEGIN EXIT WHEN I = 2; END; END LOOP;", "", 0},
+        // a RAISE without a name outside a handler raised an error without a text
+        {"RAISE;", "PLS-00367: a RAISE statement with no exception name must be inside an exception handler"},
+        {"BEGIN NULL; EXCEPTION WHEN OTHERS THEN BEGIN RAISE; END; END;", "", 0},
+    };
+    const std::string declarations = "\n  N NUMBER;\n  TYPE T_LIST IS TABLE OF NUMBER;\n  L T_LIST;\n";
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.statement);
+        const std::string place = "6/" + std::to_string(c.column) + " ";
+        const std::string line = "ORA-06550: line 6, column " + std::to_string(c.column) + ":\n";
+        auto [status, errors] =
+            compile("PROCEDURE CK_P IS" + declarations + "BEGIN\n  " + text + "\nEND;", "CK_P", "PROCEDURE");
+        const OraError e = errorOf("DECLARE" + declarations + "BEGIN\n  " + text + "\nEND;");
+        if (c.error.empty()) { // an EXIT inside a loop, a RAISE inside a handler stay as they were
+            EXPECT_EQ(status, "VALID") << text;
+            EXPECT_EQ(e.code, 0) << text << "\n" << e.message;
+            continue;
+        }
+        EXPECT_EQ(status, "INVALID") << text;
+        EXPECT_EQ(errors, (std::vector<std::string>{place + c.error, place + "PL/SQL: Statement ignored"})) << text;
+        EXPECT_EQ(e.code, 6550) << text;
+        EXPECT_EQ(e.message, line + c.error + "\n" + line + "PL/SQL: Statement ignored") << text;
+    }
+    // the collection methods it has not: the component is missing, as the runner says; those it
+    // has compile
+    auto [status, errors] = compile("PROCEDURE CK_P IS\n  TYPE T IS TABLE OF NUMBER;\n  V T := T(1, 2);\n  N "
+                                    "NUMBER;\nBEGIN\n  V.EXTEND;\n  N := V.NEXT(1);\n  N := V.COUNT + V.LAST;\nEND;",
+                                    "CK_P", "PROCEDURE");
+    EXPECT_EQ(status, "INVALID");
+    EXPECT_EQ(errors, (std::vector<std::string>{"6/5 PLS-00302: component 'EXTEND' must be declared",
+                                                "6/3 PL/SQL: Statement ignored",
+                                                "7/10 PLS-00302: component 'NEXT' must be declared",
+                                                "7/3 PL/SQL: Statement ignored"}));
+}
+
+TEST_F(EnginePlsqlCompile, SqlStatementsOverSeveralLinesCompile)
+{
+    // the clauses that start a line inside a statement are no statements after it
+    exec("CREATE TABLE CK_M (ID NUMBER, A NUMBER, B NUMBER)");
+    const char* units[] = {
+        "PROCEDURE CK_P IS\nBEGIN\n  MERGE INTO CK_M T\n  USING (SELECT 1 ID FROM DUAL) S\n  ON (T.ID = S.ID)\n"
+        "  WHEN MATCHED THEN\n    UPDATE SET T.A = 1\n  WHEN NOT MATCHED THEN\n    INSERT (ID, A) VALUES (S.ID, 2);\n"
+        "END;",
+        "PROCEDURE CK_P IS\nBEGIN\n  INSERT INTO CK_M (ID)\n  SELECT ROW_NUMBER()\n  OVER (ORDER BY EMPNO) FROM EMP WHERE 1 = 0;\n"
+        "END;",
+        "PROCEDURE CK_P IS\nBEGIN\n  UPDATE CK_M\n  SET (A, B) = (SELECT 1, 2 FROM DUAL)\n  WHERE ID = 1;\nEND;",
+    };
+    for (const char* source : units) {
+        auto [status, errors] = compile(source, "CK_P", "PROCEDURE");
+        EXPECT_EQ(status, "VALID") << source << "\n-> " << (errors.empty() ? "" : errors[0]);
+    }
+    exec("BEGIN CK_P; END;");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM CK_M"), (Rows{{"0"}}));
+}

@@ -244,6 +244,35 @@ TEST_F(SqlPlusTool, ReportsBadLogonsScriptsAndStatements)
                                          "SP2-0158: unknown SET option \"NOSUCH\"\n"));
 }
 
+// A block with several compile errors shows each as an ORA-06550 line with its PLS- line, and
+// none of the block runs.
+TEST_F(SqlPlusTool, ShowsEveryCompileErrorOfABlock)
+{
+    const auto run =
+        runClientTool(QStringLiteral("sqlplus"), {QStringLiteral("-S"), QStringLiteral("zelvar/zelvar")},
+                      utf8(R"(SET SERVEROUTPUT ON
+BEGIN
+  DBMS_OUTPUT.PUT_LINE('ran');
+  IF 1 = 1
+    NULL;
+  END IF;
+  DBMS_OUTPUT.PUT_LINE('x')
+END;
+/
+EXIT
+)"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, QStringLiteral(R"(    NULL;
+    *
+ERROR at line 4:
+ORA-06550: line 4, column 5:
+PLS-00103: Encountered the symbol "NULL" when expecting one of the following: * & - + / at mod remainder rem then <an exponent (**)> and or || multiset
+ORA-06550: line 7, column 1:
+PLS-00103: Encountered the symbol "END" when expecting one of the following: := . ( @ % ;
+
+)"));
+}
+
 // The tool ends at once after its logoff: its output to a file (written in blocks) and its
 // spool file are complete, EXIT gives its status and its COMMIT or ROLLBACK holds, and the
 // database's log no longer stands beside its file (its last connection closed it).

@@ -400,9 +400,10 @@ std::vector<std::tuple<int, int, std::string>> staticSqlErrors(SessionCore& s, c
                 }
             } else if (t.text == "INSERT" && toks[k + 1].is("INTO") && startsStatement(prev)) {
                 check(k + 2, k);
-            } else if (t.text == "UPDATE" && startsStatement(prev)) {
+            } else if (t.text == "UPDATE" && startsStatement(prev) && !toks[k + 1].is("SET")) {
+                // (a MERGE's WHEN MATCHED THEN UPDATE SET and DELETE WHERE name no table)
                 check(k + 1, k);
-            } else if (t.text == "DELETE" && startsStatement(prev)) {
+            } else if (t.text == "DELETE" && startsStatement(prev) && !toks[k + 1].is("WHERE")) {
                 check(toks[k + 1].is("FROM") ? k + 2 : k + 1, k);
             }
         }

@@ -1,6 +1,7 @@
 #include "embedded/plsql/LibraryCache.h"
 
 #include "embedded/EngineInternal.h"
+#include "embedded/plsql/PlsqlTree.h"
 
 #include <map>
 #include <mutex>
@@ -52,7 +53,34 @@ std::string namePart(std::string part)
     return part;
 }
 
+// The trees of the units read, by type and text. A text changed by CREATE OR REPLACE is
+// another key; the oldest are dropped when the cache is full.
+constexpr size_t maxTrees = 256;
+std::mutex treeMutex;
+std::map<std::pair<std::string, std::string>, std::shared_ptr<const plsql::Unit>> trees;
+std::vector<std::pair<std::string, std::string>> treeOrder;
+
 } // namespace
+
+std::shared_ptr<const plsql::Unit> unitTree(const std::string& type, const std::string& text)
+{
+    std::pair<std::string, std::string> key{type, text};
+    {
+        std::lock_guard<std::mutex> lock(treeMutex);
+        auto f = trees.find(key);
+        if (f != trees.end()) return f->second;
+    }
+    auto unit = plsql::parsePlsql(type, text); // outside the lock: a long unit takes a while
+    std::lock_guard<std::mutex> lock(treeMutex);
+    if (trees.emplace(key, unit).second) {
+        treeOrder.push_back(key);
+        if (treeOrder.size() > maxTrees) {
+            trees.erase(treeOrder.front());
+            treeOrder.erase(treeOrder.begin());
+        }
+    }
+    return unit;
+}
 
 void noteProgramLoad(SessionCore& s, const std::string& owner, const std::string& name,
                      const std::string& type)

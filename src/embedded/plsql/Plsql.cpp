@@ -7,6 +7,7 @@
 #include "embedded/plsql/LibraryCache.h"
 #include "embedded/plsql/SuppliedPackages.h"
 #include "embedded/sql/Translator.h"
+#include "embedded/plsql/PlsqlTree.h"
 
 #include <algorithm>
 #include <chrono>
@@ -130,6 +131,7 @@ struct PlsqlParam {
 };
 struct PlsqlSubprogram {
     std::string source;
+    std::shared_ptr<const plsql::Unit> tree; // the unit's
     PlsqlToks toks;
     std::vector<PlsqlParam> params;
     size_t bodyAt = 0; // first token after IS/AS
@@ -274,7 +276,9 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
          queryRows(s, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 ORDER BY LINE",
                    {Value::text(owner), Value::text(unit), Value::text(type)}))
         out.source += r.str(0);
-    out.toks = tokenize(out.source);
+    // the unit's tree, read once and kept in the library cache, holds its tokens
+    out.tree = unitTree(type, out.source);
+    out.toks = out.tree->tokens;
     const PlsqlToks& toks = out.toks;
     Translator tr(s, out.source, toks, {});
     for (size_t start = 0; start < endIndex(toks); ++start) {

@@ -1,8 +1,9 @@
 #pragma once
-// The compile check of stored PL/SQL units: the whole unit is parsed (its first syntax
-// error is reported where the parser stops, as PLS-00103) and the names its statements,
-// declarations and expressions use are resolved (PLS-00201), beside the checks of static
-// SQL (ORA-00942) and of a trigger's :NEW/:OLD references.
+// The compile check of PL/SQL units from their tree (PlsqlTree.h): every syntax error the
+// reader meets (PLS-00103, going on after each at the next statement or declaration), or,
+// for a unit that reads, the names its statements, declarations and expressions use that
+// do not resolve (PLS-00201), beside the checks of static SQL (ORA-00942) and of a
+// trigger's :NEW/:OLD references.
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,5 +19,10 @@ using CompileErrors = std::vector<std::tuple<int, int, std::string>>;
 // X ...", "TRIGGER X ..."); empty when it compiles. Names resolve in the owner's schema.
 CompileErrors compileUnit(SessionCore& s, const std::string& owner, const std::string& type,
                           const std::string& text);
+
+// An anonymous block's syntax, before it runs: throws ORA-06550 with every error, each as
+// "ORA-06550: line n, column m:" and its PLS- line; with none, the same for the statements of
+// forms the runner does not run (PLS-00999).
+void checkBlock(const std::string& sql);
 
 } // namespace zelvar::embedded
