@@ -1,10 +1,12 @@
 // Anonymous PL/SQL blocks: declarations, assignments (also to binds), SQL with
 // SELECT ... INTO, IF/LOOP/FOR/WHILE, exception handlers, and the supplied
 // packages the program calls (DBMS_OUTPUT, DBMS_SQL, DBMS_LOB, DBMS_SPACE,
-// DBMS_SHARED_POOL, ...). Expressions are evaluated by the SQL engine.
+// DBMS_SHARED_POOL, ...). Expressions are evaluated natively where PlsqlExpr covers them,
+// else by the SQL engine.
 
 #include "AutonomousTransactions.h"
 #include "LibraryCache.h"
+#include "PlsqlExpr.h"
 #include "SuppliedPackages.h"
 #include "Translator.h"
 
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 namespace zelvar::embedded {
 
@@ -322,7 +325,7 @@ bool invokerRights(SessionCore& s, const std::string& owner, const std::string& 
     return false;
 }
 
-class Block {
+class Block : private PlsqlScope {
 public:
     Block(SessionCore& s, const std::string& sql, const PlsqlToks& t,
           const std::vector<std::string>& bindNames, std::vector<Value>& binds)
@@ -539,10 +542,16 @@ private:
     void block(size_t& i, bool declarationsFirst = false, std::map<std::string, Var> parameters = {})
     {
         scopes_.push_back(std::move(parameters));
+        scopesChanged();
         struct Pop {
             std::vector<std::map<std::string, Var>>& v;
-            ~Pop() { v.pop_back(); }
-        } pop{scopes_};
+            uint64_t& stamp;
+            ~Pop()
+            {
+                v.pop_back();
+                ++stamp;
+            }
+        } pop{scopes_, scopeStamp_};
         if (t_[i].is("DECLARE") || declarationsFirst) {
             if (!declarationsFirst) ++i;
             declarations(i);
@@ -576,9 +585,11 @@ private:
             if (!excAt) throw;
             if (!handle(excAt + 1, endAt, e)) throw;
         }
-        if (outParameters_ && scopes_.size() == 1)
+        if (outParameters_ && scopes_.size() == 1) {
             for (auto& [name, var] : *outParameters_)
                 var = scopes_.front()[name];
+            scopesChanged();
+        }
         i = endAt + 1;
         if (i < endIndex(t_) && t_[i].isName()) ++i; // END label
         if (t_[i].is(";")) ++i;
@@ -691,6 +702,7 @@ private:
                     i = e;
                 }
                 scopes_.back()[name] = var;
+                scopesChanged();
                 expect(i, ";");
                 continue;
             }
@@ -702,6 +714,7 @@ private:
             }
             if (var.type == "CLOB" && var.v.isNull()) var.v = Value();
             scopes_.back()[name] = var;
+            scopesChanged();
             expect(i, ";");
         }
     }
@@ -749,9 +762,11 @@ private:
                 size_t e = semicolon(i);
                 if (e > i + 1) returnValue_ = eval(i + 1, e);
                 returned_ = true;
-                if (outParameters_ && !scopes_.empty())
+                if (outParameters_ && !scopes_.empty()) {
                     for (auto& [name, var] : *outParameters_)
                         var = scopes_.front()[name];
+                    scopesChanged();
+                }
                 throw ReturnFromBlock{};
             }
             if (tk.is("RAISE")) {
@@ -899,24 +914,42 @@ private:
                     CursorRows rows =
                         t_[k].is("(") ? runQuery(k + 1, tr_.matching(k)) : openCursor(k, t_[k].text, k + 1);
                     scopes_.emplace_back();
+                    scopesChanged();
                     struct Pop {
                         std::vector<std::map<std::string, Var>>& v;
-                        ~Pop() { v.pop_back(); }
-                    } pop{scopes_};
+                        uint64_t& stamp;
+                        ~Pop()
+                        {
+                            v.pop_back();
+                            ++stamp;
+                        }
+                    } pop{scopes_, scopeStamp_};
                     for (const auto& row : rows.rows) {
                         scopes_.back()[var] = rowRecord(rows.columns, row);
+                        scopesChanged();
                         body();
                     }
                     throw ExitLoop{}; // the rows are done: leave as EXIT does
                 }
                 int64_t from = toInt(eval(k, dots)), to = toInt(eval(dots + 1, loopAt));
                 scopes_.emplace_back();
+                scopesChanged();
                 struct Pop {
                     std::vector<std::map<std::string, Var>>& v;
-                    ~Pop() { v.pop_back(); }
-                } pop{scopes_};
+                    uint64_t& stamp;
+                    ~Pop()
+                    {
+                        v.pop_back();
+                        ++stamp;
+                    }
+                } pop{scopes_, scopeStamp_};
+                // the index is declared once; each pass gives it its value afresh (a scope's
+                // variables stay where they are when the list of scopes grows)
+                static_assert(std::is_nothrow_move_constructible_v<std::map<std::string, Var>>);
+                Var& index = scopes_.back()[var];
+                scopesChanged();
                 for (int64_t n = reverse ? to : from; reverse ? n >= from : n <= to; n += reverse ? -1 : 1) {
-                    scopes_.back()[var] = Var{Value::integer(n), "PLS_INTEGER", false, {}};
+                    index = Var{Value::integer(n), "PLS_INTEGER", false, {}};
                     body();
                 }
             } else {
@@ -1132,6 +1165,16 @@ private:
                 if (Var* v = find(tk.text)) return v->v;
             }
         }
+        if (const PlsqlExpr* n = nativeExpression(b, e)) {
+            try {
+                PlsqlEvaluation plsqlLimits;
+                Value v = evaluatePlsql(*n, *this);
+                // as a value read back from SQL: an empty text is NULL
+                if (v.kind == Value::Text && v.s.empty() && !v.lob) return {};
+                return v;
+            } catch (const PlsqlNotNative&) {
+            }
+        }
         // a package function alone
         if (t_[b].kind == Token::Ident && t_[b + 1].is(".")) {
             size_t k = b;
@@ -1166,6 +1209,13 @@ private:
         if (e - b == 2 && t_[b].is("NOT") && t_[b + 1].isName() && find(t_[b + 1].text)) {
             Value v = eval(b + 1, e);
             return v.isNull() || toInt(v) == 0;
+        }
+        if (const PlsqlExpr* n = nativeExpression(b, e)) {
+            try {
+                PlsqlEvaluation plsqlLimits;
+                return plsqlTrue(evaluatePlsql(*n, *this));
+            } catch (const PlsqlNotNative&) {
+            }
         }
         std::string text = "SELECT CASE WHEN " + sqlText(b, e, args) + " THEN 1 ELSE 0 END FROM DUAL";
         PlsqlEvaluation plsqlLimits;
@@ -1823,6 +1873,7 @@ private:
         returned_ = false;
         const size_t frame = scopes_.size();
         scopes_.push_back(std::move(values));
+        scopesChanged();
         // a local subprogram of its own transaction ends it when it returns
         std::unique_ptr<AutonomousTransaction> callers = std::move(autonomous_);
         try {
@@ -1835,6 +1886,7 @@ private:
         } catch (...) {
             autonomous_ = std::move(callers);
             scopes_.resize(frame);
+            scopesChanged();
             returned_ = savedReturned;
             returnValue_ = savedValue;
             throw;
@@ -1842,6 +1894,7 @@ private:
         autonomous_ = std::move(callers);
         std::map<std::string, Var> after = std::move(scopes_[frame]);
         scopes_.resize(frame);
+        scopesChanged();
         const bool gotValue = returned_;
         result = returnValue_;
         returned_ = savedReturned;
@@ -1982,10 +2035,16 @@ private:
             values[def.params[p].name] = v;
         }
         scopes_.push_back(std::move(values));
+        scopesChanged();
         struct Pop {
             std::vector<std::map<std::string, Var>>& v;
-            ~Pop() { v.pop_back(); }
-        } pop{scopes_};
+            uint64_t& stamp;
+            ~Pop()
+            {
+                v.pop_back();
+                ++stamp;
+            }
+        } pop{scopes_, scopeStamp_};
         return runQuery(def.queryB, def.queryE);
     }
 
@@ -2196,6 +2255,60 @@ private:
         return c && c->next(row) && !row.empty() && row[0].kind == Value::Integer && row[0].i == 1;
     }
 
+    // ------------------------------------------------------------ native expressions
+
+    // The tree of the expression in [b, e), read once per block; nullptr when SQL evaluates it.
+    const PlsqlExpr* nativeExpression(size_t b, size_t e)
+    {
+        auto [it, fresh] = expressions_.try_emplace((uint64_t(b) << 32) | e);
+        if (fresh) it->second = parsePlsqlExpression(t_, b, e);
+        return it->second.get();
+    }
+    // Called whenever a scope comes or goes or a name is declared in one: the names the
+    // expressions resolved are looked up again.
+    void scopesChanged() { ++scopeStamp_; }
+
+    // What the expressions read (PlsqlScope), as sqlText binds it for the SQL engine.
+    const Value* variable(const PlsqlExpr& n) override
+    {
+        if (n.slotStamp != scopeStamp_) {
+            // a local function of the name is called rather than a variable read
+            n.slot = locals_.empty() || !localFunction(n.name) ? find(n.name) : nullptr;
+            n.slotStamp = scopeStamp_;
+        }
+        return n.slot ? &static_cast<Var*>(n.slot)->v : nullptr;
+    }
+    Value bind(const PlsqlExpr& n) override
+    {
+        size_t k = bindIndex(n.name);
+        return k < binds_.size() ? binds_[k] : Value();
+    }
+    Value field(const PlsqlExpr& n) override
+    {
+        const Var* rec = find(n.name);
+        if (!rec || !rec->record) throw PlsqlNotNative{};
+        auto f = rec->fields.find(n.field);
+        if (f != rec->fields.end()) return f->second;
+        if (rec->fields.empty()) return {};
+        const size_t k = n.at + 2;
+        throw OraError(6550,
+                       "ORA-06550: line " + std::to_string(lineOf(k)) + ", column " + std::to_string(columnOf(k)) +
+                           ":\nPLS-00302: component '" + t_[k].text + "' must be declared",
+                       charOffset(sql_, t_[k].pos));
+    }
+    Value special(const PlsqlExpr& n) override
+    {
+        return n.name == "SQLCODE" ? Value::integer(sqlCode_) : Value::text(sqlErrm_);
+    }
+    Value sqlCursor(const PlsqlExpr& n) override
+    {
+        return n.name == "ROWCOUNT"   ? Value::integer(int64_t(rowCount_))
+               : n.name == "FOUND"    ? Value::integer(rowCount_ > 0)
+               : n.name == "NOTFOUND" ? Value::integer(rowCount_ == 0)
+                                      : Value::integer(0);
+    }
+    bool ownFunction(const std::string& name) override { return !locals_.empty() && localFunction(name); }
+
     SessionCore& s_;
     const std::string& sql_;
     const PlsqlToks& t_;
@@ -2203,6 +2316,8 @@ private:
     std::vector<Value>& binds_;
     Translator tr_;
     std::vector<std::map<std::string, Var>> scopes_;
+    uint64_t scopeStamp_ = 1;
+    std::unordered_map<uint64_t, PlsqlExprPtr> expressions_; // by (first token << 32 | end)
     int sqlCode_ = 0;
     std::string sqlErrm_;
     OraError current_{0, ""};

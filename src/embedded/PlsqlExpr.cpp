@@ -1,0 +1,519 @@
+// PL/SQL expressions parsed once into a tree and evaluated without the SQL engine; see
+// PlsqlExpr.h for what the tree covers.
+
+#include "PlsqlExpr.h"
+
+#include "Decimal.h"
+#include "EngineInternal.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace zelvar::embedded {
+
+// (a named namespace: the server's units are compiled together in batches)
+namespace plsql_expr {
+
+// Recursive descent over [b, e) in Oracle's precedence: OR, AND, NOT, a comparison or
+// another predicate, + - ||, * /, unary - +. Fails (Unsupported) on anything else.
+class Parser {
+public:
+    Parser(const std::vector<Token>& t, size_t b, size_t e) : t_(t), i_(b), e_(e) {}
+
+    struct Unsupported {};
+
+    PlsqlExprPtr whole()
+    {
+        auto node = orExpr();
+        if (i_ != e_) throw Unsupported{};
+        return node;
+    }
+
+private:
+    const Token& tok(size_t k = 0) const
+    {
+        static const Token end;
+        return i_ + k < e_ ? t_[i_ + k] : end;
+    }
+    bool at(std::string_view word, size_t k = 0) const { return tok(k).is(word); }
+    static PlsqlExprPtr node(PlsqlExpr::Kind kind, size_t at)
+    {
+        auto n = std::make_unique<PlsqlExpr>();
+        n->kind = kind;
+        n->at = at;
+        return n;
+    }
+    static PlsqlExprPtr binary(PlsqlExpr::Kind kind, size_t at, PlsqlExprPtr a, PlsqlExprPtr b, char op = 0)
+    {
+        auto n = node(kind, at);
+        n->op = op;
+        n->args.push_back(std::move(a));
+        n->args.push_back(std::move(b));
+        return n;
+    }
+
+    PlsqlExprPtr orExpr()
+    {
+        auto left = andExpr();
+        while (at("OR")) {
+            size_t k = i_++;
+            left = binary(PlsqlExpr::Or, k, std::move(left), andExpr());
+        }
+        return left;
+    }
+    PlsqlExprPtr andExpr()
+    {
+        auto left = notExpr();
+        while (at("AND")) {
+            size_t k = i_++;
+            left = binary(PlsqlExpr::And, k, std::move(left), notExpr());
+        }
+        return left;
+    }
+    PlsqlExprPtr notExpr()
+    {
+        if (at("NOT")) {
+            auto n = node(PlsqlExpr::Not, i_++);
+            n->args.push_back(notExpr());
+            return n;
+        }
+        return predicate();
+    }
+    static char comparison(const Token& tk)
+    {
+        if (tk.kind != Token::Op) return 0;
+        if (tk.text == "=") return '=';
+        if (tk.text == "<>" || tk.text == "!=" || tk.text == "^=") return '!';
+        if (tk.text == "<") return '<';
+        if (tk.text == ">") return '>';
+        if (tk.text == "<=") return 'l';
+        if (tk.text == ">=") return 'g';
+        return 0;
+    }
+    PlsqlExprPtr predicate()
+    {
+        auto left = additive();
+        if (char op = comparison(tok())) {
+            size_t k = i_++;
+            if (at("ANY") || at("SOME") || at("ALL")) throw Unsupported{};
+            left = binary(PlsqlExpr::Compare, k, std::move(left), additive(), op);
+            if (comparison(tok())) throw Unsupported{};
+            return left;
+        }
+        if (at("IS")) {
+            auto n = node(PlsqlExpr::IsNull, i_++);
+            if (at("NOT")) {
+                n->negated = true;
+                ++i_;
+            }
+            if (!at("NULL")) throw Unsupported{};
+            ++i_;
+            n->args.push_back(std::move(left));
+            return n;
+        }
+        bool negated = false;
+        if (at("NOT") && (at("BETWEEN", 1) || at("IN", 1))) {
+            negated = true;
+            ++i_;
+        }
+        if (at("BETWEEN")) {
+            auto n = node(PlsqlExpr::Between, i_++);
+            n->negated = negated;
+            n->args.push_back(std::move(left));
+            n->args.push_back(additive());
+            if (!at("AND")) throw Unsupported{};
+            ++i_;
+            n->args.push_back(additive());
+            return n;
+        }
+        if (at("IN")) {
+            auto n = node(PlsqlExpr::In, i_++);
+            n->negated = negated;
+            n->args.push_back(std::move(left));
+            if (!at("(") || at("SELECT", 1) || at("WITH", 1)) throw Unsupported{};
+            ++i_;
+            for (;;) {
+                n->args.push_back(additive());
+                if (at(",")) {
+                    ++i_;
+                    continue;
+                }
+                if (!at(")")) throw Unsupported{};
+                ++i_;
+                break;
+            }
+            return n;
+        }
+        return left;
+    }
+    PlsqlExprPtr additive()
+    {
+        auto left = multiplicative();
+        while (at("+") || at("-") || at("||")) {
+            size_t k = i_++;
+            const char op = t_[k].text[0];
+            auto right = multiplicative();
+            left = op == '|' ? binary(PlsqlExpr::Concat, k, std::move(left), std::move(right))
+                             : binary(PlsqlExpr::Arith, k, std::move(left), std::move(right), op);
+        }
+        return left;
+    }
+    PlsqlExprPtr multiplicative()
+    {
+        auto left = unary();
+        while (at("*") || at("/")) {
+            size_t k = i_++;
+            const char op = t_[k].text[0];
+            left = binary(PlsqlExpr::Arith, k, std::move(left), unary(), op);
+        }
+        if (at("**")) throw Unsupported{};
+        return left;
+    }
+    PlsqlExprPtr unary()
+    {
+        if (at("-")) {
+            auto n = node(PlsqlExpr::Negate, i_++);
+            n->args.push_back(unary());
+            return n;
+        }
+        if (at("+")) {
+            ++i_;
+            return unary();
+        }
+        return primary();
+    }
+    PlsqlExprPtr primary()
+    {
+        const Token& tk = tok();
+        const size_t k = i_;
+        switch (tk.kind) {
+        case Token::Number: {
+            ++i_;
+            return literal(tk, k);
+        }
+        case Token::String: {
+            ++i_;
+            auto n = node(PlsqlExpr::Literal, k);
+            if (!tk.text.empty()) n->value = Value::text(tk.text);
+            return n;
+        }
+        case Token::Bind: {
+            ++i_;
+            if (at("%") || at(".") || at("(")) throw Unsupported{};
+            auto n = node(PlsqlExpr::Bind, k);
+            n->name = tk.text;
+            return n;
+        }
+        case Token::Op:
+            if (tk.is("(")) {
+                ++i_;
+                if (at("SELECT") || at("WITH")) throw Unsupported{};
+                auto inner = orExpr();
+                if (!at(")")) throw Unsupported{};
+                ++i_;
+                return inner;
+            }
+            throw Unsupported{};
+        case Token::Ident:
+        case Token::Quoted:
+            return name();
+        default:
+            throw Unsupported{};
+        }
+    }
+    static PlsqlExprPtr literal(const Token& tk, size_t k)
+    {
+        // as the SQL engine reads the literal: up to 15 digits an INTEGER or a REAL, longer
+        // ones exact
+        const std::string& s = tk.text;
+        if (s.find_first_of("eEdDfF") != std::string::npos) throw Unsupported{};
+        int digits = 0;
+        bool lead = true;
+        for (char c : s) {
+            if (c < '0' || c > '9') continue;
+            if (lead && c == '0') continue;
+            lead = false;
+            ++digits;
+        }
+        auto n = node(PlsqlExpr::Literal, k);
+        n->op = 'n'; // a number literal
+        if (digits > 15) {
+            auto d = Decimal::parse(s);
+            if (!d) throw Unsupported{};
+            n->value = decimalValue(*d);
+        } else if (s.find('.') == std::string::npos) {
+            errno = 0;
+            n->value = Value::integer(std::strtoll(s.c_str(), nullptr, 10));
+            if (errno) throw Unsupported{};
+        } else {
+            n->value = Value::real(std::strtod(s.c_str(), nullptr));
+        }
+        return n;
+    }
+    PlsqlExprPtr name()
+    {
+        const Token& tk = tok();
+        const size_t k = i_++;
+        if (tk.kind == Token::Ident) {
+            if (tk.text == "NULL") return node(PlsqlExpr::Literal, k);
+            if (tk.text == "TRUE" || tk.text == "FALSE") {
+                auto n = node(PlsqlExpr::Literal, k);
+                n->value = Value::integer(tk.text == "TRUE");
+                return n;
+            }
+            if (tk.text == "SQL" && at("%")) {
+                const std::string& attr = tok(1).text;
+                if (attr != "ROWCOUNT" && attr != "FOUND" && attr != "NOTFOUND" && attr != "ISOPEN")
+                    throw Unsupported{};
+                auto n = node(PlsqlExpr::SqlCursor, k);
+                n->name = attr;
+                i_ += 2;
+                return n;
+            }
+            if (tk.text == "MOD" && at("(")) {
+                auto n = node(PlsqlExpr::Mod, k);
+                n->name = tk.text;
+                ++i_;
+                n->args.push_back(additive());
+                if (!at(",")) throw Unsupported{};
+                ++i_;
+                n->args.push_back(additive());
+                if (!at(")")) throw Unsupported{};
+                ++i_;
+                return n;
+            }
+            // keywords that start what the tree does not cover
+            static const char* const keywords[] = {"CASE", "SELECT", "EXISTS", "PRIOR", "LIKE", "ESCAPE",
+                                                   "DATE", "TIMESTAMP", "INTERVAL", "NEW", "CURSOR"};
+            for (const char* w : keywords)
+                if (tk.text == w) throw Unsupported{};
+        }
+        if (at("(") || at("%") || at("@")) throw Unsupported{};
+        if (at(".")) {
+            if (!tok(1).isName() || at(".", 2) || at("(", 2) || at("%", 2) || at("@", 2)) throw Unsupported{};
+            auto n = node(PlsqlExpr::Field, k);
+            n->name = tk.text;
+            n->field = tok(1).text;
+            i_ += 2;
+            return n;
+        }
+        if (tk.kind == Token::Ident && (tk.text == "SQLCODE" || tk.text == "SQLERRM")) {
+            auto n = node(PlsqlExpr::Special, k);
+            n->name = tk.text;
+            return n;
+        }
+        auto n = node(PlsqlExpr::Variable, k);
+        n->name = tk.text;
+        return n;
+    }
+
+    const std::vector<Token>& t_;
+    size_t i_, e_;
+};
+
+// NULL as the SQL engine binds it: an empty text (not a LOB's) is NULL.
+bool nullValue(const Value& v)
+{
+    return v.kind == Value::Null || (v.kind == Value::Text && v.s.empty() && !v.lob);
+}
+bool isNumber(const Value& v)
+{
+    return v.kind == Value::Integer || v.kind == Value::Real;
+}
+bool plainText(const Value& v)
+{
+    return v.kind == Value::Text && !v.lob;
+}
+// Whether a node computes a number (the SQL engine compares such values by number, and
+// keeps a long one as its digits in a TEXT).
+bool computesNumber(const PlsqlExpr& n)
+{
+    return n.kind == PlsqlExpr::Arith || n.kind == PlsqlExpr::Negate || n.kind == PlsqlExpr::Mod ||
+           (n.kind == PlsqlExpr::Literal && n.op == 'n');
+}
+
+const Value trueValue = Value::integer(1), falseValue = Value::integer(0);
+
+// Truth of a logical operand: 1 true, 0 false, -1 NULL.
+int truth(const Value& v)
+{
+    if (nullValue(v)) return -1;
+    if (v.kind == Value::Integer) return v.i != 0;
+    if (v.kind == Value::Real) return v.d != 0;
+    throw PlsqlNotNative{};
+}
+Value ofTruth(int t)
+{
+    return t < 0 ? Value() : Value::integer(t);
+}
+
+// a op b of two values: 1, 0 or -1 for NULL.
+int compareValues(const PlsqlExpr& left, const Value& a, const PlsqlExpr& right, const Value& b, char op)
+{
+    if (nullValue(a) || nullValue(b)) return -1;
+    int order = 0;
+    if (isNumber(a) && isNumber(b)) {
+        if (!numberOrder(a, b, order)) throw PlsqlNotNative{};
+    } else if (plainText(a) && plainText(b) && !computesNumber(left) && !computesNumber(right)) {
+        const int c = a.s.compare(b.s);
+        order = c < 0 ? -1 : c > 0 ? 1 : 0;
+    } else {
+        throw PlsqlNotNative{};
+    }
+    switch (op) {
+    case '=':
+        return order == 0;
+    case '!':
+        return order != 0;
+    case '<':
+        return order < 0;
+    case '>':
+        return order > 0;
+    case 'l':
+        return order <= 0;
+    default:
+        return order >= 0;
+    }
+}
+
+// A number operand of arithmetic: NULL, INTEGER or REAL; anything else is SQL's.
+const Value& numberOperand(const Value& v)
+{
+    if (!nullValue(v) && !isNumber(v)) throw PlsqlNotNative{};
+    return v;
+}
+
+std::string concatText(const Value& v)
+{
+    switch (v.kind) {
+    case Value::Integer:
+        return std::to_string(v.i);
+    case Value::Real:
+        return numberText(v.d);
+    case Value::Text:
+        if (v.lob) throw PlsqlNotNative{};
+        return v.s;
+    default:
+        throw PlsqlNotNative{};
+    }
+}
+
+} // namespace plsql_expr
+
+PlsqlExprPtr parsePlsqlExpression(const std::vector<Token>& tokens, size_t b, size_t e)
+{
+    if (b >= e || e > tokens.size()) return nullptr;
+    try {
+        return plsql_expr::Parser(tokens, b, e).whole();
+    } catch (const plsql_expr::Parser::Unsupported&) {
+        return nullptr;
+    }
+}
+
+bool plsqlTrue(const Value& v)
+{
+    return plsql_expr::truth(v) == 1;
+}
+
+Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
+{
+    using namespace plsql_expr;
+    switch (n.kind) {
+    case PlsqlExpr::Literal:
+        return n.value;
+    case PlsqlExpr::Variable: {
+        const Value* v = scope.variable(n);
+        if (!v || v->lob) throw PlsqlNotNative{};
+        return *v;
+    }
+    case PlsqlExpr::Bind:
+        return scope.bind(n);
+    case PlsqlExpr::Field:
+        return scope.field(n);
+    case PlsqlExpr::Special:
+        return scope.special(n);
+    case PlsqlExpr::SqlCursor:
+        return scope.sqlCursor(n);
+    case PlsqlExpr::Negate: {
+        const Value a = evaluatePlsql(*n.args[0], scope);
+        if (nullValue(a)) return {};
+        if (a.kind == Value::Integer && a.i != INT64_MIN) return Value::integer(-a.i);
+        if (a.kind == Value::Real) return Value::real(-a.d);
+        throw PlsqlNotNative{};
+    }
+    case PlsqlExpr::Arith: {
+        const Value a = evaluatePlsql(*n.args[0], scope);
+        const Value b = evaluatePlsql(*n.args[1], scope);
+        if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
+        return numberArithmetic(n.op, a, b);
+    }
+    case PlsqlExpr::Mod: {
+        if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
+        const Value a = evaluatePlsql(*n.args[0], scope);
+        const Value b = evaluatePlsql(*n.args[1], scope);
+        if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
+        return numberModulo(a, b);
+    }
+    case PlsqlExpr::Concat: {
+        const Value a = evaluatePlsql(*n.args[0], scope);
+        const Value b = evaluatePlsql(*n.args[1], scope);
+        const bool aNull = nullValue(a), bNull = nullValue(b);
+        if (aNull && bNull) return {};
+        if (bNull) return plainText(a) ? a : Value::text(concatText(a));
+        if (aNull) return plainText(b) ? b : Value::text(concatText(b));
+        std::string out = concatText(a);
+        const size_t first = out.size();
+        out += concatText(b);
+        checkConcatenation(out.size(), std::max(first, out.size() - first));
+        return Value::text(std::move(out));
+    }
+    case PlsqlExpr::Compare: {
+        const Value a = evaluatePlsql(*n.args[0], scope);
+        const Value b = evaluatePlsql(*n.args[1], scope);
+        return ofTruth(compareValues(*n.args[0], a, *n.args[1], b, n.op));
+    }
+    case PlsqlExpr::IsNull: {
+        const bool null = nullValue(evaluatePlsql(*n.args[0], scope));
+        return n.negated ? (null ? falseValue : trueValue) : (null ? trueValue : falseValue);
+    }
+    case PlsqlExpr::Between: {
+        const Value a = evaluatePlsql(*n.args[0], scope);
+        const Value low = evaluatePlsql(*n.args[1], scope);
+        const Value high = evaluatePlsql(*n.args[2], scope);
+        const int x = compareValues(*n.args[0], a, *n.args[1], low, 'g');
+        const int y = compareValues(*n.args[0], a, *n.args[2], high, 'l');
+        int t = x == 0 || y == 0 ? 0 : x < 0 || y < 0 ? -1 : 1;
+        if (n.negated && t >= 0) t = 1 - t;
+        return ofTruth(t);
+    }
+    case PlsqlExpr::In: {
+        const Value a = evaluatePlsql(*n.args[0], scope);
+        int t = 0;
+        for (size_t k = 1; k < n.args.size() && t != 1; ++k) {
+            const int c = compareValues(*n.args[0], a, *n.args[k], evaluatePlsql(*n.args[k], scope), '=');
+            if (c == 1 || (c < 0 && t == 0)) t = c;
+        }
+        if (n.negated && t >= 0) t = 1 - t;
+        return ofTruth(t);
+    }
+    case PlsqlExpr::And: {
+        const int x = truth(evaluatePlsql(*n.args[0], scope));
+        if (x == 0) return falseValue;
+        const int y = truth(evaluatePlsql(*n.args[1], scope));
+        return ofTruth(y == 0 ? 0 : x < 0 || y < 0 ? -1 : 1);
+    }
+    case PlsqlExpr::Or: {
+        const int x = truth(evaluatePlsql(*n.args[0], scope));
+        if (x == 1) return trueValue;
+        const int y = truth(evaluatePlsql(*n.args[1], scope));
+        return ofTruth(y == 1 ? 1 : x < 0 || y < 0 ? -1 : 0);
+    }
+    case PlsqlExpr::Not: {
+        const int x = truth(evaluatePlsql(*n.args[0], scope));
+        return ofTruth(x < 0 ? -1 : 1 - x);
+    }
+    }
+    throw PlsqlNotNative{};
+}
+
+} // namespace zelvar::embedded
