@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -237,6 +238,9 @@ Value coerce(SessionCore& s, const Value& v, const std::string& type)
     bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" ||
                    type == "BINARY_INTEGER" || type == "FLOAT" || type == "NATURAL" || type == "POSITIVE" ||
                    type == "SIMPLE_INTEGER";
+    // a number given to a number variable stays as it is (but a fraction to an integer type)
+    if (numeric && (v.kind == Value::Integer || (v.kind == Value::Real && (type == "NUMBER" || type == "FLOAT"))))
+        return v;
     if (numeric && v.kind == Value::Text) {
         char* endp = nullptr;
         double d = std::strtod(v.s.c_str(), &endp);
@@ -743,6 +747,11 @@ private:
             ~Leave() { --blockNesting; }
         } leave;
         try {
+            // the shapes of an assignment and an IF are read once (a loop runs them again)
+            if (Shape* shape = shapeAt(i)) {
+                if (shape->kind == Shape::Assign) return assignment(i, *shape);
+                return cachedIf(i, *shape);
+            }
             if (tk.is("BEGIN") || tk.is("DECLARE")) return block(i);
             if (tk.is("NULL") && t_[i + 1].is(";")) {
                 i += 2;
@@ -840,6 +849,121 @@ private:
             }
             throw;
         }
+    }
+
+    // ------------------------------------------------------------ statement shapes
+
+    // What an assignment or an IF at a token is, read on its first run.
+    struct Shape {
+        enum Kind : uint8_t { Assign, If } kind = Assign;
+        size_t end = 0; // Assign: the ";"; If: past END IF
+        // If: the conditions' tokens and the statements they guard; the ELSE part last, with
+        // an empty condition
+        struct Branch {
+            size_t condB = 0, condE = 0, bodyB = 0, bodyE = 0;
+        };
+        std::vector<Branch> branches;
+        // Assign: where the target resolved (as PlsqlExpr::slot)
+        Var* target = nullptr;
+        uint64_t targetStamp = 0;
+    };
+
+    // The shape of the statement at i; nullptr for other statements (run as they read).
+    Shape* shapeAt(size_t i)
+    {
+        if (shapeIndex_.empty()) shapeIndex_.assign(t_.size(), 0);
+        uint32_t& slot = shapeIndex_[i];
+        if (slot == 1) return nullptr;
+        if (slot > 1) return &shapes_[slot - 2];
+        slot = 1;
+        const Token& tk = t_[i];
+        Shape shape;
+        if (tk.is("IF")) {
+            shape.kind = Shape::If;
+            if (!ifShape(i, shape)) return nullptr;
+        } else if ((tk.kind == Token::Bind || tk.isName()) && t_[i + 1].is(":=")) {
+            // the keywords statement() takes before an assignment
+            static const std::set<std::string, std::less<>> keywords = {
+                "BEGIN",  "DECLARE", "NULL",     "IF",     "LOOP",     "WHILE",   "FOR",   "EXIT",
+                "RETURN", "RAISE",   "EXECUTE",  "SELECT", "INSERT",   "UPDATE",  "DELETE", "COMMIT",
+                "ROLLBACK", "SAVEPOINT", "LOCK", "MERGE",  "WITH",     "CASE",    "OPEN",  "FETCH",
+                "CLOSE"};
+            if (tk.kind == Token::Ident && keywords.count(tk.text)) return nullptr;
+            shape.kind = Shape::Assign;
+            shape.end = semicolon(i);
+        } else {
+            return nullptr;
+        }
+        shapes_.push_back(std::move(shape));
+        slot = uint32_t(shapes_.size() + 1);
+        return &shapes_.back();
+    }
+
+    // An IF's branches as ifStatement finds them; false (nothing kept) when its text is not
+    // as expected, which ifStatement then reports as it reads it.
+    bool ifShape(size_t i, Shape& shape) const
+    {
+        try {
+            const size_t endIf = closing(i);
+            size_t k = i;
+            while (k < endIf) {
+                const Token& tk = t_[k];
+                if (tk.is("IF") || tk.is("ELSIF")) {
+                    size_t thenAt = k + 1;
+                    while (!t_[thenAt].is("THEN")) {
+                        if (t_[thenAt].is("(")) thenAt = tr_.matching(thenAt);
+                        ++thenAt;
+                        if (thenAt >= endIf) return false;
+                    }
+                    size_t body = thenAt + 1, b = body;
+                    while (b < endIf - 2 && !t_[b].is("ELSIF") && !t_[b].is("ELSE") &&
+                           !(t_[b].is("END") && t_[b + 1].is("IF")))
+                        skipStatement(b);
+                    shape.branches.push_back({k + 1, thenAt, body, b});
+                    k = b;
+                } else if (tk.is("ELSE")) {
+                    size_t e = k + 1;
+                    while (e < endIf - 2 && !(t_[e].is("END") && t_[e + 1].is("IF")))
+                        skipStatement(e);
+                    shape.branches.push_back({0, 0, k + 1, e});
+                    k = e;
+                } else
+                    break; // END IF
+            }
+            shape.end = endIf;
+            return true;
+        } catch (const OraError&) {
+            return false;
+        }
+    }
+
+    void assignment(size_t& i, Shape& shape)
+    {
+        const Token& tk = t_[i];
+        Value v = eval(i + 2, shape.end);
+        if (tk.kind == Token::Bind) {
+            assign(i, tk, v);
+        } else {
+            if (shape.targetStamp != scopeStamp_) {
+                shape.target = find(tk.text);
+                shape.targetStamp = scopeStamp_;
+            }
+            if (!shape.target) undeclared(i, tk.text);
+            shape.target->v = coerce(v, shape.target->type);
+        }
+        i = shape.end + 1;
+    }
+
+    void cachedIf(size_t& i, const Shape& shape)
+    {
+        for (const Shape::Branch& br : shape.branches)
+            if (!br.condE || condition(br.condB, br.condE)) {
+                size_t x = br.bodyB;
+                statements(x, br.bodyE);
+                break;
+            }
+        i = shape.end;
+        expect(i, ";");
     }
 
     void ifStatement(size_t& i)
@@ -2317,6 +2441,8 @@ private:
     Translator tr_;
     std::vector<std::map<std::string, Var>> scopes_;
     uint64_t scopeStamp_ = 1;
+    std::vector<uint32_t> shapeIndex_; // by token: 0 not read yet, 1 no shape, else shapes_[n - 2]
+    std::deque<Shape> shapes_;
     std::unordered_map<uint64_t, PlsqlExprPtr> expressions_; // by (first token << 32 | end)
     int sqlCode_ = 0;
     std::string sqlErrm_;

@@ -6,6 +6,7 @@
 #include "Decimal.h"
 #include "EngineInternal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -43,17 +44,39 @@ private:
         n->at = at;
         return n;
     }
+    // Evaluation recurses once per level of the tree: a deeper one (a long chain of operators
+    // or deep parentheses) is left to the SQL engine, which has its own limits and errors.
+    static constexpr int maxHeight = 40;
+    static void grown(PlsqlExpr& n)
+    {
+        for (const auto& a : n.args)
+            n.height = std::max(n.height, a->height + 1);
+        if (n.height > maxHeight) throw Unsupported{};
+    }
+    struct Deeper {
+        int& depth;
+        explicit Deeper(int& d) : depth(d)
+        {
+            if (++depth > maxHeight) {
+                --depth;
+                throw Unsupported{};
+            }
+        }
+        ~Deeper() { --depth; }
+    };
     static PlsqlExprPtr binary(PlsqlExpr::Kind kind, size_t at, PlsqlExprPtr a, PlsqlExprPtr b, char op = 0)
     {
         auto n = node(kind, at);
         n->op = op;
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
+        grown(*n);
         return n;
     }
 
     PlsqlExprPtr orExpr()
     {
+        Deeper deeper(depth_);
         auto left = andExpr();
         while (at("OR")) {
             size_t k = i_++;
@@ -73,8 +96,10 @@ private:
     PlsqlExprPtr notExpr()
     {
         if (at("NOT")) {
+            Deeper deeper(depth_);
             auto n = node(PlsqlExpr::Not, i_++);
             n->args.push_back(notExpr());
+            grown(*n);
             return n;
         }
         return predicate();
@@ -109,6 +134,7 @@ private:
             if (!at("NULL")) throw Unsupported{};
             ++i_;
             n->args.push_back(std::move(left));
+            grown(*n);
             return n;
         }
         bool negated = false;
@@ -124,6 +150,7 @@ private:
             if (!at("AND")) throw Unsupported{};
             ++i_;
             n->args.push_back(additive());
+            grown(*n);
             return n;
         }
         if (at("IN")) {
@@ -142,6 +169,7 @@ private:
                 ++i_;
                 break;
             }
+            grown(*n);
             return n;
         }
         return left;
@@ -172,11 +200,14 @@ private:
     PlsqlExprPtr unary()
     {
         if (at("-")) {
+            Deeper deeper(depth_);
             auto n = node(PlsqlExpr::Negate, i_++);
             n->args.push_back(unary());
+            grown(*n);
             return n;
         }
         if (at("+")) {
+            Deeper deeper(depth_);
             ++i_;
             return unary();
         }
@@ -271,6 +302,7 @@ private:
                 return n;
             }
             if (tk.text == "MOD" && at("(")) {
+                Deeper deeper(depth_);
                 auto n = node(PlsqlExpr::Mod, k);
                 n->name = tk.text;
                 ++i_;
@@ -280,6 +312,7 @@ private:
                 n->args.push_back(additive());
                 if (!at(")")) throw Unsupported{};
                 ++i_;
+                grown(*n);
                 return n;
             }
             // keywords that start what the tree does not cover
@@ -309,6 +342,7 @@ private:
 
     const std::vector<Token>& t_;
     size_t i_, e_;
+    int depth_ = 0;
 };
 
 // NULL as the SQL engine binds it: an empty text (not a LOB's) is NULL.

@@ -46,7 +46,8 @@ struct PlsqlExpr {
     Kind kind = Literal;
     char op = 0;
     bool negated = false;
-    size_t at = 0; // token index, for errors
+    size_t at = 0;  // token index, for errors
+    int height = 1; // of the tree below and with this node
     Value value;
     std::string name, field;
     std::vector<std::unique_ptr<PlsqlExpr>> args;
