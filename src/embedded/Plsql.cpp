@@ -5,6 +5,7 @@
 // else by the SQL engine.
 
 #include "AutonomousTransactions.h"
+#include "Decimal.h"
 #include "LibraryCache.h"
 #include "PlsqlExpr.h"
 #include "SuppliedPackages.h"
@@ -247,6 +248,9 @@ Value coerce(SessionCore& s, const Value& v, const std::string& type)
         if (!endp || *endp)
             throw OraError(6502,
                            "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+        // a NUMBER keeps every digit (a long number is held as its digits)
+        if (type == "NUMBER")
+            if (auto exact = Decimal::parse(v.s)) return decimalValue(std::move(*exact));
         if (d == double(int64_t(d))) return Value::integer(int64_t(d));
         return Value::real(d);
     }
@@ -1272,6 +1276,8 @@ private:
         if (e - b == 1) {
             const Token& tk = t_[b];
             if (tk.kind == Token::Number) {
+                // as the SQL engine reads the literal: a long one keeps all its digits
+                if (const PlsqlExpr* n = nativeExpression(b, e)) return n->value;
                 if (tk.text.find_first_of(".eE") == std::string::npos && tk.text.size() < 18)
                     return Value::integer(std::atoll(tk.text.c_str()));
                 return Value::real(std::strtod(tk.text.c_str(), nullptr));

@@ -1,0 +1,124 @@
+// PL/SQL expressions evaluated by the runner itself: the values and errors the SQL engine
+// gives for the same expressions, three-valued conditions, and names resolved afresh as
+// scopes come and go inside loops.
+
+#include "EngineTestSupport.h"
+
+using namespace zelvar::embedded;
+using zelvar::test::Rows;
+
+namespace {
+
+const char* const declarations = "DECLARE n NUMBER := 7; f NUMBER := 2.5; s VARCHAR2(30) := 'ab'; z NUMBER := 0; "
+                                 "e VARCHAR2(10) := ''; big NUMBER := 12345678901234567890; b BOOLEAN := TRUE; ";
+
+class EnginePlsqlExpression : public zelvar::test::EngineFixture {};
+
+} // namespace
+
+TEST_F(EnginePlsqlExpression, ValuesAreTheSqlEnginesValues)
+{
+    // the expression in PL/SQL, and the same over literals in SQL
+    const std::pair<const char*, const char*> cases[] = {
+        {"n + f * 2", "7 + 2.5 * 2"},
+        {"n / 4", "7 / 4"},
+        {"n / 3", "7 / 3"},
+        {"f * f * f", "2.5 * 2.5 * 2.5"},
+        {"big + 1", "12345678901234567890 + 1"},
+        {"big * big", "12345678901234567890 * 12345678901234567890"},
+        {"9223372036854775807 + n", "9223372036854775807 + 7"},
+        {"-n - f", "-7 - 2.5"},
+        {"- (n * 0.1)", "- (7 * 0.1)"},
+        {"MOD(n, 3) + MOD(-n, 3) + MOD(n, z)", "MOD(7, 3) + MOD(-7, 3) + MOD(7, 0)"},
+        {"MOD(f, 1) + MOD(big, 7)", "MOD(2.5, 1) + MOD(12345678901234567890, 7)"},
+        {"s || n || f || NULL || e", "'ab' || 7 || 2.5 || NULL || ''"},
+        {"n / 4 || s", "7 / 4 || 'ab'"},
+        {"n + NULL", "7 + NULL"},
+        {"NULL || e", "NULL || ''"},
+        {"(n + 1) * (f - 0.5)", "(7 + 1) * (2.5 - 0.5)"},
+        {"123456789012345678901234567890 + 0.5", "123456789012345678901234567890 + 0.5"},
+    };
+    for (const auto& [plsql, sql] : cases) {
+        const std::string got = blockResult(std::string(declarations) + "BEGIN :R := " + plsql + "; END;");
+        const Rows want = query(std::string("SELECT ") + sql + " FROM DUAL");
+        ASSERT_EQ(want.size(), 1u) << sql;
+        EXPECT_EQ(got, want[0][0]) << plsql;
+    }
+}
+
+TEST_F(EnginePlsqlExpression, ErrorsAreTheSqlEnginesErrors)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"n / z", "7 / 0"},
+        {"f / z", "2.5 / 0"},
+        {"s + 1", "'ab' + 1"},
+        {"big * big * big * big * big * big * big", "12345678901234567890 * 12345678901234567890 * "
+                                                    "12345678901234567890 * 12345678901234567890 * "
+                                                    "12345678901234567890 * 12345678901234567890 * "
+                                                    "12345678901234567890"},
+    };
+    for (const auto& [plsql, sql] : cases) {
+        const OraError got = errorOf(std::string(declarations) + "BEGIN n := " + plsql + "; END;");
+        const OraError want = errorOf(std::string("SELECT ") + sql + " FROM DUAL");
+        ASSERT_NE(want.code, 0) << sql;
+        EXPECT_EQ(got.code, want.code) << plsql << ": " << got.message;
+        EXPECT_EQ(got.message.substr(0, got.message.find('\n')), want.message.substr(0, want.message.find('\n')))
+            << plsql;
+    }
+    // the error reaches the block's handler as its named exception
+    EXPECT_EQ(blockResult(std::string(declarations) +
+                          "BEGIN :R := n / z; EXCEPTION WHEN ZERO_DIVIDE THEN :R := 'zero ' || SQLCODE; END;"),
+              "zero -1476");
+}
+
+TEST_F(EnginePlsqlExpression, ConditionsHaveThreeValues)
+{
+    // T true, F false, N neither (NULL)
+    const std::pair<const char*, const char*> cases[] = {
+        {"n > f AND s = 'ab'", "T"},
+        {"s < 'b' AND f * 2 = 5", "T"},
+        {"big + 1 > big", "T"},
+        {"z IS NULL", "F"},
+        {"e IS NULL AND z IS NOT NULL", "T"},
+        {"n BETWEEN 1 AND 7", "T"},
+        {"n NOT BETWEEN 1 AND 7", "F"},
+        {"NULL BETWEEN 1 AND 2", "N"},
+        {"n BETWEEN 8 AND NULL", "F"},
+        {"n IN (1, 7)", "T"},
+        {"n IN (1, NULL)", "N"},
+        {"n NOT IN (1, NULL)", "N"},
+        {"n NOT IN (1, 2)", "T"},
+        {"NULL = NULL OR n = 7", "T"},
+        {"NULL = 1 AND n = 7", "N"},
+        {"NULL = 1 AND n = 8", "F"},
+        {"NOT (n = 7)", "F"},
+        {"NOT (NULL = 1)", "N"},
+        {"b AND n <> 6", "T"},
+        {"n = 7.0 AND f != 2.49", "T"},
+        {"SQL%ROWCOUNT = 0 AND SQL%NOTFOUND", "T"},
+    };
+    for (const auto& [condition, want] : cases) {
+        const std::string got =
+            blockResult(std::string(declarations) + "BEGIN IF " + condition + " THEN :R := 'T'; ELSIF NOT (" +
+                        condition + ") THEN :R := 'F'; ELSE :R := 'N'; END IF; END;");
+        EXPECT_EQ(got, want) << condition;
+    }
+}
+
+TEST_F(EnginePlsqlExpression, NamesResolveAfreshAsScopesComeAndGo)
+{
+    // an inner block's x hides the outer one only while it runs, on every pass of the loop
+    EXPECT_EQ(blockResult("DECLARE x NUMBER := 1; t NUMBER := 0; BEGIN FOR i IN 1..3 LOOP t := t + x * i; "
+                          "DECLARE x NUMBER := 100; BEGIN t := t + x; END; END LOOP; :R := t; END;"),
+              "306");
+    // a record's fields, a FOR index read after an inner loop of the same name, a local
+    // function called where a variable of the same name is not in scope
+    EXPECT_EQ(blockResult("DECLARE t NUMBER := 0; FUNCTION twice(v NUMBER) RETURN NUMBER IS BEGIN RETURN v * 2; "
+                          "END; BEGIN FOR r IN (SELECT 1 A FROM DUAL UNION ALL SELECT 2 FROM DUAL) LOOP "
+                          "FOR i IN 1..2 LOOP FOR i IN 10..10 LOOP t := t + i; END LOOP; t := t + i + r.A; END LOOP; "
+                          "END LOOP; :R := t + twice(t); END;"),
+              // 2 rows x 2 passes x 10, plus (1+2) x 2 of i, plus (1+1) + (2+2) of r.A
+              std::to_string(3 * (40 + 6 + 6)));
+    // a fraction given to an integer variable is rounded as before
+    EXPECT_EQ(blockResult("DECLARE k PLS_INTEGER := 0; BEGIN k := 7 / 2; :R := k; END;"), "4");
+}
