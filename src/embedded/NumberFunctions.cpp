@@ -125,7 +125,9 @@ bool smallOf(const Operand& v, Small& s)
         for (int k = 0; k <= 15; ++k) {
             double m = d * powersOf10[k];
             if (std::fabs(m) >= 1e15) return false;
-            double r = std::nearbyint(m);
+            // the nearest integer (a tie never reads back as d, however it is rounded); m + 0.5
+            // is exact below 1e15
+            double r = double(int64_t(m < 0 ? m - 0.5 : m + 0.5));
             if (r / powersOf10[k] == d) {
                 s.c = int64_t(r);
                 s.e = -k;

@@ -857,6 +857,12 @@ private:
 
     // ------------------------------------------------------------ statement shapes
 
+    // An expression's tree as a statement keeps it (see treeOf).
+    struct KeptTree {
+        const PlsqlExpr* node = nullptr;
+        bool read = false;
+    };
+
     // What an assignment or an IF at a token is, read on its first run.
     struct Shape {
         enum Kind : uint8_t { Assign, If } kind = Assign;
@@ -865,11 +871,15 @@ private:
         // an empty condition
         struct Branch {
             size_t condB = 0, condE = 0, bodyB = 0, bodyE = 0;
+            KeptTree tree;
         };
         std::vector<Branch> branches;
-        // Assign: where the target resolved (as PlsqlExpr::slot)
+        // Assign: the value's tree; where the target resolved (as PlsqlExpr::slot), and whether
+        // it is a NUMBER (which takes any number as it is) or a text (any text)
+        KeptTree tree;
         Var* target = nullptr;
         uint64_t targetStamp = 0;
+        bool numberTarget = false, textTarget = false;
     };
 
     // The shape of the statement at i; nullptr for other statements (run as they read).
@@ -923,13 +933,13 @@ private:
                     while (b < endIf - 2 && !t_[b].is("ELSIF") && !t_[b].is("ELSE") &&
                            !(t_[b].is("END") && t_[b + 1].is("IF")))
                         skipStatement(b);
-                    shape.branches.push_back({k + 1, thenAt, body, b});
+                    shape.branches.push_back({k + 1, thenAt, body, b, {}});
                     k = b;
                 } else if (tk.is("ELSE")) {
                     size_t e = k + 1;
                     while (e < endIf - 2 && !(t_[e].is("END") && t_[e + 1].is("IF")))
                         skipStatement(e);
-                    shape.branches.push_back({0, 0, k + 1, e});
+                    shape.branches.push_back({0, 0, k + 1, e, {}});
                     k = e;
                 } else
                     break; // END IF
@@ -944,30 +954,39 @@ private:
     void assignment(size_t& i, Shape& shape)
     {
         const Token& tk = t_[i];
-        Value v = eval(i + 2, shape.end);
+        Value v = eval(i + 2, shape.end, &shape.tree);
         if (tk.kind == Token::Bind) {
             assign(i, tk, v);
         } else {
             if (shape.targetStamp != scopeStamp_) {
                 shape.target = find(tk.text);
                 shape.targetStamp = scopeStamp_;
+                const std::string type = shape.target ? shape.target->type : std::string();
+                shape.numberTarget = type == "NUMBER" || type == "FLOAT";
+                shape.textTarget =
+                    type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "CLOB" || type == "LONG";
             }
             if (!shape.target) undeclared(i, tk.text);
-            shape.target->v = coerce(v, shape.target->type);
+            if ((shape.numberTarget && (v.kind == Value::Integer || v.kind == Value::Real)) ||
+                (shape.textTarget && v.kind == Value::Text))
+                shape.target->v = std::move(v); // what coerce gives it
+            else
+                shape.target->v = coerce(v, shape.target->type);
         }
         i = shape.end + 1;
     }
 
-    void cachedIf(size_t& i, const Shape& shape)
+    void cachedIf(size_t& i, Shape& shape)
     {
-        for (const Shape::Branch& br : shape.branches)
-            if (!br.condE || condition(br.condB, br.condE)) {
+        for (Shape::Branch& br : shape.branches)
+            if (!br.condE || condition(br.condB, br.condE, &br.tree)) {
                 size_t x = br.bodyB;
                 statements(x, br.bodyE);
                 break;
             }
         i = shape.end;
-        expect(i, ";");
+        if (!t_[i].is(";")) syntax(i);
+        ++i;
     }
 
     void ifStatement(size_t& i)
@@ -1077,7 +1096,12 @@ private:
                 Var& index = scopes_.back()[var];
                 scopesChanged();
                 for (int64_t n = reverse ? to : from; reverse ? n >= from : n <= to; n += reverse ? -1 : 1) {
-                    index = Var{Value::integer(n), "PLS_INTEGER", false, {}};
+                    if (index.v.kind == Value::Integer && index.v.s.empty() && !index.v.lob &&
+                        index.type == "PLS_INTEGER" && !index.record && index.fields.empty() &&
+                        !index.collection && index.items.empty())
+                        index.v.i = n; // as it was given the pass before
+                    else
+                        index = Var{Value::integer(n), "PLS_INTEGER", false, {}};
                     body();
                 }
             } else {
@@ -1270,7 +1294,18 @@ private:
         return st;
     }
 
-    Value eval(size_t b, size_t e)
+    // The tree of [b, e): kept by the caller when it gives `kept`, else in the block's map.
+    const PlsqlExpr* treeOf(size_t b, size_t e, KeptTree* kept)
+    {
+        if (!kept) return nativeExpression(b, e);
+        if (!kept->read) {
+            kept->node = nativeExpression(b, e);
+            kept->read = true;
+        }
+        return kept->node;
+    }
+
+    Value eval(size_t b, size_t e, KeptTree* kept = nullptr)
     {
         if (b >= e) syntax(b);
         if (e - b == 1) {
@@ -1295,7 +1330,7 @@ private:
                 if (Var* v = find(tk.text)) return v->v;
             }
         }
-        if (const PlsqlExpr* n = nativeExpression(b, e)) {
+        if (const PlsqlExpr* n = treeOf(b, e, kept)) {
             try {
                 PlsqlEvaluation plsqlLimits;
                 Value v = evaluatePlsql(*n, *this);
@@ -1328,7 +1363,7 @@ private:
         return row[0];
     }
 
-    bool condition(size_t b, size_t e)
+    bool condition(size_t b, size_t e, KeptTree* kept = nullptr)
     {
         std::vector<std::pair<std::string, Value>> args;
         // boolean variables hold 1/0
@@ -1340,7 +1375,7 @@ private:
             Value v = eval(b + 1, e);
             return v.isNull() || toInt(v) == 0;
         }
-        if (const PlsqlExpr* n = nativeExpression(b, e)) {
+        if (const PlsqlExpr* n = treeOf(b, e, kept)) {
             try {
                 PlsqlEvaluation plsqlLimits;
                 return plsqlTrue(evaluatePlsql(*n, *this));

@@ -432,6 +432,19 @@ std::string concatText(const Value& v)
     }
 }
 
+// The value of n, without a copy for a literal or a variable (else in room).
+const Value& operandOf(const PlsqlExpr& n, PlsqlScope& scope, Value& room)
+{
+    if (n.kind == PlsqlExpr::Literal) return n.value;
+    if (n.kind == PlsqlExpr::Variable) {
+        const Value* v = scope.variable(n);
+        if (!v || v->lob) throw PlsqlNotNative{};
+        return *v;
+    }
+    room = evaluatePlsql(n, scope);
+    return room;
+}
+
 } // namespace plsql_expr
 
 PlsqlExprPtr parsePlsqlExpression(const std::vector<Token>& tokens, size_t b, size_t e)
@@ -476,34 +489,47 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         throw PlsqlNotNative{};
     }
     case PlsqlExpr::Arith: {
-        const Value a = evaluatePlsql(*n.args[0], scope);
-        const Value b = evaluatePlsql(*n.args[1], scope);
+        Value ra, rb;
+        const Value& a = operandOf(*n.args[0], scope, ra);
+        const Value& b = operandOf(*n.args[1], scope, rb);
         if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
         return numberArithmetic(n.op, a, b);
     }
     case PlsqlExpr::Mod: {
         if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
-        const Value a = evaluatePlsql(*n.args[0], scope);
-        const Value b = evaluatePlsql(*n.args[1], scope);
+        Value ra, rb;
+        const Value& a = operandOf(*n.args[0], scope, ra);
+        const Value& b = operandOf(*n.args[1], scope, rb);
         if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
         return numberModulo(a, b);
     }
     case PlsqlExpr::Concat: {
-        const Value a = evaluatePlsql(*n.args[0], scope);
-        const Value b = evaluatePlsql(*n.args[1], scope);
+        Value ra, rb;
+        const Value& a = operandOf(*n.args[0], scope, ra);
+        const Value& b = operandOf(*n.args[1], scope, rb);
         const bool aNull = nullValue(a), bNull = nullValue(b);
         if (aNull && bNull) return {};
         if (bNull) return plainText(a) ? a : Value::text(concatText(a));
         if (aNull) return plainText(b) ? b : Value::text(concatText(b));
-        std::string out = concatText(a);
-        const size_t first = out.size();
-        out += concatText(b);
+        std::string out;
+        size_t first = 0;
+        if (plainText(a) && plainText(b)) {
+            out.reserve(a.s.size() + b.s.size());
+            out += a.s;
+            first = out.size();
+            out += b.s;
+        } else {
+            out = concatText(a);
+            first = out.size();
+            out += concatText(b);
+        }
         checkConcatenation(out.size(), std::max(first, out.size() - first));
         return Value::text(std::move(out));
     }
     case PlsqlExpr::Compare: {
-        const Value a = evaluatePlsql(*n.args[0], scope);
-        const Value b = evaluatePlsql(*n.args[1], scope);
+        Value ra, rb;
+        const Value& a = operandOf(*n.args[0], scope, ra);
+        const Value& b = operandOf(*n.args[1], scope, rb);
         return ofTruth(compareValues(*n.args[0], a, *n.args[1], b, n.op));
     }
     case PlsqlExpr::IsNull: {
