@@ -10,7 +10,10 @@
 // settings), timed from its start to its exit (a few milliseconds of start against seconds).
 // The sides take turns, the first round warms and is not counted, the best of five counts.
 //
-// Loops (1,000,000 iterations; the INSERT loop 1,000,000 rows):
+// A timed part of a loop runs it as many times as make a second of the faster side (the same
+// count on both sides; figures per run).
+//
+// Loops (1,000,000 iterations; the INSERT loop 400,000 rows, more than a second of the shell's):
 //   integer: IF MOD(i,2)=0 THEN n := n + 1; END IF; n := n + i;
 //   number:  the same with fractions (n := n + 0.5; n := n + i * 0.25) — Python uses floats,
 //            which hold these sums exactly
@@ -78,7 +81,8 @@ int main(int argc, char** argv)
 {
     zelvar::bench::initSmoke(argc, argv);
     const int iterations = argc > 1 ? std::atoi(argv[1]) : zelvar::bench::scaled(1000000, 2000);
-    const int insertRows = argc > 2 ? std::atoi(argv[2]) : zelvar::bench::scaled(1000000, 2000);
+    // (400,000 rows: more than a second of the shell's)
+    const int insertRows = argc > 2 ? std::atoi(argv[2]) : zelvar::bench::scaled(400000, 2000);
     const int runs = 5;
     char pattern[] = "/tmp/zelvar-bench-XXXXXX";
     const char* folder = mkdtemp(pattern);
@@ -95,7 +99,7 @@ int main(int argc, char** argv)
         const std::string script = dir + "/loop.py";
         {
             std::ofstream py(script);
-            py << "import time\n"
+            py << "import sys, time\n"
                   "def work():\n"
                   "    n = 0\n"
                   "    s = 'x'\n"
@@ -103,10 +107,12 @@ int main(int argc, char** argv)
                << iterations << " + 1):\n"
                << loop.python << "    return " << loop.result
                << "\n"
+                  "runs = int(sys.argv[1])\n"
                   "work()\n"
                   "t0 = time.perf_counter()\n"
-                  "r = work()\n"
-                  "print(time.perf_counter() - t0, r)\n";
+                  "for _ in range(runs):\n"
+                  "    r = work()\n"
+                  "print((time.perf_counter() - t0) / runs, r)\n";
         }
         std::string serverResult, pythonResult;
         auto server = [&] {
@@ -120,12 +126,15 @@ int main(int argc, char** argv)
             OCIStmtRelease(st, err, nullptr, 0, 0);
             serverResult = out;
         };
-        // the Python side's own timing of its loop; the process start is outside it
+        // the Python side's own timing of its loop; the process start is outside it. A timed
+        // part runs the loop as many times as make a second of the faster side (counted in
+        // the warm round; the same count on both sides); the figures are per run.
         double pythonSeconds = 1e30, serverSeconds = 1e30;
         const int rounds = zelvar::bench::smoke ? 1 : runs + 1;
+        int repeat = 1;
         for (int round = 0; round < rounds; ++round) {
-            const double s = zelvar::bench::timeOnce(server);
-            const std::string out = capture("/usr/bin/python3 " + script);
+            const double s = zelvar::bench::timeRuns(repeat, server) / repeat;
+            const std::string out = capture("/usr/bin/python3 " + script + " " + std::to_string(repeat));
             if (out.empty()) {
                 std::fprintf(stderr, "python3 failed on %s\n", script.c_str());
                 return 1;
@@ -134,15 +143,19 @@ int main(int argc, char** argv)
             pythonResult = out.substr(out.find(' ') + 1);
             while (!pythonResult.empty() && pythonResult.back() == '\n')
                 pythonResult.pop_back();
-            if (round == 0 && !zelvar::bench::smoke) continue; // warm
+            if (round == 0 && !zelvar::bench::smoke) { // warm
+                repeat = zelvar::bench::runsForASecond(std::min(s, p));
+                continue;
+            }
             serverSeconds = std::min(serverSeconds, s);
             pythonSeconds = std::min(pythonSeconds, p);
         }
         const double ratio = serverSeconds / std::max(pythonSeconds, 1e-9);
         const bool met = ratio <= 3;
         allMet = allMet && met;
-        std::printf("%-28s %d iterations: PL/SQL %.3f s, CPython %.3f s, ratio %.2f (target <= 3: %s)\n",
-                    loop.name, iterations, serverSeconds, pythonSeconds, ratio, zelvar::bench::verdict(met));
+        std::printf("%-28s %d iterations (%d runs a part): PL/SQL %.3f s, CPython %.3f s a run, ratio %.2f "
+                    "(target <= 3: %s)\n",
+                    loop.name, iterations, repeat, serverSeconds, pythonSeconds, ratio, zelvar::bench::verdict(met));
         if (loop.result[0] == 's' ? serverResult != pythonResult
                                   : std::atof(serverResult.c_str()) != std::atof(pythonResult.c_str()))
             std::printf("  results differ: PL/SQL %s, Python %s\n", serverResult.c_str(), pythonResult.c_str());
@@ -186,6 +199,18 @@ int main(int argc, char** argv)
         if (round == 0 && !zelvar::bench::smoke) continue; // warm
         best[0] = std::min(best[0], s);
         best[1] = std::min(best[1], l);
+    }
+    // both sides wrote every row
+    {
+        OCIStmt* st = zelvar::bench::prepare("SELECT COUNT(*) FROM BENCH_ROWS");
+        int count = 0;
+        OCIDefine* d = nullptr;
+        OCIDefineByPos(st, &d, err, 1, &count, sizeof count, SQLT_INT, nullptr, nullptr, nullptr, 0);
+        if (OCIStmtExecute(svc, st, err, 1, 0, nullptr, nullptr, 0) != OCI_SUCCESS) die("count");
+        OCIStmtRelease(st, err, nullptr, 0, 0);
+        const std::string shellCount = capture("/usr/bin/sqlite3 " + shellDb + " 'SELECT COUNT(*) FROM rows;'");
+        if (count != insertRows || std::atoi(shellCount.c_str()) != insertRows)
+            std::printf("  rows differ: PL/SQL %d, shell %s\n", count, shellCount.c_str());
     }
     const double ratio = best[0] / std::max(best[1], 1e-9);
     allMet = allMet && ratio <= 1.5;

@@ -393,6 +393,8 @@ private:
     // The end of a unit of its own transaction: the caller's connection comes back.
     void endAutonomous()
     {
+        // the kept statements belong to the unit's own connection, which ends here
+        if (autonomous_) keptStatements_.clear();
         if (auto unit = std::move(autonomous_)) unit->finish();
     }
 
@@ -656,8 +658,10 @@ private:
     {
         while (i < endIndex(t_) && !t_[i].is("BEGIN")) {
             // the unit runs in a transaction of its own from here to its end
-            if (t_[i].is("PRAGMA") && t_[i + 1].is("AUTONOMOUS_TRANSACTION") && !autonomous_)
+            if (t_[i].is("PRAGMA") && t_[i + 1].is("AUTONOMOUS_TRANSACTION") && !autonomous_) {
+                keptStatements_.clear(); // prepared on the caller's connection
                 autonomous_ = std::make_unique<AutonomousTransaction>(s_);
+            }
             if (t_[i].is("PRAGMA") || t_[i].is("CURSOR") || t_[i].is("TYPE") || t_[i].is("SUBTYPE")) {
                 if (t_[i].is("CURSOR")) {
                     cursorDeclaration(i);
@@ -1294,6 +1298,29 @@ private:
         return st;
     }
 
+    // The SQL of the expression or statement in [b, e) (use: 'E' a value, 'C' a condition, 'S'
+    // a statement), kept while its text and the rights and schema it runs under stay the same:
+    // run again (a loop's next pass), it is neither translated nor prepared anew.
+    Statement& keptStatement(size_t b, size_t e, char use, const std::string& text,
+                    const std::vector<std::pair<std::string, Value>>& args)
+    {
+        KeptStatement& k = keptStatements_[(uint64_t(b) << 33) | (uint64_t(e) << 2) | (use == 'E' ? 0 : use == 'C' ? 1 : 2)];
+        if (!k.st || k.text != text || k.user != s_.user || k.schema != s_.schema ||
+            k.sessionUser != s_.sessionUser || k.isDba != s_.isDba || k.rolesActive != s_.rolesActive) {
+            k.st.reset();
+            k.st = prepareOn(s_, text);
+            k.text = text;
+            k.user = s_.user;
+            k.schema = s_.schema;
+            k.sessionUser = s_.sessionUser;
+            k.isDba = s_.isDba;
+            k.rolesActive = s_.rolesActive;
+        }
+        for (auto& [name, v] : args)
+            k.st->bind(name, v);
+        return *k.st;
+    }
+
     // The tree of [b, e): kept by the caller when it gives `kept`, else in the block's map.
     const PlsqlExpr* treeOf(size_t b, size_t e, KeptTree* kept)
     {
@@ -1356,8 +1383,7 @@ private:
         std::vector<std::pair<std::string, Value>> args;
         std::string text = "SELECT " + sqlText(b, e, args) + " FROM DUAL";
         PlsqlEvaluation plsqlLimits;
-        auto st = prepared(text, args);
-        auto c = st->execute();
+        auto c = keptStatement(b, e, 'E', text, args).execute();
         std::vector<Value> row;
         if (!c || !c->next(row) || row.empty()) return {};
         return row[0];
@@ -1384,8 +1410,7 @@ private:
         }
         std::string text = "SELECT CASE WHEN " + sqlText(b, e, args) + " THEN 1 ELSE 0 END FROM DUAL";
         PlsqlEvaluation plsqlLimits;
-        auto st = prepared(text, args);
-        auto c = st->execute();
+        auto c = keptStatement(b, e, 'C', text, args).execute();
         std::vector<Value> row;
         return c && c->next(row) && !row.empty() && row[0].kind == Value::Integer && row[0].i == 1;
     }
@@ -1414,7 +1439,10 @@ private:
             text = sqlText(i, bulk ? intoAt - 2 : intoAt, args) + " " + sqlText(fromAt, e, args);
         else
             text = sqlText(i, e, args);
-        auto st = prepared(text, args);
+        // the transaction statements as they come; the others kept for the next pass
+        const bool keep = !(t_[i].is("COMMIT") || t_[i].is("ROLLBACK") || t_[i].is("SAVEPOINT") || t_[i].is("LOCK"));
+        std::unique_ptr<Statement> once = keep ? nullptr : prepared(text, args);
+        Statement* st = keep ? &keptStatement(i, e, 'S', text, args) : once.get();
         auto c = st->execute();
         if (bulk) {
             // every row into the collections; none is no error
@@ -2049,6 +2077,7 @@ private:
             }
             endAutonomous();
         } catch (...) {
+            if (autonomous_) keptStatements_.clear(); // of the connection that ends now
             autonomous_ = std::move(callers);
             scopes_.resize(frame);
             scopesChanged();
@@ -2649,6 +2678,13 @@ private:
     std::vector<Value> noBinds_;
     // set while the unit runs in a transaction of its own
     std::unique_ptr<AutonomousTransaction> autonomous_;
+    // (after autonomous_: they go before the connection they may be prepared on)
+    struct KeptStatement {
+        std::unique_ptr<Statement> st;
+        std::string text, user, schema, sessionUser;
+        bool isDba = false, rolesActive = true;
+    };
+    std::unordered_map<uint64_t, KeptStatement> keptStatements_; // see keptStatement()
 };
 
 } // namespace
