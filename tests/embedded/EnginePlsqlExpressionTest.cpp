@@ -122,3 +122,29 @@ TEST_F(EnginePlsqlExpression, NamesResolveAfreshAsScopesComeAndGo)
     // a fraction given to an integer variable is rounded as before
     EXPECT_EQ(blockResult("DECLARE k PLS_INTEGER := 0; BEGIN k := 7 / 2; :R := k; END;"), "4");
 }
+
+TEST_F(EnginePlsqlExpression, StatementsOfALoopRunAnewOnEveryPass)
+{
+    exec("CREATE TABLE LOOP_ROWS (ID NUMBER, V VARCHAR2(10))");
+    // each pass's own values and row counts; a column added halfway is there for the later passes
+    EXPECT_EQ(blockResult("DECLARE t NUMBER := 0; c NUMBER; w VARCHAR2(10); BEGIN FOR i IN 1..6 LOOP "
+                          "INSERT INTO LOOP_ROWS (ID, V) VALUES (i, 'r' || i); t := t + SQL%ROWCOUNT; "
+                          "UPDATE LOOP_ROWS SET V = 'u' WHERE ID < i - 1; t := t + 10 * SQL%ROWCOUNT; "
+                          "SELECT COUNT(*), MAX(V) INTO c, w FROM LOOP_ROWS WHERE ID <= i; t := t + 100 * c; "
+                          "IF i = 3 THEN EXECUTE IMMEDIATE 'ALTER TABLE LOOP_ROWS ADD (K NUMBER DEFAULT 5)'; END IF; "
+                          "IF i > 3 THEN SELECT SUM(K) INTO c FROM LOOP_ROWS; t := t + 1000 * c; END IF; "
+                          "END LOOP; :R := t || ' ' || w; END;"),
+              // inserts 6; updates 0+0+1+2+3+4 = 10 (x10); counts 1..6 = 21 (x100); sums 20+25+30 (x1000)
+              std::to_string(6 + 100 + 2100 + 75000) + " u");
+    // a unit of its own transaction inside the loop, failing on one pass: the caller's loop goes
+    // on with its own statements on its own connection
+    exec("COMMIT");
+    exec("CREATE TABLE LOOP_LOG (N NUMBER)");
+    EXPECT_EQ(blockResult("DECLARE t NUMBER := 0; c NUMBER; PROCEDURE log_it(p NUMBER) IS "
+                          "PRAGMA AUTONOMOUS_TRANSACTION; BEGIN FOR k IN 1..2 LOOP INSERT INTO LOOP_LOG "
+                          "VALUES (p * 10 + k); END LOOP; IF p = 2 THEN RAISE ZERO_DIVIDE; END IF; COMMIT; END; "
+                          "BEGIN FOR i IN 1..3 LOOP BEGIN log_it(i); EXCEPTION WHEN ZERO_DIVIDE THEN t := t + 1; "
+                          "END; SELECT i * 2 INTO c FROM DUAL; t := t + c; END LOOP; :R := t; END;"),
+              "13");
+    EXPECT_EQ(query("SELECT N FROM LOOP_LOG ORDER BY N"), (Rows{{"11"}, {"12"}, {"31"}, {"32"}}));
+}
