@@ -106,8 +106,17 @@ struct ValueOperand {
 };
 struct ValueResult {
     Value& out;
-    void int64(int64_t i) { out = Value::integer(i); }
-    void real(double d) { out = Value::real(d); }
+    // (out is a fresh NULL)
+    void int64(int64_t i)
+    {
+        out.kind = Value::Integer;
+        out.i = i;
+    }
+    void real(double d)
+    {
+        out.kind = Value::Real;
+        out.d = d;
+    }
     void decimal(Decimal d) { out = decimalValue(std::move(d)); }
     [[noreturn]] void error(int code, const char* message) { throw OraError(code, message); }
 };
@@ -128,6 +137,9 @@ bool smallOf(const Operand& v, Small& s)
             // the nearest integer (a tie never reads back as d, however it is rounded); m + 0.5
             // is exact below 1e15
             double r = double(int64_t(m < 0 ? m - 0.5 : m + 0.5));
+            // (a value that reads back is within a few units of its last place of an integer:
+            // the division is left out for the others)
+            if (std::fabs(m - r) > std::fabs(m) * 1e-15) continue;
             if (r / powersOf10[k] == d) {
                 s.c = int64_t(r);
                 s.e = -k;

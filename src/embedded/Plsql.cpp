@@ -1359,7 +1359,6 @@ private:
         }
         if (const PlsqlExpr* n = treeOf(b, e, kept)) {
             try {
-                PlsqlEvaluation plsqlLimits;
                 Value v = evaluatePlsql(*n, *this);
                 // as a value read back from SQL: an empty text is NULL
                 if (v.kind == Value::Text && v.s.empty() && !v.lob) return {};
@@ -1403,7 +1402,6 @@ private:
         }
         if (const PlsqlExpr* n = treeOf(b, e, kept)) {
             try {
-                PlsqlEvaluation plsqlLimits;
                 return plsqlTrue(evaluatePlsql(*n, *this));
             } catch (const PlsqlNotNative&) {
             }

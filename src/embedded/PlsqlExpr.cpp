@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 namespace zelvar::embedded {
 
@@ -523,6 +524,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
             first = out.size();
             out += concatText(b);
         }
+        PlsqlEvaluation plsqlLimits; // a VARCHAR2 of PL/SQL's length
         checkConcatenation(out.size(), std::max(first, out.size() - first));
         return Value::text(std::move(out));
     }
