@@ -770,6 +770,7 @@ void moduloNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b);
 // gives, or throw its error (ORA-01476, ORA-01722, ORA-01426).
 Value numberArithmetic(char op, const Value& a, const Value& b);
 Value numberModulo(const Value& a, const Value& b); // a and b INTEGER or REAL
+Value numberAbsolute(const Value& a);
 // Numeric order of two numbers (-1, 0, 1) as zv_cmp gives it; false when either is no number.
 bool numberOrder(const Value& a, const Value& b, int& order);
 

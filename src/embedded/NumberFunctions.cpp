@@ -414,18 +414,24 @@ FN(fnNum)
     resultDecimal(ctx, d);
 }
 
+// ABS of a number that is not NULL.
+template <class Operand, class Result>
+void absoluteOf(Result& res, const Operand& a)
+{
+    if (a.type() == SQLITE_INTEGER && a.int64() != INT64_MIN) return res.int64(std::llabs(a.int64()));
+    if (a.type() == SQLITE_FLOAT) return res.real(std::fabs(a.real()));
+    Decimal d;
+    if (!a.decimal(d)) return res.error(1722, "ORA-01722: invalid number");
+    if (d.sign() < 0) d = negate(d);
+    res.decimal(d);
+}
+
 FN(fnAbs)
 {
     (void)argc;
     if (numberFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != INT64_MIN)
-        return sqlite3_result_int64(ctx, std::llabs(sqlite3_value_int64(argv[0])));
-    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
-        return sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0])));
-    Decimal d;
-    if (!argDecimal(argv[0], d)) return numberFunctionsInvalidNumber(ctx);
-    if (d.sign() < 0) d = negate(d);
-    resultDecimal(ctx, d);
+    SqlResult r{ctx};
+    absoluteOf(r, SqlOperand{argv[0]});
 }
 
 FN(fnSign)
@@ -1113,6 +1119,14 @@ Value numberModulo(const Value& a, const Value& b)
     Value out;
     ValueResult r{out};
     moduloOf(r, ValueOperand{a}, ValueOperand{b}, [&] { out = a; });
+    return out;
+}
+
+Value numberAbsolute(const Value& a)
+{
+    Value out;
+    ValueResult r{out};
+    absoluteOf(r, ValueOperand{a});
     return out;
 }
 

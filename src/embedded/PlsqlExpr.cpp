@@ -302,15 +302,19 @@ private:
                 i_ += 2;
                 return n;
             }
-            if (tk.text == "MOD" && at("(")) {
+            // the built-in functions evaluated here, and their arguments' count
+            const bool mod = tk.text == "MOD", abs = tk.text == "ABS", nvl = tk.text == "NVL";
+            if ((mod || abs || nvl) && at("(")) {
                 Deeper deeper(depth_);
-                auto n = node(PlsqlExpr::Mod, k);
+                auto n = node(mod ? PlsqlExpr::Mod : abs ? PlsqlExpr::Abs : PlsqlExpr::Nvl, k);
                 n->name = tk.text;
                 ++i_;
                 n->args.push_back(additive());
-                if (!at(",")) throw Unsupported{};
-                ++i_;
-                n->args.push_back(additive());
+                if (!abs) {
+                    if (!at(",")) throw Unsupported{};
+                    ++i_;
+                    n->args.push_back(additive());
+                }
                 if (!at(")")) throw Unsupported{};
                 ++i_;
                 grown(*n);
@@ -364,6 +368,7 @@ bool plainText(const Value& v)
 bool computesNumber(const PlsqlExpr& n)
 {
     return n.kind == PlsqlExpr::Arith || n.kind == PlsqlExpr::Negate || n.kind == PlsqlExpr::Mod ||
+           n.kind == PlsqlExpr::Abs ||
            (n.kind == PlsqlExpr::Literal && n.op == 'n');
 }
 
@@ -503,6 +508,20 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         const Value& b = operandOf(*n.args[1], scope, rb);
         if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
         return numberModulo(a, b);
+    }
+    case PlsqlExpr::Abs: {
+        if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
+        Value ra;
+        const Value& a = operandOf(*n.args[0], scope, ra);
+        if (nullValue(numberOperand(a))) return {};
+        return numberAbsolute(a);
+    }
+    case PlsqlExpr::Nvl: {
+        // zv_nvl: the first value unless it is NULL (both evaluated, as SQL does)
+        if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
+        Value a = evaluatePlsql(*n.args[0], scope);
+        Value b = evaluatePlsql(*n.args[1], scope);
+        return nullValue(a) ? b : a;
     }
     case PlsqlExpr::Concat: {
         Value ra, rb;

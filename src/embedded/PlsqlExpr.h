@@ -1,7 +1,7 @@
 #pragma once
 // PL/SQL expressions read once from their tokens into a tree and evaluated without the SQL
 // engine: literals, variables, binds, record fields, SQLCODE/SQLERRM, SQL%ROWCOUNT/%FOUND/
-// %NOTFOUND/%ISOPEN, + - * / ||, MOD, comparisons, IS [NOT] NULL, [NOT] BETWEEN, [NOT] IN
+// %NOTFOUND/%ISOPEN, + - * / ||, MOD, ABS, NVL, comparisons, IS [NOT] NULL, [NOT] BETWEEN, [NOT] IN
 // lists and AND/OR/NOT with three-valued logic. Values and errors are those the SQL engine
 // gives for `SELECT <expression> FROM DUAL`, from the same number code.
 //
@@ -35,6 +35,8 @@ struct PlsqlExpr {
         Arith,      // a op b: + - * /
         Concat,     // a || b
         Mod,        // MOD(a, b)
+        Abs,        // ABS(a)
+        Nvl,        // NVL(a, b)
         Compare,    // a op b: = <> < > <= >= (op: '=', '!', '<', '>', 'l' (<=), 'g' (>=))
         IsNull,     // a IS NULL (negated: IS NOT NULL)
         Between,    // a BETWEEN b AND c (negated: NOT BETWEEN)

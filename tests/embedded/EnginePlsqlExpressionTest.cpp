@@ -37,6 +37,8 @@ TEST_F(EnginePlsqlExpression, ValuesAreTheSqlEnginesValues)
         {"NULL || e", "NULL || ''"},
         {"(n + 1) * (f - 0.5)", "(7 + 1) * (2.5 - 0.5)"},
         {"123456789012345678901234567890 + 0.5", "123456789012345678901234567890 + 0.5"},
+        {"ABS(-n) + ABS(f - 10) + ABS(big * -1)", "ABS(-7) + ABS(2.5 - 10) + ABS(12345678901234567890 * -1)"},
+        {"NVL(e, s) || NVL(n, 0) || NVL(NULL, f)", "NVL('', 'ab') || NVL(7, 0) || NVL(NULL, 2.5)"},
     };
     for (const auto& [plsql, sql] : cases) {
         const std::string got = blockResult(std::string(declarations) + "BEGIN :R := " + plsql + "; END;");
@@ -52,6 +54,8 @@ TEST_F(EnginePlsqlExpression, ErrorsAreTheSqlEnginesErrors)
         {"n / z", "7 / 0"},
         {"f / z", "2.5 / 0"},
         {"s + 1", "'ab' + 1"},
+        {"NVL(n, n / z)", "NVL(7, 7 / 0)"},
+        {"ABS(s)", "ABS('ab')"},
         {"big * big * big * big * big * big * big", "12345678901234567890 * 12345678901234567890 * "
                                                     "12345678901234567890 * 12345678901234567890 * "
                                                     "12345678901234567890 * 12345678901234567890 * "
