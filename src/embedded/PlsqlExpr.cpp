@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <set>
 
 namespace zelvar::embedded {
 
@@ -175,7 +176,39 @@ private:
         }
         return left;
     }
+    // Whether the SQL engine's translation compares the operand in [b, e) as a number
+    // (Translator::computesNumber, less its type hints: this may say so more often).
+    bool spanComputesNumber(size_t b, size_t e) const
+    {
+        static const std::set<std::string, std::less<>> numeric = {
+            "SUM", "AVG", "POWER", "ROUND", "TRUNC", "MOD", "ABS", "CEIL", "FLOOR", "SIGN", "TO_NUMBER", "SQRT"};
+        if (b < e && (t_[b].is("-") || t_[b].is("+"))) ++b;
+        for (size_t k = b; k < e; ++k) {
+            if (t_[k].is("(")) {
+                if (k > b && t_[k - 1].kind == Token::Ident && numeric.count(t_[k - 1].text)) return true;
+                int depth = 0;
+                for (; k < e; ++k) {
+                    if (t_[k].is("(")) ++depth;
+                    if (t_[k].is(")") && --depth == 0) break;
+                }
+                continue;
+            }
+            if (t_[k].kind == Token::Op &&
+                (t_[k].text == "+" || t_[k].text == "-" || t_[k].text == "*" || t_[k].text == "/"))
+                return true;
+            if (t_[k].kind == Token::Number && t_[k].text.size() > 15) return true;
+        }
+        return false;
+    }
+
     PlsqlExprPtr additive()
+    {
+        const size_t start = i_;
+        auto node = additiveChain();
+        node->spanNumeric = spanComputesNumber(start, i_);
+        return node;
+    }
+    PlsqlExprPtr additiveChain()
     {
         auto left = multiplicative();
         while (at("+") || at("-") || at("||")) {
@@ -253,6 +286,32 @@ private:
             throw Unsupported{};
         }
     }
+    // CASE [operand] WHEN ... THEN ... [ELSE ...] END, from past CASE at k.
+    PlsqlExprPtr caseExpression(size_t k)
+    {
+        Deeper deeper(depth_);
+        auto n = node(PlsqlExpr::Case, k);
+        n->op = at("WHEN") ? 'c' : 's';
+        if (n->op == 's') n->args.push_back(additive());
+        if (!at("WHEN")) throw Unsupported{};
+        while (at("WHEN")) {
+            ++i_;
+            n->args.push_back(n->op == 's' ? additive() : orExpr());
+            if (!at("THEN")) throw Unsupported{};
+            ++i_;
+            n->args.push_back(orExpr());
+        }
+        if (at("ELSE")) {
+            ++i_;
+            n->args.push_back(orExpr());
+            n->negated = true;
+        }
+        if (!at("END")) throw Unsupported{};
+        ++i_;
+        grown(*n);
+        return n;
+    }
+
     static PlsqlExprPtr literal(const Token& tk, size_t k)
     {
         // as the SQL engine reads the literal: up to 15 digits an INTEGER or a REAL, longer
@@ -320,8 +379,9 @@ private:
                 grown(*n);
                 return n;
             }
+            if (tk.text == "CASE") return caseExpression(k);
             // keywords that start what the tree does not cover
-            static const char* const keywords[] = {"CASE", "SELECT", "EXISTS", "PRIOR", "LIKE", "ESCAPE",
+            static const char* const keywords[] = {"SELECT", "EXISTS", "PRIOR", "LIKE", "ESCAPE",
                                                    "DATE", "TIMESTAMP", "INTERVAL", "NEW", "CURSOR"};
             for (const char* w : keywords)
                 if (tk.text == w) throw Unsupported{};
@@ -394,7 +454,8 @@ int compareValues(const PlsqlExpr& left, const Value& a, const PlsqlExpr& right,
     int order = 0;
     if (isNumber(a) && isNumber(b)) {
         if (!numberOrder(a, b, order)) throw PlsqlNotNative{};
-    } else if (plainText(a) && plainText(b) && !computesNumber(left) && !computesNumber(right)) {
+    } else if (plainText(a) && plainText(b) && !computesNumber(left) && !computesNumber(right) &&
+               !left.spanNumeric && !right.spanNumeric) {
         const int c = a.s.compare(b.s);
         order = c < 0 ? -1 : c > 0 ? 1 : 0;
     } else {
@@ -515,6 +576,20 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         const Value& a = operandOf(*n.args[0], scope, ra);
         if (nullValue(numberOperand(a))) return {};
         return numberAbsolute(a);
+    }
+    case PlsqlExpr::Case: {
+        // the first branch that holds; the others are not evaluated (as SQL's CASE)
+        const bool simple = n.op == 's';
+        const size_t pairsEnd = n.args.size() - (n.negated ? 1 : 0);
+        size_t k = simple ? 1 : 0;
+        Value x;
+        if (simple) x = evaluatePlsql(*n.args[0], scope);
+        for (; k + 1 < pairsEnd; k += 2) {
+            Value w = evaluatePlsql(*n.args[k], scope);
+            const bool hit = simple ? compareValues(*n.args[0], x, *n.args[k], w, '=') == 1 : truth(w) == 1;
+            if (hit) return evaluatePlsql(*n.args[k + 1], scope);
+        }
+        return n.negated ? evaluatePlsql(*n.args.back(), scope) : Value();
     }
     case PlsqlExpr::Nvl: {
         // zv_nvl: the first value unless it is NULL (both evaluated, as SQL does)

@@ -2,7 +2,7 @@
 // PL/SQL expressions read once from their tokens into a tree and evaluated without the SQL
 // engine: literals, variables, binds, record fields, SQLCODE/SQLERRM, SQL%ROWCOUNT/%FOUND/
 // %NOTFOUND/%ISOPEN, + - * / ||, MOD, ABS, NVL, comparisons, IS [NOT] NULL, [NOT] BETWEEN, [NOT] IN
-// lists and AND/OR/NOT with three-valued logic. Values and errors are those the SQL engine
+// lists, CASE and AND/OR/NOT with three-valued logic. Values and errors are those the SQL engine
 // gives for `SELECT <expression> FROM DUAL`, from the same number code.
 //
 // What the tree does not cover is left to the caller's SQL path: the parser gives no tree
@@ -37,6 +37,8 @@ struct PlsqlExpr {
         Mod,        // MOD(a, b)
         Abs,        // ABS(a)
         Nvl,        // NVL(a, b)
+        Case,       // op 's' CASE a WHEN b THEN c ... [ELSE d] END, 'c' CASE WHEN a THEN b ...
+                    // [ELSE c] END (negated: with ELSE, the last argument)
         Compare,    // a op b: = <> < > <= >= (op: '=', '!', '<', '>', 'l' (<=), 'g' (>=))
         IsNull,     // a IS NULL (negated: IS NOT NULL)
         Between,    // a BETWEEN b AND c (negated: NOT BETWEEN)
@@ -50,6 +52,9 @@ struct PlsqlExpr {
     bool negated = false;
     size_t at = 0;  // token index, for errors
     int height = 1; // of the tree below and with this node
+    // an operand whose tokens the SQL engine compares by number (an operator or a numeric
+    // function outside parentheses, a long literal)
+    bool spanNumeric = false;
     Value value;
     std::string name, field;
     std::vector<std::unique_ptr<PlsqlExpr>> args;

@@ -39,6 +39,18 @@ TEST_F(EnginePlsqlExpression, ValuesAreTheSqlEnginesValues)
         {"123456789012345678901234567890 + 0.5", "123456789012345678901234567890 + 0.5"},
         {"ABS(-n) + ABS(f - 10) + ABS(big * -1)", "ABS(-7) + ABS(2.5 - 10) + ABS(12345678901234567890 * -1)"},
         {"NVL(e, s) || NVL(n, 0) || NVL(NULL, f)", "NVL('', 'ab') || NVL(7, 0) || NVL(NULL, 2.5)"},
+        {"CASE WHEN n > 7 THEN 'a' WHEN n = 7 THEN 'b' || f ELSE 'c' END",
+         "CASE WHEN 7 > 7 THEN 'a' WHEN 7 = 7 THEN 'b' || 2.5 ELSE 'c' END"},
+        {"CASE MOD(n, 3) WHEN 0 THEN 0 WHEN 1 THEN f * 2 END + CASE WHEN NULL = 1 THEN 1 END",
+         "CASE MOD(7, 3) WHEN 0 THEN 0 WHEN 1 THEN 2.5 * 2 END + CASE WHEN NULL = 1 THEN 1 END"},
+        {"CASE s WHEN 'x' THEN 1 WHEN 'ab' THEN 2 ELSE 3 END", "CASE 'ab' WHEN 'x' THEN 1 WHEN 'ab' THEN 2 ELSE 3 END"},
+        // texts that the SQL engine compares as numbers where an operator makes it so; a branch not
+        // taken is not evaluated
+        {"CASE WHEN CASE WHEN n + 1 > 0 THEN '10' ELSE s END > '9' THEN 'T' ELSE 'F' END",
+         "CASE WHEN CASE WHEN 7 + 1 > 0 THEN '10' ELSE 'ab' END > '9' THEN 'T' ELSE 'F' END"},
+        {"CASE WHEN CASE WHEN n > 0 THEN '10' ELSE s END > '9' THEN 'T' ELSE 'F' END",
+         "CASE WHEN CASE WHEN 7 > 0 THEN '10' ELSE 'ab' END > '9' THEN 'T' ELSE 'F' END"},
+        {"CASE WHEN n < 0 THEN 1 / z ELSE 0 END", "CASE WHEN 7 < 0 THEN 1 / 0 ELSE 0 END"},
     };
     for (const auto& [plsql, sql] : cases) {
         const std::string got = blockResult(std::string(declarations) + "BEGIN :R := " + plsql + "; END;");
@@ -56,6 +68,7 @@ TEST_F(EnginePlsqlExpression, ErrorsAreTheSqlEnginesErrors)
         {"s + 1", "'ab' + 1"},
         {"NVL(n, n / z)", "NVL(7, 7 / 0)"},
         {"ABS(s)", "ABS('ab')"},
+        {"CASE WHEN n = 7 THEN n / z ELSE 1 END", "CASE WHEN 7 = 7 THEN 7 / 0 ELSE 1 END"},
         {"big * big * big * big * big * big * big", "12345678901234567890 * 12345678901234567890 * "
                                                     "12345678901234567890 * 12345678901234567890 * "
                                                     "12345678901234567890 * 12345678901234567890 * "
