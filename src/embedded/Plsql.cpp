@@ -1357,13 +1357,14 @@ private:
                 if (Var* v = find(tk.text)) return v->v;
             }
         }
-        if (const PlsqlExpr* n = treeOf(b, e, kept)) {
+        if (const PlsqlExpr* n = treeOf(b, e, kept); n && !n->toSql) {
             try {
                 Value v = evaluatePlsql(*n, *this);
                 // as a value read back from SQL: an empty text is NULL
                 if (v.kind == Value::Text && v.s.empty() && !v.lob) return {};
                 return v;
             } catch (const PlsqlNotNative&) {
+                n->toSql = true;
             }
         }
         // a package function alone
@@ -1400,10 +1401,11 @@ private:
             Value v = eval(b + 1, e);
             return v.isNull() || toInt(v) == 0;
         }
-        if (const PlsqlExpr* n = treeOf(b, e, kept)) {
+        if (const PlsqlExpr* n = treeOf(b, e, kept); n && !n->toSql) {
             try {
                 return plsqlTrue(evaluatePlsql(*n, *this));
             } catch (const PlsqlNotNative&) {
+                n->toSql = true;
             }
         }
         std::string text = "SELECT CASE WHEN " + sqlText(b, e, args) + " THEN 1 ELSE 0 END FROM DUAL";
@@ -2478,15 +2480,53 @@ private:
     Value field(const PlsqlExpr& n) override
     {
         const Var* rec = find(n.name);
+        if (rec && rec->collection) {
+            const int64_t count = int64_t(rec->items.size());
+            if (n.field == "COUNT") return Value::integer(count);
+            if (n.field == "FIRST") return count ? Value::integer(1) : Value();
+            if (n.field == "LAST") return count ? Value::integer(count) : Value();
+            componentUndeclared(n.at + 2);
+        }
         if (!rec || !rec->record) throw PlsqlNotNative{};
         auto f = rec->fields.find(n.field);
         if (f != rec->fields.end()) return f->second;
         if (rec->fields.empty()) return {};
-        const size_t k = n.at + 2;
+        componentUndeclared(n.at + 2);
+    }
+    [[noreturn]] void componentUndeclared(size_t k) const
+    {
         throw OraError(6550,
                        "ORA-06550: line " + std::to_string(lineOf(k)) + ", column " + std::to_string(columnOf(k)) +
                            ":\nPLS-00302: component '" + t_[k].text + "' must be declared",
                        charOffset(sql_, t_[k].pos));
+    }
+    bool collection(const PlsqlExpr& n) override
+    {
+        const Var* v = find(n.name);
+        return v && v->collection;
+    }
+    Value item(const PlsqlExpr& n, const Value& index) override
+    {
+        const Var& item = collectionItem(*find(n.name), index);
+        if (n.field.empty()) return item.v;
+        if (!item.record) throw PlsqlNotNative{};
+        auto f = item.fields.find(n.field);
+        if (f == item.fields.end()) {
+            // the field's token: past the index's closing parenthesis and the "."
+            size_t k = n.at + 1;
+            int depth = 0;
+            for (; k < t_.size(); ++k) {
+                if (t_[k].is("(")) ++depth;
+                if (t_[k].is(")") && --depth == 0) break;
+            }
+            componentUndeclared(k + 2);
+        }
+        return f->second;
+    }
+    Value exists(const PlsqlExpr& n, const Value& index) override
+    {
+        const int64_t count = int64_t(find(n.name)->items.size());
+        return Value::integer(!index.isNull() && toInt(index) >= 1 && toInt(index) <= count);
     }
     Value special(const PlsqlExpr& n) override
     {

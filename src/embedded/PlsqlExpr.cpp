@@ -386,7 +386,36 @@ private:
             for (const char* w : keywords)
                 if (tk.text == w) throw Unsupported{};
         }
-        if (at("(") || at("%") || at("@")) throw Unsupported{};
+        if (at("(")) {
+            // a collection's element (a call of another function is left to SQL when evaluated)
+            Deeper deeper(depth_);
+            auto n = node(PlsqlExpr::Item, k);
+            n->name = tk.text;
+            ++i_;
+            if (at(")")) throw Unsupported{};
+            n->args.push_back(additive());
+            if (!at(")")) throw Unsupported{};
+            ++i_;
+            if (at(".")) {
+                if (!tok(1).isName() || at(".", 2) || at("(", 2) || at("%", 2) || at("@", 2)) throw Unsupported{};
+                n->field = tok(1).text;
+                i_ += 2;
+            }
+            grown(*n);
+            return n;
+        }
+        if (at("%") || at("@")) throw Unsupported{};
+        if (at(".") && tok(1).is("EXISTS") && at("(", 2)) {
+            Deeper deeper(depth_);
+            auto n = node(PlsqlExpr::Exists, k);
+            n->name = tk.text;
+            i_ += 3;
+            n->args.push_back(additive());
+            if (!at(")")) throw Unsupported{};
+            ++i_;
+            grown(*n);
+            return n;
+        }
         if (at(".")) {
             if (!tok(1).isName() || at(".", 2) || at("(", 2) || at("%", 2) || at("@", 2)) throw Unsupported{};
             auto n = node(PlsqlExpr::Field, k);
@@ -544,6 +573,13 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         return scope.bind(n);
     case PlsqlExpr::Field:
         return scope.field(n);
+    case PlsqlExpr::Item:
+    case PlsqlExpr::Exists: {
+        if (!scope.collection(n)) throw PlsqlNotNative{};
+        Value index = evaluatePlsql(*n.args[0], scope);
+        if (nullValue(index)) index = Value(); // as the SQL engine gives it back
+        return n.kind == PlsqlExpr::Item ? scope.item(n, index) : scope.exists(n, index);
+    }
     case PlsqlExpr::Special:
         return scope.special(n);
     case PlsqlExpr::SqlCursor:

@@ -1,7 +1,8 @@
 #pragma once
 // PL/SQL expressions read once from their tokens into a tree and evaluated without the SQL
 // engine: literals, variables, binds, record fields, SQLCODE/SQLERRM, SQL%ROWCOUNT/%FOUND/
-// %NOTFOUND/%ISOPEN, + - * / ||, MOD, ABS, NVL, comparisons, IS [NOT] NULL, [NOT] BETWEEN, [NOT] IN
+// %NOTFOUND/%ISOPEN, collections' elements, COUNT, FIRST, LAST and EXISTS, + - * / ||, MOD, ABS, NVL,
+// comparisons, IS [NOT] NULL, [NOT] BETWEEN, [NOT] IN
 // lists, CASE and AND/OR/NOT with three-valued logic. Values and errors are those the SQL engine
 // gives for `SELECT <expression> FROM DUAL`, from the same number code.
 //
@@ -28,7 +29,9 @@ struct PlsqlExpr {
         Literal,    // value
         Variable,   // name
         Bind,       // name
-        Field,      // name.field
+        Field,      // name.field (a record's field, or a collection's COUNT, FIRST, LAST)
+        Item,       // name(index)[.field]: a collection's element
+        Exists,     // name.EXISTS(index)
         Special,    // SQLCODE, SQLERRM (name)
         SqlCursor,  // SQL%attribute (name: ROWCOUNT, FOUND, NOTFOUND, ISOPEN)
         Negate,     // -a
@@ -61,6 +64,9 @@ struct PlsqlExpr {
     // the evaluating side's cache of where a name resolved (see PlsqlScope::variable)
     mutable void* slot = nullptr;
     mutable uint64_t slotStamp = 0;
+    // set by the evaluating side on a tree whose evaluation it left to SQL: it goes there
+    // directly from then on
+    mutable bool toSql = false;
 };
 
 using PlsqlExprPtr = std::unique_ptr<PlsqlExpr>;
@@ -77,8 +83,14 @@ public:
     // slotStamp are the scope's to cache the resolution in.
     virtual const Value* variable(const PlsqlExpr& node) = 0;
     virtual Value bind(const PlsqlExpr& node) = 0;
-    // A record's field; throws PlsqlNotNative when the name is no record.
+    // A record's field, or a collection's COUNT, FIRST or LAST; throws PlsqlNotNative when the
+    // name is neither.
     virtual Value field(const PlsqlExpr& node) = 0;
+    // Whether the name is a collection; then its element at the index (and the element's field
+    // when node.field is set), and whether it has one at the index.
+    virtual bool collection(const PlsqlExpr& node) = 0;
+    virtual Value item(const PlsqlExpr& node, const Value& index) = 0;
+    virtual Value exists(const PlsqlExpr& node, const Value& index) = 0;
     virtual Value special(const PlsqlExpr& node) = 0;
     virtual Value sqlCursor(const PlsqlExpr& node) = 0;
     // Whether the unit declares a function of the name (which a call then means).

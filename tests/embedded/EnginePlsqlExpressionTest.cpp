@@ -165,3 +165,28 @@ TEST_F(EnginePlsqlExpression, StatementsOfALoopRunAnewOnEveryPass)
               "13");
     EXPECT_EQ(query("SELECT N FROM LOOP_LOG ORDER BY N"), (Rows{{"11"}, {"12"}, {"31"}, {"32"}}));
 }
+
+TEST_F(EnginePlsqlExpression, CollectionsAreReadInExpressions)
+{
+    const std::string table = "DECLARE TYPE nums IS TABLE OF NUMBER; t nums := nums(10, 20, 30); s NUMBER := 0; ";
+    EXPECT_EQ(blockResult(table + "BEGIN FOR i IN 1..t.COUNT LOOP s := s + t(i) * i; END LOOP; :R := s || ' ' || "
+                                  "t.FIRST || ' ' || t.LAST || ' ' || CASE WHEN t.EXISTS(3) AND NOT t.EXISTS(4) "
+                                  "AND NOT t.EXISTS(NULL) THEN 'y' END; END;"),
+              "140 1 3 y");
+    EXPECT_EQ(errorOf(table + "BEGIN s := t(4) + 1; END;").code, 6533);
+    EXPECT_EQ(errorOf(table + "BEGIN s := t(NULL) + 1; END;").code, 6502);
+    for (const char* method : {"t.NEXT", "t.PRIOR(1)"}) {
+        const OraError e = errorOf(table + "BEGIN s := " + method + " + 1; END;");
+        EXPECT_EQ(e.code, 6550) << method;
+        EXPECT_NE(e.message.find("PLS-00302"), std::string::npos) << e.message;
+    }
+    // elements that are records
+    const std::string records =
+        "DECLARE TYPE depts IS TABLE OF DEPT%ROWTYPE; r depts; BEGIN SELECT * BULK COLLECT INTO r FROM DEPT "
+        "ORDER BY DEPTNO; ";
+    EXPECT_EQ(blockResult(records + ":R := r(1).DNAME || r.COUNT; END;"),
+              query("SELECT DNAME FROM DEPT ORDER BY DEPTNO")[0][0] +
+                  query("SELECT COUNT(*) FROM DEPT")[0][0]);
+    const OraError e = errorOf(records + ":R := r(1).NOPE; END;");
+    EXPECT_NE(e.message.find("PLS-00302: component 'NOPE'"), std::string::npos) << e.message;
+}
