@@ -930,6 +930,7 @@ private:
                     size_t thenAt = k + 1;
                     while (!t_[thenAt].is("THEN")) {
                         if (t_[thenAt].is("(")) thenAt = tr_.matching(thenAt);
+                        if (t_[thenAt].is("CASE")) thenAt = caseEnd(thenAt, endIf);
                         ++thenAt;
                         if (thenAt >= endIf) return false;
                     }
@@ -993,6 +994,24 @@ private:
         ++i;
     }
 
+    // The END of the CASE expression at k (the THEN of its WHEN parts is not the IF's); limit when
+    // it has none before.
+    size_t caseEnd(size_t k, size_t limit) const
+    {
+        int depth = 0;
+        for (; k < limit; ++k) {
+            if (t_[k].is("(")) {
+                k = tr_.matching(k);
+                continue;
+            }
+            if (t_[k].is("CASE"))
+                ++depth;
+            else if (t_[k].is("END") && --depth == 0)
+                return k;
+        }
+        return limit;
+    }
+
     void ifStatement(size_t& i)
     {
         size_t endIf = closing(i);
@@ -1004,6 +1023,7 @@ private:
                 size_t thenAt = k + 1;
                 while (!t_[thenAt].is("THEN")) {
                     if (t_[thenAt].is("(")) thenAt = tr_.matching(thenAt);
+                    if (t_[thenAt].is("CASE")) thenAt = caseEnd(thenAt, endIf);
                     ++thenAt;
                     if (thenAt >= endIf) syntax(thenAt);
                 }

@@ -113,6 +113,9 @@ TEST_F(EnginePlsqlExpression, ConditionsHaveThreeValues)
         {"b AND n <> 6", "T"},
         {"n = 7.0 AND f != 2.49", "T"},
         {"SQL%ROWCOUNT = 0 AND SQL%NOTFOUND", "T"},
+        // a CASE in the condition: its THEN is not the IF's
+        {"CASE WHEN n > 0 THEN 1 ELSE 0 END = 1", "T"},
+        {"n = 6 OR CASE n WHEN 7 THEN NULL END = 1", "N"},
     };
     for (const auto& [condition, want] : cases) {
         const std::string got =
