@@ -771,6 +771,8 @@ void moduloNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b);
 Value numberArithmetic(char op, const Value& a, const Value& b);
 Value numberModulo(const Value& a, const Value& b); // a and b INTEGER or REAL
 Value numberAbsolute(const Value& a);
+// UPPER / LOWER of a text as the SQL functions give it.
+Value textCase(const Value& a, bool upper);
 // Numeric order of two numbers (-1, 0, 1) as zv_cmp gives it; false when either is no number.
 bool numberOrder(const Value& a, const Value& b, int& order);
 

@@ -1053,11 +1053,9 @@ char32_t caseOf(char32_t c, bool upper)
     return c;
 }
 
-void foldCase(sqlite3_context* ctx, sqlite3_value* v, bool upper)
+// UPPER or LOWER of UTF-8 text.
+std::string foldedCase(const unsigned char* p, size_t n, bool upper)
 {
-    if (numberFunctionsIsNull(v)) return sqlite3_result_null(ctx);
-    const auto* p = sqlite3_value_text(v);
-    size_t n = size_t(sqlite3_value_bytes(v));
     std::string out;
     out.reserve(n);
     for (size_t i = 0; i < n;) {
@@ -1079,6 +1077,13 @@ void foldCase(sqlite3_context* ctx, sqlite3_value* v, bool upper)
         appendUtf8(out, caseOf(c, upper));
         i += size_t(len);
     }
+    return out;
+}
+
+void foldCase(sqlite3_context* ctx, sqlite3_value* v, bool upper)
+{
+    if (numberFunctionsIsNull(v)) return sqlite3_result_null(ctx);
+    const std::string out = foldedCase(sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)), upper);
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -1120,6 +1125,11 @@ Value numberModulo(const Value& a, const Value& b)
     ValueResult r{out};
     moduloOf(r, ValueOperand{a}, ValueOperand{b}, [&] { out = a; });
     return out;
+}
+
+Value textCase(const Value& a, bool upper)
+{
+    return Value::text(foldedCase(reinterpret_cast<const unsigned char*>(a.s.data()), a.s.size(), upper));
 }
 
 Value numberAbsolute(const Value& a)

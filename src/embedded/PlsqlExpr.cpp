@@ -363,13 +363,19 @@ private:
             }
             // the built-in functions evaluated here, and their arguments' count
             const bool mod = tk.text == "MOD", abs = tk.text == "ABS", nvl = tk.text == "NVL";
-            if ((mod || abs || nvl) && at("(")) {
+            const bool fold = tk.text == "UPPER" || tk.text == "LOWER";
+            if ((mod || abs || nvl || fold) && at("(")) {
                 Deeper deeper(depth_);
-                auto n = node(mod ? PlsqlExpr::Mod : abs ? PlsqlExpr::Abs : PlsqlExpr::Nvl, k);
+                auto n = node(mod   ? PlsqlExpr::Mod
+                              : abs ? PlsqlExpr::Abs
+                              : nvl ? PlsqlExpr::Nvl
+                                    : PlsqlExpr::Upper,
+                              k);
                 n->name = tk.text;
+                n->op = tk.text[0];
                 ++i_;
                 n->args.push_back(additive());
-                if (!abs) {
+                if (mod || nvl) {
                     if (!at(",")) throw Unsupported{};
                     ++i_;
                     n->args.push_back(additive());
@@ -626,6 +632,15 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
             if (hit) return evaluatePlsql(*n.args[k + 1], scope);
         }
         return n.negated ? evaluatePlsql(*n.args.back(), scope) : Value();
+    }
+    case PlsqlExpr::Upper: {
+        // texts only (a number's text is SQLite's here, not Oracle's)
+        if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
+        Value ra;
+        const Value& a = operandOf(*n.args[0], scope, ra);
+        if (nullValue(a)) return {};
+        if (!plainText(a)) throw PlsqlNotNative{};
+        return textCase(a, n.op == 'U');
     }
     case PlsqlExpr::Nvl: {
         // zv_nvl: the first value unless it is NULL (both evaluated, as SQL does)

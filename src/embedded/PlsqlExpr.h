@@ -2,6 +2,7 @@
 // PL/SQL expressions read once from their tokens into a tree and evaluated without the SQL
 // engine: literals, variables, binds, record fields, SQLCODE/SQLERRM, SQL%ROWCOUNT/%FOUND/
 // %NOTFOUND/%ISOPEN, collections' elements, COUNT, FIRST, LAST and EXISTS, + - * / ||, MOD, ABS, NVL,
+// UPPER, LOWER,
 // comparisons, IS [NOT] NULL, [NOT] BETWEEN, [NOT] IN
 // lists, CASE and AND/OR/NOT with three-valued logic. Values and errors are those the SQL engine
 // gives for `SELECT <expression> FROM DUAL`, from the same number code.
@@ -40,6 +41,7 @@ struct PlsqlExpr {
         Mod,        // MOD(a, b)
         Abs,        // ABS(a)
         Nvl,        // NVL(a, b)
+        Upper,      // UPPER(a), LOWER(a) (op 'U', 'L')
         Case,       // op 's' CASE a WHEN b THEN c ... [ELSE d] END, 'c' CASE WHEN a THEN b ...
                     // [ELSE c] END (negated: with ELSE, the last argument)
         Compare,    // a op b: = <> < > <= >= (op: '=', '!', '<', '>', 'l' (<=), 'g' (>=))

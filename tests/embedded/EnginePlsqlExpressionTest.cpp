@@ -39,6 +39,8 @@ TEST_F(EnginePlsqlExpression, ValuesAreTheSqlEnginesValues)
         {"123456789012345678901234567890 + 0.5", "123456789012345678901234567890 + 0.5"},
         {"ABS(-n) + ABS(f - 10) + ABS(big * -1)", "ABS(-7) + ABS(2.5 - 10) + ABS(12345678901234567890 * -1)"},
         {"NVL(e, s) || NVL(n, 0) || NVL(NULL, f)", "NVL('', 'ab') || NVL(7, 0) || NVL(NULL, 2.5)"},
+        {"UPPER(s || 'äöéａ') || LOWER('ÀBĆ' || s) || UPPER(e) || LOWER(n)",
+         "UPPER('ab' || 'äöéａ') || LOWER('ÀBĆ' || 'ab') || UPPER('') || LOWER(7)"},
         {"CASE WHEN n > 7 THEN 'a' WHEN n = 7 THEN 'b' || f ELSE 'c' END",
          "CASE WHEN 7 > 7 THEN 'a' WHEN 7 = 7 THEN 'b' || 2.5 ELSE 'c' END"},
         {"CASE MOD(n, 3) WHEN 0 THEN 0 WHEN 1 THEN f * 2 END + CASE WHEN NULL = 1 THEN 1 END",
