@@ -322,7 +322,8 @@ std::unique_ptr<SqliteStmt> SessionCore::prepareRaw(const std::string& sql)
 
 void SessionCore::checkInterrupt()
 {
-    if (interrupted.exchange(false))
+    // (read first: the exchange is a locked write, and PL/SQL checks before every statement)
+    if (interrupted.load(std::memory_order_relaxed) && interrupted.exchange(false))
         throw OraError(1013, "ORA-01013: user requested cancel of current operation");
 }
 

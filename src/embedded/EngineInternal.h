@@ -761,6 +761,21 @@ double dateDays(const DateParts& p);
 DateParts daysDate(double days);
 // Sets a SQL function's result to a op b ('+', '-', '*', '/') of two number arguments.
 void arithNumbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b);
+// A number argument of a SQL function, a text read as one; false when it is none.
+bool argNumber(sqlite3_value* v, double& d, bool& isInt, int64_t& i);
+// MOD(a, b) of two non-NULL values (texts are read as numbers).
+void moduloNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b);
+// The same steps on the engine's values, for PL/SQL expressions evaluated without SQL: two
+// numbers (INTEGER or REAL, or a long number's digits) give the value the SQL function
+// gives, or throw its error (ORA-01476, ORA-01722, ORA-01426).
+Value numberArithmetic(char op, const Value& a, const Value& b);
+Value numberModulo(const Value& a, const Value& b); // a and b INTEGER or REAL
+Value numberAbsolute(const Value& a);
+// UPPER / LOWER of a text as the SQL functions give it.
+Value textCase(const Value& a, bool upper);
+// Numeric order of two numbers (-1, 0, 1) as zv_cmp gives it; false when either is no number.
+bool numberOrder(const Value& a, const Value& b, int& order);
+
 std::string valueText(const Value& v);
 
 } // namespace zelvar::embedded

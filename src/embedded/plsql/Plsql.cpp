@@ -1,19 +1,24 @@
 // Anonymous PL/SQL blocks: declarations, assignments (also to binds), SQL with
 // SELECT ... INTO, IF/LOOP/FOR/WHILE, exception handlers, and the supplied
 // packages the program calls (DBMS_OUTPUT, DBMS_SQL, DBMS_LOB, DBMS_SPACE,
-// DBMS_SHARED_POOL, ...). Expressions are evaluated by the SQL engine.
+// DBMS_SHARED_POOL, ...). Expressions are evaluated natively where PlsqlExpr covers them,
+// else by the SQL engine.
 
 #include "embedded/plsql/AutonomousTransactions.h"
 #include "embedded/plsql/LibraryCache.h"
 #include "embedded/plsql/SuppliedPackages.h"
 #include "embedded/sql/Translator.h"
 #include "embedded/plsql/PlsqlTree.h"
+#include "embedded/sql/Decimal.h"
+#include "embedded/plsql/PlsqlExpr.h"
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 namespace zelvar::embedded {
 
@@ -236,12 +241,18 @@ Value coerce(SessionCore& s, const Value& v, const std::string& type)
     bool numeric = type == "NUMBER" || type == "INTEGER" || type == "PLS_INTEGER" ||
                    type == "BINARY_INTEGER" || type == "FLOAT" || type == "NATURAL" || type == "POSITIVE" ||
                    type == "SIMPLE_INTEGER";
+    // a number given to a number variable stays as it is (but a fraction to an integer type)
+    if (numeric && (v.kind == Value::Integer || (v.kind == Value::Real && (type == "NUMBER" || type == "FLOAT"))))
+        return v;
     if (numeric && v.kind == Value::Text) {
         char* endp = nullptr;
         double d = std::strtod(v.s.c_str(), &endp);
         if (!endp || *endp)
             throw OraError(6502,
                            "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+        // a NUMBER keeps every digit (a long number is held as its digits)
+        if (type == "NUMBER")
+            if (auto exact = Decimal::parse(v.s)) return decimalValue(std::move(*exact));
         if (d == double(int64_t(d))) return Value::integer(int64_t(d));
         return Value::real(d);
     }
@@ -326,7 +337,7 @@ bool invokerRights(SessionCore& s, const std::string& owner, const std::string& 
     return false;
 }
 
-class Block {
+class Block : private PlsqlScope {
 public:
     Block(SessionCore& s, const std::string& sql, const PlsqlToks& t,
           const std::vector<std::string>& bindNames, std::vector<Value>& binds)
@@ -386,6 +397,8 @@ private:
     // The end of a unit of its own transaction: the caller's connection comes back.
     void endAutonomous()
     {
+        // the kept statements belong to the unit's own connection, which ends here
+        if (autonomous_) keptStatements_.clear();
         if (auto unit = std::move(autonomous_)) unit->finish();
     }
 
@@ -543,10 +556,16 @@ private:
     void block(size_t& i, bool declarationsFirst = false, std::map<std::string, Var> parameters = {})
     {
         scopes_.push_back(std::move(parameters));
+        scopesChanged();
         struct Pop {
             std::vector<std::map<std::string, Var>>& v;
-            ~Pop() { v.pop_back(); }
-        } pop{scopes_};
+            uint64_t& stamp;
+            ~Pop()
+            {
+                v.pop_back();
+                ++stamp;
+            }
+        } pop{scopes_, scopeStamp_};
         if (t_[i].is("DECLARE") || declarationsFirst) {
             if (!declarationsFirst) ++i;
             declarations(i);
@@ -580,9 +599,11 @@ private:
             if (!excAt) throw;
             if (!handle(excAt + 1, endAt, e)) throw;
         }
-        if (outParameters_ && scopes_.size() == 1)
+        if (outParameters_ && scopes_.size() == 1) {
             for (auto& [name, var] : *outParameters_)
                 var = scopes_.front()[name];
+            scopesChanged();
+        }
         i = endAt + 1;
         if (i < endIndex(t_) && t_[i].isName()) ++i; // END label
         if (t_[i].is(";")) ++i;
@@ -641,8 +662,10 @@ private:
     {
         while (i < endIndex(t_) && !t_[i].is("BEGIN")) {
             // the unit runs in a transaction of its own from here to its end
-            if (t_[i].is("PRAGMA") && t_[i + 1].is("AUTONOMOUS_TRANSACTION") && !autonomous_)
+            if (t_[i].is("PRAGMA") && t_[i + 1].is("AUTONOMOUS_TRANSACTION") && !autonomous_) {
+                keptStatements_.clear(); // prepared on the caller's connection
                 autonomous_ = std::make_unique<AutonomousTransaction>(s_);
+            }
             if (t_[i].is("PRAGMA") || t_[i].is("CURSOR") || t_[i].is("TYPE") || t_[i].is("SUBTYPE")) {
                 if (t_[i].is("CURSOR")) {
                     cursorDeclaration(i);
@@ -695,6 +718,7 @@ private:
                     i = e;
                 }
                 scopes_.back()[name] = var;
+                scopesChanged();
                 expect(i, ";");
                 continue;
             }
@@ -706,6 +730,7 @@ private:
             }
             if (var.type == "CLOB" && var.v.isNull()) var.v = Value();
             scopes_.back()[name] = var;
+            scopesChanged();
             expect(i, ";");
         }
     }
@@ -734,6 +759,11 @@ private:
             ~Leave() { --blockNesting; }
         } leave;
         try {
+            // the shapes of an assignment and an IF are read once (a loop runs them again)
+            if (Shape* shape = shapeAt(i)) {
+                if (shape->kind == Shape::Assign) return assignment(i, *shape);
+                return cachedIf(i, *shape);
+            }
             if (tk.is("BEGIN") || tk.is("DECLARE")) return block(i);
             if (tk.is("NULL") && t_[i + 1].is(";")) {
                 i += 2;
@@ -753,9 +783,11 @@ private:
                 size_t e = semicolon(i);
                 if (e > i + 1) returnValue_ = eval(i + 1, e);
                 returned_ = true;
-                if (outParameters_ && !scopes_.empty())
+                if (outParameters_ && !scopes_.empty()) {
                     for (auto& [name, var] : *outParameters_)
                         var = scopes_.front()[name];
+                    scopesChanged();
+                }
                 throw ReturnFromBlock{};
             }
             if (tk.is("RAISE")) {
@@ -831,6 +863,159 @@ private:
         }
     }
 
+    // ------------------------------------------------------------ statement shapes
+
+    // An expression's tree as a statement keeps it (see treeOf).
+    struct KeptTree {
+        const PlsqlExpr* node = nullptr;
+        bool read = false;
+    };
+
+    // What an assignment or an IF at a token is, read on its first run.
+    struct Shape {
+        enum Kind : uint8_t { Assign, If } kind = Assign;
+        size_t end = 0; // Assign: the ";"; If: past END IF
+        // If: the conditions' tokens and the statements they guard; the ELSE part last, with
+        // an empty condition
+        struct Branch {
+            size_t condB = 0, condE = 0, bodyB = 0, bodyE = 0;
+            KeptTree tree;
+        };
+        std::vector<Branch> branches;
+        // Assign: the value's tree; where the target resolved (as PlsqlExpr::slot), and whether
+        // it is a NUMBER (which takes any number as it is) or a text (any text)
+        KeptTree tree;
+        Var* target = nullptr;
+        uint64_t targetStamp = 0;
+        bool numberTarget = false, textTarget = false;
+    };
+
+    // The shape of the statement at i; nullptr for other statements (run as they read).
+    Shape* shapeAt(size_t i)
+    {
+        if (shapeIndex_.empty()) shapeIndex_.assign(t_.size(), 0);
+        uint32_t& slot = shapeIndex_[i];
+        if (slot == 1) return nullptr;
+        if (slot > 1) return &shapes_[slot - 2];
+        slot = 1;
+        const Token& tk = t_[i];
+        Shape shape;
+        if (tk.is("IF")) {
+            shape.kind = Shape::If;
+            if (!ifShape(i, shape)) return nullptr;
+        } else if ((tk.kind == Token::Bind || tk.isName()) && t_[i + 1].is(":=")) {
+            // the keywords statement() takes before an assignment
+            static const std::set<std::string, std::less<>> keywords = {
+                "BEGIN",  "DECLARE", "NULL",     "IF",     "LOOP",     "WHILE",   "FOR",   "EXIT",
+                "RETURN", "RAISE",   "EXECUTE",  "SELECT", "INSERT",   "UPDATE",  "DELETE", "COMMIT",
+                "ROLLBACK", "SAVEPOINT", "LOCK", "MERGE",  "WITH",     "CASE",    "OPEN",  "FETCH",
+                "CLOSE"};
+            if (tk.kind == Token::Ident && keywords.count(tk.text)) return nullptr;
+            shape.kind = Shape::Assign;
+            shape.end = semicolon(i);
+        } else {
+            return nullptr;
+        }
+        shapes_.push_back(std::move(shape));
+        slot = uint32_t(shapes_.size() + 1);
+        return &shapes_.back();
+    }
+
+    // An IF's branches as ifStatement finds them; false (nothing kept) when its text is not
+    // as expected, which ifStatement then reports as it reads it.
+    bool ifShape(size_t i, Shape& shape) const
+    {
+        try {
+            const size_t endIf = closing(i);
+            size_t k = i;
+            while (k < endIf) {
+                const Token& tk = t_[k];
+                if (tk.is("IF") || tk.is("ELSIF")) {
+                    size_t thenAt = k + 1;
+                    while (!t_[thenAt].is("THEN")) {
+                        if (t_[thenAt].is("(")) thenAt = tr_.matching(thenAt);
+                        if (t_[thenAt].is("CASE")) thenAt = caseEnd(thenAt, endIf);
+                        ++thenAt;
+                        if (thenAt >= endIf) return false;
+                    }
+                    size_t body = thenAt + 1, b = body;
+                    while (b < endIf - 2 && !t_[b].is("ELSIF") && !t_[b].is("ELSE") &&
+                           !(t_[b].is("END") && t_[b + 1].is("IF")))
+                        skipStatement(b);
+                    shape.branches.push_back({k + 1, thenAt, body, b, {}});
+                    k = b;
+                } else if (tk.is("ELSE")) {
+                    size_t e = k + 1;
+                    while (e < endIf - 2 && !(t_[e].is("END") && t_[e + 1].is("IF")))
+                        skipStatement(e);
+                    shape.branches.push_back({0, 0, k + 1, e, {}});
+                    k = e;
+                } else
+                    break; // END IF
+            }
+            shape.end = endIf;
+            return true;
+        } catch (const OraError&) {
+            return false;
+        }
+    }
+
+    void assignment(size_t& i, Shape& shape)
+    {
+        const Token& tk = t_[i];
+        Value v = eval(i + 2, shape.end, &shape.tree);
+        if (tk.kind == Token::Bind) {
+            assign(i, tk, v);
+        } else {
+            if (shape.targetStamp != scopeStamp_) {
+                shape.target = find(tk.text);
+                shape.targetStamp = scopeStamp_;
+                const std::string type = shape.target ? shape.target->type : std::string();
+                shape.numberTarget = type == "NUMBER" || type == "FLOAT";
+                shape.textTarget =
+                    type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "CLOB" || type == "LONG";
+            }
+            if (!shape.target) undeclared(i, tk.text);
+            if ((shape.numberTarget && (v.kind == Value::Integer || v.kind == Value::Real)) ||
+                (shape.textTarget && v.kind == Value::Text))
+                shape.target->v = std::move(v); // what coerce gives it
+            else
+                shape.target->v = coerce(v, shape.target->type);
+        }
+        i = shape.end + 1;
+    }
+
+    void cachedIf(size_t& i, Shape& shape)
+    {
+        for (Shape::Branch& br : shape.branches)
+            if (!br.condE || condition(br.condB, br.condE, &br.tree)) {
+                size_t x = br.bodyB;
+                statements(x, br.bodyE);
+                break;
+            }
+        i = shape.end;
+        if (!t_[i].is(";")) syntax(i);
+        ++i;
+    }
+
+    // The END of the CASE expression at k (the THEN of its WHEN parts is not the IF's); limit when
+    // it has none before.
+    size_t caseEnd(size_t k, size_t limit) const
+    {
+        int depth = 0;
+        for (; k < limit; ++k) {
+            if (t_[k].is("(")) {
+                k = tr_.matching(k);
+                continue;
+            }
+            if (t_[k].is("CASE"))
+                ++depth;
+            else if (t_[k].is("END") && --depth == 0)
+                return k;
+        }
+        return limit;
+    }
+
     void ifStatement(size_t& i)
     {
         size_t endIf = closing(i);
@@ -842,6 +1027,7 @@ private:
                 size_t thenAt = k + 1;
                 while (!t_[thenAt].is("THEN")) {
                     if (t_[thenAt].is("(")) thenAt = tr_.matching(thenAt);
+                    if (t_[thenAt].is("CASE")) thenAt = caseEnd(thenAt, endIf);
                     ++thenAt;
                     if (thenAt >= endIf) syntax(thenAt);
                 }
@@ -903,24 +1089,47 @@ private:
                     CursorRows rows =
                         t_[k].is("(") ? runQuery(k + 1, tr_.matching(k)) : openCursor(k, t_[k].text, k + 1);
                     scopes_.emplace_back();
+                    scopesChanged();
                     struct Pop {
                         std::vector<std::map<std::string, Var>>& v;
-                        ~Pop() { v.pop_back(); }
-                    } pop{scopes_};
+                        uint64_t& stamp;
+                        ~Pop()
+                        {
+                            v.pop_back();
+                            ++stamp;
+                        }
+                    } pop{scopes_, scopeStamp_};
                     for (const auto& row : rows.rows) {
                         scopes_.back()[var] = rowRecord(rows.columns, row);
+                        scopesChanged();
                         body();
                     }
                     throw ExitLoop{}; // the rows are done: leave as EXIT does
                 }
                 int64_t from = toInt(eval(k, dots)), to = toInt(eval(dots + 1, loopAt));
                 scopes_.emplace_back();
+                scopesChanged();
                 struct Pop {
                     std::vector<std::map<std::string, Var>>& v;
-                    ~Pop() { v.pop_back(); }
-                } pop{scopes_};
+                    uint64_t& stamp;
+                    ~Pop()
+                    {
+                        v.pop_back();
+                        ++stamp;
+                    }
+                } pop{scopes_, scopeStamp_};
+                // the index is declared once; each pass gives it its value afresh (a scope's
+                // variables stay where they are when the list of scopes grows)
+                static_assert(std::is_nothrow_move_constructible_v<std::map<std::string, Var>>);
+                Var& index = scopes_.back()[var];
+                scopesChanged();
                 for (int64_t n = reverse ? to : from; reverse ? n >= from : n <= to; n += reverse ? -1 : 1) {
-                    scopes_.back()[var] = Var{Value::integer(n), "PLS_INTEGER", false, {}};
+                    if (index.v.kind == Value::Integer && index.v.s.empty() && !index.v.lob &&
+                        index.type == "PLS_INTEGER" && !index.record && index.fields.empty() &&
+                        !index.collection && index.items.empty())
+                        index.v.i = n; // as it was given the pass before
+                    else
+                        index = Var{Value::integer(n), "PLS_INTEGER", false, {}};
                     body();
                 }
             } else {
@@ -1113,12 +1322,48 @@ private:
         return st;
     }
 
-    Value eval(size_t b, size_t e)
+    // The SQL of the expression or statement in [b, e) (use: 'E' a value, 'C' a condition, 'S'
+    // a statement), kept while its text and the rights and schema it runs under stay the same:
+    // run again (a loop's next pass), it is neither translated nor prepared anew.
+    Statement& keptStatement(size_t b, size_t e, char use, const std::string& text,
+                    const std::vector<std::pair<std::string, Value>>& args)
+    {
+        KeptStatement& k = keptStatements_[(uint64_t(b) << 33) | (uint64_t(e) << 2) | (use == 'E' ? 0 : use == 'C' ? 1 : 2)];
+        if (!k.st || k.text != text || k.user != s_.user || k.schema != s_.schema ||
+            k.sessionUser != s_.sessionUser || k.isDba != s_.isDba || k.rolesActive != s_.rolesActive) {
+            k.st.reset();
+            k.st = prepareOn(s_, text);
+            k.text = text;
+            k.user = s_.user;
+            k.schema = s_.schema;
+            k.sessionUser = s_.sessionUser;
+            k.isDba = s_.isDba;
+            k.rolesActive = s_.rolesActive;
+        }
+        for (auto& [name, v] : args)
+            k.st->bind(name, v);
+        return *k.st;
+    }
+
+    // The tree of [b, e): kept by the caller when it gives `kept`, else in the block's map.
+    const PlsqlExpr* treeOf(size_t b, size_t e, KeptTree* kept)
+    {
+        if (!kept) return nativeExpression(b, e);
+        if (!kept->read) {
+            kept->node = nativeExpression(b, e);
+            kept->read = true;
+        }
+        return kept->node;
+    }
+
+    Value eval(size_t b, size_t e, KeptTree* kept = nullptr)
     {
         if (b >= e) syntax(b);
         if (e - b == 1) {
             const Token& tk = t_[b];
             if (tk.kind == Token::Number) {
+                // as the SQL engine reads the literal: a long one keeps all its digits
+                if (const PlsqlExpr* n = nativeExpression(b, e)) return n->value;
                 if (tk.text.find_first_of(".eE") == std::string::npos && tk.text.size() < 18)
                     return Value::integer(std::atoll(tk.text.c_str()));
                 return Value::real(std::strtod(tk.text.c_str(), nullptr));
@@ -1134,6 +1379,16 @@ private:
                                         : Value::text(sqlErrm_);
             if (tk.isName()) {
                 if (Var* v = find(tk.text)) return v->v;
+            }
+        }
+        if (const PlsqlExpr* n = treeOf(b, e, kept); n && !n->toSql) {
+            try {
+                Value v = evaluatePlsql(*n, *this);
+                // as a value read back from SQL: an empty text is NULL
+                if (v.kind == Value::Text && v.s.empty() && !v.lob) return {};
+                return v;
+            } catch (const PlsqlNotNative&) {
+                n->toSql = true;
             }
         }
         // a package function alone
@@ -1152,14 +1407,13 @@ private:
         std::vector<std::pair<std::string, Value>> args;
         std::string text = "SELECT " + sqlText(b, e, args) + " FROM DUAL";
         PlsqlEvaluation plsqlLimits;
-        auto st = prepared(text, args);
-        auto c = st->execute();
+        auto c = keptStatement(b, e, 'E', text, args).execute();
         std::vector<Value> row;
         if (!c || !c->next(row) || row.empty()) return {};
         return row[0];
     }
 
-    bool condition(size_t b, size_t e)
+    bool condition(size_t b, size_t e, KeptTree* kept = nullptr)
     {
         std::vector<std::pair<std::string, Value>> args;
         // boolean variables hold 1/0
@@ -1171,10 +1425,16 @@ private:
             Value v = eval(b + 1, e);
             return v.isNull() || toInt(v) == 0;
         }
+        if (const PlsqlExpr* n = treeOf(b, e, kept); n && !n->toSql) {
+            try {
+                return plsqlTrue(evaluatePlsql(*n, *this));
+            } catch (const PlsqlNotNative&) {
+                n->toSql = true;
+            }
+        }
         std::string text = "SELECT CASE WHEN " + sqlText(b, e, args) + " THEN 1 ELSE 0 END FROM DUAL";
         PlsqlEvaluation plsqlLimits;
-        auto st = prepared(text, args);
-        auto c = st->execute();
+        auto c = keptStatement(b, e, 'C', text, args).execute();
         std::vector<Value> row;
         return c && c->next(row) && !row.empty() && row[0].kind == Value::Integer && row[0].i == 1;
     }
@@ -1203,7 +1463,10 @@ private:
             text = sqlText(i, bulk ? intoAt - 2 : intoAt, args) + " " + sqlText(fromAt, e, args);
         else
             text = sqlText(i, e, args);
-        auto st = prepared(text, args);
+        // the transaction statements as they come; the others kept for the next pass
+        const bool keep = !(t_[i].is("COMMIT") || t_[i].is("ROLLBACK") || t_[i].is("SAVEPOINT") || t_[i].is("LOCK"));
+        std::unique_ptr<Statement> once = keep ? nullptr : prepared(text, args);
+        Statement* st = keep ? &keptStatement(i, e, 'S', text, args) : once.get();
         auto c = st->execute();
         if (bulk) {
             // every row into the collections; none is no error
@@ -1827,6 +2090,7 @@ private:
         returned_ = false;
         const size_t frame = scopes_.size();
         scopes_.push_back(std::move(values));
+        scopesChanged();
         // a local subprogram of its own transaction ends it when it returns
         std::unique_ptr<AutonomousTransaction> callers = std::move(autonomous_);
         try {
@@ -1837,8 +2101,10 @@ private:
             }
             endAutonomous();
         } catch (...) {
+            if (autonomous_) keptStatements_.clear(); // of the connection that ends now
             autonomous_ = std::move(callers);
             scopes_.resize(frame);
+            scopesChanged();
             returned_ = savedReturned;
             returnValue_ = savedValue;
             throw;
@@ -1846,6 +2112,7 @@ private:
         autonomous_ = std::move(callers);
         std::map<std::string, Var> after = std::move(scopes_[frame]);
         scopes_.resize(frame);
+        scopesChanged();
         const bool gotValue = returned_;
         result = returnValue_;
         returned_ = savedReturned;
@@ -1986,10 +2253,16 @@ private:
             values[def.params[p].name] = v;
         }
         scopes_.push_back(std::move(values));
+        scopesChanged();
         struct Pop {
             std::vector<std::map<std::string, Var>>& v;
-            ~Pop() { v.pop_back(); }
-        } pop{scopes_};
+            uint64_t& stamp;
+            ~Pop()
+            {
+                v.pop_back();
+                ++stamp;
+            }
+        } pop{scopes_, scopeStamp_};
         return runQuery(def.queryB, def.queryE);
     }
 
@@ -2200,6 +2473,98 @@ private:
         return c && c->next(row) && !row.empty() && row[0].kind == Value::Integer && row[0].i == 1;
     }
 
+    // ------------------------------------------------------------ native expressions
+
+    // The tree of the expression in [b, e), read once per block; nullptr when SQL evaluates it.
+    const PlsqlExpr* nativeExpression(size_t b, size_t e)
+    {
+        auto [it, fresh] = expressions_.try_emplace((uint64_t(b) << 32) | e);
+        if (fresh) it->second = parsePlsqlExpression(t_, b, e);
+        return it->second.get();
+    }
+    // Called whenever a scope comes or goes or a name is declared in one: the names the
+    // expressions resolved are looked up again.
+    void scopesChanged() { ++scopeStamp_; }
+
+    // What the expressions read (PlsqlScope), as sqlText binds it for the SQL engine.
+    const Value* variable(const PlsqlExpr& n) override
+    {
+        if (n.slotStamp != scopeStamp_) {
+            // a local function of the name is called rather than a variable read
+            n.slot = locals_.empty() || !localFunction(n.name) ? find(n.name) : nullptr;
+            n.slotStamp = scopeStamp_;
+        }
+        return n.slot ? &static_cast<Var*>(n.slot)->v : nullptr;
+    }
+    Value bind(const PlsqlExpr& n) override
+    {
+        size_t k = bindIndex(n.name);
+        return k < binds_.size() ? binds_[k] : Value();
+    }
+    Value field(const PlsqlExpr& n) override
+    {
+        const Var* rec = find(n.name);
+        if (rec && rec->collection) {
+            const int64_t count = int64_t(rec->items.size());
+            if (n.field == "COUNT") return Value::integer(count);
+            if (n.field == "FIRST") return count ? Value::integer(1) : Value();
+            if (n.field == "LAST") return count ? Value::integer(count) : Value();
+            componentUndeclared(n.at + 2);
+        }
+        if (!rec || !rec->record) throw PlsqlNotNative{};
+        auto f = rec->fields.find(n.field);
+        if (f != rec->fields.end()) return f->second;
+        if (rec->fields.empty()) return {};
+        componentUndeclared(n.at + 2);
+    }
+    [[noreturn]] void componentUndeclared(size_t k) const
+    {
+        throw OraError(6550,
+                       "ORA-06550: line " + std::to_string(lineOf(k)) + ", column " + std::to_string(columnOf(k)) +
+                           ":\nPLS-00302: component '" + t_[k].text + "' must be declared",
+                       charOffset(sql_, t_[k].pos));
+    }
+    bool collection(const PlsqlExpr& n) override
+    {
+        const Var* v = find(n.name);
+        return v && v->collection;
+    }
+    Value item(const PlsqlExpr& n, const Value& index) override
+    {
+        const Var& item = collectionItem(*find(n.name), index);
+        if (n.field.empty()) return item.v;
+        if (!item.record) throw PlsqlNotNative{};
+        auto f = item.fields.find(n.field);
+        if (f == item.fields.end()) {
+            // the field's token: past the index's closing parenthesis and the "."
+            size_t k = n.at + 1;
+            int depth = 0;
+            for (; k < t_.size(); ++k) {
+                if (t_[k].is("(")) ++depth;
+                if (t_[k].is(")") && --depth == 0) break;
+            }
+            componentUndeclared(k + 2);
+        }
+        return f->second;
+    }
+    Value exists(const PlsqlExpr& n, const Value& index) override
+    {
+        const int64_t count = int64_t(find(n.name)->items.size());
+        return Value::integer(!index.isNull() && toInt(index) >= 1 && toInt(index) <= count);
+    }
+    Value special(const PlsqlExpr& n) override
+    {
+        return n.name == "SQLCODE" ? Value::integer(sqlCode_) : Value::text(sqlErrm_);
+    }
+    Value sqlCursor(const PlsqlExpr& n) override
+    {
+        return n.name == "ROWCOUNT"   ? Value::integer(int64_t(rowCount_))
+               : n.name == "FOUND"    ? Value::integer(rowCount_ > 0)
+               : n.name == "NOTFOUND" ? Value::integer(rowCount_ == 0)
+                                      : Value::integer(0);
+    }
+    bool ownFunction(const std::string& name) override { return !locals_.empty() && localFunction(name); }
+
     SessionCore& s_;
     const std::string& sql_;
     const PlsqlToks& t_;
@@ -2207,6 +2572,10 @@ private:
     std::vector<Value>& binds_;
     Translator tr_;
     std::vector<std::map<std::string, Var>> scopes_;
+    uint64_t scopeStamp_ = 1;
+    std::vector<uint32_t> shapeIndex_; // by token: 0 not read yet, 1 no shape, else shapes_[n - 2]
+    std::deque<Shape> shapes_;
+    std::unordered_map<uint64_t, PlsqlExprPtr> expressions_; // by (first token << 32 | end)
     int sqlCode_ = 0;
     std::string sqlErrm_;
     OraError current_{0, ""};
@@ -2371,6 +2740,13 @@ private:
     std::vector<Value> noBinds_;
     // set while the unit runs in a transaction of its own
     std::unique_ptr<AutonomousTransaction> autonomous_;
+    // (after autonomous_: they go before the connection they may be prepared on)
+    struct KeptStatement {
+        std::unique_ptr<Statement> st;
+        std::string text, user, schema, sessionUser;
+        bool isDba = false, rolesActive = true;
+    };
+    std::unordered_map<uint64_t, KeptStatement> keptStatements_; // see keptStatement()
 };
 
 } // namespace

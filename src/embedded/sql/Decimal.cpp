@@ -395,23 +395,45 @@ bool argDecimal(sqlite3_value* v, Decimal& out)
 
 namespace {
 
+// The form d is kept in: 'I' (INTEGER, into i), 'R' (REAL) or 'T' (the digits).
+char shortForm(Decimal& d, int64_t& i)
+{
+    d.fitNumber();
+    if (d.toInt64(i)) return 'I';
+    if (d.digits() <= 15 && d.exp >= -22 && d.exp <= 22) return 'R';
+    return 'T';
+}
+
 // INTEGER, REAL or (long) the digits; false when only the digits will do.
 bool resultShort(sqlite3_context* ctx, Decimal& d)
 {
-    d.fitNumber();
-    int64_t i;
-    if (d.toInt64(i)) {
+    int64_t i = 0;
+    switch (shortForm(d, i)) {
+    case 'I':
         sqlite3_result_int64(ctx, i);
         return true;
-    }
-    if (d.digits() <= 15 && d.exp >= -22 && d.exp <= 22) {
+    case 'R':
         sqlite3_result_double(ctx, d.toDouble());
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 } // namespace
+
+Value decimalValue(Decimal d)
+{
+    int64_t i = 0;
+    switch (shortForm(d, i)) {
+    case 'I':
+        return Value::integer(i);
+    case 'R':
+        return Value::real(d.toDouble());
+    default:
+        return Value::text(d.text());
+    }
+}
 
 void resultDecimal(sqlite3_context* ctx, Decimal d)
 {

@@ -75,6 +75,11 @@ void resultStoredDecimal(sqlite3_context* ctx, Decimal d);
 // True when a BLOB is a stored long number; its digits in text.
 bool storedNumberText(const void* blob, int bytes, std::string* text);
 
+// A number as the engine holds it in an expression: INTEGER, REAL of at most 15 digits, or
+// the digits in a TEXT; throws ORA-01426 past NUMBER's range.
+struct Value;
+Value decimalValue(Decimal d);
+
 // Oracle's text of a stored double (exact for values the engine stored).
 std::string doubleText(double v);
 

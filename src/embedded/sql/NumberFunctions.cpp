@@ -40,19 +40,106 @@ struct Small {
     int e = 0;
 };
 
-bool smallOf(sqlite3_value* v, Small& s)
+// The operands and results of the arithmetic below, either SQLite's values (the SQL
+// functions) or the engine's values (PL/SQL expressions evaluated without SQL): both
+// take the same steps.
+struct SqlOperand {
+    sqlite3_value* v;
+    int type() const { return sqlite3_value_type(v); }
+    int64_t int64() const { return sqlite3_value_int64(v); }
+    double real() const { return sqlite3_value_double(v); }
+    bool decimal(Decimal& d) const { return argDecimal(v, d); }
+};
+struct SqlResult {
+    sqlite3_context* ctx;
+    void int64(int64_t i) { sqlite3_result_int64(ctx, i); }
+    void real(double d) { sqlite3_result_double(ctx, d); }
+    void decimal(Decimal d) { resultDecimal(ctx, std::move(d)); }
+    void error(int, const char* message) { sqlite3_result_error(ctx, message, -1); }
+};
+struct ValueOperand {
+    const Value& v;
+    int type() const
+    {
+        switch (v.kind) {
+        case Value::Integer:
+            return SQLITE_INTEGER;
+        case Value::Real:
+            return SQLITE_FLOAT;
+        case Value::Null:
+            return SQLITE_NULL;
+        case Value::Bytes:
+            return SQLITE_BLOB;
+        default:
+            return SQLITE_TEXT;
+        }
+    }
+    int64_t int64() const { return v.i; }
+    double real() const { return v.d; }
+    bool decimal(Decimal& d) const
+    {
+        switch (v.kind) {
+        case Value::Integer:
+            d = Decimal::fromInt(v.i);
+            return true;
+        case Value::Real:
+            d = Decimal::fromDouble(v.d);
+            return true;
+        case Value::Text: {
+            auto p = Decimal::parse(v.s);
+            if (!p) return false;
+            d = std::move(*p);
+            return true;
+        }
+        case Value::Bytes: {
+            std::string t;
+            if (!storedNumberText(v.s.data(), int(v.s.size()), &t)) return false;
+            auto p = Decimal::parse(t);
+            if (!p) return false;
+            d = std::move(*p);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+struct ValueResult {
+    Value& out;
+    // (out is a fresh NULL)
+    void int64(int64_t i)
+    {
+        out.kind = Value::Integer;
+        out.i = i;
+    }
+    void real(double d)
+    {
+        out.kind = Value::Real;
+        out.d = d;
+    }
+    void decimal(Decimal d) { out = decimalValue(std::move(d)); }
+    [[noreturn]] void error(int code, const char* message) { throw OraError(code, message); }
+};
+
+template <class Operand>
+bool smallOf(const Operand& v, Small& s)
 {
-    switch (sqlite3_value_type(v)) {
+    switch (v.type()) {
     case SQLITE_INTEGER:
-        s.c = sqlite3_value_int64(v);
+        s.c = v.int64();
         s.e = 0;
         return true;
     case SQLITE_FLOAT: {
-        double d = sqlite3_value_double(v);
+        double d = v.real();
         for (int k = 0; k <= 15; ++k) {
             double m = d * powersOf10[k];
             if (std::fabs(m) >= 1e15) return false;
-            double r = std::nearbyint(m);
+            // the nearest integer (a tie never reads back as d, however it is rounded); m + 0.5
+            // is exact below 1e15
+            double r = double(int64_t(m < 0 ? m - 0.5 : m + 0.5));
+            // (a value that reads back is within a few units of its last place of an integer:
+            // the division is left out for the others)
+            if (std::fabs(m - r) > std::fabs(m) * 1e-15) continue;
             if (r / powersOf10[k] == d) {
                 s.c = int64_t(r);
                 s.e = -k;
@@ -64,6 +151,10 @@ bool smallOf(sqlite3_value* v, Small& s)
     default:
         return false;
     }
+}
+bool smallOf(sqlite3_value* v, Small& s)
+{
+    return smallOf(SqlOperand{v}, s);
 }
 
 // Sets the result from c * 10^e when it is an INTEGER or a REAL of at most 15 digits.
@@ -97,10 +188,11 @@ bool smallText(sqlite3_value* v, Small& s)
     return true;
 }
 
-bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
+template <class Result>
+bool resultSmall(Result& r, __int128 c, int e)
 {
     if (c == 0) {
-        sqlite3_result_int64(ctx, 0);
+        r.int64(0);
         return true;
     }
     if (c >= INT64_MIN && c <= INT64_MAX) {
@@ -121,14 +213,19 @@ bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
         if (e > 18) return false;
         __int128 v = c * pow10i[e];
         if (v > INT64_MAX || v < INT64_MIN) return false;
-        sqlite3_result_int64(ctx, int64_t(v));
+        r.int64(int64_t(v));
         return true;
     }
     if (e < -22) return false;
     __int128 a = c < 0 ? -c : c;
     if (a >= pow10i[15]) return false;
-    sqlite3_result_double(ctx, double(int64_t(c)) / powersOf10[-e]);
+    r.real(double(int64_t(c)) / powersOf10[-e]);
     return true;
+}
+bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
+{
+    SqlResult r{ctx};
+    return resultSmall(r, c, e);
 }
 
 bool numberFunctionsIsNull(sqlite3_value* v)
@@ -142,10 +239,11 @@ void numberFunctionsInvalidNumber(sqlite3_context* ctx)
 }
 
 // Sets the result of a op b for two numbers ('+', '-', '*', '/').
-void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
+template <class Operand, class Result>
+void numbersOf(Result& res, char op, const Operand& a, const Operand& b)
 {
-    if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
-        int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b), r;
+    if (a.type() == SQLITE_INTEGER && b.type() == SQLITE_INTEGER) {
+        int64_t x = a.int64(), y = b.int64(), r;
         bool overflow = true;
         switch (op) {
         case '+':
@@ -158,48 +256,113 @@ void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
             overflow = __builtin_mul_overflow(x, y, &r);
             break;
         default:
-            if (y == 0) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+            if (y == 0) return res.error(1476, "ORA-01476: divisor is equal to zero");
             overflow = y == -1 || x % y != 0;
             if (!overflow) r = x / y;
         }
-        if (!overflow) return sqlite3_result_int64(ctx, r);
+        if (!overflow) return res.int64(r);
     } else {
         Small x, y;
         if (smallOf(a, x) && smallOf(b, y)) {
             if (op == '/') {
                 // an exact quotient of few digits: x * 10^k / y without remainder
-                if (y.c == 0) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+                if (y.c == 0) return res.error(1476, "ORA-01476: divisor is equal to zero");
                 for (int k = 0; k <= 6; ++k) {
                     __int128 n = __int128(x.c) * pow10i[k];
                     if (n % y.c == 0) {
-                        if (resultSmall(ctx, n / y.c, x.e - y.e - k)) return;
+                        if (resultSmall(res, n / y.c, x.e - y.e - k)) return;
                         break;
                     }
                 }
             } else if (op == '*') {
-                if (resultSmall(ctx, __int128(x.c) * y.c, x.e + y.e)) return;
+                if (resultSmall(res, __int128(x.c) * y.c, x.e + y.e)) return;
             } else {
                 int e = std::min(x.e, y.e);
                 if (x.e - e <= 18 && y.e - e <= 18) {
                     __int128 cx = __int128(x.c) * pow10i[x.e - e], cy = __int128(y.c) * pow10i[y.e - e];
-                    if (resultSmall(ctx, op == '+' ? cx + cy : cx - cy, e)) return;
+                    if (resultSmall(res, op == '+' ? cx + cy : cx - cy, e)) return;
                 }
             }
         }
     }
     Decimal x, y;
-    if (!argDecimal(a, x) || !argDecimal(b, y)) return numberFunctionsInvalidNumber(ctx);
+    if (!a.decimal(x) || !b.decimal(y)) return res.error(1722, "ORA-01722: invalid number");
     switch (op) {
     case '+':
-        return resultDecimal(ctx, x + y);
+        return res.decimal(x + y);
     case '-':
-        return resultDecimal(ctx, x - y);
+        return res.decimal(x - y);
     case '*':
-        return resultDecimal(ctx, x * y);
+        return res.decimal(x * y);
     default:
-        if (y.isZero()) return sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
-        return resultDecimal(ctx, divide(x, y));
+        if (y.isZero()) return res.error(1476, "ORA-01476: divisor is equal to zero");
+        return res.decimal(divide(x, y));
     }
+}
+
+void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
+{
+    SqlResult r{ctx};
+    numbersOf(r, op, SqlOperand{a}, SqlOperand{b});
+}
+
+// Oracle's MOD of two numbers: the dividend itself for a zero divisor.
+bool numberArgument(const SqlOperand& o, double& d, bool& isInt, int64_t& i)
+{
+    return argNumber(o.v, d, isInt, i);
+}
+// (PL/SQL gives only numbers here)
+bool numberArgument(const ValueOperand& o, double& d, bool& isInt, int64_t& i)
+{
+    if (o.v.kind == Value::Integer) {
+        i = o.v.i;
+        d = double(i);
+        isInt = true;
+        return true;
+    }
+    if (o.v.kind != Value::Real) return false;
+    d = o.v.d;
+    isInt = false;
+    return true;
+}
+
+template <class Operand, class Result, class Dividend>
+void moduloOf(Result& res, const Operand& a, const Operand& b, Dividend dividend)
+{
+    double x, y;
+    bool xi, yi;
+    int64_t ix, iy;
+    if (!numberArgument(a, x, xi, ix) || !numberArgument(b, y, yi, iy))
+        return res.error(1722, "ORA-01722: invalid number");
+    if (y == 0) return dividend();
+    if (xi && yi && iy != -1) return res.int64(ix % iy);
+    Decimal dx, dy;
+    if (!a.decimal(dx) || !b.decimal(dy)) return res.error(1722, "ORA-01722: invalid number");
+    res.decimal(modulo(dx, dy));
+}
+
+// Numeric order of two numbers (-1, 0, 1); false when either is no number.
+template <class Operand>
+bool orderOf(const Operand& a, const Operand& b, int& out)
+{
+    int ta = a.type(), tb = b.type();
+    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            int64_t x = a.int64(), y = b.int64();
+            out = x < y ? -1 : x > y ? 1 : 0;
+            return true;
+        }
+        double x = ta == SQLITE_INTEGER ? double(a.int64()) : a.real(),
+               y = tb == SQLITE_INTEGER ? double(b.int64()) : b.real();
+        if (x != y) {
+            out = x < y ? -1 : 1;
+            return true;
+        }
+    }
+    Decimal x, y;
+    if (!a.decimal(x) || !b.decimal(y)) return false;
+    out = compare(x, y);
+    return true;
 }
 
 #define FN(name) void name(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -251,18 +414,24 @@ FN(fnNum)
     resultDecimal(ctx, d);
 }
 
+// ABS of a number that is not NULL.
+template <class Operand, class Result>
+void absoluteOf(Result& res, const Operand& a)
+{
+    if (a.type() == SQLITE_INTEGER && a.int64() != INT64_MIN) return res.int64(std::llabs(a.int64()));
+    if (a.type() == SQLITE_FLOAT) return res.real(std::fabs(a.real()));
+    Decimal d;
+    if (!a.decimal(d)) return res.error(1722, "ORA-01722: invalid number");
+    if (d.sign() < 0) d = negate(d);
+    res.decimal(d);
+}
+
 FN(fnAbs)
 {
     (void)argc;
     if (numberFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != INT64_MIN)
-        return sqlite3_result_int64(ctx, std::llabs(sqlite3_value_int64(argv[0])));
-    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
-        return sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0])));
-    Decimal d;
-    if (!argDecimal(argv[0], d)) return numberFunctionsInvalidNumber(ctx);
-    if (d.sign() < 0) d = negate(d);
-    resultDecimal(ctx, d);
+    SqlResult r{ctx};
+    absoluteOf(r, SqlOperand{argv[0]});
 }
 
 FN(fnSign)
@@ -322,17 +491,8 @@ FN(fnCmp)
     (void)argc;
     sqlite3_value *a = argv[0], *b = argv[1];
     if (numberFunctionsIsNull(a) || numberFunctionsIsNull(b)) return sqlite3_result_null(ctx);
-    int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
-    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
-        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-            int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
-            return sqlite3_result_int(ctx, x < y ? -1 : x > y ? 1 : 0);
-        }
-        double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
-        if (x != y) return sqlite3_result_int(ctx, x < y ? -1 : 1);
-    }
-    Decimal x, y;
-    if (argDecimal(a, x) && argDecimal(b, y)) return sqlite3_result_int(ctx, compare(x, y));
+    int order = 0;
+    if (orderOf(SqlOperand{a}, SqlOperand{b}, order)) return sqlite3_result_int(ctx, order);
     std::string sa = valueText(columnValueOf(a)), sb = valueText(columnValueOf(b));
     int c = sa.compare(sb);
     sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
@@ -893,11 +1053,9 @@ char32_t caseOf(char32_t c, bool upper)
     return c;
 }
 
-void foldCase(sqlite3_context* ctx, sqlite3_value* v, bool upper)
+// UPPER or LOWER of UTF-8 text.
+std::string foldedCase(const unsigned char* p, size_t n, bool upper)
 {
-    if (numberFunctionsIsNull(v)) return sqlite3_result_null(ctx);
-    const auto* p = sqlite3_value_text(v);
-    size_t n = size_t(sqlite3_value_bytes(v));
     std::string out;
     out.reserve(n);
     for (size_t i = 0; i < n;) {
@@ -919,6 +1077,13 @@ void foldCase(sqlite3_context* ctx, sqlite3_value* v, bool upper)
         appendUtf8(out, caseOf(c, upper));
         i += size_t(len);
     }
+    return out;
+}
+
+void foldCase(sqlite3_context* ctx, sqlite3_value* v, bool upper)
+{
+    if (numberFunctionsIsNull(v)) return sqlite3_result_null(ctx);
+    const std::string out = foldedCase(sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)), upper);
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -938,6 +1103,46 @@ FN(fnLower)
 void arithNumbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
 {
     numbers(ctx, op, a, b);
+}
+
+void moduloNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b)
+{
+    SqlResult r{ctx};
+    moduloOf(r, SqlOperand{a}, SqlOperand{b}, [&] { sqlite3_result_value(ctx, a); });
+}
+
+Value numberArithmetic(char op, const Value& a, const Value& b)
+{
+    Value out;
+    ValueResult r{out};
+    numbersOf(r, op, ValueOperand{a}, ValueOperand{b});
+    return out;
+}
+
+Value numberModulo(const Value& a, const Value& b)
+{
+    Value out;
+    ValueResult r{out};
+    moduloOf(r, ValueOperand{a}, ValueOperand{b}, [&] { out = a; });
+    return out;
+}
+
+Value textCase(const Value& a, bool upper)
+{
+    return Value::text(foldedCase(reinterpret_cast<const unsigned char*>(a.s.data()), a.s.size(), upper));
+}
+
+Value numberAbsolute(const Value& a)
+{
+    Value out;
+    ValueResult r{out};
+    absoluteOf(r, ValueOperand{a});
+    return out;
+}
+
+bool numberOrder(const Value& a, const Value& b, int& order)
+{
+    return orderOf(ValueOperand{a}, ValueOperand{b}, order);
 }
 
 void registerNumberFunctions(sqlite3* db)

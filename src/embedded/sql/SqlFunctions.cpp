@@ -737,6 +737,8 @@ bool sqlFunctionsIsNull(sqlite3_value* v)
 }
 
 // Numeric value of an argument; false when the text is no number.
+} // namespace
+
 bool argNumber(sqlite3_value* v, double& d, bool& isInt, int64_t& i)
 {
     switch (sqlite3_value_type(v)) {
@@ -772,6 +774,8 @@ bool argNumber(sqlite3_value* v, double& d, bool& isInt, int64_t& i)
         return false;
     }
 }
+
+namespace {
 
 void resultNumber(sqlite3_context* ctx, double d)
 {
@@ -1585,17 +1589,9 @@ FN(fnCeilFloor)
 
 FN(fnMod)
 {
+    (void)argc;
     if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
-    double x, y;
-    bool xi, yi;
-    int64_t ix, iy;
-    if (!argNumber(argv[0], x, xi, ix) || !argNumber(argv[1], y, yi, iy))
-        return sqlFunctionsInvalidNumber(ctx);
-    if (y == 0) return sqlite3_result_value(ctx, argv[0]);
-    if (xi && yi && iy != -1) return sqlite3_result_int64(ctx, ix % iy);
-    Decimal dx, dy;
-    if (!argDecimal(argv[0], dx) || !argDecimal(argv[1], dy)) return sqlFunctionsInvalidNumber(ctx);
-    resultDecimal(ctx, modulo(dx, dy));
+    moduloNumbers(ctx, argv[0], argv[1]);
 }
 
 FN(fnChr)
