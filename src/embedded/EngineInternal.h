@@ -59,6 +59,22 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::atomic<int> running{0};
     std::atomic<bool> killed{false};
     std::atomic<bool> killReported{false}; // a call has answered ORA-00028 (later ones ORA-01012)
+    // The session's open cursors whose statements still hold a read snapshot of the file
+    // (stepped, not yet at their end; under mutex). SQLite cannot turn an old snapshot into a
+    // write transaction, so a write outside a transaction first has them read their rest into
+    // memory and end their statements (beginWrite): the write then takes the file as it is now,
+    // and the cursors go on with the rows as they were when they were opened.
+    struct SnapshotHolder {
+        virtual void giveUpSnapshot() = 0;
+
+    protected:
+        ~SnapshotHolder() = default;
+    };
+    std::vector<SnapshotHolder*> snapshotHolders;
+    // How long the connection waits for another connection's lock before SQLite answers
+    // SQLITE_BUSY: milliseconds, -1 for no limit (a write waiting for the write lock); a break
+    // or kill of the session ends any wait (waitForLocks).
+    std::atomic<int> lockWaitLimit{10000};
     std::string user;   // current user: the session's, or the owner of the stored code running
     std::string schema; // current schema
     bool isDba = false;
@@ -342,6 +358,11 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // Error from the last failing SQLite call on this connection.
     [[noreturn]] void fail(int rc, const std::string& context = {});
 };
+
+// Sets the connection's wait for another connection's locks (SQLite's busy handler): tries
+// again after 20 microseconds, then twice as long each time up to a millisecond, for as long as
+// the session's lockWaitLimit allows (10 s without a session) and no break or kill came.
+void waitForLocks(sqlite3* db, SessionCore* session);
 
 // Prepares and steps statements while other connections change the schema: SQLite prepares
 // anew after a change, but gives up with SQLITE_SCHEMA when the schema changes again during
