@@ -1091,6 +1091,8 @@ public:
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
         if (trace_) fetchStarts(*trace_);
         if (*runNow_ != run_) return false;
+        // a row read ahead (or kept) is a fetch all the same: a break cancels it
+        if (ahead_ || rest_) core_->checkInterrupt();
         if (rest_) return nextKept(row);
         if (failed_) {
             // the error of the step that looked ahead belongs to this fetch
@@ -1120,6 +1122,7 @@ public:
         } catch (const OraError& e) {
             failed_ = e;
         }
+        ahead_ = true;
         hold(pending_);
         return true;
     }
@@ -1282,6 +1285,7 @@ private:
     bool done_ = false;
     bool stepped_ = false; // the statement has been stepped (a schema change after that is an error)
     bool holding_ = false; // listed in the session's snapshotHolders
+    bool ahead_ = false;   // the rows after the first were read ahead of their fetch
     std::optional<OraError> failed_; // the error of a step made ahead of the client's fetch
     std::optional<std::vector<std::vector<Value>>> rest_; // the rows read when the snapshot was given up
     size_t kept_ = 0;                                     // the next of them
