@@ -2653,7 +2653,7 @@ uint64_t runOn(SessionCore& s, const std::string& sql, const std::vector<Value>&
 DatabaseImpl::DatabaseImpl(std::string f, int m) : file(std::move(f)), major(m) {}
 DatabaseImpl::~DatabaseImpl()
 {
-    if (seqStore_) sqlite3_close_v2(seqStore_);
+    closeSequenceStore();
 }
 
 std::string DatabaseImpl::versionDotted() const

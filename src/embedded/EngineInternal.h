@@ -620,9 +620,17 @@ private:
     void writeMark(const std::string& owner, const std::string& name, __int128 mark);
     __int128 reserveRange(const std::string& owner, const std::string& name, __int128 start, __int128 span);
     void storeWrite(const std::string& sql, const std::vector<std::string>& args);
+    // The store's statement of the text, prepared on first use; storeStep runs one without
+    // results and gives SQLite's result code.
+    sqlite3_stmt* storeStatement(const char* sql);
+    int storeStep(const char* sql);
     std::mutex seqMutex_;
     std::map<std::string, SeqState> seqs_;
     sqlite3* seqStore_ = nullptr;
+    std::map<const char*, sqlite3_stmt*> storeStatements_; // by the literal texts of Sequences.cpp
+
+public:
+    void closeSequenceStore();
 };
 
 // Sequence values: up to 28 digits, exact in 128 bits (Sequences.cpp).
