@@ -590,3 +590,25 @@ TEST_F(EngineSessions, AnOpenCursorDoesNotHoldUpTheSessionsNextWrite)
         EXPECT_EQ(process.ask("SELECT LOC FROM DEPT WHERE DEPTNO = 30").toStdString(), "HERE " + n);
     }
 }
+
+// A write waits for another transaction's write lock until it is released; a break ends the
+// wait at once with ORA-01013, and the session writes afterwards.
+TEST_F(EngineSessions, ABreakEndsAWaitForTheWriteLock)
+{
+    auto holder = logon("zelvar", "zelvar");
+    exec(*holder, "UPDATE DEPT SET LOC = 'HOLDER' WHERE DEPTNO = 10");
+    const int waiterSid = sidOf(*app);
+    {
+        Waiter waiter(*app, "UPDATE DEPT SET LOC = 'WAITER' WHERE DEPTNO = 20");
+        waitUntil("SELECT COUNT(*) FROM V$SESSION WHERE SID = :1 AND LOCKWAIT IS NOT NULL", waiterSid);
+        app->interrupt();
+        waiter.thread.join();
+        EXPECT_EQ(waiter.error.substr(0, 9), "ORA-01013") << waiter.error;
+    }
+    EXPECT_FALSE(app->transactionInProgress());
+    holder->commit();
+    EXPECT_EQ(exec("UPDATE DEPT SET LOC = 'WAITER' WHERE DEPTNO = 20"), 1u);
+    app->commit();
+    EXPECT_EQ(query(*holder, "SELECT LOC FROM DEPT WHERE DEPTNO IN (10, 20) ORDER BY DEPTNO"),
+              (Rows{{"HOLDER"}, {"WAITER"}}));
+}
