@@ -2726,6 +2726,23 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
                  "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000; PRAGMA foreign_keys=ON; "
                  "PRAGMA case_sensitive_like=ON; PRAGMA legacy_alter_table=ON;",
                  nullptr, nullptr, nullptr);
+    // Past those 4,000 pages SQLite's own hook tries a checkpoint after every commit, each try
+    // a sync of the log; while other processes' transactions keep the log from starting over
+    // (their reads of it), that is a sync for nearly every commit. A session's connection tries
+    // again only after each further 1,000 pages.
+    if (core && !readOnly)
+        sqlite3_wal_hook(
+            db,
+            [](void* p, sqlite3* db, const char* name, int pages) -> int {
+                int& tried = static_cast<SessionCore*>(p)->checkpointTriedAt;
+                if (pages < tried) tried = 0; // the log started over
+                if (pages >= 4000 && (tried == 0 || pages >= tried + 1000)) {
+                    tried = pages;
+                    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                }
+                return SQLITE_OK;
+            },
+            core);
     // a break (or a kill) stops the statement that runs when it comes, and only that one:
     // sqlite3_interrupt would stay in force while any other cursor of the session is open
     if (core)

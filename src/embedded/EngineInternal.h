@@ -75,6 +75,9 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // SQLITE_BUSY: milliseconds, -1 for no limit (a write waiting for the write lock); a break
     // or kill of the session ends any wait (waitForLocks).
     std::atomic<int> lockWaitLimit{10000};
+    // The log's size in pages at this connection's last try of a checkpoint (0: none since the
+    // log last started over).
+    int checkpointTriedAt = 0;
     std::string user;   // current user: the session's, or the owner of the stored code running
     std::string schema; // current schema
     bool isDba = false;
