@@ -1139,7 +1139,9 @@ private:
             holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
     }
 
-    // Reads the rest of the cursor into memory and ends its statement (see snapshotHolders).
+    // Reads the rest of the cursor into memory and ends its statement (see snapshotHolders). A
+    // cursor in the middle of its own step (a function of its query that writes) has no row
+    // pending and keeps its statement: it lists itself again when the step is done.
     void giveUpSnapshot() override
     {
         hold(false);

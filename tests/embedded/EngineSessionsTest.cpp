@@ -612,3 +612,15 @@ TEST_F(EngineSessions, ABreakEndsAWaitForTheWriteLock)
     EXPECT_EQ(query(*holder, "SELECT LOC FROM DEPT WHERE DEPTNO IN (10, 20) ORDER BY DEPTNO"),
               (Rows{{"HOLDER"}, {"WAITER"}}));
 }
+
+// A function that writes, called by a query row by row outside a transaction: the query's own
+// cursor, in the middle of its step, keeps its statement while the function's write begins.
+TEST_F(EngineSessions, AQueryWhoseFunctionWritesReadsOn)
+{
+    exec("CREATE TABLE CALL_LOG (DEPTNO NUMBER)");
+    // the first write comes at a later row, once the cursor has rows read
+    exec("CREATE OR REPLACE FUNCTION LOGGED (N NUMBER) RETURN NUMBER IS BEGIN IF N >= 30 THEN INSERT INTO "
+         "CALL_LOG VALUES (N); END IF; RETURN N; END;");
+    EXPECT_EQ(query("SELECT LOGGED(DEPTNO) FROM DEPT"), (Rows{{"10"}, {"20"}, {"30"}, {"40"}}));
+    EXPECT_EQ(query("SELECT DEPTNO FROM CALL_LOG ORDER BY 1"), (Rows{{"30"}, {"40"}}));
+}
