@@ -6,7 +6,8 @@
 // place of the sequence) on one file with the server's settings (WAL journal,
 // synchronous=NORMAL, a busy wait of 10 s) from as many processes.
 //
-// The NEXTVAL query's cursor is fetched to its end before the UPDATEs (see ServerTransfer).
+// The NEXTVAL query's row is fetched by its execute and its cursor left open, as clients do
+// (see ServerTransfer).
 // Every process logs on (opens the file) and prepares its statements before the clock
 // starts; the timed part runs from the start signal to the last process's last COMMIT,
 // each process doing the same number of transfers (at least a second of work for one
@@ -18,7 +19,8 @@
 //   bench_server_commit [transfers per process]
 //
 // ZELVAR_BENCH_SIDE=server|sqlite runs that side alone (for a profiler attached to the
-// processes), its rounds printed as they come.
+// processes), its rounds printed as they come; ZELVAR_BENCH_PROCESSES=n runs only the timed
+// parts of n processes, printed so.
 #include "BenchOci.h"
 
 #include "BenchTiming.h"
@@ -128,11 +130,9 @@ struct ServerTransfer {
         from = p.from;
         to = p.to;
         amount = p.amount;
+        // The execute fetches the query's one row; its cursor stays open (not fetched to its
+        // end) while the UPDATEs write, as a client leaves it.
         check(OCIStmtExecute(svc, next, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), "NEXTVAL");
-        // The query's cursor is read to its end before the UPDATEs: a cursor left open keeps
-        // the session's snapshot of the file, and a write after another process's commit then
-        // fails at once with ORA-00054 (the server does not wait there).
-        if (OCIStmtFetch2(next, err, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT) != OCI_NO_DATA) die("NEXTVAL's end");
         check(OCIStmtExecute(svc, debit, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), "UPDATE");
         check(OCIStmtExecute(svc, credit, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), "UPDATE");
         check(OCIStmtExecute(svc, insert, err, 1, 0, nullptr, nullptr, OCI_DEFAULT), "INSERT");
@@ -325,6 +325,7 @@ int main(int argc, char** argv)
     const char* only = std::getenv("ZELVAR_BENCH_SIDE");
     const bool serverOnly = only && std::strcmp(only, "server") == 0;
     const bool sqliteOnly = only && std::strcmp(only, "sqlite") == 0;
+    const int onlyCount = std::getenv("ZELVAR_BENCH_PROCESSES") ? std::atoi(std::getenv("ZELVAR_BENCH_PROCESSES")) : 0;
     std::string pattern = (std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR"))
                                                                            : std::string("/tmp")) +
                           "/zelvar-bench-commit-XXXXXX";
@@ -346,15 +347,16 @@ int main(int argc, char** argv)
         for (int c = 0; c < 3; ++c)
             for (Side side : {kServer, kSqlite}) {
                 if ((serverOnly && side != kServer) || (sqliteOnly && side != kSqlite)) continue;
+                if (onlyCount && onlyCount != counts[c]) continue;
                 const double t = timedPart(side, counts[c], ++tag);
-                if (only)
+                if (only || onlyCount)
                     std::printf("round %d, %s, %d processes: %.3f s, %.0f transfers/s\n", round, sideNames[side],
                                 counts[c], t, counts[c] * kTransfers / t);
                 if (round > 0) best[side][c] = std::min(best[side][c], t);
             }
     std::printf("transfers per process and timed part: %d, %d accounts, best of %d rounds\n", kTransfers,
                 kAccounts, rounds);
-    if (only) return 0;
+    if (only || onlyCount) return 0;
     using zelvar::bench::verdict;
     double rate[2][3];
     for (int c = 0; c < 3; ++c) {

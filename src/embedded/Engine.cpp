@@ -340,6 +340,27 @@ void SessionCore::beginReadOnly()
     readOnlyTransaction = true;
 }
 
+void waitForLocks(sqlite3* db, SessionCore* session)
+{
+    // SQLite's own wait sleeps 1, 2, 5, 10 ... 100 ms between tries, while another connection
+    // holds the write lock for a fraction of a millisecond: a waiter would sleep long past its
+    // release, and the commits of several processes would take turns at that pace.
+    sqlite3_busy_handler(
+        db,
+        [](void* p, int count) -> int {
+            auto* s = static_cast<SessionCore*>(p);
+            if (s && (s->interrupted.load() || s->killed.load())) return 0;
+            thread_local std::chrono::steady_clock::time_point since;
+            const auto now = std::chrono::steady_clock::now();
+            if (count == 0) since = now;
+            const int limit = s ? s->lockWaitLimit.load() : 10000;
+            if (limit >= 0 && now - since >= std::chrono::milliseconds(limit)) return 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(count >= 6 ? 1000 : 20 << count));
+            return 1;
+        },
+        session);
+}
+
 void SessionCore::beginWrite(bool nowait)
 {
     if (readOnlyTransaction && inTransaction())
@@ -351,13 +372,22 @@ void SessionCore::beginWrite(bool nowait)
         return;
     }
     if (waitsForItsCaller(db)) throw OraError(60, "ORA-00060: deadlock detected while waiting for resource");
-    sqlite3_busy_timeout(db, nowait ? 0 : 10000);
+    if (!snapshotHolders.empty() && sqlite3_txn_state(db, "main") != SQLITE_TXN_NONE) {
+        const std::vector<SnapshotHolder*> holders = snapshotHolders; // each leaves the list
+        for (SnapshotHolder* h : holders)
+            h->giveUpSnapshot();
+    }
+    // A write waits for the write lock as long as another transaction holds it (until a break
+    // or a kill of the session); with NOWAIT it fails at once.
+    lockWaitLimit = nowait ? 0 : -1;
     if (!nowait) lockWaitSince = std::time(nullptr); // V$LOCK shows the wait while it lasts
     if (!nowait) sessionLockWait(*this);
     int rc = step("BEGIN IMMEDIATE"); // kept prepared: every statement of autocommit work runs it
     lockWaitSince = 0;
     if (!nowait) sessionLockWait(*this);
-    sqlite3_busy_timeout(db, 10000);
+    lockWaitLimit = 10000;
+    if (!nowait && (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && interrupted.exchange(false))
+        throw OraError(1013, "ORA-01013: user requested cancel of current operation");
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         throw OraError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
     if (rc != SQLITE_OK) fail(rc);
@@ -1025,7 +1055,7 @@ std::string multiRowInsertText(const std::string& sql, int params, int rows)
     return out;
 }
 
-class CursorImpl : public Cursor {
+class CursorImpl : public Cursor, public SessionCore::SnapshotHolder {
 public:
     CursorImpl(std::shared_ptr<SessionCore> core, std::shared_ptr<Prepared> p,
                std::shared_ptr<uint64_t> counter, uint64_t run, std::shared_ptr<uint64_t> runNow,
@@ -1034,7 +1064,15 @@ public:
           runNow_(std::move(runNow)), trace_(std::move(trace))
     {
     }
-    ~CursorImpl() override { endFetchCall(); }
+    ~CursorImpl() override
+    {
+        endFetchCall();
+        if (!holding_) return;
+        // a cursor closed before its end gives its snapshot up with it
+        std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+        if (*runNow_ == run_ && sqlite3_stmt_busy(p_->stmt->stmt)) sqlite3_reset(p_->stmt->stmt);
+        hold(false);
+    }
 
     void endFetchCall() override
     {
@@ -1047,27 +1085,103 @@ public:
         RunningGuard g(*core_);
         core_->checkInterrupt();
         stepOnce();
+        hold(pending_);
     }
 
     bool next(std::vector<Value>& row) override
     {
         std::lock_guard<std::recursive_mutex> lock(core_->mutex);
         if (trace_) fetchStarts(*trace_);
-        if (*runNow_ != run_ || done_) return false;
+        if (*runNow_ != run_) return false;
+        // a row read ahead (or kept) is a fetch all the same: a break cancels it
+        if (ahead_ || rest_) core_->checkInterrupt();
+        if (rest_) return nextKept(row);
+        if (failed_) {
+            // the error of the step that looked ahead belongs to this fetch
+            OraError e = std::move(*failed_);
+            failed_.reset();
+            throw e;
+        }
+        if (done_) return false;
         RunningGuard g(*core_);
         if (!pending_) {
             core_->checkInterrupt();
             stepOnce();
         }
-        if (done_) return false;
+        if (done_) {
+            hold(false);
+            return false;
+        }
         pending_ = false;
         convert(row);
         ++*counter_;
         if (trace_) fetchRow(*trace_);
+        // One row ahead: once the last row is read the statement is at its end, and with it
+        // ends the read transaction it held (a one-row query's cursor that the client leaves
+        // open keeps no snapshot of the file). An error of that step is the next fetch's.
+        try {
+            stepOnce();
+        } catch (const OraError& e) {
+            failed_ = e;
+        }
+        ahead_ = true;
+        hold(pending_);
         return true;
     }
 
 private:
+    void hold(bool holding)
+    {
+        if (holding == holding_) return;
+        holding_ = holding;
+        auto& holders = core_->snapshotHolders;
+        if (holding)
+            holders.push_back(this);
+        else
+            holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+    }
+
+    // Reads the rest of the cursor into memory and ends its statement (see snapshotHolders). A
+    // cursor in the middle of its own step (a function of its query that writes) has no row
+    // pending and keeps its statement: it lists itself again when the step is done.
+    void giveUpSnapshot() override
+    {
+        hold(false);
+        if (*runNow_ != run_ || rest_ || !pending_) return;
+        rest_.emplace();
+        try {
+            while (pending_) {
+                rest_->emplace_back();
+                convert(rest_->back());
+                pending_ = false;
+                stepOnce();
+            }
+        } catch (const OraError& e) {
+            failed_ = e; // read when the client reaches it
+        }
+        sqlite3_reset(p_->stmt->stmt);
+        pending_ = false;
+        done_ = true;
+    }
+
+    bool nextKept(std::vector<Value>& row)
+    {
+        if (kept_ < rest_->size()) {
+            row = std::move((*rest_)[kept_++]);
+            ++*counter_;
+            if (trace_) fetchRow(*trace_);
+            return true;
+        }
+        rest_.reset();
+        kept_ = 0;
+        if (failed_) {
+            OraError e = std::move(*failed_);
+            failed_.reset();
+            throw e;
+        }
+        return false;
+    }
+
     void stepOnce()
     {
         int rc = stepStatement(p_->stmt->stmt, !stepped_);
@@ -1174,6 +1288,11 @@ private:
     bool pending_ = false;
     bool done_ = false;
     bool stepped_ = false; // the statement has been stepped (a schema change after that is an error)
+    bool holding_ = false; // listed in the session's snapshotHolders
+    bool ahead_ = false;   // the rows after the first were read ahead of their fetch
+    std::optional<OraError> failed_; // the error of a step made ahead of the client's fetch
+    std::optional<std::vector<std::vector<Value>>> rest_; // the rows read when the snapshot was given up
+    size_t kept_ = 0;                                     // the next of them
     std::shared_ptr<TracedCursor> trace_; // its fetch calls while the session is traced
 };
 
@@ -2539,7 +2658,7 @@ uint64_t runOn(SessionCore& s, const std::string& sql, const std::vector<Value>&
 DatabaseImpl::DatabaseImpl(std::string f, int m) : file(std::move(f)), major(m) {}
 DatabaseImpl::~DatabaseImpl()
 {
-    if (seqStore_) sqlite3_close_v2(seqStore_);
+    closeSequenceStore();
 }
 
 std::string DatabaseImpl::versionDotted() const
@@ -2596,7 +2715,7 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
         sqlite3_close_v2(db);
         throw OraError(12541, "ORA-12541: TNS:no listener (" + file + ": " + msg + ")");
     }
-    sqlite3_busy_timeout(db, 10000);
+    waitForLocks(db, core);
     // double-quoted names are names, never string literals
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -2612,6 +2731,23 @@ sqlite3* DatabaseImpl::openConnection(SessionCore* core)
                  "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000; PRAGMA foreign_keys=ON; "
                  "PRAGMA case_sensitive_like=ON; PRAGMA legacy_alter_table=ON;",
                  nullptr, nullptr, nullptr);
+    // Past those 4,000 pages SQLite's own hook tries a checkpoint after every commit, each try
+    // a sync of the log; while other processes' transactions keep the log from starting over
+    // (their reads of it), that is a sync for nearly every commit. A session's connection tries
+    // again only after each further 1,000 pages.
+    if (core && !readOnly)
+        sqlite3_wal_hook(
+            db,
+            [](void* p, sqlite3* db, const char* name, int pages) -> int {
+                int& tried = static_cast<SessionCore*>(p)->checkpointTriedAt;
+                if (pages < tried) tried = 0; // the log started over
+                if (pages >= 4000 && (tried == 0 || pages >= tried + 1000)) {
+                    tried = pages;
+                    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                }
+                return SQLITE_OK;
+            },
+            core);
     // a break (or a kill) stops the statement that runs when it comes, and only that one:
     // sqlite3_interrupt would stay in force while any other cursor of the session is open
     if (core)

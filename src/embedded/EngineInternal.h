@@ -59,6 +59,25 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::atomic<int> running{0};
     std::atomic<bool> killed{false};
     std::atomic<bool> killReported{false}; // a call has answered ORA-00028 (later ones ORA-01012)
+    // The session's open cursors whose statements still hold a read snapshot of the file
+    // (stepped, not yet at their end; under mutex). SQLite cannot turn an old snapshot into a
+    // write transaction, so a write outside a transaction first has them read their rest into
+    // memory and end their statements (beginWrite): the write then takes the file as it is now,
+    // and the cursors go on with the rows as they were when they were opened.
+    struct SnapshotHolder {
+        virtual void giveUpSnapshot() = 0;
+
+    protected:
+        ~SnapshotHolder() = default;
+    };
+    std::vector<SnapshotHolder*> snapshotHolders;
+    // How long the connection waits for another connection's lock before SQLite answers
+    // SQLITE_BUSY: milliseconds, -1 for no limit (a write waiting for the write lock); a break
+    // or kill of the session ends any wait (waitForLocks).
+    std::atomic<int> lockWaitLimit{10000};
+    // The log's size in pages at this connection's last try of a checkpoint (0: none since the
+    // log last started over).
+    int checkpointTriedAt = 0;
     std::string user;   // current user: the session's, or the owner of the stored code running
     std::string schema; // current schema
     bool isDba = false;
@@ -343,6 +362,11 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     [[noreturn]] void fail(int rc, const std::string& context = {});
 };
 
+// Sets the connection's wait for another connection's locks (SQLite's busy handler): tries
+// again after 20 microseconds, then twice as long each time up to a millisecond, for as long as
+// the session's lockWaitLimit allows (10 s without a session) and no break or kill came.
+void waitForLocks(sqlite3* db, SessionCore* session);
+
 // Prepares and steps statements while other connections change the schema: SQLite prepares
 // anew after a change, but gives up with SQLITE_SCHEMA when the schema changes again during
 // its own retries (another process running DDL in a loop). Preparing, and the first step of
@@ -599,9 +623,17 @@ private:
     void writeMark(const std::string& owner, const std::string& name, __int128 mark);
     __int128 reserveRange(const std::string& owner, const std::string& name, __int128 start, __int128 span);
     void storeWrite(const std::string& sql, const std::vector<std::string>& args);
+    // The store's statement of the text, prepared on first use; storeStep runs one without
+    // results and gives SQLite's result code.
+    sqlite3_stmt* storeStatement(const char* sql);
+    int storeStep(const char* sql);
     std::mutex seqMutex_;
     std::map<std::string, SeqState> seqs_;
     sqlite3* seqStore_ = nullptr;
+    std::map<const char*, sqlite3_stmt*> storeStatements_; // by the literal texts of Sequences.cpp
+
+public:
+    void closeSequenceStore();
 };
 
 // Sequence values: up to 28 digits, exact in 128 bits (Sequences.cpp).

@@ -14,9 +14,11 @@
 #include <QThread>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace zelvar::embedded;
+using zelvar::test::cellText;
 using zelvar::test::Rows;
 
 namespace {
@@ -534,4 +536,91 @@ TEST_F(EngineSessions, CreateTableRunsKeepNamesUnique)
     EXPECT_EQ(query("SELECT COUNT(*), COUNT(DISTINCT CONSTRAINT_NAME) FROM USER_CONSTRAINTS WHERE TABLE_NAME "
                     "LIKE 'RUN%'"),
               (Rows{{"66", "66"}}));
+}
+
+// A read never holds up a write: a session's query whose cursor is left open (executed, its
+// row read, the cursor not fetched to its end, as clients do with one-row queries) does not
+// keep the session from writing after another session or process committed, and a cursor with
+// rows still to read goes on with the rows as they were when it was opened.
+TEST_F(EngineSessions, AnOpenCursorDoesNotHoldUpTheSessionsNextWrite)
+{
+    Probe process;
+    auto session = logon("zelvar", "zelvar");
+    struct Case {
+        const char* writer;
+        std::function<void(const std::string&)> commitElsewhere;
+    };
+    const std::vector<Case> cases = {
+        {"another process", [&](const std::string& sql) {
+             EXPECT_EQ(process.ask(QString::fromStdString(sql)), "done");
+             EXPECT_EQ(process.ask("COMMIT"), "done");
+         }},
+        {"another session", [&](const std::string& sql) {
+             exec(*session, sql);
+             session->commit();
+         }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        const std::string n = std::to_string(++round);
+        // a one-row query, its row read and the cursor left open
+        auto one = app->prepare("SELECT LOC FROM DEPT WHERE DEPTNO = 10");
+        auto oneCursor = one->execute();
+        std::vector<Value> row;
+        ASSERT_TRUE(oneCursor->next(row));
+        // a query of several rows, one read
+        auto all = app->prepare("SELECT DEPTNO, LOC FROM DEPT ORDER BY DEPTNO");
+        auto allCursor = all->execute();
+        ASSERT_TRUE(allCursor->next(row));
+        EXPECT_EQ(cellText(row[0]), "10");
+        const Rows before = query(*app, "SELECT DEPTNO, LOC FROM DEPT WHERE DEPTNO > 10 ORDER BY DEPTNO");
+
+        c.commitElsewhere("UPDATE DEPT SET LOC = 'ELSEWHERE " + n + "' WHERE DEPTNO = 40");
+        EXPECT_EQ(errorOf("UPDATE DEPT SET LOC = 'HERE " + n + "' WHERE DEPTNO = 30").code, 0);
+        EXPECT_EQ(query("SELECT LOC FROM DEPT WHERE DEPTNO IN (30, 40) ORDER BY DEPTNO"),
+                  (Rows{{"HERE " + n}, {"ELSEWHERE " + n}}));
+        // the open cursors read on as of their opening
+        EXPECT_FALSE(oneCursor->next(row));
+        Rows rest;
+        while (allCursor->next(row))
+            rest.push_back({cellText(row[0]), cellText(row[1])});
+        EXPECT_EQ(rest, before);
+        app->commit();
+        EXPECT_EQ(process.ask("SELECT LOC FROM DEPT WHERE DEPTNO = 30").toStdString(), "HERE " + n);
+    }
+}
+
+// A write waits for another transaction's write lock until it is released; a break ends the
+// wait at once with ORA-01013, and the session writes afterwards.
+TEST_F(EngineSessions, ABreakEndsAWaitForTheWriteLock)
+{
+    auto holder = logon("zelvar", "zelvar");
+    exec(*holder, "UPDATE DEPT SET LOC = 'HOLDER' WHERE DEPTNO = 10");
+    const int waiterSid = sidOf(*app);
+    {
+        Waiter waiter(*app, "UPDATE DEPT SET LOC = 'WAITER' WHERE DEPTNO = 20");
+        waitUntil("SELECT COUNT(*) FROM V$SESSION WHERE SID = :1 AND LOCKWAIT IS NOT NULL", waiterSid);
+        app->interrupt();
+        waiter.thread.join();
+        EXPECT_EQ(waiter.error.substr(0, 9), "ORA-01013") << waiter.error;
+    }
+    EXPECT_FALSE(app->transactionInProgress());
+    holder->commit();
+    EXPECT_EQ(exec("UPDATE DEPT SET LOC = 'WAITER' WHERE DEPTNO = 20"), 1u);
+    app->commit();
+    EXPECT_EQ(query(*holder, "SELECT LOC FROM DEPT WHERE DEPTNO IN (10, 20) ORDER BY DEPTNO"),
+              (Rows{{"HOLDER"}, {"WAITER"}}));
+}
+
+// A function that writes, called by a query row by row outside a transaction: the query's own
+// cursor, in the middle of its step, keeps its statement while the function's write begins.
+TEST_F(EngineSessions, AQueryWhoseFunctionWritesReadsOn)
+{
+    exec("CREATE TABLE CALL_LOG (DEPTNO NUMBER)");
+    // the first write comes at a later row, once the cursor has rows read
+    exec("CREATE OR REPLACE FUNCTION LOGGED (N NUMBER) RETURN NUMBER IS BEGIN IF N >= 30 THEN INSERT INTO "
+         "CALL_LOG VALUES (N); END IF; RETURN N; END;");
+    EXPECT_EQ(query("SELECT LOGGED(DEPTNO) FROM DEPT"), (Rows{{"10"}, {"20"}, {"30"}, {"40"}}));
+    EXPECT_EQ(query("SELECT DEPTNO FROM CALL_LOG ORDER BY 1"), (Rows{{"30"}, {"40"}}));
 }

@@ -1098,6 +1098,13 @@ static void testPasswordChange(Connection* dba)
 }
 
 /* ---- locks ------------------------------------------------------------------------------------- */
+/* The waiting writer of the lock check: its insert's connection when the insert ran. */
+static void* insertTwo(void* arg)
+{
+    Connection* c = (Connection*)arg;
+    return run(c, "INSERT INTO LOCK_T VALUES (2)") == OCI_SUCCESS ? arg : NULL;
+}
+
 static void testLocksEndWithTheSession(const char* folder)
 {
     current = "locks";
@@ -1109,12 +1116,18 @@ static void testLocksEndWithTheSession(const char* folder)
     OCIStmt* held = prepare("INSERT INTO LOCK_T VALUES (1)");
     CHECK(ok(OCIStmtExecute(a.svc, held, err, 1, 0, NULL, NULL, OCI_DEFAULT)) == OCI_SUCCESS);
     CHECK(ok(OCIStmtExecute(a.svc, held, err, 1, 0, NULL, NULL, OCI_DEFAULT)) == OCI_ERROR);
-    /* b's write waits a bounded time, then fails */
-    CHECK(run(&b, "INSERT INTO LOCK_T VALUES (2)") == OCI_ERROR);
-    CHECK(errorCode(err) == 54);
-    /* ending a's session releases its locks even while its statement handle lives on */
-    CHECK(OCISessionEnd(a.svc, err, a.ses, OCI_DEFAULT) == OCI_SUCCESS);
-    CHECK(run(&b, "INSERT INTO LOCK_T VALUES (2)") == OCI_SUCCESS);
+    /* b's write waits for a's transaction; ending a's session releases its locks even while its
+       statement handle lives on, and b's write goes on */
+    pthread_t writer;
+    void* written = NULL;
+    CHECK(pthread_create(&writer, NULL, insertTwo, &b) == 0);
+    usleep(200000);
+    OCIError* mainErr = NULL;
+    OCIHandleAlloc(env, (void**)&mainErr, OCI_HTYPE_ERROR, 0, NULL);
+    CHECK(OCISessionEnd(a.svc, mainErr, a.ses, OCI_DEFAULT) == OCI_SUCCESS);
+    OCIHandleFree(mainErr, OCI_HTYPE_ERROR);
+    CHECK(pthread_join(writer, &written) == 0);
+    CHECK(written == (void*)&b);
     CHECK(run(&b, "COMMIT") == OCI_SUCCESS);
     CHECK(OCIStmtExecute(a.svc, held, err, 1, 0, NULL, NULL, OCI_DEFAULT) == OCI_ERROR);
     OCIHandleFree(held, OCI_HTYPE_STMT);

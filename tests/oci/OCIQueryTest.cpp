@@ -296,15 +296,14 @@ TEST_F(OCIQueryTest, ExecSQLReportsRowsProcessedAndReusesTheQuery)
 
 TEST_F(OCIQueryTest, ANewTextEndsTheStatementBeforeOnTheServer)
 {
-    // A query read in part holds its table on the server until its statement is ended:
-    // the table cannot be dropped before.
+    // A query read in part, then given a new text: the table it read goes (the server lets
+    // DDL past a cursor left open, which keeps its rows), and the next texts run.
     execQuietly(db_, QStringLiteral("DROP TABLE QT_OPEN"));
     exec(db_, QStringLiteral("CREATE TABLE QT_OPEN AS SELECT N FROM QT_ROWS"));
     auto q = queryOn(db_, QStringLiteral("SELECT N FROM QT_OPEN ORDER BY N"));
     q->FetchParams.RowsetSize = 10;
     q->Open();
     EXPECT_EQ(q->RowsFetched(), 10);
-    EXPECT_THROW(exec(db_, QStringLiteral("DROP TABLE QT_OPEN")), EDatabaseError);
     q->SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM QT_ROWS"));
     exec(db_, QStringLiteral("DROP TABLE QT_OPEN"));
     // The next texts run, one that fails among them.

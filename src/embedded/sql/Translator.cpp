@@ -615,6 +615,17 @@ std::string Translator::selectCore(size_t b, size_t e, bool top, std::string* li
         std::string limit;
         // gather FROM items first (without emitting joins for outer tables)
         from = fromClause(fromAt + 1, fe, scope, outerConds, outerAliases);
+        // DUAL alone is a row of constants: read as one, the query touches no table of the
+        // file and takes no read transaction (whose locks are system calls on the state every
+        // process shares), as "SELECT seq.NEXTVAL FROM DUAL" before a write would
+        static const std::string dual = "\"SYS.DUAL\" AS \"";
+        if (from.compare(0, dual.size(), dual) == 0 && from.find('"', dual.size()) == from.size() - 1 &&
+            !forUpdate) {
+            bool plain = true;
+            for (size_t k = b; k < e && plain; ++k)
+                plain = !t[k].is("DUMMY") && !t[k].is("ROWID") && !t[k].is("*") && !t[k].is("UPDATE");
+            if (plain) from = "(SELECT 'X' AS \"DUMMY\")" + from.substr(dual.size() - 5);
+        }
         if (!levelLimit.empty()) {
             from = "(WITH RECURSIVE zv_level(\"LEVEL\") AS (SELECT 1 UNION ALL SELECT \"LEVEL\" + 1 FROM "
                    "zv_level "

@@ -112,10 +112,15 @@ sqlite3* DatabaseImpl::sequenceStore()
         sqlite3_close_v2(db);
         throw e;
     }
-    sqlite3_busy_timeout(db, 10000);
+    waitForLocks(db, nullptr);
+    // The log stays when the process closes the store, and is copied back every 100
+    // reservations: each reservation's sync then writes into blocks the log already has (a log
+    // made afresh grows with each one, and the sync of a grown file writes its size as well).
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     // a reservation is rare (once per cache range) and must survive a crash
     rc = sqlite3_exec(db,
-                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=100; "
                       "CREATE TABLE IF NOT EXISTS SEQ(OWNER TEXT, NAME TEXT, LAST_NUMBER INTEGER NOT NULL, "
                       "PRIMARY KEY(OWNER, NAME))",
                       nullptr, nullptr, nullptr);
@@ -126,6 +131,38 @@ sqlite3* DatabaseImpl::sequenceStore()
     }
     seqStore_ = db;
     return db;
+}
+
+sqlite3_stmt* DatabaseImpl::storeStatement(const char* sql)
+{
+    sqlite3* db = sequenceStore();
+    sqlite3_stmt*& st = storeStatements_[sql];
+    if (!st) {
+        const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            throw storeError(db, rc);
+        }
+    }
+    return st;
+}
+
+int DatabaseImpl::storeStep(const char* sql)
+{
+    sqlite3_stmt* st = storeStatement(sql);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+void DatabaseImpl::closeSequenceStore()
+{
+    for (auto& [sql, st] : storeStatements_)
+        sqlite3_finalize(st);
+    storeStatements_.clear();
+    if (seqStore_) sqlite3_close_v2(seqStore_);
+    seqStore_ = nullptr;
 }
 
 void DatabaseImpl::storeWrite(const std::string& sql, const std::vector<std::string>& args)
@@ -143,65 +180,58 @@ void DatabaseImpl::storeWrite(const std::string& sql, const std::vector<std::str
 __int128 DatabaseImpl::storedMark(const std::string& owner, const std::string& name, __int128 start,
                                   bool* found)
 {
-    sqlite3* db = sequenceStore();
-    sqlite3_stmt* st = nullptr;
+    sqlite3_stmt* st = storeStatement("SELECT LAST_NUMBER FROM SEQ WHERE OWNER=?1 AND NAME=?2");
     __int128 v = start;
     if (found) *found = false;
-    int rc =
-        sqlite3_prepare_v2(db, "SELECT LAST_NUMBER FROM SEQ WHERE OWNER=?1 AND NAME=?2", -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            if (found) *found = true;
-            if (sqlite3_column_type(st, 0) == SQLITE_TEXT) {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                v = parseSequenceValue(t && t[0] == 'N' && t[1] == ':' ? t + 2 : "0");
-            } else
-                v = sqlite3_column_int64(st, 0);
-        }
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_bind_text(st, 1, owner.c_str(), int(owner.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, name.c_str(), int(name.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        if (found) *found = true;
+        if (sqlite3_column_type(st, 0) == SQLITE_TEXT) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            v = parseSequenceValue(t && t[0] == 'N' && t[1] == ':' ? t + 2 : "0");
+        } else
+            v = sqlite3_column_int64(st, 0);
     }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_OK) throw storeError(db, rc);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
     return v;
 }
 
 void DatabaseImpl::writeMark(const std::string& owner, const std::string& name, __int128 mark)
 {
-    sqlite3* db = sequenceStore();
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO SEQ VALUES(?1, ?2, ?3)", -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        // marks past 64 bits are kept as text behind "N:" (the column's integer affinity
-        // would turn plain digits into a double)
-        if (mark >= INT64_MIN && mark <= INT64_MAX)
-            sqlite3_bind_int64(st, 3, int64_t(mark));
-        else
-            sqlite3_bind_text(st, 3, ("N:" + sequenceValueText(mark)).c_str(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_OK) throw storeError(db, rc);
+    sqlite3_stmt* st = storeStatement("INSERT OR REPLACE INTO SEQ VALUES(?1, ?2, ?3)");
+    sqlite3_bind_text(st, 1, owner.c_str(), int(owner.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, name.c_str(), int(name.size()), SQLITE_STATIC);
+    // marks past 64 bits are kept as text behind "N:" (the column's integer affinity
+    // would turn plain digits into a double)
+    if (mark >= INT64_MIN && mark <= INT64_MAX)
+        sqlite3_bind_int64(st, 3, int64_t(mark));
+    else
+        sqlite3_bind_text(st, 3, ("N:" + sequenceValueText(mark)).c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(seqStore_);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
 }
 
 __int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string& name, __int128 start,
                                     __int128 span)
 {
-    sqlite3* db = sequenceStore();
-    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw storeError(db, rc);
+    // the store's statements are prepared once: a reservation parsed its three statements anew
+    int rc = storeStep("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
     try {
         __int128 first = storedMark(owner, name, start, nullptr);
         writeMark(owner, name, first + span);
-        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) throw storeError(db, rc);
+        rc = storeStep("COMMIT");
+        if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
         return first;
     } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(seqStore_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
