@@ -81,19 +81,30 @@ void measure(TdmMain& dm, TObjectViewPage* view, const std::vector<int>& sizes)
     std::map<int, int> runs;
     std::map<int, double> alone, list;
     for (int tables : sizes) {
-        statementAlone(dm, ownerOf(tables), tables);
-        runs[tables] = zelvar::bench::runsForASecond(statementAlone(dm, ownerOf(tables), tables) / 1e3);
+        // the fastest of three runs, so that a slow first one does not leave a part short of a second
+        double one = 1e18;
+        for (int k = 0; k < 3; ++k)
+            one = std::min(one, statementAlone(dm, ownerOf(tables), tables));
+        runs[tables] = zelvar::bench::runsForASecond(one / 1e3);
         view->FillObjectList(ownerOf(tables), QString(), 0);
         QApplication::processEvents();
         alone[tables] = list[tables] = 1e18;
     }
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0, tries = 0; round < kRounds; ++round)
         for (int tables : sizes) {
             const QString owner = ownerOf(tables);
             const int n = runs[tables];
             double sum = 0;
             for (int k = 0; k < n; ++k)
                 sum += statementAlone(dm, owner, tables);
+            // A part that lasted under a second (the runs set while the database was still
+            // settling after its tables were made) sets the count afresh; its round is
+            // run again.
+            if (sum < 1000 && !zelvar::bench::smoke && ++tries < 5) {
+                runs[tables] = zelvar::bench::runsForASecond(sum / n / 1e3);
+                --round;
+                break;
+            }
             alone[tables] = std::min(alone[tables], sum / n);
             QElapsedTimer t;
             t.start();
