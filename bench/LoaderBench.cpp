@@ -183,8 +183,8 @@ int main(int argc, char** argv)
                 qsizetype count = 0;
                 const double a = statementsAlone(dm, owner(tables));
                 const double l = loaderRun(owner(tables), count);
-                std::printf("  round %d, %d tables: statements alone %.1f ms, loader %.1f ms\n", round + 1, tables,
-                            a, l);
+                std::printf("  round %d, %d tables: statements alone %.1f ms, loader %.1f ms\n", round + 1,
+                            tables, a, l);
                 alone[tables] = std::min(alone.value(tables, 1e30), a);
                 loader[tables] = std::min(loader.value(tables, 1e30), l);
                 items[tables] = count;

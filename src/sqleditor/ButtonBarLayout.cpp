@@ -75,7 +75,8 @@ QSize WrappingButtonBar::minimumSize() const
     // heightForWidth)
     int width = 0;
     for (int i = 0; i < count(); ++i)
-        if (QLayoutItem* item = itemAt(i); wrapsAsButton(item)) width = std::max(width, item->sizeHint().width());
+        if (QLayoutItem* item = itemAt(i); wrapsAsButton(item))
+            width = std::max(width, item->sizeHint().width());
     const QMargins m = contentsMargins();
     return QSize(width + m.left() + m.right(), QHBoxLayout::minimumSize().height());
 }

@@ -93,8 +93,9 @@ TEST_F(ObjectGrantRules, ActingAsAnotherUserGrantsInHisNameWithHisRights)
     exec(*dba, "GRANT INSERT ON ZELVAR.OGR_G TO OGR_C");
     exec(*dba, "ALTER SESSION SET CURRENT_USER = SYSTEM");
     exec(*dba, "CREATE USER OGR_D IDENTIFIED BY pw");
-    EXPECT_EQ(query(*dba, "SELECT GRANTEE, PRIVILEGE, GRANTOR, GRANTABLE FROM DBA_TAB_PRIVS WHERE TABLE_NAME = "
-                          "'OGR_G' ORDER BY 1, 2"),
+    EXPECT_EQ(query(*dba,
+                    "SELECT GRANTEE, PRIVILEGE, GRANTOR, GRANTABLE FROM DBA_TAB_PRIVS WHERE TABLE_NAME = "
+                    "'OGR_G' ORDER BY 1, 2"),
               (Rows{{"OGR_B", "SELECT", "ZELVAR", "YES"},
                     {"OGR_C", "INSERT", "ZELVAR", "NO"},
                     {"OGR_C", "SELECT", "OGR_B", "NO"}}));

@@ -13,9 +13,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
-#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace zelvar::test;
@@ -64,13 +64,15 @@ TEST_F(EditorMenusLayout, FirstButtonBarWholeAndReachableInNarrowMainWindows)
             for (QWidget* panel : {editor->pnlEditorButton1, editor->pnlEditorButton2}) {
                 if (panel->isHidden()) continue;
                 const QRect bar(panel->mapTo(&form(), QPoint(0, 0)), panel->size());
-                for (QToolButton* b : panel->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+                for (QToolButton* b :
+                     panel->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
                     if (b->isHidden()) continue;
                     ++buttons;
                     const QRect r(b->mapTo(&form(), QPoint(0, 0)), b->size());
                     EXPECT_TRUE(visible.contains(r) && bar.contains(r))
-                        << b->objectName().toStdString() << " at " << r.x() << "," << r.y() << " " << r.width()
-                        << "x" << r.height() << " outside " << visible.width() << "x" << visible.height();
+                        << b->objectName().toStdString() << " at " << r.x() << "," << r.y() << " "
+                        << r.width() << "x" << r.height() << " outside " << visible.width() << "x"
+                        << visible.height();
                     EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
                 }
             }

@@ -713,7 +713,8 @@ QStringList schemaDictionary(TOCIDatabase* db, const QString& owner)
           "AND COMMENTS IS NOT NULL ORDER BY 1",
           "SELECT VIEW_NAME || ' ' || TEXT FROM ALL_VIEWS WHERE OWNER = %1 ORDER BY 1",
           "SELECT TABLE_NAME || ' ' || PRIVILEGE || ' ' || GRANTEE || ' ' || GRANTABLE || ' by ' || CASE "
-          "WHEN GRANTOR = OWNER THEN 'the owner' ELSE GRANTOR END FROM DBA_TAB_PRIVS WHERE OWNER = %1 ORDER BY 1"})
+          "WHEN GRANTOR = OWNER THEN 'the owner' ELSE GRANTOR END FROM DBA_TAB_PRIVS WHERE OWNER = %1 ORDER "
+          "BY 1"})
         out << fetchTexts(db, QString::fromLatin1(sql).arg(o));
     return out;
 }
@@ -787,10 +788,10 @@ TEST(ExportImport, ARoundTripKeepsViewsEmptyLobsQuotesAndSequenceFlags)
         0);
     // a dump that names another grantor still reads as a script of its indexes
     const ToolResult index =
-        runTool(QStringLiteral("imp"), {kExportImportTestDba,
-                                        QStringLiteral("FILE=") + dir.filePath(QStringLiteral("rt.dmp")),
-                                        QStringLiteral("FROMUSER=ZRT"),
-                                        QStringLiteral("INDEXFILE=") + dir.filePath(QStringLiteral("rt.sql"))});
+        runTool(QStringLiteral("imp"),
+                {kExportImportTestDba, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("rt.dmp")),
+                 QStringLiteral("FROMUSER=ZRT"),
+                 QStringLiteral("INDEXFILE=") + dir.filePath(QStringLiteral("rt.sql"))});
     EXPECT_EQ(index.exitCode, 0) << index.output.toStdString();
     for (const bool dataPump : {false, true}) {
         SCOPED_TRACE(dataPump ? "expdp/impdp" : "exp/imp");
