@@ -1,7 +1,8 @@
 // Grid printing: (1) rendering the pages from 1,000 on of a 200,000-row data set into a
 // preview image against rendering page 1 as often (a later page must not walk the data
 // set from its start);
-// (2) printing 2n rows to PDF against printing n rows. Plain main printing the ratios.
+// (2) printing 2n rows to PDF against printing n rows, each timed part printing as many times
+// as make a second of the n rows. Plain main printing the ratios.
 #include "components/DBVGrid.h"
 #include "components/GridPrinter.h"
 #include "oci/DataSet.h"
@@ -143,23 +144,31 @@ int main(int argc, char** argv)
     {
         const int n = zelvar::bench::scaled(3000, 200);
         QTemporaryDir dir;
-        // n and 2n rows take turns round by round; the first round warms, the best of the
-        // counted rounds of each counts.
+        // n and 2n rows take turns round by round; the first round warms and sets how many
+        // prints a timed part makes (as many as make a second of the n rows, the same count
+        // for both sides), the best of the counted rounds of each counts; figures per print.
         Setup small(n), large(2 * n);
         small.ds->FetchAll();
         large.ds->FetchAll();
         double best[2] = {1e9, 1e9};
         int pages[2] = {0, 0};
+        int prints = 1;
         for (int run = 0; run < 1 + runs; ++run)
             for (int side = 0; side < 2; ++side) {
                 Setup& s = side == 0 ? small : large;
-                QPrinter pdf(QPrinter::HighResolution);
-                pdf.setOutputFormat(QPrinter::PdfFormat);
-                pdf.setOutputFileName(dir.filePath(QStringLiteral("rows%1.pdf").arg(side)));
+                const QString file = dir.filePath(QStringLiteral("rows%1.pdf").arg(side));
                 auto t0 = Clock::now();
-                pages[side] = s.printer.Print(&pdf);
-                if (run > 0) best[side] = std::min(best[side], seconds(t0, Clock::now()));
+                for (int k = 0; k < prints; ++k) {
+                    QPrinter pdf(QPrinter::HighResolution);
+                    pdf.setOutputFormat(QPrinter::PdfFormat);
+                    pdf.setOutputFileName(file);
+                    pages[side] = s.printer.Print(&pdf);
+                }
+                const double t = seconds(t0, Clock::now()) / prints;
+                if (run > 0) best[side] = std::min(best[side], t);
+                if (run == 0 && side == 0) prints = zelvar::bench::runsForASecond(t);
             }
+        std::printf("print: %d prints a timed part\n", prints);
         for (int side = 0; side < 2; ++side)
             std::printf("print: %d rows, %d pages, %.1f ms\n", (side + 1) * n, pages[side], best[side] * 1e3);
         const double one = best[0], two = best[1];

@@ -1,8 +1,9 @@
-// The dictionary loader on a schema of 10,000 and then 20,000 tables of 10 columns of
-// the embedded server: one run of the loader against one run of its statements with
-// every row read alone (the same statements, parameters and fields), printed as a ratio
-// (target: at most 1.5), and the growth from 10,000 to 20,000 tables (linear: about 2).
-// The 10,000 are timed before and after the 20,000.
+// The dictionary loader on a schema of 10,000 and one of 20,000 tables of 10 columns of
+// the embedded server, read by a DBA: one run of the loader against one run of its
+// statements with every row read alone (the same statements, parameters and fields),
+// printed as a ratio (target: at most 1.5), and the growth from 10,000 to 20,000 tables
+// (linear: about 2). Both schemas stand side by side, so the sizes and the sides take
+// turns round by round.
 #include "core/DataModule.h"
 #include "core/DictionaryReaders.h"
 #include "core/QueryThread.h"
@@ -125,8 +126,9 @@ int main(int argc, char** argv)
     zelvar::oci::setProgramFolder(QStringLiteral(ZELVAR_BIN_DIR));
     BaseFolder = base.path() + QStringLiteral("/");
     ConfigFileName = BaseFolder + QStringLiteral("TELO.CFG");
-    CurrentUser = QStringLiteral("ZELVAR");
-    CurrentPassword = QStringLiteral("zelvar");
+    // A DBA, who reads both schemas' dictionary
+    CurrentUser = QStringLiteral("SYSTEM");
+    CurrentPassword = QStringLiteral("manager");
     CurrentServer = QStringLiteral("<LOCAL>");
     CurrentConnectMode = QStringLiteral("Normal");
     {
@@ -152,46 +154,41 @@ int main(int argc, char** argv)
         // Other sizes may be given on the command line for a quick look.
         QList<int> sizes = zelvar::bench::scaled<QList<int>>({10000, 20000}, {100, 200});
         if (argc > 2) sizes = {std::atoi(argv[1]), std::atoi(argv[2])};
-        // The smaller schema is timed before and again after the larger one (the further
-        // tables dropped), so that a drift of the machine's speed over the minutes the
-        // tables take to make moves both sizes alike; each size counts its best.
-        QList<int> visits = sizes;
-        for (qsizetype i = sizes.size() - 2; i >= 0; --i)
-            visits << sizes[i];
-        QMap<int, double> alone, loader;
-        QMap<int, qsizetype> items;
-        int made = 0;
-        for (int tables : visits) {
+        // Each size is a schema of its own (LOAD_<tables>), made before any timing.
+        auto owner = [](int tables) { return QStringLiteral("LOAD_%1").arg(tables); };
+        for (int tables : sizes) {
             QElapsedTimer setup;
             setup.start();
-            for (; made < tables; ++made)
-                dm.DB->ExecSQL(
-                    QStringLiteral("CREATE TABLE LT%1 (%2)").arg(made, 5, 10, QLatin1Char('0')).arg(columns));
-            for (; made > tables; --made)
-                dm.DB->ExecSQL(
-                    QStringLiteral("DROP TABLE LT%1 PURGE").arg(made - 1, 5, 10, QLatin1Char('0')));
+            dm.DB->ExecSQL(QStringLiteral("CREATE USER %1 IDENTIFIED BY pw").arg(owner(tables)));
+            dm.DB->ExecSQL(QStringLiteral("GRANT UNLIMITED TABLESPACE TO %1").arg(owner(tables)));
+            for (int made = 0; made < tables; ++made)
+                dm.DB->ExecSQL(QStringLiteral("CREATE TABLE %1.LT%2 (%3)")
+                                   .arg(owner(tables))
+                                   .arg(made, 5, 10, QLatin1Char('0'))
+                                   .arg(columns));
             std::printf("%d tables ready in %.1f s\n", tables, setup.elapsed() / 1000.0);
-            // Both sides once untimed (warm), then five timed rounds in which the sides take
-            // turns; the best of each side counts.
-            qsizetype count = 0;
-            if (!zelvar::bench::smoke) {
-                statementsAlone(dm, CurrentUser);
-                loaderRun(CurrentUser, count);
-            }
-            double bestAlone = 1e30, bestLoader = 1e30;
-            for (int round = 0, rounds = zelvar::bench::scaled(5, 1); round < rounds; ++round) {
-                const double a = statementsAlone(dm, CurrentUser);
-                const double l = loaderRun(CurrentUser, count);
-                std::printf("  round %d: statements alone %.1f ms, loader %.1f ms\n", round + 1, a, l);
-                bestAlone = std::min(bestAlone, a);
-                bestLoader = std::min(bestLoader, l);
-            }
-            std::printf("  this visit: %lld items; statements alone %.1f ms, loader %.1f ms\n",
-                        static_cast<long long>(count), bestAlone, bestLoader);
-            alone[tables] = std::min(alone.value(tables, 1e30), bestAlone);
-            loader[tables] = std::min(loader.value(tables, 1e30), bestLoader);
-            items[tables] = count;
         }
+        // Every size's sides once untimed (warm), then five timed rounds in which the sizes
+        // and, within each, the sides take turns; the best of each side of each size counts.
+        QMap<int, double> alone, loader;
+        QMap<int, qsizetype> items;
+        if (!zelvar::bench::smoke)
+            for (int tables : sizes) {
+                qsizetype count = 0;
+                statementsAlone(dm, owner(tables));
+                loaderRun(owner(tables), count);
+            }
+        for (int round = 0, rounds = zelvar::bench::scaled(5, 1); round < rounds; ++round)
+            for (int tables : sizes) {
+                qsizetype count = 0;
+                const double a = statementsAlone(dm, owner(tables));
+                const double l = loaderRun(owner(tables), count);
+                std::printf("  round %d, %d tables: statements alone %.1f ms, loader %.1f ms\n", round + 1,
+                            tables, a, l);
+                alone[tables] = std::min(alone.value(tables, 1e30), a);
+                loader[tables] = std::min(loader.value(tables, 1e30), l);
+                items[tables] = count;
+            }
         for (int tables : sizes)
             std::printf("%d tables: %lld items; statements alone %.1f ms, loader %.1f ms, ratio %.2f (target "
                         "<= 1.50: %s)\n",

@@ -1,9 +1,11 @@
-// The SQL editor's object view on a schema of 10,000 and then 20,000 commented tables
-// of the embedded server: the time to fill the object list against the time of running
-// the same statement and fetching its rows alone (both sides read the name and the
-// comment of every row as text), printed as a ratio (target: at most 1.5) and as the
-// cost per row at both sizes (linear: about the same). A warm round, then the best of
-// five; each timed part runs its side as many times as make a second of the statement.
+// The SQL editor's object view on a schema of 10,000 and one of 20,000 commented tables
+// of the embedded server, read by a DBA: the time to fill the object list against the time
+// of running the same statement and fetching its rows alone (both sides read the name and
+// the comment of every row as text), printed as a ratio (target: at most 1.5), with the cost
+// a row at both sizes and of each further row from one size to the next. Both schemas stand side by side:
+// a warm round, then five rounds in which the sizes and the sides take turns, the best of
+// each counted; each timed part runs its side as many times as make a second of the
+// statement.
 #include "components/ListViewEx.h"
 #include "core/DataModule.h"
 #include "core/Settings.h"
@@ -22,21 +24,28 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 #include "BenchTiming.h"
 
 namespace {
 
 int kRounds = 5;
-const QString kOwner = QStringLiteral("ZELVAR");
 
-double statementAlone(TdmMain& dm, int expected)
+// The schema of a size.
+QString ownerOf(int tables)
+{
+    return QStringLiteral("OV_%1").arg(tables);
+}
+
+double statementAlone(TdmMain& dm, const QString& owner, int expected)
 {
     QElapsedTimer t;
     t.start();
     std::unique_ptr<TOCIQuery> q = dm.CreateQuery();
     q->SQL.SetText(zelvar::sqleditor::BuildObjectListSql(0, QString()));
-    q->ParamByName(QStringLiteral("OWNER"))->SetAsString(kOwner);
+    q->ParamByName(QStringLiteral("OWNER"))->SetAsString(owner);
     q->Open();
     TField* name = q->FieldByName(QStringLiteral("OBJECT_NAME"));
     TField* comment = q->FieldByName(QStringLiteral("COMMENTS"));
@@ -52,44 +61,79 @@ double statementAlone(TdmMain& dm, int expected)
     return ms;
 }
 
-void makeTables(TdmMain& dm, int from, int to)
+void makeTables(TdmMain& dm, int tables)
 {
-    for (int i = from; i <= to; ++i) {
-        const QString name = QStringLiteral("OV%1").arg(i, 5, 10, QLatin1Char('0'));
+    const QString owner = ownerOf(tables);
+    dm.DB->ExecSQL(QStringLiteral("CREATE USER %1 IDENTIFIED BY pw").arg(owner));
+    dm.DB->ExecSQL(QStringLiteral("GRANT UNLIMITED TABLESPACE TO %1").arg(owner));
+    for (int i = 1; i <= tables; ++i) {
+        const QString name = QStringLiteral("%1.OV%2").arg(owner).arg(i, 5, 10, QLatin1Char('0'));
         dm.DB->ExecSQL(QStringLiteral("CREATE TABLE %1 (ID NUMBER, NAME VARCHAR2(30))").arg(name));
         dm.DB->ExecSQL(QStringLiteral("COMMENT ON TABLE %1 IS '表 %2 の説明'").arg(name).arg(i));
     }
 }
 
-void measure(TdmMain& dm, TObjectViewPage* view, int tables)
+// The sizes take turns round by round, and within each the statement alone and the list;
+// a warm round sets each size's runs a timed part (a second of the statement alone, the
+// faster side); figures per run.
+void measure(TdmMain& dm, TObjectViewPage* view, const std::vector<int>& sizes)
 {
-    // A warm round, then each timed part runs its side as many times as make a second of
-    // the statement alone (the faster side); figures per run.
-    statementAlone(dm, tables);
-    const int runs = zelvar::bench::runsForASecond(statementAlone(dm, tables) / 1e3);
-    view->FillObjectList(kOwner, QString(), 0);
-    QApplication::processEvents();
-    double alone = 1e18, list = 1e18;
-    for (int round = 0; round < kRounds; ++round) {
-        double sum = 0;
-        for (int k = 0; k < runs; ++k)
-            sum += statementAlone(dm, tables);
-        alone = std::min(alone, sum / runs);
-        QElapsedTimer t;
-        t.start();
-        for (int k = 0; k < runs; ++k) {
-            view->FillObjectList(kOwner, QString(), 0);
-            QApplication::processEvents(); // the list paints its first screen
-        }
-        list = std::min(list, t.nsecsElapsed() / 1e6 / runs);
+    std::map<int, int> runs;
+    std::map<int, double> alone, list;
+    for (int tables : sizes) {
+        // the fastest of three runs, so that a slow first one does not leave a part short of a second
+        double one = 1e18;
+        for (int k = 0; k < 3; ++k)
+            one = std::min(one, statementAlone(dm, ownerOf(tables), tables));
+        runs[tables] = zelvar::bench::runsForASecond(one / 1e3);
+        view->FillObjectList(ownerOf(tables), QString(), 0);
+        QApplication::processEvents();
+        alone[tables] = list[tables] = 1e18;
     }
-    std::printf("%d tables: runs per timed part %d\n", tables, runs);
-    const int rows = view->ObjectListView->topLevelItemCount();
-    std::printf("%d tables: rows in the list %d\n", tables, rows);
-    std::printf("  statement and fetch alone: %.1f ms (%.2f us a row)\n", alone, alone * 1000 / rows);
-    std::printf("  filling the object list:   %.1f ms (%.2f us a row)\n", list, list * 1000 / rows);
-    std::printf("  ratio: %.2f (target <= 1.50: %s)\n", list / alone,
-                zelvar::bench::verdict(list / alone <= 1.5));
+    for (int round = 0, tries = 0; round < kRounds; ++round)
+        for (int tables : sizes) {
+            const QString owner = ownerOf(tables);
+            const int n = runs[tables];
+            double sum = 0;
+            for (int k = 0; k < n; ++k)
+                sum += statementAlone(dm, owner, tables);
+            // A part that lasted under a second (the runs set while the database was still
+            // settling after its tables were made) sets the count afresh; its round is
+            // run again.
+            if (sum < 1000 && !zelvar::bench::smoke && ++tries < 5) {
+                runs[tables] = zelvar::bench::runsForASecond(sum / n / 1e3);
+                --round;
+                break;
+            }
+            alone[tables] = std::min(alone[tables], sum / n);
+            QElapsedTimer t;
+            t.start();
+            for (int k = 0; k < n; ++k) {
+                view->FillObjectList(owner, QString(), 0);
+                QApplication::processEvents(); // the list paints its first screen
+            }
+            list[tables] = std::min(list[tables], t.nsecsElapsed() / 1e6 / n);
+        }
+    for (int tables : sizes) {
+        // the list as it stands after this size's own fill
+        view->FillObjectList(ownerOf(tables), QString(), 0);
+        QApplication::processEvents();
+        const int rows = view->ObjectListView->topLevelItemCount();
+        const double a = alone[tables], l = list[tables];
+        std::printf("%d tables: runs per timed part %d\n", tables, runs[tables]);
+        std::printf("%d tables: rows in the list %d\n", tables, rows);
+        std::printf("  statement and fetch alone: %.1f ms (%.2f us a row)\n", a, a * 1000 / rows);
+        std::printf("  filling the object list:   %.1f ms (%.2f us a row)\n", l, l * 1000 / rows);
+        std::printf("  ratio: %.2f (target <= 1.50: %s)\n", l / a, zelvar::bench::verdict(l / a <= 1.5));
+    }
+    // Every statement reads the dictionary of both schemas, so a size's cost a row holds the
+    // other's tables too; the cost of each further row is the step from one size to the next.
+    for (size_t i = 1; i < sizes.size(); ++i) {
+        const double rows = sizes[i] - sizes[i - 1];
+        std::printf("cost of each further row (%d -> %d tables): list %.2f us, statement alone %.2f us\n",
+                    sizes[i - 1], sizes[i], (list[sizes[i]] - list[sizes[i - 1]]) * 1000 / rows,
+                    (alone[sizes[i]] - alone[sizes[i - 1]]) * 1000 / rows);
+    }
 }
 
 } // namespace
@@ -111,8 +155,9 @@ int main(int argc, char** argv)
     ConfigFileName = BaseFolder + QStringLiteral("TELO.CFG");
     OptSqlFolder = base.path();
     OptFavoritesFolder = base.path();
-    CurrentUser = kOwner;
-    CurrentPassword = QStringLiteral("zelvar");
+    // A DBA, who reads both schemas' dictionary
+    CurrentUser = QStringLiteral("SYSTEM");
+    CurrentPassword = QStringLiteral("manager");
     CurrentServer = QStringLiteral("<LOCAL>");
     CurrentConnectMode = QStringLiteral("Normal");
     try {
@@ -130,11 +175,10 @@ int main(int argc, char** argv)
 
         QElapsedTimer setup;
         setup.start();
-        makeTables(dm, 1, tables);
-        std::printf("%d tables made in %.1f s\n", tables, setup.elapsed() / 1000.0);
-        measure(dm, view, tables);
-        makeTables(dm, tables + 1, 2 * tables);
-        measure(dm, view, 2 * tables);
+        makeTables(dm, tables);
+        makeTables(dm, 2 * tables);
+        std::printf("%d and %d tables made in %.1f s\n", tables, 2 * tables, setup.elapsed() / 1000.0);
+        measure(dm, view, {tables, 2 * tables});
         editor->SQLText->setModified(false);
         delete editor;
     } catch (const std::exception& e) {

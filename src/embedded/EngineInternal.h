@@ -86,6 +86,10 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // definer's-rights code, where only the owner's direct grants do).
     std::string sessionUser;
     bool rolesActive = true;
+    // While the session acts as another user (ALTER SESSION SET CURRENT_USER, with BECOME USER): that
+    // user, and the DBA flag of the user who logged on (sessionUser) to go back to.
+    std::string became;
+    bool becameFromDba = false;
     // Views whose owner may read what they read (OWNER.NAME -> the DDL generation of the answer
     // and the answer), as viewOwnerMayRead found.
     std::map<std::string, std::pair<uint64_t, bool>> viewReads;

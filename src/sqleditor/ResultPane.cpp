@@ -66,11 +66,6 @@ private:
     std::function<void()> endSplit_;
 };
 
-int rowHeight(const QWidget* button)
-{
-    return std::max(29, button->sizeHint().height() + 4);
-}
-
 } // namespace
 
 void TfrmSQLEditor::InitResultPaneCommands()
@@ -499,7 +494,7 @@ void TfrmSQLEditor::btnShowEditorButtonClick()
                                          : QString());
     btnShowEditorButton->setProperty("ImageIndex", down ? 202 : 201);
     pnlEditorButton2->setVisible(down);
-    pnlButtons->setFixedHeight(rowHeight(btnGO) * (down ? 2 : 1));
+    FitButtonPanel();
     btnShowEditorButton->setToolTip(
         QStringLiteral("拡張ツール・バーを%1").arg(down ? QStringLiteral("非表示") : QStringLiteral("表示")));
     OptShowEditorButton = down;

@@ -1,4 +1,5 @@
 #include "sqleditor/SQLEditor.h"
+#include "sqleditor/ButtonBarLayout.h"
 #include "sqleditor/ConvertDialog.h"
 #include "sqleditor/QueryDesigner.h"
 #include "sqleditor/SidePane.h"
@@ -191,7 +192,12 @@ void TfrmSQLEditor::buildForm()
 
     pnlButtons = panel(client, "pnlButtons", false);
     root->addWidget(pnlButtons);
-    pnlEditorButton1 = panel(pnlButtons, "pnlEditorButton1", true);
+    // Each bar holds more buttons than a narrow window is wide: they wrap into further rows.
+    pnlEditorButton1 = new QWidget(pnlButtons);
+    pnlEditorButton1->setObjectName(QStringLiteral("pnlEditorButton1"));
+    auto* bar1 = new WrappingButtonBar(pnlEditorButton1);
+    bar1->setContentsMargins(0, 0, 0, 0);
+    bar1->setSpacing(0);
     pnlButtons->layout()->addWidget(pnlEditorButton1);
     btnResult = toolButton(pnlEditorButton1, "btnResult", QStringLiteral("結果"));
     btnGO = toolButton(pnlEditorButton1, "btnGO", QStringLiteral("SQL 実行(&G)"));
@@ -204,8 +210,13 @@ void TfrmSQLEditor::buildForm()
     btnExtension = toolButton(pnlEditorButton1, "btnExtension", QStringLiteral("拡張"), true);
     btnEnd = toolButton(pnlEditorButton1, "btnEnd", QStringLiteral("終了(&E)"));
     static_cast<QHBoxLayout*>(pnlEditorButton1->layout())->addStretch();
-    pnlEditorButton2 = panel(pnlButtons, "pnlEditorButton2", true);
+    pnlEditorButton2 = new QWidget(pnlButtons);
+    pnlEditorButton2->setObjectName(QStringLiteral("pnlEditorButton2"));
+    auto* bar2 = new WrappingButtonBar(pnlEditorButton2);
+    bar2->setContentsMargins(0, 0, 0, 0);
+    bar2->setSpacing(0);
     pnlButtons->layout()->addWidget(pnlEditorButton2);
+    pnlButtons->installEventFilter(this);
     btnSplit = toolButton(pnlEditorButton2, "btnSplit", QStringLiteral("分割"), true);
     btnSplit->setToolTip(QStringLiteral("２つに分割 (Ctrl+F5)"));
     btnUseSQLPlusCmd = toolButton(pnlEditorButton2, "btnUseSQLPlusCmd", QStringLiteral("SQL*Plus"), true);
@@ -359,7 +370,7 @@ void TfrmSQLEditor::FormCreate()
     LastFolder = OptSqlFolder.isEmpty() ? BaseFolder + QStringLiteral("SQL") : OptSqlFolder;
     btnShowEditorButton->setProperty("ImageIndex", 201);
     pnlEditorButton2->setVisible(false);
-    pnlButtons->setFixedHeight(buttonRowHeight(btnGO));
+    FitButtonPanel();
     // The window opens as large as the object browser, or at the form's own size.
     const QSize browser = frmMain ? frmMain->GetObjectListSize() : QSize();
     resize(browser.width() > 0 && browser.height() > 0 ? browser : QSize(780, 560));
@@ -480,7 +491,7 @@ void TfrmSQLEditor::FormShow()
 {
     InitResultPane();
     pnlEditorButton2->setVisible(btnShowEditorButton->isChecked());
-    pnlButtons->setFixedHeight(buttonRowHeight(btnGO) * (btnShowEditorButton->isChecked() ? 2 : 1));
+    FitButtonPanel();
     if (frmMain && frmMain->EditorProp) frmMain->EditorProp->AssignTo(SQLText);
     zelvar::sqleditor::showSidePane(this);
     ApplySettings();
@@ -780,8 +791,26 @@ void TfrmSQLEditor::btnChangeParenMarkClick()
                                : QsciScintilla::NoBraceMatch);
 }
 
+void TfrmSQLEditor::FitButtonPanel()
+{
+    const int row = buttonRowHeight(btnGO);
+    int rows = 0;
+    for (QWidget* panel : {pnlEditorButton1, pnlEditorButton2}) {
+        if (panel->isHidden()) continue;
+        auto* bar = static_cast<WrappingButtonBar*>(panel->layout());
+        bar->setRowHeight(row);
+        rows += bar->rowsFor(pnlButtons->width());
+    }
+    pnlButtons->setFixedHeight(row * rows);
+}
+
 bool TfrmSQLEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    // A narrower or wider window may change the rows the first bar takes.
+    if (watched == pnlButtons && event->type() == QEvent::Resize) {
+        FitButtonPanel();
+        return false;
+    }
     // A double-click on a button panel lists the design's parent-key records.
     if ((watched == pnlEditorButton1 || watched == pnlEditorButton2) &&
         event->type() == QEvent::MouseButtonDblClick) {

@@ -174,6 +174,9 @@ public:
     }
     void FormDestroy();
     void FormResize();
+    // The button panel as high as its rows: the first bar's and the editing bar's while it is
+    // shown (each more than one in a narrow window).
+    void FitButtonPanel();
     void Split1Click();
     void btnChangeParenMarkClick();
     void SQLTextChange();

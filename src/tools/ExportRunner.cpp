@@ -540,22 +540,45 @@ void ExportRunner::exportComments(const QString& owner, const QString& table)
 void ExportRunner::exportGrants(const QString& owner, const QString& object)
 {
     // An exporter that reads the whole dictionary takes every grant on the object, whoever made
-    // it (a grant made by another user, such as the one that imported the object, is kept); any
-    // other exporter the owner's own. The same privilege given by two grantors is written once.
+    // it; any other exporter the owner's own. A grant made by another user than the owner is
+    // preceded by a GRANTOR record naming him, and comes after the grant that gave him the
+    // privilege with the grant option, so that the import can make it again in his name.
     if (!job_.filter.dependentWanted(QStringLiteral("GRANT"), object)) return;
-    QSet<QString> written;
-    for (const QStringList& g : catalogRows(
-             QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE FROM ALL_TAB_PRIVS "
-                            "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2%3 "
-                            "ORDER BY GRANTEE, PRIVILEGE, GRANTABLE DESC")
-                 .arg(sqlLiteral(owner), sqlLiteral(object),
-                      catalog_ ? QString() : QStringLiteral(" AND GRANTOR = %1").arg(sqlLiteral(owner))))) {
-        if (written.contains(g[0] + u'\n' + g[1])) continue;
-        written.insert(g[0] + u'\n' + g[1]);
+    QList<QStringList> pending = catalogRows(
+        QStringLiteral("SELECT PRIVILEGE, GRANTEE, GRANTABLE, GRANTOR FROM ALL_TAB_PRIVS "
+                       "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2%3 "
+                       "ORDER BY GRANTEE, PRIVILEGE")
+            .arg(sqlLiteral(owner), sqlLiteral(object),
+                 catalog_ ? QString() : QStringLiteral(" AND GRANTOR = %1").arg(sqlLiteral(owner))));
+    QSet<QString> grantable; // "privilege\ngrantee" written WITH GRANT OPTION
+    auto write = [&](const QStringList& g) {
+        if (g[3] != owner) out_->writeLine(QStringLiteral("GRANTOR ") + quotedName(g[3]));
         const QString grantee = g[1] == QLatin1String("PUBLIC") ? g[1] : quotedName(g[1]);
         QString sql = QStringLiteral("GRANT %1 ON %2 TO %3").arg(g[0], quotedName(object), grantee);
-        if (g[2] == QLatin1String("YES")) sql += QStringLiteral(" WITH GRANT OPTION");
+        if (g[2] == QLatin1String("YES")) {
+            sql += QStringLiteral(" WITH GRANT OPTION");
+            grantable.insert(g[0] + u'\n' + g[1]);
+        }
         tagged(QStringLiteral("GRANT"), object, sql);
+    };
+    // the owner's grants, then in rounds those whose grantor has been given the privilege to pass on
+    while (!pending.isEmpty()) {
+        const qsizetype before = pending.size();
+        for (qsizetype i = 0; i < pending.size();) {
+            const QStringList& g = pending[i];
+            if (g[3] == owner || grantable.contains(g[0] + u'\n' + g[3])) {
+                write(g);
+                pending.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+        if (pending.size() == before) {
+            // a grantor who holds the privilege otherwise (GRANT ANY OBJECT PRIVILEGE)
+            for (const QStringList& g : std::as_const(pending))
+                write(g);
+            break;
+        }
     }
 }
 

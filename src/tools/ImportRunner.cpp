@@ -453,6 +453,34 @@ bool ImportRunner::execute(const QString& kind, const QString& name, const QStri
     return true;
 }
 
+bool ImportRunner::executeGrant(const QString& name, const QString& sql, const QString& grantor)
+{
+    // A grant is made in its grantor's name, the owner's unless the dump names another (who
+    // follows the schemas' mapping): the session acts as him for the statement, which the
+    // server allows only an importer with BECOME USER and which gives the grant only if he
+    // could make it.
+    QString as = target_;
+    if (!grantor.isEmpty()) {
+        as = grantor;
+        if (job_.dataPump) {
+            as = job_.remap.value(grantor, grantor);
+        } else {
+            const qsizetype at = job_.fromUsers.indexOf(grantor);
+            if (at >= 0 && at < job_.toUsers.size()) as = job_.toUsers[at];
+        }
+    }
+    if (job_.show || as.isEmpty() || as == self_) return execute(QStringLiteral("GRANT"), name, sql);
+    try {
+        db_.ExecSQL(QStringLiteral("ALTER SESSION SET CURRENT_USER = %1").arg(quotedName(as)));
+    } catch (const EOCINativeError& e) {
+        reportFailure(QStringLiteral("GRANT"), name, sql, e.ErrorCode(), e.Message());
+        return false;
+    }
+    const bool done = execute(QStringLiteral("GRANT"), name, sql);
+    db_.ExecSQL(QStringLiteral("ALTER SESSION SET CURRENT_USER = %1").arg(quotedName(self_)));
+    return done;
+}
+
 void ImportRunner::createTable(Table& t, const QString& sql)
 {
     if (!job_.metadata) return;
@@ -754,7 +782,7 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
     mayImportOthers_ = holdsRole(db_, {QStringLiteral("DBA"), QStringLiteral("IMP_FULL_DATABASE")});
     bool inSchema = false;
     Table table;
-    QString line, pendingTag, pendingName;
+    QString line, pendingTag, pendingName, pendingGrantor;
     while (true) {
         if (!table.insert.isEmpty() && pendingTag.isEmpty() && in.atRows()) {
             importRows(table, in);
@@ -765,6 +793,7 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
         if (!pendingTag.isEmpty()) {
             const QString tag = pendingTag;
             pendingTag.clear();
+            const QString grantor = std::exchange(pendingGrantor, QString());
             if (tag == QLatin1String("SCHEMAUSER")) {
                 importSchemaUser(pendingName, line);
                 continue;
@@ -794,7 +823,15 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
                  !job_.constraints) ||
                 (tag == QLatin1String("GRANT") && !job_.grants))
                 continue;
-            execute(tag, pendingName, line);
+            if (tag == QLatin1String("GRANT"))
+                executeGrant(pendingName, line, grantor);
+            else
+                execute(tag, pendingName, line);
+            continue;
+        }
+        if (line.startsWith(QLatin1String("GRANTOR \""))) {
+            // who made the grant that follows, when not the object's owner
+            pendingGrantor = unquoteName(line.mid(8));
             continue;
         }
         if (line.startsWith(QLatin1String("CONNECT "))) {

@@ -68,6 +68,8 @@ private:
     void importRows(Table& t, DumpReader& in);
     // Runs a statement; false when it failed (reported).
     bool execute(const QString& kind, const QString& name, const QString& sql);
+    // An object grant, made in the name of grantor (empty: the object's owner).
+    bool executeGrant(const QString& name, const QString& sql, const QString& grantor);
     void reportFailure(const QString& kind, const QString& name, const QString& sql, int code,
                        const QString& message);
     // A schema export's user (SCHEMAUSER lines): made again under its target name when it is

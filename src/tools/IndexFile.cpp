@@ -127,6 +127,7 @@ void writeIndexFile(const ImportJob& job, const QString& self, DumpReader& in, Q
             if (wanted) script.remark(line);
             continue;
         }
+        if (line.startsWith(QLatin1String("GRANTOR \""))) continue; // who made the next grant
         // a tag: its kind and the quoted name of what the next line's statement makes
         const qsizetype space = line.indexOf(u' ');
         if (space > 0 && line.size() > space + 1 && line.at(space + 1) == u'"' &&

@@ -68,3 +68,38 @@ TEST_F(ObjectGrantRules, RevokingReferencesTakesTheForeignKeysOnlyWithCascadeCon
     exec(*dba, "COMMIT");
     exec(*dba, "DROP TABLE OGR_C");
 }
+
+// A session with BECOME USER (an import's) acts as another user: his grants are recorded as
+// his and are only those he could make; nobody else may switch, and naming the user who
+// logged on goes back to his own rights.
+TEST_F(ObjectGrantRules, ActingAsAnotherUserGrantsInHisNameWithHisRights)
+{
+    auto dba = logon("SYSTEM", "manager");
+    exec(*dba, "CREATE USER OGR_B IDENTIFIED BY pw");
+    exec(*dba, "CREATE USER OGR_C IDENTIFIED BY pw");
+    exec("CREATE TABLE OGR_G (ID NUMBER)");
+    exec("GRANT SELECT ON OGR_G TO OGR_B WITH GRANT OPTION");
+    EXPECT_EQ(errorOf("ALTER SESSION SET CURRENT_USER = OGR_B").code, 1031);
+    EXPECT_EQ(errorOf(*dba, "ALTER SESSION SET CURRENT_USER = OGR_NOBODY").code, 1435);
+
+    exec(*dba, "ALTER SESSION SET CURRENT_USER = OGR_B");
+    exec(*dba, "GRANT SELECT ON ZELVAR.OGR_G TO OGR_C");
+    // what OGR_B may not pass on, nor do as a DBA
+    EXPECT_EQ(errorOf(*dba, "GRANT INSERT ON ZELVAR.OGR_G TO OGR_C").code, 1031);
+    EXPECT_EQ(errorOf(*dba, "CREATE USER OGR_D IDENTIFIED BY pw").code, 1031);
+    // from one user to another, then back; names still resolve in the session's schema
+    exec(*dba, "ALTER SESSION SET CURRENT_USER = ZELVAR");
+    EXPECT_EQ(errorOf(*dba, "GRANT INSERT ON OGR_G TO OGR_C").code, 942);
+    exec(*dba, "GRANT INSERT ON ZELVAR.OGR_G TO OGR_C");
+    exec(*dba, "ALTER SESSION SET CURRENT_USER = SYSTEM");
+    exec(*dba, "CREATE USER OGR_D IDENTIFIED BY pw");
+    EXPECT_EQ(query(*dba,
+                    "SELECT GRANTEE, PRIVILEGE, GRANTOR, GRANTABLE FROM DBA_TAB_PRIVS WHERE TABLE_NAME = "
+                    "'OGR_G' ORDER BY 1, 2"),
+              (Rows{{"OGR_B", "SELECT", "ZELVAR", "YES"},
+                    {"OGR_C", "INSERT", "ZELVAR", "NO"},
+                    {"OGR_C", "SELECT", "OGR_B", "NO"}}));
+    EXPECT_EQ(query(*dba, "SELECT USER FROM DUAL"), (Rows{{"SYSTEM"}}));
+    for (const char* u : {"OGR_B", "OGR_C", "OGR_D"})
+        exec(*dba, std::string("DROP USER ") + u + " CASCADE");
+}

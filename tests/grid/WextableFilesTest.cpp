@@ -115,6 +115,7 @@ TEST(WextableFiles, RecordsEndAtLineBreaksOutsideQuotedFields)
     struct Case {
         QString text;
         QStringList records;
+        QChar delimiter = u',';
     };
     const Case cases[] = {
         {"", {}},
@@ -130,9 +131,17 @@ TEST(WextableFiles, RecordsEndAtLineBreaksOutsideQuotedFields)
         {"x,\"q\nr\"\n", {"x,\"q\nr\""}},
         {"ab\"c\r\nd\"", {"ab\"c", "d\""}}, // a quote inside a field opens nothing
         {"\"open\nto the end", {"\"open\nto the end"}},
+        // longer records, whose quotes and breaks fall anywhere in the blocks the scan reads at a time
+        {"col1,col2,\"quoted, with\r\nbreak\",tail\r\nnext line here",
+         {"col1,col2,\"quoted, with\r\nbreak\",tail", "next line here"}},
+        {"0123456789\"abc\r\n\"x\"\"\r\n\"", {"0123456789\"abc", "\"x\"\"\r\n\""}},
+        {"\"a\"b\"c\r\nd\",e\r\nf", {"\"a\"b\"c", "d\",e", "f"}},
+        {"a\t\"b\r\nc\"\td\r\ne,\"f\r\ng\"", {"a\t\"b\r\nc\"\td", "e,\"f", "g\""}, u'\t'},
+        // a quote as the delimiter: each quote opens a quoted part where a field starts
+        {"a\"\"b\r\nc\"d\ne", {"a\"\"b\r\nc\"d", "e"}, u'"'},
     };
     for (const Case& c : cases) {
-        const TWextableLines lines = TWextableLines::Split(c.text, u',');
+        const TWextableLines lines = TWextableLines::Split(c.text, c.delimiter);
         QStringList got;
         for (qsizetype i = 0; i < lines.size(); ++i)
             got.append(lines.at(i).toString());

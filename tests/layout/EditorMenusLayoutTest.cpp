@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace zelvar::test;
@@ -31,31 +32,55 @@ void editorMenusLayoutTestShootFits(QWidget* w, const QString& name)
 
 using EditorMenusLayout = MainFormFixture;
 
-// A main window about 1,460 pixels wide with an editor maximized in it: the first button
-// bar's caption of the command that runs the text through the SQL tool stands whole.
-TEST_F(EditorMenusLayout, SqlToolButtonCaptionWholeInAMainWindow1460Wide)
+// A main window about 1,460 pixels wide, and one as wide as the program makes it on the
+// smallest screen it places itself on (1,024 pixels less its 60), with an editor maximized in
+// it: every button of the first bar and of the editing bar, which wrap into further rows where
+// one is too narrow, stands whole inside its bar and the window's visible area, and the window
+// scrolls nothing sideways.
+TEST_F(EditorMenusLayout, FirstButtonBarWholeAndReachableInNarrowMainWindows)
 {
-    form().resize(1460, 800);
     form().show();
     ASSERT_TRUE(logon(appLogon(), QString()));
     zelvar::sqleditor::registerSqlEditorWindow();
     QWidget* window = frmMain->NewSQLEditor(QString());
     auto* editor = zelvar::shell::windowAs<TfrmSQLEditor>(window);
     ASSERT_TRUE(editor);
-    editor->showMaximized();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    // With the second (editing) bar shown too: both bars then carry a bevel.
-    for (const bool editingBar : {false, true}) {
-        if (editor->btnShowEditorButton->isChecked() != editingBar) editor->btnShowEditorButton->click();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        saveScreenshot(&form(), QStringLiteral("main-sqleditor-1460-%1").arg(editingBar));
-        QToolButton* button = editor->btnSQLPlus;
-        ASSERT_TRUE(button->isVisible());
-        EXPECT_GE(button->width(), button->sizeHint().width()) << editingBar;
-        const QList<ClippedText> clipped = findClippedTexts(&form());
-        EXPECT_TRUE(clipped.isEmpty()) << describe(clipped).toStdString();
+    auto* area = form().findChild<QMdiArea*>();
+    ASSERT_TRUE(area);
+    for (const int width : {1460, 964}) {
+        form().resize(width, 800);
+        editor->showMaximized();
+        // With the second (editing) bar shown too: both bars then carry a bevel.
+        for (const bool editingBar : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 wide, editing bar %2").arg(width).arg(editingBar).toStdString());
+            if (editor->btnShowEditorButton->isChecked() != editingBar) editor->btnShowEditorButton->click();
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            saveScreenshot(&form(), QStringLiteral("main-sqleditor-%1-%2").arg(width).arg(editingBar));
+            ASSERT_TRUE(editor->btnSQLPlus->isVisible());
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            const QRect visible(area->viewport()->mapTo(&form(), QPoint(0, 0)), area->viewport()->size());
+            int buttons = 0;
+            for (QWidget* panel : {editor->pnlEditorButton1, editor->pnlEditorButton2}) {
+                if (panel->isHidden()) continue;
+                const QRect bar(panel->mapTo(&form(), QPoint(0, 0)), panel->size());
+                for (QToolButton* b :
+                     panel->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+                    if (b->isHidden()) continue;
+                    ++buttons;
+                    const QRect r(b->mapTo(&form(), QPoint(0, 0)), b->size());
+                    EXPECT_TRUE(visible.contains(r) && bar.contains(r))
+                        << b->objectName().toStdString() << " at " << r.x() << "," << r.y() << " "
+                        << r.width() << "x" << r.height() << " outside " << visible.width() << "x"
+                        << visible.height();
+                    EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+                }
+            }
+            EXPECT_GE(buttons, editingBar ? 40 : 20);
+            EXPECT_TRUE(editor->btnHelp->isVisible());
+            const QList<ClippedText> clipped = findClippedTexts(&form());
+            EXPECT_TRUE(clipped.isEmpty()) << describe(clipped).toStdString();
+        }
     }
     editor->SQLText->setModified(false);
     editor->close();

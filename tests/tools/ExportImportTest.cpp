@@ -687,7 +687,8 @@ TEST(ExportImport, ChecksAndNotNullsComeBackAsTheyWere)
 namespace {
 
 // The dictionary of a schema as texts that name it nowhere: objects, columns, checks and
-// keys (generated names left out), sequences with their flags and bounds, comments and views.
+// keys (generated names left out), sequences with their flags and bounds, comments, views and
+// the grants on its objects with their grantors.
 QStringList schemaDictionary(TOCIDatabase* db, const QString& owner)
 {
     QStringList out;
@@ -711,9 +712,9 @@ QStringList schemaDictionary(TOCIDatabase* db, const QString& owner)
           "SELECT TABLE_NAME || '.' || COLUMN_NAME || ' ' || COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = %1 "
           "AND COMMENTS IS NOT NULL ORDER BY 1",
           "SELECT VIEW_NAME || ' ' || TEXT FROM ALL_VIEWS WHERE OWNER = %1 ORDER BY 1",
-          "SELECT DISTINCT TABLE_NAME || ' ' || PRIVILEGE || ' ' || GRANTEE || ' ' || GRANTABLE FROM "
-          "ALL_TAB_PRIVS "
-          "WHERE TABLE_SCHEMA = %1 ORDER BY 1"})
+          "SELECT TABLE_NAME || ' ' || PRIVILEGE || ' ' || GRANTEE || ' ' || GRANTABLE || ' by ' || CASE "
+          "WHEN GRANTOR = OWNER THEN 'the owner' ELSE GRANTOR END FROM DBA_TAB_PRIVS WHERE OWNER = %1 ORDER "
+          "BY 1"})
         out << fetchTexts(db, QString::fromLatin1(sql).arg(o));
     return out;
 }
@@ -732,6 +733,7 @@ TEST(ExportImport, ARoundTripKeepsViewsEmptyLobsQuotesAndSequenceFlags)
     exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY EI_RT_DIR AS '%1'").arg(dir.path()));
     freshUser(db.get(), QStringLiteral("ZRT"));
     freshUser(db.get(), QStringLiteral("ZRTG"));
+    freshUser(db.get(), QStringLiteral("ZRTH"));
     for (const char* sql :
          {"CREATE TABLE ZRT.T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20), AMOUNT NUMBER, C CLOB, B BLOB)",
           "INSERT INTO ZRT.T VALUES (1, 'it''s', 10, EMPTY_CLOB(), EMPTY_BLOB())",
@@ -755,8 +757,14 @@ TEST(ExportImport, ARoundTripKeepsViewsEmptyLobsQuotesAndSequenceFlags)
               "GRANT SELECT, UPDATE ON T TO ZRTG WITH GRANT OPTION", "GRANT SELECT ON V_BIG TO ZRTG",
               "GRANT SELECT ON S TO ZRTG", "GRANT EXECUTE ON F TO ZRTG"})
             exec(owner.get(), QString::fromUtf8(sql));
+        // and one made by the holder of the grant option, which stays his
+        auto holder =
+            openSession(QStringLiteral("EI_RT_HOLDER"), {QStringLiteral("ZRTG"), QStringLiteral("pw")});
+        exec(holder.get(), QStringLiteral("GRANT SELECT ON ZRT.T TO ZRTH"));
     }
     const QStringList dictionary = schemaDictionary(db.get(), QStringLiteral("ZRT"));
+    ASSERT_TRUE(dictionary.contains(QStringLiteral("T SELECT ZRTH NO by ZRTG")))
+        << dictionary.join(u'\n').toStdString();
     ASSERT_TRUE(dictionary.contains(QStringLiteral("V_BIG.氏名 NUMBER N")) ||
                 dictionary.filter(QStringLiteral("V_BIG.氏名")).size() == 1)
         << dictionary.join(u'\n').toStdString();
@@ -778,6 +786,13 @@ TEST(ExportImport, ARoundTripKeepsViewsEmptyLobsQuotesAndSequenceFlags)
                  QStringLiteral("DUMPFILE=rt_dp.dmp"), QStringLiteral("NOLOGFILE=Y")})
             .exitCode,
         0);
+    // a dump that names another grantor still reads as a script of its indexes
+    const ToolResult index =
+        runTool(QStringLiteral("imp"),
+                {kExportImportTestDba, QStringLiteral("FILE=") + dir.filePath(QStringLiteral("rt.dmp")),
+                 QStringLiteral("FROMUSER=ZRT"),
+                 QStringLiteral("INDEXFILE=") + dir.filePath(QStringLiteral("rt.sql"))});
+    EXPECT_EQ(index.exitCode, 0) << index.output.toStdString();
     for (const bool dataPump : {false, true}) {
         SCOPED_TRACE(dataPump ? "expdp/impdp" : "exp/imp");
         freshUser(db.get(), QStringLiteral("ZRT2"));

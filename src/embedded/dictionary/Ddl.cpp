@@ -581,6 +581,39 @@ void alterUser(Cmd& c)
     }
 }
 
+// ALTER SESSION SET CURRENT_USER = name: the session acts as that user, with his privileges and
+// roles, until it names the user who logged on again; an import makes a grant in its grantor's
+// name this way, so that the grant is recorded as his and must be one he could make. It takes
+// BECOME USER (a DBA's); inside stored code the rights in force stay as they are.
+void becomeUser(Cmd& c, const std::string& user, size_t at)
+{
+    SessionCore& s = c.s;
+    if (!s.sessionUser.empty() && s.became.empty()) c.error(1031, "ORA-01031: insufficient privileges", at);
+    if (!s.became.empty()) {
+        if (s.user != s.became) c.error(1031, "ORA-01031: insufficient privileges", at);
+        // back to the user who logged on first; any other user is become from there
+        s.user = s.sessionUser;
+        s.sessionUser.clear();
+        s.isDba = s.becameFromDba;
+        s.became.clear();
+    }
+    if (user == s.user) return;
+    if (!hasSystemPrivilege(s, "BECOME USER")) c.error(1031, "ORA-01031: insufficient privileges", at);
+    if (queryRows(s, "SELECT 1 FROM \"SYS.USER$\" WHERE USERNAME=?1", {Value::text(user)}).empty())
+        c.error(1435, "ORA-01435: user does not exist", at);
+    const bool dba =
+        user == "SYS" ||
+        !queryRows(s,
+                   "SELECT 1 FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1 AND GRANTED_ROLE='DBA' UNION "
+                   "ALL SELECT 1 FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='SYSDBA'",
+                   {Value::text(user)})
+             .empty();
+    s.becameFromDba = s.isDba;
+    s.sessionUser = s.user;
+    s.user = s.became = user;
+    s.isDba = dba;
+}
+
 void alterSession(Cmd& c)
 {
     if (c.accept("SET")) {
@@ -608,6 +641,8 @@ void alterSession(Cmd& c)
                         .empty())
                     c.error(1435, "ORA-01435: user does not exist", c.i - 1);
                 c.s.schema = schema;
+            } else if (p == "CURRENT_USER") {
+                becomeUser(c, v.kind == Token::Ident ? v.text : val, c.i - 1);
             } else if (!queryRows(c.s, "SELECT 1 FROM \"SYS.NLS$\" WHERE PARAMETER=?1", {Value::text(p)})
                             .empty())
                 c.s.nlsOther[p] = val; // NLS_SESSION_PARAMETERS shows it
