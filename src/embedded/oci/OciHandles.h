@@ -906,6 +906,19 @@ inline CallError notConnected()
     return CallError(3114, "ORA-03114: not connected to ORACLE");
 }
 
+inline CallError notExecuted()
+{
+    return CallError(24338, "ORA-24338: statement handle not executed");
+}
+
+// A text argument of a call: len bytes, or up to its NUL when len is negative.
+inline std::string ociApiTextArg(const OraText* p, int64_t len)
+{
+    if (!p) return {};
+    if (len < 0) return std::string(reinterpret_cast<const char*>(p));
+    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(len));
+}
+
 // The engine session of a service context; ORA-03114 without one.
 inline std::shared_ptr<Session> sessionOf(const SvcHandle* svc)
 {

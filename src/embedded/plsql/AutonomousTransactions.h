@@ -1,6 +1,6 @@
 #pragma once
 // Units declared PRAGMA AUTONOMOUS_TRANSACTION run in a transaction of their own, on a
-// second connection of their session (Plsql.cpp).
+// second connection of their session (PlsqlRunner.h).
 
 #include <sqlite3.h>
 

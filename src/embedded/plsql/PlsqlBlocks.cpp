@@ -1,0 +1,571 @@
+// The runner's blocks: running a block or a stored unit, its declarations and scopes, errors
+// and their handlers, collections, and the variables expressions read.
+
+#include "embedded/plsql/PlsqlRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+namespace zelvar::embedded {
+
+Block::Block(SessionCore& s, const std::string& sql, const PlsqlToks& t,
+             const std::vector<std::string>& bindNames, std::vector<Value>& binds)
+    : s_(s), sql_(sql), t_(t), bindNames_(bindNames), binds_(binds), tr_(s, sql, t, bindNames)
+{
+    ++blocksRunning();
+}
+
+Block::~Block()
+{
+    // the cursor variables live as long as the outermost run that may hold them
+    if (--blocksRunning() == 0) refCursors().clear();
+}
+
+void Block::run()
+{
+    size_t i = 0;
+    size_t end = endIndex(t_);
+    while (end > 0 && (t_[end - 1].is(";") || t_[end - 1].is("/")))
+        --end;
+    try {
+        block(i);
+    } catch (const ReturnFromBlock&) {
+    }
+    endAutonomous();
+    if (i < end) syntax(i);
+}
+
+std::map<std::string, Var> Block::runProcedure(size_t bodyAt, std::map<std::string, Var> parameters)
+{
+    size_t i = bodyAt;
+    outParameters_ = &parameters;
+    try {
+        block(i, true, parameters);
+    } catch (const ReturnFromBlock&) {
+    }
+    endAutonomous();
+    return parameters;
+}
+
+Value Block::runFunction(size_t bodyAt, std::map<std::string, Var> parameters, const std::string& name)
+{
+    runProcedure(bodyAt, std::move(parameters));
+    if (!returned_)
+        throw OraError(6503, "ORA-06503: PL/SQL: Function returned without value\nORA-06512: at \"" +
+                                 name + "\"");
+    return returnValue_;
+}
+
+void Block::endAutonomous()
+{
+    // the kept statements belong to the unit's own connection, which ends here
+    if (autonomous_) keptStatements_.clear();
+    if (auto unit = std::move(autonomous_)) unit->finish();
+}
+
+int Block::lineOf(size_t i) const
+{
+    int line = 1;
+    size_t pos = i < t_.size() ? t_[i].pos : sql_.size();
+    for (size_t k = 0; k < pos && k < sql_.size(); ++k)
+        if (sql_[k] == '\n') ++line;
+    return line;
+}
+
+int Block::columnOf(size_t i) const
+{
+    size_t pos = i < t_.size() ? t_[i].pos : sql_.size();
+    size_t start = sql_.rfind('\n', pos == 0 ? 0 : pos - 1);
+    start = start == std::string::npos || pos == 0 ? 0 : start + 1;
+    return charOffset(sql_, pos) - charOffset(sql_, start) + 1;
+}
+
+[[noreturn]] void Block::syntax(size_t i) const
+{
+    std::string sym = i < endIndex(t_) ? t_[i].raw : "end-of-file";
+    throw OraError(6550,
+                   "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
+                       std::to_string(columnOf(i)) + ":\nPLS-00103: Encountered the symbol \"" + sym +
+                       "\"",
+                   charOffset(sql_, i < t_.size() ? t_[i].pos : sql_.size()));
+}
+
+[[noreturn]] void Block::wrongArguments(size_t i, const std::string& name) const
+{
+    throw OraError(6550,
+                   "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
+                       std::to_string(columnOf(i)) +
+                       ":\nPLS-00306: wrong number or types of arguments in call to '" + name + "'",
+                   charOffset(sql_, t_[i].pos));
+}
+
+[[noreturn]] void Block::undeclared(size_t i, const std::string& name) const
+{
+    throw OraError(6550,
+                   "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " +
+                       std::to_string(columnOf(i)) + ":\nPLS-00201: identifier '" + name +
+                       "' must be declared",
+                   charOffset(sql_, t_[i].pos));
+}
+
+void Block::expect(size_t& i, const char* w)
+{
+    if (!t_[i].is(w)) syntax(i);
+    ++i;
+}
+
+Var* Block::find(const std::string& name)
+{
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+        auto f = it->find(name);
+        if (f != it->end()) return &f->second;
+    }
+    return nullptr;
+}
+
+size_t Block::bindIndex(const std::string& name) const
+{
+    for (size_t k = 0; k < bindNames_.size(); ++k)
+        if (bindNames_[k] == name) return k;
+    return bindNames_.size();
+}
+
+void Block::assign(size_t at, const Token& target, const Value& v)
+{
+    if (target.kind == Token::Bind) {
+        size_t k = bindIndex(target.text);
+        if (k < binds_.size()) binds_[k] = v;
+        return;
+    }
+    Var* var = find(target.text);
+    if (!var) undeclared(at, target.text);
+    var->v = coerce(v, var->type);
+}
+
+Value Block::valueOf(size_t at, const Token& tk)
+{
+    if (tk.kind == Token::Bind) {
+        size_t k = bindIndex(tk.text);
+        return k < binds_.size() ? binds_[k] : Value();
+    }
+    Var* var = find(tk.text);
+    if (!var) undeclared(at, tk.text);
+    return var->v;
+}
+
+size_t Block::closing(size_t i) const
+{
+    int depth = 0;
+    for (size_t k = i; k < endIndex(t_); ++k) {
+        const Token& tk = t_[k];
+        if (tk.is("(")) {
+            k = tr_.matching(k);
+            continue;
+        }
+        if (tk.kind != Token::Ident) continue;
+        bool afterEnd = k > 0 && t_[k - 1].is("END");
+        if ((tk.text == "BEGIN" || tk.text == "IF" || tk.text == "LOOP" || tk.text == "CASE") &&
+            !afterEnd)
+            ++depth;
+        else if (tk.text == "END") {
+            --depth;
+            if (t_[k + 1].is("IF") || t_[k + 1].is("LOOP") || t_[k + 1].is("CASE")) ++k;
+            if (depth == 0) return k + 1;
+        }
+    }
+    return endIndex(t_);
+}
+
+size_t Block::semicolon(size_t i) const
+{
+    for (size_t k = i; k < endIndex(t_); ++k) {
+        if (t_[k].is("(")) {
+            k = tr_.matching(k);
+            continue;
+        }
+        if (t_[k].is(";")) return k;
+    }
+    syntax(endIndex(t_));
+}
+
+void Block::skipStatement(size_t& i) const
+{
+    const Token& tk = t_[i];
+    if (tk.is("IF") || tk.is("LOOP") || tk.is("BEGIN") || tk.is("CASE")) {
+        i = closing(i);
+    } else if (tk.is("FOR") || tk.is("WHILE")) {
+        size_t k = i;
+        while (k < endIndex(t_) && !t_[k].is("LOOP"))
+            ++k;
+        i = closing(k);
+    } else if (tk.is("DECLARE")) {
+        size_t k = i;
+        while (k < endIndex(t_) && !t_[k].is("BEGIN"))
+            ++k;
+        i = closing(k);
+    } else {
+        i = semicolon(i);
+    }
+    while (i < endIndex(t_) && !t_[i].is(";"))
+        ++i; // label after END
+    if (t_[i].is(";")) ++i;
+}
+
+void Block::block(size_t& i, bool declarationsFirst, std::map<std::string, Var> parameters)
+{
+    scopes_.push_back(std::move(parameters));
+    scopesChanged();
+    struct Pop {
+        std::vector<std::map<std::string, Var>>& v;
+        uint64_t& stamp;
+        ~Pop()
+        {
+            v.pop_back();
+            ++stamp;
+        }
+    } pop{scopes_, scopeStamp_};
+    if (t_[i].is("DECLARE") || declarationsFirst) {
+        if (!declarationsFirst) ++i;
+        declarations(i);
+    }
+    expect(i, "BEGIN");
+    size_t bodyStart = i;
+    // find EXCEPTION and END of this block
+    size_t k = i, excAt = 0;
+    while (k < endIndex(t_) && !t_[k].is("END") && !t_[k].is("EXCEPTION"))
+        skipStatement(k);
+    if (t_[k].is("EXCEPTION")) {
+        excAt = k;
+        size_t h = k + 1;
+        while (h < endIndex(t_) && !t_[h].is("END")) {
+            if (t_[h].is("WHEN")) {
+                while (h < endIndex(t_) && !t_[h].is("THEN"))
+                    ++h;
+                ++h;
+                continue;
+            }
+            skipStatement(h);
+        }
+        k = h;
+    }
+    if (!t_[k].is("END")) syntax(k);
+    size_t endAt = k;
+    try {
+        i = bodyStart;
+        statements(i, excAt ? excAt : endAt);
+    } catch (const OraError& e) {
+        if (!excAt) throw;
+        if (!handle(excAt + 1, endAt, e)) throw;
+    }
+    if (outParameters_ && scopes_.size() == 1) {
+        for (auto& [name, var] : *outParameters_)
+            var = scopes_.front()[name];
+        scopesChanged();
+    }
+    i = endAt + 1;
+    if (i < endIndex(t_) && t_[i].isName()) ++i; // END label
+    if (t_[i].is(";")) ++i;
+}
+
+bool Block::handle(size_t b, size_t e, const OraError& err)
+{
+    static const std::map<std::string, int> named = {
+        {"NO_DATA_FOUND", 1403},       {"TOO_MANY_ROWS", 1422},  {"DUP_VAL_ON_INDEX", 1},
+        {"ZERO_DIVIDE", 1476},         {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502},
+        {"TIMEOUT_ON_RESOURCE", 51},   {"INVALID_CURSOR", 1001}, {"LOGIN_DENIED", 1017},
+        {"CURSOR_ALREADY_OPEN", 6511}, {"CASE_NOT_FOUND", 6592}};
+    size_t i = b;
+    while (i < e) {
+        if (!t_[i].is("WHEN")) syntax(i);
+        ++i;
+        bool match = false;
+        while (!t_[i].is("THEN")) {
+            if (t_[i].is("OTHERS"))
+                match = true;
+            else if (t_[i].kind == Token::Ident && !t_[i].is("OR")) {
+                auto n = named.find(t_[i].text);
+                if (n != named.end() && n->second == err.code) match = true;
+            }
+            ++i;
+            if (i >= e) syntax(i);
+        }
+        ++i;
+        size_t hb = i;
+        while (i < e && !t_[i].is("WHEN"))
+            skipStatement(i);
+        if (match) {
+            int savedCode = sqlCode_;
+            std::string savedMsg = sqlErrm_;
+            sqlCode_ = err.code == 1403 ? 100 : -err.code;
+            sqlErrm_ = err.message;
+            current_ = err;
+            size_t h = hb;
+            try {
+                statements(h, i);
+            } catch (...) {
+                sqlCode_ = savedCode;
+                sqlErrm_ = savedMsg;
+                throw;
+            }
+            sqlCode_ = savedCode;
+            sqlErrm_ = savedMsg;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Block::declarations(size_t& i)
+{
+    while (i < endIndex(t_) && !t_[i].is("BEGIN")) {
+        // the unit runs in a transaction of its own from here to its end
+        if (t_[i].is("PRAGMA") && t_[i + 1].is("AUTONOMOUS_TRANSACTION") && !autonomous_) {
+            keptStatements_.clear(); // prepared on the caller's connection
+            autonomous_ = std::make_unique<AutonomousTransaction>(s_);
+        }
+        if (t_[i].is("PRAGMA") || t_[i].is("CURSOR") || t_[i].is("TYPE") || t_[i].is("SUBTYPE")) {
+            if (t_[i].is("CURSOR")) {
+                cursorDeclaration(i);
+                continue;
+            }
+            if (t_[i].is("TYPE")) collectionTypeDeclaration(i);
+            i = semicolon(i) + 1;
+            continue;
+        }
+        if (t_[i].is("PROCEDURE") || t_[i].is("FUNCTION")) {
+            localDeclaration(i);
+            continue;
+        }
+        if (!t_[i].isName()) syntax(i);
+        std::string name = t_[i].text;
+        ++i;
+        if (t_[i].is("CONSTANT")) ++i;
+        if (!t_[i].isName()) syntax(i);
+        Var var;
+        var.type = t_[i].text;
+        // %TYPE / %ROWTYPE and sizes
+        size_t k = i + 1;
+        while (k < endIndex(t_) && !t_[k].is(";") && !t_[k].is(":=") && !t_[k].is("DEFAULT")) {
+            if (t_[k].is("(")) k = tr_.matching(k);
+            ++k;
+        }
+        if (t_[i + 1].is("%") || (t_[i + 1].is(".") && k > i + 2)) var.type = "ANY";
+        if (t_[i + 1].is("%") && t_[i + 2].is("ROWTYPE")) var.record = true;
+        if (var.type == "BOOLEAN") var.type = "NUMBER";
+        auto collectionType = collectionTypes_.find(var.type);
+        if (collectionType != collectionTypes_.end() && k == i + 1) {
+            const CollectionType& ct = collectionType->second;
+            var.collection = true;
+            var.indexBy = ct.indexBy;
+            var.recordItems = ct.recordItems;
+            var.type = ct.itemType;
+            i = k;
+            if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
+                // the type's constructor: NAME(element, ...)
+                const size_t e = semicolon(i);
+                if (!(t_[i + 1].text == collectionType->first && t_[i + 2].is("(") &&
+                      tr_.matching(i + 2) + 1 == e))
+                    syntax(i + 1);
+                for (auto [b, x] : arguments(i + 2)) {
+                    Var item;
+                    item.type = var.type;
+                    item.v = coerce(eval(b, x), var.type);
+                    var.items.push_back(item);
+                }
+                i = e;
+            }
+            scopes_.back()[name] = var;
+            scopesChanged();
+            expect(i, ";");
+            continue;
+        }
+        i = k;
+        if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
+            size_t e = semicolon(i);
+            var.v = coerce(eval(i + 1, e), var.type);
+            i = e;
+        }
+        if (var.type == "CLOB" && var.v.isNull()) var.v = Value();
+        scopes_.back()[name] = var;
+        scopesChanged();
+        expect(i, ";");
+    }
+}
+
+void Block::statements(size_t& i, size_t end)
+{
+    while (i < end) {
+        s_.checkInterrupt();
+        statement(i);
+    }
+}
+
+void Block::collectionTypeDeclaration(size_t i)
+{
+    const size_t e = semicolon(i);
+    if (!(t_[i + 2].is("IS") || t_[i + 2].is("AS"))) return;
+    size_t k = i + 3;
+    if (t_[k].is("TABLE") && t_[k + 1].is("OF"))
+        k += 2;
+    else if (t_[k].is("VARRAY") || (t_[k].is("VARYING") && t_[k + 1].is("ARRAY"))) {
+        while (k < e && !t_[k].is("OF"))
+            ++k;
+        ++k;
+    } else
+        return;
+    if (k >= e) syntax(e);
+    CollectionType ct;
+    ct.itemType = t_[k].text;
+    if (t_[k + 1].is("%") && t_[k + 2].is("ROWTYPE")) ct.recordItems = true;
+    if (t_[k + 1].is("%") || t_[k + 1].is(".")) ct.itemType = "ANY";
+    if (ct.itemType == "BOOLEAN") ct.itemType = "NUMBER";
+    ct.indexBy = tr_.findTop(k, e, "INDEX") < e;
+    collectionTypes_[t_[i + 1].text] = ct;
+}
+
+Var& Block::collectionItem(Var& coll, const Value& index)
+{
+    if (index.isNull())
+        throw OraError(6502, "ORA-06502: PL/SQL: numeric or value error: NULL index table key value");
+    const int64_t n = toInt(index);
+    if (n >= 1 && n <= int64_t(coll.items.size())) return coll.items[size_t(n - 1)];
+    if (coll.indexBy) throw OraError(1403, "ORA-01403: no data found");
+    throw OraError(6533, "ORA-06533: Subscript beyond count");
+}
+
+void Block::fillCollections(size_t at, const std::vector<Token>& targets,
+                            const std::vector<std::string>& columns,
+                            const std::vector<std::vector<Value>>& rows)
+{
+    std::vector<Var*> vars;
+    for (const Token& t : targets) {
+        Var* v = t.kind == Token::Bind ? nullptr : find(t.text);
+        if (!v) undeclared(at, t.raw);
+        if (v->record)
+            throw OraError(6550,
+                           "ORA-06550: line " + std::to_string(lineOf(at)) + ", column " +
+                               std::to_string(columnOf(at)) +
+                               ":\nPLS-00497: cannot mix between single row "
+                               "and multi-row (BULK) in INTO list",
+                           charOffset(sql_, t_[at].pos));
+        v->collection = true; // a collection type of a package shows by its use
+        vars.push_back(v);
+    }
+    const bool records = vars.size() == 1 && (vars[0]->recordItems || columns.size() > 1);
+    if (!records && vars.size() < columns.size()) throw OraError(913, "ORA-00913: too many values");
+    if (!records && vars.size() > columns.size()) throw OraError(947, "ORA-00947: not enough values");
+    for (Var* v : vars)
+        v->items.clear();
+    for (const auto& row : rows) {
+        if (records) {
+            vars[0]->recordItems = true;
+            vars[0]->items.push_back(rowRecord(columns, row));
+            continue;
+        }
+        for (size_t c = 0; c < vars.size(); ++c) {
+            Var item;
+            item.type = vars[c]->type;
+            item.v = coerce(row[c], item.type);
+            vars[c]->items.push_back(item);
+        }
+    }
+}
+
+const PlsqlExpr* Block::nativeExpression(size_t b, size_t e)
+{
+    auto [it, fresh] = expressions_.try_emplace((uint64_t(b) << 32) | e);
+    if (fresh) it->second = parsePlsqlExpression(t_, b, e);
+    return it->second.get();
+}
+
+const Value* Block::variable(const PlsqlExpr& n)
+{
+    if (n.slotStamp != scopeStamp_) {
+        // a local function of the name is called rather than a variable read
+        n.slot = locals_.empty() || !localFunction(n.name) ? find(n.name) : nullptr;
+        n.slotStamp = scopeStamp_;
+    }
+    return n.slot ? &static_cast<Var*>(n.slot)->v : nullptr;
+}
+
+Value Block::bind(const PlsqlExpr& n)
+{
+    size_t k = bindIndex(n.name);
+    return k < binds_.size() ? binds_[k] : Value();
+}
+
+Value Block::field(const PlsqlExpr& n)
+{
+    const Var* rec = find(n.name);
+    if (rec && rec->collection) {
+        const int64_t count = int64_t(rec->items.size());
+        if (n.field == "COUNT") return Value::integer(count);
+        if (n.field == "FIRST") return count ? Value::integer(1) : Value();
+        if (n.field == "LAST") return count ? Value::integer(count) : Value();
+        componentUndeclared(n.at + 2);
+    }
+    if (!rec || !rec->record) throw PlsqlNotNative{};
+    auto f = rec->fields.find(n.field);
+    if (f != rec->fields.end()) return f->second;
+    if (rec->fields.empty()) return {};
+    componentUndeclared(n.at + 2);
+}
+
+[[noreturn]] void Block::componentUndeclared(size_t k) const
+{
+    throw OraError(6550,
+                   "ORA-06550: line " + std::to_string(lineOf(k)) + ", column " + std::to_string(columnOf(k)) +
+                       ":\nPLS-00302: component '" + t_[k].text + "' must be declared",
+                   charOffset(sql_, t_[k].pos));
+}
+
+bool Block::collection(const PlsqlExpr& n)
+{
+    const Var* v = find(n.name);
+    return v && v->collection;
+}
+
+Value Block::item(const PlsqlExpr& n, const Value& index)
+{
+    const Var& item = collectionItem(*find(n.name), index);
+    if (n.field.empty()) return item.v;
+    if (!item.record) throw PlsqlNotNative{};
+    auto f = item.fields.find(n.field);
+    if (f == item.fields.end()) {
+        // the field's token: past the index's closing parenthesis and the "."
+        size_t k = n.at + 1;
+        int depth = 0;
+        for (; k < t_.size(); ++k) {
+            if (t_[k].is("(")) ++depth;
+            if (t_[k].is(")") && --depth == 0) break;
+        }
+        componentUndeclared(k + 2);
+    }
+    return f->second;
+}
+
+Value Block::exists(const PlsqlExpr& n, const Value& index)
+{
+    const int64_t count = int64_t(find(n.name)->items.size());
+    return Value::integer(!index.isNull() && toInt(index) >= 1 && toInt(index) <= count);
+}
+
+Value Block::special(const PlsqlExpr& n)
+{
+    return n.name == "SQLCODE" ? Value::integer(sqlCode_) : Value::text(sqlErrm_);
+}
+
+Value Block::sqlCursor(const PlsqlExpr& n)
+{
+    return n.name == "ROWCOUNT"   ? Value::integer(int64_t(rowCount_))
+           : n.name == "FOUND"    ? Value::integer(rowCount_ > 0)
+           : n.name == "NOTFOUND" ? Value::integer(rowCount_ == 0)
+                                  : Value::integer(0);
+}
+
+} // namespace zelvar::embedded

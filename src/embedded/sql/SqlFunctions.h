@@ -1,0 +1,36 @@
+// What the units of the SQL functions share: the date arithmetic, reading arguments and
+// giving results, and the conversion functions registered with the others.
+#pragma once
+
+#include "embedded/EngineInternal.h"
+
+#include <string>
+
+namespace zelvar::embedded {
+
+int monthDays(int y, int m);
+// Days since 1970-01-01 with the time as fraction.
+double toDays(const DateParts& p);
+DateParts fromDays(double days);
+
+SessionCore* core(sqlite3_context* ctx);
+std::string argText(sqlite3_value* v);
+bool sqlFunctionsIsNull(sqlite3_value* v);
+void resultNumber(sqlite3_context* ctx, double d);
+void resultText(sqlite3_context* ctx, const std::string& s);
+void sqlFunctionsInvalidNumber(sqlite3_context* ctx);
+bool argDate(sqlite3_value* v, DateParts& p);
+void resultDate(sqlite3_context* ctx, const DateParts& p);
+
+// The conversion functions (ConversionFunctions.cpp).
+void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnToTimestampTz(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnFromTz(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnDateLiteral(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnTimestampLiteral(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void fnToBinary(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+
+} // namespace zelvar::embedded
