@@ -13,6 +13,7 @@
 #include "embedded/plsql/PlsqlExpr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -126,7 +127,14 @@ struct Var {
     // from index 1, of the type above, records when recordItems.
     bool collection = false, indexBy = false, recordItems = false;
     std::vector<Var> items;
+    // An exception declared by the unit: its own identity for each time its declaration runs, and
+    // the error number PRAGMA EXCEPTION_INIT tied to it (0: none).
+    uint64_t exceptionId = 0;
+    int exceptionCode = 0;
 };
+
+// Identities of declared exceptions, unique in the process.
+std::atomic<uint64_t> lastExceptionId{0};
 
 // A stored procedure or function found in its unit's source.
 struct PlsqlParam {
@@ -362,6 +370,7 @@ public:
         try {
             block(i);
         } catch (const ReturnFromBlock&) {
+            i = end; // RETURN ends the block
         }
         endAutonomous();
         if (i < end) syntax(i);
@@ -626,8 +635,14 @@ private:
                 if (t_[i].is("OTHERS"))
                     match = true;
                 else if (t_[i].kind == Token::Ident && !t_[i].is("OR")) {
-                    auto n = named.find(t_[i].text);
-                    if (n != named.end() && n->second == err.code) match = true;
+                    if (const Var* declared = find(t_[i].text); declared && declared->type == "EXCEPTION") {
+                        if (declared->exceptionCode ? declared->exceptionCode == err.code
+                                                    : err.userException == declared->exceptionId)
+                            match = true;
+                    } else {
+                        auto n = named.find(t_[i].text);
+                        if (n != named.end() && n->second == err.code) match = true;
+                    }
                 }
                 ++i;
                 if (i >= e) syntax(i);
@@ -639,8 +654,9 @@ private:
             if (match) {
                 int savedCode = sqlCode_;
                 std::string savedMsg = sqlErrm_;
-                sqlCode_ = err.code == 1403 ? 100 : -err.code;
-                sqlErrm_ = err.message;
+                sqlCode_ = err.userException ? 1 : err.code == 1403 ? 100 : -err.code;
+                // the error's own text, without the lines that say where it was raised
+                sqlErrm_ = err.userException ? "User-Defined Exception" : err.message.substr(0, err.message.find("\nORA-06512: "));
                 current_ = err;
                 size_t h = hb;
                 try {
@@ -672,6 +688,7 @@ private:
                     continue;
                 }
                 if (t_[i].is("TYPE")) collectionTypeDeclaration(i);
+                if (t_[i].is("PRAGMA") && t_[i + 1].is("EXCEPTION_INIT")) exceptionInit(i);
                 i = semicolon(i) + 1;
                 continue;
             }
@@ -729,10 +746,32 @@ private:
                 i = e;
             }
             if (var.type == "CLOB" && var.v.isNull()) var.v = Value();
+            if (var.type == "EXCEPTION") var.exceptionId = ++lastExceptionId;
             scopes_.back()[name] = var;
             scopesChanged();
             expect(i, ";");
         }
+    }
+
+    // PRAGMA EXCEPTION_INIT(name, -n): the declared exception stands for ORA-n.
+    void exceptionInit(size_t i)
+    {
+        size_t k = i + 2;
+        if (!t_[k].is("(") || !t_[k + 1].isName() || !t_[k + 2].is(",")) syntax(k);
+        Var* e = find(t_[k + 1].text);
+        if (!e || e->type != "EXCEPTION") syntax(k + 1);
+        k += 3;
+        bool negative = false;
+        if (t_[k].is("-")) {
+            negative = true;
+            ++k;
+        }
+        if (t_[k].kind != Token::Number || !t_[k + 1].is(")")) syntax(k);
+        const int code = std::atoi(t_[k].text.c_str());
+        // Oracle takes the negative error numbers (and 100 for NO_DATA_FOUND)
+        if (!negative && code != 100) syntax(k);
+        e->exceptionCode = code == 100 ? 1403 : code;
+        scopesChanged();
     }
 
     void statements(size_t& i, size_t end)
@@ -800,6 +839,20 @@ private:
                     {"ZERO_DIVIDE", {1476, "ORA-01476: divisor is equal to zero"}},
                     {"VALUE_ERROR", {6502, "ORA-06502: PL/SQL: numeric or value error"}},
                     {"DUP_VAL_ON_INDEX", {1, "ORA-00001: unique constraint violated"}}};
+                if (const Var* declared = find(t_[i + 1].text); declared && declared->type == "EXCEPTION") {
+                    if (declared->exceptionCode) {
+                        const int c = declared->exceptionCode;
+                        auto known = std::find_if(named.begin(), named.end(),
+                                                  [c](const auto& p) { return p.second.first == c; });
+                        if (known != named.end()) throw OraError(c, known->second.second);
+                        char text[32];
+                        std::snprintf(text, sizeof text, "ORA-%05d: ", c);
+                        throw OraError(c, text);
+                    }
+                    OraError raised(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
+                    raised.userException = declared->exceptionId;
+                    throw raised;
+                }
                 auto n = named.find(t_[i + 1].text);
                 if (n == named.end())
                     throw OraError(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
@@ -857,6 +910,7 @@ private:
             if (e.code != 6550 && e.message.find("ORA-06512") == std::string::npos) {
                 std::string msg = e.message + "\nORA-06512: at line " + std::to_string(lineOf(at));
                 OraError wrapped(e.code, msg, e.offset);
+                wrapped.userException = e.userException;
                 throw wrapped;
             }
             throw;
