@@ -27,6 +27,7 @@ struct OraError : std::runtime_error {
     int code;            // 942 for ORA-00942
     std::string message; // whole text: "ORA-00942: table or view does not exist"
     int offset;          // parse error offset (characters from the start of the statement), 0 if none
+    uint64_t userException = 0; // a PL/SQL exception the unit declared and raised by name (its identity)
 };
 
 // Describe codes of select-list columns (OCI_ATTR_DATA_TYPE).

@@ -97,6 +97,63 @@ TEST_F(EnginePlsql, SelectIntoExceptionsAndBinds)
     }
 }
 
+// Exceptions the unit declares: raised and caught by name, tied to an error number, and what an
+// anonymous block's RETURN does. Each block leaves what its handler saw in :R.
+TEST_F(EnginePlsql, DeclaredExceptionsAndReturn)
+{
+    struct Case {
+        const char* block;
+        const char* result;
+    } cases[] = {
+        {"DECLARE e EXCEPTION; BEGIN RAISE e; EXCEPTION WHEN e THEN :R := 'e ' || SQLCODE || ' ' || SQLERRM; END;",
+         "e 1 User-Defined Exception"},
+        // raised in an inner block and in a local procedure, caught outside
+        {"DECLARE e EXCEPTION; BEGIN BEGIN RAISE e; EXCEPTION WHEN NO_DATA_FOUND THEN NULL; END; "
+         "EXCEPTION WHEN e THEN :R := 'outer'; END;",
+         "outer"},
+        {"DECLARE e EXCEPTION; PROCEDURE p IS BEGIN RAISE e; END; BEGIN p; EXCEPTION WHEN e THEN :R := 'local'; END;",
+         "local"},
+        // two exceptions are told apart, and OTHERS takes one no handler names
+        {"DECLARE a EXCEPTION; b EXCEPTION; BEGIN RAISE b; EXCEPTION WHEN a THEN :R := 'a'; WHEN b THEN :R := 'b'; "
+         "END;",
+         "b"},
+        {"DECLARE a EXCEPTION; BEGIN DECLARE b EXCEPTION; BEGIN RAISE b; END; EXCEPTION WHEN a THEN :R := 'a'; "
+         "WHEN OTHERS THEN :R := 'others ' || SQLCODE; END;",
+         "others 1"},
+        // PRAGMA EXCEPTION_INIT ties the name to an error number both ways
+        {"DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -1476); n NUMBER; BEGIN n := 1 / 0; "
+         "EXCEPTION WHEN e THEN :R := SQLERRM; END;",
+         "ORA-01476: divisor is equal to zero"},
+        {"DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -20001); BEGIN RAISE_APPLICATION_ERROR(-20001, 'custom'); "
+         "EXCEPTION WHEN e THEN :R := SQLCODE || ' ' || SQLERRM; END;",
+         "-20001 ORA-20001: custom"},
+        {"DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -1476); BEGIN RAISE e; "
+         "EXCEPTION WHEN ZERO_DIVIDE THEN :R := 'zero'; END;",
+         "zero"},
+        // RETURN ends an anonymous block
+        {"BEGIN :R := 'before'; RETURN; :R := 'after'; END;", "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        auto st = block(c.block, {{"R", Value::null()}});
+        EXPECT_EQ(st->outValue("R").s, c.result);
+    }
+    // not caught: ORA-06510, or the number it was tied to
+    try {
+        block("DECLARE\n  e EXCEPTION;\nBEGIN\n  RAISE e;\nEND;");
+        FAIL();
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 6510);
+        EXPECT_EQ(e.message.substr(0, e.message.find('\n')), "ORA-06510: PL/SQL: unhandled user-defined exception");
+    }
+    try {
+        block("DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -20002); BEGIN RAISE e; END;");
+        FAIL();
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code, 20002);
+    }
+}
+
 TEST_F(EnginePlsql, LobPiecesAppendedThroughBlocks)
 {
     exec("CREATE TABLE DOCS (ID NUMBER PRIMARY KEY, BODY CLOB, PIC BLOB)");

@@ -24,6 +24,8 @@ namespace zelvar::embedded {
 
 thread_local int blockNesting = 0;
 
+std::atomic<uint64_t> lastExceptionId{0};
+
 // The callers' connections of the autonomous units running now, by the units' connections.
 std::mutex autonomousMutex;
 std::map<sqlite3*, sqlite3*> autonomousCallers;

@@ -35,6 +35,7 @@ void Block::run()
     try {
         block(i);
     } catch (const ReturnFromBlock&) {
+        i = end; // RETURN ends the block
     }
     endAutonomous();
     if (i < end) syntax(i);
@@ -288,8 +289,14 @@ bool Block::handle(size_t b, size_t e, const OraError& err)
             if (t_[i].is("OTHERS"))
                 match = true;
             else if (t_[i].kind == Token::Ident && !t_[i].is("OR")) {
-                auto n = named.find(t_[i].text);
-                if (n != named.end() && n->second == err.code) match = true;
+                if (const Var* declared = find(t_[i].text); declared && declared->type == "EXCEPTION") {
+                    if (declared->exceptionCode ? declared->exceptionCode == err.code
+                                                : err.userException == declared->exceptionId)
+                        match = true;
+                } else {
+                    auto n = named.find(t_[i].text);
+                    if (n != named.end() && n->second == err.code) match = true;
+                }
             }
             ++i;
             if (i >= e) syntax(i);
@@ -301,8 +308,10 @@ bool Block::handle(size_t b, size_t e, const OraError& err)
         if (match) {
             int savedCode = sqlCode_;
             std::string savedMsg = sqlErrm_;
-            sqlCode_ = err.code == 1403 ? 100 : -err.code;
-            sqlErrm_ = err.message;
+            sqlCode_ = err.userException ? 1 : err.code == 1403 ? 100 : -err.code;
+            // the error's own text, without the lines that say where it was raised
+            sqlErrm_ = err.userException ? "User-Defined Exception"
+                                         : err.message.substr(0, err.message.find("\nORA-06512: "));
             current_ = err;
             size_t h = hb;
             try {
@@ -334,6 +343,7 @@ void Block::declarations(size_t& i)
                 continue;
             }
             if (t_[i].is("TYPE")) collectionTypeDeclaration(i);
+            if (t_[i].is("PRAGMA") && t_[i + 1].is("EXCEPTION_INIT")) exceptionInit(i);
             i = semicolon(i) + 1;
             continue;
         }
@@ -391,10 +401,31 @@ void Block::declarations(size_t& i)
             i = e;
         }
         if (var.type == "CLOB" && var.v.isNull()) var.v = Value();
+        if (var.type == "EXCEPTION") var.exceptionId = ++lastExceptionId;
         scopes_.back()[name] = var;
         scopesChanged();
         expect(i, ";");
     }
+}
+
+void Block::exceptionInit(size_t i)
+{
+    size_t k = i + 2;
+    if (!t_[k].is("(") || !t_[k + 1].isName() || !t_[k + 2].is(",")) syntax(k);
+    Var* e = find(t_[k + 1].text);
+    if (!e || e->type != "EXCEPTION") syntax(k + 1);
+    k += 3;
+    bool negative = false;
+    if (t_[k].is("-")) {
+        negative = true;
+        ++k;
+    }
+    if (t_[k].kind != Token::Number || !t_[k + 1].is(")")) syntax(k);
+    const int code = std::atoi(t_[k].text.c_str());
+    // Oracle takes the negative error numbers (and 100 for NO_DATA_FOUND)
+    if (!negative && code != 100) syntax(k);
+    e->exceptionCode = code == 100 ? 1403 : code;
+    scopesChanged();
 }
 
 void Block::statements(size_t& i, size_t end)

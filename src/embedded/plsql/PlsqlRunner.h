@@ -13,6 +13,7 @@
 #include "embedded/plsql/PlsqlExpr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -124,7 +125,14 @@ struct Var {
     // from index 1, of the type above, records when recordItems.
     bool collection = false, indexBy = false, recordItems = false;
     std::vector<Var> items;
+    // An exception declared by the unit: its own identity for each time its declaration runs, and
+    // the error number PRAGMA EXCEPTION_INIT tied to it (0: none).
+    uint64_t exceptionId = 0;
+    int exceptionCode = 0;
 };
+
+// Identities of declared exceptions, unique in the process.
+extern std::atomic<uint64_t> lastExceptionId;
 
 // A stored procedure or function found in its unit's source.
 struct PlsqlParam {
@@ -237,6 +245,8 @@ private:
     void declarations(size_t& i);
 
     void statements(size_t& i, size_t end);
+    // PRAGMA EXCEPTION_INIT(name, -n): the declared exception stands for ORA-n.
+    void exceptionInit(size_t i);
 
     void statement(size_t& i);
 

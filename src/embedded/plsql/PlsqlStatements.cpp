@@ -69,6 +69,20 @@ void Block::statement(size_t& i)
                 {"ZERO_DIVIDE", {1476, "ORA-01476: divisor is equal to zero"}},
                 {"VALUE_ERROR", {6502, "ORA-06502: PL/SQL: numeric or value error"}},
                 {"DUP_VAL_ON_INDEX", {1, "ORA-00001: unique constraint violated"}}};
+            if (const Var* declared = find(t_[i + 1].text); declared && declared->type == "EXCEPTION") {
+                if (declared->exceptionCode) {
+                    const int c = declared->exceptionCode;
+                    auto known = std::find_if(named.begin(), named.end(),
+                                              [c](const auto& p) { return p.second.first == c; });
+                    if (known != named.end()) throw OraError(c, known->second.second);
+                    char text[32];
+                    std::snprintf(text, sizeof text, "ORA-%05d: ", c);
+                    throw OraError(c, text);
+                }
+                OraError raised(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
+                raised.userException = declared->exceptionId;
+                throw raised;
+            }
             auto n = named.find(t_[i + 1].text);
             if (n == named.end())
                 throw OraError(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
@@ -126,6 +140,7 @@ void Block::statement(size_t& i)
         if (e.code != 6550 && e.message.find("ORA-06512") == std::string::npos) {
             std::string msg = e.message + "\nORA-06512: at line " + std::to_string(lineOf(at));
             OraError wrapped(e.code, msg, e.offset);
+            wrapped.userException = e.userException;
             throw wrapped;
         }
         throw;
