@@ -38,7 +38,7 @@ struct SqliteStmt {
 
 struct Row;
 struct SqlAreaEntry;
-struct Prepared; // a translated and prepared statement (Engine.cpp)
+struct Prepared; // a translated and prepared statement (below)
 
 // A connection's page cache as fitCacheToSchema keeps it (below).
 struct CacheFit {
@@ -763,6 +763,38 @@ std::unique_ptr<Statement> prepareOn(SessionCore& s, const std::string& sql);
 // Runs a whole statement, fetching and discarding any rows; returns rows processed.
 uint64_t runOn(SessionCore& s, const std::string& sql, const std::vector<Value>& binds = {});
 
+enum class TypeHint : uint8_t; // sql/Translator.h
+struct TableTriggers;          // plsql/Triggers.h
+struct TracedCursor;           // sql/SqlTrace.h
+
+// A statement translated and prepared on the session's connection.
+struct Prepared {
+    std::string sqliteSql;
+    std::shared_ptr<SqliteStmt> stmt;
+    std::vector<ColumnInfo> columns;
+    std::vector<TypeHint> hints;
+    bool forUpdate = false, nowait = false;
+    ObjectRef target;
+    uint64_t generation = ~0ull;
+    int lobRowidColumn = -1; // hidden column holding the rowid for LOB locators
+    ObjectRef lobTable;
+    int visible = 0;
+    std::vector<std::string> returningInto; // RETURNING ... INTO placeholders of a DML statement
+    bool triggered = false;                 // DML on a table with enabled triggers
+    std::shared_ptr<TableTriggers> triggers;
+    // An INSERT ... VALUES prepared to write several rows at once (the rows of an array
+    // execute), by row count (the last few sizes made). rowsForm: 0 before it was asked, 1 when
+    // the statement has such a form, -1 when not.
+    std::vector<std::pair<int, std::shared_ptr<SqliteStmt>>> rowsStmts;
+    int rowsForm = 0;
+};
+
+// The cursor of a query whose statement has been bound: steps it to its first row (the rows
+// then come through the cursor).
+std::unique_ptr<Cursor> startCursor(std::shared_ptr<SessionCore> core, std::shared_ptr<Prepared> p,
+                                    std::shared_ptr<uint64_t> counter, uint64_t run,
+                                    std::shared_ptr<uint64_t> runNow, std::shared_ptr<TracedCursor> trace);
+
 } // namespace zelvar::embedded
 
 namespace zelvar::embedded {
@@ -824,6 +856,8 @@ struct Token;
 // names for the error offset; stmtType picks INSERT/UPDATE/DELETE wording.
 OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const std::vector<Token>* tokens,
                         const std::string* sql, int stmtType, const ObjectRef* target);
+// Refuses a call of a killed session (ORA-00028 the first time, then ORA-01012).
+[[noreturn]] void throwKilled(SessionCore& s);
 
 // DDL and other commands that are no query and no DML. Returns rows processed.
 uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,

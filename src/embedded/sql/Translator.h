@@ -17,6 +17,8 @@ constexpr int maxSqlNesting = 40;
 // The error for a statement nested deeper than the limit (also used when SQLite's
 // parser runs out of its stack).
 OraError nestingTooDeep(int offset = 0);
+// Terms joined by AND or OR, grouped so that SQLite's tree of them stays shallow.
+std::string balancedJoin(std::vector<std::string> terms, const char* op);
 
 // The first argument of zv_call when the arguments that follow are (name, value) pairs
 // (an empty name for a positional argument).

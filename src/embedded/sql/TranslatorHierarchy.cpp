@@ -21,8 +21,6 @@
 
 namespace zelvar::embedded {
 
-std::string balancedJoin(std::vector<std::string> terms, const char* op); // Translator.cpp
-
 struct Translator::Hierarchy {
     enum class Mode { Start, Connect, Row, Final };
     Mode mode = Mode::Final;
