@@ -130,6 +130,9 @@ TEST_F(EnginePlsql, DeclaredExceptionsAndReturn)
         {"DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -1476); BEGIN RAISE e; "
          "EXCEPTION WHEN ZERO_DIVIDE THEN :R := 'zero'; END;",
          "zero"},
+        // every predefined exception can be raised by name
+        {"BEGIN RAISE INVALID_NUMBER; EXCEPTION WHEN INVALID_NUMBER THEN :R := SQLERRM; END;",
+         "ORA-01722: invalid number"},
         // RETURN ends an anonymous block
         {"BEGIN :R := 'before'; RETURN; :R := 'after'; END;", "before"},
     };

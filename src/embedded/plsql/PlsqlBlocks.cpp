@@ -221,15 +221,7 @@ void Block::block(size_t& i, bool declarationsFirst, std::map<std::string, Var> 
 {
     scopes_.push_back(std::move(parameters));
     scopesChanged();
-    struct Pop {
-        std::vector<std::map<std::string, Var>>& v;
-        uint64_t& stamp;
-        ~Pop()
-        {
-            v.pop_back();
-            ++stamp;
-        }
-    } pop{scopes_, scopeStamp_};
+    ScopeExit pop{scopes_, scopeStamp_};
     if (t_[i].is("DECLARE") || declarationsFirst) {
         if (!declarationsFirst) ++i;
         declarations(i);
@@ -275,11 +267,6 @@ void Block::block(size_t& i, bool declarationsFirst, std::map<std::string, Var> 
 
 bool Block::handle(size_t b, size_t e, const OraError& err)
 {
-    static const std::map<std::string, int> named = {
-        {"NO_DATA_FOUND", 1403},       {"TOO_MANY_ROWS", 1422},  {"DUP_VAL_ON_INDEX", 1},
-        {"ZERO_DIVIDE", 1476},         {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502},
-        {"TIMEOUT_ON_RESOURCE", 51},   {"INVALID_CURSOR", 1001}, {"LOGIN_DENIED", 1017},
-        {"CURSOR_ALREADY_OPEN", 6511}, {"CASE_NOT_FOUND", 6592}};
     size_t i = b;
     while (i < e) {
         if (!t_[i].is("WHEN")) syntax(i);
@@ -294,8 +281,8 @@ bool Block::handle(size_t b, size_t e, const OraError& err)
                                                 : err.userException == declared->exceptionId)
                         match = true;
                 } else {
-                    auto n = named.find(t_[i].text);
-                    if (n != named.end() && n->second == err.code) match = true;
+                    const PredefinedException* n = predefinedException(t_[i].text);
+                    if (n && n->code == err.code) match = true;
                 }
             }
             ++i;

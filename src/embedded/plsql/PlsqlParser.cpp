@@ -954,6 +954,13 @@ private:
             return r;
         }
         r.full = name();
+        nameRest(r);
+        return r;
+    }
+
+    // What follows a name's first part: .part, (arguments), %attribute and @link, as often as they come.
+    void nameRest(Name& r)
+    {
         for (;;) {
             if (at(".") && i_ + 1 < n_ && t_[i_ + 1].isName()) {
                 r.full += "." + t_[i_ + 1].text;
@@ -971,11 +978,11 @@ private:
                 r.attribute = true;
                 continue;
             }
-            if (at("@")) {
+            if (at("@") && i_ + 1 < n_ && t_[i_ + 1].isName()) {
                 i_ += 2;
                 continue;
             }
-            return r;
+            return;
         }
     }
 
@@ -1287,29 +1294,7 @@ private:
         Name r;
         r.at = i_;
         r.full = t_[i_++].text;
-        for (;;) {
-            if (at(".") && i_ + 1 < n_ && t_[i_ + 1].isName()) {
-                r.full += "." + t_[i_ + 1].text;
-                i_ += 2;
-                ++r.parts;
-                continue;
-            }
-            if (at("(")) {
-                i_ = skipParens(i_);
-                r.call = true;
-                continue;
-            }
-            if (at("%") && i_ + 1 < n_ && t_[i_ + 1].kind == Token::Ident) {
-                i_ += 2;
-                r.attribute = true;
-                continue;
-            }
-            if (at("@") && i_ + 1 < n_ && t_[i_ + 1].isName()) {
-                i_ += 2;
-                continue;
-            }
-            break;
-        }
+        nameRest(r);
         x.names.push_back(std::move(r));
     }
 };

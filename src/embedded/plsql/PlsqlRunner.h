@@ -131,6 +131,50 @@ struct Var {
     int exceptionCode = 0;
 };
 
+// The exceptions PL/SQL names itself: name, error number and the error's text.
+struct PredefinedException {
+    const char* name;
+    int code;
+    const char* message;
+};
+inline constexpr PredefinedException predefinedExceptions[] = {
+    {"NO_DATA_FOUND", 1403, "ORA-01403: no data found"},
+    {"TOO_MANY_ROWS", 1422, "ORA-01422: exact fetch returns more than requested number of rows"},
+    {"DUP_VAL_ON_INDEX", 1, "ORA-00001: unique constraint violated"},
+    {"ZERO_DIVIDE", 1476, "ORA-01476: divisor is equal to zero"},
+    {"INVALID_NUMBER", 1722, "ORA-01722: invalid number"},
+    {"VALUE_ERROR", 6502, "ORA-06502: PL/SQL: numeric or value error"},
+    {"TIMEOUT_ON_RESOURCE", 51, "ORA-00051: timeout occurred while waiting for a resource"},
+    {"INVALID_CURSOR", 1001, "ORA-01001: invalid cursor"},
+    {"LOGIN_DENIED", 1017, "ORA-01017: invalid username/password; logon denied"},
+    {"CURSOR_ALREADY_OPEN", 6511, "ORA-06511: PL/SQL: cursor already open"},
+    {"CASE_NOT_FOUND", 6592, "ORA-06592: CASE not found while executing CASE statement"},
+};
+// The predefined exception of a name, or of an error number; null when none.
+inline const PredefinedException* predefinedException(const std::string& name)
+{
+    for (const auto& p : predefinedExceptions)
+        if (name == p.name) return &p;
+    return nullptr;
+}
+inline const PredefinedException* predefinedException(int code)
+{
+    for (const auto& p : predefinedExceptions)
+        if (code == p.code) return &p;
+    return nullptr;
+}
+
+// Leaves a scope the runner entered when the code of the scope ends, however it ends.
+struct ScopeExit {
+    std::vector<std::map<std::string, Var>>& v;
+    uint64_t& stamp;
+    ~ScopeExit()
+    {
+        v.pop_back();
+        ++stamp;
+    }
+};
+
 // Identities of declared exceptions, unique in the process.
 extern std::atomic<uint64_t> lastExceptionId;
 

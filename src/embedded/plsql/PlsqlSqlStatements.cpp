@@ -496,15 +496,7 @@ Block::CursorRows Block::openCursor(size_t at, const std::string& name, size_t a
     }
     scopes_.push_back(std::move(values));
     scopesChanged();
-    struct Pop {
-        std::vector<std::map<std::string, Var>>& v;
-        uint64_t& stamp;
-        ~Pop()
-        {
-            v.pop_back();
-            ++stamp;
-        }
-    } pop{scopes_, scopeStamp_};
+    ScopeExit pop{scopes_, scopeStamp_};
     return runQuery(def.queryB, def.queryE);
 }
 

@@ -62,19 +62,11 @@ void Block::statement(size_t& i)
         if (tk.is("RAISE")) {
             size_t e = semicolon(i);
             if (e == i + 1) throw current_;
-            static const std::map<std::string, std::pair<int, const char*>> named = {
-                {"NO_DATA_FOUND", {1403, "ORA-01403: no data found"}},
-                {"TOO_MANY_ROWS",
-                 {1422, "ORA-01422: exact fetch returns more than requested number of rows"}},
-                {"ZERO_DIVIDE", {1476, "ORA-01476: divisor is equal to zero"}},
-                {"VALUE_ERROR", {6502, "ORA-06502: PL/SQL: numeric or value error"}},
-                {"DUP_VAL_ON_INDEX", {1, "ORA-00001: unique constraint violated"}}};
             if (const Var* declared = find(t_[i + 1].text); declared && declared->type == "EXCEPTION") {
                 if (declared->exceptionCode) {
                     const int c = declared->exceptionCode;
-                    auto known = std::find_if(named.begin(), named.end(),
-                                              [c](const auto& p) { return p.second.first == c; });
-                    if (known != named.end()) throw OraError(c, known->second.second);
+                    if (const PredefinedException* known = predefinedException(c))
+                        throw OraError(c, known->message);
                     char text[32];
                     std::snprintf(text, sizeof text, "ORA-%05d: ", c);
                     throw OraError(c, text);
@@ -83,10 +75,9 @@ void Block::statement(size_t& i)
                 raised.userException = declared->exceptionId;
                 throw raised;
             }
-            auto n = named.find(t_[i + 1].text);
-            if (n == named.end())
-                throw OraError(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
-            throw OraError(n->second.first, n->second.second);
+            const PredefinedException* n = predefinedException(t_[i + 1].text);
+            if (!n) throw OraError(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
+            throw OraError(n->code, n->message);
         }
         if (tk.is("EXECUTE") && t_[i + 1].is("IMMEDIATE")) return executeImmediate(i);
         if (tk.is("SELECT") || tk.is("INSERT") || tk.is("UPDATE") || tk.is("DELETE") || tk.is("COMMIT") ||
@@ -342,15 +333,7 @@ void Block::loop(size_t& i)
                     t_[k].is("(") ? runQuery(k + 1, tr_.matching(k)) : openCursor(k, t_[k].text, k + 1);
                 scopes_.emplace_back();
                 scopesChanged();
-                struct Pop {
-                    std::vector<std::map<std::string, Var>>& v;
-                    uint64_t& stamp;
-                    ~Pop()
-                    {
-                        v.pop_back();
-                        ++stamp;
-                    }
-                } pop{scopes_, scopeStamp_};
+                ScopeExit pop{scopes_, scopeStamp_};
                 for (const auto& row : rows.rows) {
                     scopes_.back()[var] = rowRecord(rows.columns, row);
                     scopesChanged();
@@ -361,15 +344,7 @@ void Block::loop(size_t& i)
             int64_t from = toInt(eval(k, dots)), to = toInt(eval(dots + 1, loopAt));
             scopes_.emplace_back();
             scopesChanged();
-            struct Pop {
-                std::vector<std::map<std::string, Var>>& v;
-                uint64_t& stamp;
-                ~Pop()
-                {
-                    v.pop_back();
-                    ++stamp;
-                }
-            } pop{scopes_, scopeStamp_};
+            ScopeExit pop{scopes_, scopeStamp_};
             // the index is declared once; each pass gives it its value afresh (a scope's
             // variables stay where they are when the list of scopes grows)
             static_assert(std::is_nothrow_move_constructible_v<std::map<std::string, Var>>);
