@@ -548,8 +548,8 @@ std::string concatText(const Value& v)
     }
 }
 
-// The value of n, without a copy for a literal or a variable (else made in room, in place).
-const Value& operandOf(const PlsqlExpr& n, PlsqlScope& scope, std::optional<Value>& room)
+// The value of n, without a copy for a literal or a variable (else in room).
+const Value& operandOf(const PlsqlExpr& n, PlsqlScope& scope, Value& room)
 {
     if (n.kind == PlsqlExpr::Literal) return n.value;
     if (n.kind == PlsqlExpr::Variable) {
@@ -557,13 +557,8 @@ const Value& operandOf(const PlsqlExpr& n, PlsqlScope& scope, std::optional<Valu
         if (!v || v->lob) throw PlsqlNotNative{};
         return *v;
     }
-    // (the conversion hands the evaluation's result to the room without a move)
-    struct Evaluation {
-        const PlsqlExpr& n;
-        PlsqlScope& scope;
-        operator Value() const { return evaluatePlsql(n, scope); }
-    };
-    return room.emplace(Evaluation{n, scope});
+    room = evaluatePlsql(n, scope);
+    return room;
 }
 
 } // namespace plsql_expr
@@ -617,7 +612,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         throw PlsqlNotNative{};
     }
     case PlsqlExpr::Arith: {
-        std::optional<Value> ra, rb;
+        Value ra, rb;
         const Value& a = operandOf(*n.args[0], scope, ra);
         const Value& b = operandOf(*n.args[1], scope, rb);
         if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
@@ -625,7 +620,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
     }
     case PlsqlExpr::Mod: {
         if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
-        std::optional<Value> ra, rb;
+        Value ra, rb;
         const Value& a = operandOf(*n.args[0], scope, ra);
         const Value& b = operandOf(*n.args[1], scope, rb);
         if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
@@ -633,7 +628,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
     }
     case PlsqlExpr::Abs: {
         if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
-        std::optional<Value> ra;
+        Value ra;
         const Value& a = operandOf(*n.args[0], scope, ra);
         if (nullValue(numberOperand(a))) return {};
         return numberAbsolute(a);
@@ -655,7 +650,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
     case PlsqlExpr::Upper: {
         // texts only (a number's text is SQLite's here, not Oracle's)
         if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
-        std::optional<Value> ra;
+        Value ra;
         const Value& a = operandOf(*n.args[0], scope, ra);
         if (nullValue(a)) return {};
         if (!plainText(a)) throw PlsqlNotNative{};
@@ -669,7 +664,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         return nullValue(a) ? b : a;
     }
     case PlsqlExpr::Concat: {
-        std::optional<Value> ra, rb;
+        Value ra, rb;
         const Value& a = operandOf(*n.args[0], scope, ra);
         const Value& b = operandOf(*n.args[1], scope, rb);
         const bool aNull = nullValue(a), bNull = nullValue(b);
@@ -693,7 +688,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         return Value::text(std::move(out));
     }
     case PlsqlExpr::Compare: {
-        std::optional<Value> ra, rb;
+        Value ra, rb;
         const Value& a = operandOf(*n.args[0], scope, ra);
         const Value& b = operandOf(*n.args[1], scope, rb);
         return ofTruth(compareValues(*n.args[0], a, *n.args[1], b, n.op));
