@@ -21,11 +21,14 @@
 // Targets: each loop at most 3x CPython; the INSERT loop at most 1.5x the shell.
 //
 //   bench_plsql_loops [iterations [insert rows]]
+//
+// ZELVAR_BENCH_PLSQL_LOOP=integer|number|string|insert runs that loop alone (to profile one).
 
 #include "BenchOci.h"
 
 #include "BenchTiming.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,7 +95,17 @@ int main(int argc, char** argv)
     zelvar::bench::logon();
     bool allMet = true;
 
+    // one loop alone when asked for: the first word of its name, or "insert"
+    const char* only = std::getenv("ZELVAR_BENCH_PLSQL_LOOP");
+    auto wanted = [&](const std::string& name) {
+        if (!only || !*only) return true;
+        std::string first = name.substr(0, name.find(' '));
+        for (char& c : first)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return first == only;
+    };
     for (const Loop& loop : loops) {
+        if (!wanted(loop.name)) continue;
         const std::string block = "DECLARE n NUMBER := 0; s VARCHAR2(100) := 'x'; BEGIN FOR i IN 1.." +
                                   std::to_string(iterations) + " LOOP " + loop.plsql +
                                   " END LOOP; :r := " + loop.result + "; END;";
@@ -161,6 +174,12 @@ int main(int argc, char** argv)
             std::printf("  results differ: PL/SQL %s, Python %s\n", serverResult.c_str(), pythonResult.c_str());
     }
 
+    if (!wanted("insert")) {
+        OCILogoff(svc, err);
+        OCIHandleFree(zelvar::bench::env, OCI_HTYPE_ENV);
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
     // one INSERT per iteration in one transaction, against the shell running the same INSERTs
     run("CREATE TABLE BENCH_ROWS (ID NUMBER, NAME VARCHAR2(20))");
     const std::string shellDb = dir + "/shell.db", shellScript = dir + "/inserts.sql";

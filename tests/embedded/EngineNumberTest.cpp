@@ -3,6 +3,7 @@
 
 #include "EngineTestSupport.h"
 #include "embedded/EngineInternal.h"
+#include "embedded/sql/Decimal.h"
 
 #include <thread>
 
@@ -99,6 +100,25 @@ TEST_F(EngineNumber, ArithmeticIsExact)
     };
     for (const Case& c : cases)
         EXPECT_EQ(value(std::string("SELECT ") + c.expression + " FROM DUAL"), c.text) << c.expression;
+}
+
+TEST(EngineNumberSteps, AKeptDecimalCountsOnlyWhileItGivesTheDouble)
+{
+    // a REAL made by the number steps keeps its decimal for the next step
+    Value v = realOfDecimal(25, 1);
+    EXPECT_EQ(numberText(v.d), "2.5");
+    Value sum = numberArithmetic('+', v, realOfDecimal(1, 2));
+    ASSERT_EQ(sum.kind, Value::Real);
+    EXPECT_EQ(numberText(sum.d), "2.51");
+    EXPECT_EQ(numberText(numberArithmetic('*', sum, sum).d), "6.3001");
+    // a double changed in place, the kept decimal left behind: the steps read the double
+    v.d = 0.1;
+    EXPECT_EQ(numberText(numberArithmetic('+', v, Value::integer(1)).d), "1.1");
+    sum.d = -7.125;
+    EXPECT_EQ(numberText(numberArithmetic('-', sum, realOfDecimal(5, 1)).d), "-7.625");
+    int order = 0;
+    ASSERT_TRUE(numberOrder(sum, Value::real(-7.125), order));
+    EXPECT_EQ(order, 0);
 }
 
 TEST_F(EngineNumber, NumberErrors)

@@ -62,6 +62,58 @@ TEST_F(EnginePlsqlExpression, ValuesAreTheSqlEnginesValues)
     }
 }
 
+TEST_F(EnginePlsqlExpression, FractionsCarriedThroughALoopAreTheSqlEnginesNumbers)
+{
+    // a step of the loop with N the variable and I the index: the loop's result in PL/SQL against
+    // the same steps taken by SQL one after another (short decimals, ones that grow past 15 and
+    // 38 digits and are rounded, quotients, large and tiny magnitudes, signs crossing zero)
+    struct Case {
+        const char* start;
+        const char* step;
+        int passes;
+    };
+    const Case cases[] = {
+        {"0", "N + I * 0.25 - 0.5", 20},
+        {"0", "N * 1.1 + 0.01 * I - 0.333", 30},
+        {"1", "N / 3 + I", 10},
+        {"0.5", "N * -12.5 + 0.0001", 25},
+        {"1", "N * 0.001 - I * 0.000000000001", 30},
+        {"-2.75", "N + 0.1 * I", 50},
+        {"99999999999999.9", "N + 0.1 - I * 0.01", 5},
+        {"123456789012345678901234567890.5", "N * 0.5 + 0.25", 8},
+        {"12345678901234567890", "N * 100 + 0.5", 6},
+    };
+    for (const Case& c : cases) {
+        const std::string step = c.step;
+        auto with = [&](const std::string& n, const std::string& i) {
+            std::string out;
+            for (char ch : step)
+                out += ch == 'N' ? n : ch == 'I' ? i : std::string(1, ch);
+            return out;
+        };
+        // the SQL side pass by pass, each from the text of the last
+        std::string want = c.start;
+        for (int i = 1; i <= c.passes; ++i) {
+            const std::string sql = "SELECT TO_CHAR(" + with("(" + want + ")", std::to_string(i)) + ") FROM DUAL";
+            const Rows row = query(sql);
+            ASSERT_EQ(row.size(), 1u) << sql;
+            want = row[0][0];
+        }
+        const std::string got = blockResult(std::string("DECLARE n NUMBER := ") + c.start + "; BEGIN FOR i IN 1.." +
+                                            std::to_string(c.passes) + " LOOP n := " + with("n", "i") +
+                                            "; END LOOP; :R := n; END;");
+        EXPECT_EQ(got, want) << c.step;
+    }
+    // the benchmark's loop, against its sum worked out by hand: 500 halves and 0.25 * 1001 * 1002 / 2
+    EXPECT_EQ(blockResult("DECLARE n NUMBER := 0; BEGIN FOR i IN 1..1001 LOOP IF MOD(i, 2) = 0 THEN n := n + 0.5; "
+                          "END IF; n := n + i * 0.25; END LOOP; :R := n; END;"),
+              "125625.25");
+    // past NUMBER's range the loop stops with the SQL engine's error
+    const OraError got = errorOf("DECLARE n NUMBER := 0.5; BEGIN FOR i IN 1..20 LOOP n := n * 1000000000 + 0.5; "
+                                 "END LOOP; END;");
+    EXPECT_EQ(got.code, 1426) << got.message;
+}
+
 TEST_F(EnginePlsqlExpression, ErrorsAreTheSqlEnginesErrors)
 {
     const std::pair<const char*, const char*> cases[] = {

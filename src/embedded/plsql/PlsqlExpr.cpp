@@ -338,6 +338,11 @@ private:
             if (errno) throw Unsupported{};
         } else {
             n->value = Value::real(std::strtod(s.c_str(), nullptr));
+            // with its decimal beside it, which the number steps then need not search for
+            if (auto d = Decimal::parse(s); d && d->exp < 0 && d->exp >= -22) {
+                Value known = realOfDecimal(d->coef.get_si(), -d->exp);
+                if (known.d == n->value.d) n->value = std::move(known);
+            }
         }
         return n;
     }
@@ -465,6 +470,15 @@ bool computesNumber(const PlsqlExpr& n)
     return n.kind == PlsqlExpr::Arith || n.kind == PlsqlExpr::Negate || n.kind == PlsqlExpr::Mod ||
            n.kind == PlsqlExpr::Abs ||
            (n.kind == PlsqlExpr::Literal && n.op == 'n');
+}
+
+// Whether a node's number comes straight from a literal's parse or the number steps (which
+// keep a REAL's decimal beside it, or leave it unknown): not a variable's, which anything may
+// have set, nor MOD's, which gives its dividend back for a zero divisor.
+inline bool madeNumber(const PlsqlExpr& n)
+{
+    return n.kind == PlsqlExpr::Literal || n.kind == PlsqlExpr::Arith || n.kind == PlsqlExpr::Abs ||
+           n.kind == PlsqlExpr::Negate;
 }
 
 const Value trueValue = Value::integer(1), falseValue = Value::integer(0);
@@ -602,7 +616,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         const Value& a = operandOf(*n.args[0], scope, ra);
         const Value& b = operandOf(*n.args[1], scope, rb);
         if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
-        return numberArithmetic(n.op, a, b);
+        return numberArithmetic(n.op, a, madeNumber(*n.args[0]), b, madeNumber(*n.args[1]));
     }
     case PlsqlExpr::Mod: {
         if (scope.ownFunction(n.name)) throw PlsqlNotNative{};

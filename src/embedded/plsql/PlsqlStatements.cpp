@@ -352,7 +352,7 @@ void Block::loop(size_t& i)
             scopesChanged();
             for (int64_t n = reverse ? to : from; reverse ? n >= from : n <= to; n += reverse ? -1 : 1) {
                 if (index.v.kind == Value::Integer && index.v.s.empty() && !index.v.lob &&
-                    index.type == "PLS_INTEGER" && !index.record && index.fields.empty() &&
+                    index.type == std::string_view("PLS_INTEGER") && !index.record && index.fields.empty() &&
                     !index.collection && index.items.empty())
                     index.v.i = n; // as it was given the pass before
                 else

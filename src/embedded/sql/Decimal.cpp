@@ -429,6 +429,7 @@ Value decimalValue(Decimal d)
     case 'I':
         return Value::integer(i);
     case 'R':
+        if (d.exp < 0) return realOfDecimal(d.coef.get_si(), -d.exp);
         return Value::real(d.toDouble());
     default:
         return Value::text(d.text());

@@ -79,6 +79,13 @@ bool storedNumberText(const void* blob, int bytes, std::string* text);
 // the digits in a TEXT; throws ORA-01426 past NUMBER's range.
 struct Value;
 Value decimalValue(Decimal d);
+// The REAL of the decimal c * 10^-decimals (|c| < 10^15, 0 <= decimals <= 22), which keeps c and
+// decimals for the number steps (see NumberFunctions.cpp).
+Value realOfDecimal(int64_t c, int decimals);
+// a op b ('+', '-', '*', '/') of two numbers as numberArithmetic gives it, where aMade (bMade)
+// says the operand comes straight from the number steps or a literal's parse, untouched since
+// (its kept decimal is then taken without a check).
+Value numberArithmetic(char op, const Value& a, bool aMade, const Value& b, bool bMade);
 
 // Oracle's text of a stored double (exact for values the engine stored).
 std::string doubleText(double v);

@@ -40,6 +40,31 @@ struct Small {
     int e = 0;
 };
 
+// A REAL value of the engine's stands for the decimal c * 10^-decimals of at most 15 digits
+// (the shortest that gives its double back). Finding c and decimals from the double takes a
+// search and a division on every step; the steps that make such a value know them, so they
+// keep them in the value's integer, which a REAL does not use otherwise: c * 32 + decimals + 1
+// (0: not known, as Value::real leaves it). A reader checks that they still give the double
+// (whoever changes a value's double in place need not know of them).
+int64_t decimalTag(int64_t c, int decimals)
+{
+    return c * 32 + decimals + 1;
+}
+// (made: the value comes straight from these steps or the parser, so its integer is 0 or its
+// decimal, and the check is left out)
+inline bool knownDecimal(const Value& v, int64_t& c, int& e, bool made)
+{
+    const int decimals = int(v.i & 31) - 1;
+    if (decimals < 0 || decimals > 22) return false;
+    const int64_t coefficient = v.i >> 5;
+    if (coefficient >= pow10i[15] || coefficient <= -pow10i[15]) return false;
+    // (both exact in a double, and the division rounded once: the double the decimal stands for)
+    if (!made && double(coefficient) / powersOf10[decimals] != v.d) return false;
+    c = coefficient;
+    e = -decimals;
+    return true;
+}
+
 // The operands and results of the arithmetic below, either SQLite's values (the SQL
 // functions) or the engine's values (PL/SQL expressions evaluated without SQL): both
 // take the same steps.
@@ -48,17 +73,21 @@ struct SqlOperand {
     int type() const { return sqlite3_value_type(v); }
     int64_t int64() const { return sqlite3_value_int64(v); }
     double real() const { return sqlite3_value_double(v); }
+    bool known(Small&) const { return false; }
     bool decimal(Decimal& d) const { return argDecimal(v, d); }
 };
 struct SqlResult {
     sqlite3_context* ctx;
     void int64(int64_t i) { sqlite3_result_int64(ctx, i); }
     void real(double d) { sqlite3_result_double(ctx, d); }
+    void real(double d, int64_t, int) { sqlite3_result_double(ctx, d); }
     void decimal(Decimal d) { resultDecimal(ctx, std::move(d)); }
     void error(int, const char* message) { sqlite3_result_error(ctx, message, -1); }
 };
 struct ValueOperand {
     const Value& v;
+    // made by these steps or the parser, untouched since: its kept decimal needs no check
+    bool made = false;
     int type() const
     {
         switch (v.kind) {
@@ -76,6 +105,8 @@ struct ValueOperand {
     }
     int64_t int64() const { return v.i; }
     double real() const { return v.d; }
+    // the decimal a REAL made by these steps keeps beside its double
+    bool known(Small& s) const { return knownDecimal(v, s.c, s.e, made); }
     bool decimal(Decimal& d) const
     {
         switch (v.kind) {
@@ -117,6 +148,12 @@ struct ValueResult {
         out.kind = Value::Real;
         out.d = d;
     }
+    void real(double d, int64_t c, int decimals)
+    {
+        out.kind = Value::Real;
+        out.d = d;
+        out.i = decimalTag(c, decimals);
+    }
     void decimal(Decimal d) { out = decimalValue(std::move(d)); }
     [[noreturn]] void error(int code, const char* message) { throw OraError(code, message); }
 };
@@ -130,6 +167,7 @@ bool smallOf(const Operand& v, Small& s)
         s.e = 0;
         return true;
     case SQLITE_FLOAT: {
+        if (v.known(s)) return true;
         double d = v.real();
         for (int k = 0; k <= 15; ++k) {
             double m = d * powersOf10[k];
@@ -219,7 +257,7 @@ bool resultSmall(Result& r, __int128 c, int e)
     if (e < -22) return false;
     __int128 a = c < 0 ? -c : c;
     if (a >= pow10i[15]) return false;
-    r.real(double(int64_t(c)) / powersOf10[-e]);
+    r.real(double(int64_t(c)) / powersOf10[-e], int64_t(c), -e);
     return true;
 }
 bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
@@ -236,6 +274,25 @@ bool numberFunctionsIsNull(sqlite3_value* v)
 void numberFunctionsInvalidNumber(sqlite3_context* ctx)
 {
     sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+}
+
+// a op b through Decimal: the operands or the result do not fit the short steps.
+template <class Operand, class Result>
+[[gnu::noinline]] void decimalNumbersOf(Result& res, char op, const Operand& a, const Operand& b)
+{
+    Decimal x, y;
+    if (!a.decimal(x) || !b.decimal(y)) return res.error(1722, "ORA-01722: invalid number");
+    switch (op) {
+    case '+':
+        return res.decimal(x + y);
+    case '-':
+        return res.decimal(x - y);
+    case '*':
+        return res.decimal(x * y);
+    default:
+        if (y.isZero()) return res.error(1476, "ORA-01476: divisor is equal to zero");
+        return res.decimal(divide(x, y));
+    }
 }
 
 // Sets the result of a op b for two numbers ('+', '-', '*', '/').
@@ -285,19 +342,7 @@ void numbersOf(Result& res, char op, const Operand& a, const Operand& b)
             }
         }
     }
-    Decimal x, y;
-    if (!a.decimal(x) || !b.decimal(y)) return res.error(1722, "ORA-01722: invalid number");
-    switch (op) {
-    case '+':
-        return res.decimal(x + y);
-    case '-':
-        return res.decimal(x - y);
-    case '*':
-        return res.decimal(x * y);
-    default:
-        if (y.isZero()) return res.error(1476, "ORA-01476: divisor is equal to zero");
-        return res.decimal(divide(x, y));
-    }
+    decimalNumbersOf(res, op, a, b);
 }
 
 void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
@@ -1111,11 +1156,26 @@ void moduloNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b)
     moduloOf(r, SqlOperand{a}, SqlOperand{b}, [&] { sqlite3_result_value(ctx, a); });
 }
 
+Value realOfDecimal(int64_t c, int decimals)
+{
+    Value v = Value::real(double(c) / powersOf10[decimals]);
+    v.i = decimalTag(c, decimals);
+    return v;
+}
+
 Value numberArithmetic(char op, const Value& a, const Value& b)
 {
     Value out;
     ValueResult r{out};
     numbersOf(r, op, ValueOperand{a}, ValueOperand{b});
+    return out;
+}
+
+Value numberArithmetic(char op, const Value& a, bool aMade, const Value& b, bool bMade)
+{
+    Value out;
+    ValueResult r{out};
+    numbersOf(r, op, ValueOperand{a, aMade}, ValueOperand{b, bMade});
     return out;
 }
 
