@@ -72,7 +72,7 @@ public:
         scopes_.emplace_back();
         const std::string& type = u_.type;
         if (type == "PACKAGE BODY") {
-            specNames();
+            packageHeaderNames();
             declarations(u_.declarations);
             if (u_.block) {
                 statements(u_.block->body);
@@ -213,18 +213,18 @@ private:
 
     // ------------------------------------------------------------ units and declarations
 
-    void specNames()
+    void packageHeaderNames()
     {
-        // a package body sees what its specification declares
+        // a package body sees the names its package (CREATE PACKAGE) declares
         declare(u_.name);
-        std::string spec;
+        std::string header;
         for (const Row& r : queryRows(
                  s_, "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE='PACKAGE' ORDER BY LINE",
                  {Value::text(owner_), Value::text(u_.name)}))
-            spec += r.str(0);
-        if (spec.empty()) return;
+            header += r.str(0);
+        if (header.empty()) return;
         try {
-            auto tree = unitTree("PACKAGE", spec);
+            auto tree = unitTree("PACKAGE", header);
             if (!tree->errors.empty()) return;
             for (const Declaration& d : tree->declarations)
                 if (d.kind != DeclarationKind::Pragma) declare(d.name);

@@ -35,8 +35,8 @@ const char* beforeLoop = "* & - + / at mod remainder rem loop <an exponent (**)>
 const char* operandStart =
     "( - + case mod new not null <an identifier> <a double-quoted delimited-identifier> <a bind variable> "
     "continue avg count current exists max min prior sql stddev sum variance execute forall merge time "
-    "timestamp interval date <a string literal with character set specification> <a number> <a single-quoted "
-    "SQL string> pipe <an alternatively-quoted string literal with character set specification>";
+    "timestamp interval date <a string literal with its character set> <a number> <a single-quoted "
+    "SQL string> pipe <an alternatively-quoted string literal with its character set>";
 const char* afterName = ":= . ( @ % ;";
 const char* afterSqlOperand = ". ( * @ % & = - + ; < / > at in is mod remainder not rem return returning "
                               "<an exponent (**)> <> or != or ~= >= <= <> and or like like2 like4 likec "
@@ -115,7 +115,7 @@ public:
                 }
                 endOfUnit();
             } else if (type == "TYPE") {
-                typeSpec();
+                typeHeader();
             } else { // an anonymous block
                 u_.block = block();
                 while (accept(";") || accept("/")) {
@@ -344,7 +344,7 @@ private:
         eof();
     }
 
-    void typeSpec()
+    void typeHeader()
     {
         expectWord("TYPE");
         u_.name = unitName();
