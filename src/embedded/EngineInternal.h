@@ -90,6 +90,8 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     // user, and the DBA flag of the user who logged on (sessionUser) to go back to.
     std::string became;
     bool becameFromDba = false;
+    // How many units of stored code (procedures, functions, triggers, defaults) are running now.
+    int storedCodeDepth = 0;
     // Views whose owner may read what they read (OWNER.NAME -> the DDL generation of the answer
     // and the answer), as viewOwnerMayRead found.
     std::map<std::string, std::pair<uint64_t, bool>> viewReads;

@@ -100,6 +100,16 @@ TEST_F(ObjectGrantRules, ActingAsAnotherUserGrantsInHisNameWithHisRights)
                     {"OGR_C", "INSERT", "ZELVAR", "NO"},
                     {"OGR_C", "SELECT", "OGR_B", "NO"}}));
     EXPECT_EQ(query(*dba, "SELECT USER FROM DUAL"), (Rows{{"SYSTEM"}}));
+
+    // code of the user the session acts as cannot switch it back to the DBA who logged on
+    exec(*dba, "CREATE PROCEDURE OGR_B.BACK_TO_DBA AS BEGIN EXECUTE IMMEDIATE "
+               "'ALTER SESSION SET CURRENT_USER = SYSTEM'; EXECUTE IMMEDIATE 'CREATE USER OGR_E IDENTIFIED BY pw'; "
+               "END;");
+    exec(*dba, "ALTER SESSION SET CURRENT_USER = OGR_B");
+    EXPECT_EQ(errorOf(*dba, "BEGIN OGR_B.BACK_TO_DBA; END;").code, 1031);
+    EXPECT_EQ(errorOf(*dba, "CREATE USER OGR_E IDENTIFIED BY pw").code, 1031);
+    exec(*dba, "ALTER SESSION SET CURRENT_USER = SYSTEM");
+    EXPECT_TRUE(query(*dba, "SELECT USERNAME FROM DBA_USERS WHERE USERNAME = 'OGR_E'").empty());
     for (const char* u : {"OGR_B", "OGR_C", "OGR_D"})
         exec(*dba, std::string("DROP USER ") + u + " CASCADE");
 }

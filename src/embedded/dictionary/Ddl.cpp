@@ -588,7 +588,8 @@ void alterUser(Cmd& c)
 void becomeUser(Cmd& c, const std::string& user, size_t at)
 {
     SessionCore& s = c.s;
-    if (!s.sessionUser.empty() && s.became.empty()) c.error(1031, "ORA-01031: insufficient privileges", at);
+    // stored code never changes whose session it is, not even back to the user who logged on
+    if (s.storedCodeDepth > 0) c.error(1031, "ORA-01031: insufficient privileges", at);
     if (!s.became.empty()) {
         if (s.user != s.became) c.error(1031, "ORA-01031: insufficient privileges", at);
         // back to the user who logged on first; any other user is become from there

@@ -8,6 +8,7 @@ namespace zelvar::embedded {
 
 StoredCodeRights::StoredCodeRights(SessionCore& s, const std::string& owner, bool invoker) : s_(s)
 {
+    ++s.storedCodeDepth;
     if (invoker || owner.empty()) return;
     changed_ = true;
     user_ = s.user;
@@ -24,6 +25,7 @@ StoredCodeRights::StoredCodeRights(SessionCore& s, const std::string& owner, boo
 
 StoredCodeRights::~StoredCodeRights()
 {
+    --s_.storedCodeDepth;
     if (!changed_) return;
     s_.user = user_;
     s_.schema = schema_;
