@@ -401,9 +401,12 @@ void ImportRunner::importSchemaUser(const QString& source, const QString& sql)
     if (statement.startsWith(QStringLiteral("ALTER USER ") + from + u' ')) {
         statement.replace(11, from.size(), to);
     } else {
+        // to this user alone: the grantee ends the statement, or only WITH ADMIN OPTION follows it
         const QString grantee = QStringLiteral(" TO ") + from;
         const qsizetype at = statement.lastIndexOf(grantee);
         if (!statement.startsWith(QLatin1String("GRANT ")) || at < 0) return;
+        const QStringView rest = QStringView(statement).mid(at + grantee.size());
+        if (!rest.isEmpty() && rest != QLatin1String(" WITH ADMIN OPTION")) return;
         statement.replace(at + 4, from.size(), to);
     }
     execute(statement.startsWith(QLatin1String("GRANT ")) ? QStringLiteral("SYSGRANT")
@@ -795,7 +798,10 @@ void ImportRunner::run(const ImportJob& job, DumpReader& in)
             pendingTag.clear();
             const QString grantor = std::exchange(pendingGrantor, QString());
             if (tag == QLatin1String("SCHEMAUSER")) {
+                // a schema's user belongs to no schema (the one read before is not his)
+                const QString schema = std::exchange(target_, QString());
                 importSchemaUser(pendingName, line);
+                target_ = schema;
                 continue;
             }
             if (kDatabaseTags.contains(tag)) {

@@ -194,6 +194,33 @@ TEST(DataPumpTools, FullImportMakesADroppedUserAgain)
         QStringLiteral("1"));
 }
 
+// Every schema of a dump brings its own user back, not only the first one read.
+TEST(DataPumpTools, ImportMakesEachDroppedUserOfTheDumpAgain)
+{
+    REQUIRE_SERVER();
+    QTemporaryDir dir;
+    auto db = openSession(QStringLiteral("DP_USERS"));
+    exec(db.get(), QStringLiteral("CREATE OR REPLACE DIRECTORY DP_USERS_DIR AS '%1'").arg(dir.path()));
+    for (const QString& user : {QStringLiteral("ZDW1"), QStringLiteral("ZDW2")}) {
+        freshUser(db.get(), user);
+        exec(db.get(), QStringLiteral("CREATE TABLE %1.T (ID NUMBER)").arg(user));
+        exec(db.get(), QStringLiteral("INSERT INTO %1.T VALUES (1)").arg(user));
+    }
+    db->Commit();
+    ToolResult r = runTool(QStringLiteral("expdp"),
+                           {kDba, QStringLiteral("SCHEMAS=ZDW1,ZDW2"), QStringLiteral("DIRECTORY=DP_USERS_DIR"),
+                            QStringLiteral("DUMPFILE=zdw.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    exec(db.get(), QStringLiteral("DROP USER ZDW1 CASCADE"));
+    exec(db.get(), QStringLiteral("DROP USER ZDW2 CASCADE"));
+    r = runTool(QStringLiteral("impdp"), {kDba, QStringLiteral("DIRECTORY=DP_USERS_DIR"),
+                                          QStringLiteral("DUMPFILE=zdw.dmp"), QStringLiteral("NOLOGFILE=Y")});
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    for (const QString& user : {QStringLiteral("ZDW1"), QStringLiteral("ZDW2")})
+        EXPECT_EQ(firstRow(db.get(), QStringLiteral("SELECT COUNT(*) FROM %1.T").arg(user)), QStringLiteral("1"))
+            << r.output.toStdString();
+}
+
 // A schema export by a DBA carries the schema's user: an import into the dropped schema, or
 // remapped to a user that does not exist, makes the user again (with its password, quota and
 // grants) before its objects.
