@@ -36,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,7 +160,33 @@ sqlite3* sqliteOpen()
         std::fprintf(stderr, "cannot open %s\n", sqliteFile.c_str());
         std::exit(1);
     }
-    sqlite3_busy_timeout(db, 10000);
+    // The server's own lock wait and checkpoints, so that neither side is held back by SQLite's
+    // defaults where the other is not: a wait in steps of 20 µs doubling to 1 ms (SQLite's own
+    // sleeps 1-100 ms), and a checkpoint tried past 4,000 log pages and then after each further
+    // 1,000 (SQLite's own hook tries past 1,000 pages after every commit).
+    sqlite3_busy_handler(
+        db,
+        [](void*, int count) -> int {
+            thread_local std::chrono::steady_clock::time_point since;
+            const auto now = std::chrono::steady_clock::now();
+            if (count == 0) since = now;
+            if (now - since >= std::chrono::seconds(10)) return 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(count >= 6 ? 1000 : 20 << count));
+            return 1;
+        },
+        nullptr);
+    static thread_local int tried = 0;
+    sqlite3_wal_hook(
+        db,
+        [](void*, sqlite3* db, const char* name, int pages) -> int {
+            if (pages < tried) tried = 0;
+            if (pages >= 4000 && (tried == 0 || pages >= tried + 1000)) {
+                tried = pages;
+                sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+            return SQLITE_OK;
+        },
+        nullptr);
     sqliteCheck(db, sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), "settings");
     return db;
 }
@@ -326,6 +353,10 @@ int main(int argc, char** argv)
     const bool serverOnly = only && std::strcmp(only, "server") == 0;
     const bool sqliteOnly = only && std::strcmp(only, "sqlite") == 0;
     const int onlyCount = std::getenv("ZELVAR_BENCH_PROCESSES") ? std::atoi(std::getenv("ZELVAR_BENCH_PROCESSES")) : 0;
+    if (onlyCount != 0 && onlyCount != 1 && onlyCount != 2 && onlyCount != 4) {
+        std::fprintf(stderr, "ZELVAR_BENCH_PROCESSES takes 1, 2 or 4\n");
+        return 2;
+    }
     std::string pattern = (std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR"))
                                                                            : std::string("/tmp")) +
                           "/zelvar-bench-commit-XXXXXX";

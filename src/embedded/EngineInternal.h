@@ -860,6 +860,8 @@ OraError mapSqliteError(SessionCore& s, int rc, const std::string& msg, const st
                         const std::string* sql, int stmtType, const ObjectRef* target);
 // Refuses a call of a killed session (ORA-00028 the first time, then ORA-01012).
 [[noreturn]] void throwKilled(SessionCore& s);
+// Whether the user holds the DBA role or SYSDBA directly (SYS always does).
+bool userIsDba(SessionCore& s, const std::string& user);
 
 // DDL and other commands that are no query and no DML. Returns rows processed.
 uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,

@@ -230,12 +230,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const std::string& userIn, const st
     if (status.find("LOCKED") != std::string::npos) throw OraError(28000, "ORA-28000: the account is locked");
     if (status.find("EXPIRED") != std::string::npos)
         throw OraError(28001, "ORA-28001: the password has expired");
-    auto dba = queryRows(
-        *core,
-        "SELECT 1 FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1 AND GRANTED_ROLE='DBA' UNION ALL SELECT 1 "
-        "FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='SYSDBA'",
-        {Value::text(user)});
-    core->isDba = !dba.empty() || user == "SYS";
+    core->isDba = userIsDba(*core, user);
     core->user = user;
     core->schema = user;
     // a logon takes CREATE SESSION, granted to the user or a role of his (CONNECT)

@@ -46,7 +46,8 @@ size_t plainRun(const char* p, size_t n, size_t readable)
 QByteArray statementBytes(const QString& statement)
 {
     QByteArray sjis = platform::toSjis(statement);
-    if (platform::fromSjis(sjis) == statement) return sjis;
+    // a statement that reads as the end record is written in the UTF-8 form, which never ends a dump
+    if (platform::fromSjis(sjis) == statement && sjis != kEndRecord) return sjis;
     return QByteArray("\x1BU", 2) + statement.toUtf8();
 }
 
@@ -84,6 +85,12 @@ void DumpWriter::writeHeader(const DumpHeader& h)
     const QByteArray text = platform::toSjis(h.signature + u':' + h.version + QStringLiteral("\nD") + h.user +
                                              QStringLiteral("\nR") + h.mode + QStringLiteral("\nFORMAT 1\n"));
     putRaw(text.constData(), size_t(text.size()));
+}
+
+void DumpWriter::writeEnd()
+{
+    putRaw(kEndRecord, sizeof kEndRecord - 1);
+    buffer_.push_back('\n');
 }
 
 void DumpWriter::writeLine(const QString& statement)

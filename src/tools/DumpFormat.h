@@ -61,7 +61,7 @@ public:
     void writeValue(const char* data, size_t size);
     void endRows();
     // The end record, written after everything else: the reader refuses a dump without it.
-    void writeEnd() { writeLine(QLatin1String(kEndRecord)); }
+    void writeEnd();
     // Writes what is buffered; throws DumpError when the device refuses.
     void flush();
     qint64 bytesWritten() const { return written_ + qint64(buffer_.size()); }

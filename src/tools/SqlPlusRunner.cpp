@@ -431,7 +431,8 @@ bool SqlPlusRunner::runCommand(const QString& line, bool fromScript)
         QString name = args;
         if (QFileInfo(name).suffix().isEmpty()) name += QLatin1String(".sql");
         QFile file(name);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // a file only (a FIFO or a device would never end)
+        if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly)) {
             writeLine(QStringLiteral("SP2-0160: Unable to open \"%1\".").arg(name));
             osError(errno ? errno : ENOENT);
             return true;

@@ -133,6 +133,16 @@ TEST_F(EnginePlsql, DeclaredExceptionsAndReturn)
         // every predefined exception can be raised by name
         {"BEGIN RAISE INVALID_NUMBER; EXCEPTION WHEN INVALID_NUMBER THEN :R := SQLERRM; END;",
          "ORA-01722: invalid number"},
+        // RAISE; in a handler raises that handler's error, also after an inner handler ran
+        {"DECLARE n NUMBER; BEGIN BEGIN n := 1 / 0; EXCEPTION WHEN ZERO_DIVIDE THEN BEGIN RAISE NO_DATA_FOUND; "
+         "EXCEPTION WHEN OTHERS THEN NULL; END; RAISE; END; EXCEPTION WHEN OTHERS THEN :R := 'c' || SQLCODE; END;",
+         "c-1476"},
+        // SQLERRM outside a handler, alone or in an expression
+        {"BEGIN :R := SQLERRM || '!'; END;", "ORA-0000: normal, successful completion!"},
+        // NUMBER variables of more digits than a double holds are ordered as numbers
+        {"DECLARE a NUMBER := 99999999999999999999; b NUMBER := 123456789012345678901; BEGIN "
+         "IF a < b THEN :R := 'less'; ELSE :R := 'not less'; END IF; END;",
+         "less"},
         // RETURN ends an anonymous block
         {"BEGIN :R := 'before'; RETURN; :R := 'after'; END;", "before"},
     };

@@ -613,6 +613,24 @@ TEST_F(EngineSessions, ABreakEndsAWaitForTheWriteLock)
               (Rows{{"HOLDER"}, {"WAITER"}}));
 }
 
+// A session killed while it waits for the write lock is told it was killed.
+TEST_F(EngineSessions, AKillEndsAWaitForTheWriteLock)
+{
+    auto holder = logon("zelvar", "zelvar");
+    auto victim = logon("zelvar", "zelvar");
+    auto dba = logon("SYSTEM", "manager");
+    exec(*holder, "UPDATE DEPT SET LOC = 'HOLDER' WHERE DEPTNO = 10");
+    const int victimSid = sidOf(*victim);
+    {
+        Waiter waiter(*victim, "UPDATE DEPT SET LOC = 'WAITER' WHERE DEPTNO = 20");
+        waitUntil("SELECT COUNT(*) FROM V$SESSION WHERE SID = :1 AND LOCKWAIT IS NOT NULL", victimSid);
+        exec(*dba, "ALTER SYSTEM KILL SESSION '" + std::to_string(victimSid) + "," + serialOf(victimSid) + "'");
+        waiter.thread.join();
+        EXPECT_EQ(waiter.error.substr(0, 9), "ORA-00028") << waiter.error;
+    }
+    holder->rollback();
+}
+
 // A function that writes, called by a query row by row outside a transaction: the query's own
 // cursor, in the middle of its step, keeps its statement while the function's write begins.
 TEST_F(EngineSessions, AQueryWhoseFunctionWritesReadsOn)

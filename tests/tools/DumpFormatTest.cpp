@@ -116,3 +116,30 @@ TEST(DumpFormat, ADumpCutShortAtALineEndIsRefused)
     for (qsizetype cut : {end, whole.lastIndexOf("ROWS"), qsizetype(whole.indexOf("INSERT INTO"))})
         EXPECT_THROW(readAll(whole.left(cut)), DumpError) << cut;
 }
+
+// A statement that reads "END OF EXPORT" is a statement: only the writer's end record ends the dump.
+TEST(DumpFormat, AStatementLikeTheEndRecordDoesNotEndTheDump)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    DumpWriter writer(&out);
+    writer.writeHeader({QString::fromLatin1(kClassicSignature), QString::fromLatin1(kDumpVersion),
+                        QStringLiteral("ZELVAR"), QStringLiteral("TABLES")});
+    writer.writeLine(QString::fromLatin1(kEndRecord));
+    writer.writeLine(QStringLiteral("COMMENT ON TABLE \"T\" IS 'after'"));
+    writer.writeEnd();
+    writer.flush();
+    out.close();
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    DumpReader reader(&in);
+    DumpHeader header;
+    ASSERT_TRUE(reader.readHeader(&header));
+    QString line;
+    ASSERT_TRUE(reader.readLine(&line));
+    EXPECT_EQ(line, QString::fromLatin1(kEndRecord));
+    ASSERT_TRUE(reader.readLine(&line));
+    EXPECT_EQ(line, QStringLiteral("COMMENT ON TABLE \"T\" IS 'after'"));
+    EXPECT_FALSE(reader.readLine(&line));
+}

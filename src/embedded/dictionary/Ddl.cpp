@@ -602,13 +602,7 @@ void becomeUser(Cmd& c, const std::string& user, size_t at)
     if (!hasSystemPrivilege(s, "BECOME USER")) c.error(1031, "ORA-01031: insufficient privileges", at);
     if (queryRows(s, "SELECT 1 FROM \"SYS.USER$\" WHERE USERNAME=?1", {Value::text(user)}).empty())
         c.error(1435, "ORA-01435: user does not exist", at);
-    const bool dba =
-        user == "SYS" ||
-        !queryRows(s,
-                   "SELECT 1 FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1 AND GRANTED_ROLE='DBA' UNION "
-                   "ALL SELECT 1 FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='SYSDBA'",
-                   {Value::text(user)})
-             .empty();
+    const bool dba = userIsDba(s, user);
     s.becameFromDba = s.isDba;
     s.sessionUser = s.user;
     s.user = s.became = user;

@@ -44,6 +44,16 @@ namespace {
 
 } // namespace
 
+bool userIsDba(SessionCore& s, const std::string& user)
+{
+    return user == "SYS" ||
+           !queryRows(s,
+                      "SELECT 1 FROM \"SYS.ROLEPRIV$\" WHERE GRANTEE=?1 AND GRANTED_ROLE='DBA' UNION ALL SELECT 1 "
+                      "FROM \"SYS.SYSPRIV$\" WHERE GRANTEE=?1 AND PRIVILEGE='SYSDBA'",
+                      {Value::text(user)})
+                .empty();
+}
+
 bool hasSystemPrivilege(SessionCore& s, const std::string& privilege)
 {
     if (s.isDba) return true;

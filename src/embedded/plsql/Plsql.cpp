@@ -306,8 +306,10 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                                          name + "'");
             values[sub.params[p].name] = v;
         }
-        if (++depth > 50)
+        if (++depth > 50) {
+            --depth;
             throw OraError(6550, "ORA-06550: PL/SQL: too deep recursion in call to '" + name + "'");
+        }
         Value r;
         try {
             StoredCodeRights rights(*s, owner, invokerRights(*s, owner, unit, type, sub.toks));

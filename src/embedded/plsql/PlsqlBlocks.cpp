@@ -295,6 +295,7 @@ bool Block::handle(size_t b, size_t e, const OraError& err)
         if (match) {
             int savedCode = sqlCode_;
             std::string savedMsg = sqlErrm_;
+            OraError savedCurrent = current_;
             sqlCode_ = err.userException ? 1 : err.code == 1403 ? 100 : -err.code;
             // the error's own text, without the lines that say where it was raised
             sqlErrm_ = err.userException ? "User-Defined Exception"
@@ -306,10 +307,13 @@ bool Block::handle(size_t b, size_t e, const OraError& err)
             } catch (...) {
                 sqlCode_ = savedCode;
                 sqlErrm_ = savedMsg;
+                current_ = savedCurrent;
                 throw;
             }
+            // an enclosing handler's RAISE; raises its own error again
             sqlCode_ = savedCode;
             sqlErrm_ = savedMsg;
+            current_ = savedCurrent;
             return true;
         }
     }
@@ -505,7 +509,9 @@ const Value* Block::variable(const PlsqlExpr& n)
 {
     if (n.slotStamp != scopeStamp_) {
         // a local function of the name is called rather than a variable read
-        n.slot = locals_.empty() || !localFunction(n.name) ? find(n.name) : nullptr;
+        Var* found = locals_.empty() || !localFunction(n.name) ? find(n.name) : nullptr;
+        n.slot = found;
+        n.slotNumber = found && found->type == "NUMBER" && !found->record && !found->collection;
         n.slotStamp = scopeStamp_;
     }
     return n.slot ? &static_cast<Var*>(n.slot)->v : nullptr;
@@ -575,7 +581,7 @@ Value Block::exists(const PlsqlExpr& n, const Value& index)
 
 Value Block::special(const PlsqlExpr& n)
 {
-    return n.name == "SQLCODE" ? Value::integer(sqlCode_) : Value::text(sqlErrm_);
+    return n.name == "SQLCODE" ? Value::integer(sqlCode_) : sqlErrmValue(sqlErrm_);
 }
 
 Value Block::sqlCursor(const PlsqlExpr& n)

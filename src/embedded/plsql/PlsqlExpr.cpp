@@ -501,7 +501,11 @@ int compareValues(const PlsqlExpr& left, const Value& a, const PlsqlExpr& right,
 {
     if (nullValue(a) || nullValue(b)) return -1;
     int order = 0;
-    if (isNumber(a) && isNumber(b)) {
+    const auto numberVariable = [](const PlsqlExpr& n) { return n.kind == PlsqlExpr::Variable && n.slotNumber; };
+    if ((isNumber(a) && isNumber(b)) ||
+        ((numberVariable(left) || numberVariable(right)) && (isNumber(a) || plainText(a)) &&
+         (isNumber(b) || plainText(b)))) {
+        // a NUMBER variable's long value is its digits: compared as a number, as is text beside it
         if (!numberOrder(a, b, order)) throw PlsqlNotNative{};
     } else if (plainText(a) && plainText(b) && !computesNumber(left) && !computesNumber(right) &&
                !left.spanNumeric && !right.spanNumeric) {

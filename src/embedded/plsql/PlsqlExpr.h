@@ -66,6 +66,8 @@ struct PlsqlExpr {
     // the evaluating side's cache of where a name resolved (see PlsqlScope::variable)
     mutable void* slot = nullptr;
     mutable uint64_t slotStamp = 0;
+    // The variable found is of type NUMBER (a long one is held as the text of its digits).
+    mutable bool slotNumber = false;
     // set by the evaluating side on a tree whose evaluation it left to SQL: it goes there
     // directly from then on
     mutable bool toSql = false;

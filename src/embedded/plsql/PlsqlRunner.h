@@ -164,6 +164,12 @@ inline const PredefinedException* predefinedException(int code)
     return nullptr;
 }
 
+// SQLERRM: the error being handled, or the text of no error.
+inline Value sqlErrmValue(const std::string& message)
+{
+    return Value::text(message.empty() ? "ORA-0000: normal, successful completion" : message);
+}
+
 // Leaves a scope the runner entered when the code of the scope ends, however it ends.
 struct ScopeExit {
     std::vector<std::map<std::string, Var>>& v;

@@ -115,8 +115,8 @@ std::string Block::sqlText(size_t b, size_t e, std::vector<std::pair<std::string
                    !t_[k + 1].is("(")) {
             if (tk.text == "SQLCODE" || tk.text == "SQLERRM") {
                 rep = ":ZVV_" + tk.text;
-                args.emplace_back("ZVV_" + tk.text, tk.text == "SQLCODE" ? Value::integer(sqlCode_)
-                                                                         : Value::text(sqlErrm_));
+                args.emplace_back("ZVV_" + tk.text,
+                                  tk.text == "SQLCODE" ? Value::integer(sqlCode_) : sqlErrmValue(sqlErrm_));
                 replace = true;
             } else if (Var* v = find(tk.text)) {
                 rep = ":ZVV_" + tk.text;
@@ -230,8 +230,7 @@ Value Block::eval(size_t b, size_t e, KeptTree* kept)
         if (tk.is("FALSE")) return Value::integer(0);
         if (tk.is("SQLCODE")) return Value::integer(sqlCode_);
         if (tk.is("SQLERRM"))
-            return sqlErrm_.empty() ? Value::text("ORA-0000: normal, successful completion")
-                                    : Value::text(sqlErrm_);
+            return sqlErrmValue(sqlErrm_);
         if (tk.isName()) {
             if (Var* v = find(tk.text)) return v->v;
         }

@@ -228,11 +228,14 @@ std::unique_ptr<SessionRegistry> SessionRegistry::open(const std::string& databa
     if (sh->fd >= 0)
         ::fchmod(sh->fd, 0600);
     else if (errno == EEXIST)
-        sh->fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        sh->fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (sh->fd < 0) return nullptr;
     sh->size = sizeof(Header) + sizeof(Slot) * slotCount;
     struct stat st {};
     if (fstat(sh->fd, &st) != 0) return nullptr;
+    // the sessions' statements are in it: a file an older build left readable to others is
+    // made the owner's alone
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077)) ::fchmod(sh->fd, 0600);
     // every process grows the file to the same size; the new part reads as zeros
     if (size_t(st.st_size) < sh->size && ftruncate(sh->fd, off_t(sh->size)) != 0) return nullptr;
     // The file is mapped shared: a page of it that the system cannot allocate when a slot is
