@@ -6,6 +6,7 @@
 #include "embedded/plsql/PlsqlRunner.h"
 #include "embedded/plsql/AutonomousTransactions.h"
 #include "embedded/plsql/LibraryCache.h"
+#include "embedded/plsql/PlsqlCheck.h"
 #include "embedded/plsql/SuppliedPackages.h"
 #include "embedded/sql/Translator.h"
 #include "embedded/plsql/PlsqlTree.h"
@@ -294,7 +295,7 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 argFor[size_t(a - 3)] = a;
         }
         std::vector<Value> none;
-        Block callee(*s, sub.source, sub.toks, {}, none);
+        Block callee(*s, sub.tree, {}, none);
         std::map<std::string, Var> values;
         for (size_t p = 0; p < sub.params.size(); ++p) {
             Var v;
@@ -340,10 +341,12 @@ void callStoredFunctionAs(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     callStoredFunction(ctx, argc - 1, argv + 1);
 }
 
-void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>&,
                   const std::vector<std::string>& bindNames, std::vector<Value>& values)
 {
-    Block block(s, sql, tokens, bindNames, values);
+    // the block runs from its tree, which the compile check has read (and refuses what does not run)
+    checkBlock(sql);
+    Block block(s, unitTree("BLOCK", sql), bindNames, values);
     block.run();
 }
 

@@ -349,42 +349,16 @@ void Block::lobCall(const std::string& fn, const std::vector<std::pair<size_t, s
         undeclared(at, "DBMS_LOB." + fn);
 }
 
-size_t Block::subprogramEnd(size_t k) const
+void Block::localDeclaration(const plsql::Declaration& d)
 {
-    while (k < endIndex(t_) && !t_[k].is("BEGIN")) {
-        if (t_[k].is("PROCEDURE") || t_[k].is("FUNCTION")) {
-            size_t h = k + 2;
-            if (t_[h].is("(")) h = tr_.matching(h) + 1;
-            while (h < endIndex(t_) && !t_[h].is("IS") && !t_[h].is("AS") && !t_[h].is(";"))
-                ++h;
-            k = t_[h].is(";") ? h + 1 : subprogramEnd(h + 1);
-        } else
-            k = semicolon(k) + 1;
-    }
-    if (k >= endIndex(t_)) syntax(k);
-    k = closing(k);
-    if (k < endIndex(t_) && t_[k].isName()) ++k;
-    if (t_[k].is(";")) ++k;
-    return k;
-}
-
-void Block::localDeclaration(size_t& i)
-{
+    const plsql::Subprogram& sp = *d.subprogram;
+    if (sp.forward || !sp.body) return; // a forward declaration
     LocalSub sub;
-    sub.function = t_[i].is("FUNCTION");
-    const std::string name = t_[i + 1].text;
-    size_t k = i + 2;
+    sub.function = sp.function;
+    size_t k = sp.nameAt + 1;
     sub.params = parameterList(t_, tr_, k);
-    while (k < endIndex(t_) && !t_[k].is("IS") && !t_[k].is("AS") && !t_[k].is(";"))
-        ++k;
-    if (k >= endIndex(t_)) syntax(k);
-    if (t_[k].is(";")) { // a forward declaration
-        i = k + 1;
-        return;
-    }
-    sub.bodyAt = k + 1;
-    i = subprogramEnd(k + 1);
-    locals_[name].push_back(sub);
+    sub.body = sp.body.get();
+    locals_[sp.name].push_back(sub);
 }
 
 bool Block::localFunction(const std::string& name) const
@@ -471,9 +445,8 @@ void Block::runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, si
     // a local subprogram of its own transaction ends it when it returns
     std::unique_ptr<AutonomousTransaction> callers = std::move(autonomous_);
     try {
-        size_t k = sub.bodyAt;
         try {
-            block(k, true);
+            block(*sub.body);
         } catch (const ReturnFromBlock&) {
         }
         endAutonomous();
@@ -602,7 +575,7 @@ bool Block::callStored(const std::vector<std::string>& parts,
         else
             wrongArguments(at, proc);
     }
-    Block callee(s_, sub.source, sub.toks, {}, noBinds_);
+    Block callee(s_, sub.tree, {}, noBinds_);
     // the arguments are the caller's expressions, evaluated with the caller's rights
     std::map<std::string, Var> values;
     for (size_t p = 0; p < params.size(); ++p) {

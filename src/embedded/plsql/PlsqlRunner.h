@@ -192,7 +192,7 @@ struct PlsqlParam {
 };
 struct PlsqlSubprogram {
     std::string source;
-    std::shared_ptr<const plsql::Unit> tree; // the unit's
+    std::shared_ptr<const plsql::Unit> tree; // the unit's; its tokens are toks
     PlsqlToks toks;
     std::vector<PlsqlParam> params;
     size_t bodyAt = 0; // first token after IS/AS
@@ -237,16 +237,17 @@ bool invokerRights(SessionCore& s, const std::string& owner, const std::string& 
 
 class Block : private PlsqlScope {
 public:
-    Block(SessionCore& s, const std::string& sql, const PlsqlToks& t,
-          const std::vector<std::string>& bindNames, std::vector<Value>& binds);
+    // A runner of the unit's tree (an anonymous block, or a stored unit whose subprograms it runs).
+    Block(SessionCore& s, std::shared_ptr<const plsql::Unit> unit, const std::vector<std::string>& bindNames,
+          std::vector<Value>& binds);
     ~Block();
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
 
     void run();
 
-    // Runs a stored procedure's body (tokens from its declarations on) with its parameters;
-    // returns the parameters' values after the run.
+    // Runs a stored procedure's body (the subprogram of the unit whose declarations start at the
+    // token) with its parameters; returns the parameters' values after the run.
     std::map<std::string, Var> runProcedure(size_t bodyAt, std::map<std::string, Var> parameters);
 
     Value evalAt(size_t b, size_t e) { return eval(b, e); }
@@ -277,74 +278,61 @@ private:
 
     // ------------------------------------------------------------ structure
 
-    // Index just past the END [IF|LOOP|CASE] that closes the construct opened at i.
-    size_t closing(size_t i) const;
     // Index of the ';' that ends a simple statement starting at i.
     size_t semicolon(size_t i) const;
-    // Skips one statement at i.
-    void skipStatement(size_t& i) const;
 
     // ------------------------------------------------------------ blocks
 
-    // A block from DECLARE or BEGIN; a stored procedure's body starts with its declarations.
-    void block(size_t& i, bool declarationsFirst = false, std::map<std::string, Var> parameters = {});
+    // Runs a block of the tree: its declarations in a scope that starts with the parameters, its
+    // statements, the handler of an error they raise.
+    void block(const plsql::Block& b, std::map<std::string, Var> parameters = {});
 
     // Runs the handler that matches e; false when none does.
-    bool handle(size_t b, size_t e, const OraError& err);
+    bool handle(const std::vector<plsql::Handler>& handlers, const OraError& err);
 
-    void declarations(size_t& i);
+    // One declaration, read from its first token.
+    void declaration(const plsql::Declaration& d);
+    void variableDeclaration(size_t i);
 
-    void statements(size_t& i, size_t end);
+    void statements(const plsql::Statements& list);
     // PRAGMA EXCEPTION_INIT(name, -n): the declared exception stands for ORA-n.
     void exceptionInit(size_t i);
 
-    void statement(size_t& i);
+    void statement(const plsql::Statement& st);
+    void runStatement(const plsql::Statement& st);
 
-    // ------------------------------------------------------------ statement shapes
+    // ------------------------------------------------------------ what the runner keeps per node
 
-    // An expression's tree as a statement keeps it (see treeOf).
+    // An expression's tree as the runner keeps it (see treeOf).
     struct KeptTree {
         const PlsqlExpr* node = nullptr;
         bool read = false;
     };
+    // The kept tree of an expression of the unit's tree.
+    KeptTree* kept(const plsql::Expr& x)
+    {
+        if (!x.id) return nullptr;
+        if (keptTrees_.size() <= x.id) keptTrees_.resize(size_t(unit_->expressionCount) + 1);
+        return &keptTrees_[x.id];
+    }
+    Value eval(const plsql::Expr& x) { return eval(x.b, x.e, kept(x)); }
+    bool condition(const plsql::Expr& x) { return condition(x.b, x.e, kept(x)); }
 
-    // What an assignment or an IF at a token is, read on its first run.
-    struct Shape {
-        enum Kind : uint8_t { Assign, If } kind = Assign;
-        size_t end = 0; // Assign: the ";"; If: past END IF
-        // If: the conditions' tokens and the statements they guard; the ELSE part last, with
-        // an empty condition
-        struct Branch {
-            size_t condB = 0, condE = 0, bodyB = 0, bodyE = 0;
-            KeptTree tree;
-        };
-        std::vector<Branch> branches;
-        // Assign: the value's tree; where the target resolved (as PlsqlExpr::slot), and whether
-        // it is a NUMBER (which takes any number as it is) or a text (any text)
-        KeptTree tree;
+    // Where a plain assignment's target resolved (as PlsqlExpr::slot), and whether it is a NUMBER
+    // (which takes any number as it is) or a text (any text), kept per statement.
+    struct AssignTarget {
         Var* target = nullptr;
-        uint64_t targetStamp = 0;
+        uint64_t stamp = 0;
         bool numberTarget = false, textTarget = false;
     };
+    std::vector<AssignTarget> assignTargets_; // by statement id
+    std::vector<KeptTree> keptTrees_;         // by expression id
 
-    // The shape of the statement at i; nullptr for other statements (run as they read).
-    Shape* shapeAt(size_t i);
+    void assignment(const plsql::Statement& st);
 
-    // An IF's branches as ifStatement finds them; false (nothing kept) when its text is not
-    // as expected, which ifStatement then reports as it reads it.
-    bool ifShape(size_t i, Shape& shape) const;
+    void ifStatement(const plsql::Statement& st);
 
-    void assignment(size_t& i, Shape& shape);
-
-    void cachedIf(size_t& i, Shape& shape);
-
-    // The END of the CASE expression at k (the THEN of its WHEN parts is not the IF's); limit when
-    // it has none before.
-    size_t caseEnd(size_t k, size_t limit) const;
-
-    void ifStatement(size_t& i);
-
-    void loop(size_t& i);
+    void loop(const plsql::Statement& st);
 
     static int64_t toInt(const Value& v);
 
@@ -402,7 +390,7 @@ private:
     };
     struct LocalSub {
         std::vector<PlsqlParam> params;
-        size_t bodyAt = 0; // first token after IS/AS
+        const plsql::Block* body = nullptr;
         bool function = false;
     };
     std::map<std::string, CursorDef> cursorDefs_;
@@ -423,13 +411,10 @@ private:
     static Var rowRecord(const std::vector<std::string>& columns, const std::vector<Value>& row);
 
     // CURSOR name [(parameters)] [RETURN type] IS query;
-    void cursorDeclaration(size_t& i);
-
-    // Index past the END [name]; of a subprogram whose declarations start at k.
-    size_t subprogramEnd(size_t k) const;
+    void cursorDeclaration(const plsql::Declaration& d);
 
     // PROCEDURE name [(parameters)] IS ... / FUNCTION name [(parameters)] RETURN type IS ...
-    void localDeclaration(size_t& i);
+    void localDeclaration(const plsql::Declaration& d);
 
     bool localFunction(const std::string& name) const;
 
@@ -490,7 +475,7 @@ private:
     void closeStatement(size_t& i);
 
     // CASE [selector] WHEN ... THEN statements ... [ELSE statements] END CASE [label];
-    void caseStatement(size_t& i);
+    void caseStatement(const plsql::Statement& st);
 
     bool sameValue(const Value& a, const Value& b);
 
@@ -515,6 +500,7 @@ private:
     bool ownFunction(const std::string& name) override { return !locals_.empty() && localFunction(name); }
 
     SessionCore& s_;
+    std::shared_ptr<const plsql::Unit> unit_;
     const std::string& sql_;
     const PlsqlToks& t_;
     const std::vector<std::string>& bindNames_;
@@ -522,8 +508,6 @@ private:
     Translator tr_;
     std::vector<std::map<std::string, Var>> scopes_;
     uint64_t scopeStamp_ = 1;
-    std::vector<uint32_t> shapeIndex_; // by token: 0 not read yet, 1 no shape, else shapes_[n - 2]
-    std::deque<Shape> shapes_;
     std::unordered_map<uint64_t, PlsqlExprPtr> expressions_; // by (first token << 32 | end)
     int sqlCode_ = 0;
     std::string sqlErrm_;

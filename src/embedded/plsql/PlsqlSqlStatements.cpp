@@ -439,20 +439,16 @@ Var Block::rowRecord(const std::vector<std::string>& columns, const std::vector<
     return r;
 }
 
-void Block::cursorDeclaration(size_t& i)
+void Block::cursorDeclaration(const plsql::Declaration& d)
 {
-    const size_t e = semicolon(i);
+    // a cursor declared without its query (in a package's declarations) cannot be opened here
+    if (d.query.b == d.query.e) syntax(d.at);
     CursorDef def;
-    const std::string name = t_[i + 1].text;
-    size_t k = i + 2;
+    size_t k = d.at + 2;
     def.params = parameterList(t_, tr_, k);
-    while (k < e && !t_[k].is("IS"))
-        ++k;
-    if (k >= e) syntax(e);
-    def.queryB = k + 1;
-    def.queryE = e;
-    cursorDefs_[name] = def;
-    i = e + 1;
+    def.queryB = d.query.b;
+    def.queryE = d.query.e;
+    cursorDefs_[d.name] = def;
 }
 
 Block::CursorRows Block::runQuery(size_t b, size_t e)
