@@ -167,6 +167,53 @@ TEST_F(EnginePlsql, DeclaredExceptionsAndReturn)
     }
 }
 
+// The runner takes a block's structure as the compile check read it: the forms below compile and
+// must run so, however their words would look to a reader scanning for END, THEN or LOOP.
+TEST_F(EnginePlsql, BlocksRunAsTheyCompile)
+{
+    struct Case {
+        const char* block;
+        const char* result;
+    } cases[] = {
+        // labels before blocks and loops, and a loop's END naming its label
+        {"DECLARE n NUMBER := 0; BEGIN <<outer>> FOR i IN 1..3 LOOP <<inner>> BEGIN n := n + i; END inner; "
+         "END LOOP outer; :R := TO_CHAR(n); END;",
+         "6"},
+        // a CASE expression in an IF's condition: its THEN and END are not the IF's
+        {"DECLARE n NUMBER := 2; BEGIN IF CASE WHEN n > 1 THEN 1 ELSE 0 END = 1 THEN :R := 'big'; "
+         "ELSE :R := 'small'; END IF; END;",
+         "big"},
+        // a CASE expression in a loop's bound and a WHILE condition
+        {"DECLARE n NUMBER := 0; k NUMBER := 0; BEGIN FOR i IN 1..CASE WHEN n = 0 THEN 4 END LOOP n := n + 1; "
+         "END LOOP; WHILE CASE WHEN k < 3 THEN 1 ELSE 0 END = 1 LOOP k := k + 1; END LOOP; :R := n || '/' || k; "
+         "END;",
+         "4/3"},
+        // a CASE statement with an IF in a branch, in a loop left by EXIT WHEN
+        {"DECLARE n NUMBER := 0; s VARCHAR2(20); BEGIN LOOP n := n + 1; CASE MOD(n, 2) WHEN 0 THEN "
+         "IF n > 2 THEN s := s || 'E'; END IF; ELSE s := s || 'o'; END CASE; EXIT WHEN n >= 5; END LOOP; "
+         ":R := s; END;",
+         "ooEo"},
+        // a local function declared after a nested one, both ending with their names; a handler's own block
+        {"DECLARE FUNCTION twice(x NUMBER) RETURN NUMBER IS BEGIN RETURN x * 2; END twice; "
+         "FUNCTION quad(x NUMBER) RETURN NUMBER IS FUNCTION inner(y NUMBER) RETURN NUMBER IS BEGIN "
+         "RETURN twice(y); END inner; BEGIN RETURN twice(inner(x)); END quad; "
+         "BEGIN :R := TO_CHAR(quad(3)); END;",
+         "12"},
+        {"BEGIN BEGIN RAISE NO_DATA_FOUND; EXCEPTION WHEN NO_DATA_FOUND THEN DECLARE m VARCHAR2(10) := 'in'; "
+         "BEGIN :R := m || ' handler'; END; END; END;",
+         "in handler"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        try {
+            auto st = block(c.block, {{"R", Value::null()}});
+            EXPECT_EQ(st->outValue("R").s, c.result);
+        } catch (const OraError& e) {
+            ADD_FAILURE() << e.message;
+        }
+    }
+}
+
 TEST_F(EnginePlsql, LobPiecesAppendedThroughBlocks)
 {
     exec("CREATE TABLE DOCS (ID NUMBER PRIMARY KEY, BODY CLOB, PIC BLOB)");
