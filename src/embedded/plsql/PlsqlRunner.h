@@ -498,6 +498,7 @@ private:
     Value special(const PlsqlExpr& n) override;
     Value sqlCursor(const PlsqlExpr& n) override;
     bool ownFunction(const std::string& name) override { return !locals_.empty() && localFunction(name); }
+    SessionCore* session() override { return &s_; }
 
     SessionCore& s_;
     std::shared_ptr<const plsql::Unit> unit_;
