@@ -101,6 +101,9 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::map<std::string, std::string> currval; // OWNER.NAME -> last NEXTVAL of this session (digits)
     // DBMS_OUTPUT
     bool outputEnabled = false;
+    // the state of each package ("OWNER.NAME") the session has called into: its variables, kept
+    // from call to call (the PL/SQL runner's)
+    std::map<std::string, std::shared_ptr<void>> plsqlPackages;
     std::vector<std::string> outputLines;
     std::string outputPartial;
     // NLS

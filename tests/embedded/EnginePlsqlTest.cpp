@@ -307,6 +307,43 @@ TEST_F(EnginePlsql, PackagesOfTheAdministrationTools)
     exec(*app, "DROP PROCEDURE KEEP_ME");
 }
 
+// A package's variables live from call to call of the session: its body's declarations and
+// initialisation run at the first call, its subprograms see them, and another session has its own.
+TEST_F(EnginePlsql, PackagesKeepTheirStateInTheSession)
+{
+    exec("CREATE OR REPLACE PACKAGE CNT_PKG IS\n  g_count NUMBER := 10;\n  e_full EXCEPTION;\n"
+         "  PROCEDURE bump(n NUMBER);\n  FUNCTION total RETURN NUMBER;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY CNT_PKG IS\n  g_calls NUMBER;\n"
+         "  PROCEDURE note IS BEGIN g_calls := g_calls + 1; END;\n"
+         "  PROCEDURE bump(n NUMBER) IS BEGIN note; g_count := g_count + n;\n"
+         "    IF g_count > 100 THEN RAISE e_full; END IF; END;\n"
+         "  FUNCTION total RETURN NUMBER IS BEGIN RETURN g_count * 1000 + g_calls; END;\n"
+         "BEGIN\n  g_calls := 0;\nEND;");
+    EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'CNT_PKG' ORDER BY OBJECT_TYPE"),
+              (Rows{{"VALID"}, {"VALID"}}));
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.bump(5); CNT_PKG.bump(7); :R := TO_CHAR(CNT_PKG.total); END;"), "22002");
+    // the next block of the session, and SQL, see the same state
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.bump(1); :R := TO_CHAR(CNT_PKG.total); END;"), "23003");
+    EXPECT_EQ(query("SELECT CNT_PKG.TOTAL FROM DUAL"), (Rows{{"23003"}}));
+    // the package's exception, raised inside and handled by its name outside; what the call
+    // changed before it stays
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.bump(200); EXCEPTION WHEN CNT_PKG.e_full THEN "
+                          ":R := 'full ' || CNT_PKG.total; END;"),
+              "full 223004");
+    // another session starts from the package's own values
+    auto other = logon("ZELVAR", "zelvar");
+    auto st = other->prepare("BEGIN CNT_PKG.bump(1); :R := TO_CHAR(CNT_PKG.total); END;");
+    st->bind("R", Value::null());
+    st->execute();
+    EXPECT_EQ(st->outValue("R").s, "11001");
+    // a new body starts the state afresh
+    exec("CREATE OR REPLACE PACKAGE BODY CNT_PKG IS\n  g_calls NUMBER := 100;\n"
+         "  PROCEDURE bump(n NUMBER) IS BEGIN g_calls := g_calls + 1; g_count := g_count + n; END;\n"
+         "  FUNCTION total RETURN NUMBER IS BEGIN RETURN g_count * 1000 + g_calls; END;\nEND;");
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.bump(2); :R := TO_CHAR(CNT_PKG.total); END;"), "12101");
+    exec("DROP PACKAGE CNT_PKG");
+}
+
 TEST_F(EnginePlsql, StoredSourceWithCompileStatus)
 {
     bool info = false;

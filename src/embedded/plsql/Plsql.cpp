@@ -314,6 +314,7 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         Value r;
         try {
             StoredCodeRights rights(*s, owner, invokerRights(*s, owner, unit, type, sub.toks));
+            if (type == "PACKAGE BODY") callee.enterPackage(owner, unit);
             // the defaults belong to the function: they run with its rights and its schema's names
             for (size_t p = 0; p < sub.params.size(); ++p)
                 if (argFor[p] < 0)

@@ -23,6 +23,7 @@ Block::Block(SessionCore& s, std::shared_ptr<const plsql::Unit> unit, const std:
 
 Block::~Block()
 {
+    leavePackage();
     // the cursor variables live as long as the outermost run that may hold them
     if (--blocksRunning() == 0) refCursors().clear();
 }
@@ -58,6 +59,85 @@ Value Block::runFunction(size_t bodyAt, std::map<std::string, Var> parameters, c
         throw OraError(6503, "ORA-06503: PL/SQL: Function returned without value\nORA-06512: at \"" +
                                  name + "\"");
     return returnValue_;
+}
+
+void Block::enterPackage(const std::string& owner, const std::string& package)
+{
+    std::shared_ptr<void>& slot = s_.plsqlPackages[owner + "." + package];
+    auto state = std::static_pointer_cast<PlsqlPackageState>(slot);
+    const bool fresh = !state || state->bodyText != unit_->text;
+    if (fresh) {
+        state = std::make_shared<PlsqlPackageState>();
+        state->bodyText = unit_->text;
+        // the declaration part's variables, exceptions and types, read by a runner of its own text
+        std::string heading;
+        for (const Row& r : queryRows(s_,
+                                      "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND "
+                                      "TYPE='PACKAGE' ORDER BY LINE",
+                                      {Value::text(owner), Value::text(package)}))
+            heading += r.str(0);
+        if (!heading.empty()) {
+            Block declared(s_, unitTree("PACKAGE", heading), {}, noBinds_);
+            declared.scopes_.emplace_back();
+            for (const plsql::Declaration& d : declared.unit_->declarations)
+                if (d.kind != plsql::DeclarationKind::Subprogram && d.kind != plsql::DeclarationKind::Cursor)
+                    declared.declaration(d);
+            state->vars = std::move(declared.scopes_.back());
+            state->types = declared.collectionTypes_;
+        }
+    }
+    // the variables: those of a call of the package further out, else the session's
+    package_ = state;
+    packageHolder_ = state->holder;
+    scopes_.push_back(packageHolder_ ? packageHolder_->scopes_.front() : state->vars);
+    state->holder = this;
+    base_ = 1;
+    scopesChanged();
+    collectionTypes_.insert(state->types.begin(), state->types.end());
+    // the body's subprograms, cursors and types at every call; its variables and its
+    // initialisation when the state is made
+    for (const plsql::Declaration& d : unit_->declarations)
+        if (fresh || d.kind == plsql::DeclarationKind::Subprogram || d.kind == plsql::DeclarationKind::Cursor ||
+            d.kind == plsql::DeclarationKind::Type || d.kind == plsql::DeclarationKind::Subtype)
+            declaration(d);
+    if (fresh && unit_->block) block(*unit_->block);
+    if (fresh) slot = state;
+}
+
+const Var* Block::packageVariable(const std::string& name)
+{
+    // [owner.]package.name: the package's state in this session, if it has one
+    const size_t last = name.rfind('.'), first = name.find('.');
+    const std::string variable = name.substr(last + 1);
+    std::string key = first == last ? s_.schema + "." + name.substr(0, last) : name.substr(0, last);
+    auto f = s_.plsqlPackages.find(key);
+    if (f == s_.plsqlPackages.end()) return find(variable);
+    auto* state = static_cast<PlsqlPackageState*>(f->second.get());
+    const auto& vars = state->holder ? state->holder->scopes_.front() : state->vars;
+    auto v = vars.find(variable);
+    return v != vars.end() ? &v->second : find(variable);
+}
+
+void Block::leavePackage()
+{
+    if (!package_) return;
+    if (package_->holder == this) {
+        if (packageHolder_) {
+            // into the variables where they are (the holder may be reading one now)
+            auto& held = packageHolder_->scopes_.front();
+            for (auto& [name, var] : scopes_.front())
+                held[name] = std::move(var);
+            packageHolder_->scopesChanged();
+        } else {
+            package_->vars = std::move(scopes_.front());
+        }
+        package_->holder = packageHolder_;
+    }
+    package_.reset();
+    packageHolder_ = nullptr;
+    scopes_.clear();
+    base_ = 0;
+    scopesChanged();
 }
 
 void Block::endAutonomous()
@@ -181,9 +261,9 @@ void Block::block(const plsql::Block& b, std::map<std::string, Var> parameters)
     } catch (const OraError& e) {
         if (b.handlers.empty() || !handle(b.handlers, e)) throw;
     }
-    if (outParameters_ && scopes_.size() == 1) {
+    if (outParameters_ && scopes_.size() == base_ + 1) {
         for (auto& [name, var] : *outParameters_)
-            var = scopes_.front()[name];
+            var = scopes_[base_][name];
         scopesChanged();
     }
 }
@@ -197,7 +277,8 @@ bool Block::handle(const std::vector<plsql::Handler>& handlers, const OraError& 
             const std::string last = n.parts > 1 ? n.full.substr(n.full.rfind('.') + 1) : n.full;
             if (n.full == "OTHERS") {
                 match = true;
-            } else if (const Var* declared = find(last); declared && declared->type == "EXCEPTION") {
+            } else if (const Var* declared = n.parts > 1 ? packageVariable(n.full) : find(last);
+                       declared && declared->type == "EXCEPTION") {
                 if (declared->exceptionCode ? declared->exceptionCode == err.code
                                             : err.userException == declared->exceptionId)
                     match = true;

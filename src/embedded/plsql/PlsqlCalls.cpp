@@ -596,6 +596,7 @@ bool Block::callStored(const std::vector<std::string>& parts,
     std::map<std::string, Var> after;
     try {
         StoredCodeRights rights(s_, owner, invokerRights(s_, owner, unit, type, sub.toks));
+        if (type == "PACKAGE BODY") callee.enterPackage(owner, unit);
         // the defaults belong to the unit: they run with its rights and its schema's names
         for (size_t p = 0; p < params.size(); ++p)
             if (argFor[p] < 0)

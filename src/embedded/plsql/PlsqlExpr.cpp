@@ -686,6 +686,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         for (const auto& a : n.args)
             args.push_back(evaluatePlsql(*a, scope));
         Value out;
+        PlsqlEvaluation plsqlLimits; // a VARCHAR2 of PL/SQL's length
         if (!plsqlTextFunction(scope.session(), n.name, args, out)) throw PlsqlNotNative{};
         return out;
     }

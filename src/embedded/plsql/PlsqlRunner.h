@@ -235,6 +235,23 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
 bool invokerRights(SessionCore& s, const std::string& owner, const std::string& unit, const std::string& type,
                    const PlsqlToks& unitToks);
 
+// A collection type a unit declares (TYPE ... IS TABLE OF / VARRAY ... OF): its elements' type.
+struct PlsqlCollectionType {
+    std::string itemType;
+    bool recordItems = false, indexBy = false;
+};
+
+// The state of a package in a session: the variables of its declaration part and its body's, made
+// when the session first calls into the package (its body's declarations and initialisation run
+// then) and kept from call to call, and the collection types its declaration part declares.
+// While a call runs in it, the variables are that call's runner's (holder).
+struct PlsqlPackageState {
+    std::string bodyText; // the body the state was made for (a new body starts it afresh)
+    std::map<std::string, Var> vars;
+    std::map<std::string, PlsqlCollectionType> types;
+    class Block* holder = nullptr;
+};
+
 class Block : private PlsqlScope {
 public:
     // A runner of the unit's tree (an anonymous block, or a stored unit whose subprograms it runs).
@@ -251,6 +268,16 @@ public:
     std::map<std::string, Var> runProcedure(size_t bodyAt, std::map<std::string, Var> parameters);
 
     Value evalAt(size_t b, size_t e) { return eval(b, e); }
+
+    // Enters the state of the package whose body this unit is (made now when the session has none
+    // for this body): its variables become the outermost scope of what runs next, its body's
+    // subprograms, cursors and types are declared. leavePackage keeps what the variables hold then;
+    // the runner's end leaves the package too.
+    void enterPackage(const std::string& owner, const std::string& package);
+    void leavePackage();
+    // A variable of a package's state by its name "[owner.]package.name" (else as a name of this
+    // unit's scopes, by its last part); nullptr when there is none.
+    const Var* packageVariable(const std::string& name);
 
     // Runs a stored function's body; its RETURN gives the value.
     Value runFunction(size_t bodyAt, std::map<std::string, Var> parameters, const std::string& name);
@@ -435,10 +462,7 @@ private:
 
     // ------------------------------------------------------------ collections
 
-    struct CollectionType {
-        std::string itemType;
-        bool recordItems = false, indexBy = false;
-    };
+    using CollectionType = PlsqlCollectionType;
     std::map<std::string, CollectionType> collectionTypes_;
 
     // TYPE name IS TABLE OF type [INDEX BY ...] | VARRAY (n) OF type | VARYING ARRAY (n) OF type;
@@ -508,6 +532,11 @@ private:
     std::vector<Value>& binds_;
     Translator tr_;
     std::vector<std::map<std::string, Var>> scopes_;
+    // set while the runner runs a call of a package: its state, the runner that held its variables
+    // before (a call of the same package further out), and the scopes below the call's (1)
+    std::shared_ptr<PlsqlPackageState> package_;
+    Block* packageHolder_ = nullptr;
+    size_t base_ = 0;
     uint64_t scopeStamp_ = 1;
     std::unordered_map<uint64_t, PlsqlExprPtr> expressions_; // by (first token << 32 | end)
     int sqlCode_ = 0;

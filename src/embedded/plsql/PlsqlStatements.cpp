@@ -66,9 +66,9 @@ void Block::runStatement(const plsql::Statement& st)
     case K::Return:
         if (!st.exprs.empty()) returnValue_ = eval(st.exprs[0]);
         returned_ = true;
-        if (outParameters_ && !scopes_.empty()) {
+        if (outParameters_ && scopes_.size() > base_) {
             for (auto& [name, var] : *outParameters_)
-                var = scopes_.front()[name];
+                var = scopes_[base_][name];
             scopesChanged();
         }
         throw ReturnFromBlock{};
