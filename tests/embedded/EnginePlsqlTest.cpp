@@ -330,6 +330,13 @@ TEST_F(EnginePlsql, PackagesKeepTheirStateInTheSession)
     EXPECT_EQ(blockResult("BEGIN CNT_PKG.bump(200); EXCEPTION WHEN CNT_PKG.e_full THEN "
                           ":R := 'full ' || CNT_PKG.total; END;"),
               "full 223004");
+    // its variables read and set from outside, by a block and by a stored procedure
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.g_count := CNT_PKG.g_count - 200; :R := TO_CHAR(CNT_PKG.g_count); END;"),
+              "23");
+    exec("CREATE OR REPLACE PROCEDURE CNT_TWICE IS BEGIN CNT_PKG.g_count := CNT_PKG.g_count * 2; END;");
+    EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'CNT_TWICE'"), (Rows{{"VALID"}}));
+    EXPECT_EQ(blockResult("BEGIN CNT_TWICE; :R := TO_CHAR(CNT_PKG.total); END;"), "46004");
+    exec("DROP PROCEDURE CNT_TWICE");
     // another session starts from the package's own values
     auto other = logon("ZELVAR", "zelvar");
     auto st = other->prepare("BEGIN CNT_PKG.bump(1); :R := TO_CHAR(CNT_PKG.total); END;");

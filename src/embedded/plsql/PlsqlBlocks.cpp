@@ -61,30 +61,95 @@ Value Block::runFunction(size_t bodyAt, std::map<std::string, Var> parameters, c
     return returnValue_;
 }
 
+std::shared_ptr<PlsqlPackageState> Block::headingState(const std::string& owner, const std::string& package)
+{
+    auto state = std::make_shared<PlsqlPackageState>();
+    // the declaration part's variables, exceptions and types, read by a runner of its own text
+    std::string heading;
+    for (const Row& r : queryRows(s_,
+                                  "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND "
+                                  "TYPE='PACKAGE' ORDER BY LINE",
+                                  {Value::text(owner), Value::text(package)}))
+        heading += r.str(0);
+    if (!heading.empty()) {
+        Block declared(s_, unitTree("PACKAGE", heading), {}, noBinds_);
+        declared.scopes_.emplace_back();
+        for (const plsql::Declaration& d : declared.unit_->declarations)
+            if (d.kind != plsql::DeclarationKind::Subprogram && d.kind != plsql::DeclarationKind::Cursor)
+                declared.declaration(d);
+        state->vars = std::move(declared.scopes_.back());
+        state->types = declared.collectionTypes_;
+    }
+    return state;
+}
+
+PlsqlPackageState* Block::packageState(const std::string& owner, const std::string& package)
+{
+    auto f = s_.plsqlPackages.find(owner + "." + package);
+    if (f != s_.plsqlPackages.end() && f->second) return static_cast<PlsqlPackageState*>(f->second.get());
+    // the session's first use of the package: as a call would, its body declares and initialises it
+    auto status = [&](const char* type) {
+        auto r = queryRows(s_, "SELECT STATUS FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                           {Value::text(owner), Value::text(package), Value::text(type)});
+        return r.empty() ? std::string() : r[0].str(0);
+    };
+    const std::string heading = status("PACKAGE");
+    if (heading != "VALID" || !hasObjectPrivilege(s_, owner, package, "EXECUTE", "EXECUTE ANY PROCEDURE"))
+        return nullptr;
+    const std::string body = status("PACKAGE BODY");
+    if (body.empty()) {
+        // a package of declarations alone
+        std::shared_ptr<PlsqlPackageState> state;
+        {
+            StoredCodeRights rights(s_, owner, false);
+            state = headingState(owner, package);
+        }
+        s_.plsqlPackages[owner + "." + package] = state;
+        return state.get();
+    }
+    if (body != "VALID") return nullptr;
+    std::string text;
+    for (const Row& r : queryRows(s_,
+                                  "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND "
+                                  "TYPE='PACKAGE BODY' ORDER BY LINE",
+                                  {Value::text(owner), Value::text(package)}))
+        text += r.str(0);
+    {
+        Block loader(s_, unitTree("PACKAGE BODY", text), {}, noBinds_);
+        StoredCodeRights rights(s_, owner, invokerRights(s_, owner, package, "PACKAGE BODY", loader.t_));
+        loader.enterPackage(owner, package);
+    }
+    f = s_.plsqlPackages.find(owner + "." + package);
+    return f != s_.plsqlPackages.end() && f->second ? static_cast<PlsqlPackageState*>(f->second.get()) : nullptr;
+}
+
+Var* Block::packageVariable(const std::string& name, bool load)
+{
+    // [owner.]package.name
+    const size_t last = name.rfind('.'), first = name.find('.');
+    if (last == std::string::npos) return nullptr;
+    const std::string owner = first == last ? s_.schema : name.substr(0, first);
+    const std::string package = first == last ? name.substr(0, last) : name.substr(first + 1, last - first - 1);
+    PlsqlPackageState* state = nullptr;
+    if (load) {
+        state = packageState(owner, package);
+    } else if (auto f = s_.plsqlPackages.find(owner + "." + package); f != s_.plsqlPackages.end()) {
+        state = static_cast<PlsqlPackageState*>(f->second.get());
+    }
+    if (!state) return nullptr;
+    auto& vars = state->holder ? state->holder->scopes_.front() : state->vars;
+    auto v = vars.find(name.substr(last + 1));
+    return v != vars.end() ? &v->second : nullptr;
+}
+
 void Block::enterPackage(const std::string& owner, const std::string& package)
 {
     std::shared_ptr<void>& slot = s_.plsqlPackages[owner + "." + package];
     auto state = std::static_pointer_cast<PlsqlPackageState>(slot);
     const bool fresh = !state || state->bodyText != unit_->text;
     if (fresh) {
-        state = std::make_shared<PlsqlPackageState>();
+        state = headingState(owner, package);
         state->bodyText = unit_->text;
-        // the declaration part's variables, exceptions and types, read by a runner of its own text
-        std::string heading;
-        for (const Row& r : queryRows(s_,
-                                      "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND "
-                                      "TYPE='PACKAGE' ORDER BY LINE",
-                                      {Value::text(owner), Value::text(package)}))
-            heading += r.str(0);
-        if (!heading.empty()) {
-            Block declared(s_, unitTree("PACKAGE", heading), {}, noBinds_);
-            declared.scopes_.emplace_back();
-            for (const plsql::Declaration& d : declared.unit_->declarations)
-                if (d.kind != plsql::DeclarationKind::Subprogram && d.kind != plsql::DeclarationKind::Cursor)
-                    declared.declaration(d);
-            state->vars = std::move(declared.scopes_.back());
-            state->types = declared.collectionTypes_;
-        }
     }
     // the variables: those of a call of the package further out, else the session's
     package_ = state;
@@ -104,20 +169,6 @@ void Block::enterPackage(const std::string& owner, const std::string& package)
     if (fresh) slot = state;
 }
 
-const Var* Block::packageVariable(const std::string& name)
-{
-    // [owner.]package.name: the package's state in this session, if it has one
-    const size_t last = name.rfind('.'), first = name.find('.');
-    const std::string variable = name.substr(last + 1);
-    std::string key = first == last ? s_.schema + "." + name.substr(0, last) : name.substr(0, last);
-    auto f = s_.plsqlPackages.find(key);
-    if (f == s_.plsqlPackages.end()) return find(variable);
-    auto* state = static_cast<PlsqlPackageState*>(f->second.get());
-    const auto& vars = state->holder ? state->holder->scopes_.front() : state->vars;
-    auto v = vars.find(variable);
-    return v != vars.end() ? &v->second : find(variable);
-}
-
 void Block::leavePackage()
 {
     if (!package_) return;
@@ -129,7 +180,9 @@ void Block::leavePackage()
                 held[name] = std::move(var);
             packageHolder_->scopesChanged();
         } else {
-            package_->vars = std::move(scopes_.front());
+            // into the variables where they are (a caller may have found one of them)
+            for (auto& [name, var] : scopes_.front())
+                package_->vars[name] = std::move(var);
         }
         package_->holder = packageHolder_;
     }
@@ -277,7 +330,9 @@ bool Block::handle(const std::vector<plsql::Handler>& handlers, const OraError& 
             const std::string last = n.parts > 1 ? n.full.substr(n.full.rfind('.') + 1) : n.full;
             if (n.full == "OTHERS") {
                 match = true;
-            } else if (const Var* declared = n.parts > 1 ? packageVariable(n.full) : find(last);
+            } else if (const Var* declared = n.parts > 1 && packageVariable(n.full, false)
+                                                 ? packageVariable(n.full, false)
+                                                 : find(last);
                        declared && declared->type == "EXCEPTION") {
                 if (declared->exceptionCode ? declared->exceptionCode == err.code
                                             : err.userException == declared->exceptionId)
@@ -527,6 +582,11 @@ Value Block::field(const PlsqlExpr& n)
         if (n.field == "FIRST") return count ? Value::integer(1) : Value();
         if (n.field == "LAST") return count ? Value::integer(count) : Value();
         componentUndeclared(n.at + 2);
+    }
+    if (!rec) {
+        // a package's variable (the package declared and initialised at its first use)
+        const Var* v = packageVariable(n.name + "." + n.field, true);
+        if (v && !v->record && !v->collection && v->type != "EXCEPTION") return v->v;
     }
     if (!rec || !rec->record) throw PlsqlNotNative{};
     auto f = rec->fields.find(n.field);

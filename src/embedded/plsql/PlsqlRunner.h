@@ -275,9 +275,20 @@ public:
     // the runner's end leaves the package too.
     void enterPackage(const std::string& owner, const std::string& package);
     void leavePackage();
-    // A variable of a package's state by its name "[owner.]package.name" (else as a name of this
-    // unit's scopes, by its last part); nullptr when there is none.
-    const Var* packageVariable(const std::string& name);
+    // A variable of a package by its name "[owner.]package.name", in the session's state of the
+    // package (made now when it has none and load is set: the package's first use); nullptr when
+    // there is none (no such package or variable, or no right to it). Not to be kept: a call of
+    // the package moves its variables.
+    Var* packageVariable(const std::string& name, bool load);
+
+private:
+    // A package's state made from its declaration part alone.
+    std::shared_ptr<PlsqlPackageState> headingState(const std::string& owner, const std::string& package);
+    // The session's state of the package, made when it has none (nullptr: no such valid package, or
+    // no EXECUTE right on it).
+    PlsqlPackageState* packageState(const std::string& owner, const std::string& package);
+
+public:
 
     // Runs a stored function's body; its RETURN gives the value.
     Value runFunction(size_t bodyAt, std::map<std::string, Var> parameters, const std::string& name);

@@ -166,6 +166,16 @@ void Block::assignment(const plsql::Statement& st)
             rec->fields[t_[i + 2].text] = eval(value);
             return;
         }
+        // a package's variable
+        const std::string name = tk.text + "." + t_[i + 2].text;
+        if (!rec && packageVariable(name, true)) {
+            Value v = eval(value);
+            if (Var* target = packageVariable(name, true)) { // (the value may have called the package)
+                target->v = coerce(v, target->type);
+                scopesChanged();
+                return;
+            }
+        }
     }
     if (t_[i + 1].is(":=")) return assign(i, tk, eval(value));
     size_t at = i;
