@@ -347,7 +347,13 @@ void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Toke
 {
     // the block runs from its tree, which the compile check has read (and refuses what does not run)
     checkBlock(sql);
-    Block block(s, unitTree("BLOCK", sql), bindNames, values);
+    executeBlock(s, unitTree("BLOCK", sql), bindNames, values);
+}
+
+void executeBlock(SessionCore& s, const std::shared_ptr<const plsql::Unit>& unit,
+                  const std::vector<std::string>& bindNames, std::vector<Value>& values)
+{
+    Block block(s, unit, bindNames, values);
     block.run();
 }
 
