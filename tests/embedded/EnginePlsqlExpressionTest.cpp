@@ -67,6 +67,8 @@ TEST_F(EnginePlsqlExpression, ValuesAreTheSqlEnginesValues)
          "LPAD('ab', 5) || RPAD('ab', 4, 'xy') || LPAD('日本語', 2) || LPAD(7, 3, '0') || NVL(RPAD('ab', 0), '!')"},
         {"REPLACE(s || s, 'b', 'XY') || REPLACE(s, 'a') || REPLACE(s, e, 'q') || REPLACE(n * 11, 7, 3)",
          "REPLACE('ab' || 'ab', 'b', 'XY') || REPLACE('ab', 'a') || REPLACE('ab', '', 'q') || REPLACE(7 * 11, 7, 3)"},
+        {"TRANSLATE(s || 'cab', 'abc', 'x日') || INITCAP(s || ' cD-eF ' || n) || NVL(TRANSLATE(s, e, 'x'), '?')",
+         "TRANSLATE('ab' || 'cab', 'abc', 'x日') || INITCAP('ab' || ' cD-eF ' || 7) || NVL(TRANSLATE('ab', '', 'x'), '?')"},
     };
     for (const auto& [plsql, sql] : cases) {
         const std::string got = blockResult(std::string(declarations) + "BEGIN :R := " + plsql + "; END;");

@@ -393,7 +393,7 @@ private:
             }
             // the text functions the SQL side's own steps evaluate
             if ((tk.text == "SUBSTR" || tk.text == "INSTR" || tk.text == "LENGTH" || tk.text == "LPAD" ||
-                 tk.text == "RPAD" || tk.text == "REPLACE") &&
+                 tk.text == "RPAD" || tk.text == "REPLACE" || tk.text == "TRANSLATE" || tk.text == "INITCAP") &&
                 at("(")) {
                 Deeper deeper(depth_);
                 auto n = node(PlsqlExpr::Function, k);

@@ -2,7 +2,7 @@
 // PL/SQL expressions read once from their tokens into a tree and evaluated without the SQL
 // engine: literals, variables, binds, record fields, SQLCODE/SQLERRM, SQL%ROWCOUNT/%FOUND/
 // %NOTFOUND/%ISOPEN, collections' elements, COUNT, FIRST, LAST and EXISTS, + - * / ||, MOD, ABS, NVL,
-// UPPER, LOWER, SUBSTR, INSTR, LENGTH, LPAD, RPAD, REPLACE,
+// UPPER, LOWER, SUBSTR, INSTR, LENGTH, LPAD, RPAD, REPLACE, TRANSLATE, INITCAP,
 // comparisons, IS [NOT] NULL, [NOT] BETWEEN, [NOT] IN
 // lists, CASE and AND/OR/NOT with three-valued logic. Values and errors are those the SQL engine
 // gives for `SELECT <expression> FROM DUAL`, from the same number code.
@@ -52,7 +52,7 @@ struct PlsqlExpr {
         And,
         Or,
         Not,
-        Function // SUBSTR, INSTR, LENGTH, LPAD, RPAD, REPLACE (name): by the SQL functions' own steps
+        Function // SUBSTR, INSTR, LENGTH, LPAD, RPAD, REPLACE, TRANSLATE, INITCAP (name): the SQL functions' steps
     };
     Kind kind = Literal;
     char op = 0;

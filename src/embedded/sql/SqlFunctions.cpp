@@ -552,46 +552,59 @@ FN(fnReplace)
     replaceOf(c);
 }
 
-FN(fnTranslate)
+template <class C>
+void translateOf(C& c)
 {
-    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1]) || sqlFunctionsIsNull(argv[2]))
-        return sqlite3_result_null(ctx);
-    const std::string text = argText(argv[0]);
+    if (c.isNull(0) || c.isNull(1) || c.isNull(2)) return c.null();
+    const std::string text = c.text(0);
     auto s = chars(text);
-    auto from = chars(argText(argv[1]));
-    auto to = chars(argText(argv[2]));
+    auto from = chars(c.text(1));
+    auto to = chars(c.text(2));
     // a character may become a longer one
-    const size_t limit = grownTextLimit(ctx, text.size());
+    const size_t limit = grownTextLimit(c, text.size());
     std::string out;
     size_t done = 0;
-    for (auto& c : s) {
+    for (auto& ch : s) {
         size_t k = 0;
         for (; k < from.size(); ++k)
-            if (from[k] == c) break;
+            if (from[k] == ch) break;
         if (k == from.size())
-            out += c;
+            out += ch;
         else if (k < to.size())
             out += to[k];
-        if (++done % 4096 == 0 && breakAsked(ctx)) return resultBreak(ctx);
+        if (++done % 4096 == 0 && c.breakAsked()) return stopped(c);
     }
-    if (out.size() > limit) return resultTooLong(ctx);
-    resultText(ctx, out);
+    if (out.size() > limit) return tooLong(c);
+    c.result(out);
 }
 
-FN(fnInitcap)
+FN(fnTranslate)
 {
-    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
-    std::string s = argText(argv[0]);
+    SqliteCall c{ctx, argc, argv};
+    translateOf(c);
+}
+
+template <class C>
+void initcapOf(C& c)
+{
+    if (c.isNull(0)) return c.null();
+    std::string s = c.text(0);
     bool start = true;
-    for (auto& c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
+    for (auto& ch : s) {
+        unsigned char u = static_cast<unsigned char>(ch);
         if (std::isalnum(u)) {
-            c = char(start ? std::toupper(u) : std::tolower(u));
+            ch = char(start ? std::toupper(u) : std::tolower(u));
             start = false;
         } else if (u < 0x80)
             start = true;
     }
-    resultText(ctx, s);
+    c.result(s);
+}
+
+FN(fnInitcap)
+{
+    SqliteCall c{ctx, argc, argv};
+    initcapOf(c);
 }
 
 double roundHalfAway(double x)
@@ -1235,6 +1248,10 @@ bool plsqlTextFunction(SessionCore* session, const std::string& name, const std:
         padOf(c, name[0] == 'L');
     else if (name == "REPLACE" && (n == 2 || n == 3))
         replaceOf(c);
+    else if (name == "TRANSLATE" && n == 3)
+        translateOf(c);
+    else if (name == "INITCAP" && n == 1)
+        initcapOf(c);
     else
         return false;
     return true;
