@@ -351,6 +351,45 @@ TEST_F(EnginePlsql, PackagesKeepTheirStateInTheSession)
     exec("DROP PACKAGE CNT_PKG");
 }
 
+// What a package's state must hold to: its own name during its initialisation, its subprograms
+// seeing its variables and not their callers', OUT values into its variables, SQL and exceptions
+// naming it before the session has called it, a replaced or dropped package.
+TEST_F(EnginePlsql, PackageStateSeenThroughItsNames)
+{
+    exec("CREATE OR REPLACE PACKAGE CFG IS\n  rate NUMBER := 2;\n  twice NUMBER;\n  e_dup EXCEPTION;\n"
+         "  PRAGMA EXCEPTION_INIT(e_dup, -1);\n  e_own EXCEPTION;\n"
+         "  PROCEDURE bump;\n  PROCEDURE run;\n  PROCEDURE give(x OUT NUMBER);\n  PROCEDURE take;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY CFG IS\n  n NUMBER := 0;\n"
+         "  PROCEDURE bump IS BEGIN n := n + 1; END;\n"
+         "  PROCEDURE run IS n NUMBER := 100; BEGIN bump; rate := n + CFG.n; END;\n"
+         "  PROCEDURE give(x OUT NUMBER) IS BEGIN x := 42; END;\n"
+         "  PROCEDURE take IS BEGIN CFG.give(twice); END;\n"
+         "BEGIN\n  twice := CFG.rate * 2;\nEND;");
+    // read from outside first: the initialisation names its own package
+    EXPECT_EQ(blockResult("BEGIN :R := TO_CHAR(CFG.twice); END;"), "4");
+    // bump changes the package's n, not run's own n of the same name
+    EXPECT_EQ(blockResult("BEGIN CFG.run; :R := TO_CHAR(CFG.rate); END;"), "101");
+    // an OUT value into the package's variable, through a call of the package by its name
+    EXPECT_EQ(blockResult("BEGIN CFG.take; :R := TO_CHAR(CFG.twice); END;"), "42");
+    // a fresh session: the package's variable in SQL, its exceptions raised and handled by name
+    auto other = logon("ZELVAR", "zelvar");
+    const std::string probe =
+        "DECLARE c NUMBER; BEGIN SELECT COUNT(*) INTO c FROM DUAL WHERE CFG.rate = 2; "
+        "BEGIN RAISE CFG.e_own; EXCEPTION WHEN CFG.e_own THEN c := c + 10; END; "
+        "BEGIN INSERT INTO DEPT (DEPTNO, DNAME) VALUES (10, 'X'); EXCEPTION WHEN CFG.e_dup THEN c := c + 100; END; "
+        ":R := TO_CHAR(c); END;";
+    auto st = other->prepare(probe);
+    st->bind("R", Value::null());
+    st->execute();
+    EXPECT_EQ(st->outValue("R").s, "111");
+    // a replaced declaration part starts afresh; a dropped package is gone
+    exec("CREATE OR REPLACE PACKAGE CFG IS\n  rate NUMBER := 5;\nEND;");
+    exec("DROP PACKAGE BODY CFG");
+    EXPECT_EQ(blockResult("BEGIN :R := TO_CHAR(CFG.rate); END;"), "5");
+    exec("DROP PACKAGE CFG");
+    EXPECT_NE(errorOf("BEGIN :R := TO_CHAR(CFG.rate); END;").code, 0);
+}
+
 TEST_F(EnginePlsql, StoredSourceWithCompileStatus)
 {
     bool info = false;

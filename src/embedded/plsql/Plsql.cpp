@@ -321,6 +321,7 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                     values[sub.params[p].name].v =
                         callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
             r = callee.runFunction(sub.bodyAt, values, owner + "." + name);
+            callee.leavePackage();
         } catch (...) {
             --depth;
             throw;

@@ -61,18 +61,36 @@ Value Block::runFunction(size_t bodyAt, std::map<std::string, Var> parameters, c
     return returnValue_;
 }
 
+namespace {
+
+std::string sourceText(SessionCore& s, const std::string& owner, const std::string& name, const char* type)
+{
+    std::string text;
+    for (const Row& r : queryRows(s,
+                                  "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 "
+                                  "ORDER BY LINE",
+                                  {Value::text(owner), Value::text(name), Value::text(type)}))
+        text += r.str(0);
+    return text;
+}
+
+std::string objectStatus(SessionCore& s, const std::string& owner, const std::string& name, const char* type)
+{
+    auto r = queryRows(s, "SELECT STATUS FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                       {Value::text(owner), Value::text(name), Value::text(type)});
+    return r.empty() ? std::string() : r[0].str(0);
+}
+
+} // namespace
+
 std::shared_ptr<PlsqlPackageState> Block::headingState(const std::string& owner, const std::string& package)
 {
     auto state = std::make_shared<PlsqlPackageState>();
+    state->generation = s_.database->ddlGeneration;
     // the declaration part's variables, exceptions and types, read by a runner of its own text
-    std::string heading;
-    for (const Row& r : queryRows(s_,
-                                  "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND "
-                                  "TYPE='PACKAGE' ORDER BY LINE",
-                                  {Value::text(owner), Value::text(package)}))
-        heading += r.str(0);
-    if (!heading.empty()) {
-        Block declared(s_, unitTree("PACKAGE", heading), {}, noBinds_);
+    state->headingText = sourceText(s_, owner, package, "PACKAGE");
+    if (!state->headingText.empty()) {
+        Block declared(s_, unitTree("PACKAGE", state->headingText), {}, noBinds_);
         declared.scopes_.emplace_back();
         for (const plsql::Declaration& d : declared.unit_->declarations)
             if (d.kind != plsql::DeclarationKind::Subprogram && d.kind != plsql::DeclarationKind::Cursor)
@@ -83,20 +101,32 @@ std::shared_ptr<PlsqlPackageState> Block::headingState(const std::string& owner,
     return state;
 }
 
+bool Block::packageCurrent(const std::string& owner, const std::string& package, PlsqlPackageState& state)
+{
+    const uint64_t generation = s_.database->ddlGeneration;
+    if (state.generation == generation) return true;
+    // a DDL ran since: the package's texts decide, and whether it still stands, valid
+    if (objectStatus(s_, owner, package, "PACKAGE") != "VALID") return false;
+    const std::string body = objectStatus(s_, owner, package, "PACKAGE BODY");
+    if (!body.empty() && body != "VALID") return false;
+    if (sourceText(s_, owner, package, "PACKAGE") != state.headingText ||
+        (body.empty() ? std::string() : sourceText(s_, owner, package, "PACKAGE BODY")) != state.bodyText)
+        return false;
+    state.generation = generation;
+    return true;
+}
+
 PlsqlPackageState* Block::packageState(const std::string& owner, const std::string& package)
 {
-    auto f = s_.plsqlPackages.find(owner + "." + package);
-    if (f != s_.plsqlPackages.end() && f->second) return static_cast<PlsqlPackageState*>(f->second.get());
+    const std::string key = owner + "." + package;
+    if (auto f = s_.plsqlPackages.find(key); f != s_.plsqlPackages.end() && f->second) {
+        auto* state = static_cast<PlsqlPackageState*>(f->second.get());
+        if (state->holder || packageCurrent(owner, package, *state)) return state;
+        s_.plsqlPackages.erase(f); // replaced or dropped: made afresh below
+    }
     // the session's first use of the package: as a call would, its body declares and initialises it
-    auto status = [&](const char* type) {
-        auto r = queryRows(s_, "SELECT STATUS FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
-                           {Value::text(owner), Value::text(package), Value::text(type)});
-        return r.empty() ? std::string() : r[0].str(0);
-    };
-    const std::string heading = status("PACKAGE");
-    if (heading != "VALID" || !hasObjectPrivilege(s_, owner, package, "EXECUTE", "EXECUTE ANY PROCEDURE"))
-        return nullptr;
-    const std::string body = status("PACKAGE BODY");
+    if (objectStatus(s_, owner, package, "PACKAGE") != "VALID") return nullptr;
+    const std::string body = objectStatus(s_, owner, package, "PACKAGE BODY");
     if (body.empty()) {
         // a package of declarations alone
         std::shared_ptr<PlsqlPackageState> state;
@@ -104,22 +134,16 @@ PlsqlPackageState* Block::packageState(const std::string& owner, const std::stri
             StoredCodeRights rights(s_, owner, false);
             state = headingState(owner, package);
         }
-        s_.plsqlPackages[owner + "." + package] = state;
+        s_.plsqlPackages[key] = state;
         return state.get();
     }
     if (body != "VALID") return nullptr;
-    std::string text;
-    for (const Row& r : queryRows(s_,
-                                  "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND "
-                                  "TYPE='PACKAGE BODY' ORDER BY LINE",
-                                  {Value::text(owner), Value::text(package)}))
-        text += r.str(0);
     {
-        Block loader(s_, unitTree("PACKAGE BODY", text), {}, noBinds_);
+        Block loader(s_, unitTree("PACKAGE BODY", sourceText(s_, owner, package, "PACKAGE BODY")), {}, noBinds_);
         StoredCodeRights rights(s_, owner, invokerRights(s_, owner, package, "PACKAGE BODY", loader.t_));
         loader.enterPackage(owner, package);
     }
-    f = s_.plsqlPackages.find(owner + "." + package);
+    auto f = s_.plsqlPackages.find(key);
     return f != s_.plsqlPackages.end() && f->second ? static_cast<PlsqlPackageState*>(f->second.get()) : nullptr;
 }
 
@@ -128,61 +152,105 @@ Var* Block::packageVariable(const std::string& name, bool load)
     // [owner.]package.name
     const size_t last = name.rfind('.'), first = name.find('.');
     if (last == std::string::npos) return nullptr;
+    if (notPackageVariables_.count(name)) return nullptr;
     const std::string owner = first == last ? s_.schema : name.substr(0, first);
     const std::string package = first == last ? name.substr(0, last) : name.substr(first + 1, last - first - 1);
+    const std::string key = owner + "." + package;
+    auto none = [&]() -> Var* {
+        if (load) notPackageVariables_.insert(name);
+        return nullptr;
+    };
+    // another package's variables take the EXECUTE right on it
+    if (!package_ || key != packageKey_) {
+        auto right = packageRights_.find(key);
+        if (right == packageRights_.end())
+            right = packageRights_
+                        .emplace(key, hasObjectPrivilege(s_, owner, package, "EXECUTE", "EXECUTE ANY PROCEDURE"))
+                        .first;
+        if (!right->second) return none();
+    }
     PlsqlPackageState* state = nullptr;
     if (load) {
         state = packageState(owner, package);
-    } else if (auto f = s_.plsqlPackages.find(owner + "." + package); f != s_.plsqlPackages.end()) {
+    } else if (auto f = s_.plsqlPackages.find(key); f != s_.plsqlPackages.end() && f->second) {
         state = static_cast<PlsqlPackageState*>(f->second.get());
+        if (!state->holder && !packageCurrent(owner, package, *state)) state = nullptr;
     }
-    if (!state) return nullptr;
+    if (!state) return none();
     auto& vars = state->holder ? state->holder->scopes_.front() : state->vars;
     auto v = vars.find(name.substr(last + 1));
-    return v != vars.end() ? &v->second : nullptr;
+    if (v == vars.end()) return none();
+    return &v->second;
 }
 
 void Block::enterPackage(const std::string& owner, const std::string& package)
 {
-    std::shared_ptr<void>& slot = s_.plsqlPackages[owner + "." + package];
-    auto state = std::static_pointer_cast<PlsqlPackageState>(slot);
-    const bool fresh = !state || state->bodyText != unit_->text;
+    const std::string key = owner + "." + package;
+    std::shared_ptr<PlsqlPackageState> state;
+    if (auto f = s_.plsqlPackages.find(key); f != s_.plsqlPackages.end())
+        state = std::static_pointer_cast<PlsqlPackageState>(f->second);
+    const bool fresh = !state || state->bodyText != unit_->text ||
+                       (!state->holder && !packageCurrent(owner, package, *state));
     if (fresh) {
         state = headingState(owner, package);
         state->bodyText = unit_->text;
+        // published now: the package's own declarations and initialisation may name it
+        s_.plsqlPackages[key] = state;
     }
-    // the variables: those of a call of the package further out, else the session's
+    // the variables: those of a call of the package further out, else the session's (moved: the
+    // variables stay where they are)
     package_ = state;
+    packageKey_ = key;
     packageHolder_ = state->holder;
-    scopes_.push_back(packageHolder_ ? packageHolder_->scopes_.front() : state->vars);
+    scopes_.push_back(packageHolder_ ? std::move(packageHolder_->scopes_.front()) : std::move(state->vars));
     state->holder = this;
     base_ = 1;
     scopesChanged();
+    if (!fresh && state->body == unit_) {
+        // the body's subprograms, cursors and types as the last call of this tree declared them
+        locals_ = state->locals;
+        cursorDefs_ = state->cursors;
+        collectionTypes_ = state->types;
+        return;
+    }
     collectionTypes_.insert(state->types.begin(), state->types.end());
-    // the body's subprograms, cursors and types at every call; its variables and its
-    // initialisation when the state is made
-    for (const plsql::Declaration& d : unit_->declarations)
-        if (fresh || d.kind == plsql::DeclarationKind::Subprogram || d.kind == plsql::DeclarationKind::Cursor ||
-            d.kind == plsql::DeclarationKind::Type || d.kind == plsql::DeclarationKind::Subtype)
-            declaration(d);
-    if (fresh && unit_->block) block(*unit_->block);
-    if (fresh) slot = state;
+    try {
+        // the body's subprograms, cursors and types; its variables and its initialisation when the
+        // state is made
+        for (const plsql::Declaration& d : unit_->declarations)
+            if (fresh || d.kind == plsql::DeclarationKind::Subprogram || d.kind == plsql::DeclarationKind::Cursor ||
+                d.kind == plsql::DeclarationKind::Type || d.kind == plsql::DeclarationKind::Subtype)
+                declaration(d);
+        if (fresh && unit_->block) {
+            try {
+                block(*unit_->block);
+            } catch (const ReturnFromBlock&) {
+            }
+        }
+    } catch (...) {
+        // not made: the next use starts again
+        if (fresh) {
+            auto f = s_.plsqlPackages.find(key);
+            if (f != s_.plsqlPackages.end() && f->second == state) s_.plsqlPackages.erase(f);
+        }
+        throw;
+    }
+    state->body = unit_;
+    state->locals = locals_;
+    state->cursors = cursorDefs_;
+    state->types = collectionTypes_;
 }
 
 void Block::leavePackage()
 {
     if (!package_) return;
-    if (package_->holder == this) {
+    if (package_->holder == this && !scopes_.empty()) {
+        // moved back: the variables stay where they are (a caller may have found one of them)
         if (packageHolder_) {
-            // into the variables where they are (the holder may be reading one now)
-            auto& held = packageHolder_->scopes_.front();
-            for (auto& [name, var] : scopes_.front())
-                held[name] = std::move(var);
+            packageHolder_->scopes_.front() = std::move(scopes_.front());
             packageHolder_->scopesChanged();
         } else {
-            // into the variables where they are (a caller may have found one of them)
-            for (auto& [name, var] : scopes_.front())
-                package_->vars[name] = std::move(var);
+            package_->vars = std::move(scopes_.front());
         }
         package_->holder = packageHolder_;
     }
@@ -253,9 +321,16 @@ void Block::expect(size_t& i, const char* w)
 
 Var* Block::find(const std::string& name)
 {
-    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-        auto f = it->find(name);
-        if (f != it->end()) return &f->second;
+    // a local subprogram's own scopes, then those below its declaration; else all of them
+    const size_t floor = frames_.empty() ? 0 : frames_.back().start;
+    for (size_t k = scopes_.size(); k-- > floor;) {
+        auto f = scopes_[k].find(name);
+        if (f != scopes_[k].end()) return &f->second;
+    }
+    if (frames_.empty()) return nullptr;
+    for (size_t k = std::min(frames_.back().below, floor); k-- > 0;) {
+        auto f = scopes_[k].find(name);
+        if (f != scopes_[k].end()) return &f->second;
     }
     return nullptr;
 }
@@ -330,9 +405,7 @@ bool Block::handle(const std::vector<plsql::Handler>& handlers, const OraError& 
             const std::string last = n.parts > 1 ? n.full.substr(n.full.rfind('.') + 1) : n.full;
             if (n.full == "OTHERS") {
                 match = true;
-            } else if (const Var* declared = n.parts > 1 && packageVariable(n.full, false)
-                                                 ? packageVariable(n.full, false)
-                                                 : find(last);
+            } else if (const Var* declared = n.parts > 1 ? packageVariable(n.full, true) : find(last);
                        declared && declared->type == "EXCEPTION") {
                 if (declared->exceptionCode ? declared->exceptionCode == err.code
                                             : err.userException == declared->exceptionId)

@@ -358,6 +358,7 @@ void Block::localDeclaration(const plsql::Declaration& d)
     size_t k = sp.nameAt + 1;
     sub.params = parameterList(t_, tr_, k);
     sub.body = sp.body.get();
+    sub.depth = scopes_.size();
     locals_[sp.name].push_back(sub);
 }
 
@@ -441,6 +442,7 @@ void Block::runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, si
     returned_ = false;
     const size_t frame = scopes_.size();
     scopes_.push_back(std::move(values));
+    frames_.push_back({frame, sub.depth});
     scopesChanged();
     // a local subprogram of its own transaction ends it when it returns
     std::unique_ptr<AutonomousTransaction> callers = std::move(autonomous_);
@@ -454,6 +456,7 @@ void Block::runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, si
         if (autonomous_) keptStatements_.clear(); // of the connection that ends now
         autonomous_ = std::move(callers);
         scopes_.resize(frame);
+        frames_.pop_back();
         scopesChanged();
         returned_ = savedReturned;
         returnValue_ = savedValue;
@@ -462,6 +465,7 @@ void Block::runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, si
     autonomous_ = std::move(callers);
     std::map<std::string, Var> after = std::move(scopes_[frame]);
     scopes_.resize(frame);
+    frames_.pop_back();
     scopesChanged();
     const bool gotValue = returned_;
     result = returnValue_;
@@ -602,6 +606,7 @@ bool Block::callStored(const std::vector<std::string>& parts,
             if (argFor[p] < 0)
                 values[params[p].name].v = callee.eval(params[p].defaultB, params[p].defaultE);
         after = callee.runProcedure(k, values);
+        callee.leavePackage(); // the package's variables back before OUT values go to the caller's
     } catch (...) {
         --depth;
         throw;

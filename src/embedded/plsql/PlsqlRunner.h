@@ -241,14 +241,36 @@ struct PlsqlCollectionType {
     bool recordItems = false, indexBy = false;
 };
 
+// An explicit cursor a unit declares: its query's tokens and its parameters.
+struct PlsqlCursorDef {
+    size_t queryB = 0, queryE = 0;
+    std::vector<PlsqlParam> params;
+};
+
+// A local procedure or function (or a package body's): its parameters, its body in the unit's tree,
+// and how many of the runner's scopes were there when it was declared (the ones its names see
+// below its own).
+struct PlsqlLocalSub {
+    std::vector<PlsqlParam> params;
+    const plsql::Block* body = nullptr;
+    bool function = false;
+    size_t depth = 0;
+};
+
 // The state of a package in a session: the variables of its declaration part and its body's, made
-// when the session first calls into the package (its body's declarations and initialisation run
-// then) and kept from call to call, and the collection types its declaration part declares.
-// While a call runs in it, the variables are that call's runner's (holder).
+// when the session first uses the package (its body's declarations and initialisation run then)
+// and kept from call to call; the texts it was made from and the DDL generation it was last found
+// current at; the body's declared subprograms, cursors and collection types, kept for the next
+// call of the same tree. While a call runs in the package, the variables are that call's runner's
+// (holder).
 struct PlsqlPackageState {
-    std::string bodyText; // the body the state was made for (a new body starts it afresh)
+    std::string headingText, bodyText;
+    uint64_t generation = 0;
     std::map<std::string, Var> vars;
     std::map<std::string, PlsqlCollectionType> types;
+    std::shared_ptr<const plsql::Unit> body;
+    std::map<std::string, std::vector<PlsqlLocalSub>> locals;
+    std::map<std::string, PlsqlCursorDef> cursors;
     class Block* holder = nullptr;
 };
 
@@ -284,6 +306,9 @@ public:
 private:
     // A package's state made from its declaration part alone.
     std::shared_ptr<PlsqlPackageState> headingState(const std::string& owner, const std::string& package);
+    // Whether the state is of the package as it stands (its texts unchanged, valid) when a DDL ran since
+    // it was last found so.
+    bool packageCurrent(const std::string& owner, const std::string& package, PlsqlPackageState& state);
     // The session's state of the package, made when it has none (nullptr: no such valid package, or
     // no EXECUTE right on it).
     PlsqlPackageState* packageState(const std::string& owner, const std::string& package);
@@ -422,15 +447,8 @@ private:
         bool fetched = false; // a FETCH ran (%FOUND is NULL before)
         bool found = false;
     };
-    struct CursorDef {
-        size_t queryB = 0, queryE = 0;
-        std::vector<PlsqlParam> params;
-    };
-    struct LocalSub {
-        std::vector<PlsqlParam> params;
-        const plsql::Block* body = nullptr;
-        bool function = false;
-    };
+    using CursorDef = PlsqlCursorDef;
+    using LocalSub = PlsqlLocalSub;
     std::map<std::string, CursorDef> cursorDefs_;
     std::map<std::string, CursorRows> openCursors_;
 
@@ -546,8 +564,18 @@ private:
     // set while the runner runs a call of a package: its state, the runner that held its variables
     // before (a call of the same package further out), and the scopes below the call's (1)
     std::shared_ptr<PlsqlPackageState> package_;
+    std::string packageKey_; // its "OWNER.NAME"
     Block* packageHolder_ = nullptr;
     size_t base_ = 0;
+    // names "package.variable" found to be none, and the EXECUTE right on packages, for this runner
+    std::set<std::string> notPackageVariables_;
+    std::map<std::string, bool> packageRights_;
+    // While a local subprogram runs: its scopes from start on, and below them the scopes that were
+    // there when it was declared (its names see no others of its caller's).
+    struct Frame {
+        size_t start = 0, below = 0;
+    };
+    std::vector<Frame> frames_;
     uint64_t scopeStamp_ = 1;
     std::unordered_map<uint64_t, PlsqlExprPtr> expressions_; // by (first token << 32 | end)
     int sqlCode_ = 0;

@@ -125,10 +125,9 @@ std::string Block::sqlText(size_t b, size_t e, std::vector<std::pair<std::string
             }
         } else if (tk.kind == Token::Ident && t_[k + 1].is(".") && k + 2 < e && t_[k + 2].isName() &&
                    !(k > b && t_[k - 1].is(".")) && !t_[k + 3].is(".") && !t_[k + 3].is("(") &&
-                   !find(tk.text) && !s_.plsqlPackages.empty() &&
-                   packageVariable(tk.text + "." + t_[k + 2].text, false)) {
-            // a variable of a package the session has used
-            const Var* v = packageVariable(tk.text + "." + t_[k + 2].text, false);
+                   !find(tk.text) && packageVariable(tk.text + "." + t_[k + 2].text, true)) {
+            // a package's variable
+            const Var* v = packageVariable(tk.text + "." + t_[k + 2].text, true);
             std::string name = "ZVF_" + std::to_string(args.size());
             out += sql_.substr(last, tk.pos - last) + ":" + name;
             args.emplace_back(name, v->v);

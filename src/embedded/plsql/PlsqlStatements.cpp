@@ -74,10 +74,11 @@ void Block::runStatement(const plsql::Statement& st)
         throw ReturnFromBlock{};
     case K::Raise: {
         if (st.name.full.empty()) throw current_;
-        // an exception of a package is known here by its last name
         const std::string& full = st.name.full;
         const std::string name = st.name.parts > 1 ? full.substr(full.rfind('.') + 1) : full;
-        if (const Var* declared = find(name); declared && declared->type == "EXCEPTION") {
+        // an exception of a package is its state's
+        if (const Var* declared = st.name.parts > 1 ? packageVariable(full, true) : find(name);
+            declared && declared->type == "EXCEPTION") {
             if (declared->exceptionCode) {
                 const int c = declared->exceptionCode;
                 if (const PredefinedException* known = predefinedException(c)) throw OraError(c, known->message);
