@@ -601,7 +601,6 @@ public:
             return nullptr;
         }
         case Kind::Block:
-            checkBlock(sql_);
             executeBlock(*core_, sql_, tokens_, bindNames_, values_);
             return nullptr;
         case Kind::Explain:

@@ -15,6 +15,10 @@
 #include <set>
 #include <sqlite3.h>
 
+namespace zelvar::embedded::plsql {
+struct Unit;
+}
+
 namespace zelvar::embedded {
 
 class DatabaseImpl;
@@ -101,6 +105,9 @@ struct SessionCore : std::enable_shared_from_this<SessionCore> {
     std::map<std::string, std::string> currval; // OWNER.NAME -> last NEXTVAL of this session (digits)
     // DBMS_OUTPUT
     bool outputEnabled = false;
+    // the state of each package ("OWNER.NAME") the session has called into: its variables, kept
+    // from call to call (the PL/SQL runner's)
+    std::map<std::string, std::shared_ptr<void>> plsqlPackages;
     std::vector<std::string> outputLines;
     std::string outputPartial;
     // NLS
@@ -868,6 +875,9 @@ uint64_t executeCommand(SessionCore& s, const std::string& sql, const std::vecto
                         bool* withInfo, OraError* info);
 // An anonymous PL/SQL block; values are the bind values by bindNames position (OUT values written back).
 void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+                  const std::vector<std::string>& bindNames, std::vector<Value>& values);
+// The same for a block whose tree the caller keeps (read by unitTree after checkBlock passed it).
+void executeBlock(SessionCore& s, const std::shared_ptr<const plsql::Unit>& unit,
                   const std::vector<std::string>& bindNames, std::vector<Value>& values);
 // MERGE INTO ... USING ... ON (...) WHEN [NOT] MATCHED ... (MergeStatement.cpp); returns rows merged.
 uint64_t executeMerge(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,

@@ -53,6 +53,22 @@ TEST_F(EnginePlsqlExpression, ValuesAreTheSqlEnginesValues)
         {"CASE WHEN CASE WHEN n > 0 THEN '10' ELSE s END > '9' THEN 'T' ELSE 'F' END",
          "CASE WHEN CASE WHEN 7 > 0 THEN '10' ELSE 'ab' END > '9' THEN 'T' ELSE 'F' END"},
         {"CASE WHEN n < 0 THEN 1 / z ELSE 0 END", "CASE WHEN 7 < 0 THEN 1 / 0 ELSE 0 END"},
+        // the text functions: positions from either end, numbers and numeric texts as arguments,
+        // NULL and empty texts, characters of several bytes
+        {"SUBSTR(s || 'cdef', 2, 3) || SUBSTR(s, -1) || SUBSTR('日本語です', 2) || SUBSTR(n * 11, 2, '1')",
+         "SUBSTR('ab' || 'cdef', 2, 3) || SUBSTR('ab', -1) || SUBSTR('日本語です', 2) || SUBSTR(7 * 11, 2, '1')"},
+        {"NVL(SUBSTR(s, 5), 'none') || NVL(SUBSTR(s, 1, 0), '-') || NVL(SUBSTR(e, 1), '=') || SUBSTR(s, 0, 1)",
+         "NVL(SUBSTR('ab', 5), 'none') || NVL(SUBSTR('ab', 1, 0), '-') || NVL(SUBSTR('', 1), '=') || SUBSTR('ab', 0, 1)"},
+        {"LENGTH(s) + LENGTH('日本語') + NVL(LENGTH(e), -1) + LENGTH(n * 100)",
+         "LENGTH('ab') + LENGTH('日本語') + NVL(LENGTH(''), -1) + LENGTH(7 * 100)"},
+        {"INSTR('abcabc', s) + INSTR('abcabc', s, 2) + INSTR('abcabc', 'c', -1, 2) + INSTR('日本語日本', '本', 3)",
+         "INSTR('abcabc', 'ab') + INSTR('abcabc', 'ab', 2) + INSTR('abcabc', 'c', -1, 2) + INSTR('日本語日本', '本', 3)"},
+        {"LPAD(s, 5) || RPAD(s, 4, 'xy') || LPAD('日本語', 2) || LPAD(n, 3, '0') || NVL(RPAD(s, 0), '!')",
+         "LPAD('ab', 5) || RPAD('ab', 4, 'xy') || LPAD('日本語', 2) || LPAD(7, 3, '0') || NVL(RPAD('ab', 0), '!')"},
+        {"REPLACE(s || s, 'b', 'XY') || REPLACE(s, 'a') || REPLACE(s, e, 'q') || REPLACE(n * 11, 7, 3)",
+         "REPLACE('ab' || 'ab', 'b', 'XY') || REPLACE('ab', 'a') || REPLACE('ab', '', 'q') || REPLACE(7 * 11, 7, 3)"},
+        {"TRANSLATE(s || 'cab', 'abc', 'x日') || INITCAP(s || ' cD-eF ' || n) || NVL(TRANSLATE(s, e, 'x'), '?')",
+         "TRANSLATE('ab' || 'cab', 'abc', 'x日') || INITCAP('ab' || ' cD-eF ' || 7) || NVL(TRANSLATE('ab', '', 'x'), '?')"},
     };
     for (const auto& [plsql, sql] : cases) {
         const std::string got = blockResult(std::string(declarations) + "BEGIN :R := " + plsql + "; END;");
@@ -123,6 +139,8 @@ TEST_F(EnginePlsqlExpression, ErrorsAreTheSqlEnginesErrors)
         {"NVL(n, n / z)", "NVL(7, 7 / 0)"},
         {"ABS(s)", "ABS('ab')"},
         {"CASE WHEN n = 7 THEN n / z ELSE 1 END", "CASE WHEN 7 = 7 THEN 7 / 0 ELSE 1 END"},
+        {"SUBSTR(s, s)", "SUBSTR('ab', 'ab')"},
+        {"INSTR(s, 'a', 1, 0)", "INSTR('ab', 'a', 1, 0)"},
         {"big * big * big * big * big * big * big", "12345678901234567890 * 12345678901234567890 * "
                                                     "12345678901234567890 * 12345678901234567890 * "
                                                     "12345678901234567890 * 12345678901234567890 * "

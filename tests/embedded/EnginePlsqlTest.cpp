@@ -167,6 +167,53 @@ TEST_F(EnginePlsql, DeclaredExceptionsAndReturn)
     }
 }
 
+// The runner takes a block's structure as the compile check read it: the forms below compile and
+// must run so, however their words would look to a reader scanning for END, THEN or LOOP.
+TEST_F(EnginePlsql, BlocksRunAsTheyCompile)
+{
+    struct Case {
+        const char* block;
+        const char* result;
+    } cases[] = {
+        // labels before blocks and loops, and a loop's END naming its label
+        {"DECLARE n NUMBER := 0; BEGIN <<outer>> FOR i IN 1..3 LOOP <<inner>> BEGIN n := n + i; END inner; "
+         "END LOOP outer; :R := TO_CHAR(n); END;",
+         "6"},
+        // a CASE expression in an IF's condition: its THEN and END are not the IF's
+        {"DECLARE n NUMBER := 2; BEGIN IF CASE WHEN n > 1 THEN 1 ELSE 0 END = 1 THEN :R := 'big'; "
+         "ELSE :R := 'small'; END IF; END;",
+         "big"},
+        // a CASE expression in a loop's bound and a WHILE condition
+        {"DECLARE n NUMBER := 0; k NUMBER := 0; BEGIN FOR i IN 1..CASE WHEN n = 0 THEN 4 END LOOP n := n + 1; "
+         "END LOOP; WHILE CASE WHEN k < 3 THEN 1 ELSE 0 END = 1 LOOP k := k + 1; END LOOP; :R := n || '/' || k; "
+         "END;",
+         "4/3"},
+        // a CASE statement with an IF in a branch, in a loop left by EXIT WHEN
+        {"DECLARE n NUMBER := 0; s VARCHAR2(20); BEGIN LOOP n := n + 1; CASE MOD(n, 2) WHEN 0 THEN "
+         "IF n > 2 THEN s := s || 'E'; END IF; ELSE s := s || 'o'; END CASE; EXIT WHEN n >= 5; END LOOP; "
+         ":R := s; END;",
+         "ooEo"},
+        // a local function declared after a nested one, both ending with their names; a handler's own block
+        {"DECLARE FUNCTION twice(x NUMBER) RETURN NUMBER IS BEGIN RETURN x * 2; END twice; "
+         "FUNCTION quad(x NUMBER) RETURN NUMBER IS FUNCTION inner(y NUMBER) RETURN NUMBER IS BEGIN "
+         "RETURN twice(y); END inner; BEGIN RETURN twice(inner(x)); END quad; "
+         "BEGIN :R := TO_CHAR(quad(3)); END;",
+         "12"},
+        {"BEGIN BEGIN RAISE NO_DATA_FOUND; EXCEPTION WHEN NO_DATA_FOUND THEN DECLARE m VARCHAR2(10) := 'in'; "
+         "BEGIN :R := m || ' handler'; END; END; END;",
+         "in handler"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        try {
+            auto st = block(c.block, {{"R", Value::null()}});
+            EXPECT_EQ(st->outValue("R").s, c.result);
+        } catch (const OraError& e) {
+            ADD_FAILURE() << e.message;
+        }
+    }
+}
+
 TEST_F(EnginePlsql, LobPiecesAppendedThroughBlocks)
 {
     exec("CREATE TABLE DOCS (ID NUMBER PRIMARY KEY, BODY CLOB, PIC BLOB)");
@@ -258,6 +305,89 @@ TEST_F(EnginePlsql, PackagesOfTheAdministrationTools)
         EXPECT_EQ(e.code, 6564);
     }
     exec(*app, "DROP PROCEDURE KEEP_ME");
+}
+
+// A package's variables live from call to call of the session: its body's declarations and
+// initialisation run at the first call, its subprograms see them, and another session has its own.
+TEST_F(EnginePlsql, PackagesKeepTheirStateInTheSession)
+{
+    exec("CREATE OR REPLACE PACKAGE CNT_PKG IS\n  g_count NUMBER := 10;\n  e_full EXCEPTION;\n"
+         "  PROCEDURE bump(n NUMBER);\n  FUNCTION total RETURN NUMBER;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY CNT_PKG IS\n  g_calls NUMBER;\n"
+         "  PROCEDURE note IS BEGIN g_calls := g_calls + 1; END;\n"
+         "  PROCEDURE bump(n NUMBER) IS BEGIN note; g_count := g_count + n;\n"
+         "    IF g_count > 100 THEN RAISE e_full; END IF; END;\n"
+         "  FUNCTION total RETURN NUMBER IS BEGIN RETURN g_count * 1000 + g_calls; END;\n"
+         "BEGIN\n  g_calls := 0;\nEND;");
+    EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'CNT_PKG' ORDER BY OBJECT_TYPE"),
+              (Rows{{"VALID"}, {"VALID"}}));
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.bump(5); CNT_PKG.bump(7); :R := TO_CHAR(CNT_PKG.total); END;"), "22002");
+    // the next block of the session, and SQL, see the same state
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.bump(1); :R := TO_CHAR(CNT_PKG.total); END;"), "23003");
+    EXPECT_EQ(query("SELECT CNT_PKG.TOTAL FROM DUAL"), (Rows{{"23003"}}));
+    // the package's exception, raised inside and handled by its name outside; what the call
+    // changed before it stays
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.bump(200); EXCEPTION WHEN CNT_PKG.e_full THEN "
+                          ":R := 'full ' || CNT_PKG.total; END;"),
+              "full 223004");
+    // its variables read and set from outside, by a block and by a stored procedure
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.g_count := CNT_PKG.g_count - 200; :R := TO_CHAR(CNT_PKG.g_count); END;"),
+              "23");
+    exec("CREATE OR REPLACE PROCEDURE CNT_TWICE IS BEGIN CNT_PKG.g_count := CNT_PKG.g_count * 2; END;");
+    EXPECT_EQ(query("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'CNT_TWICE'"), (Rows{{"VALID"}}));
+    EXPECT_EQ(blockResult("BEGIN CNT_TWICE; :R := TO_CHAR(CNT_PKG.total); END;"), "46004");
+    exec("DROP PROCEDURE CNT_TWICE");
+    // another session starts from the package's own values
+    auto other = logon("ZELVAR", "zelvar");
+    auto st = other->prepare("BEGIN CNT_PKG.bump(1); :R := TO_CHAR(CNT_PKG.total); END;");
+    st->bind("R", Value::null());
+    st->execute();
+    EXPECT_EQ(st->outValue("R").s, "11001");
+    // a new body starts the state afresh
+    exec("CREATE OR REPLACE PACKAGE BODY CNT_PKG IS\n  g_calls NUMBER := 100;\n"
+         "  PROCEDURE bump(n NUMBER) IS BEGIN g_calls := g_calls + 1; g_count := g_count + n; END;\n"
+         "  FUNCTION total RETURN NUMBER IS BEGIN RETURN g_count * 1000 + g_calls; END;\nEND;");
+    EXPECT_EQ(blockResult("BEGIN CNT_PKG.bump(2); :R := TO_CHAR(CNT_PKG.total); END;"), "12101");
+    exec("DROP PACKAGE CNT_PKG");
+}
+
+// What a package's state must hold to: its own name during its initialisation, its subprograms
+// seeing its variables and not their callers', OUT values into its variables, SQL and exceptions
+// naming it before the session has called it, a replaced or dropped package.
+TEST_F(EnginePlsql, PackageStateSeenThroughItsNames)
+{
+    exec("CREATE OR REPLACE PACKAGE CFG IS\n  rate NUMBER := 2;\n  twice NUMBER;\n  e_dup EXCEPTION;\n"
+         "  PRAGMA EXCEPTION_INIT(e_dup, -1);\n  e_own EXCEPTION;\n"
+         "  PROCEDURE bump;\n  PROCEDURE run;\n  PROCEDURE give(x OUT NUMBER);\n  PROCEDURE take;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY CFG IS\n  n NUMBER := 0;\n"
+         "  PROCEDURE bump IS BEGIN n := n + 1; END;\n"
+         "  PROCEDURE run IS n NUMBER := 100; BEGIN bump; rate := n + CFG.n; END;\n"
+         "  PROCEDURE give(x OUT NUMBER) IS BEGIN x := 42; END;\n"
+         "  PROCEDURE take IS BEGIN CFG.give(twice); END;\n"
+         "BEGIN\n  twice := CFG.rate * 2;\nEND;");
+    // read from outside first: the initialisation names its own package
+    EXPECT_EQ(blockResult("BEGIN :R := TO_CHAR(CFG.twice); END;"), "4");
+    // bump changes the package's n, not run's own n of the same name
+    EXPECT_EQ(blockResult("BEGIN CFG.run; :R := TO_CHAR(CFG.rate); END;"), "101");
+    // an OUT value into the package's variable, through a call of the package by its name
+    EXPECT_EQ(blockResult("BEGIN CFG.take; :R := TO_CHAR(CFG.twice); END;"), "42");
+    // a fresh session: the package's variable in SQL, its exceptions raised and handled by name
+    auto other = logon("ZELVAR", "zelvar");
+    const std::string probe =
+        "DECLARE c NUMBER; BEGIN SELECT COUNT(*) INTO c FROM DUAL WHERE CFG.rate = 2; "
+        "BEGIN RAISE CFG.e_own; EXCEPTION WHEN CFG.e_own THEN c := c + 10; END; "
+        "BEGIN INSERT INTO DEPT (DEPTNO, DNAME) VALUES (10, 'X'); EXCEPTION WHEN CFG.e_dup THEN c := c + 100; END; "
+        ":R := TO_CHAR(c); END;";
+    auto st = other->prepare(probe);
+    st->bind("R", Value::null());
+    st->execute();
+    EXPECT_EQ(st->outValue("R").s, "111");
+    // a replaced declaration part starts afresh; a dropped package is gone
+    exec("CREATE OR REPLACE PACKAGE CFG IS\n  rate NUMBER := 5;\nEND;");
+    exec("DROP PACKAGE BODY CFG");
+    EXPECT_EQ(blockResult("BEGIN :R := TO_CHAR(CFG.rate); END;"), "5");
+    exec("DROP PACKAGE CFG");
+    EXPECT_NE(errorOf("BEGIN :R := TO_CHAR(CFG.rate); END;").code, 0);
 }
 
 TEST_F(EnginePlsql, StoredSourceWithCompileStatus)

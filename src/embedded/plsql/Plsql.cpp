@@ -6,6 +6,7 @@
 #include "embedded/plsql/PlsqlRunner.h"
 #include "embedded/plsql/AutonomousTransactions.h"
 #include "embedded/plsql/LibraryCache.h"
+#include "embedded/plsql/PlsqlCheck.h"
 #include "embedded/plsql/SuppliedPackages.h"
 #include "embedded/sql/Translator.h"
 #include "embedded/plsql/PlsqlTree.h"
@@ -294,7 +295,7 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 argFor[size_t(a - 3)] = a;
         }
         std::vector<Value> none;
-        Block callee(*s, sub.source, sub.toks, {}, none);
+        Block callee(*s, sub.tree, {}, none);
         std::map<std::string, Var> values;
         for (size_t p = 0; p < sub.params.size(); ++p) {
             Var v;
@@ -313,12 +314,14 @@ void callStoredFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         Value r;
         try {
             StoredCodeRights rights(*s, owner, invokerRights(*s, owner, unit, type, sub.toks));
+            if (type == "PACKAGE BODY") callee.enterPackage(owner, unit);
             // the defaults belong to the function: they run with its rights and its schema's names
             for (size_t p = 0; p < sub.params.size(); ++p)
                 if (argFor[p] < 0)
                     values[sub.params[p].name].v =
                         callee.evalAt(sub.params[p].defaultB, sub.params[p].defaultE);
             r = callee.runFunction(sub.bodyAt, values, owner + "." + name);
+            callee.leavePackage();
         } catch (...) {
             --depth;
             throw;
@@ -340,10 +343,18 @@ void callStoredFunctionAs(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     callStoredFunction(ctx, argc - 1, argv + 1);
 }
 
-void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>& tokens,
+void executeBlock(SessionCore& s, const std::string& sql, const std::vector<Token>&,
                   const std::vector<std::string>& bindNames, std::vector<Value>& values)
 {
-    Block block(s, sql, tokens, bindNames, values);
+    // the block runs from its tree, which the compile check has read (and refuses what does not run)
+    checkBlock(sql);
+    executeBlock(s, unitTree("BLOCK", sql), bindNames, values);
+}
+
+void executeBlock(SessionCore& s, const std::shared_ptr<const plsql::Unit>& unit,
+                  const std::vector<std::string>& bindNames, std::vector<Value>& values)
+{
+    Block block(s, unit, bindNames, values);
     block.run();
 }
 

@@ -13,40 +13,39 @@
 
 namespace zelvar::embedded {
 
-Block::Block(SessionCore& s, const std::string& sql, const PlsqlToks& t,
-             const std::vector<std::string>& bindNames, std::vector<Value>& binds)
-    : s_(s), sql_(sql), t_(t), bindNames_(bindNames), binds_(binds), tr_(s, sql, t, bindNames)
+Block::Block(SessionCore& s, std::shared_ptr<const plsql::Unit> unit, const std::vector<std::string>& bindNames,
+             std::vector<Value>& binds)
+    : s_(s), unit_(std::move(unit)), sql_(unit_->text), t_(unit_->tokens), bindNames_(bindNames), binds_(binds),
+      tr_(s, sql_, t_, bindNames)
 {
     ++blocksRunning();
 }
 
 Block::~Block()
 {
+    leavePackage();
     // the cursor variables live as long as the outermost run that may hold them
     if (--blocksRunning() == 0) refCursors().clear();
 }
 
 void Block::run()
 {
-    size_t i = 0;
-    size_t end = endIndex(t_);
-    while (end > 0 && (t_[end - 1].is(";") || t_[end - 1].is("/")))
-        --end;
+    if (!unit_->block) syntax(0);
     try {
-        block(i);
+        block(*unit_->block);
     } catch (const ReturnFromBlock&) {
-        i = end; // RETURN ends the block
+        // RETURN ends the block
     }
     endAutonomous();
-    if (i < end) syntax(i);
 }
 
 std::map<std::string, Var> Block::runProcedure(size_t bodyAt, std::map<std::string, Var> parameters)
 {
-    size_t i = bodyAt;
+    auto body = unit_->bodies.find(bodyAt);
+    if (body == unit_->bodies.end()) syntax(bodyAt);
     outParameters_ = &parameters;
     try {
-        block(i, true, parameters);
+        block(*body->second, parameters);
     } catch (const ReturnFromBlock&) {
     }
     endAutonomous();
@@ -60,6 +59,206 @@ Value Block::runFunction(size_t bodyAt, std::map<std::string, Var> parameters, c
         throw OraError(6503, "ORA-06503: PL/SQL: Function returned without value\nORA-06512: at \"" +
                                  name + "\"");
     return returnValue_;
+}
+
+namespace {
+
+std::string sourceText(SessionCore& s, const std::string& owner, const std::string& name, const char* type)
+{
+    std::string text;
+    for (const Row& r : queryRows(s,
+                                  "SELECT TEXT FROM \"SYS.SOURCE$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3 "
+                                  "ORDER BY LINE",
+                                  {Value::text(owner), Value::text(name), Value::text(type)}))
+        text += r.str(0);
+    return text;
+}
+
+std::string objectStatus(SessionCore& s, const std::string& owner, const std::string& name, const char* type)
+{
+    auto r = queryRows(s, "SELECT STATUS FROM \"SYS.OBJ$\" WHERE OWNER=?1 AND NAME=?2 AND TYPE=?3",
+                       {Value::text(owner), Value::text(name), Value::text(type)});
+    return r.empty() ? std::string() : r[0].str(0);
+}
+
+} // namespace
+
+std::shared_ptr<PlsqlPackageState> Block::headingState(const std::string& owner, const std::string& package)
+{
+    auto state = std::make_shared<PlsqlPackageState>();
+    state->generation = s_.database->ddlGeneration;
+    // the declaration part's variables, exceptions and types, read by a runner of its own text
+    state->headingText = sourceText(s_, owner, package, "PACKAGE");
+    if (!state->headingText.empty()) {
+        Block declared(s_, unitTree("PACKAGE", state->headingText), {}, noBinds_);
+        declared.scopes_.emplace_back();
+        for (const plsql::Declaration& d : declared.unit_->declarations)
+            if (d.kind != plsql::DeclarationKind::Subprogram && d.kind != plsql::DeclarationKind::Cursor)
+                declared.declaration(d);
+        state->vars = std::move(declared.scopes_.back());
+        state->types = declared.collectionTypes_;
+    }
+    return state;
+}
+
+bool Block::packageCurrent(const std::string& owner, const std::string& package, PlsqlPackageState& state)
+{
+    const uint64_t generation = s_.database->ddlGeneration;
+    if (state.generation == generation) return true;
+    // a DDL ran since: the package's texts decide, and whether it still stands, valid
+    if (objectStatus(s_, owner, package, "PACKAGE") != "VALID") return false;
+    const std::string body = objectStatus(s_, owner, package, "PACKAGE BODY");
+    if (!body.empty() && body != "VALID") return false;
+    if (sourceText(s_, owner, package, "PACKAGE") != state.headingText ||
+        (body.empty() ? std::string() : sourceText(s_, owner, package, "PACKAGE BODY")) != state.bodyText)
+        return false;
+    state.generation = generation;
+    return true;
+}
+
+PlsqlPackageState* Block::packageState(const std::string& owner, const std::string& package)
+{
+    const std::string key = owner + "." + package;
+    if (auto f = s_.plsqlPackages.find(key); f != s_.plsqlPackages.end() && f->second) {
+        auto* state = static_cast<PlsqlPackageState*>(f->second.get());
+        if (state->holder || packageCurrent(owner, package, *state)) return state;
+        s_.plsqlPackages.erase(f); // replaced or dropped: made afresh below
+    }
+    // the session's first use of the package: as a call would, its body declares and initialises it
+    if (objectStatus(s_, owner, package, "PACKAGE") != "VALID") return nullptr;
+    const std::string body = objectStatus(s_, owner, package, "PACKAGE BODY");
+    if (body.empty()) {
+        // a package of declarations alone
+        std::shared_ptr<PlsqlPackageState> state;
+        {
+            StoredCodeRights rights(s_, owner, false);
+            state = headingState(owner, package);
+        }
+        s_.plsqlPackages[key] = state;
+        return state.get();
+    }
+    if (body != "VALID") return nullptr;
+    {
+        Block loader(s_, unitTree("PACKAGE BODY", sourceText(s_, owner, package, "PACKAGE BODY")), {}, noBinds_);
+        StoredCodeRights rights(s_, owner, invokerRights(s_, owner, package, "PACKAGE BODY", loader.t_));
+        loader.enterPackage(owner, package);
+    }
+    auto f = s_.plsqlPackages.find(key);
+    return f != s_.plsqlPackages.end() && f->second ? static_cast<PlsqlPackageState*>(f->second.get()) : nullptr;
+}
+
+Var* Block::packageVariable(const std::string& name, bool load)
+{
+    // [owner.]package.name
+    const size_t last = name.rfind('.'), first = name.find('.');
+    if (last == std::string::npos) return nullptr;
+    if (notPackageVariables_.count(name)) return nullptr;
+    const std::string owner = first == last ? s_.schema : name.substr(0, first);
+    const std::string package = first == last ? name.substr(0, last) : name.substr(first + 1, last - first - 1);
+    const std::string key = owner + "." + package;
+    auto none = [&]() -> Var* {
+        if (load) notPackageVariables_.insert(name);
+        return nullptr;
+    };
+    // another package's variables take the EXECUTE right on it
+    if (!package_ || key != packageKey_) {
+        auto right = packageRights_.find(key);
+        if (right == packageRights_.end())
+            right = packageRights_
+                        .emplace(key, hasObjectPrivilege(s_, owner, package, "EXECUTE", "EXECUTE ANY PROCEDURE"))
+                        .first;
+        if (!right->second) return none();
+    }
+    PlsqlPackageState* state = nullptr;
+    if (load) {
+        state = packageState(owner, package);
+    } else if (auto f = s_.plsqlPackages.find(key); f != s_.plsqlPackages.end() && f->second) {
+        state = static_cast<PlsqlPackageState*>(f->second.get());
+        if (!state->holder && !packageCurrent(owner, package, *state)) state = nullptr;
+    }
+    if (!state) return none();
+    auto& vars = state->holder ? state->holder->scopes_.front() : state->vars;
+    auto v = vars.find(name.substr(last + 1));
+    if (v == vars.end()) return none();
+    return &v->second;
+}
+
+void Block::enterPackage(const std::string& owner, const std::string& package)
+{
+    const std::string key = owner + "." + package;
+    std::shared_ptr<PlsqlPackageState> state;
+    if (auto f = s_.plsqlPackages.find(key); f != s_.plsqlPackages.end())
+        state = std::static_pointer_cast<PlsqlPackageState>(f->second);
+    const bool fresh = !state || state->bodyText != unit_->text ||
+                       (!state->holder && !packageCurrent(owner, package, *state));
+    if (fresh) {
+        state = headingState(owner, package);
+        state->bodyText = unit_->text;
+        // published now: the package's own declarations and initialisation may name it
+        s_.plsqlPackages[key] = state;
+    }
+    // the variables: those of a call of the package further out, else the session's (moved: the
+    // variables stay where they are)
+    package_ = state;
+    packageKey_ = key;
+    packageHolder_ = state->holder;
+    scopes_.push_back(packageHolder_ ? std::move(packageHolder_->scopes_.front()) : std::move(state->vars));
+    state->holder = this;
+    base_ = 1;
+    scopesChanged();
+    if (!fresh && state->body == unit_) {
+        // the body's subprograms, cursors and types as the last call of this tree declared them
+        locals_ = state->locals;
+        cursorDefs_ = state->cursors;
+        collectionTypes_ = state->types;
+        return;
+    }
+    collectionTypes_.insert(state->types.begin(), state->types.end());
+    try {
+        // the body's subprograms, cursors and types; its variables and its initialisation when the
+        // state is made
+        for (const plsql::Declaration& d : unit_->declarations)
+            if (fresh || d.kind == plsql::DeclarationKind::Subprogram || d.kind == plsql::DeclarationKind::Cursor ||
+                d.kind == plsql::DeclarationKind::Type || d.kind == plsql::DeclarationKind::Subtype)
+                declaration(d);
+        if (fresh && unit_->block) {
+            try {
+                block(*unit_->block);
+            } catch (const ReturnFromBlock&) {
+            }
+        }
+    } catch (...) {
+        // not made: the next use starts again
+        if (fresh) {
+            auto f = s_.plsqlPackages.find(key);
+            if (f != s_.plsqlPackages.end() && f->second == state) s_.plsqlPackages.erase(f);
+        }
+        throw;
+    }
+    state->body = unit_;
+    state->locals = locals_;
+    state->cursors = cursorDefs_;
+    state->types = collectionTypes_;
+}
+
+void Block::leavePackage()
+{
+    if (!package_) return;
+    if (package_->holder == this && !scopes_.empty()) {
+        // moved back: the variables stay where they are (a caller may have found one of them)
+        if (packageHolder_) {
+            packageHolder_->scopes_.front() = std::move(scopes_.front());
+            packageHolder_->scopesChanged();
+        } else {
+            package_->vars = std::move(scopes_.front());
+        }
+        package_->holder = packageHolder_;
+    }
+    package_.reset();
+    packageHolder_ = nullptr;
+    scopes_.clear();
+    base_ = 0;
+    scopesChanged();
 }
 
 void Block::endAutonomous()
@@ -122,9 +321,16 @@ void Block::expect(size_t& i, const char* w)
 
 Var* Block::find(const std::string& name)
 {
-    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-        auto f = it->find(name);
-        if (f != it->end()) return &f->second;
+    // a local subprogram's own scopes, then those below its declaration; else all of them
+    const size_t floor = frames_.empty() ? 0 : frames_.back().start;
+    for (size_t k = scopes_.size(); k-- > floor;) {
+        auto f = scopes_[k].find(name);
+        if (f != scopes_[k].end()) return &f->second;
+    }
+    if (frames_.empty()) return nullptr;
+    for (size_t k = std::min(frames_.back().below, floor); k-- > 0;) {
+        auto f = scopes_[k].find(name);
+        if (f != scopes_[k].end()) return &f->second;
     }
     return nullptr;
 }
@@ -159,29 +365,6 @@ Value Block::valueOf(size_t at, const Token& tk)
     return var->v;
 }
 
-size_t Block::closing(size_t i) const
-{
-    int depth = 0;
-    for (size_t k = i; k < endIndex(t_); ++k) {
-        const Token& tk = t_[k];
-        if (tk.is("(")) {
-            k = tr_.matching(k);
-            continue;
-        }
-        if (tk.kind != Token::Ident) continue;
-        bool afterEnd = k > 0 && t_[k - 1].is("END");
-        if ((tk.text == "BEGIN" || tk.text == "IF" || tk.text == "LOOP" || tk.text == "CASE") &&
-            !afterEnd)
-            ++depth;
-        else if (tk.text == "END") {
-            --depth;
-            if (t_[k + 1].is("IF") || t_[k + 1].is("LOOP") || t_[k + 1].is("CASE")) ++k;
-            if (depth == 0) return k + 1;
-        }
-    }
-    return endIndex(t_);
-}
-
 size_t Block::semicolon(size_t i) const
 {
     for (size_t k = i; k < endIndex(t_); ++k) {
@@ -194,209 +377,149 @@ size_t Block::semicolon(size_t i) const
     syntax(endIndex(t_));
 }
 
-void Block::skipStatement(size_t& i) const
-{
-    const Token& tk = t_[i];
-    if (tk.is("IF") || tk.is("LOOP") || tk.is("BEGIN") || tk.is("CASE")) {
-        i = closing(i);
-    } else if (tk.is("FOR") || tk.is("WHILE")) {
-        size_t k = i;
-        while (k < endIndex(t_) && !t_[k].is("LOOP"))
-            ++k;
-        i = closing(k);
-    } else if (tk.is("DECLARE")) {
-        size_t k = i;
-        while (k < endIndex(t_) && !t_[k].is("BEGIN"))
-            ++k;
-        i = closing(k);
-    } else {
-        i = semicolon(i);
-    }
-    while (i < endIndex(t_) && !t_[i].is(";"))
-        ++i; // label after END
-    if (t_[i].is(";")) ++i;
-}
-
-void Block::block(size_t& i, bool declarationsFirst, std::map<std::string, Var> parameters)
+void Block::block(const plsql::Block& b, std::map<std::string, Var> parameters)
 {
     scopes_.push_back(std::move(parameters));
     scopesChanged();
     ScopeExit pop{scopes_, scopeStamp_};
-    if (t_[i].is("DECLARE") || declarationsFirst) {
-        if (!declarationsFirst) ++i;
-        declarations(i);
-    }
-    expect(i, "BEGIN");
-    size_t bodyStart = i;
-    // find EXCEPTION and END of this block
-    size_t k = i, excAt = 0;
-    while (k < endIndex(t_) && !t_[k].is("END") && !t_[k].is("EXCEPTION"))
-        skipStatement(k);
-    if (t_[k].is("EXCEPTION")) {
-        excAt = k;
-        size_t h = k + 1;
-        while (h < endIndex(t_) && !t_[h].is("END")) {
-            if (t_[h].is("WHEN")) {
-                while (h < endIndex(t_) && !t_[h].is("THEN"))
-                    ++h;
-                ++h;
-                continue;
-            }
-            skipStatement(h);
-        }
-        k = h;
-    }
-    if (!t_[k].is("END")) syntax(k);
-    size_t endAt = k;
+    for (const plsql::Declaration& d : b.declarations)
+        declaration(d);
     try {
-        i = bodyStart;
-        statements(i, excAt ? excAt : endAt);
+        statements(b.body);
     } catch (const OraError& e) {
-        if (!excAt) throw;
-        if (!handle(excAt + 1, endAt, e)) throw;
+        if (b.handlers.empty() || !handle(b.handlers, e)) throw;
     }
-    if (outParameters_ && scopes_.size() == 1) {
+    if (outParameters_ && scopes_.size() == base_ + 1) {
         for (auto& [name, var] : *outParameters_)
-            var = scopes_.front()[name];
+            var = scopes_[base_][name];
         scopesChanged();
     }
-    i = endAt + 1;
-    if (i < endIndex(t_) && t_[i].isName()) ++i; // END label
-    if (t_[i].is(";")) ++i;
 }
 
-bool Block::handle(size_t b, size_t e, const OraError& err)
+bool Block::handle(const std::vector<plsql::Handler>& handlers, const OraError& err)
 {
-    size_t i = b;
-    while (i < e) {
-        if (!t_[i].is("WHEN")) syntax(i);
-        ++i;
+    for (const plsql::Handler& h : handlers) {
         bool match = false;
-        while (!t_[i].is("THEN")) {
-            if (t_[i].is("OTHERS"))
+        for (const plsql::Name& n : h.names) {
+            // an exception of a package is known here by its last name
+            const std::string last = n.parts > 1 ? n.full.substr(n.full.rfind('.') + 1) : n.full;
+            if (n.full == "OTHERS") {
                 match = true;
-            else if (t_[i].kind == Token::Ident && !t_[i].is("OR")) {
-                if (const Var* declared = find(t_[i].text); declared && declared->type == "EXCEPTION") {
-                    if (declared->exceptionCode ? declared->exceptionCode == err.code
-                                                : err.userException == declared->exceptionId)
-                        match = true;
-                } else {
-                    const PredefinedException* n = predefinedException(t_[i].text);
-                    if (n && n->code == err.code) match = true;
-                }
+            } else if (const Var* declared = n.parts > 1 ? packageVariable(n.full, true) : find(last);
+                       declared && declared->type == "EXCEPTION") {
+                if (declared->exceptionCode ? declared->exceptionCode == err.code
+                                            : err.userException == declared->exceptionId)
+                    match = true;
+            } else if (const PredefinedException* p = predefinedException(last); p && p->code == err.code) {
+                match = true;
             }
-            ++i;
-            if (i >= e) syntax(i);
         }
-        ++i;
-        size_t hb = i;
-        while (i < e && !t_[i].is("WHEN"))
-            skipStatement(i);
-        if (match) {
-            int savedCode = sqlCode_;
-            std::string savedMsg = sqlErrm_;
-            OraError savedCurrent = current_;
-            sqlCode_ = err.userException ? 1 : err.code == 1403 ? 100 : -err.code;
-            // the error's own text, without the lines that say where it was raised
-            sqlErrm_ = err.userException ? "User-Defined Exception"
-                                         : err.message.substr(0, err.message.find("\nORA-06512: "));
-            current_ = err;
-            size_t h = hb;
-            try {
-                statements(h, i);
-            } catch (...) {
-                sqlCode_ = savedCode;
-                sqlErrm_ = savedMsg;
-                current_ = savedCurrent;
-                throw;
-            }
-            // an enclosing handler's RAISE; raises its own error again
+        if (!match) continue;
+        int savedCode = sqlCode_;
+        std::string savedMsg = sqlErrm_;
+        OraError savedCurrent = current_;
+        sqlCode_ = err.userException ? 1 : err.code == 1403 ? 100 : -err.code;
+        // the error's own text, without the lines that say where it was raised
+        sqlErrm_ = err.userException ? "User-Defined Exception"
+                                     : err.message.substr(0, err.message.find("\nORA-06512: "));
+        current_ = err;
+        try {
+            statements(h.body);
+        } catch (...) {
             sqlCode_ = savedCode;
             sqlErrm_ = savedMsg;
             current_ = savedCurrent;
-            return true;
+            throw;
         }
+        // an enclosing handler's RAISE; raises its own error again
+        sqlCode_ = savedCode;
+        sqlErrm_ = savedMsg;
+        current_ = savedCurrent;
+        return true;
     }
     return false;
 }
 
-void Block::declarations(size_t& i)
+void Block::declaration(const plsql::Declaration& d)
 {
-    while (i < endIndex(t_) && !t_[i].is("BEGIN")) {
+    switch (d.kind) {
+    case plsql::DeclarationKind::Pragma:
         // the unit runs in a transaction of its own from here to its end
-        if (t_[i].is("PRAGMA") && t_[i + 1].is("AUTONOMOUS_TRANSACTION") && !autonomous_) {
+        if (d.name == "AUTONOMOUS_TRANSACTION" && !autonomous_) {
             keptStatements_.clear(); // prepared on the caller's connection
             autonomous_ = std::make_unique<AutonomousTransaction>(s_);
         }
-        if (t_[i].is("PRAGMA") || t_[i].is("CURSOR") || t_[i].is("TYPE") || t_[i].is("SUBTYPE")) {
-            if (t_[i].is("CURSOR")) {
-                cursorDeclaration(i);
-                continue;
-            }
-            if (t_[i].is("TYPE")) collectionTypeDeclaration(i);
-            if (t_[i].is("PRAGMA") && t_[i + 1].is("EXCEPTION_INIT")) exceptionInit(i);
-            i = semicolon(i) + 1;
-            continue;
-        }
-        if (t_[i].is("PROCEDURE") || t_[i].is("FUNCTION")) {
-            localDeclaration(i);
-            continue;
-        }
-        if (!t_[i].isName()) syntax(i);
-        std::string name = t_[i].text;
-        ++i;
-        if (t_[i].is("CONSTANT")) ++i;
-        if (!t_[i].isName()) syntax(i);
-        Var var;
-        var.type = t_[i].text;
-        // %TYPE / %ROWTYPE and sizes
-        size_t k = i + 1;
-        while (k < endIndex(t_) && !t_[k].is(";") && !t_[k].is(":=") && !t_[k].is("DEFAULT")) {
-            if (t_[k].is("(")) k = tr_.matching(k);
-            ++k;
-        }
-        if (t_[i + 1].is("%") || (t_[i + 1].is(".") && k > i + 2)) var.type = "ANY";
-        if (t_[i + 1].is("%") && t_[i + 2].is("ROWTYPE")) var.record = true;
-        if (var.type == "BOOLEAN") var.type = "NUMBER";
-        auto collectionType = collectionTypes_.find(var.type);
-        if (collectionType != collectionTypes_.end() && k == i + 1) {
-            const CollectionType& ct = collectionType->second;
-            var.collection = true;
-            var.indexBy = ct.indexBy;
-            var.recordItems = ct.recordItems;
-            var.type = ct.itemType;
-            i = k;
-            if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
-                // the type's constructor: NAME(element, ...)
-                const size_t e = semicolon(i);
-                if (!(t_[i + 1].text == collectionType->first && t_[i + 2].is("(") &&
-                      tr_.matching(i + 2) + 1 == e))
-                    syntax(i + 1);
-                for (auto [b, x] : arguments(i + 2)) {
-                    Var item;
-                    item.type = var.type;
-                    item.v = coerce(eval(b, x), var.type);
-                    var.items.push_back(item);
-                }
-                i = e;
-            }
-            scopes_.back()[name] = var;
-            scopesChanged();
-            expect(i, ";");
-            continue;
-        }
+        if (d.name == "EXCEPTION_INIT") exceptionInit(d.at);
+        return;
+    case plsql::DeclarationKind::Cursor:
+        return cursorDeclaration(d);
+    case plsql::DeclarationKind::Type:
+        return collectionTypeDeclaration(d.at);
+    case plsql::DeclarationKind::Subtype:
+        return;
+    case plsql::DeclarationKind::Subprogram:
+        return localDeclaration(d);
+    default:
+        return variableDeclaration(d.at);
+    }
+}
+
+void Block::variableDeclaration(size_t i)
+{
+    if (!t_[i].isName()) syntax(i);
+    std::string name = t_[i].text;
+    ++i;
+    if (t_[i].is("CONSTANT")) ++i;
+    if (!t_[i].isName()) syntax(i);
+    Var var;
+    var.type = t_[i].text;
+    // %TYPE / %ROWTYPE and sizes
+    size_t k = i + 1;
+    while (k < endIndex(t_) && !t_[k].is(";") && !t_[k].is(":=") && !t_[k].is("DEFAULT")) {
+        if (t_[k].is("(")) k = tr_.matching(k);
+        ++k;
+    }
+    if (t_[i + 1].is("%") || (t_[i + 1].is(".") && k > i + 2)) var.type = "ANY";
+    if (t_[i + 1].is("%") && t_[i + 2].is("ROWTYPE")) var.record = true;
+    if (var.type == "BOOLEAN") var.type = "NUMBER";
+    auto collectionType = collectionTypes_.find(var.type);
+    if (collectionType != collectionTypes_.end() && k == i + 1) {
+        const CollectionType& ct = collectionType->second;
+        var.collection = true;
+        var.indexBy = ct.indexBy;
+        var.recordItems = ct.recordItems;
+        var.type = ct.itemType;
         i = k;
         if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
-            size_t e = semicolon(i);
-            var.v = coerce(eval(i + 1, e), var.type);
+            // the type's constructor: NAME(element, ...)
+            const size_t e = semicolon(i);
+            if (!(t_[i + 1].text == collectionType->first && t_[i + 2].is("(") &&
+                  tr_.matching(i + 2) + 1 == e))
+                syntax(i + 1);
+            for (auto [b, x] : arguments(i + 2)) {
+                Var item;
+                item.type = var.type;
+                item.v = coerce(eval(b, x), var.type);
+                var.items.push_back(item);
+            }
             i = e;
         }
-        if (var.type == "CLOB" && var.v.isNull()) var.v = Value();
-        if (var.type == "EXCEPTION") var.exceptionId = ++lastExceptionId;
         scopes_.back()[name] = var;
         scopesChanged();
         expect(i, ";");
+        return;
     }
+    i = k;
+    if (t_[i].is(":=") || t_[i].is("DEFAULT")) {
+        size_t e = semicolon(i);
+        var.v = coerce(eval(i + 1, e), var.type);
+        i = e;
+    }
+    if (var.type == "CLOB" && var.v.isNull()) var.v = Value();
+    if (var.type == "EXCEPTION") var.exceptionId = ++lastExceptionId;
+    scopes_.back()[name] = var;
+    scopesChanged();
+    expect(i, ";");
 }
 
 void Block::exceptionInit(size_t i)
@@ -419,11 +542,11 @@ void Block::exceptionInit(size_t i)
     scopesChanged();
 }
 
-void Block::statements(size_t& i, size_t end)
+void Block::statements(const plsql::Statements& list)
 {
-    while (i < end) {
+    for (const plsql::Statement& st : list) {
         s_.checkInterrupt();
-        statement(i);
+        statement(st);
     }
 }
 
@@ -532,6 +655,11 @@ Value Block::field(const PlsqlExpr& n)
         if (n.field == "FIRST") return count ? Value::integer(1) : Value();
         if (n.field == "LAST") return count ? Value::integer(count) : Value();
         componentUndeclared(n.at + 2);
+    }
+    if (!rec) {
+        // a package's variable (the package declared and initialised at its first use)
+        const Var* v = packageVariable(n.name + "." + n.field, true);
+        if (v && !v->record && !v->collection && v->type != "EXCEPTION") return v->v;
     }
     if (!rec || !rec->record) throw PlsqlNotNative{};
     auto f = rec->fields.find(n.field);

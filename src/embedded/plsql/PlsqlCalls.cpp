@@ -349,42 +349,17 @@ void Block::lobCall(const std::string& fn, const std::vector<std::pair<size_t, s
         undeclared(at, "DBMS_LOB." + fn);
 }
 
-size_t Block::subprogramEnd(size_t k) const
+void Block::localDeclaration(const plsql::Declaration& d)
 {
-    while (k < endIndex(t_) && !t_[k].is("BEGIN")) {
-        if (t_[k].is("PROCEDURE") || t_[k].is("FUNCTION")) {
-            size_t h = k + 2;
-            if (t_[h].is("(")) h = tr_.matching(h) + 1;
-            while (h < endIndex(t_) && !t_[h].is("IS") && !t_[h].is("AS") && !t_[h].is(";"))
-                ++h;
-            k = t_[h].is(";") ? h + 1 : subprogramEnd(h + 1);
-        } else
-            k = semicolon(k) + 1;
-    }
-    if (k >= endIndex(t_)) syntax(k);
-    k = closing(k);
-    if (k < endIndex(t_) && t_[k].isName()) ++k;
-    if (t_[k].is(";")) ++k;
-    return k;
-}
-
-void Block::localDeclaration(size_t& i)
-{
+    const plsql::Subprogram& sp = *d.subprogram;
+    if (sp.forward || !sp.body) return; // a forward declaration
     LocalSub sub;
-    sub.function = t_[i].is("FUNCTION");
-    const std::string name = t_[i + 1].text;
-    size_t k = i + 2;
+    sub.function = sp.function;
+    size_t k = sp.nameAt + 1;
     sub.params = parameterList(t_, tr_, k);
-    while (k < endIndex(t_) && !t_[k].is("IS") && !t_[k].is("AS") && !t_[k].is(";"))
-        ++k;
-    if (k >= endIndex(t_)) syntax(k);
-    if (t_[k].is(";")) { // a forward declaration
-        i = k + 1;
-        return;
-    }
-    sub.bodyAt = k + 1;
-    i = subprogramEnd(k + 1);
-    locals_[name].push_back(sub);
+    sub.body = sp.body.get();
+    sub.depth = scopes_.size();
+    locals_[sp.name].push_back(sub);
 }
 
 bool Block::localFunction(const std::string& name) const
@@ -467,13 +442,13 @@ void Block::runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, si
     returned_ = false;
     const size_t frame = scopes_.size();
     scopes_.push_back(std::move(values));
+    frames_.push_back({frame, sub.depth});
     scopesChanged();
     // a local subprogram of its own transaction ends it when it returns
     std::unique_ptr<AutonomousTransaction> callers = std::move(autonomous_);
     try {
-        size_t k = sub.bodyAt;
         try {
-            block(k, true);
+            block(*sub.body);
         } catch (const ReturnFromBlock&) {
         }
         endAutonomous();
@@ -481,6 +456,7 @@ void Block::runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, si
         if (autonomous_) keptStatements_.clear(); // of the connection that ends now
         autonomous_ = std::move(callers);
         scopes_.resize(frame);
+        frames_.pop_back();
         scopesChanged();
         returned_ = savedReturned;
         returnValue_ = savedValue;
@@ -489,6 +465,7 @@ void Block::runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, si
     autonomous_ = std::move(callers);
     std::map<std::string, Var> after = std::move(scopes_[frame]);
     scopes_.resize(frame);
+    frames_.pop_back();
     scopesChanged();
     const bool gotValue = returned_;
     result = returnValue_;
@@ -602,7 +579,7 @@ bool Block::callStored(const std::vector<std::string>& parts,
         else
             wrongArguments(at, proc);
     }
-    Block callee(s_, sub.source, sub.toks, {}, noBinds_);
+    Block callee(s_, sub.tree, {}, noBinds_);
     // the arguments are the caller's expressions, evaluated with the caller's rights
     std::map<std::string, Var> values;
     for (size_t p = 0; p < params.size(); ++p) {
@@ -623,11 +600,13 @@ bool Block::callStored(const std::vector<std::string>& parts,
     std::map<std::string, Var> after;
     try {
         StoredCodeRights rights(s_, owner, invokerRights(s_, owner, unit, type, sub.toks));
+        if (type == "PACKAGE BODY") callee.enterPackage(owner, unit);
         // the defaults belong to the unit: they run with its rights and its schema's names
         for (size_t p = 0; p < params.size(); ++p)
             if (argFor[p] < 0)
                 values[params[p].name].v = callee.eval(params[p].defaultB, params[p].defaultE);
         after = callee.runProcedure(k, values);
+        callee.leavePackage(); // the package's variables back before OUT values go to the caller's
     } catch (...) {
         --depth;
         throw;

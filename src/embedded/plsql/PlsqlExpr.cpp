@@ -5,6 +5,7 @@
 
 #include "embedded/sql/Decimal.h"
 #include "embedded/EngineInternal.h"
+#include "embedded/sql/SqlFunctions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -390,6 +391,24 @@ private:
                 grown(*n);
                 return n;
             }
+            // the text functions the SQL side's own steps evaluate
+            if ((tk.text == "SUBSTR" || tk.text == "INSTR" || tk.text == "LENGTH" || tk.text == "LPAD" ||
+                 tk.text == "RPAD" || tk.text == "REPLACE" || tk.text == "TRANSLATE" || tk.text == "INITCAP") &&
+                at("(")) {
+                Deeper deeper(depth_);
+                auto n = node(PlsqlExpr::Function, k);
+                n->name = tk.text;
+                ++i_;
+                for (;;) {
+                    n->args.push_back(additive());
+                    if (!at(",")) break;
+                    ++i_;
+                }
+                if (!at(")")) throw Unsupported{};
+                ++i_;
+                grown(*n);
+                return n;
+            }
             if (tk.text == "CASE") return caseExpression(k);
             // keywords that start what the tree does not cover
             static const char* const keywords[] = {"SELECT", "EXISTS", "PRIOR", "LIKE", "ESCAPE",
@@ -659,6 +678,17 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         if (nullValue(a)) return {};
         if (!plainText(a)) throw PlsqlNotNative{};
         return textCase(a, n.op == 'U');
+    }
+    case PlsqlExpr::Function: {
+        if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
+        std::vector<Value> args;
+        args.reserve(n.args.size());
+        for (const auto& a : n.args)
+            args.push_back(evaluatePlsql(*a, scope));
+        Value out;
+        PlsqlEvaluation plsqlLimits; // a VARCHAR2 of PL/SQL's length
+        if (!plsqlTextFunction(scope.session(), n.name, args, out)) throw PlsqlNotNative{};
+        return out;
     }
     case PlsqlExpr::Nvl: {
         // zv_nvl: the first value unless it is NULL (both evaluated, as SQL does)

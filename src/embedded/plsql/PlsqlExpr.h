@@ -2,7 +2,7 @@
 // PL/SQL expressions read once from their tokens into a tree and evaluated without the SQL
 // engine: literals, variables, binds, record fields, SQLCODE/SQLERRM, SQL%ROWCOUNT/%FOUND/
 // %NOTFOUND/%ISOPEN, collections' elements, COUNT, FIRST, LAST and EXISTS, + - * / ||, MOD, ABS, NVL,
-// UPPER, LOWER,
+// UPPER, LOWER, SUBSTR, INSTR, LENGTH, LPAD, RPAD, REPLACE, TRANSLATE, INITCAP,
 // comparisons, IS [NOT] NULL, [NOT] BETWEEN, [NOT] IN
 // lists, CASE and AND/OR/NOT with three-valued logic. Values and errors are those the SQL engine
 // gives for `SELECT <expression> FROM DUAL`, from the same number code.
@@ -24,6 +24,7 @@
 namespace zelvar::embedded {
 
 struct PlsqlNotNative {};
+struct SessionCore;
 
 struct PlsqlExpr {
     enum Kind : uint8_t {
@@ -50,7 +51,8 @@ struct PlsqlExpr {
         In,         // a IN (b, ...) (negated: NOT IN)
         And,
         Or,
-        Not
+        Not,
+        Function // SUBSTR, INSTR, LENGTH, LPAD, RPAD, REPLACE, TRANSLATE, INITCAP (name): the SQL functions' steps
     };
     Kind kind = Literal;
     char op = 0;
@@ -99,6 +101,8 @@ public:
     virtual Value sqlCursor(const PlsqlExpr& node) = 0;
     // Whether the unit declares a function of the name (which a call then means).
     virtual bool ownFunction(const std::string& name) = 0;
+    // The session the expression runs in (its limits and its break), when there is one.
+    virtual SessionCore* session() { return nullptr; }
 };
 
 // The value of the expression; throws OraError as the SQL engine would, PlsqlNotNative for

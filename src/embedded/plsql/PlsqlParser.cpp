@@ -438,6 +438,7 @@ private:
         sp->body->at = i_;
         sp->body->declarations = declarations(false);
         body(*sp->body);
+        u_.bodies[sp->body->at] = sp->body.get();
         if (isName(i_)) sp->body->endLabel = t_[i_++].text;
         semicolon();
         return sp;
@@ -709,6 +710,7 @@ private:
     Statement statement()
     {
         Statement st;
+        st.id = ++u_.statementCount;
         // labels <<name>>
         while (at("<") && t_[i_ + 1].is("<")) {
             i_ += 2;
@@ -1154,6 +1156,7 @@ private:
     {
         Expr x;
         x.b = i_;
+        x.id = ++u_.expressionCount;
         bool needOperand = true;
         for (;;) {
             if (needOperand) operand(x);

@@ -192,7 +192,7 @@ struct PlsqlParam {
 };
 struct PlsqlSubprogram {
     std::string source;
-    std::shared_ptr<const plsql::Unit> tree; // the unit's
+    std::shared_ptr<const plsql::Unit> tree; // the unit's; its tokens are toks
     PlsqlToks toks;
     std::vector<PlsqlParam> params;
     size_t bodyAt = 0; // first token after IS/AS
@@ -235,21 +235,85 @@ bool loadSubprogram(SessionCore& s, const std::string& owner, const std::string&
 bool invokerRights(SessionCore& s, const std::string& owner, const std::string& unit, const std::string& type,
                    const PlsqlToks& unitToks);
 
+// A collection type a unit declares (TYPE ... IS TABLE OF / VARRAY ... OF): its elements' type.
+struct PlsqlCollectionType {
+    std::string itemType;
+    bool recordItems = false, indexBy = false;
+};
+
+// An explicit cursor a unit declares: its query's tokens and its parameters.
+struct PlsqlCursorDef {
+    size_t queryB = 0, queryE = 0;
+    std::vector<PlsqlParam> params;
+};
+
+// A local procedure or function (or a package body's): its parameters, its body in the unit's tree,
+// and how many of the runner's scopes were there when it was declared (the ones its names see
+// below its own).
+struct PlsqlLocalSub {
+    std::vector<PlsqlParam> params;
+    const plsql::Block* body = nullptr;
+    bool function = false;
+    size_t depth = 0;
+};
+
+// The state of a package in a session: the variables of its declaration part and its body's, made
+// when the session first uses the package (its body's declarations and initialisation run then)
+// and kept from call to call; the texts it was made from and the DDL generation it was last found
+// current at; the body's declared subprograms, cursors and collection types, kept for the next
+// call of the same tree. While a call runs in the package, the variables are that call's runner's
+// (holder).
+struct PlsqlPackageState {
+    std::string headingText, bodyText;
+    uint64_t generation = 0;
+    std::map<std::string, Var> vars;
+    std::map<std::string, PlsqlCollectionType> types;
+    std::shared_ptr<const plsql::Unit> body;
+    std::map<std::string, std::vector<PlsqlLocalSub>> locals;
+    std::map<std::string, PlsqlCursorDef> cursors;
+    class Block* holder = nullptr;
+};
+
 class Block : private PlsqlScope {
 public:
-    Block(SessionCore& s, const std::string& sql, const PlsqlToks& t,
-          const std::vector<std::string>& bindNames, std::vector<Value>& binds);
+    // A runner of the unit's tree (an anonymous block, or a stored unit whose subprograms it runs).
+    Block(SessionCore& s, std::shared_ptr<const plsql::Unit> unit, const std::vector<std::string>& bindNames,
+          std::vector<Value>& binds);
     ~Block();
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
 
     void run();
 
-    // Runs a stored procedure's body (tokens from its declarations on) with its parameters;
-    // returns the parameters' values after the run.
+    // Runs a stored procedure's body (the subprogram of the unit whose declarations start at the
+    // token) with its parameters; returns the parameters' values after the run.
     std::map<std::string, Var> runProcedure(size_t bodyAt, std::map<std::string, Var> parameters);
 
     Value evalAt(size_t b, size_t e) { return eval(b, e); }
+
+    // Enters the state of the package whose body this unit is (made now when the session has none
+    // for this body): its variables become the outermost scope of what runs next, its body's
+    // subprograms, cursors and types are declared. leavePackage keeps what the variables hold then;
+    // the runner's end leaves the package too.
+    void enterPackage(const std::string& owner, const std::string& package);
+    void leavePackage();
+    // A variable of a package by its name "[owner.]package.name", in the session's state of the
+    // package (made now when it has none and load is set: the package's first use); nullptr when
+    // there is none (no such package or variable, or no right to it). Not to be kept: a call of
+    // the package moves its variables.
+    Var* packageVariable(const std::string& name, bool load);
+
+private:
+    // A package's state made from its declaration part alone.
+    std::shared_ptr<PlsqlPackageState> headingState(const std::string& owner, const std::string& package);
+    // Whether the state is of the package as it stands (its texts unchanged, valid) when a DDL ran since
+    // it was last found so.
+    bool packageCurrent(const std::string& owner, const std::string& package, PlsqlPackageState& state);
+    // The session's state of the package, made when it has none (nullptr: no such valid package, or
+    // no EXECUTE right on it).
+    PlsqlPackageState* packageState(const std::string& owner, const std::string& package);
+
+public:
 
     // Runs a stored function's body; its RETURN gives the value.
     Value runFunction(size_t bodyAt, std::map<std::string, Var> parameters, const std::string& name);
@@ -277,74 +341,61 @@ private:
 
     // ------------------------------------------------------------ structure
 
-    // Index just past the END [IF|LOOP|CASE] that closes the construct opened at i.
-    size_t closing(size_t i) const;
     // Index of the ';' that ends a simple statement starting at i.
     size_t semicolon(size_t i) const;
-    // Skips one statement at i.
-    void skipStatement(size_t& i) const;
 
     // ------------------------------------------------------------ blocks
 
-    // A block from DECLARE or BEGIN; a stored procedure's body starts with its declarations.
-    void block(size_t& i, bool declarationsFirst = false, std::map<std::string, Var> parameters = {});
+    // Runs a block of the tree: its declarations in a scope that starts with the parameters, its
+    // statements, the handler of an error they raise.
+    void block(const plsql::Block& b, std::map<std::string, Var> parameters = {});
 
     // Runs the handler that matches e; false when none does.
-    bool handle(size_t b, size_t e, const OraError& err);
+    bool handle(const std::vector<plsql::Handler>& handlers, const OraError& err);
 
-    void declarations(size_t& i);
+    // One declaration, read from its first token.
+    void declaration(const plsql::Declaration& d);
+    void variableDeclaration(size_t i);
 
-    void statements(size_t& i, size_t end);
+    void statements(const plsql::Statements& list);
     // PRAGMA EXCEPTION_INIT(name, -n): the declared exception stands for ORA-n.
     void exceptionInit(size_t i);
 
-    void statement(size_t& i);
+    void statement(const plsql::Statement& st);
+    void runStatement(const plsql::Statement& st);
 
-    // ------------------------------------------------------------ statement shapes
+    // ------------------------------------------------------------ what the runner keeps per node
 
-    // An expression's tree as a statement keeps it (see treeOf).
+    // An expression's tree as the runner keeps it (see treeOf).
     struct KeptTree {
         const PlsqlExpr* node = nullptr;
         bool read = false;
     };
+    // The kept tree of an expression of the unit's tree.
+    KeptTree* kept(const plsql::Expr& x)
+    {
+        if (!x.id) return nullptr;
+        if (keptTrees_.size() <= x.id) keptTrees_.resize(size_t(unit_->expressionCount) + 1);
+        return &keptTrees_[x.id];
+    }
+    Value eval(const plsql::Expr& x) { return eval(x.b, x.e, kept(x)); }
+    bool condition(const plsql::Expr& x) { return condition(x.b, x.e, kept(x)); }
 
-    // What an assignment or an IF at a token is, read on its first run.
-    struct Shape {
-        enum Kind : uint8_t { Assign, If } kind = Assign;
-        size_t end = 0; // Assign: the ";"; If: past END IF
-        // If: the conditions' tokens and the statements they guard; the ELSE part last, with
-        // an empty condition
-        struct Branch {
-            size_t condB = 0, condE = 0, bodyB = 0, bodyE = 0;
-            KeptTree tree;
-        };
-        std::vector<Branch> branches;
-        // Assign: the value's tree; where the target resolved (as PlsqlExpr::slot), and whether
-        // it is a NUMBER (which takes any number as it is) or a text (any text)
-        KeptTree tree;
+    // Where a plain assignment's target resolved (as PlsqlExpr::slot), and whether it is a NUMBER
+    // (which takes any number as it is) or a text (any text), kept per statement.
+    struct AssignTarget {
         Var* target = nullptr;
-        uint64_t targetStamp = 0;
+        uint64_t stamp = 0;
         bool numberTarget = false, textTarget = false;
     };
+    std::vector<AssignTarget> assignTargets_; // by statement id
+    std::vector<KeptTree> keptTrees_;         // by expression id
 
-    // The shape of the statement at i; nullptr for other statements (run as they read).
-    Shape* shapeAt(size_t i);
+    void assignment(const plsql::Statement& st);
 
-    // An IF's branches as ifStatement finds them; false (nothing kept) when its text is not
-    // as expected, which ifStatement then reports as it reads it.
-    bool ifShape(size_t i, Shape& shape) const;
+    void ifStatement(const plsql::Statement& st);
 
-    void assignment(size_t& i, Shape& shape);
-
-    void cachedIf(size_t& i, Shape& shape);
-
-    // The END of the CASE expression at k (the THEN of its WHEN parts is not the IF's); limit when
-    // it has none before.
-    size_t caseEnd(size_t k, size_t limit) const;
-
-    void ifStatement(size_t& i);
-
-    void loop(size_t& i);
+    void loop(const plsql::Statement& st);
 
     static int64_t toInt(const Value& v);
 
@@ -396,15 +447,8 @@ private:
         bool fetched = false; // a FETCH ran (%FOUND is NULL before)
         bool found = false;
     };
-    struct CursorDef {
-        size_t queryB = 0, queryE = 0;
-        std::vector<PlsqlParam> params;
-    };
-    struct LocalSub {
-        std::vector<PlsqlParam> params;
-        size_t bodyAt = 0; // first token after IS/AS
-        bool function = false;
-    };
+    using CursorDef = PlsqlCursorDef;
+    using LocalSub = PlsqlLocalSub;
     std::map<std::string, CursorDef> cursorDefs_;
     std::map<std::string, CursorRows> openCursors_;
 
@@ -423,13 +467,10 @@ private:
     static Var rowRecord(const std::vector<std::string>& columns, const std::vector<Value>& row);
 
     // CURSOR name [(parameters)] [RETURN type] IS query;
-    void cursorDeclaration(size_t& i);
-
-    // Index past the END [name]; of a subprogram whose declarations start at k.
-    size_t subprogramEnd(size_t k) const;
+    void cursorDeclaration(const plsql::Declaration& d);
 
     // PROCEDURE name [(parameters)] IS ... / FUNCTION name [(parameters)] RETURN type IS ...
-    void localDeclaration(size_t& i);
+    void localDeclaration(const plsql::Declaration& d);
 
     bool localFunction(const std::string& name) const;
 
@@ -450,10 +491,7 @@ private:
 
     // ------------------------------------------------------------ collections
 
-    struct CollectionType {
-        std::string itemType;
-        bool recordItems = false, indexBy = false;
-    };
+    using CollectionType = PlsqlCollectionType;
     std::map<std::string, CollectionType> collectionTypes_;
 
     // TYPE name IS TABLE OF type [INDEX BY ...] | VARRAY (n) OF type | VARYING ARRAY (n) OF type;
@@ -490,7 +528,7 @@ private:
     void closeStatement(size_t& i);
 
     // CASE [selector] WHEN ... THEN statements ... [ELSE statements] END CASE [label];
-    void caseStatement(size_t& i);
+    void caseStatement(const plsql::Statement& st);
 
     bool sameValue(const Value& a, const Value& b);
 
@@ -513,17 +551,32 @@ private:
     Value special(const PlsqlExpr& n) override;
     Value sqlCursor(const PlsqlExpr& n) override;
     bool ownFunction(const std::string& name) override { return !locals_.empty() && localFunction(name); }
+    SessionCore* session() override { return &s_; }
 
     SessionCore& s_;
+    std::shared_ptr<const plsql::Unit> unit_;
     const std::string& sql_;
     const PlsqlToks& t_;
     const std::vector<std::string>& bindNames_;
     std::vector<Value>& binds_;
     Translator tr_;
     std::vector<std::map<std::string, Var>> scopes_;
+    // set while the runner runs a call of a package: its state, the runner that held its variables
+    // before (a call of the same package further out), and the scopes below the call's (1)
+    std::shared_ptr<PlsqlPackageState> package_;
+    std::string packageKey_; // its "OWNER.NAME"
+    Block* packageHolder_ = nullptr;
+    size_t base_ = 0;
+    // names "package.variable" found to be none, and the EXECUTE right on packages, for this runner
+    std::set<std::string> notPackageVariables_;
+    std::map<std::string, bool> packageRights_;
+    // While a local subprogram runs: its scopes from start on, and below them the scopes that were
+    // there when it was declared (its names see no others of its caller's).
+    struct Frame {
+        size_t start = 0, below = 0;
+    };
+    std::vector<Frame> frames_;
     uint64_t scopeStamp_ = 1;
-    std::vector<uint32_t> shapeIndex_; // by token: 0 not read yet, 1 no shape, else shapes_[n - 2]
-    std::deque<Shape> shapes_;
     std::unordered_map<uint64_t, PlsqlExprPtr> expressions_; // by (first token << 32 | end)
     int sqlCode_ = 0;
     std::string sqlErrm_;

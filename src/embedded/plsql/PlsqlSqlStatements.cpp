@@ -123,6 +123,17 @@ std::string Block::sqlText(size_t b, size_t e, std::vector<std::pair<std::string
                 args.emplace_back("ZVV_" + tk.text, v->v);
                 replace = true;
             }
+        } else if (tk.kind == Token::Ident && t_[k + 1].is(".") && k + 2 < e && t_[k + 2].isName() &&
+                   !(k > b && t_[k - 1].is(".")) && !t_[k + 3].is(".") && !t_[k + 3].is("(") &&
+                   !find(tk.text) && packageVariable(tk.text + "." + t_[k + 2].text, true)) {
+            // a package's variable
+            const Var* v = packageVariable(tk.text + "." + t_[k + 2].text, true);
+            std::string name = "ZVF_" + std::to_string(args.size());
+            out += sql_.substr(last, tk.pos - last) + ":" + name;
+            args.emplace_back(name, v->v);
+            k += 2;
+            last = t_[k].pos + t_[k].raw.size();
+            continue;
         } else if (tk.kind == Token::Ident && t_[k + 1].is(".") && k + 2 < e &&
                    !(k > b && t_[k - 1].is(".")) && find(tk.text) && find(tk.text)->record) {
             // a record's field
@@ -439,20 +450,16 @@ Var Block::rowRecord(const std::vector<std::string>& columns, const std::vector<
     return r;
 }
 
-void Block::cursorDeclaration(size_t& i)
+void Block::cursorDeclaration(const plsql::Declaration& d)
 {
-    const size_t e = semicolon(i);
+    // a cursor declared without its query (in a package's declarations) cannot be opened here
+    if (d.query.b == d.query.e) syntax(d.at);
     CursorDef def;
-    const std::string name = t_[i + 1].text;
-    size_t k = i + 2;
+    size_t k = d.at + 2;
     def.params = parameterList(t_, tr_, k);
-    while (k < e && !t_[k].is("IS"))
-        ++k;
-    if (k >= e) syntax(e);
-    def.queryB = k + 1;
-    def.queryE = e;
-    cursorDefs_[name] = def;
-    i = e + 1;
+    def.queryB = d.query.b;
+    def.queryE = d.query.e;
+    cursorDefs_[d.name] = def;
 }
 
 Block::CursorRows Block::runQuery(size_t b, size_t e)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelvar::embedded::plsql {
@@ -27,6 +28,7 @@ struct Name {
 struct Expr {
     size_t b = 0, e = 0;
     std::vector<Name> names;
+    uint32_t id = 0; // 1, 2, ... in the order read (0: an argument list kept as tokens)
     bool empty() const { return b == e; }
 };
 
@@ -94,6 +96,7 @@ enum class StatementKind {
 struct Statement {
     StatementKind kind = StatementKind::Null;
     size_t at = 0;                    // first token (after its labels)
+    uint32_t id = 0;                  // 1, 2, ... in the order read
     std::vector<std::string> labels;  // <<label>> before it
     Name name;                        // target, procedure, cursor, exception, loop index, label
     std::string label;                // EXIT/CONTINUE label, GOTO target, label after END LOOP
@@ -177,6 +180,10 @@ struct Unit {
     // RETURNING or OUT binds: PLS-00999), an EXIT or CONTINUE outside a loop (PLS-00376) and a
     // RAISE without a name outside a handler (PLS-00367): the statement's first token and the text
     std::vector<SyntaxError> restrictions;
+    // how many expressions and statements carry an id (what a runner keeps per node is indexed so)
+    uint32_t expressionCount = 0, statementCount = 0;
+    // the bodies of the subprograms declared in the unit, by their first token (after IS/AS)
+    std::unordered_map<size_t, const Block*> bodies;
 
     std::pair<int, int> lineColumn(size_t token) const;
     std::string symbolAt(size_t token) const;

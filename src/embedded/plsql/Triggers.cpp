@@ -9,7 +9,9 @@
 #include "embedded/plsql/Triggers.h"
 
 #include "embedded/dictionary/DdlSupport.h"
+#include "embedded/plsql/LibraryCache.h"
 #include "embedded/plsql/PlsqlCheck.h"
+#include "embedded/plsql/PlsqlTree.h"
 #include "embedded/sql/Translator.h"
 
 #include <algorithm>
@@ -159,6 +161,7 @@ struct Rewritten {
     Toks toks;
     std::vector<std::string> names;
     std::vector<std::pair<bool, size_t>> slots; // (:NEW?, column) of each bind
+    std::shared_ptr<const plsql::Unit> tree;    // the body's, read at its first run
 };
 
 Rewritten rewrite(const std::string& text, const TriggerDef& d, const TableTriggers& tt, DmlEvent event,
@@ -377,7 +380,11 @@ private:
         } leave{seesMutation};
         try {
             StoredCodeRights rights(s_, d.owner, false);
-            executeBlock(s_, body->text, body->toks, body->names, binds);
+            if (!body->tree) {
+                checkBlock(body->text);
+                body->tree = unitTree("BLOCK", body->text);
+            }
+            executeBlock(s_, body->tree, body->names, binds);
         } catch (const OraError& e) {
             std::string msg = e.message;
             const std::string anonymous = "ORA-06512: at line ";

@@ -52,6 +52,8 @@ bool sqlFunctionsIsNull(sqlite3_value* v)
 
 // Numeric value of an argument; false when the text is no number.
 
+bool textNumber(std::string s, double& d, bool& isInt, int64_t& i);
+
 bool argNumber(sqlite3_value* v, double& d, bool& isInt, int64_t& i)
 {
     switch (sqlite3_value_type(v)) {
@@ -64,8 +66,16 @@ bool argNumber(sqlite3_value* v, double& d, bool& isInt, int64_t& i)
         d = sqlite3_value_double(v);
         isInt = false;
         return true;
-    case SQLITE_TEXT: {
-        std::string s = argText(v);
+    case SQLITE_TEXT:
+        return textNumber(argText(v), d, isInt, i);
+    default:
+        return false;
+    }
+}
+
+bool textNumber(std::string s, double& d, bool& isInt, int64_t& i)
+{
+    {
         size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
         if (a == std::string::npos) return false;
         s = s.substr(a, b - a + 1);
@@ -82,9 +92,6 @@ bool argNumber(sqlite3_value* v, double& d, bool& isInt, int64_t& i)
         if (!end || *end != '\0') return false;
         isInt = false;
         return true;
-    }
-    default:
-        return false;
     }
 }
 
@@ -308,37 +315,100 @@ std::vector<std::string> chars(const std::string& s)
     return out;
 }
 
-FN(fnPad)
+// The text functions below are written once for both callers: the SQL engine (its values and
+// result, SqliteCall) and PL/SQL's expressions (Values, PlsqlCall), so that both give the same
+// values and errors.
+struct SqliteCall {
+    sqlite3_context* ctx;
+    int argc;
+    sqlite3_value** argv;
+    bool isNull(int k) const { return sqlFunctionsIsNull(argv[k]); }
+    std::string text(int k) const { return argText(argv[k]); }
+    bool number(int k, double& d, bool& isInt, int64_t& i) const { return argNumber(argv[k], d, isInt, i); }
+    bool isBlob(int k) const { return sqlite3_value_type(argv[k]) == SQLITE_BLOB; }
+    size_t bytes(int k) const { return size_t(sqlite3_value_bytes(argv[k])); }
+    std::string_view view(int k) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[k]));
+        return {p ? p : "", size_t(sqlite3_value_bytes(argv[k]))};
+    }
+    size_t lengthLimit() const
+    {
+        return size_t(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+    }
+    bool breakAsked() const
+    {
+        const auto* core = static_cast<const SessionCore*>(sqlite3_user_data(ctx));
+        return core && (core->interrupted.load() || core->killed.load());
+    }
+    void null() { sqlite3_result_null(ctx); }
+    void result(const std::string& v) { resultText(ctx, v); }
+    void integer(int64_t v) { sqlite3_result_int64(ctx, v); }
+    void error(const char* message) { sqlite3_result_error(ctx, message, -1); }
+};
+
+// The most bytes a text result built from inputs of which the longest has these bytes may hold:
+// a VARCHAR2's when each is one (past it ORA-01489, as a concatenation gives), the longest
+// value when a longer one (a CLOB) is among them.
+template <class C>
+size_t grownTextLimit(const C& c, size_t longestInput)
 {
-    const bool left = *static_cast<const char*>(sqlite3_user_data(ctx)) == 'L';
-    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
+    const size_t limit = varchar2Limit();
+    if (longestInput <= limit) return limit;
+    return c.lengthLimit();
+}
+
+template <class C>
+void tooLong(C& c)
+{
+    c.error("ORA-01489: result of string concatenation is too long");
+}
+
+// Looked at now and then by a function whose work grows with its input: a break (or a kill)
+// of the session asks it to stop.
+template <class C>
+void stopped(C& c)
+{
+    c.error("ORA-01013: user requested cancel of current operation");
+}
+
+template <class C>
+void invalidNumber(C& c)
+{
+    c.error("ORA-01722: invalid number");
+}
+
+// LPAD (left) and RPAD
+template <class C>
+void padOf(C& c, bool left)
+{
+    if (c.isNull(0) || c.isNull(1)) return c.null();
     double nd;
     bool ni;
     int64_t n;
-    if (!argNumber(argv[1], nd, ni, n)) return sqlFunctionsInvalidNumber(ctx);
-    if (!(nd > 0)) return sqlite3_result_null(ctx);
+    if (!c.number(1, nd, ni, n)) return invalidNumber(c);
+    if (!(nd > 0)) return c.null();
     // every character takes a byte at least: a length past the longest value fails at once,
     // before anything is built
-    if (nd >= double(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)))
-        return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+    if (nd >= double(c.lengthLimit())) return tooLong(c);
     n = int64_t(nd);
-    if (n <= 0) return sqlite3_result_null(ctx);
-    auto s = chars(argText(argv[0]));
-    std::vector<std::string> p = argc > 2 ? chars(argText(argv[2])) : std::vector<std::string>{" "};
-    if (argc > 2 && sqlFunctionsIsNull(argv[2])) return sqlite3_result_null(ctx);
+    if (n <= 0) return c.null();
+    auto s = chars(c.text(0));
+    std::vector<std::string> p = c.argc > 2 ? chars(c.text(2)) : std::vector<std::string>{" "};
+    if (c.argc > 2 && c.isNull(2)) return c.null();
     if (int64_t(s.size()) >= n) {
         s.resize(size_t(n));
         std::string out;
-        for (auto& c : s)
-            out += c;
-        return resultText(ctx, out);
+        for (auto& ch : s)
+            out += ch;
+        return c.result(out);
     }
     std::string fill;
     for (int64_t k = 0; k < n - int64_t(s.size()); ++k)
         fill += p[size_t(k) % p.size()];
     std::string body;
-    for (auto& c : s)
-        body += c;
+    for (auto& ch : s)
+        body += ch;
     std::string out = left ? fill + body : body + fill;
     // the result is a VARCHAR2: cut at its limit, on a character boundary
     if (size_t cut = varchar2Limit(); out.size() > cut) {
@@ -346,55 +416,69 @@ FN(fnPad)
             --cut;
         out.resize(cut);
     }
-    resultText(ctx, out);
+    c.result(out);
 }
 
-FN(fnSubstr)
+FN(fnPad)
 {
-    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
-    auto s = chars(argText(argv[0]));
+    SqliteCall c{ctx, argc, argv};
+    padOf(c, *static_cast<const char*>(sqlite3_user_data(ctx)) == 'L');
+}
+
+template <class C>
+void substrOf(C& c)
+{
+    if (c.isNull(0) || c.isNull(1)) return c.null();
+    auto s = chars(c.text(0));
     double pd, ld = 0;
     bool b;
     int64_t i;
-    if (!argNumber(argv[1], pd, b, i)) return sqlFunctionsInvalidNumber(ctx);
+    if (!c.number(1, pd, b, i)) return invalidNumber(c);
     int64_t pos = int64_t(pd);
     int64_t len = int64_t(s.size());
-    if (argc > 2) {
-        if (sqlFunctionsIsNull(argv[2])) return sqlite3_result_null(ctx);
-        if (!argNumber(argv[2], ld, b, i)) return sqlFunctionsInvalidNumber(ctx);
+    if (c.argc > 2) {
+        if (c.isNull(2)) return c.null();
+        if (!c.number(2, ld, b, i)) return invalidNumber(c);
         len = int64_t(ld);
-        if (len < 1) return sqlite3_result_null(ctx);
+        if (len < 1) return c.null();
     }
     int64_t n = int64_t(s.size());
     if (pos == 0) pos = 1;
     if (pos < 0) pos = n + pos + 1;
-    if (pos < 1 || pos > n) return sqlite3_result_null(ctx);
+    if (pos < 1 || pos > n) return c.null();
     std::string out;
     for (int64_t k = pos - 1; k < n && k < pos - 1 + len; ++k)
         out += s[size_t(k)];
-    resultText(ctx, out);
+    c.result(out);
 }
 
-FN(fnInstr)
+FN(fnSubstr)
 {
-    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1])) return sqlite3_result_null(ctx);
-    auto s = chars(argText(argv[0]));
-    auto sub = chars(argText(argv[1]));
+    SqliteCall c{ctx, argc, argv};
+    substrOf(c);
+}
+
+template <class C>
+void instrOf(C& c)
+{
+    if (c.isNull(0) || c.isNull(1)) return c.null();
+    auto s = chars(c.text(0));
+    auto sub = chars(c.text(1));
     int64_t pos = 1, occ = 1;
     double d;
     bool b;
     int64_t i;
-    if (argc > 2) {
-        if (!argNumber(argv[2], d, b, i)) return sqlFunctionsInvalidNumber(ctx);
+    if (c.argc > 2) {
+        if (!c.number(2, d, b, i)) return invalidNumber(c);
         pos = int64_t(d);
     }
-    if (argc > 3) {
-        if (!argNumber(argv[3], d, b, i)) return sqlFunctionsInvalidNumber(ctx);
+    if (c.argc > 3) {
+        if (!c.number(3, d, b, i)) return invalidNumber(c);
         occ = int64_t(d);
-        if (occ < 1) return sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+        if (occ < 1) return c.error("ORA-01428: argument is out of range");
     }
     int64_t n = int64_t(s.size()), m = int64_t(sub.size());
-    if (pos == 0 || m == 0) return sqlite3_result_int(ctx, 0);
+    if (pos == 0 || m == 0) return c.integer(0);
     auto at = [&](int64_t k) {
         if (k < 0 || k + m > n) return false;
         for (int64_t x = 0; x < m; ++x)
@@ -404,22 +488,23 @@ FN(fnInstr)
     int64_t found = 0;
     if (pos > 0) {
         for (int64_t k = pos - 1; k < n; ++k)
-            if (at(k) && ++found == occ) return sqlite3_result_int64(ctx, k + 1);
+            if (at(k) && ++found == occ) return c.integer(k + 1);
     } else {
         for (int64_t k = n + pos; k >= 0; --k)
-            if (at(k) && ++found == occ) return sqlite3_result_int64(ctx, k + 1);
+            if (at(k) && ++found == occ) return c.integer(k + 1);
     }
-    sqlite3_result_int(ctx, 0);
+    c.integer(0);
 }
 
-// The most bytes a text result built from inputs of which the longest has these bytes may hold:
-// a VARCHAR2's when each is one (past it ORA-01489, as a concatenation gives), SQLite's longest
-// value when a longer one (a CLOB) is among them.
+FN(fnInstr)
+{
+    SqliteCall c{ctx, argc, argv};
+    instrOf(c);
+}
+
 size_t grownTextLimit(sqlite3_context* ctx, size_t longestInput)
 {
-    const size_t limit = varchar2Limit();
-    if (longestInput <= limit) return limit;
-    return size_t(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+    return grownTextLimit(SqliteCall{ctx, 0, nullptr}, longestInput);
 }
 
 void resultTooLong(sqlite3_context* ctx)
@@ -427,13 +512,9 @@ void resultTooLong(sqlite3_context* ctx)
     sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
 }
 
-// Whether a break (or a kill) of the session that runs the function asks it to stop: looked at
-// now and then by a function whose work grows with its input (the session is the function's
-// user data).
 bool breakAsked(sqlite3_context* ctx)
 {
-    const auto* core = static_cast<const SessionCore*>(sqlite3_user_data(ctx));
-    return core && (core->interrupted.load() || core->killed.load());
+    return SqliteCall{ctx, 0, nullptr}.breakAsked();
 }
 
 void resultBreak(sqlite3_context* ctx)
@@ -441,69 +522,89 @@ void resultBreak(sqlite3_context* ctx)
     sqlite3_result_error(ctx, "ORA-01013: user requested cancel of current operation", -1);
 }
 
-FN(fnReplace)
+template <class C>
+void replaceOf(C& c)
 {
-    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
-    std::string s = argText(argv[0]);
-    if (sqlFunctionsIsNull(argv[1])) return resultText(ctx, s);
-    std::string from = argText(argv[1]);
-    std::string to = argc > 2 ? argText(argv[2]) : "";
-    if (from.empty()) return resultText(ctx, s);
-    const size_t limit = grownTextLimit(ctx, std::max(s.size(), to.size()));
+    if (c.isNull(0)) return c.null();
+    std::string s = c.text(0);
+    if (c.isNull(1)) return c.result(s);
+    std::string from = c.text(1);
+    std::string to = c.argc > 2 ? c.text(2) : "";
+    if (from.empty()) return c.result(s);
+    const size_t limit = grownTextLimit(c, std::max(s.size(), to.size()));
     std::string out;
     size_t copied = 0, replaced = 0;
     for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, copied)) {
         out.append(s, copied, at - copied);
         out += to;
         copied = at + from.size();
-        if (out.size() > limit) return resultTooLong(ctx);
-        if (++replaced % 4096 == 0 && breakAsked(ctx)) return resultBreak(ctx);
+        if (out.size() > limit) return tooLong(c);
+        if (++replaced % 4096 == 0 && c.breakAsked()) return stopped(c);
     }
     out.append(s, copied, std::string::npos);
-    if (out.size() > limit) return resultTooLong(ctx);
-    resultText(ctx, out);
+    if (out.size() > limit) return tooLong(c);
+    c.result(out);
+}
+
+FN(fnReplace)
+{
+    SqliteCall c{ctx, argc, argv};
+    replaceOf(c);
+}
+
+template <class C>
+void translateOf(C& c)
+{
+    if (c.isNull(0) || c.isNull(1) || c.isNull(2)) return c.null();
+    const std::string text = c.text(0);
+    auto s = chars(text);
+    auto from = chars(c.text(1));
+    auto to = chars(c.text(2));
+    // a character may become a longer one
+    const size_t limit = grownTextLimit(c, text.size());
+    std::string out;
+    size_t done = 0;
+    for (auto& ch : s) {
+        size_t k = 0;
+        for (; k < from.size(); ++k)
+            if (from[k] == ch) break;
+        if (k == from.size())
+            out += ch;
+        else if (k < to.size())
+            out += to[k];
+        if (++done % 4096 == 0 && c.breakAsked()) return stopped(c);
+    }
+    if (out.size() > limit) return tooLong(c);
+    c.result(out);
 }
 
 FN(fnTranslate)
 {
-    if (sqlFunctionsIsNull(argv[0]) || sqlFunctionsIsNull(argv[1]) || sqlFunctionsIsNull(argv[2]))
-        return sqlite3_result_null(ctx);
-    const std::string text = argText(argv[0]);
-    auto s = chars(text);
-    auto from = chars(argText(argv[1]));
-    auto to = chars(argText(argv[2]));
-    // a character may become a longer one
-    const size_t limit = grownTextLimit(ctx, text.size());
-    std::string out;
-    size_t done = 0;
-    for (auto& c : s) {
-        size_t k = 0;
-        for (; k < from.size(); ++k)
-            if (from[k] == c) break;
-        if (k == from.size())
-            out += c;
-        else if (k < to.size())
-            out += to[k];
-        if (++done % 4096 == 0 && breakAsked(ctx)) return resultBreak(ctx);
-    }
-    if (out.size() > limit) return resultTooLong(ctx);
-    resultText(ctx, out);
+    SqliteCall c{ctx, argc, argv};
+    translateOf(c);
 }
 
-FN(fnInitcap)
+template <class C>
+void initcapOf(C& c)
 {
-    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
-    std::string s = argText(argv[0]);
+    if (c.isNull(0)) return c.null();
+    std::string s = c.text(0);
     bool start = true;
-    for (auto& c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
+    for (auto& ch : s) {
+        unsigned char u = static_cast<unsigned char>(ch);
         if (std::isalnum(u)) {
-            c = char(start ? std::toupper(u) : std::tolower(u));
+            ch = char(start ? std::toupper(u) : std::tolower(u));
             start = false;
         } else if (u < 0x80)
             start = true;
     }
-    resultText(ctx, s);
+    c.result(s);
+}
+
+FN(fnInitcap)
+{
+    SqliteCall c{ctx, argc, argv};
+    initcapOf(c);
 }
 
 double roundHalfAway(double x)
@@ -609,17 +710,22 @@ FN(fnLengthb)
 
 // SQLite's own length() stops at a NUL character; a VARCHAR2 or CLOB value may hold
 // U+0000, and it counts as one character like any other.
+template <class C>
+void lengthOf(C& c)
+{
+    if (c.isNull(0)) return c.null();
+    if (c.isBlob(0)) return c.integer(int64_t(c.bytes(0)));
+    const std::string_view v = c.view(0);
+    int64_t n = 0;
+    for (char ch : v)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
+    c.integer(n);
+}
+
 FN(fnLength)
 {
-    if (sqlFunctionsIsNull(argv[0])) return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
-        return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
-    const auto* p = sqlite3_value_text(argv[0]);
-    const int n = sqlite3_value_bytes(argv[0]);
-    int64_t chars = 0;
-    for (int k = 0; k < n; ++k)
-        if ((p[k] & 0xC0) != 0x80) ++chars;
-    sqlite3_result_int64(ctx, chars);
+    SqliteCall c{ctx, argc, argv};
+    lengthOf(c);
 }
 
 FN(fnAddMonths)
@@ -967,6 +1073,47 @@ void listAggFinal(sqlite3_context* ctx)
     resultText(ctx, out);
 }
 
+// The text functions for PL/SQL's values (see plsqlTextFunction).
+struct PlsqlCall {
+    SessionCore* session;
+    int argc;
+    const std::vector<Value>& args;
+    std::vector<std::string> texts;
+    Value& out;
+    PlsqlCall(SessionCore* s, const std::vector<Value>& a, Value& o) : session(s), argc(int(a.size())), args(a), out(o)
+    {
+        for (const Value& v : a)
+            texts.push_back(v.kind == Value::Integer ? std::to_string(v.i) : v.s);
+    }
+    // as the SQL engine binds it: an empty text is NULL
+    bool isNull(int k) const { return args[size_t(k)].isNull() || texts[size_t(k)].empty(); }
+    const std::string& text(int k) const { return texts[size_t(k)]; }
+    bool number(int k, double& d, bool& isInt, int64_t& i) const
+    {
+        const Value& v = args[size_t(k)];
+        if (v.kind == Value::Integer) {
+            i = v.i;
+            d = double(i);
+            isInt = true;
+            return true;
+        }
+        return textNumber(v.s, d, isInt, i);
+    }
+    bool isBlob(int) const { return false; }
+    size_t bytes(int k) const { return texts[size_t(k)].size(); }
+    std::string_view view(int k) const { return texts[size_t(k)]; }
+    size_t lengthLimit() const
+    {
+        return session && session->db ? size_t(sqlite3_limit(session->db, SQLITE_LIMIT_LENGTH, -1))
+                                      : size_t(1000000000);
+    }
+    bool breakAsked() const { return session && (session->interrupted.load() || session->killed.load()); }
+    void null() { out = Value(); }
+    void result(const std::string& v) { out = v.empty() ? Value() : Value::text(v); }
+    void integer(int64_t v) { out = Value::integer(v); }
+    [[noreturn]] void error(const char* message) { throw OraError(std::atoi(message + 4), message); }
+};
+
 } // namespace
 
 void registerFunctions(sqlite3* db, SessionCore* s)
@@ -1083,6 +1230,31 @@ void registerFunctions(sqlite3* db, SessionCore* s)
                                nullptr);
     sqlite3_create_function_v2(db, "variance", 1, SQLITE_UTF8, const_cast<char*>("V"), nullptr, varStep,
                                varFinal, nullptr);
+}
+
+bool plsqlTextFunction(SessionCore* session, const std::string& name, const std::vector<Value>& args, Value& out)
+{
+    for (const Value& v : args)
+        if (v.kind != Value::Null && v.kind != Value::Integer && (v.kind != Value::Text || v.lob)) return false;
+    PlsqlCall c(session, args, out);
+    const size_t n = args.size();
+    if (name == "SUBSTR" && (n == 2 || n == 3))
+        substrOf(c);
+    else if (name == "INSTR" && n >= 2 && n <= 4)
+        instrOf(c);
+    else if (name == "LENGTH" && n == 1)
+        lengthOf(c);
+    else if ((name == "LPAD" || name == "RPAD") && (n == 2 || n == 3))
+        padOf(c, name[0] == 'L');
+    else if (name == "REPLACE" && (n == 2 || n == 3))
+        replaceOf(c);
+    else if (name == "TRANSLATE" && n == 3)
+        translateOf(c);
+    else if (name == "INITCAP" && n == 1)
+        initcapOf(c);
+    else
+        return false;
+    return true;
 }
 
 } // namespace zelvar::embedded

@@ -5,6 +5,7 @@
 #include "embedded/EngineInternal.h"
 
 #include <string>
+#include <vector>
 
 namespace zelvar::embedded {
 
@@ -21,6 +22,11 @@ void resultText(sqlite3_context* ctx, const std::string& s);
 void sqlFunctionsInvalidNumber(sqlite3_context* ctx);
 bool argDate(sqlite3_value* v, DateParts& p);
 void resultDate(sqlite3_context* ctx, const DateParts& p);
+
+// SUBSTR, INSTR, LENGTH, LPAD, RPAD, REPLACE, TRANSLATE and INITCAP of PL/SQL values, by the same steps as in SQL:
+// false (nothing done) for another function, another count of arguments or an argument other than
+// a text, an integer or NULL; throws OraError as SQL fails.
+bool plsqlTextFunction(SessionCore* session, const std::string& name, const std::vector<Value>& args, Value& out);
 
 // The conversion functions (ConversionFunctions.cpp).
 void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv);
