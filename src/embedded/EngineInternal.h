@@ -633,6 +633,10 @@ private:
     // results and gives SQLite's result code.
     sqlite3_stmt* storeStatement(const char* sql);
     int storeStep(const char* sql);
+    // Syncs the store's log after a commit (the store in WAL mode commits unsynced); SQLite's
+    // result code.
+    int syncStoreLog(sqlite3* db);
+    bool storeLogSynced_ = false; // the store's commits leave their sync to syncStoreLog
     std::mutex seqMutex_;
     std::map<std::string, SeqState> seqs_;
     sqlite3* seqStore_ = nullptr;
@@ -753,6 +757,8 @@ int takeWriteBudget(int64_t bytes, int64_t* allowed);
 // How often a commit was published to the log's readers while writes of that log were still
 // kept in memory (for tests; never more than 0).
 int logWritesKeptAtPublish();
+// How many syncs of logs through that VFS succeeded in this process (for tests).
+int64_t logSyncCount();
 // Sizes a connection's page cache to SQLite's default 2,000 KiB besides room for its schema
 // table, which every change of the schema reads whole. Called after each change of the schema
 // (the server's DDL statements, and its benchmark's SQLite sides); measures every 256th time.

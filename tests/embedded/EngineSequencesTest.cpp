@@ -84,3 +84,18 @@ TEST_F(EngineSequences, AlterOfASequenceInUse)
     EXPECT_EQ(query("SELECT FRESH.NEXTVAL FROM DUAL"), (Rows{{"7"}}));
     EXPECT_EQ(query("SELECT FRESH.NEXTVAL FROM DUAL"), (Rows{{"12"}}));
 }
+
+// A range of values is reserved in a commit of the sequence store that is synced to the disk
+// before the range's first value is handed out (a crash of the machine must not give it again);
+// the range's other values need no write. The store's commits leave their sync to the server,
+// which makes it once the store's lock is given back.
+TEST_F(EngineSequences, AReservedRangeIsSyncedBeforeItsFirstValue)
+{
+    exec("CREATE SEQUENCE SYNCED CACHE 5");
+    for (int k = 1; k <= 11; ++k) {
+        const int64_t before = logSyncCount();
+        EXPECT_EQ(query("SELECT SYNCED.NEXTVAL FROM DUAL"), (Rows{{std::to_string(k)}}));
+        EXPECT_EQ(logSyncCount() > before, k % 5 == 1) << "value " << k;
+    }
+    EXPECT_EQ(query("SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'SYNCED'"), (Rows{{"16"}}));
+}

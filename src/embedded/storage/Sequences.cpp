@@ -118,12 +118,27 @@ sqlite3* DatabaseImpl::sequenceStore()
     // made afresh grows with each one, and the sync of a grown file writes its size as well).
     int persist = 1;
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-    // a reservation is rare (once per cache range) and must survive a crash
-    rc = sqlite3_exec(db,
-                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=100; "
-                      "CREATE TABLE IF NOT EXISTS SEQ(OWNER TEXT, NAME TEXT, LAST_NUMBER INTEGER NOT NULL, "
-                      "PRIMARY KEY(OWNER, NAME))",
-                      nullptr, nullptr, nullptr);
+    // A reservation must survive a crash of the machine before its values are handed out. In
+    // WAL mode its commit is not synced by SQLite, which would hold the store's write lock
+    // through the sync (the other processes' reservations waiting that long, and at the same
+    // moments, as processes doing the same work use up their ranges together): the log is
+    // synced after the commit instead (syncStoreLog), the lock given back.
+    char* mode = nullptr;
+    rc = sqlite3_exec(
+        db, "PRAGMA journal_mode=WAL",
+        [](void* out, int, char** values, char**) -> int {
+            if (values && values[0]) *static_cast<char**>(out) = sqlite3_mprintf("%s", values[0]);
+            return 0;
+        },
+        &mode, nullptr);
+    storeLogSynced_ = rc == SQLITE_OK && mode && sqlite3_stricmp(mode, "wal") == 0;
+    sqlite3_free(mode);
+    const std::string setup =
+        std::string(storeLogSynced_ ? "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=100; "
+                                    : "PRAGMA synchronous=FULL; ") +
+        "CREATE TABLE IF NOT EXISTS SEQ(OWNER TEXT, NAME TEXT, LAST_NUMBER INTEGER NOT NULL, PRIMARY KEY(OWNER, "
+        "NAME))";
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         OraError e = storeError(db, rc);
         sqlite3_close_v2(db);
@@ -146,6 +161,19 @@ sqlite3_stmt* DatabaseImpl::storeStatement(const char* sql)
         }
     }
     return st;
+}
+
+int DatabaseImpl::syncStoreLog(sqlite3* db)
+{
+    if (!storeLogSynced_) return SQLITE_OK; // its commits sync themselves
+    // Everything written to the log so far, this commit's frames with it, reaches the disk. Had
+    // another process restarted the log since the commit, a checkpoint would have copied the
+    // commit into the store's file and synced it first (SQLite restarts a log only after that).
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods)
+        return SQLITE_IOERR_FSYNC;
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
 }
 
 int DatabaseImpl::storeStep(const char* sql)
@@ -175,6 +203,7 @@ void DatabaseImpl::storeWrite(const std::string& sql, const std::vector<std::str
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_OK) throw storeError(db, rc);
+    if ((rc = syncStoreLog(db)) != SQLITE_OK) throw storeError(db, rc);
 }
 
 __int128 DatabaseImpl::storedMark(const std::string& owner, const std::string& name, __int128 start,
@@ -216,6 +245,9 @@ void DatabaseImpl::writeMark(const std::string& owner, const std::string& name, 
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
+    // (a reservation's mark is synced with its commit)
+    if (sqlite3_get_autocommit(seqStore_))
+        if (const int synced = syncStoreLog(seqStore_); synced != SQLITE_OK) throw storeError(seqStore_, synced);
 }
 
 __int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string& name, __int128 start,
@@ -224,16 +256,20 @@ __int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string&
     // the store's statements are prepared once: a reservation parsed its three statements anew
     int rc = storeStep("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
+    __int128 first = 0;
     try {
-        __int128 first = storedMark(owner, name, start, nullptr);
+        first = storedMark(owner, name, start, nullptr);
         writeMark(owner, name, first + span);
         rc = storeStep("COMMIT");
         if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
-        return first;
     } catch (...) {
         sqlite3_exec(seqStore_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    // no value of the range is handed out before the range is on the disk (a failed sync leaves
+    // the range reserved and unused)
+    if ((rc = syncStoreLog(seqStore_)) != SQLITE_OK) throw storeError(seqStore_, rc);
+    return first;
 }
 
 std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
