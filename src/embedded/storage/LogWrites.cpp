@@ -698,6 +698,11 @@ int64_t logSyncCount()
     return logSyncs.load();
 }
 
+void countLogSync()
+{
+    logSyncs.fetch_add(1, std::memory_order_relaxed);
+}
+
 void fitCacheToSchema(sqlite3* db, CacheFit& fit)
 {
     // A change of the schema reads the whole schema table to load its new entry. With thousands

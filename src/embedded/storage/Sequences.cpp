@@ -10,17 +10,96 @@
 // holding that lock for its own transaction when it asks for NEXTVAL. The reserved
 // high-water marks therefore live in a small file of their own beside the database
 // (<NAME>.zseq); SYS.SEQ$ keeps the definition and the starting number.
+//
+// A reservation must be on the disk before a value of its range is handed out (a crash of
+// the machine must not give a value again), and the sync of the store's log takes far longer
+// than handing out the whole range. So once half of a range is used, the next one is reserved
+// ahead: its commit is made at once and its sync by a thread of the store (StoreSyncer), and
+// when the range in use ends the next one is taken after that sync has ended (at once, as a
+// rule). A range is reserved before its first value, so ALL_SEQUENCES.LAST_NUMBER, the store's
+// mark, runs up to two ranges ahead of the values handed out, and a process that ends leaves
+// up to two ranges unused.
 
 #include "embedded/sql/Decimal.h"
 #include "embedded/EngineInternal.h"
 
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelvar::embedded {
+
+// Syncs the store's log for the ranges reserved ahead, on a thread of its own: each request
+// gets a ticket, and a sync that starts after a request covers it (all the log has, the
+// request's commit with it).
+struct DatabaseImpl::StoreSyncer {
+    explicit StoreSyncer(std::string logPath) : path(std::move(logPath)), thread([this] { run(); }) {}
+    ~StoreSyncer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    StoreSyncer(const StoreSyncer&) = delete;
+    StoreSyncer& operator=(const StoreSyncer&) = delete;
+
+    // Asks for a sync of what the log has now; its ticket.
+    uint64_t request()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const uint64_t ticket = ++asked;
+        changed.notify_all();
+        return ticket;
+    }
+    // Waits for the sync of the ticket: 0 when it reached the disk, else the system's error.
+    int wait(uint64_t ticket)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return done >= ticket; });
+        return syncedThrough >= ticket ? 0 : failure;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || asked > done; });
+            if (asked <= done) return;
+            const uint64_t target = asked;
+            lock.unlock();
+            // Opened for each sync: a log that another process's store removed (after copying it
+            // back into the store's file, synced) and made anew is another file.
+            int error = 0;
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0 || ::fdatasync(fd) != 0) error = errno ? errno : EIO;
+            if (fd >= 0) ::close(fd);
+            if (error == 0) countLogSync();
+            lock.lock();
+            done = target;
+            if (error == 0)
+                syncedThrough = target;
+            else
+                failure = error;
+            changed.notify_all();
+        }
+    }
+
+    const std::string path;
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t asked = 0, done = 0, syncedThrough = 0;
+    int failure = 0;
+    bool stop = false;
+    std::thread thread; // last: started when the rest is there
+};
 
 namespace {
 
@@ -144,6 +223,7 @@ sqlite3* DatabaseImpl::sequenceStore()
         sqlite3_close_v2(db);
         throw e;
     }
+    storeLogPath_ = path + "-wal";
     seqStore_ = db;
     return db;
 }
@@ -186,6 +266,7 @@ int DatabaseImpl::storeStep(const char* sql)
 
 void DatabaseImpl::closeSequenceStore()
 {
+    storeSyncer_.reset();
     for (auto& [sql, st] : storeStatements_)
         sqlite3_finalize(st);
     storeStatements_.clear();
@@ -251,7 +332,7 @@ void DatabaseImpl::writeMark(const std::string& owner, const std::string& name, 
 }
 
 __int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string& name, __int128 start,
-                                    __int128 span)
+                                    __int128 span, uint64_t* syncTicket)
 {
     // the store's statements are prepared once: a reservation parsed its three statements anew
     int rc = storeStep("BEGIN IMMEDIATE");
@@ -268,7 +349,11 @@ __int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string&
     }
     // no value of the range is handed out before the range is on the disk (a failed sync leaves
     // the range reserved and unused)
-    if ((rc = syncStoreLog(seqStore_)) != SQLITE_OK) throw storeError(seqStore_, rc);
+    if (syncTicket) {
+        if (!storeSyncer_) storeSyncer_ = std::make_shared<StoreSyncer>(storeLogPath_);
+        *syncTicket = storeSyncer_->request();
+    } else if ((rc = syncStoreLog(seqStore_)) != SQLITE_OK)
+        throw storeError(seqStore_, rc);
     return first;
 }
 
@@ -296,6 +381,16 @@ std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, cons
         it = seqs_.emplace(key, st).first;
     }
     SeqState& st = it->second;
+    if (st.left == 0 && st.ahead) {
+        // the range reserved ahead, once it is on the disk; one whose sync failed is left unused
+        st.ahead = false;
+        if (const int error = storeSyncer_->wait(st.aheadTicket); error != 0) {
+            errno = error;
+            throw storeError(seqStore_, SQLITE_IOERR_FSYNC);
+        }
+        st.next = st.aheadFirst;
+        st.left = st.cache;
+    }
     if (st.left == 0) {
         // the next range comes from the store: whatever any process reserved before stays used
         st.next = reserveRange(owner, name, st.start, st.increment * st.cache);
@@ -317,6 +412,20 @@ std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, cons
     st.next = v + st.increment;
     --st.left;
     std::string text = sequenceValueText(v);
+    // Half of the range used: the next one is reserved now and synced meanwhile. Not for a
+    // sequence that cycles, nor where the next range would pass its limit (from the range in
+    // use: another process may have reserved further), nor for ranges of one value (or of so
+    // many that the bound's arithmetic could leave 128 bits). A reservation that fails here is
+    // made again when the range in use ends, and answers for itself then.
+    if (!st.ahead && st.left <= st.cache / 2 && st.cache >= 2 && st.cache <= 1000000 && !st.cycle &&
+        storeLogSynced_) {
+        const __int128 nextEnd = st.next + st.increment * (st.left + st.cache - 1);
+        if (st.increment > 0 ? nextEnd <= st.maxValue : nextEnd >= st.minValue) try {
+                st.aheadFirst = reserveRange(owner, name, st.start, st.increment * st.cache, &st.aheadTicket);
+                st.ahead = true;
+            } catch (const OraError&) {
+            }
+    }
     s.currval[key] = text;
     return text;
 }
@@ -327,7 +436,8 @@ std::string DatabaseImpl::sequenceLastIssued(const std::string& owner, const std
     std::lock_guard<std::mutex> lock(seqMutex_);
     const __int128 inc = parseSequenceValue(increment);
     auto it = seqs_.find(owner + "." + name);
-    if (it != seqs_.end() && it->second.left > 0) return sequenceValueText(it->second.next - inc);
+    if (it != seqs_.end() && (it->second.left > 0 || it->second.ahead))
+        return sequenceValueText(it->second.next - inc);
     if (readOnly && !seqStore_) return {};
     bool found = false;
     __int128 mark = storedMark(owner, name, 0, &found);
