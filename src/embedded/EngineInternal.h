@@ -629,17 +629,34 @@ private:
         int64_t cache = 20;
         int64_t left = 0; // values left in the reserved range
         bool cycle = false;
+        // The range reserved ahead (committed in the store, its sync asked of the store's
+        // syncer under aheadTicket), taken when this one is used up.
+        bool ahead = false;
+        __int128 aheadFirst = 0;
+        uint64_t aheadTicket = 0;
     };
     sqlite3* sequenceStore(); // opened on first use; guarded by seqMutex_
     // The store's mark (start when it has none); found tells whether it had one.
     __int128 storedMark(const std::string& owner, const std::string& name, __int128 start, bool* found);
     void writeMark(const std::string& owner, const std::string& name, __int128 mark);
-    __int128 reserveRange(const std::string& owner, const std::string& name, __int128 start, __int128 span);
+    // Reserves the range of span from the store's mark (start when it has none) and gives its
+    // first value. Synced before it returns, or with syncTicket, asked of the store's syncer
+    // (its ticket there).
+    __int128 reserveRange(const std::string& owner, const std::string& name, __int128 start, __int128 span,
+                          uint64_t* syncTicket = nullptr);
     void storeWrite(const std::string& sql, const std::vector<std::string>& args);
     // The store's statement of the text, prepared on first use; storeStep runs one without
     // results and gives SQLite's result code.
     sqlite3_stmt* storeStatement(const char* sql);
     int storeStep(const char* sql);
+    // Syncs the store's log after a commit (the store in WAL mode commits unsynced); SQLite's
+    // result code.
+    int syncStoreLog(sqlite3* db);
+    bool storeLogSynced_ = false; // the store's commits leave their sync to syncStoreLog
+    std::string storeLogPath_;    // the store's log
+    // The thread that syncs the store's log for ranges reserved ahead (Sequences.cpp).
+    struct StoreSyncer;
+    std::shared_ptr<StoreSyncer> storeSyncer_;
     std::mutex seqMutex_;
     std::map<std::string, SeqState> seqs_;
     sqlite3* seqStore_ = nullptr;
@@ -760,6 +777,10 @@ int takeWriteBudget(int64_t bytes, int64_t* allowed);
 // How often a commit was published to the log's readers while writes of that log were still
 // kept in memory (for tests; never more than 0).
 int logWritesKeptAtPublish();
+// How many syncs of logs through that VFS succeeded in this process (for tests), with those
+// made beside it that countLogSync counts (the sequence store's syncer).
+int64_t logSyncCount();
+void countLogSync();
 // Sizes a connection's page cache to SQLite's default 2,000 KiB besides room for its schema
 // table, which every change of the schema reads whole. Called after each change of the schema
 // (the server's DDL statements, and its benchmark's SQLite sides); measures every 256th time.

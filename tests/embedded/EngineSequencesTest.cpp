@@ -84,3 +84,33 @@ TEST_F(EngineSequences, AlterOfASequenceInUse)
     EXPECT_EQ(query("SELECT FRESH.NEXTVAL FROM DUAL"), (Rows{{"7"}}));
     EXPECT_EQ(query("SELECT FRESH.NEXTVAL FROM DUAL"), (Rows{{"12"}}));
 }
+
+// A range of values is reserved in a commit of the sequence store that reaches the disk before
+// the range's first value is handed out (a crash of the machine must not give it again). The
+// first range is synced before its first value; once half of a range is used the next one is
+// reserved (LAST_NUMBER, the store's mark, shows it) and synced while the values of the range in
+// use go on, and its first value waits for that sync.
+TEST_F(EngineSequences, RangesAreReservedAheadAndSyncedBeforeTheirFirstValue)
+{
+    exec("CREATE SEQUENCE SYNCED CACHE 4");
+    const std::string last = "SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'SYNCED'";
+    const std::string next = "SELECT SYNCED.NEXTVAL FROM DUAL";
+    struct Step {
+        int value;
+        int lastNumber;
+    } steps[] = {{1, 5}, {2, 9}, {3, 9}, {4, 9}, {5, 9}, {6, 13}, {7, 13}, {8, 13}, {9, 13}, {10, 17}};
+    int64_t syncsBeforeReservation = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.value);
+        const int64_t syncs = logSyncCount();
+        EXPECT_EQ(query(next), (Rows{{std::to_string(step.value)}}));
+        if (step.value == 1) EXPECT_GT(logSyncCount(), syncs); // synced before it returned
+        // the first value of a range reserved ahead: that range's sync has ended
+        if (step.value % 4 == 1 && step.value > 1) EXPECT_GT(logSyncCount(), syncsBeforeReservation);
+        if (step.value % 4 == 2) syncsBeforeReservation = syncs;
+        EXPECT_EQ(query(last), (Rows{{std::to_string(step.lastNumber)}}));
+    }
+    // another session of the process goes on with the same ranges
+    auto other = logon("zelvar", "zelvar");
+    EXPECT_EQ(query(*other, next), (Rows{{"11"}}));
+}

@@ -94,6 +94,7 @@ std::mutex faultsMutex;
 int64_t faultBudget = 0;
 int faultError = 0;
 std::atomic<int> keptAtPublish{0};
+std::atomic<int64_t> logSyncs{0};
 // where this thread's last failed write to a database file was (-1: another file's)
 thread_local int64_t failedDatabaseWrite = -1;
 
@@ -257,7 +258,9 @@ int logSync(sqlite3_file* file, int flags)
 {
     auto* f = reinterpret_cast<LogFile*>(file);
     if (const int rc = settle(f); rc != SQLITE_OK) return rc;
-    return f->real->pMethods->xSync(f->real, flags);
+    const int rc = f->real->pMethods->xSync(f->real, flags);
+    if (rc == SQLITE_OK) logSyncs.fetch_add(1, std::memory_order_relaxed);
+    return rc;
 }
 
 int logFileSize(sqlite3_file* file, sqlite3_int64* size)
@@ -688,6 +691,16 @@ int64_t lastFailedDatabaseWrite()
 int logWritesKeptAtPublish()
 {
     return keptAtPublish.load();
+}
+
+int64_t logSyncCount()
+{
+    return logSyncs.load();
+}
+
+void countLogSync()
+{
+    logSyncs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void fitCacheToSchema(sqlite3* db, CacheFit& fit)

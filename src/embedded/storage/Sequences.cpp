@@ -10,17 +10,96 @@
 // holding that lock for its own transaction when it asks for NEXTVAL. The reserved
 // high-water marks therefore live in a small file of their own beside the database
 // (<NAME>.zseq); SYS.SEQ$ keeps the definition and the starting number.
+//
+// A reservation must be on the disk before a value of its range is handed out (a crash of
+// the machine must not give a value again), and the sync of the store's log takes far longer
+// than handing out the whole range. So once half of a range is used, the next one is reserved
+// ahead: its commit is made at once and its sync by a thread of the store (StoreSyncer), and
+// when the range in use ends the next one is taken after that sync has ended (at once, as a
+// rule). A range is reserved before its first value, so ALL_SEQUENCES.LAST_NUMBER, the store's
+// mark, runs up to two ranges ahead of the values handed out, and a process that ends leaves
+// up to two ranges unused.
 
 #include "embedded/sql/Decimal.h"
 #include "embedded/EngineInternal.h"
 
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelvar::embedded {
+
+// Syncs the store's log for the ranges reserved ahead, on a thread of its own: each request
+// gets a ticket, and a sync that starts after a request covers it (all the log has, the
+// request's commit with it).
+struct DatabaseImpl::StoreSyncer {
+    explicit StoreSyncer(std::string logPath) : path(std::move(logPath)), thread([this] { run(); }) {}
+    ~StoreSyncer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    StoreSyncer(const StoreSyncer&) = delete;
+    StoreSyncer& operator=(const StoreSyncer&) = delete;
+
+    // Asks for a sync of what the log has now; its ticket.
+    uint64_t request()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const uint64_t ticket = ++asked;
+        changed.notify_all();
+        return ticket;
+    }
+    // Waits for the sync of the ticket: 0 when it reached the disk, else the system's error.
+    int wait(uint64_t ticket)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return done >= ticket; });
+        return syncedThrough >= ticket ? 0 : failure;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || asked > done; });
+            if (asked <= done) return;
+            const uint64_t target = asked;
+            lock.unlock();
+            // Opened for each sync: a log that another process's store removed (after copying it
+            // back into the store's file, synced) and made anew is another file.
+            int error = 0;
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0 || ::fdatasync(fd) != 0) error = errno ? errno : EIO;
+            if (fd >= 0) ::close(fd);
+            if (error == 0) countLogSync();
+            lock.lock();
+            done = target;
+            if (error == 0)
+                syncedThrough = target;
+            else
+                failure = error;
+            changed.notify_all();
+        }
+    }
+
+    const std::string path;
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t asked = 0, done = 0, syncedThrough = 0;
+    int failure = 0;
+    bool stop = false;
+    std::thread thread; // last: started when the rest is there
+};
 
 namespace {
 
@@ -118,17 +197,33 @@ sqlite3* DatabaseImpl::sequenceStore()
     // made afresh grows with each one, and the sync of a grown file writes its size as well).
     int persist = 1;
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-    // a reservation is rare (once per cache range) and must survive a crash
-    rc = sqlite3_exec(db,
-                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=100; "
-                      "CREATE TABLE IF NOT EXISTS SEQ(OWNER TEXT, NAME TEXT, LAST_NUMBER INTEGER NOT NULL, "
-                      "PRIMARY KEY(OWNER, NAME))",
-                      nullptr, nullptr, nullptr);
+    // A reservation must survive a crash of the machine before its values are handed out. In
+    // WAL mode its commit is not synced by SQLite, which would hold the store's write lock
+    // through the sync (the other processes' reservations waiting that long, and at the same
+    // moments, as processes doing the same work use up their ranges together): the log is
+    // synced after the commit instead (syncStoreLog), the lock given back.
+    char* mode = nullptr;
+    rc = sqlite3_exec(
+        db, "PRAGMA journal_mode=WAL",
+        [](void* out, int, char** values, char**) -> int {
+            if (values && values[0]) *static_cast<char**>(out) = sqlite3_mprintf("%s", values[0]);
+            return 0;
+        },
+        &mode, nullptr);
+    storeLogSynced_ = rc == SQLITE_OK && mode && sqlite3_stricmp(mode, "wal") == 0;
+    sqlite3_free(mode);
+    const std::string setup =
+        std::string(storeLogSynced_ ? "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=100; "
+                                    : "PRAGMA synchronous=FULL; ") +
+        "CREATE TABLE IF NOT EXISTS SEQ(OWNER TEXT, NAME TEXT, LAST_NUMBER INTEGER NOT NULL, PRIMARY KEY(OWNER, "
+        "NAME))";
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         OraError e = storeError(db, rc);
         sqlite3_close_v2(db);
         throw e;
     }
+    storeLogPath_ = path + "-wal";
     seqStore_ = db;
     return db;
 }
@@ -148,6 +243,19 @@ sqlite3_stmt* DatabaseImpl::storeStatement(const char* sql)
     return st;
 }
 
+int DatabaseImpl::syncStoreLog(sqlite3* db)
+{
+    if (!storeLogSynced_) return SQLITE_OK; // its commits sync themselves
+    // Everything written to the log so far, this commit's frames with it, reaches the disk. Had
+    // another process restarted the log since the commit, a checkpoint would have copied the
+    // commit into the store's file and synced it first (SQLite restarts a log only after that).
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods)
+        return SQLITE_IOERR_FSYNC;
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+}
+
 int DatabaseImpl::storeStep(const char* sql)
 {
     sqlite3_stmt* st = storeStatement(sql);
@@ -158,6 +266,7 @@ int DatabaseImpl::storeStep(const char* sql)
 
 void DatabaseImpl::closeSequenceStore()
 {
+    storeSyncer_.reset();
     for (auto& [sql, st] : storeStatements_)
         sqlite3_finalize(st);
     storeStatements_.clear();
@@ -175,6 +284,7 @@ void DatabaseImpl::storeWrite(const std::string& sql, const std::vector<std::str
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_OK) throw storeError(db, rc);
+    if ((rc = syncStoreLog(db)) != SQLITE_OK) throw storeError(db, rc);
 }
 
 __int128 DatabaseImpl::storedMark(const std::string& owner, const std::string& name, __int128 start,
@@ -216,24 +326,35 @@ void DatabaseImpl::writeMark(const std::string& owner, const std::string& name, 
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
+    // (a reservation's mark is synced with its commit)
+    if (sqlite3_get_autocommit(seqStore_))
+        if (const int synced = syncStoreLog(seqStore_); synced != SQLITE_OK) throw storeError(seqStore_, synced);
 }
 
 __int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string& name, __int128 start,
-                                    __int128 span)
+                                    __int128 span, uint64_t* syncTicket)
 {
     // the store's statements are prepared once: a reservation parsed its three statements anew
     int rc = storeStep("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
+    __int128 first = 0;
     try {
-        __int128 first = storedMark(owner, name, start, nullptr);
+        first = storedMark(owner, name, start, nullptr);
         writeMark(owner, name, first + span);
         rc = storeStep("COMMIT");
         if (rc != SQLITE_OK) throw storeError(seqStore_, rc);
-        return first;
     } catch (...) {
         sqlite3_exec(seqStore_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    // no value of the range is handed out before the range is on the disk (a failed sync leaves
+    // the range reserved and unused)
+    if (syncTicket) {
+        if (!storeSyncer_) storeSyncer_ = std::make_shared<StoreSyncer>(storeLogPath_);
+        *syncTicket = storeSyncer_->request();
+    } else if ((rc = syncStoreLog(seqStore_)) != SQLITE_OK)
+        throw storeError(seqStore_, rc);
+    return first;
 }
 
 std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
@@ -260,6 +381,16 @@ std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, cons
         it = seqs_.emplace(key, st).first;
     }
     SeqState& st = it->second;
+    if (st.left == 0 && st.ahead) {
+        // the range reserved ahead, once it is on the disk; one whose sync failed is left unused
+        st.ahead = false;
+        if (const int error = storeSyncer_->wait(st.aheadTicket); error != 0) {
+            errno = error;
+            throw storeError(seqStore_, SQLITE_IOERR_FSYNC);
+        }
+        st.next = st.aheadFirst;
+        st.left = st.cache;
+    }
     if (st.left == 0) {
         // the next range comes from the store: whatever any process reserved before stays used
         st.next = reserveRange(owner, name, st.start, st.increment * st.cache);
@@ -281,6 +412,20 @@ std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, cons
     st.next = v + st.increment;
     --st.left;
     std::string text = sequenceValueText(v);
+    // Half of the range used: the next one is reserved now and synced meanwhile. Not for a
+    // sequence that cycles, nor where the next range would pass its limit (from the range in
+    // use: another process may have reserved further), nor for ranges of one value (or of so
+    // many that the bound's arithmetic could leave 128 bits). A reservation that fails here is
+    // made again when the range in use ends, and answers for itself then.
+    if (!st.ahead && st.left <= st.cache / 2 && st.cache >= 2 && st.cache <= 1000000 && !st.cycle &&
+        storeLogSynced_) {
+        const __int128 nextEnd = st.next + st.increment * (st.left + st.cache - 1);
+        if (st.increment > 0 ? nextEnd <= st.maxValue : nextEnd >= st.minValue) try {
+                st.aheadFirst = reserveRange(owner, name, st.start, st.increment * st.cache, &st.aheadTicket);
+                st.ahead = true;
+            } catch (const OraError&) {
+            }
+    }
     s.currval[key] = text;
     return text;
 }
@@ -291,7 +436,8 @@ std::string DatabaseImpl::sequenceLastIssued(const std::string& owner, const std
     std::lock_guard<std::mutex> lock(seqMutex_);
     const __int128 inc = parseSequenceValue(increment);
     auto it = seqs_.find(owner + "." + name);
-    if (it != seqs_.end() && it->second.left > 0) return sequenceValueText(it->second.next - inc);
+    if (it != seqs_.end() && (it->second.left > 0 || it->second.ahead))
+        return sequenceValueText(it->second.next - inc);
     if (readOnly && !seqStore_) return {};
     bool found = false;
     __int128 mark = storedMark(owner, name, 0, &found);
