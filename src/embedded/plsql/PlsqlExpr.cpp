@@ -496,6 +496,25 @@ Value ofTruth(int t)
     return t < 0 ? Value() : Value::integer(t);
 }
 
+// Whether order (-1, 0, 1) holds for a comparison's op.
+bool orderHolds(int order, char op)
+{
+    switch (op) {
+    case '=':
+        return order == 0;
+    case '!':
+        return order != 0;
+    case '<':
+        return order < 0;
+    case '>':
+        return order > 0;
+    case 'l':
+        return order <= 0;
+    default:
+        return order >= 0;
+    }
+}
+
 // a op b of two values: 1, 0 or -1 for NULL.
 int compareValues(const PlsqlExpr& left, const Value& a, const PlsqlExpr& right, const Value& b, char op)
 {
@@ -514,20 +533,7 @@ int compareValues(const PlsqlExpr& left, const Value& a, const PlsqlExpr& right,
     } else {
         throw PlsqlNotNative{};
     }
-    switch (op) {
-    case '=':
-        return order == 0;
-    case '!':
-        return order != 0;
-    case '<':
-        return order < 0;
-    case '>':
-        return order > 0;
-    case 'l':
-        return order <= 0;
-    default:
-        return order >= 0;
-    }
+    return orderHolds(order, op);
 }
 
 // A number operand of arithmetic: NULL, INTEGER or REAL; anything else is SQL's.
@@ -563,6 +569,61 @@ const Value& operandOf(const PlsqlExpr& n, PlsqlScope& scope, Value& room)
     }
     room = evaluatePlsql(n, scope);
     return room;
+}
+
+// The number of a node of arithmetic as a short number (an INTEGER, or a REAL with its decimal),
+// carried so through the steps below it without a Value or a double made for each. False when
+// the node is of another kind or its value is no such number (NULL, a text, a long number, a
+// step that would take the long decimal or raise an error): evaluatePlsql then gives the value
+// or the error by the Value steps, which give the same numbers. Throws nothing, changes nothing.
+bool shortOf(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out)
+{
+    switch (n.kind) {
+    case PlsqlExpr::Literal:
+        return shortNumberOf(n.value, true, out);
+    case PlsqlExpr::Variable: {
+        const Value* v = scope.variable(n);
+        if (!v || v->lob) return false;
+        if (v->kind == Value::Integer) {
+            out = {v->i, 0};
+            return true;
+        }
+        return v->kind == Value::Real && shortNumberOf(*v, scope.madeReal(*v), out);
+    }
+    case PlsqlExpr::Arith: {
+        ShortNumber a, b;
+        return shortOf(*n.args[0], scope, a) && shortOf(*n.args[1], scope, b) && shortArithmetic(n.op, a, b, out);
+    }
+    case PlsqlExpr::Negate:
+        if (!shortOf(*n.args[0], scope, out) || out.c == INT64_MIN) return false;
+        out.c = -out.c;
+        return true;
+    case PlsqlExpr::Mod: {
+        if (scope.ownFunction(n.name)) return false;
+        ShortNumber a, b;
+        return shortOf(*n.args[0], scope, a) && shortOf(*n.args[1], scope, b) && shortModulo(a, b, out);
+    }
+    default:
+        return false;
+    }
+}
+
+// The value a step's short number gives out; a REAL is remembered as made (see madeReal).
+Value madeValue(ShortNumber n, PlsqlScope& scope)
+{
+    Value v = valueOfShort(n);
+    if (v.kind == Value::Real) scope.keepMadeReal(v);
+    return v;
+}
+
+// a op b of + - * / by the Value steps (what shortOf does not give).
+[[gnu::noinline]] Value arithmeticValue(const PlsqlExpr& n, PlsqlScope& scope)
+{
+    Value ra, rb;
+    const Value& a = operandOf(*n.args[0], scope, ra);
+    const Value& b = operandOf(*n.args[1], scope, rb);
+    if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
+    return numberArithmetic(n.op, a, madeNumber(*n.args[0]), b, madeNumber(*n.args[1]));
 }
 
 } // namespace plsql_expr
@@ -616,11 +677,11 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         throw PlsqlNotNative{};
     }
     case PlsqlExpr::Arith: {
-        Value ra, rb;
-        const Value& a = operandOf(*n.args[0], scope, ra);
-        const Value& b = operandOf(*n.args[1], scope, rb);
-        if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
-        return numberArithmetic(n.op, a, madeNumber(*n.args[0]), b, madeNumber(*n.args[1]));
+        // short numbers through the whole tree below, the double made once for the result
+        ShortNumber a, b, r;
+        if (shortOf(*n.args[0], scope, a) && shortOf(*n.args[1], scope, b) && shortArithmetic(n.op, a, b, r))
+            return madeValue(r, scope);
+        return arithmeticValue(n, scope);
     }
     case PlsqlExpr::Mod: {
         if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
@@ -692,6 +753,10 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         return Value::text(std::move(out));
     }
     case PlsqlExpr::Compare: {
+        ShortNumber x, y;
+        int order = 0;
+        if (shortOf(*n.args[0], scope, x) && shortOf(*n.args[1], scope, y) && shortOrder(x, y, order))
+            return orderHolds(order, n.op) ? trueValue : falseValue;
         Value ra, rb;
         const Value& a = operandOf(*n.args[0], scope, ra);
         const Value& b = operandOf(*n.args[1], scope, rb);

@@ -17,6 +17,7 @@
 #include "embedded/sql/SqlTokenizer.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,29 @@ public:
     virtual Value sqlCursor(const PlsqlExpr& node) = 0;
     // Whether the unit declares a function of the name (which a call then means).
     virtual bool ownFunction(const std::string& name) = 0;
+
+    // The REALs evaluation gave out lately (see evaluatePlsql), each with the decimal it keeps: one
+    // of them read back from a variable is known to give its double, without the division that
+    // checks it (a REAL's decimal counts only while it gives the double; anyone may have changed
+    // the double in place). The check is of the whole value, so the REAL may be anywhere.
+    bool madeReal(const Value& v) const
+    {
+        for (const MadeReal& m : madeReals_)
+            if (m.tag == v.i && m.d == v.d) return true;
+        return false;
+    }
+    void keepMadeReal(const Value& v)
+    {
+        madeReals_[madeNext_++ % std::size(madeReals_)] = {v.i, v.d};
+    }
+
+private:
+    struct MadeReal {
+        int64_t tag = 0; // 0: none (no REAL keeps a decimal so)
+        double d = 0;
+    };
+    MadeReal madeReals_[4];
+    unsigned madeNext_ = 0;
 };
 
 // The value of the expression; throws OraError as the SQL engine would, PlsqlNotNative for
