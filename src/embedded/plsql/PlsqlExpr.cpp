@@ -344,6 +344,7 @@ private:
                 if (known.d == n->value.d) n->value = std::move(known);
             }
         }
+        n->isShort = shortNumberOf(n->value, true, n->number);
         return n;
     }
     PlsqlExprPtr name()
@@ -481,8 +482,6 @@ inline bool madeNumber(const PlsqlExpr& n)
            n.kind == PlsqlExpr::Negate;
 }
 
-const Value trueValue = Value::integer(1), falseValue = Value::integer(0);
-
 // Truth of a logical operand: 1 true, 0 false, -1 NULL.
 int truth(const Value& v)
 {
@@ -580,7 +579,8 @@ bool shortOf(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out)
 {
     switch (n.kind) {
     case PlsqlExpr::Literal:
-        return shortNumberOf(n.value, true, out);
+        out = n.number;
+        return n.isShort;
     case PlsqlExpr::Variable: {
         const Value* v = scope.variable(n);
         if (!v || v->lob) return false;
@@ -756,7 +756,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         ShortNumber x, y;
         int order = 0;
         if (shortOf(*n.args[0], scope, x) && shortOf(*n.args[1], scope, y) && shortOrder(x, y, order))
-            return orderHolds(order, n.op) ? trueValue : falseValue;
+            return Value::integer(orderHolds(order, n.op));
         Value ra, rb;
         const Value& a = operandOf(*n.args[0], scope, ra);
         const Value& b = operandOf(*n.args[1], scope, rb);
@@ -764,7 +764,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
     }
     case PlsqlExpr::IsNull: {
         const bool null = nullValue(evaluatePlsql(*n.args[0], scope));
-        return n.negated ? (null ? falseValue : trueValue) : (null ? trueValue : falseValue);
+        return Value::integer(null != n.negated);
     }
     case PlsqlExpr::Between: {
         const Value a = evaluatePlsql(*n.args[0], scope);
@@ -788,13 +788,13 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
     }
     case PlsqlExpr::And: {
         const int x = truth(evaluatePlsql(*n.args[0], scope));
-        if (x == 0) return falseValue;
+        if (x == 0) return Value::integer(0);
         const int y = truth(evaluatePlsql(*n.args[1], scope));
         return ofTruth(y == 0 ? 0 : x < 0 || y < 0 ? -1 : 1);
     }
     case PlsqlExpr::Or: {
         const int x = truth(evaluatePlsql(*n.args[0], scope));
-        if (x == 1) return trueValue;
+        if (x == 1) return Value::integer(1);
         const int y = truth(evaluatePlsql(*n.args[1], scope));
         return ofTruth(y == 1 ? 1 : x < 0 || y < 0 ? -1 : 0);
     }

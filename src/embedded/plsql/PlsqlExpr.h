@@ -14,6 +14,7 @@
 // the same expression through SQL after that.
 
 #include "embedded/Engine.h"
+#include "embedded/sql/Decimal.h"
 #include "embedded/sql/SqlTokenizer.h"
 
 #include <cstdint>
@@ -62,6 +63,9 @@ struct PlsqlExpr {
     // function outside parentheses, a long literal)
     bool spanNumeric = false;
     Value value;
+    // a number literal's value as the number steps carry it (see ShortNumber), when it is short
+    ShortNumber number;
+    bool isShort = false;
     std::string name, field;
     std::vector<std::unique_ptr<PlsqlExpr>> args;
     // the evaluating side's cache of where a name resolved (see PlsqlScope::variable)

@@ -1251,6 +1251,15 @@ Value valueOfShort(ShortNumber n)
 {
     Value out;
     ValueResult r{out};
+    // a step's result, its trailing zeros dropped already
+    if (n.e == 0) {
+        r.int64(n.c);
+        return out;
+    }
+    if (n.e < 0 && n.e >= -22 && n.c % 10 != 0 && n.c < pow10i[15] && n.c > -pow10i[15]) {
+        r.shortReal(n.c, -n.e);
+        return out;
+    }
     // (the steps' own results are in this form already; a dividend given back keeps its own)
     if (!resultSmall(r, n.c, n.e)) out = decimalValue(Decimal{mpz_class(long(n.c)), n.e});
     return out;
