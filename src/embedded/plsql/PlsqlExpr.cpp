@@ -638,6 +638,20 @@ PlsqlExprPtr parsePlsqlExpression(const std::vector<Token>& tokens, size_t b, si
     }
 }
 
+bool assignShortNumber(const PlsqlExpr& n, PlsqlScope& scope, Value& target)
+{
+    using namespace plsql_expr;
+    ShortNumber a, b, r;
+    if (n.kind != PlsqlExpr::Arith || !shortOf(*n.args[0], scope, a) || !shortOf(*n.args[1], scope, b) ||
+        !shortArithmetic(n.op, a, b, r))
+        return false;
+    if (!target.s.empty()) target.s.clear();
+    target.lob.reset();
+    setShortValue(target, r);
+    if (target.kind == Value::Real) scope.keepMadeReal(target);
+    return true;
+}
+
 bool plsqlTrue(const Value& v)
 {
     return plsql_expr::truth(v) == 1;

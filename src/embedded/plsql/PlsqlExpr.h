@@ -132,6 +132,9 @@ private:
 // The value of the expression; throws OraError as the SQL engine would, PlsqlNotNative for
 // what it leaves to SQL.
 Value evaluatePlsql(const PlsqlExpr& node, PlsqlScope& scope);
+// Sets target (a NUMBER variable's value) to the value of an arithmetic node, as evaluatePlsql
+// gives it, where its steps give an INTEGER or a short REAL; false, target untouched, otherwise.
+bool assignShortNumber(const PlsqlExpr& node, PlsqlScope& scope, Value& target);
 // A condition's outcome (NULL is not true).
 bool plsqlTrue(const Value& v);
 

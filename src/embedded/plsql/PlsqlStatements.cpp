@@ -208,6 +208,14 @@ bool Block::ifShape(size_t i, Shape& shape) const
 void Block::assignment(size_t& i, Shape& shape)
 {
     const Token& tk = t_[i];
+    // a NUMBER variable given its arithmetic's number in place (no value made and moved)
+    if (shape.numberTarget && shape.targetStamp == scopeStamp_ && tk.kind != Token::Bind) {
+        const PlsqlExpr* n = treeOf(i + 2, shape.end, &shape.tree);
+        if (n && !n->toSql && assignShortNumber(*n, *this, shape.target->v)) {
+            i = shape.end + 1;
+            return;
+        }
+    }
     Value v = eval(i + 2, shape.end, &shape.tree);
     if (tk.kind == Token::Bind) {
         assign(i, tk, v);

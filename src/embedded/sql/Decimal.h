@@ -107,6 +107,8 @@ bool shortModulo(ShortNumber a, ShortNumber b, ShortNumber& out);
 bool shortOrder(ShortNumber a, ShortNumber b, int& order);
 // The value of a short number: the INTEGER, or the REAL that keeps its decimal (realOfDecimal).
 Value valueOfShort(ShortNumber n);
+// The same into a value that holds no text and no LOB (its number replaced).
+void setShortValue(Value& out, ShortNumber n);
 
 // Oracle's text of a stored double (exact for values the engine stored).
 std::string doubleText(double v);

@@ -1247,21 +1247,35 @@ bool shortOrder(ShortNumber a, ShortNumber b, int& order)
     return true;
 }
 
+void setShortValue(Value& out, ShortNumber n)
+{
+    // a step's result, its trailing zeros dropped already
+    if (n.e == 0) {
+        out.kind = Value::Integer;
+        out.i = n.c;
+        out.d = 0;
+        return;
+    }
+    if (n.e < 0 && n.e >= -22 && n.c % 10 != 0 && n.c < pow10i[15] && n.c > -pow10i[15]) {
+        out.kind = Value::Real;
+        out.d = double(n.c) / powersOf10[-n.e];
+        out.i = decimalTag(n.c, -n.e);
+        return;
+    }
+    // (a dividend given back keeps its own form)
+    Value v;
+    ValueResult r{v};
+    if (!resultSmall(r, n.c, n.e)) v = decimalValue(Decimal{mpz_class(long(n.c)), n.e});
+    out.kind = v.kind;
+    out.i = v.i;
+    out.d = v.d;
+    out.s = std::move(v.s);
+}
+
 Value valueOfShort(ShortNumber n)
 {
     Value out;
-    ValueResult r{out};
-    // a step's result, its trailing zeros dropped already
-    if (n.e == 0) {
-        r.int64(n.c);
-        return out;
-    }
-    if (n.e < 0 && n.e >= -22 && n.c % 10 != 0 && n.c < pow10i[15] && n.c > -pow10i[15]) {
-        r.shortReal(n.c, -n.e);
-        return out;
-    }
-    // (the steps' own results are in this form already; a dividend given back keeps its own)
-    if (!resultSmall(r, n.c, n.e)) out = decimalValue(Decimal{mpz_class(long(n.c)), n.e});
+    setShortValue(out, n);
     return out;
 }
 
