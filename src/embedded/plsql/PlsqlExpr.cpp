@@ -570,18 +570,17 @@ const Value& operandOf(const PlsqlExpr& n, PlsqlScope& scope, Value& room)
     return room;
 }
 
+bool shortOfNode(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out);
+
 // The number of a node of arithmetic as a short number (an INTEGER, or a REAL with its decimal),
 // carried so through the steps below it without a Value or a double made for each. False when
 // the node is of another kind or its value is no such number (NULL, a text, a long number, a
 // step that would take the long decimal or raise an error): evaluatePlsql then gives the value
 // or the error by the Value steps, which give the same numbers. Throws nothing, changes nothing.
-bool shortOf(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out)
+// (A literal and a variable are read in line; the steps below other nodes in shortOfNode.)
+[[gnu::always_inline]] inline bool shortOf(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out)
 {
-    switch (n.kind) {
-    case PlsqlExpr::Literal:
-        out = n.number;
-        return n.isShort;
-    case PlsqlExpr::Variable: {
+    if (n.kind == PlsqlExpr::Variable) {
         const Value* v = scope.variable(n);
         if (!v || v->lob) return false;
         if (v->kind == Value::Integer) {
@@ -590,22 +589,30 @@ bool shortOf(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out)
         }
         return v->kind == Value::Real && shortNumberOf(*v, scope.madeReal(*v), out);
     }
-    case PlsqlExpr::Arith: {
+    if (n.kind == PlsqlExpr::Literal) {
+        out = n.number;
+        return n.isShort;
+    }
+    return shortOfNode(n, scope, out);
+}
+
+bool shortOfNode(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out)
+{
+    if (n.kind == PlsqlExpr::Arith) {
         ShortNumber a, b;
         return shortOf(*n.args[0], scope, a) && shortOf(*n.args[1], scope, b) && shortArithmetic(n.op, a, b, out);
     }
-    case PlsqlExpr::Negate:
+    if (n.kind == PlsqlExpr::Negate) {
         if (!shortOf(*n.args[0], scope, out) || out.c == INT64_MIN) return false;
         out.c = -out.c;
         return true;
-    case PlsqlExpr::Mod: {
+    }
+    if (n.kind == PlsqlExpr::Mod) {
         if (scope.ownFunction(n.name)) return false;
         ShortNumber a, b;
         return shortOf(*n.args[0], scope, a) && shortOf(*n.args[1], scope, b) && shortModulo(a, b, out);
     }
-    default:
-        return false;
-    }
+    return false;
 }
 
 // The value a step's short number gives out; a REAL is remembered as made (see madeReal).

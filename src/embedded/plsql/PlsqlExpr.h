@@ -111,8 +111,11 @@ public:
     // the double in place). The check is of the whole value, so the REAL may be anywhere.
     bool madeReal(const Value& v) const
     {
-        for (const MadeReal& m : madeReals_)
+        // the latest first: a variable is most often read after the step that set it
+        for (unsigned k = 1; k <= std::size(madeReals_); ++k) {
+            const MadeReal& m = madeReals_[(madeNext_ - k) % std::size(madeReals_)];
             if (m.tag == v.i && m.d == v.d) return true;
+        }
         return false;
     }
     void keepMadeReal(const Value& v)
