@@ -1222,7 +1222,8 @@ bool shortNumberOf(const Value& v, bool made, ShortNumber& out)
         out.e = 0;
         return true;
     }
-    return v.kind == Value::Real && smallOf(ValueOperand{v, made}, out);
+    if (v.kind != Value::Real) return false;
+    return knownDecimal(v, out.c, out.e, made) || smallOf(ValueOperand{v, made}, out);
 }
 
 bool shortArithmetic(char op, ShortNumber a, ShortNumber b, ShortNumber& out)
@@ -1240,6 +1241,10 @@ bool shortModulo(ShortNumber a, ShortNumber b, ShortNumber& out)
 
 bool shortOrder(ShortNumber a, ShortNumber b, int& order)
 {
+    if (a.e == b.e) {
+        order = a.c < b.c ? -1 : a.c > b.c ? 1 : 0;
+        return true;
+    }
     const int e = std::min(a.e, b.e);
     if (a.e - e > 18 || b.e - e > 18) return false;
     const __int128 x = __int128(a.c) * pow10i[a.e - e], y = __int128(b.c) * pow10i[b.e - e];
