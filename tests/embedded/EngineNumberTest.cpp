@@ -121,6 +121,71 @@ TEST(EngineNumberSteps, AKeptDecimalCountsOnlyWhileItGivesTheDouble)
     EXPECT_EQ(order, 0);
 }
 
+TEST(EngineNumberSteps, ShortStepsGiveTheValueStepsNumbers)
+{
+    // every pair of these operands, each operator: where the short steps give a number it is the
+    // value numberArithmetic gives, to the bit and with the same kept decimal
+    const Value operands[] = {
+        Value::integer(0),
+        Value::integer(7),
+        Value::integer(-7),
+        Value::integer(-1),
+        Value::integer(3),
+        Value::integer(INT64_MAX),
+        Value::integer(INT64_MIN),
+        Value::integer(999999999999999),
+        Value::integer(1000000000000000000),
+        realOfDecimal(5, 1),
+        realOfDecimal(-25, 2),
+        realOfDecimal(1, 22),
+        realOfDecimal(999999999999999, 3),
+        realOfDecimal(123456789012345, 14),
+        realOfDecimal(-1, 15),
+        Value::real(0.1), // (without a kept decimal)
+        Value::real(-2.5),
+        Value::real(3.0),
+        Value::real(1e20),
+    };
+    int shortOnes = 0;
+    for (const Value& a : operands)
+        for (const Value& b : operands) {
+            ShortNumber x, y, r;
+            const bool aShort = shortNumberOf(a, false, x);
+            ASSERT_EQ(aShort, a.kind == Value::Integer || a.d != 1e20);
+            if (!aShort || !shortNumberOf(b, false, y)) continue;
+            const std::string pair = numberText(a.kind == Value::Real ? a.d : double(a.i)) + ", " +
+                                     numberText(b.kind == Value::Real ? b.d : double(b.i));
+            for (char op : std::string("+-*/")) {
+                Value want;
+                int error = 0;
+                try {
+                    want = numberArithmetic(op, a, b);
+                } catch (const OraError& e) {
+                    error = e.code;
+                }
+                if (!shortArithmetic(op, x, y, r)) continue;
+                ++shortOnes;
+                ASSERT_EQ(error, 0) << op << " " << pair;
+                const Value got = valueOfShort(r);
+                EXPECT_EQ(got.kind, want.kind) << op << " " << pair;
+                EXPECT_EQ(got.i, want.i) << op << " " << pair;
+                EXPECT_EQ(got.d, want.d) << op << " " << pair;
+                EXPECT_TRUE(want.s.empty());
+            }
+            // MOD and the order: the same numbers
+            Value mod = numberModulo(a, b);
+            if (shortModulo(x, y, r)) {
+                int same = 1;
+                ASSERT_TRUE(numberOrder(valueOfShort(r), mod, same)) << "MOD " << pair;
+                EXPECT_EQ(same, 0) << "MOD " << pair;
+            }
+            int want = 2, got = 3;
+            ASSERT_TRUE(numberOrder(a, b, want));
+            if (shortOrder(x, y, got)) EXPECT_EQ(got, want) << pair;
+        }
+    EXPECT_GT(shortOnes, 500);
+}
+
 TEST_F(EngineNumber, NumberErrors)
 {
     struct Case {

@@ -3,6 +3,9 @@
 // scopes come and go inside loops.
 
 #include "EngineTestSupport.h"
+#include "embedded/plsql/PlsqlExpr.h"
+
+#include <map>
 
 using namespace zelvar::embedded;
 using zelvar::test::Rows;
@@ -13,6 +16,34 @@ const char* const declarations = "DECLARE n NUMBER := 7; f NUMBER := 2.5; s VARC
                                  "e VARCHAR2(10) := ''; big NUMBER := 12345678901234567890; b BOOLEAN := TRUE; ";
 
 class EnginePlsqlExpression : public zelvar::test::EngineFixture {};
+
+// Variables by name, nothing else.
+class VariablesScope : public PlsqlScope {
+public:
+    std::map<std::string, Value> vars;
+    const Value* variable(const PlsqlExpr& node) override
+    {
+        auto it = vars.find(node.name);
+        return it == vars.end() ? nullptr : &it->second;
+    }
+    Value bind(const PlsqlExpr&) override { throw PlsqlNotNative{}; }
+    Value field(const PlsqlExpr&) override { throw PlsqlNotNative{}; }
+    bool collection(const PlsqlExpr&) override { return false; }
+    Value item(const PlsqlExpr&, const Value&) override { throw PlsqlNotNative{}; }
+    Value exists(const PlsqlExpr&, const Value&) override { throw PlsqlNotNative{}; }
+    Value special(const PlsqlExpr&) override { throw PlsqlNotNative{}; }
+    Value sqlCursor(const PlsqlExpr&) override { throw PlsqlNotNative{}; }
+    bool ownFunction(const std::string&) override { return false; }
+};
+
+struct Expression {
+    std::vector<Token> tokens;
+    PlsqlExprPtr tree;
+    explicit Expression(const std::string& text) : tokens(tokenize(text))
+    {
+        tree = parsePlsqlExpression(tokens, 0, endIndex(tokens));
+    }
+};
 
 } // namespace
 
@@ -69,12 +100,34 @@ TEST_F(EnginePlsqlExpression, ValuesAreTheSqlEnginesValues)
          "REPLACE('ab' || 'ab', 'b', 'XY') || REPLACE('ab', 'a') || REPLACE('ab', '', 'q') || REPLACE(7 * 11, 7, 3)"},
         {"TRANSLATE(s || 'cab', 'abc', 'x日') || INITCAP(s || ' cD-eF ' || n) || NVL(TRANSLATE(s, e, 'x'), '?')",
          "TRANSLATE('ab' || 'cab', 'abc', 'x日') || INITCAP('ab' || ' cD-eF ' || 7) || NVL(TRANSLATE('ab', '', 'x'), '?')"},
+        // fractions through several steps, negative ones, digits past 15 and rounding at 38
+        {"f * 0.1 - n / 8 + 0.0000000000000000000001", "2.5 * 0.1 - 7 / 8 + 0.0000000000000000000001"},
+        {"-f * 0.3 - 0.07 - -n", "-2.5 * 0.3 - 0.07 - -7"},
+        {"-(f - n) * -0.5", "-(2.5 - 7) * -0.5"},
+        {"MOD(-7.5, 2) + MOD(n * -1.5, f)", "MOD(-7.5, 2) + MOD(7 * -1.5, 2.5)"},
+        {"123456789012345.678 + 0.001 - f", "123456789012345.678 + 0.001 - 2.5"},
+        {"999999999999999 * 0.1 + 0.01", "999999999999999 * 0.1 + 0.01"},
+        {"n * 1234567890.12345 * 1234567890.12345", "7 * 1234567890.12345 * 1234567890.12345"},
+        {"n / 3 * 3 - 7", "7 / 3 * 3 - 7"},
+        {"2 / 3 + f", "2 / 3 + 2.5"},
+        {"99999999999999999999999999999999999999 + 0.5 - f", "99999999999999999999999999999999999999 + 0.5 - 2.5"},
+        {"12345678901234567890123456789012345678 * 10 + 1", "12345678901234567890123456789012345678 * 10 + 1"},
+        {"0.1234567890123456789 * f * f", "0.1234567890123456789 * 2.5 * 2.5"},
+        // at the edges of 64 bits
+        {"-9223372036854775807 - n - 2", "-9223372036854775807 - 7 - 2"},
+        {"9223372036854775807 * -2 + f", "9223372036854775807 * -2 + 2.5"},
+        {"-(-9223372036854775807 - 1) * 1", "-(-9223372036854775807 - 1) * 1"},
+        {"(-9223372036854775807 - 1) / -1", "(-9223372036854775807 - 1) / -1"},
     };
     for (const auto& [plsql, sql] : cases) {
         const std::string got = blockResult(std::string(declarations) + "BEGIN :R := " + plsql + "; END;");
         const Rows want = query(std::string("SELECT ") + sql + " FROM DUAL");
         ASSERT_EQ(want.size(), 1u) << sql;
         EXPECT_EQ(got, want[0][0]) << plsql;
+        // and every digit of it, as a text
+        const std::string text = blockResult(std::string(declarations) + "t VARCHAR2(4000); BEGIN t := " + plsql +
+                                             "; :R := t; END;");
+        EXPECT_EQ(text, query(std::string("SELECT TO_CHAR(") + sql + ") FROM DUAL")[0][0]) << plsql;
     }
 }
 
@@ -94,6 +147,11 @@ TEST_F(EnginePlsqlExpression, FractionsCarriedThroughALoopAreTheSqlEnginesNumber
         {"1", "N / 3 + I", 10},
         {"0.5", "N * -12.5 + 0.0001", 25},
         {"1", "N * 0.001 - I * 0.000000000001", 30},
+        {"0", "N - I * 0.25 + 0.5", 30},
+        {"-0.5", "-N * 0.5 - I", 12},
+        {"7", "N / 7 * 7 - 0.5", 8},
+        {"1", "N * 1.0000000001", 40},
+        {"0", "N + 0.1234567890123456789 * I", 5},
         {"-2.75", "N + 0.1 * I", 50},
         {"99999999999999.9", "N + 0.1 - I * 0.01", 5},
         {"123456789012345678901234567890.5", "N * 0.5 + 0.25", 8},
@@ -117,7 +175,7 @@ TEST_F(EnginePlsqlExpression, FractionsCarriedThroughALoopAreTheSqlEnginesNumber
         }
         const std::string got = blockResult(std::string("DECLARE n NUMBER := ") + c.start + "; BEGIN FOR i IN 1.." +
                                             std::to_string(c.passes) + " LOOP n := " + with("n", "i") +
-                                            "; END LOOP; :R := n; END;");
+                                            "; END LOOP; :R := TO_CHAR(n); END;");
         EXPECT_EQ(got, want) << c.step;
     }
     // the benchmark's loop, against its sum worked out by hand: 500 halves and 0.25 * 1001 * 1002 / 2
@@ -141,6 +199,12 @@ TEST_F(EnginePlsqlExpression, ErrorsAreTheSqlEnginesErrors)
         {"CASE WHEN n = 7 THEN n / z ELSE 1 END", "CASE WHEN 7 = 7 THEN 7 / 0 ELSE 1 END"},
         {"SUBSTR(s, s)", "SUBSTR('ab', 'ab')"},
         {"INSTR(s, 'a', 1, 0)", "INSTR('ab', 'a', 1, 0)"},
+        {"n / (f - 2.5)", "7 / (2.5 - 2.5)"},
+        {"f * 0.5 / (n * 0.1 - 0.7)", "2.5 * 0.5 / (7 * 0.1 - 0.7)"},
+        {"-big * big * big * big * big * big * big", "-12345678901234567890 * 12345678901234567890 * "
+                                                     "12345678901234567890 * 12345678901234567890 * "
+                                                     "12345678901234567890 * 12345678901234567890 * "
+                                                     "12345678901234567890"},
         {"big * big * big * big * big * big * big", "12345678901234567890 * 12345678901234567890 * "
                                                     "12345678901234567890 * 12345678901234567890 * "
                                                     "12345678901234567890 * 12345678901234567890 * "
@@ -184,6 +248,13 @@ TEST_F(EnginePlsqlExpression, ConditionsHaveThreeValues)
         {"NOT (NULL = 1)", "N"},
         {"b AND n <> 6", "T"},
         {"n = 7.0 AND f != 2.49", "T"},
+        {"0.1 + 0.2 = 0.3 AND f * 2 - 5 = 0", "T"},
+        {"n / 4 > 1.75", "F"},
+        {"n / 4 >= 1.75 AND -n / 4 <= -1.75", "T"},
+        {"-f * 0.000000000000000000001 < 0", "T"},
+        {"MOD(n, 2) = 1 AND MOD(-n, 2) = -1 AND MOD(f, 1) = 0.5", "T"},
+        {"big + 0.5 > big AND 9223372036854775807 + 1 > 9223372036854775807", "T"},
+        {"n * 0.1 + NULL > 0", "N"},
         {"SQL%ROWCOUNT = 0 AND SQL%NOTFOUND", "T"},
         // a CASE in the condition: its THEN is not the IF's
         {"CASE WHEN n > 0 THEN 1 ELSE 0 END = 1", "T"},
@@ -264,4 +335,47 @@ TEST_F(EnginePlsqlExpression, CollectionsAreReadInExpressions)
                   query("SELECT COUNT(*) FROM DEPT")[0][0]);
     const OraError e = errorOf(records + ":R := r(1).NOPE; END;");
     EXPECT_NE(e.message.find("PLS-00302: component 'NOPE'"), std::string::npos) << e.message;
+}
+
+TEST(PlsqlExpressionSteps, ANumberGivenOutIsReadAsItStandsWhereverItWent)
+{
+    VariablesScope scope;
+    scope.vars["N"] = realOfDecimal(25, 1);
+    Expression add("N + 0.25"), twice("N * 2");
+    ASSERT_TRUE(add.tree && twice.tree);
+    const Value sum = evaluatePlsql(*add.tree, scope);
+    ASSERT_EQ(sum.kind, Value::Real);
+    EXPECT_EQ(numberText(sum.d), "2.75");
+    // the number given out, read back from a variable
+    scope.vars["N"] = sum;
+    EXPECT_EQ(numberText(evaluatePlsql(*twice.tree, scope).d), "5.5");
+    // its double changed in place, the kept decimal left behind: read as the double it holds
+    scope.vars["N"].d = 0.1;
+    EXPECT_EQ(numberText(evaluatePlsql(*twice.tree, scope).d), ".2");
+    scope.vars["N"] = sum;
+    scope.vars["N"].d = -7.125;
+    EXPECT_EQ(numberText(evaluatePlsql(*add.tree, scope).d), "-6.875");
+
+    // a number given to a variable in place: what evaluation gives, whatever the variable held
+    for (Value held : {Value::text("12345678901234567890123"), Value::integer(4), realOfDecimal(-3, 1)}) {
+        scope.vars["N"] = realOfDecimal(5, 1);
+        Value target = held;
+        ASSERT_TRUE(assignShortNumber(*add.tree, scope, target));
+        const Value want = evaluatePlsql(*add.tree, scope);
+        EXPECT_EQ(target.kind, want.kind);
+        EXPECT_EQ(target.i, want.i);
+        EXPECT_EQ(target.d, want.d);
+        EXPECT_TRUE(target.s.empty());
+    }
+    // what is no short number is left to the evaluation: a long number, NULL, a text, an error
+    Value target = Value::integer(9);
+    for (Value n : {Value::text("12345678901234567890123"), Value(), Value::text("x")}) {
+        scope.vars["N"] = n;
+        EXPECT_FALSE(assignShortNumber(*add.tree, scope, target));
+    }
+    scope.vars["N"] = Value::integer(0);
+    Expression divide("1 / N");
+    EXPECT_FALSE(assignShortNumber(*divide.tree, scope, target));
+    EXPECT_EQ(target.kind, Value::Integer);
+    EXPECT_EQ(target.i, 9);
 }

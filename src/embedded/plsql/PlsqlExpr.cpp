@@ -345,6 +345,7 @@ private:
                 if (known.d == n->value.d) n->value = std::move(known);
             }
         }
+        n->isShort = shortNumberOf(n->value, true, n->number);
         return n;
     }
     PlsqlExprPtr name()
@@ -500,8 +501,6 @@ inline bool madeNumber(const PlsqlExpr& n)
            n.kind == PlsqlExpr::Negate;
 }
 
-const Value trueValue = Value::integer(1), falseValue = Value::integer(0);
-
 // Truth of a logical operand: 1 true, 0 false, -1 NULL.
 int truth(const Value& v)
 {
@@ -513,6 +512,25 @@ int truth(const Value& v)
 Value ofTruth(int t)
 {
     return t < 0 ? Value() : Value::integer(t);
+}
+
+// Whether order (-1, 0, 1) holds for a comparison's op.
+bool orderHolds(int order, char op)
+{
+    switch (op) {
+    case '=':
+        return order == 0;
+    case '!':
+        return order != 0;
+    case '<':
+        return order < 0;
+    case '>':
+        return order > 0;
+    case 'l':
+        return order <= 0;
+    default:
+        return order >= 0;
+    }
 }
 
 // a op b of two values: 1, 0 or -1 for NULL.
@@ -533,20 +551,7 @@ int compareValues(const PlsqlExpr& left, const Value& a, const PlsqlExpr& right,
     } else {
         throw PlsqlNotNative{};
     }
-    switch (op) {
-    case '=':
-        return order == 0;
-    case '!':
-        return order != 0;
-    case '<':
-        return order < 0;
-    case '>':
-        return order > 0;
-    case 'l':
-        return order <= 0;
-    default:
-        return order >= 0;
-    }
+    return orderHolds(order, op);
 }
 
 // A number operand of arithmetic: NULL, INTEGER or REAL; anything else is SQL's.
@@ -584,6 +589,69 @@ const Value& operandOf(const PlsqlExpr& n, PlsqlScope& scope, Value& room)
     return room;
 }
 
+bool shortOfNode(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out);
+
+// The number of a node of arithmetic as a short number (an INTEGER, or a REAL with its decimal),
+// carried so through the steps below it without a Value or a double made for each. False when
+// the node is of another kind or its value is no such number (NULL, a text, a long number, a
+// step that would take the long decimal or raise an error): evaluatePlsql then gives the value
+// or the error by the Value steps, which give the same numbers. Throws nothing, changes nothing.
+// (A literal and a variable are read in line; the steps below other nodes in shortOfNode.)
+[[gnu::always_inline]] inline bool shortOf(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out)
+{
+    if (n.kind == PlsqlExpr::Variable) {
+        const Value* v = scope.variable(n);
+        if (!v || v->lob) return false;
+        if (v->kind == Value::Integer) {
+            out = {v->i, 0};
+            return true;
+        }
+        return v->kind == Value::Real && shortNumberOf(*v, scope.madeReal(*v), out);
+    }
+    if (n.kind == PlsqlExpr::Literal) {
+        out = n.number;
+        return n.isShort;
+    }
+    return shortOfNode(n, scope, out);
+}
+
+bool shortOfNode(const PlsqlExpr& n, PlsqlScope& scope, ShortNumber& out)
+{
+    if (n.kind == PlsqlExpr::Arith) {
+        ShortNumber a, b;
+        return shortOf(*n.args[0], scope, a) && shortOf(*n.args[1], scope, b) && shortArithmetic(n.op, a, b, out);
+    }
+    if (n.kind == PlsqlExpr::Negate) {
+        if (!shortOf(*n.args[0], scope, out) || out.c == INT64_MIN) return false;
+        out.c = -out.c;
+        return true;
+    }
+    if (n.kind == PlsqlExpr::Mod) {
+        if (scope.ownFunction(n.name)) return false;
+        ShortNumber a, b;
+        return shortOf(*n.args[0], scope, a) && shortOf(*n.args[1], scope, b) && shortModulo(a, b, out);
+    }
+    return false;
+}
+
+// The value a step's short number gives out; a REAL is remembered as made (see madeReal).
+Value madeValue(ShortNumber n, PlsqlScope& scope)
+{
+    Value v = valueOfShort(n);
+    if (v.kind == Value::Real) scope.keepMadeReal(v);
+    return v;
+}
+
+// a op b of + - * / by the Value steps (what shortOf does not give).
+[[gnu::noinline]] Value arithmeticValue(const PlsqlExpr& n, PlsqlScope& scope)
+{
+    Value ra, rb;
+    const Value& a = operandOf(*n.args[0], scope, ra);
+    const Value& b = operandOf(*n.args[1], scope, rb);
+    if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
+    return numberArithmetic(n.op, a, madeNumber(*n.args[0]), b, madeNumber(*n.args[1]));
+}
+
 } // namespace plsql_expr
 
 PlsqlExprPtr parsePlsqlExpression(const std::vector<Token>& tokens, size_t b, size_t e)
@@ -594,6 +662,20 @@ PlsqlExprPtr parsePlsqlExpression(const std::vector<Token>& tokens, size_t b, si
     } catch (const plsql_expr::Parser::Unsupported&) {
         return nullptr;
     }
+}
+
+bool assignShortNumber(const PlsqlExpr& n, PlsqlScope& scope, Value& target)
+{
+    using namespace plsql_expr;
+    ShortNumber a, b, r;
+    if (n.kind != PlsqlExpr::Arith || !shortOf(*n.args[0], scope, a) || !shortOf(*n.args[1], scope, b) ||
+        !shortArithmetic(n.op, a, b, r))
+        return false;
+    if (!target.s.empty()) target.s.clear();
+    target.lob.reset();
+    setShortValue(target, r);
+    if (target.kind == Value::Real) scope.keepMadeReal(target);
+    return true;
 }
 
 bool plsqlTrue(const Value& v)
@@ -635,11 +717,11 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         throw PlsqlNotNative{};
     }
     case PlsqlExpr::Arith: {
-        Value ra, rb;
-        const Value& a = operandOf(*n.args[0], scope, ra);
-        const Value& b = operandOf(*n.args[1], scope, rb);
-        if (nullValue(numberOperand(a)) || nullValue(numberOperand(b))) return {};
-        return numberArithmetic(n.op, a, madeNumber(*n.args[0]), b, madeNumber(*n.args[1]));
+        // short numbers through the whole tree below, the double made once for the result
+        ShortNumber a, b, r;
+        if (shortOf(*n.args[0], scope, a) && shortOf(*n.args[1], scope, b) && shortArithmetic(n.op, a, b, r))
+            return madeValue(r, scope);
+        return arithmeticValue(n, scope);
     }
     case PlsqlExpr::Mod: {
         if (scope.ownFunction(n.name)) throw PlsqlNotNative{};
@@ -722,6 +804,10 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
         return Value::text(std::move(out));
     }
     case PlsqlExpr::Compare: {
+        ShortNumber x, y;
+        int order = 0;
+        if (shortOf(*n.args[0], scope, x) && shortOf(*n.args[1], scope, y) && shortOrder(x, y, order))
+            return Value::integer(orderHolds(order, n.op));
         Value ra, rb;
         const Value& a = operandOf(*n.args[0], scope, ra);
         const Value& b = operandOf(*n.args[1], scope, rb);
@@ -729,7 +815,7 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
     }
     case PlsqlExpr::IsNull: {
         const bool null = nullValue(evaluatePlsql(*n.args[0], scope));
-        return n.negated ? (null ? falseValue : trueValue) : (null ? trueValue : falseValue);
+        return Value::integer(null != n.negated);
     }
     case PlsqlExpr::Between: {
         const Value a = evaluatePlsql(*n.args[0], scope);
@@ -753,13 +839,13 @@ Value evaluatePlsql(const PlsqlExpr& n, PlsqlScope& scope)
     }
     case PlsqlExpr::And: {
         const int x = truth(evaluatePlsql(*n.args[0], scope));
-        if (x == 0) return falseValue;
+        if (x == 0) return Value::integer(0);
         const int y = truth(evaluatePlsql(*n.args[1], scope));
         return ofTruth(y == 0 ? 0 : x < 0 || y < 0 ? -1 : 1);
     }
     case PlsqlExpr::Or: {
         const int x = truth(evaluatePlsql(*n.args[0], scope));
-        if (x == 1) return trueValue;
+        if (x == 1) return Value::integer(1);
         const int y = truth(evaluatePlsql(*n.args[1], scope));
         return ofTruth(y == 1 ? 1 : x < 0 || y < 0 ? -1 : 0);
     }

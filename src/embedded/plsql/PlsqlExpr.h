@@ -14,9 +14,11 @@
 // the same expression through SQL after that.
 
 #include "embedded/Engine.h"
+#include "embedded/sql/Decimal.h"
 #include "embedded/sql/SqlTokenizer.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +65,9 @@ struct PlsqlExpr {
     // function outside parentheses, a long literal)
     bool spanNumeric = false;
     Value value;
+    // a number literal's value as the number steps carry it (see ShortNumber), when it is short
+    ShortNumber number;
+    bool isShort = false;
     std::string name, field;
     std::vector<std::unique_ptr<PlsqlExpr>> args;
     // the evaluating side's cache of where a name resolved (see PlsqlScope::variable)
@@ -103,11 +108,40 @@ public:
     virtual bool ownFunction(const std::string& name) = 0;
     // The session the expression runs in (its limits and its break), when there is one.
     virtual SessionCore* session() { return nullptr; }
+
+    // The REALs evaluation gave out lately (see evaluatePlsql), each with the decimal it keeps: one
+    // of them read back from a variable is known to give its double, without the division that
+    // checks it (a REAL's decimal counts only while it gives the double; anyone may have changed
+    // the double in place). The check is of the whole value, so the REAL may be anywhere.
+    bool madeReal(const Value& v) const
+    {
+        // the latest first: a variable is most often read after the step that set it
+        for (unsigned k = 1; k <= std::size(madeReals_); ++k) {
+            const MadeReal& m = madeReals_[(madeNext_ - k) % std::size(madeReals_)];
+            if (m.tag == v.i && m.d == v.d) return true;
+        }
+        return false;
+    }
+    void keepMadeReal(const Value& v)
+    {
+        madeReals_[madeNext_++ % std::size(madeReals_)] = {v.i, v.d};
+    }
+
+private:
+    struct MadeReal {
+        int64_t tag = 0; // 0: none (no REAL keeps a decimal so)
+        double d = 0;
+    };
+    MadeReal madeReals_[4];
+    unsigned madeNext_ = 0;
 };
 
 // The value of the expression; throws OraError as the SQL engine would, PlsqlNotNative for
 // what it leaves to SQL.
 Value evaluatePlsql(const PlsqlExpr& node, PlsqlScope& scope);
+// Sets target (a NUMBER variable's value) to the value of an arithmetic node, as evaluatePlsql
+// gives it, where its steps give an INTEGER or a short REAL; false, target untouched, otherwise.
+bool assignShortNumber(const PlsqlExpr& node, PlsqlScope& scope, Value& target);
 // A condition's outcome (NULL is not true).
 bool plsqlTrue(const Value& v);
 

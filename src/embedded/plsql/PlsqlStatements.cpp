@@ -122,6 +122,14 @@ void Block::assignment(const plsql::Statement& st)
     const plsql::Expr& value = st.exprs[0];
     if (st.name.bind && st.name.parts == 1) return assign(i, tk, eval(value));
     if (st.name.parts == 1 && !st.name.call && !st.name.attribute) {
+        // a NUMBER variable given its arithmetic's number in place (no value made and moved)
+        if (assignTargets_.size() > st.id) {
+            AssignTarget& t = assignTargets_[st.id];
+            if (t.numberTarget && t.stamp == scopeStamp_) {
+                const PlsqlExpr* n = treeOf(value.b, value.e, kept(value));
+                if (n && !n->toSql && assignShortNumber(*n, *this, t.target->v)) return;
+            }
+        }
         // a variable: where it is and what it takes are kept until a scope changes
         Value v = eval(value);
         if (assignTargets_.size() <= st.id) assignTargets_.resize(size_t(unit_->statementCount) + 1);

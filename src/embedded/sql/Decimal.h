@@ -87,6 +87,29 @@ Value realOfDecimal(int64_t c, int decimals);
 // (its kept decimal is then taken without a check).
 Value numberArithmetic(char op, const Value& a, bool aMade, const Value& b, bool bMade);
 
+// A number the steps above take without the long decimal: c * 10^e, an INTEGER where e is 0,
+// else (e < 0) a REAL of at most 15 digits. A chain of steps can carry its numbers so and make
+// the double only for the value it gives out.
+struct ShortNumber {
+    int64_t c = 0;
+    int e = 0;
+};
+// The short number of an INTEGER or a REAL (made: as numberArithmetic's aMade); false for any
+// other value, and for a REAL of more digits.
+bool shortNumberOf(const Value& v, bool made, ShortNumber& out);
+// a op b ('+', '-', '*', '/') and MOD(a, b) by the steps numberArithmetic and numberModulo take,
+// where those give an INTEGER or a short REAL; false where they would go on to the long decimal
+// or raise an error (their own call then gives that value or error).
+bool shortArithmetic(char op, ShortNumber a, ShortNumber b, ShortNumber& out);
+bool shortModulo(ShortNumber a, ShortNumber b, ShortNumber& out);
+// Numeric order of two short numbers (-1, 0, 1); false when they are too far apart in scale for
+// the short steps (numberOrder then gives it).
+bool shortOrder(ShortNumber a, ShortNumber b, int& order);
+// The value of a short number: the INTEGER, or the REAL that keeps its decimal (realOfDecimal).
+Value valueOfShort(ShortNumber n);
+// The same into a value that holds no text and no LOB (its number replaced).
+void setShortValue(Value& out, ShortNumber n);
+
 // Oracle's text of a stored double (exact for values the engine stored).
 std::string doubleText(double v);
 

@@ -35,10 +35,7 @@ const int64_t pow10i[] = {1,
                           1000000000000000000LL};
 
 // A number with a 64-bit coefficient: c * 10^e.
-struct Small {
-    int64_t c = 0;
-    int e = 0;
-};
+using Small = ShortNumber;
 
 // A REAL value of the engine's stands for the decimal c * 10^-decimals of at most 15 digits
 // (the shortest that gives its double back). Finding c and decimals from the double takes a
@@ -80,7 +77,8 @@ struct SqlResult {
     sqlite3_context* ctx;
     void int64(int64_t i) { sqlite3_result_int64(ctx, i); }
     void real(double d) { sqlite3_result_double(ctx, d); }
-    void real(double d, int64_t, int) { sqlite3_result_double(ctx, d); }
+    // c * 10^-decimals, a REAL of at most 15 digits
+    void shortReal(int64_t c, int decimals) { sqlite3_result_double(ctx, double(c) / powersOf10[decimals]); }
     void decimal(Decimal d) { resultDecimal(ctx, std::move(d)); }
     void error(int, const char* message) { sqlite3_result_error(ctx, message, -1); }
 };
@@ -148,14 +146,47 @@ struct ValueResult {
         out.kind = Value::Real;
         out.d = d;
     }
-    void real(double d, int64_t c, int decimals)
+    void shortReal(int64_t c, int decimals)
     {
         out.kind = Value::Real;
-        out.d = d;
+        out.d = double(c) / powersOf10[decimals];
         out.i = decimalTag(c, decimals);
     }
     void decimal(Decimal d) { out = decimalValue(std::move(d)); }
     [[noreturn]] void error(int code, const char* message) { throw OraError(code, message); }
+};
+// Short numbers carried from step to step (a PL/SQL expression's operands): an INTEGER where
+// the exponent is 0, else a REAL whose decimal is known. A result that would take the long
+// decimal or raise an error is not made here (failed): the caller then takes the Value steps,
+// which give it.
+struct ShortOperand {
+    ShortNumber n;
+    int type() const { return n.e == 0 ? SQLITE_INTEGER : SQLITE_FLOAT; }
+    int64_t int64() const { return n.c; }
+    double real() const { return n.e == 0 ? double(n.c) : double(n.c) / powersOf10[-n.e]; }
+    bool known(Small& s) const
+    {
+        s = n;
+        return true;
+    }
+    bool decimal(Decimal&) const { return false; }
+};
+struct ShortResult {
+    ShortNumber& out;
+    bool failed = false;
+    void int64(int64_t i)
+    {
+        out.c = i;
+        out.e = 0;
+    }
+    void real(double) { failed = true; }
+    void shortReal(int64_t c, int decimals)
+    {
+        out.c = c;
+        out.e = -decimals;
+    }
+    void decimal(Decimal) { failed = true; }
+    void error(int, const char*) { failed = true; }
 };
 
 template <class Operand>
@@ -257,7 +288,7 @@ bool resultSmall(Result& r, __int128 c, int e)
     if (e < -22) return false;
     __int128 a = c < 0 ? -c : c;
     if (a >= pow10i[15]) return false;
-    r.real(double(int64_t(c)) / powersOf10[-e], int64_t(c), -e);
+    r.shortReal(int64_t(c), -e);
     return true;
 }
 bool resultSmall(sqlite3_context* ctx, __int128 c, int e)
@@ -295,9 +326,10 @@ template <class Operand, class Result>
     }
 }
 
-// Sets the result of a op b for two numbers ('+', '-', '*', '/').
+// Sets the result of a op b for two numbers ('+', '-', '*', '/') where it is an INTEGER or a
+// short REAL, or the error; false when it takes the long decimal.
 template <class Operand, class Result>
-void numbersOf(Result& res, char op, const Operand& a, const Operand& b)
+bool shortNumbersOf(Result& res, char op, const Operand& a, const Operand& b)
 {
     if (a.type() == SQLITE_INTEGER && b.type() == SQLITE_INTEGER) {
         int64_t x = a.int64(), y = b.int64(), r;
@@ -313,36 +345,49 @@ void numbersOf(Result& res, char op, const Operand& a, const Operand& b)
             overflow = __builtin_mul_overflow(x, y, &r);
             break;
         default:
-            if (y == 0) return res.error(1476, "ORA-01476: divisor is equal to zero");
+            if (y == 0) {
+                res.error(1476, "ORA-01476: divisor is equal to zero");
+                return true;
+            }
             overflow = y == -1 || x % y != 0;
             if (!overflow) r = x / y;
         }
-        if (!overflow) return res.int64(r);
+        if (!overflow) {
+            res.int64(r);
+            return true;
+        }
     } else {
         Small x, y;
         if (smallOf(a, x) && smallOf(b, y)) {
             if (op == '/') {
                 // an exact quotient of few digits: x * 10^k / y without remainder
-                if (y.c == 0) return res.error(1476, "ORA-01476: divisor is equal to zero");
+                if (y.c == 0) {
+                    res.error(1476, "ORA-01476: divisor is equal to zero");
+                    return true;
+                }
                 for (int k = 0; k <= 6; ++k) {
                     __int128 n = __int128(x.c) * pow10i[k];
-                    if (n % y.c == 0) {
-                        if (resultSmall(res, n / y.c, x.e - y.e - k)) return;
-                        break;
-                    }
+                    if (n % y.c == 0) return resultSmall(res, n / y.c, x.e - y.e - k);
                 }
             } else if (op == '*') {
-                if (resultSmall(res, __int128(x.c) * y.c, x.e + y.e)) return;
+                return resultSmall(res, __int128(x.c) * y.c, x.e + y.e);
             } else {
                 int e = std::min(x.e, y.e);
                 if (x.e - e <= 18 && y.e - e <= 18) {
                     __int128 cx = __int128(x.c) * pow10i[x.e - e], cy = __int128(y.c) * pow10i[y.e - e];
-                    if (resultSmall(res, op == '+' ? cx + cy : cx - cy, e)) return;
+                    return resultSmall(res, op == '+' ? cx + cy : cx - cy, e);
                 }
             }
         }
     }
-    decimalNumbersOf(res, op, a, b);
+    return false;
+}
+
+// Sets the result of a op b for two numbers ('+', '-', '*', '/').
+template <class Operand, class Result>
+void numbersOf(Result& res, char op, const Operand& a, const Operand& b)
+{
+    if (!shortNumbersOf(res, op, a, b)) decimalNumbersOf(res, op, a, b);
 }
 
 void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
@@ -355,6 +400,13 @@ void numbers(sqlite3_context* ctx, char op, sqlite3_value* a, sqlite3_value* b)
 bool numberArgument(const SqlOperand& o, double& d, bool& isInt, int64_t& i)
 {
     return argNumber(o.v, d, isInt, i);
+}
+bool numberArgument(const ShortOperand& o, double& d, bool& isInt, int64_t& i)
+{
+    i = o.n.c;
+    isInt = o.n.e == 0;
+    d = o.real();
+    return true;
 }
 // (PL/SQL gives only numbers here)
 bool numberArgument(const ValueOperand& o, double& d, bool& isInt, int64_t& i)
@@ -376,7 +428,7 @@ void moduloOf(Result& res, const Operand& a, const Operand& b, Dividend dividend
 {
     double x, y;
     bool xi, yi;
-    int64_t ix, iy;
+    int64_t ix = 0, iy = 0;
     if (!numberArgument(a, x, xi, ix) || !numberArgument(b, y, yi, iy))
         return res.error(1722, "ORA-01722: invalid number");
     if (y == 0) return dividend();
@@ -1161,6 +1213,75 @@ Value realOfDecimal(int64_t c, int decimals)
     Value v = Value::real(double(c) / powersOf10[decimals]);
     v.i = decimalTag(c, decimals);
     return v;
+}
+
+bool shortNumberOf(const Value& v, bool made, ShortNumber& out)
+{
+    if (v.kind == Value::Integer) {
+        out.c = v.i;
+        out.e = 0;
+        return true;
+    }
+    if (v.kind != Value::Real) return false;
+    return knownDecimal(v, out.c, out.e, made) || smallOf(ValueOperand{v, made}, out);
+}
+
+bool shortArithmetic(char op, ShortNumber a, ShortNumber b, ShortNumber& out)
+{
+    ShortResult r{out};
+    return shortNumbersOf(r, op, ShortOperand{a}, ShortOperand{b}) && !r.failed;
+}
+
+bool shortModulo(ShortNumber a, ShortNumber b, ShortNumber& out)
+{
+    ShortResult r{out};
+    moduloOf(r, ShortOperand{a}, ShortOperand{b}, [&] { out = a; });
+    return !r.failed;
+}
+
+bool shortOrder(ShortNumber a, ShortNumber b, int& order)
+{
+    if (a.e == b.e) {
+        order = a.c < b.c ? -1 : a.c > b.c ? 1 : 0;
+        return true;
+    }
+    const int e = std::min(a.e, b.e);
+    if (a.e - e > 18 || b.e - e > 18) return false;
+    const __int128 x = __int128(a.c) * pow10i[a.e - e], y = __int128(b.c) * pow10i[b.e - e];
+    order = x < y ? -1 : x > y ? 1 : 0;
+    return true;
+}
+
+void setShortValue(Value& out, ShortNumber n)
+{
+    // a step's result, its trailing zeros dropped already
+    if (n.e == 0) {
+        out.kind = Value::Integer;
+        out.i = n.c;
+        out.d = 0;
+        return;
+    }
+    if (n.e < 0 && n.e >= -22 && n.c % 10 != 0 && n.c < pow10i[15] && n.c > -pow10i[15]) {
+        out.kind = Value::Real;
+        out.d = double(n.c) / powersOf10[-n.e];
+        out.i = decimalTag(n.c, -n.e);
+        return;
+    }
+    // (a dividend given back keeps its own form)
+    Value v;
+    ValueResult r{v};
+    if (!resultSmall(r, n.c, n.e)) v = decimalValue(Decimal{mpz_class(long(n.c)), n.e});
+    out.kind = v.kind;
+    out.i = v.i;
+    out.d = v.d;
+    out.s = std::move(v.s);
+}
+
+Value valueOfShort(ShortNumber n)
+{
+    Value out;
+    setShortValue(out, n);
+    return out;
 }
 
 Value numberArithmetic(char op, const Value& a, const Value& b)
