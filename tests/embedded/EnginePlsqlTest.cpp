@@ -388,6 +388,43 @@ TEST_F(EnginePlsql, PackageStateSeenThroughItsNames)
     EXPECT_EQ(blockResult("BEGIN :R := TO_CHAR(CFG.rate); END;"), "5");
     exec("DROP PACKAGE CFG");
     EXPECT_NE(errorOf("BEGIN :R := TO_CHAR(CFG.rate); END;").code, 0);
+
+    // a declaration part naming itself fails as a name not there yet, without a state made again and again
+    exec("CREATE OR REPLACE PACKAGE SELF_PKG IS\n  base CONSTANT NUMBER := 100;\n"
+         "  lim CONSTANT NUMBER := SELF_PKG.base * 2;\nEND;");
+    EXPECT_NE(errorOf("BEGIN :R := TO_CHAR(SELF_PKG.lim); END;").code, 0);
+    exec("DROP PACKAGE SELF_PKG");
+    // the body's own variables are not seen outside it, and a CONSTANT takes no assignment
+    exec("CREATE OR REPLACE PACKAGE SEC IS\n  c_max CONSTANT NUMBER := 10;\n  PROCEDURE touch;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY SEC IS\n  g_admin NUMBER := 0;\n"
+         "  PROCEDURE touch IS BEGIN g_admin := g_admin + 1; END;\nEND;");
+    EXPECT_NE(errorOf("BEGIN SEC.touch; SEC.g_admin := 1; END;").code, 0);
+    EXPECT_NE(errorOf("BEGIN SEC.touch; :R := TO_CHAR(SEC.g_admin); END;").code, 0);
+    const OraError constant = errorOf("BEGIN SEC.c_max := 1; END;");
+    EXPECT_NE(constant.message.find("PLS-00363"), std::string::npos) << constant.message;
+    EXPECT_NE(errorOf("DECLARE c CONSTANT NUMBER := 1; BEGIN c := c + 1; END;").message.find("PLS-00363"),
+              std::string::npos);
+    EXPECT_EQ(blockResult("BEGIN :R := TO_CHAR(SEC.c_max); END;"), "10");
+    exec("DROP PACKAGE SEC");
+}
+
+// A local subprogram sees the scopes of its declaration, not its caller's, however deep the call.
+TEST_F(EnginePlsql, LocalSubprogramsSeeTheirDeclarationsScopes)
+{
+    // declared inside a subprogram called again from a deeper place
+    EXPECT_EQ(blockResult("DECLARE s VARCHAR2(20); PROCEDURE o IS v NUMBER := 5; "
+                          "PROCEDURE inner_p IS BEGIN s := s || v; END; BEGIN inner_p; END; "
+                          "BEGIN o; FOR i IN 1..2 LOOP o; END LOOP; :R := s; END;"),
+              "555");
+    // the caller's variable of the same name does not hide the declaration's
+    EXPECT_EQ(blockResult("DECLARE x NUMBER := 1; PROCEDURE a IS PROCEDURE b IS BEGIN :R := TO_CHAR(x); END; "
+                          "BEGIN b; END; BEGIN DECLARE x NUMBER := 2; BEGIN a; END; END;"),
+              "1");
+    // recursion through a subprogram declared inside the recursive one
+    EXPECT_EQ(blockResult("DECLARE n NUMBER := 0; PROCEDURE walk(d NUMBER) IS "
+                          "PROCEDURE step(k NUMBER) IS BEGIN n := n + k; IF k < 3 THEN walk(k + 1); END IF; END; "
+                          "BEGIN step(d); END; BEGIN walk(1); :R := TO_CHAR(n); END;"),
+              "6");
 }
 
 TEST_F(EnginePlsql, StoredSourceWithCompileStatus)

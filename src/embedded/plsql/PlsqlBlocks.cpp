@@ -83,10 +83,24 @@ std::string objectStatus(SessionCore& s, const std::string& owner, const std::st
 
 } // namespace
 
+// The packages whose state this thread is making before it is there: a name of one of them
+// in its own declarations is none yet (rather than a state made again and again).
+thread_local std::set<std::string> packagesBeingMade;
+
 std::shared_ptr<PlsqlPackageState> Block::headingState(const std::string& owner, const std::string& package)
 {
     auto state = std::make_shared<PlsqlPackageState>();
     state->generation = s_.database->ddlGeneration;
+    const std::string key = owner + "." + package;
+    const bool making = packagesBeingMade.insert(key).second;
+    struct Made {
+        const std::string& key;
+        bool making;
+        ~Made()
+        {
+            if (making) packagesBeingMade.erase(key);
+        }
+    } made{key, making};
     // the declaration part's variables, exceptions and types, read by a runner of its own text
     state->headingText = sourceText(s_, owner, package, "PACKAGE");
     if (!state->headingText.empty()) {
@@ -97,6 +111,8 @@ std::shared_ptr<PlsqlPackageState> Block::headingState(const std::string& owner,
                 declared.declaration(d);
         state->vars = std::move(declared.scopes_.back());
         state->types = declared.collectionTypes_;
+        for (const auto& [name, var] : state->vars)
+            state->headingNames.insert(name);
     }
     return state;
 }
@@ -124,6 +140,7 @@ PlsqlPackageState* Block::packageState(const std::string& owner, const std::stri
         if (state->holder || packageCurrent(owner, package, *state)) return state;
         s_.plsqlPackages.erase(f); // replaced or dropped: made afresh below
     }
+    if (packagesBeingMade.count(key)) return nullptr;
     // the session's first use of the package: as a call would, its body declares and initialises it
     if (objectStatus(s_, owner, package, "PACKAGE") != "VALID") return nullptr;
     const std::string body = objectStatus(s_, owner, package, "PACKAGE BODY");
@@ -177,8 +194,11 @@ Var* Block::packageVariable(const std::string& name, bool load)
         if (!state->holder && !packageCurrent(owner, package, *state)) state = nullptr;
     }
     if (!state) return none();
+    // outside the package only what its declaration part declares
+    const std::string variable = name.substr(last + 1);
+    if ((!package_ || key != packageKey_) && !state->headingNames.count(variable)) return none();
     auto& vars = state->holder ? state->holder->scopes_.front() : state->vars;
-    auto v = vars.find(name.substr(last + 1));
+    auto v = vars.find(variable);
     if (v == vars.end()) return none();
     return &v->second;
 }
@@ -321,18 +341,24 @@ void Block::expect(size_t& i, const char* w)
 
 Var* Block::find(const std::string& name)
 {
-    // a local subprogram's own scopes, then those below its declaration; else all of them
-    const size_t floor = frames_.empty() ? 0 : frames_.back().start;
-    for (size_t k = scopes_.size(); k-- > floor;) {
-        auto f = scopes_[k].find(name);
-        if (f != scopes_[k].end()) return &f->second;
+    // A local subprogram's own scopes, then those that were there where it was declared: the
+    // scopes of the subprogram it was declared in (up to its declaration), then that one's
+    // declaration's, and so on; outside subprograms all of them.
+    size_t top = scopes_.size();
+    size_t f = frames_.size();
+    for (;;) {
+        const size_t floor = f ? frames_[f - 1].start : 0;
+        for (size_t k = top; k-- > floor;) {
+            auto found = scopes_[k].find(name);
+            if (found != scopes_[k].end()) return &found->second;
+        }
+        if (!f) return nullptr;
+        top = std::min(frames_[f - 1].below, floor);
+        // the frame running where the subprogram was declared (the innermost one starting below top)
+        --f;
+        while (f && frames_[f - 1].start >= top)
+            --f;
     }
-    if (frames_.empty()) return nullptr;
-    for (size_t k = std::min(frames_.back().below, floor); k-- > 0;) {
-        auto f = scopes_[k].find(name);
-        if (f != scopes_[k].end()) return &f->second;
-    }
-    return nullptr;
 }
 
 size_t Block::bindIndex(const std::string& name) const
@@ -382,6 +408,25 @@ void Block::block(const plsql::Block& b, std::map<std::string, Var> parameters)
     scopes_.push_back(std::move(parameters));
     scopesChanged();
     ScopeExit pop{scopes_, scopeStamp_};
+    // the block's local subprograms are its own: what the names stood for before comes back at its end
+    std::vector<std::pair<std::string, std::vector<LocalSub>>> outerLocals;
+    for (const plsql::Declaration& d : b.declarations)
+        if (d.kind == plsql::DeclarationKind::Subprogram) {
+            auto it = locals_.find(d.name);
+            outerLocals.emplace_back(d.name, it != locals_.end() ? it->second : std::vector<LocalSub>());
+        }
+    struct RestoreLocals {
+        std::map<std::string, std::vector<LocalSub>>& locals;
+        std::vector<std::pair<std::string, std::vector<LocalSub>>>& outer;
+        ~RestoreLocals()
+        {
+            for (auto it = outer.rbegin(); it != outer.rend(); ++it)
+                if (it->second.empty())
+                    locals.erase(it->first);
+                else
+                    locals[it->first] = std::move(it->second);
+        }
+    } restoreLocals{locals_, outerLocals};
     for (const plsql::Declaration& d : b.declarations)
         declaration(d);
     try {
@@ -469,9 +514,11 @@ void Block::variableDeclaration(size_t i)
     if (!t_[i].isName()) syntax(i);
     std::string name = t_[i].text;
     ++i;
-    if (t_[i].is("CONSTANT")) ++i;
+    const bool constant = t_[i].is("CONSTANT");
+    if (constant) ++i;
     if (!t_[i].isName()) syntax(i);
     Var var;
+    var.constant = constant;
     var.type = t_[i].text;
     // %TYPE / %ROWTYPE and sizes
     size_t k = i + 1;

@@ -405,9 +405,11 @@ bool Block::callLocal(const std::vector<std::string>& parts,
     return true;
 }
 
-void Block::runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, size_t>>& args, size_t at,
+void Block::runLocal(const LocalSub& declared, const std::vector<std::pair<size_t, size_t>>& args, size_t at,
                      const std::string& name, Value& result)
 {
+    // a copy: the body may declare the subprogram again (the list of the name's subprograms changes)
+    const LocalSub sub = declared;
     const auto& params = sub.params;
     std::vector<int> argFor(params.size(), -1);
     for (size_t a = 0; a < args.size(); ++a) {

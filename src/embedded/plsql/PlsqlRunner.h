@@ -129,6 +129,7 @@ struct Var {
     // the error number PRAGMA EXCEPTION_INIT tied to it (0: none).
     uint64_t exceptionId = 0;
     int exceptionCode = 0;
+    bool constant = false; // declared CONSTANT: no assignment takes it
 };
 
 // The exceptions PL/SQL names itself: name, error number and the error's text.
@@ -265,6 +266,7 @@ struct PlsqlLocalSub {
 // (holder).
 struct PlsqlPackageState {
     std::string headingText, bodyText;
+    std::set<std::string> headingNames; // what its declaration part declares: all outside code sees
     uint64_t generation = 0;
     std::map<std::string, Var> vars;
     std::map<std::string, PlsqlCollectionType> types;

@@ -119,6 +119,12 @@ void Block::assignment(const plsql::Statement& st)
 {
     const size_t i = st.at;
     const Token& tk = t_[i];
+    auto constantTarget = [&](const std::string& name) {
+        throw OraError(6550,
+                       "ORA-06550: line " + std::to_string(lineOf(i)) + ", column " + std::to_string(columnOf(i)) +
+                           ":\nPLS-00363: expression '" + name + "' cannot be used as an assignment target",
+                       charOffset(sql_, t_[i].pos));
+    };
     const plsql::Expr& value = st.exprs[0];
     if (st.name.bind && st.name.parts == 1) return assign(i, tk, eval(value));
     if (st.name.parts == 1 && !st.name.call && !st.name.attribute) {
@@ -137,12 +143,13 @@ void Block::assignment(const plsql::Statement& st)
         if (t.stamp != scopeStamp_) {
             t.target = find(tk.text);
             t.stamp = scopeStamp_;
-            const std::string type = t.target ? t.target->type : std::string();
+            const std::string type = t.target && !t.target->constant ? t.target->type : std::string();
             t.numberTarget = type == "NUMBER" || type == "FLOAT";
             t.textTarget =
                 type == "VARCHAR2" || type == "VARCHAR" || type == "CHAR" || type == "CLOB" || type == "LONG";
         }
         if (!t.target) undeclared(i, tk.text);
+        if (t.target->constant) constantTarget(tk.text);
         if ((t.numberTarget && (v.kind == Value::Integer || v.kind == Value::Real)) ||
             (t.textTarget && v.kind == Value::Text))
             t.target->v = std::move(v); // what coerce gives it
@@ -180,6 +187,7 @@ void Block::assignment(const plsql::Statement& st)
         if (!rec && packageVariable(name, true)) {
             Value v = eval(value);
             if (Var* target = packageVariable(name, true)) { // (the value may have called the package)
+                if (target->constant) constantTarget(name);
                 target->v = coerce(v, target->type);
                 scopesChanged();
                 return;

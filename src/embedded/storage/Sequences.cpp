@@ -50,6 +50,12 @@ struct DatabaseImpl::StoreSyncer {
     StoreSyncer(const StoreSyncer&) = delete;
     StoreSyncer& operator=(const StoreSyncer&) = delete;
 
+    // Whether a sync has failed (no range is reserved ahead since: each is synced before its use).
+    bool failed()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return failure != 0;
+    }
     // Asks for a sync of what the log has now; its ticket.
     uint64_t request()
     {
@@ -58,12 +64,15 @@ struct DatabaseImpl::StoreSyncer {
         changed.notify_all();
         return ticket;
     }
-    // Waits for the sync of the ticket: 0 when it reached the disk, else the system's error.
+    // Waits for the sync of the ticket: 0 when it reached the disk, else the system's error. A
+    // failed sync fails every ticket after it too: a later sync need not report, nor write again,
+    // what the failed one lost.
     int wait(uint64_t ticket)
     {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return done >= ticket; });
-        return syncedThrough >= ticket ? 0 : failure;
+        if (failure) return failure;
+        return syncedThrough >= ticket ? 0 : EIO;
     }
 
 private:
@@ -418,12 +427,13 @@ std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, cons
     // many that the bound's arithmetic could leave 128 bits). A reservation that fails here is
     // made again when the range in use ends, and answers for itself then.
     if (!st.ahead && st.left <= st.cache / 2 && st.cache >= 2 && st.cache <= 1000000 && !st.cycle &&
-        storeLogSynced_) {
+        storeLogSynced_ && !(storeSyncer_ && storeSyncer_->failed())) {
         const __int128 nextEnd = st.next + st.increment * (st.left + st.cache - 1);
         if (st.increment > 0 ? nextEnd <= st.maxValue : nextEnd >= st.minValue) try {
                 st.aheadFirst = reserveRange(owner, name, st.start, st.increment * st.cache, &st.aheadTicket);
                 st.ahead = true;
-            } catch (const OraError&) {
+            } catch (...) {
+                // (the store's error, or no thread for the sync: the range stays unused)
             }
     }
     s.currval[key] = text;
