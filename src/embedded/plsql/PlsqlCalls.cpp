@@ -405,6 +405,25 @@ bool Block::callLocal(const std::vector<std::string>& parts,
     return true;
 }
 
+std::map<std::string, Var> Block::argumentValues(const std::vector<PlsqlParam>& params,
+                                                 const std::vector<std::pair<size_t, size_t>>& args,
+                                                 const std::vector<int>& argFor, size_t at, const std::string& name)
+{
+    std::map<std::string, Var> values;
+    for (size_t p = 0; p < params.size(); ++p) {
+        Var v;
+        v.type = params[p].type;
+        if (argFor[p] >= 0) {
+            auto [b, e] = args[size_t(argFor[p])];
+            if (t_[b + 1].is("=>")) b += 2;
+            if (params[p].in) v.v = coerce(eval(b, e), v.type);
+        } else if (!params[p].defaultB)
+            wrongArguments(at, name);
+        values[params[p].name] = v;
+    }
+    return values;
+}
+
 void Block::runLocal(const LocalSub& declared, const std::vector<std::pair<size_t, size_t>>& args, size_t at,
                      const std::string& name, Value& result)
 {
@@ -425,20 +444,10 @@ void Block::runLocal(const LocalSub& declared, const std::vector<std::pair<size_
         else
             wrongArguments(at, name);
     }
-    std::map<std::string, Var> values;
-    for (size_t p = 0; p < params.size(); ++p) {
-        Var v;
-        v.type = params[p].type;
-        if (argFor[p] >= 0) {
-            auto [b, e] = args[size_t(argFor[p])];
-            if (t_[b + 1].is("=>")) b += 2;
-            if (params[p].in) v.v = coerce(eval(b, e), v.type);
-        } else if (params[p].defaultB)
-            v.v = eval(params[p].defaultB, params[p].defaultE);
-        else
-            wrongArguments(at, name);
-        values[params[p].name] = v;
-    }
+    std::map<std::string, Var> values = argumentValues(params, args, argFor, at, name);
+    // a local subprogram's defaults are evaluated here, in the scopes of the call
+    for (size_t p = 0; p < params.size(); ++p)
+        if (argFor[p] < 0) values[params[p].name].v = eval(params[p].defaultB, params[p].defaultE);
     const bool savedReturned = returned_;
     const Value savedValue = returnValue_;
     returned_ = false;
@@ -583,18 +592,7 @@ bool Block::callStored(const std::vector<std::string>& parts,
     }
     Block callee(s_, sub.tree, {}, noBinds_);
     // the arguments are the caller's expressions, evaluated with the caller's rights
-    std::map<std::string, Var> values;
-    for (size_t p = 0; p < params.size(); ++p) {
-        Var v;
-        v.type = params[p].type;
-        if (argFor[p] >= 0) {
-            auto [b, e] = args[size_t(argFor[p])];
-            if (t_[b + 1].is("=>")) b += 2;
-            if (params[p].in) v.v = coerce(eval(b, e), v.type);
-        } else if (!params[p].defaultB)
-            wrongArguments(at, proc);
-        values[params[p].name] = v;
-    }
+    std::map<std::string, Var> values = argumentValues(params, args, argFor, at, proc);
     if (++depth > 50) {
         --depth;
         throw OraError(6550, "ORA-06550: PL/SQL: too deep recursion in call to '" + proc + "'");

@@ -483,6 +483,13 @@ private:
     bool callLocal(const std::vector<std::string>& parts, const std::vector<std::pair<size_t, size_t>>& args,
                    size_t at);
 
+    // The parameters' values of a call: its IN arguments evaluated here, with the caller's rights
+    // (argFor: the argument of each parameter, -1 for none); a parameter without argument and
+    // without default is PLS-00306. The defaults are the caller's to evaluate.
+    std::map<std::string, Var> argumentValues(const std::vector<PlsqlParam>& params,
+                                              const std::vector<std::pair<size_t, size_t>>& args,
+                                              const std::vector<int>& argFor, size_t at, const std::string& name);
+
     // Runs a local subprogram in this block: its parameters in a scope of their own above the
     // caller's, OUT parameters written back to the call's variables.
     void runLocal(const LocalSub& sub, const std::vector<std::pair<size_t, size_t>>& args, size_t at,
