@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -634,7 +635,12 @@ private:
         bool ahead = false;
         __int128 aheadFirst = 0;
         uint64_t aheadTicket = 0;
+        int64_t aheadSize = 0; // values in the range reserved ahead
+        int64_t rangeSize = 0; // values in the range in use
+        std::chrono::steady_clock::time_point rangeTaken; // when the range in use was taken
     };
+    // The values of the next range reserved ahead of one in use.
+    int64_t aheadRangeSize(const SeqState& st);
     sqlite3* sequenceStore(); // opened on first use; guarded by seqMutex_
     // The store's mark (start when it has none); found tells whether it had one.
     __int128 storedMark(const std::string& owner, const std::string& name, __int128 start, bool* found);

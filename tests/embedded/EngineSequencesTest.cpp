@@ -3,6 +3,9 @@
 
 #include "EngineTestSupport.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace zelvar::embedded;
 using zelvar::test::Rows;
 
@@ -89,7 +92,8 @@ TEST_F(EngineSequences, AlterOfASequenceInUse)
 // the range's first value is handed out (a crash of the machine must not give it again). The
 // first range is synced before its first value; once half of a range is used the next one is
 // reserved (LAST_NUMBER, the store's mark, shows it) and synced while the values of the range in
-// use go on, and its first value waits for that sync.
+// use go on, and its first value waits for that sync. Values taken slowly reserve the cache at a
+// time; values taken faster than the store syncs reserve larger ranges, never past 64 caches.
 TEST_F(EngineSequences, RangesAreReservedAheadAndSyncedBeforeTheirFirstValue)
 {
     exec("CREATE SEQUENCE SYNCED CACHE 4");
@@ -102,6 +106,7 @@ TEST_F(EngineSequences, RangesAreReservedAheadAndSyncedBeforeTheirFirstValue)
     int64_t syncsBeforeReservation = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.value);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
         const int64_t syncs = logSyncCount();
         EXPECT_EQ(query(next), (Rows{{std::to_string(step.value)}}));
         if (step.value == 1) EXPECT_GT(logSyncCount(), syncs); // synced before it returned
@@ -110,7 +115,14 @@ TEST_F(EngineSequences, RangesAreReservedAheadAndSyncedBeforeTheirFirstValue)
         if (step.value % 4 == 2) syncsBeforeReservation = syncs;
         EXPECT_EQ(query(last), (Rows{{std::to_string(step.lastNumber)}}));
     }
+    // taken at once, the values go on one by one; the mark stays ahead of them by at most two
+    // ranges of 64 caches
+    for (int value = 11; value <= 1010; ++value)
+        ASSERT_EQ(query(next), (Rows{{std::to_string(value)}}));
+    const int64_t mark = std::stoll(query(last)[0][0]);
+    EXPECT_GT(mark, 1010);
+    EXPECT_LE(mark, 1011 + 2 * 64 * 4);
     // another session of the process goes on with the same ranges
     auto other = logon("zelvar", "zelvar");
-    EXPECT_EQ(query(*other, next), (Rows{{"11"}}));
+    EXPECT_EQ(query(*other, next), (Rows{{"1011"}}));
 }

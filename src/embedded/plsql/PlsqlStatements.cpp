@@ -243,8 +243,11 @@ void Block::loop(const plsql::Statement& st)
                     index.type == std::string_view("PLS_INTEGER") && !index.record && index.fields.empty() &&
                     !index.collection && index.items.empty())
                     index.v.i = n; // as it was given the pass before
-                else
-                    index = Var{Value::integer(n), "PLS_INTEGER", false, {}};
+                else {
+                    index = Var{};
+                    index.v = Value::integer(n);
+                    index.type = "PLS_INTEGER";
+                }
                 statements(body);
             }
         } else {

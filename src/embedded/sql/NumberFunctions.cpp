@@ -627,7 +627,7 @@ FN(fnNumberKey)
     }
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
-    char head[8];
+    char head[16];
     std::snprintf(head, sizeof head, "%c%04d", neg ? '0' : '2', neg ? 5000 - lead : lead + 5000);
     std::string key = head;
     if (neg) {

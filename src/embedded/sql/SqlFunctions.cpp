@@ -502,26 +502,6 @@ FN(fnInstr)
     instrOf(c);
 }
 
-size_t grownTextLimit(sqlite3_context* ctx, size_t longestInput)
-{
-    return grownTextLimit(SqliteCall{ctx, 0, nullptr}, longestInput);
-}
-
-void resultTooLong(sqlite3_context* ctx)
-{
-    sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
-}
-
-bool breakAsked(sqlite3_context* ctx)
-{
-    return SqliteCall{ctx, 0, nullptr}.breakAsked();
-}
-
-void resultBreak(sqlite3_context* ctx)
-{
-    sqlite3_result_error(ctx, "ORA-01013: user requested cancel of current operation", -1);
-}
-
 template <class C>
 void replaceOf(C& c)
 {
@@ -605,11 +585,6 @@ FN(fnInitcap)
 {
     SqliteCall c{ctx, argc, argv};
     initcapOf(c);
-}
-
-double roundHalfAway(double x)
-{
-    return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
 }
 
 FN(fnRoundTrunc)

@@ -19,10 +19,17 @@
 // rule). A range is reserved before its first value, so ALL_SEQUENCES.LAST_NUMBER, the store's
 // mark, runs up to two ranges ahead of the values handed out, and a process that ends leaves
 // up to two ranges unused.
+//
+// A range reserved ahead holds the sequence's cache of values, or more where values are taken
+// faster than the disk syncs: enough that half of it lasts through twice the store's recent
+// syncs at the rate the range in use went, up to 64 times the cache. Otherwise a process would
+// wait for a sync at the start of most ranges, and every process taking values at once would
+// sync the store once per few values.
 
 #include "embedded/sql/Decimal.h"
 #include "embedded/EngineInternal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -64,6 +71,13 @@ struct DatabaseImpl::StoreSyncer {
         changed.notify_all();
         return ticket;
     }
+    // How long the store's syncs take of late: the slower of the last sync and half of the
+    // figure before it (a sync's time has a long tail; one slow sync counts for a while).
+    std::chrono::nanoseconds recentSync()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return recent;
+    }
     // Waits for the sync of the ticket: 0 when it reached the disk, else the system's error. A
     // failed sync fails every ticket after it too: a later sync need not report, nor write again,
     // what the failed one lost.
@@ -87,11 +101,14 @@ private:
             // Opened for each sync: a log that another process's store removed (after copying it
             // back into the store's file, synced) and made anew is another file.
             int error = 0;
+            const auto began = std::chrono::steady_clock::now();
             const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
             if (fd < 0 || ::fdatasync(fd) != 0) error = errno ? errno : EIO;
             if (fd >= 0) ::close(fd);
             if (error == 0) countLogSync();
+            const auto took = std::chrono::steady_clock::now() - began;
             lock.lock();
+            recent = std::max<std::chrono::nanoseconds>(took, recent / 2);
             done = target;
             if (error == 0)
                 syncedThrough = target;
@@ -105,6 +122,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     uint64_t asked = 0, done = 0, syncedThrough = 0;
+    std::chrono::nanoseconds recent{0};
     int failure = 0;
     bool stop = false;
     std::thread thread; // last: started when the rest is there
@@ -366,6 +384,19 @@ __int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string&
     return first;
 }
 
+int64_t DatabaseImpl::aheadRangeSize(const SeqState& st)
+{
+    // The values of the range in use taken so far, over the time since it was taken; the
+    // syncs' time from the store's thread (none yet: the cache).
+    const int64_t used = st.rangeSize - st.left;
+    if (!storeSyncer_ || used <= 0) return st.cache;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - st.rangeTaken).count();
+    const double sync = std::chrono::duration<double>(storeSyncer_->recentSync()).count();
+    const double wanted = seconds > 0 ? 4.0 * sync * double(used) / seconds : 1e18;
+    const int64_t caches = std::clamp<int64_t>(int64_t(std::ceil(wanted / double(st.cache))), 1, 64);
+    return st.cache * caches;
+}
+
 std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
 {
     std::lock_guard<std::mutex> lock(seqMutex_);
@@ -398,12 +429,14 @@ std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, cons
             throw storeError(seqStore_, SQLITE_IOERR_FSYNC);
         }
         st.next = st.aheadFirst;
-        st.left = st.cache;
+        st.left = st.rangeSize = st.aheadSize;
+        st.rangeTaken = std::chrono::steady_clock::now();
     }
     if (st.left == 0) {
         // the next range comes from the store: whatever any process reserved before stays used
         st.next = reserveRange(owner, name, st.start, st.increment * st.cache);
-        st.left = st.cache;
+        st.left = st.rangeSize = st.cache;
+        st.rangeTaken = std::chrono::steady_clock::now();
     }
     __int128 v = st.next;
     if ((st.increment > 0 && v > st.maxValue) || (st.increment < 0 && v < st.minValue)) {
@@ -416,7 +449,8 @@ std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, cons
         storeWrite("DELETE FROM SEQ WHERE OWNER=?1 AND NAME=?2", {owner, name});
         st.start = v;
         st.next = reserveRange(owner, name, v, st.increment * st.cache);
-        st.left = st.cache;
+        st.left = st.rangeSize = st.cache;
+        st.rangeTaken = std::chrono::steady_clock::now();
     }
     st.next = v + st.increment;
     --st.left;
@@ -426,11 +460,13 @@ std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, cons
     // use: another process may have reserved further), nor for ranges of one value (or of so
     // many that the bound's arithmetic could leave 128 bits). A reservation that fails here is
     // made again when the range in use ends, and answers for itself then.
-    if (!st.ahead && st.left <= st.cache / 2 && st.cache >= 2 && st.cache <= 1000000 && !st.cycle &&
+    if (!st.ahead && st.left <= st.rangeSize / 2 && st.cache >= 2 && st.cache <= 1000000 && !st.cycle &&
         storeLogSynced_ && !(storeSyncer_ && storeSyncer_->failed())) {
-        const __int128 nextEnd = st.next + st.increment * (st.left + st.cache - 1);
+        const int64_t size = aheadRangeSize(st);
+        const __int128 nextEnd = st.next + st.increment * (st.left + size - 1);
         if (st.increment > 0 ? nextEnd <= st.maxValue : nextEnd >= st.minValue) try {
-                st.aheadFirst = reserveRange(owner, name, st.start, st.increment * st.cache, &st.aheadTicket);
+                st.aheadFirst = reserveRange(owner, name, st.start, st.increment * size, &st.aheadTicket);
+                st.aheadSize = size;
                 st.ahead = true;
             } catch (...) {
                 // (the store's error, or no thread for the sync: the range stays unused)
