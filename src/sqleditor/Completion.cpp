@@ -173,9 +173,7 @@ void collectPrefixMatches(const TComplementItemList& items, const QString& prefi
     static_assert(TComplementItemList::KeyLength == 8, "a key is one 64-bit word");
     const uint64_t keyMask = keyed == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * keyed)) - 1;
     // The matches' places, so that the list and the table of names kept are sized once
-    // and the second pass visits only the matches. The table is open-addressed: a name's
-    // hash and its place in the list (from 1), small enough to stay in the cache on large
-    // schemas.
+    // and the second pass visits only the matches.
     std::vector<uint32_t> hits;
     const qsizetype count = items.size();
     const uint64_t* keys = items.keys();
@@ -184,18 +182,28 @@ void collectPrefixMatches(const TComplementItemList& items, const QString& prefi
             hits.push_back(uint32_t(k));
     const size_t matches = hits.size();
     out.reserve(out.size() + qsizetype(matches));
+    // The names kept, in an open-addressed table of one word a name, small enough to stay in
+    // the cache on large schemas: the name's place among the candidates added here (from 1)
+    // in the low bits, as many as the matches need, and the top bits of its hash in the rest
+    // (only a name whose hash bits agree is compared).
     size_t tableSize = 16;
     while (tableSize < matches * 4 / 3 + 1)
         tableSize <<= 1;
     const size_t mask = tableSize - 1;
-    std::vector<std::pair<uint32_t, uint32_t>> kept(tableSize, {0u, 0u});
+    int placeBits = 1;
+    while (placeBits < 32 && (uint64_t(1) << placeBits) <= matches)
+        ++placeBits;
+    const uint32_t placeMask = placeBits >= 32 ? ~0u : (1u << placeBits) - 1;
+    const qsizetype base = out.size();
+    std::vector<uint32_t> kept(tableSize, 0u);
     for (const uint32_t k : hits) {
         const TComplementItem& item = items[k];
         const auto hash = uint32_t(qHash(item.Name));
+        const uint32_t tag = hash & ~placeMask;
         size_t slot = hash & mask;
         bool known = false;
-        while (kept[slot].second != 0) {
-            if (kept[slot].first == hash && out[kept[slot].second - 1].Name == item.Name) {
+        while (kept[slot] != 0) {
+            if ((kept[slot] & ~placeMask) == tag && out[base + (kept[slot] & placeMask) - 1].Name == item.Name) {
                 known = true;
                 break;
             }
@@ -204,7 +212,7 @@ void collectPrefixMatches(const TComplementItemList& items, const QString& prefi
         // A keyword is always offered; another name only once.
         if (known && item.Kind != keyword) continue;
         out.append({item.Name, item.Kind});
-        if (!known) kept[slot] = {hash, uint32_t(out.size())};
+        if (!known) kept[slot] = tag | uint32_t(out.size() - base);
     }
 }
 
