@@ -691,12 +691,14 @@ void TfrmObjectList::LoadDictionaryList(const QString& Caption, const QString& P
 
 void TfrmObjectList::SortRecords(int Field, bool Ascending)
 {
-    std::sort(
-        FSchemaObjects.begin(), FSchemaObjects.end(),
-        [Field, Ascending](const std::unique_ptr<TSchemaObject>& a, const std::unique_ptr<TSchemaObject>& b) {
-            const int c = QString::compare(a->Fields[Field], b->Fields[Field], Qt::CaseSensitive);
-            return Ascending ? c < 0 : c > 0;
-        });
+    const auto before = [Field, Ascending](const std::unique_ptr<TSchemaObject>& a,
+                                           const std::unique_ptr<TSchemaObject>& b) {
+        const int c = QString::compare(a->Fields[Field], b->Fields[Field], Qt::CaseSensitive);
+        return Ascending ? c < 0 : c > 0;
+    };
+    // the lists' statements mostly give their rows in this order already: one pass sees it
+    if (!std::is_sorted(FSchemaObjects.begin(), FSchemaObjects.end(), before))
+        std::sort(FSchemaObjects.begin(), FSchemaObjects.end(), before);
 }
 
 int TfrmObjectList::FindObjectByPrefix(const QString& Text) const
