@@ -308,6 +308,14 @@ QStringList loadTextLines(const QString& fileName, TextEncoding* encoding)
     if (decodedByLine(bytes))
         return splitLines(bytes.constData(), bytes.size(),
                           [](const char* line, qsizetype size) { return QString::fromUtf8(line, size); });
+    // Without a mark and not UTF-8: Shift-JIS, also decoded line by line where it lies (CR and
+    // LF are never the second byte of a Shift-JIS character, so the lines are the same as the
+    // whole text's decoded and split).
+    if (!QStringConverter::encodingForData(bytes))
+        return splitLines(bytes.constData(), bytes.size(),
+                          [](const char* line, qsizetype size) {
+                              return size ? fromSjis(line, size) : QString::fromLatin1(line, 0); // empty, not null
+                          });
     return splitTextLines(decodeText(bytes));
 }
 

@@ -206,6 +206,12 @@ TEST(TextFiles, LinesEndAtCrLfLfOrCrInEveryEncoding)
         {"UTF-8", (japanese + "\r\n" + japanese).toUtf8(), {japanese, japanese}},
         {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + (japanese + "\n").toUtf8(), {japanese}},
         {"Shift-JIS", toSjis(japanese + "\r" + japanese + "\r\n"), {japanese, japanese}},
+        // Bytes that are no Shift-JIS character, alone or as a lead byte before a line end, stay
+        // bytes of their line; empty lines stay lines.
+        {"Shift-JIS with empty lines and stray bytes",
+         toSjis(japanese) + "\r\n\r\n\x81\r\na\x81\n\xFFz\r\n\n",
+         {japanese, "", fromSjis(QByteArray("\x81")), "a" + fromSjis(QByteArray("\x81")), fromSjis(QByteArray("\xFFz")),
+          ""}},
         // Line ends are looked for many bytes a step: ends before, at and after a step's end,
         // a CR LF across two steps, lines longer than a step.
         {"long ASCII lines",
