@@ -106,7 +106,7 @@ TEST_F(EngineSequences, RangesAreReservedAheadAndSyncedBeforeTheirFirstValue)
     int64_t syncsBeforeReservation = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.value);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const int64_t syncs = logSyncCount();
         EXPECT_EQ(query(next), (Rows{{std::to_string(step.value)}}));
         if (step.value == 1) EXPECT_GT(logSyncCount(), syncs); // synced before it returned

@@ -386,15 +386,16 @@ __int128 DatabaseImpl::reserveRange(const std::string& owner, const std::string&
 
 int64_t DatabaseImpl::aheadRangeSize(const SeqState& st)
 {
-    // The values of the range in use taken so far, over the time since it was taken; the
-    // syncs' time from the store's thread (none yet: the cache).
-    const int64_t used = st.rangeSize - st.left;
-    if (!storeSyncer_ || used <= 0) return st.cache;
+    // The pace of the range in use: the time since its first value over the values taken after
+    // it (fewer than two values taken: no pace yet, the cache); the syncs' time from the store's
+    // thread.
+    const int64_t after = st.rangeSize - st.left - 1;
+    if (!storeSyncer_ || after <= 0) return st.cache;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - st.rangeTaken).count();
+    if (!(seconds > 0)) return st.cache;
     const double sync = std::chrono::duration<double>(storeSyncer_->recentSync()).count();
-    const double wanted = seconds > 0 ? 4.0 * sync * double(used) / seconds : 1e18;
-    const int64_t caches = std::clamp<int64_t>(int64_t(std::ceil(wanted / double(st.cache))), 1, 64);
-    return st.cache * caches;
+    const double caches = std::ceil(4.0 * sync * double(after) / seconds / double(st.cache));
+    return st.cache * int64_t(std::clamp(caches, 1.0, 64.0));
 }
 
 std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, const std::string& name)
@@ -462,9 +463,15 @@ std::string DatabaseImpl::nextval(SessionCore& s, const std::string& owner, cons
     // made again when the range in use ends, and answers for itself then.
     if (!st.ahead && st.left <= st.rangeSize / 2 && st.cache >= 2 && st.cache <= 1000000 && !st.cycle &&
         storeLogSynced_ && !(storeSyncer_ && storeSyncer_->failed())) {
-        const int64_t size = aheadRangeSize(st);
-        const __int128 nextEnd = st.next + st.increment * (st.left + size - 1);
-        if (st.increment > 0 ? nextEnd <= st.maxValue : nextEnd >= st.minValue) try {
+        // (near the limit, as many whole caches as still fit)
+        const auto fits = [&](int64_t size) {
+            const __int128 end = st.next + st.increment * (st.left + size - 1);
+            return st.increment > 0 ? end <= st.maxValue : end >= st.minValue;
+        };
+        int64_t size = aheadRangeSize(st);
+        while (size > st.cache && !fits(size))
+            size -= st.cache;
+        if (fits(size)) try {
                 st.aheadFirst = reserveRange(owner, name, st.start, st.increment * size, &st.aheadTicket);
                 st.aheadSize = size;
                 st.ahead = true;
