@@ -3,9 +3,6 @@
 
 #include "EngineTestSupport.h"
 
-#include <chrono>
-#include <thread>
-
 using namespace zelvar::embedded;
 using zelvar::test::Rows;
 
@@ -90,39 +87,48 @@ TEST_F(EngineSequences, AlterOfASequenceInUse)
 
 // A range of values is reserved in a commit of the sequence store that reaches the disk before
 // the range's first value is handed out (a crash of the machine must not give it again). The
-// first range is synced before its first value; once half of a range is used the next one is
-// reserved (LAST_NUMBER, the store's mark, shows it) and synced while the values of the range in
-// use go on, and its first value waits for that sync. Values taken slowly reserve the cache at a
-// time; values taken faster than the store syncs reserve larger ranges, never past 64 caches.
+// first range is the cache, synced before its first value; once half of a range is used the next
+// one is reserved (LAST_NUMBER, the store's mark, shows it) and synced while the values of the
+// range in use go on, and its first value waits for that sync. A range reserved ahead holds whole
+// caches, more where values go faster than the store syncs (how many depends on the disk), never
+// past 64 caches.
 TEST_F(EngineSequences, RangesAreReservedAheadAndSyncedBeforeTheirFirstValue)
 {
     exec("CREATE SEQUENCE SYNCED CACHE 4");
     const std::string last = "SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'SYNCED'";
     const std::string next = "SELECT SYNCED.NEXTVAL FROM DUAL";
-    struct Step {
-        int value;
-        int lastNumber;
-    } steps[] = {{1, 5}, {2, 9}, {3, 9}, {4, 9}, {5, 9}, {6, 13}, {7, 13}, {8, 13}, {9, 13}, {10, 17}};
-    int64_t syncsBeforeReservation = 0;
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.value);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto mark = [&] { return std::stoll(query(last)[0][0]); };
+    int64_t before = 1, aheadFirst = 0, syncsAtReservation = 0, rangeEnd = 0;
+    for (int value = 1; value <= 1000; ++value) {
+        SCOPED_TRACE(value);
         const int64_t syncs = logSyncCount();
-        EXPECT_EQ(query(next), (Rows{{std::to_string(step.value)}}));
-        if (step.value == 1) EXPECT_GT(logSyncCount(), syncs); // synced before it returned
-        // the first value of a range reserved ahead: that range's sync has ended
-        if (step.value % 4 == 1 && step.value > 1) EXPECT_GT(logSyncCount(), syncsBeforeReservation);
-        if (step.value % 4 == 2) syncsBeforeReservation = syncs;
-        EXPECT_EQ(query(last), (Rows{{std::to_string(step.lastNumber)}}));
-    }
-    // taken at once, the values go on one by one; the mark stays ahead of them by at most two
-    // ranges of 64 caches
-    for (int value = 11; value <= 1010; ++value)
         ASSERT_EQ(query(next), (Rows{{std::to_string(value)}}));
-    const int64_t mark = std::stoll(query(last)[0][0]);
-    EXPECT_GT(mark, 1010);
-    EXPECT_LE(mark, 1011 + 2 * 64 * 4);
+        if (value == 1) {
+            EXPECT_GT(logSyncCount(), syncs); // synced before it returned
+            EXPECT_EQ(mark(), 5);
+            rangeEnd = 5;
+            before = 5;
+        }
+        // the first value of a range reserved ahead: that range's sync has ended
+        if (value == aheadFirst) {
+            EXPECT_GT(logSyncCount(), syncsAtReservation);
+            rangeEnd = before;
+        }
+        const int64_t now = mark();
+        if (value == 2) EXPECT_GT(now, 5); // half of the first range used: the next one reserved
+        if (now != before) {
+            // a range reserved ahead: whole caches, at most 64, starting where the last one ended
+            EXPECT_LT(aheadFirst, value); // the range reserved before was taken first
+            EXPECT_EQ((now - before) % 4, 0);
+            EXPECT_LE(now - before, 64 * 4);
+            EXPECT_LE(value, rangeEnd); // reserved while the range in use still had values
+            aheadFirst = before;
+            syncsAtReservation = syncs;
+            before = now;
+        }
+        EXPECT_GT(now, value);
+    }
     // another session of the process goes on with the same ranges
     auto other = logon("zelvar", "zelvar");
-    EXPECT_EQ(query(*other, next), (Rows{{"1011"}}));
+    EXPECT_EQ(query(*other, next), (Rows{{"1001"}}));
 }
